@@ -1,0 +1,129 @@
+#pragma once
+// Control API of the simulated hook and game: what tests, the demo runner and the bench use to
+// drive a session and to read what the plug-in did. Exported by RiriVode.dll next to the hook's
+// own calls (core/ririvode.h).
+#include <windows.h>
+#include <cstdint>
+
+#include "core/types.h"
+
+#if defined(RIRIVODE_BUILDING)
+#define SIM_API extern "C" __declspec(dllexport)
+#else
+#define SIM_API extern "C" __declspec(dllimport)
+#endif
+
+// ---- session -------------------------------------------------------------------------------
+// Unloads every plug-in, drops all scripts and handlers, empties the transcript and the world,
+// and puts the clock, build ids, exports and natives back to their defaults.
+SIM_API void sim_reset();
+// The game folder: RiriVode.log is written there. Defaults to the folder of the host executable.
+SIM_API void sim_setGameFolder(const wchar_t* folder);
+SIM_API const wchar_t* sim_gameFolder();
+// LoadLibrary of a plug-in (DllMain runs), with its clock, heap and optional-export imports
+// redirected to the sim. Null when it can't be loaded.
+SIM_API HMODULE sim_loadPlugin(const wchar_t* path);
+// Loads every *.asi of a folder in name order; the count loaded.
+SIM_API int sim_loadPluginsFrom(const wchar_t* folder);
+// FreeLibrary (DllMain detach runs); the module's scripts that are still registered are dropped.
+SIM_API int sim_unloadPlugin(HMODULE module);
+// Applies the same import redirection to a module that is already loaded (unit tests use it on
+// their own executable so that the product code they link runs on the virtual clock).
+SIM_API void sim_redirectModule(HMODULE module);
+// Stops scheduling a module's scripts (1) or lets them run again (0).
+SIM_API void sim_pauseModule(HMODULE module, int paused);
+// Number of live scripts, in all or (module != null) in one module.
+SIM_API int sim_scriptCount(HMODULE module);
+SIM_API int sim_keyboardHandlerCount();
+
+// ---- frames and the virtual clock ---------------------------------------------------------
+// Runs n frames: each advances the clock one step, clears the draw list and resumes every live
+// script due in registration order until it calls scriptWait.
+SIM_API void sim_runFrames(int n);
+SIM_API uint64_t sim_frameIndex();
+SIM_API void sim_setFrameStep(double seconds);  // default 1/60 s
+SIM_API double sim_clockSeconds();
+// Moves the clock by seconds (negative moves it back) without running a frame: a stall.
+SIM_API void sim_advanceClock(double seconds);
+
+// ---- input -------------------------------------------------------------------------------
+// Delivers one key message to the registered keyboard handlers from an input thread (not the
+// scripts' thread), as the hook does between frames.
+SIM_API void sim_keyMessage(DWORD vk, WORD repeats, BYTE scanCode, BOOL extended, BOOL withAlt,
+                            BOOL wasDownBefore, BOOL isUpNow);
+// A key down then a key up message.
+SIM_API void sim_tapKey(DWORD vk);
+// The pad state that getPadState answers; connected 0 makes it answer 0.
+SIM_API void sim_setPad(const PadReport* report, int connected);
+SIM_API uint32_t sim_blockedInput();  // last blockGameInput mask
+
+// ---- what the plug-in said ----------------------------------------------------------------
+SIM_API int sim_logCount();
+SIM_API const char* sim_logLine(int index);
+// Index of the first log line at or after `from` that contains `text`, -1 when none.
+SIM_API int sim_findLog(const char* text, int from);
+SIM_API int sim_notificationCount();
+SIM_API const char* sim_notification(int index);
+SIM_API void sim_clearTranscript();
+
+// ---- what the plug-in drew ----------------------------------------------------------------
+enum SimDrawKind { SIM_DRAW_RECT = 0, SIM_DRAW_TEXT = 1, SIM_DRAW_IMAGE = 2 };
+struct SimDraw {
+    int kind;
+    float x, y, width, height;  // text: x, y only
+    uint32_t rgba;              // rect, text
+    float size;                 // text
+    int align;                  // text
+    int texture;                // image
+    float opacity;              // image
+    const char* text;           // text (UTF-8), else ""
+};
+// The draw list of the last finished frame.
+SIM_API int sim_drawCount();
+SIM_API const SimDraw* sim_draw(int index);
+// Renders the last frame's draw list over a plain backdrop to a PNG file; 0 on failure.
+SIM_API int sim_renderPng(const wchar_t* path, int width, int height);
+SIM_API int sim_textureCount();
+
+// ---- the hook's and the game's identity ---------------------------------------------------
+SIM_API void sim_setGameVersion(uint32_t buildId);  // default 0x6AF783D4
+SIM_API void sim_setHookVersion(uint32_t version);  // default 0x011100
+// Makes GetProcAddress of an optional RiriVode export fail (available 0) in redirected modules.
+SIM_API void sim_setExportAvailable(const char* name, int available);
+// Game image stand-in: a PE header with this time stamp and size of image at getGameBase.
+SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage);
+// A page that faults on any access (for fault guard tests).
+SIM_API void* sim_faultingAddress();
+
+// ---- natives -----------------------------------------------------------------------------
+// nativeExists answers 0 for this hash and the call answers zeros (available 0).
+SIM_API void sim_setNativeAvailable(uint64_t hash, int available);
+// The next calls of this hash raise an access violation inside nativeCall (fault 1).
+SIM_API void sim_setNativeFault(uint64_t hash, int fault);
+SIM_API uint64_t sim_nativeCallCount();                 // all calls since reset
+SIM_API uint64_t sim_nativeCallsOf(uint64_t hash);      // calls of one hash since reset
+SIM_API int sim_unknownNativeCount();                   // distinct unknown hashes called
+SIM_API uint64_t sim_unknownNative(int index);
+// The words pushed for the last call of a hash (count, and copies into words up to max).
+SIM_API int sim_lastNativeArgs(uint64_t hash, uint64_t* words, int max);
+
+// ---- world -------------------------------------------------------------------------------
+enum SimEntityType { SIM_PED = 1, SIM_VEHICLE = 2, SIM_OBJECT = 3 };
+// The player ped exists only from frame n on (0: from the start).
+SIM_API void sim_setPlayerFromFrame(uint64_t frame);
+SIM_API Entity sim_playerPed();  // null before the player exists
+SIM_API Entity sim_addEntity(int type, ModelKey model, const Vec3* position, float heading);
+SIM_API int sim_removeEntity(Entity entity);
+SIM_API int sim_entityExists(Entity entity);
+SIM_API int sim_entityPosition(Entity entity, Vec3* out);
+SIM_API int sim_setEntityPosition(Entity entity, const Vec3* position);
+
+// ---- counters for the bench ---------------------------------------------------------------
+struct SimFrameStats {
+    double scriptMs[8];       // real time spent in each script (registration order) last frame
+    int scripts;
+    uint32_t nativeCalls;     // last frame
+    uint32_t drawCalls;       // last frame
+    uint32_t heapAllocations; // malloc/calloc/realloc/new by redirected modules, last frame
+};
+SIM_API void sim_lastFrameStats(SimFrameStats* out);

@@ -1,0 +1,26 @@
+// The plug-in's library entry: RiriVode loads the DLL and the scripts it registers here do the rest.
+#include <windows.h>
+
+#include "core/jobs.h"
+#include "core/main.h"
+#include "core/ririvode.h"
+#include "ui/keyboard.h"
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    switch (reason) {
+        case DLL_PROCESS_ATTACH:
+            main::setModuleHandle(instance);
+            DisableThreadLibraryCalls(instance);
+            scriptRegister(instance, main::uiScript);
+            scriptRegister(instance, jobs::workerScript);
+            keyboardHandlerRegister(ui::keyboardHandler);
+            break;
+        case DLL_PROCESS_DETACH:
+            keyboardHandlerUnregister(ui::keyboardHandler);
+            scriptUnregister(instance);
+            break;
+        default:
+            break;
+    }
+    return TRUE;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The worker script: long work that waits for the game over several frames runs here as named jobs,
+// one at a time, first in first out, while the UI script keeps drawing.
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace jobs {
+
+struct Job {
+    std::string name;  // a user text in English ("Teleporting"); "job" when none was given
+    std::function<void()> work;
+};
+
+// Appends a job; false (with the "Busy" notification) when 32 already wait. The work is taken
+// either way: a refused job's work is destroyed without running.
+bool queue(const char* name, std::function<void()> work);
+// A job runs or at least one waits.
+bool busy();
+// The running job's name, "" when none runs.
+const char* runningName();
+// Jobs waiting behind the running one.
+size_t queuedCount();
+// The worker script registered with RiriVode at attach.
+void workerScript();
+
+}  // namespace jobs

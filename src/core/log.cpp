@@ -1,0 +1,71 @@
+#include "core/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/i18n.h"
+#include "core/main.h"
+#include "core/ririvode.h"
+
+namespace {
+
+constexpr const char* kPrefix = "[Quorvane] ";
+constexpr size_t kLineBuffer = 1024;
+constexpr size_t kNotificationBuffer = 512;
+
+void sendToLog(const char* text) { logLine((std::string(kPrefix) + text).c_str()); }
+
+const char* translated(const char* englishFormat) {
+    return englishFormat ? i18n::translate(englishFormat) : "";
+}
+
+}  // namespace
+
+namespace util {
+
+// Formats below are translated first and then filled, so arguments (names, paths, numbers) are never
+// translated; the translation tables only accept formats whose conversions match the English.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+
+void log(const char* format, ...) {
+    char text[kLineBuffer];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format ? format : "", args);
+    va_end(args);
+    sendToLog(text);
+}
+
+void notify(const char* englishFormat, ...) {
+    char text[kNotificationBuffer];
+    va_list args;
+    va_start(args, englishFormat);
+    vsnprintf(text, sizeof text, translated(englishFormat), args);
+    va_end(args);
+    sendToLog(text);
+    if (!main::cleanRecordingMode) showNotification(text);
+}
+
+void notifyOnly(const char* englishFormat, ...) {
+    if (main::cleanRecordingMode) return;
+    char text[kNotificationBuffer];
+    va_list args;
+    va_start(args, englishFormat);
+    vsnprintf(text, sizeof text, translated(englishFormat), args);
+    va_end(args);
+    showNotification(text);
+}
+
+std::string format(const char* englishFormat, ...) {
+    char text[kLineBuffer];
+    va_list args;
+    va_start(args, englishFormat);
+    vsnprintf(text, sizeof text, translated(englishFormat), args);
+    va_end(args);
+    return text;
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace util

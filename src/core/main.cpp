@@ -1,0 +1,199 @@
+#include "core/main.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "core/clock.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/ririvode.h"
+#include "core/settings_store.h"
+
+namespace main {
+bool cleanRecordingMode = false;
+bool unloaded = false;
+}  // namespace main
+
+namespace {
+
+constexpr const char* kVersion = "0.11.1-alpha";
+constexpr uint32_t kKnownBuild = 0x6AF783D4;
+constexpr int kMaxPerfEntries = 64;
+constexpr double kReportSeconds = 10.0;
+constexpr float kMaxFrameTime = 0.1f;
+// What an undetected emulator layer and an untouched menu hotkey slot come to.
+constexpr const char* kLayerName = "VIctory";
+constexpr const char* kMenuKeyName = "F7";
+constexpr const char* kMenuPadName = "RB + Left";
+
+HMODULE pluginModule = nullptr;
+
+bool timingOn = false;
+main::PerfEntry perfTable[kMaxPerfEntries];
+int perfCount = 0;
+
+struct ReportWindow {
+    int64_t frameStartNs = 0;
+    int frames = 0;
+    double frameTotalMs = 0;
+    double frameWorstMs = 0;
+    double start = -1;
+};
+ReportWindow window;
+
+bool uiStarted = false;
+double previousNow = 0;
+
+int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void readPerfSwitch() {
+    util::Settings settings;
+    settings.load(util::dataDir() + L"settings.ini");
+    if (settings.getInt("perf_log", 0) == 0) return;
+    timingOn = true;
+    util::log("perf: perf_log=1: Quorvane's per-frame steps are timed and logged every 10 s");
+    if (HMODULE hook = GetModuleHandleW(L"RiriVode.dll")) {
+        auto setPerfLog = reinterpret_cast<ririvode::SetPerfLogFn>(
+            reinterpret_cast<void*>(GetProcAddress(hook, "setPerfLog")));
+        if (setPerfLog) setPerfLog(1);
+    }
+}
+
+void greet() {
+    const uint32_t build = getGameVersion();
+    util::log("v%s ready (game %u, RiriVode %06X, %s): %s opens the menu", kVersion, build, getHookVersion(),
+              kLayerName, kMenuKeyName);
+    if (build == kKnownBuild)
+        util::notifyOnly("Quorvane v%s ready: %s opens the menu (pad: %s)", kVersion, kMenuKeyName, kMenuPadName);
+    else
+        util::notifyOnly("Quorvane v%s: untested game build %u (made for Xbox Series 1.0.2.1)", kVersion, build);
+}
+
+void startUp() {
+    srand(GetTickCount());
+    readPerfSwitch();
+    greet();
+}
+
+// One frame's work; the per-frame and drawing steps of the modules go here in their fixed order.
+void runFrame(double now, float) {
+    if (main::unloaded) return;
+    if (timingOn) window.frameStartNs = steadyNs();
+    main::perfReport(now);
+}
+
+// Nothing may unwind into the hook; a frame that throws is logged and the next one runs as usual.
+template <typename Work>
+void shielded(const char* what, Work&& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        util::log("main: %s stopped on an error: %s", what, e.what());
+    } catch (...) {
+        util::log("main: %s stopped on an error", what);
+    }
+}
+
+int insertTopFive(const main::PerfEntry* top[5]) {
+    int chosen = 0;
+    for (int i = 0; i < perfCount; ++i) {
+        const main::PerfEntry* entry = &perfTable[i];
+        int place = chosen;
+        // Strictly greater, so of two equal totals the one measured first stays ahead.
+        while (place > 0 && entry->total > top[place - 1]->total) --place;
+        if (place >= 5) continue;
+        for (int j = (chosen < 5 ? chosen : 4); j > place; --j) top[j] = top[j - 1];
+        top[place] = entry;
+        if (chosen < 5) ++chosen;
+    }
+    return chosen;
+}
+
+void writeReport(double now) {
+    const main::PerfEntry* top[5] = {};
+    const int chosen = insertTopFive(top);
+    std::string list;
+    for (int i = 0; i < chosen; ++i)
+        list += util::format("%s%s %.3f ms avg, %.2f worst", i == 0 ? "" : "; ", top[i]->name,
+                             top[i]->total / window.frames, top[i]->worst);
+    const double length = now - window.start;
+    util::log("perf: %d frames in %.0f s (%.1f a second): Quorvane %.3f ms a frame on average, %.2f ms at worst. "
+              "Most: %s",
+              window.frames, length, window.frames / length, window.frameTotalMs / window.frames,
+              window.frameWorstMs, list.c_str());
+    perfCount = 0;
+    window.frameWorstMs = 0;
+    window.frameTotalMs = 0;
+    window.frames = 0;
+    window.start = now;
+}
+
+}  // namespace
+
+namespace main {
+
+void setModuleHandle(HMODULE module) { pluginModule = module; }
+
+HMODULE moduleHandle() { return pluginModule; }
+
+void uiScript() {
+    if (uiStarted) {
+        util::log("UI script started a second time in this copy: the second one stops");
+        return;
+    }
+    uiStarted = true;
+    shielded("start-up", startUp);
+    previousNow = util::nowSeconds();
+    for (;;) {
+        const double now = util::nowSeconds();
+        const float dt = frameTime(now, previousNow);
+        previousNow = now;
+        shielded("frame", [now, dt] { runFrame(now, dt); });
+        scriptWait(0);
+    }
+}
+
+float frameTime(double now, double previous) {
+    const double dt = now - previous;
+    if (!(dt > 0)) return 0.0f;
+    return dt > kMaxFrameTime ? kMaxFrameTime : static_cast<float>(dt);
+}
+
+void perfAdd(const char* name, double ms) {
+    for (int i = 0; i < perfCount; ++i)
+        if (perfTable[i].name == name) {
+            perfTable[i].total += ms;
+            if (ms > perfTable[i].worst) perfTable[i].worst = ms;
+            return;
+        }
+    if (perfCount < kMaxPerfEntries) perfTable[perfCount++] = PerfEntry{name, ms, ms};
+}
+
+void perfStep(const char* name, double ms) {
+    if (timingOn) perfAdd(name, ms);
+}
+
+bool perfOn() { return timingOn; }
+
+void perfReport(double now) {
+    if (!timingOn) return;
+    const double frameMs = static_cast<double>(steadyNs() - window.frameStartNs) / 1e6;
+    window.frameTotalMs += frameMs;
+    if (frameMs > window.frameWorstMs) window.frameWorstMs = frameMs;
+    ++window.frames;
+    if (window.start < 0) window.start = now;
+    if (now - window.start >= kReportSeconds) writeReport(now);
+}
+
+const PerfEntry* perfEntries(int* count) {
+    *count = perfCount;
+    return perfTable;
+}
+
+}  // namespace main

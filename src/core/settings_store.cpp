@@ -1,0 +1,77 @@
+#include "core/settings_store.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/files.h"
+#include "core/text.h"
+
+namespace {
+
+constexpr const char* kGluedHeader = "Quorvane settings";
+constexpr size_t kGluedHeaderLength = 17;
+
+// An older writer glued keys to its header line; peel the header off for as long as it is there.
+std::string unglue(std::string key) {
+    while (key.size() > kGluedHeaderLength && key.compare(0, kGluedHeaderLength, kGluedHeader) == 0)
+        key.erase(0, kGluedHeaderLength);
+    return key;
+}
+
+bool isComment(const std::string& line) {
+    return line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[';
+}
+
+}  // namespace
+
+namespace util {
+
+bool Settings::load(const std::wstring& path) {
+    pairs.clear();
+    if (!fileExists(path)) return false;
+    for (const std::string& raw : readLines(path)) {
+        const std::string line = trim(raw);
+        if (isComment(line)) continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        set(unglue(trim(line.substr(0, eq))), trim(line.substr(eq + 1)));
+    }
+    return true;
+}
+
+std::string Settings::get(const std::string& key, const std::string& def) const {
+    for (const auto& [k, v] : pairs)
+        if (k == key) return v;
+    return def;
+}
+
+int Settings::getInt(const std::string& key, int def) const {
+    const std::string value = get(key, "");
+    if (value.empty()) return def;
+    char* end = nullptr;
+    const long n = std::strtol(value.c_str(), &end, 0);
+    return end == value.c_str() ? def : static_cast<int>(n);
+}
+
+float Settings::getFloat(const std::string& key, float def) const {
+    const std::string value = get(key, "");
+    if (value.empty()) return def;
+    char* end = nullptr;
+    const float f = std::strtof(value.c_str(), &end);
+    return (end == value.c_str() || !std::isfinite(f)) ? def : f;
+}
+
+void Settings::set(const std::string& key, const std::string& value) {
+    if (key.find_first_of("=\r\n") != std::string::npos) return;
+    std::string clean = value;
+    for (char& c : clean)
+        if (c == '\r' || c == '\n') c = ' ';
+    for (auto& [k, v] : pairs)
+        if (k == key) {
+            v = std::move(clean);
+            return;
+        }
+    pairs.emplace_back(key, std::move(clean));
+}
+
+}  // namespace util

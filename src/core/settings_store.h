@@ -1,0 +1,27 @@
+#pragma once
+// The key=value store behind settings.ini, state.ini and the other .ini files. A module never keeps
+// one for long: it loads the file, reads or changes its own keys and saves it whole, so the keys of
+// every other module survive.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace util {
+
+struct Settings {
+    std::vector<std::pair<std::string, std::string>> pairs;  // in the order keys were first set
+
+    // Empties the store and reads the file; false when there is no such file.
+    bool load(const std::wstring& path);
+    // The value of the key, else def.
+    std::string get(const std::string& key, const std::string& def) const;
+    // strtol with base 0 (0x hex, leading 0 octal); def when absent, empty or without digits.
+    int getInt(const std::string& key, int def) const;
+    // strtof; def when absent, empty, unparsed, infinite or not a number.
+    float getFloat(const std::string& key, float def) const;
+    // Replaces the key's value where it stands, else appends the pair. A key holding '=' or a line
+    // break is refused, and line breaks in a value become blanks, so no write can add keys.
+    void set(const std::string& key, const std::string& value);
+};
+
+}  // namespace util

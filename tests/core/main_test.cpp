@@ -1,0 +1,93 @@
+#include "core/main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/jobs.h"
+#include "core/ririvode.h"
+#include "sim.h"
+#include "support/session.h"
+
+namespace {
+
+TEST(FrameTime, ClampsStallsAndBackwardsClocks) {
+    struct Case {
+        double now, previous;
+        float expected;
+    } cases[] = {
+        {10.0 + 1.0 / 60, 10.0, 1.0f / 60},
+        {13.0, 10.0, 0.1f},  // a 3-second stall
+        {9.0, 10.0, 0.0f},   // the clock went back
+        {10.0, 10.0, 0.0f},
+        {10.1, 10.0, 0.1f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(main::frameTime(c.now, c.previous), c.expected) << c.now;
+}
+
+TEST(Scripts, SecondStartOfEitherScriptStops) {
+    const int before = sim_scriptCount(GetModuleHandleW(nullptr));
+    scriptRegister(GetModuleHandleW(nullptr), main::uiScript);
+    scriptRegister(GetModuleHandleW(nullptr), jobs::workerScript);
+    sim_runFrames(2);
+    EXPECT_EQ(session::logCount("[Quorvane] UI script started a second time in this copy: the second one stops"), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] worker script started a second time in this copy: the second one stops"),
+              1);
+    EXPECT_EQ(sim_scriptCount(GetModuleHandleW(nullptr)), before);
+}
+
+// The timing table is shared with the running UI script; these tests wait for a report to empty it.
+void waitForReport() {
+    const int reports = session::logCount("[Quorvane] perf: ");
+    for (int i = 0; i < 700 && session::logCount("[Quorvane] perf: ") == reports; ++i) sim_runFrames(1);
+}
+
+TEST(Perf, TimingIsOnAndReportsEveryTenSeconds) {
+    ASSERT_TRUE(main::perfOn());
+    waitForReport();
+    const double start = sim_clockSeconds();
+    waitForReport();
+    EXPECT_NEAR(sim_clockSeconds() - start, 10.0, 0.05);
+    const std::string last = sim_logLine(sim_logCount() - 1);
+    EXPECT_NE(last.find("[Quorvane] perf: 60"), std::string::npos) << last;
+    EXPECT_NE(last.find(" frames in 10 s (60.0 a second): Quorvane "), std::string::npos) << last;
+}
+
+TEST(Perf, ListsTheFiveLargestTotalsWithTiesInFirstMeasuredOrder) {
+    waitForReport();
+    static const char* names[] = {"a", "b", "c", "d", "e", "f", "g"};
+    const double totals[] = {1, 5, 3, 5, 0.5, 4, 3};
+    for (int i = 0; i < 7; ++i) main::perfAdd(names[i], totals[i]);
+    waitForReport();
+    const std::string last = sim_logLine(sim_logCount() - 1);
+    const size_t most = last.find("Most: ");
+    ASSERT_NE(most, std::string::npos) << last;
+    const std::string list = last.substr(most + 6);
+    const size_t b = list.find("b "), d = list.find("d "), f = list.find("f "), c = list.find("c "),
+                 g = list.find("g ");
+    ASSERT_NE(g, std::string::npos) << list;
+    EXPECT_TRUE(b < d && d < f && f < c && c < g) << list;
+    EXPECT_EQ(list.find("a "), std::string::npos) << list;
+    EXPECT_NE(list.find("c 0.005 ms avg, 3.00 worst"), std::string::npos) << list;
+}
+
+TEST(Perf, TableHoldsSixtyFourNamesAndDropsTheRest) {
+    waitForReport();
+    static char names[70][8];
+    for (int i = 0; i < 70; ++i) {
+        snprintf(names[i], sizeof names[i], "n%d", i);
+        main::perfAdd(names[i], 1.0);
+    }
+    main::perfAdd(names[0], 2.0);
+    main::perfAdd(names[66], 2.0);
+    int count = 0;
+    const main::PerfEntry* entries = main::perfEntries(&count);
+    ASSERT_EQ(count, 64);
+    EXPECT_EQ(entries[0].name, names[0]);
+    EXPECT_DOUBLE_EQ(entries[0].total, 3.0);
+    EXPECT_DOUBLE_EQ(entries[0].worst, 2.0);
+    EXPECT_EQ(entries[63].name, names[63]);
+    waitForReport();
+}
+
+}  // namespace

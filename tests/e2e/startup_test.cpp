@@ -1,0 +1,93 @@
+// The real Quorvane.asi loaded into the simulated hook and game.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr const char* kReady =
+    "[Quorvane] v0.11.1-alpha ready (game 1794606036, RiriVode 011100, VIctory): F7 opens the menu";
+
+TEST(Startup, AttachRegistersTwoScriptsAndTheKeyboardHandler) {
+    const std::wstring folder = session::prepare("attach");
+    HMODULE plugin = session::loadPlugin(folder);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(sim_scriptCount(plugin), 2);
+    EXPECT_EQ(sim_keyboardHandlerCount(), 1);
+}
+
+TEST(Startup, ReadyLineAndGreetingOnTheKnownBuild) {
+    const std::wstring folder = session::prepare("ready");
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+    EXPECT_EQ(session::logCount(kReady), 1);
+    EXPECT_NE(session::readLogFile(folder).find(kReady), std::string::npos);
+    const auto shown = session::notifications();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Quorvane v0.11.1-alpha ready: F7 opens the menu (pad: RB + Left)");
+    // The greeting is shown only: the log has its own ready line.
+    EXPECT_EQ(session::logCount("opens the menu (pad:"), 0);
+}
+
+TEST(Startup, UntestedBuildIsNamedButNothingIsSkipped) {
+    const std::wstring folder = session::prepare("untested");
+    sim_setGameVersion(1234567);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+    EXPECT_EQ(session::logCount("[Quorvane] v0.11.1-alpha ready (game 1234567, RiriVode 011100, VIctory)"), 1);
+    const auto shown = session::notifications();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Quorvane v0.11.1-alpha: untested game build 1234567 (made for Xbox Series 1.0.2.1)");
+}
+
+TEST(Startup, PerfLogTimesTheFrameAndReportsEveryTenSeconds) {
+    for (const char* value : {"1", "2"}) {
+        const std::wstring folder = session::prepare("perf");
+        session::writeFile(folder, L"mods\\Quorvane\\settings.ini",
+                           std::string("# Quorvane settings\r\nperf_log = ") + value + "\r\n");
+        ASSERT_NE(session::loadPlugin(folder), nullptr);
+        sim_runFrames(1);
+        EXPECT_EQ(session::logCount(
+                      "[Quorvane] perf: perf_log=1: Quorvane's per-frame steps are timed and logged every 10 s"),
+                  1);
+        EXPECT_EQ(sim_perfLogValue(), 1);
+        sim_runFrames(590);
+        EXPECT_EQ(session::logCount(" frames in "), 0);
+        sim_runFrames(20);
+        EXPECT_EQ(session::logCount(" frames in 10 s (60.0 a second): Quorvane "), 1) << value;
+    }
+}
+
+TEST(Startup, PerfLogWorksWithoutTheHooksSetPerfLog) {
+    const std::wstring folder = session::prepare("perf-without-export");
+    sim_setExportAvailable("setPerfLog", 0);
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "perf_log=1\n");
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(620);
+    EXPECT_EQ(sim_perfLogValue(), 0);
+    EXPECT_EQ(session::logCount(" frames in 10 s"), 1);
+}
+
+TEST(Startup, NoTimingWithoutPerfLog) {
+    const std::wstring folder = session::prepare("no-perf");
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(700);
+    EXPECT_EQ(session::logCount("[Quorvane] perf:"), 0);
+    EXPECT_EQ(sim_unknownNativeCount(), 0);
+}
+
+TEST(Startup, DetachUnregistersEverything) {
+    const std::wstring folder = session::prepare("detach");
+    HMODULE plugin = session::loadPlugin(folder);
+    ASSERT_NE(plugin, nullptr);
+    sim_runFrames(10);
+    ASSERT_TRUE(sim_unloadPlugin(plugin));
+    EXPECT_EQ(sim_scriptCount(nullptr), 0);
+    EXPECT_EQ(sim_keyboardHandlerCount(), 0);
+    sim_runFrames(10);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// Setting up a simulated game with the real plug-in for end-to-end tests.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace session {
+
+// The folder of the running test executable (where the build puts RiriVode.dll and Quorvane.asi).
+std::wstring binDir();
+// A fresh game folder bin\games\<name>\ with mods\Quorvane.asi; the sim is reset and logs there.
+std::wstring prepare(const char* name);
+// Writes a file (UTF-8 text as given) under the game folder, creating its folders.
+void writeFile(const std::wstring& folder, const std::wstring& relative, const std::string& text);
+// Loads mods\Quorvane.asi of the folder into the sim.
+HMODULE loadPlugin(const std::wstring& folder);
+std::vector<std::string> logLines();
+std::vector<std::string> notifications();
+// Lines of the log that contain the text.
+int logCount(const char* text);
+// The text of RiriVode.log in the folder.
+std::string readLogFile(const std::wstring& folder);
+
+}  // namespace session
