@@ -27,6 +27,11 @@ SIM_API HMODULE sim_loadPlugin(const wchar_t* path);
 SIM_API int sim_loadPluginsFrom(const wchar_t* folder);
 // FreeLibrary (DllMain detach runs); the module's scripts that are still registered are dropped.
 SIM_API int sim_unloadPlugin(HMODULE module);
+// Unloads every plug-in loaded through the sim, the last loaded first; the count unloaded.
+SIM_API int sim_unloadAllPlugins();
+// Reloads done for requestPluginReload: after the frame in which a plug-in asked, every loaded
+// plug-in is unloaded and loaded again from its path, in load order.
+SIM_API int sim_reloadCount();
 // Applies the same import redirection to a module that is already loaded (unit tests use it on
 // their own executable so that the product code they link runs on the virtual clock).
 SIM_API void sim_redirectModule(HMODULE module);
@@ -38,13 +43,19 @@ SIM_API int sim_keyboardHandlerCount();
 
 // ---- frames and the virtual clock ---------------------------------------------------------
 // Runs n frames: each advances the clock one step, clears the draw list and resumes every live
-// script due in registration order until it calls scriptWait.
+// script due in registration order until it calls scriptWait. A script waiting ms resumes on the
+// first later frame whose clock is at least ms past its wait (0: the next frame); scripts registered
+// during a frame start on the next one. Not from inside a script.
 SIM_API void sim_runFrames(int n);
+// Frames finished since the reset: inside a frame the running frame's index (the first frame is 0).
 SIM_API uint64_t sim_frameIndex();
 SIM_API void sim_setFrameStep(double seconds);  // default 1/60 s
 SIM_API double sim_clockSeconds();
-// Moves the clock by seconds (negative moves it back) without running a frame: a stall.
+// Moves the clock by seconds (negative moves it back) without running a frame: a stall. Scripts'
+// waits keep their length when the clock goes back.
 SIM_API void sim_advanceClock(double seconds);
+// The clock starts at one hour of 100-ns ticks (QueryPerformanceFrequency answers 10 MHz) and is not
+// set back by sim_reset, so modules redirected for the whole process never see it jump back.
 
 // ---- input -------------------------------------------------------------------------------
 // Delivers one key message to the registered keyboard handlers from an input thread (not the
@@ -53,9 +64,19 @@ SIM_API void sim_keyMessage(DWORD vk, WORD repeats, BYTE scanCode, BOOL extended
                             BOOL wasDownBefore, BOOL isUpNow);
 // A key down then a key up message.
 SIM_API void sim_tapKey(DWORD vk);
+// One key message with the scan code from MapVirtualKeyW, the extended flag of the key, Alt from the
+// keys held and wasDownBefore from whether the key is held (a second sim_keyDown is a repeat).
+SIM_API void sim_keyDown(DWORD vk);
+SIM_API void sim_keyUp(DWORD vk);
 // The pad state that getPadState answers; connected 0 makes it answer 0.
 SIM_API void sim_setPad(const PadReport* report, int connected);
 SIM_API uint32_t sim_blockedInput();  // last blockGameInput mask
+// The hook's key (0 console, 1 plug-in reload) as getHookKey answers it; defaults VK_OEM_3, VK_F12.
+SIM_API int sim_hookKey(int which);
+// What gameInView answers (default 1).
+SIM_API void sim_setGameInView(int inFront);
+// The last value given to setPerfLog since the reset (0 when none).
+SIM_API int sim_perfLogValue();
 
 // ---- what the plug-in said ----------------------------------------------------------------
 SIM_API int sim_logCount();
@@ -67,6 +88,10 @@ SIM_API const char* sim_notification(int index);
 SIM_API void sim_clearTranscript();
 
 // ---- what the plug-in drew ----------------------------------------------------------------
+// Rectangles and images have their top left corner at (x, y). Text is drawn from y down, aligned at
+// x; its size is the font's pixel height as a fraction of the window height (0.03 on a 720-pixel
+// window: 21.6 pixels from the top of the tallest glyph to the bottom of the deepest). A '\n' starts
+// another line. Textures are numbered from 1.
 enum SimDrawKind { SIM_DRAW_RECT = 0, SIM_DRAW_TEXT = 1, SIM_DRAW_IMAGE = 2 };
 struct SimDraw {
     int kind;
@@ -90,7 +115,9 @@ SIM_API void sim_setGameVersion(uint32_t buildId);  // default 0x6AF783D4
 SIM_API void sim_setHookVersion(uint32_t version);  // default 0x011100
 // Makes GetProcAddress of an optional RiriVode export fail (available 0) in redirected modules.
 SIM_API void sim_setExportAvailable(const char* name, int available);
-// Game image stand-in: a PE header with this time stamp and size of image at getGameBase.
+// Game image stand-in: a PE header with this time stamp and size of image at getGameBase (defaults
+// 0x6AF783D4, 0x0B06D000). The whole size is reserved; only the first 64 KB (the header and one
+// .text section from 0x1000) are readable.
 SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage);
 // A page that faults on any access (for fault guard tests).
 SIM_API void* sim_faultingAddress();
@@ -109,7 +136,7 @@ SIM_API int sim_lastNativeArgs(uint64_t hash, uint64_t* words, int max);
 
 // ---- world -------------------------------------------------------------------------------
 enum SimEntityType { SIM_PED = 1, SIM_VEHICLE = 2, SIM_OBJECT = 3 };
-// The player ped exists only from frame n on (0: from the start).
+// The player ped exists only from frame n on (0: from the start), n as sim_frameIndex counts.
 SIM_API void sim_setPlayerFromFrame(uint64_t frame);
 SIM_API Entity sim_playerPed();  // null before the player exists
 SIM_API Entity sim_addEntity(int type, ModelKey model, const Vec3* position, float heading);
@@ -117,6 +144,23 @@ SIM_API int sim_removeEntity(Entity entity);
 SIM_API int sim_entityExists(Entity entity);
 SIM_API int sim_entityPosition(Entity entity, Vec3* out);
 SIM_API int sim_setEntityPosition(Entity entity, const Vec3* position);
+// 0 when the entity doesn't exist (health -1).
+SIM_API int sim_entityType(Entity entity);
+SIM_API ModelKey sim_entityModel(Entity entity);
+SIM_API float sim_entityHeading(Entity entity);
+SIM_API int sim_setEntityHeading(Entity entity, float heading);
+SIM_API int sim_entityHealth(Entity entity);  // 200 when spawned
+SIM_API int sim_setEntityHealth(Entity entity, int health);
+SIM_API int sim_entityVisible(Entity entity);
+SIM_API int sim_setEntityVisible(Entity entity, int visible);
+// Live entities of a type (0: all), the player once it exists.
+SIM_API int sim_entityCount(int type);
+SIM_API void sim_setGroundHeight(float height);  // default 30, where the player stands
+SIM_API float sim_groundHeight();
+SIM_API void sim_setWeather(uint32_t weatherHash);  // default 0
+SIM_API uint32_t sim_weather();
+SIM_API void sim_setGameTime(int hours, int minutes, int seconds);  // default 12:00:00
+SIM_API int sim_gameTimeSeconds();                                   // seconds since midnight
 
 // ---- counters for the bench ---------------------------------------------------------------
 struct SimFrameStats {
@@ -125,5 +169,6 @@ struct SimFrameStats {
     uint32_t nativeCalls;     // last frame
     uint32_t drawCalls;       // last frame
     uint32_t heapAllocations; // malloc/calloc/realloc/new by redirected modules, last frame
+    uint32_t heapFrees;       // free of a block by redirected modules, last frame
 };
 SIM_API void sim_lastFrameStats(SimFrameStats* out);

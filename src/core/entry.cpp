@@ -1,6 +1,8 @@
 // The plug-in's library entry: RiriVode loads the DLL and the scripts it registers here do the rest.
 #include <windows.h>
 
+#include "core/guard.h"
+#include "core/instance.h"
 #include "core/jobs.h"
 #include "core/main.h"
 #include "core/ririvode.h"
@@ -18,6 +20,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         case DLL_PROCESS_DETACH:
             keyboardHandlerUnregister(ui::keyboardHandler);
             scriptUnregister(instance);
+            instance::release();
+            // The handler's code leaves with this DLL.
+            guard::shutdown();
             break;
         default:
             break;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/file_writer.h"
 #include "core/main.h"
 
 namespace {
@@ -27,6 +28,11 @@ void finishLine(std::string& line, std::vector<std::string>& lines) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     line.clear();
+}
+
+// A last line without "\n" counts only when something is left of it.
+void finishLastLine(std::string& partial, std::vector<std::string>& lines) {
+    if (!partial.empty() && partial != "\r") finishLine(partial, lines);
 }
 
 }  // namespace
@@ -62,9 +68,15 @@ void splitLinesInto(const char* data, size_t length, std::vector<std::string>& l
 
 std::vector<std::string> readLines(const std::wstring& path) {
     std::vector<std::string> lines;
+    std::string partial;
+    std::string queued;
+    if (pendingContents(path, &queued)) {
+        splitLinesInto(queued.data(), queued.size(), lines, partial, true);
+        finishLastLine(partial, lines);
+        return lines;
+    }
     FILE* file = _wfopen(path.c_str(), L"rb");
     if (!file) return lines;
-    std::string partial;
     char block[kReadBlock];
     bool first = true;
     size_t got;
@@ -73,11 +85,12 @@ std::vector<std::string> readLines(const std::wstring& path) {
         first = false;
     }
     fclose(file);
-    if (!partial.empty() && partial != "\r") finishLine(partial, lines);
+    finishLastLine(partial, lines);
     return lines;
 }
 
 bool fileExists(const std::wstring& path) {
+    if (pendingContents(path, nullptr)) return true;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

@@ -39,7 +39,7 @@ namespace jobs {
 
 bool queue(const char* name, std::function<void()> work) {
     if (waiting.size() >= kMaxWaiting) {
-        util::notify("Busy: %s is still running", i18n::translate(running.empty() ? "a job" : running.c_str()));
+        util::notify("Busy: %s is still running", i18n::translate(running.empty() ? "a job" : running).c_str());
         return false;
     }
     waiting.push_back(Job{name ? name : "job", std::move(work)});

@@ -15,10 +15,6 @@ constexpr size_t kNotificationBuffer = 512;
 
 void sendToLog(const char* text) { logLine((std::string(kPrefix) + text).c_str()); }
 
-const char* translated(const char* englishFormat) {
-    return englishFormat ? i18n::translate(englishFormat) : "";
-}
-
 }  // namespace
 
 namespace util {
@@ -41,7 +37,7 @@ void notify(const char* englishFormat, ...) {
     char text[kNotificationBuffer];
     va_list args;
     va_start(args, englishFormat);
-    vsnprintf(text, sizeof text, translated(englishFormat), args);
+    vsnprintf(text, sizeof text, i18n::translateFormat(englishFormat), args);
     va_end(args);
     sendToLog(text);
     if (!main::cleanRecordingMode) showNotification(text);
@@ -52,7 +48,7 @@ void notifyOnly(const char* englishFormat, ...) {
     char text[kNotificationBuffer];
     va_list args;
     va_start(args, englishFormat);
-    vsnprintf(text, sizeof text, translated(englishFormat), args);
+    vsnprintf(text, sizeof text, i18n::translateFormat(englishFormat), args);
     va_end(args);
     showNotification(text);
 }
@@ -61,7 +57,7 @@ std::string format(const char* englishFormat, ...) {
     char text[kLineBuffer];
     va_list args;
     va_start(args, englishFormat);
-    vsnprintf(text, sizeof text, translated(englishFormat), args);
+    vsnprintf(text, sizeof text, i18n::translateFormat(englishFormat), args);
     va_end(args);
     return text;
 }

@@ -5,12 +5,12 @@
 namespace util {
 
 // Formats an English (never translated) line and hands "[Quorvane] " + it to RiriVode's log.
-void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 // Translates the format, fills it, logs it, and shows it on screen unless Clean Recording Mode is on.
-void notify(const char* englishFormat, ...) __attribute__((format(printf, 1, 2)));
+void notify(const char* englishFormat, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 // Like notify but without the log line; nothing at all while Clean Recording Mode is on.
-void notifyOnly(const char* englishFormat, ...) __attribute__((format(printf, 1, 2)));
+void notifyOnly(const char* englishFormat, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 // Translates the format and returns it filled in, at most 1023 characters.
-std::string format(const char* englishFormat, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* englishFormat, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 
 }  // namespace util

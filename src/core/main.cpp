@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/files.h"
+#include "core/instance.h"
 #include "core/log.h"
 #include "core/ririvode.h"
 #include "core/settings_store.h"
@@ -76,6 +77,7 @@ void greet() {
 }
 
 void startUp() {
+    instance::acquire();
     srand(GetTickCount());
     readPerfSwitch();
     greet();
@@ -154,6 +156,12 @@ void uiScript() {
         const double now = util::nowSeconds();
         const float dt = frameTime(now, previousNow);
         previousNow = now;
+        if (!instance::heartbeat(now)) {
+            // Another copy took the game over: wait inside acquire until this copy holds it again.
+            instance::acquire();
+            previousNow = util::nowSeconds();
+            continue;
+        }
         shielded("frame", [now, dt] { runFrame(now, dt); });
         scriptWait(0);
     }

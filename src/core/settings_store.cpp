@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/file_writer.h"
 #include "core/files.h"
+#include "core/log.h"
 #include "core/text.h"
 
 namespace {
@@ -20,6 +22,21 @@ std::string unglue(std::string key) {
 
 bool isComment(const std::string& line) {
     return line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[';
+}
+
+// The header as the caller gives it, then one key=value line per pair in store order. A header
+// whose last line lacks its "\n" gets one: the first key would otherwise be glued into the comment
+// and lost on the next load.
+std::string fileText(const std::vector<std::pair<std::string, std::string>>& pairs, const char* header) {
+    std::string text = header ? header : "";
+    if (!text.empty() && text.back() != '\n') text.push_back('\n');
+    for (const auto& [key, value] : pairs) {
+        text += key;
+        text.push_back('=');
+        text += value;
+        text.push_back('\n');
+    }
+    return text;
 }
 
 }  // namespace
@@ -72,6 +89,18 @@ void Settings::set(const std::string& key, const std::string& value) {
             return;
         }
     pairs.emplace_back(key, std::move(clean));
+}
+
+void Settings::setInt(const std::string& key, int value) { set(key, format("%d", value)); }
+
+void Settings::setFloat(const std::string& key, float value) { set(key, format("%.4f", value)); }
+
+bool Settings::save(const std::wstring& path, const char* header) const {
+    return writeFile(path, fileText(pairs, header));
+}
+
+void Settings::saveAsync(const std::wstring& path, const char* header) const {
+    writeFileAsync(path, fileText(pairs, header));
 }
 
 }  // namespace util

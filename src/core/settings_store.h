@@ -11,7 +11,8 @@ namespace util {
 struct Settings {
     std::vector<std::pair<std::string, std::string>> pairs;  // in the order keys were first set
 
-    // Empties the store and reads the file; false when there is no such file.
+    // Empties the store and reads the file, or the write of it still queued; false when there is
+    // neither (a folder doesn't count).
     bool load(const std::wstring& path);
     // The value of the key, else def.
     std::string get(const std::string& key, const std::string& def) const;
@@ -22,6 +23,15 @@ struct Settings {
     // Replaces the key's value where it stands, else appends the pair. A key holding '=' or a line
     // break is refused, and line breaks in a value become blanks, so no write can add keys.
     void set(const std::string& key, const std::string& value);
+    // set with the value written "%d".
+    void setInt(const std::string& key, int value);
+    // set with the value written "%.4f".
+    void setFloat(const std::string& key, float value);
+    // Writes the header (null for none; its last line gets a missing "\n") and the pairs at once,
+    // dropping any queued write of the path; false when the write failed and the old file stayed.
+    bool save(const std::wstring& path, const char* header) const;
+    // The same text handed to the background writer; returns at once, a failure is logged.
+    void saveAsync(const std::wstring& path, const char* header) const;
 };
 
 }  // namespace util

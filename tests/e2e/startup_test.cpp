@@ -57,7 +57,7 @@ TEST(Startup, PerfLogTimesTheFrameAndReportsEveryTenSeconds) {
         sim_runFrames(590);
         EXPECT_EQ(session::logCount(" frames in "), 0);
         sim_runFrames(20);
-        EXPECT_EQ(session::logCount(" frames in 10 s (60.0 a second): Quorvane "), 1) << value;
+        EXPECT_EQ(session::logCount("[Quorvane] perf: 601 frames in 10 s (60.1 a second): Quorvane "), 1) << value;
     }
 }
 

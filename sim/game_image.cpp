@@ -1,0 +1,96 @@
+// The game's identity: its build id, the hook's version and a stand-in for the game's image in
+// memory, with the PE header a plug-in reads to tell one build from another.
+#include <algorithm>
+#include <cstring>
+
+#include "core/ririvode.h"
+#include "internal.h"
+
+namespace {
+
+constexpr uint32_t kDefaultGameVersion = 0x6AF783D4;
+constexpr uint32_t kDefaultHookVersion = 0x011100;
+constexpr uint32_t kDefaultTimeStamp = 0x6AF783D4;
+constexpr uint32_t kDefaultImageSize = 0x0B06D000;
+// Only the header and a first stretch of code are backed by memory; the rest is reserved and faults.
+constexpr SIZE_T kCommitted = 64 * 1024;
+constexpr uint32_t kHeaderOffset = 0x80;
+constexpr uint32_t kCodeStart = 0x1000;
+
+uint32_t gameVersion = kDefaultGameVersion;
+uint32_t hookVersion = kDefaultHookVersion;
+unsigned char* image = nullptr;
+void* faulting = nullptr;
+
+void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
+    if (image) VirtualFree(image, 0, MEM_RELEASE);
+    const SIZE_T reserved = std::max<SIZE_T>(sizeOfImage, kCommitted);
+    image = static_cast<unsigned char*>(VirtualAlloc(nullptr, reserved, MEM_RESERVE, PAGE_NOACCESS));
+    if (!image) return;
+    if (!VirtualAlloc(image, kCommitted, MEM_COMMIT, PAGE_READWRITE)) {
+        VirtualFree(image, 0, MEM_RELEASE);
+        image = nullptr;
+        return;
+    }
+
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(image);
+    dos->e_magic = IMAGE_DOS_SIGNATURE;
+    dos->e_lfanew = static_cast<LONG>(kHeaderOffset);
+
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS64*>(image + kHeaderOffset);
+    nt->Signature = IMAGE_NT_SIGNATURE;
+    nt->FileHeader.Machine = IMAGE_FILE_MACHINE_AMD64;
+    nt->FileHeader.NumberOfSections = 1;
+    nt->FileHeader.TimeDateStamp = timeDateStamp;
+    nt->FileHeader.SizeOfOptionalHeader = sizeof(IMAGE_OPTIONAL_HEADER64);
+    nt->FileHeader.Characteristics = IMAGE_FILE_EXECUTABLE_IMAGE | IMAGE_FILE_LARGE_ADDRESS_AWARE;
+
+    IMAGE_OPTIONAL_HEADER64& optional = nt->OptionalHeader;
+    optional.Magic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+    optional.AddressOfEntryPoint = kCodeStart;
+    optional.BaseOfCode = kCodeStart;
+    optional.ImageBase = reinterpret_cast<ULONGLONG>(image);
+    optional.SectionAlignment = 0x1000;
+    optional.FileAlignment = 0x200;
+    optional.MajorOperatingSystemVersion = 6;
+    optional.MajorSubsystemVersion = 6;
+    optional.SizeOfImage = sizeOfImage;
+    optional.SizeOfHeaders = 0x400;
+    optional.Subsystem = IMAGE_SUBSYSTEM_WINDOWS_GUI;
+    optional.NumberOfRvaAndSizes = IMAGE_NUMBEROF_DIRECTORY_ENTRIES;
+
+    // One code section over the committed part, for a plug-in that walks sections to scan them.
+    auto* text = IMAGE_FIRST_SECTION(nt);
+    std::memcpy(text->Name, ".text", 5);
+    text->VirtualAddress = kCodeStart;
+    text->Misc.VirtualSize = static_cast<DWORD>(kCommitted - kCodeStart);
+    text->SizeOfRawData = text->Misc.VirtualSize;
+    text->PointerToRawData = 0x400;
+    text->Characteristics = IMAGE_SCN_CNT_CODE | IMAGE_SCN_MEM_EXECUTE | IMAGE_SCN_MEM_READ;
+}
+
+}  // namespace
+
+namespace game_image {
+
+void* faultingPage() {
+    if (!faulting) faulting = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+    return faulting;
+}
+
+void reset() {
+    gameVersion = kDefaultGameVersion;
+    hookVersion = kDefaultHookVersion;
+    build(kDefaultTimeStamp, kDefaultImageSize);
+}
+
+}  // namespace game_image
+
+RIRIVODE_API uintptr_t getGameBase() { return reinterpret_cast<uintptr_t>(image); }
+RIRIVODE_API uint32_t getGameVersion() { return gameVersion; }
+RIRIVODE_API uint32_t getHookVersion() { return hookVersion; }
+
+SIM_API void sim_setGameVersion(uint32_t buildId) { gameVersion = buildId; }
+SIM_API void sim_setHookVersion(uint32_t version) { hookVersion = version; }
+SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage) { build(timeDateStamp, sizeOfImage); }
+SIM_API void* sim_faultingAddress() { return game_image::faultingPage(); }

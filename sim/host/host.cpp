@@ -1,0 +1,163 @@
+// The game stand-in: copied under any name into a game folder beside RiriVode.dll, it loads
+// mods\*.asi and plays a session script (argv[1]) or, without one, 600 frames.
+//
+// Script lines, blank ones and '#' comments skipped:
+//   frames N      run N frames              tap VK / keydown VK / keyup VK   key messages (VK decimal or 0x hex)
+//   stall S       move the clock S seconds  build ID    the game build id (before load)
+//   png FILE      picture of the last frame, 1280x720, FILE relative to the game folder
+//   log           print the log so far      load / unload    load mods\*.asi / unload every plug-in
+// Without a load line before the first frames line the plug-ins are loaded at the start.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+
+namespace {
+
+struct Line {
+    int number = 0;
+    std::string command;
+    std::string argument;
+};
+
+struct Summary {
+    uint64_t frames = 0;
+    int pictures = 0;
+};
+
+std::wstring ownFolder() {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring text(path, length);
+    return text.substr(0, text.find_last_of(L"\\/") + 1);
+}
+
+std::wstring widen(const std::string& utf8) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    if (length <= 1) return {};
+    std::wstring text(static_cast<size_t>(length - 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, text.data(), length);
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool readScript(const std::wstring& path, std::vector<Line>* lines) {
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file) return false;
+    char buffer[4096];
+    for (int number = 1; std::fgets(buffer, sizeof buffer, file); ++number) {
+        const std::string text = trimmed(buffer);
+        if (text.empty() || text[0] == '#') continue;
+        const size_t blank = text.find_first_of(" \t");
+        Line line;
+        line.number = number;
+        line.command = text.substr(0, blank);
+        if (blank != std::string::npos) line.argument = trimmed(text.substr(blank));
+        lines->push_back(line);
+    }
+    std::fclose(file);
+    return true;
+}
+
+// Decimal or 0x hex; false for anything else.
+bool number(const std::string& text, unsigned long long* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    *out = std::strtoull(text.c_str(), &end, 0);
+    return end && *end == '\0';
+}
+
+void loadMods(const std::wstring& game) {
+    const int count = sim_loadPluginsFrom((game + L"mods").c_str());
+    std::printf("loaded %d plug-in(s) from mods\n", count);
+}
+
+void printLog() {
+    for (int i = 0; i < sim_logCount(); ++i) std::printf("%s\n", sim_logLine(i));
+}
+
+bool loadsBeforeFrames(const std::vector<Line>& lines) {
+    for (const Line& line : lines) {
+        if (line.command == "load") return true;
+        if (line.command == "frames") return false;
+    }
+    return false;
+}
+
+bool play(const Line& line, const std::wstring& game, Summary* summary) {
+    unsigned long long value = 0;
+    if (line.command == "frames" && number(line.argument, &value)) {
+        sim_runFrames(static_cast<int>(value));
+        summary->frames += value;
+    } else if (line.command == "tap" && number(line.argument, &value)) {
+        sim_tapKey(static_cast<DWORD>(value));
+    } else if (line.command == "keydown" && number(line.argument, &value)) {
+        sim_keyDown(static_cast<DWORD>(value));
+    } else if (line.command == "keyup" && number(line.argument, &value)) {
+        sim_keyUp(static_cast<DWORD>(value));
+    } else if (line.command == "stall" && !line.argument.empty()) {
+        sim_advanceClock(std::strtod(line.argument.c_str(), nullptr));
+    } else if (line.command == "build" && number(line.argument, &value)) {
+        sim_setGameVersion(static_cast<uint32_t>(value));
+    } else if (line.command == "png" && !line.argument.empty()) {
+        const std::wstring path = game + widen(line.argument);
+        if (sim_renderPng(path.c_str(), 1280, 720)) {
+            ++summary->pictures;
+            std::printf("wrote %s\n", line.argument.c_str());
+        } else {
+            std::printf("could not write %s\n", line.argument.c_str());
+        }
+    } else if (line.command == "log") {
+        printLog();
+    } else if (line.command == "unload") {
+        std::printf("unloaded %d plug-in(s)\n", sim_unloadAllPlugins());
+    } else if (line.command == "load") {
+        loadMods(game);
+    } else {
+        std::printf("line %d: can't read \"%s %s\"\n", line.number, line.command.c_str(), line.argument.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring game = ownFolder();
+    sim_setGameFolder(game.c_str());
+    // A new game run starts a new log.
+    DeleteFileW((game + L"RiriVode.log").c_str());
+
+    std::vector<Line> lines;
+    if (argc > 1) {
+        if (!readScript(argv[1], &lines)) {
+            std::printf("can't read the session script %ls\n", argv[1]);
+            return 2;
+        }
+    } else {
+        lines.push_back({0, "frames", "600"});
+    }
+
+    Summary summary;
+    if (!loadsBeforeFrames(lines)) loadMods(game);
+    int errors = 0;
+    for (const Line& line : lines)
+        if (!play(line, game, &summary)) ++errors;
+
+    // The game closing: every plug-in's detach runs, and what it logs is counted.
+    sim_unloadAllPlugins();
+    std::printf("session: %llu frames, %d log lines, %d notifications, %d PNG(s) written\n",
+                static_cast<unsigned long long>(summary.frames), sim_logCount(), sim_notificationCount(),
+                summary.pictures);
+    std::fflush(stdout);
+    return errors ? 1 : 0;
+}

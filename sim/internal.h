@@ -1,0 +1,126 @@
+#pragma once
+// What the sim's areas ask of each other. Nothing here is exported: the plug-in sees core/ririvode.h,
+// tests see sim.h.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+#include "sim.h"
+
+// The virtual clock: 100-ns ticks that only frames and stalls move.
+namespace vclock {
+constexpr int64_t kTicksPerSecond = 10'000'000;
+constexpr int64_t kTicksPerMs = 10'000;
+// One hour in, so that no clock a plug-in derives from it starts at zero.
+constexpr int64_t kStartTicks = 3600 * kTicksPerSecond;
+int64_t ticks();
+// One frame's step; whole steps add up exactly to the step's seconds over many frames.
+void stepFrame();
+void advance(int64_t ticks);
+void setStep(double seconds);
+void reset();
+}  // namespace vclock
+
+// Import redirection of plug-ins onto the virtual clock, the counted heap and the export switches.
+namespace redirect {
+void setOwnModule(HMODULE module);
+HMODULE ownModule();
+void patchModule(HMODULE module);
+void setExportAvailable(const char* name, bool available);
+void beginFrame();
+uint32_t frameAllocations();
+uint32_t frameFrees();
+void reset();
+}  // namespace redirect
+
+// Scripts on fibers and the frame loop.
+namespace scripts {
+void runFrames(int n);
+// Frames finished since the reset: the index of the frame that runs now, or of the next one.
+uint64_t frameIndex();
+// True while a frame runs (inside a script, or in what a script's call led to).
+bool busy();
+void shiftWaits(int64_t ticks);
+// Drops the scripts of a module and those whose function lies in [base, base + size).
+void dropModule(HMODULE module, uintptr_t base, size_t size);
+void lastFrameStats(SimFrameStats* out);
+void reset();
+}  // namespace scripts
+
+// Loaded plug-ins.
+namespace plugins {
+HMODULE load(const wchar_t* path);
+bool unload(HMODULE module);
+int unloadAll();
+bool requestReload();
+// Runs a reload asked for during the frame; called by the frame loop after the scripts ran.
+void reloadIfRequested();
+int reloadCount();
+void reset();
+void stop();
+}  // namespace plugins
+
+namespace input {
+void dropRange(uintptr_t base, size_t size);
+void reset();
+}  // namespace input
+
+namespace transcript {
+void setGameFolder(const wchar_t* folder);
+const std::wstring& gameFolder();
+void reset();
+}  // namespace transcript
+
+namespace draw {
+struct Item {
+    SimDraw draw;
+    std::string text;
+};
+void beginFrame();
+void endFrame();
+const std::vector<Item>& lastFrame();
+// The path of a texture, empty when the id was never handed out.
+std::wstring texturePath(int id);
+void reset();
+}  // namespace draw
+
+namespace world {
+struct Body {
+    int type = 0;
+    ModelKey model = 0;
+    Vec3 position;
+    float heading = 0;
+    int health = 200;
+    bool visible = true;
+};
+// The live entity of a handle (both words must match), null otherwise.
+Body* find(Entity entity);
+Entity player();
+Entity add(int type, ModelKey model, const Vec3& position, float heading);
+void reset();
+}  // namespace world
+
+namespace natives {
+// Fills result (at least 32 zeroed words) from the pushed argument words.
+using Handler = void (*)(const uint64_t* args, int count, uint64_t* result);
+void add(uint64_t hash, Handler handler);
+void start();
+void beginFrame();
+uint32_t frameCalls();
+void reset();
+// Area files in sim/natives/.
+void registerPlayer();
+void registerEntity();
+}  // namespace natives
+
+namespace game_image {
+void* faultingPage();
+void reset();
+}  // namespace game_image
+
+namespace session {
+void reset();
+}  // namespace session

@@ -1,0 +1,124 @@
+// Natives by hash: the registry the area files in sim/natives/ fill at start-up, the call protocol
+// (init, push, call) and the counters tests read. No lock on this path: a faulting call leaves
+// nativeCall in the middle, and natives are the scripts' business, which never run at once.
+#include <atomic>
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+#include "core/ririvode.h"
+#include "internal.h"
+
+namespace {
+
+constexpr size_t kResultWords = 64;
+
+std::unordered_map<uint64_t, natives::Handler> registry;
+std::set<uint64_t> switchedOff;
+std::set<uint64_t> faulting;
+std::vector<uint64_t> unknown;  // distinct, in the order first called
+std::unordered_map<uint64_t, uint64_t> callsOf;
+std::unordered_map<uint64_t, std::vector<uint64_t>> lastArgs;
+std::atomic<uint64_t> totalCalls{0};
+std::atomic<uint32_t> frameCallCount{0};
+
+uint64_t pendingHash = 0;
+std::vector<uint64_t> args;
+uint64_t result[kResultWords];
+
+}  // namespace
+
+namespace natives {
+
+void add(uint64_t hash, Handler handler) { registry[hash] = handler; }
+
+void start() {
+    registerPlayer();
+    registerEntity();
+    args.reserve(32);
+}
+
+void beginFrame() { frameCallCount = 0; }
+
+uint32_t frameCalls() { return frameCallCount.load(); }
+
+void reset() {
+    switchedOff.clear();
+    faulting.clear();
+    unknown.clear();
+    callsOf.clear();
+    lastArgs.clear();
+    totalCalls = 0;
+    frameCallCount = 0;
+    pendingHash = 0;
+    args.clear();
+}
+
+}  // namespace natives
+
+RIRIVODE_API void nativeInit(uint64_t hash) {
+    pendingHash = hash;
+    args.clear();
+}
+
+RIRIVODE_API void nativePush64(uint64_t word) { args.push_back(word); }
+
+RIRIVODE_API uint64_t* nativeCall() {
+    const uint64_t hash = pendingHash;
+    ++totalCalls;
+    ++frameCallCount;
+    ++callsOf[hash];
+    // assign keeps the saved vector's capacity: no heap traffic of ours per call after the first.
+    lastArgs[hash].assign(args.begin(), args.end());
+    std::fill(std::begin(result), std::end(result), 0);
+    if (faulting.count(hash)) {
+        // A real access violation on the caller's thread, as a bad native would give.
+        const volatile unsigned char* page = static_cast<const volatile unsigned char*>(game_image::faultingPage());
+        result[0] = *page;
+        return result;
+    }
+    auto handler = registry.find(hash);
+    if (handler == registry.end()) {
+        if (std::find(unknown.begin(), unknown.end(), hash) == unknown.end()) unknown.push_back(hash);
+        return result;
+    }
+    if (!switchedOff.count(hash)) handler->second(args.data(), static_cast<int>(args.size()), result);
+    return result;
+}
+
+RIRIVODE_API int nativeExists(uint64_t hash) { return registry.count(hash) && !switchedOff.count(hash) ? 1 : 0; }
+
+SIM_API void sim_setNativeAvailable(uint64_t hash, int available) {
+    if (available)
+        switchedOff.erase(hash);
+    else
+        switchedOff.insert(hash);
+}
+
+SIM_API void sim_setNativeFault(uint64_t hash, int fault) {
+    if (fault)
+        faulting.insert(hash);
+    else
+        faulting.erase(hash);
+}
+
+SIM_API uint64_t sim_nativeCallCount() { return totalCalls.load(); }
+
+SIM_API uint64_t sim_nativeCallsOf(uint64_t hash) {
+    auto it = callsOf.find(hash);
+    return it == callsOf.end() ? 0 : it->second;
+}
+
+SIM_API int sim_unknownNativeCount() { return static_cast<int>(unknown.size()); }
+
+SIM_API uint64_t sim_unknownNative(int index) {
+    return index >= 0 && index < static_cast<int>(unknown.size()) ? unknown[static_cast<size_t>(index)] : 0;
+}
+
+SIM_API int sim_lastNativeArgs(uint64_t hash, uint64_t* words, int max) {
+    auto it = lastArgs.find(hash);
+    if (it == lastArgs.end()) return 0;
+    const int count = static_cast<int>(it->second.size());
+    for (int i = 0; i < count && i < max && words; ++i) words[i] = it->second[static_cast<size_t>(i)];
+    return count;
+}

@@ -1,0 +1,271 @@
+// Import redirection: a plug-in's import address table is patched so that its clock calls read the
+// virtual clock, its heap calls are counted on their way to the CRT it was linked against, and its
+// GetProcAddress can be told that an export of this DLL is missing. The sim itself is never patched,
+// so its own timing stays real.
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "internal.h"
+
+namespace {
+
+// The plug-in's clock as a file time: 2026-01-01 12:00 UTC when the virtual clock starts.
+constexpr int64_t kFileTimeAtStart = 134117424000000000LL;
+
+HMODULE own = nullptr;
+std::mutex exportsLock;
+std::set<std::string, std::less<>> switchedOff;
+
+std::atomic<uint32_t> allocations{0};
+std::atomic<uint32_t> frees{0};
+
+// The CRT's own functions, taken from the first slot patched, so that every module keeps calling the
+// heap it was linked against: msvcrt and the UCRT must never see each other's blocks.
+enum Crt { kMsvcrt = 0, kUcrt = 1, kCrts = 2 };
+struct CrtHeap {
+    void* (*malloc)(size_t) = nullptr;
+    void* (*calloc)(size_t, size_t) = nullptr;
+    void* (*realloc)(void*, size_t) = nullptr;
+    void (*free)(void*) = nullptr;
+    void* (*alignedMalloc)(size_t, size_t) = nullptr;
+};
+CrtHeap heaps[kCrts];
+
+template <int C>
+void* __cdecl countedMalloc(size_t size) {
+    ++allocations;
+    return heaps[C].malloc(size);
+}
+template <int C>
+void* __cdecl countedCalloc(size_t count, size_t size) {
+    ++allocations;
+    return heaps[C].calloc(count, size);
+}
+template <int C>
+void* __cdecl countedRealloc(void* block, size_t size) {
+    ++allocations;
+    return heaps[C].realloc(block, size);
+}
+template <int C>
+void __cdecl countedFree(void* block) {
+    if (block) ++frees;
+    heaps[C].free(block);
+}
+template <int C>
+void* __cdecl countedAlignedMalloc(size_t size, size_t alignment) {
+    ++allocations;
+    return heaps[C].alignedMalloc(size, alignment);
+}
+
+int64_t fileTimeNow() { return kFileTimeAtStart + (vclock::ticks() - vclock::kStartTicks); }
+
+BOOL WINAPI virtualQueryPerformanceCounter(LARGE_INTEGER* out) {
+    if (!out) return FALSE;
+    out->QuadPart = vclock::ticks();
+    return TRUE;
+}
+
+BOOL WINAPI virtualQueryPerformanceFrequency(LARGE_INTEGER* out) {
+    if (!out) return FALSE;
+    out->QuadPart = vclock::kTicksPerSecond;
+    return TRUE;
+}
+
+DWORD WINAPI virtualGetTickCount() { return static_cast<DWORD>(vclock::ticks() / vclock::kTicksPerMs); }
+
+ULONGLONG WINAPI virtualGetTickCount64() { return static_cast<ULONGLONG>(vclock::ticks() / vclock::kTicksPerMs); }
+
+void WINAPI virtualGetSystemTimeAsFileTime(FILETIME* out) {
+    if (!out) return;
+    const uint64_t value = static_cast<uint64_t>(fileTimeNow());
+    out->dwLowDateTime = static_cast<DWORD>(value);
+    out->dwHighDateTime = static_cast<DWORD>(value >> 32);
+}
+
+// Time only moves with frames: a sleeping thread gives the processor away and comes straight back.
+void WINAPI virtualSleep(DWORD) { Sleep(0); }
+
+DWORD WINAPI virtualTimeGetTime() { return virtualGetTickCount(); }
+
+bool isSwitchedOff(const char* name) {
+    std::lock_guard<std::mutex> hold(exportsLock);
+    return switchedOff.count(std::string_view(name)) != 0;
+}
+
+// The kernel calls a plug-in may also look up by name (winpthreads finds the precise system time so).
+void* virtualKernelCall(const char* name) {
+    struct Entry {
+        const char* name;
+        void* function;
+    };
+    static const Entry entries[] = {
+        {"QueryPerformanceCounter", reinterpret_cast<void*>(virtualQueryPerformanceCounter)},
+        {"QueryPerformanceFrequency", reinterpret_cast<void*>(virtualQueryPerformanceFrequency)},
+        {"GetTickCount", reinterpret_cast<void*>(virtualGetTickCount)},
+        {"GetTickCount64", reinterpret_cast<void*>(virtualGetTickCount64)},
+        {"GetSystemTimeAsFileTime", reinterpret_cast<void*>(virtualGetSystemTimeAsFileTime)},
+        {"GetSystemTimePreciseAsFileTime", reinterpret_cast<void*>(virtualGetSystemTimeAsFileTime)},
+        {"Sleep", reinterpret_cast<void*>(virtualSleep)},
+    };
+    for (const Entry& entry : entries)
+        if (std::strcmp(entry.name, name) == 0) return entry.function;
+    return nullptr;
+}
+
+bool isKernelModule(HMODULE module) {
+    return module && (module == GetModuleHandleW(L"kernel32.dll") || module == GetModuleHandleW(L"kernelbase.dll"));
+}
+
+FARPROC WINAPI switchableGetProcAddress(HMODULE module, LPCSTR name) {
+    const bool byName = (reinterpret_cast<uintptr_t>(name) >> 16) != 0;
+    if (byName && module == own && isSwitchedOff(name)) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    if (byName && isKernelModule(module))
+        if (void* replacement = virtualKernelCall(name)) return reinterpret_cast<FARPROC>(replacement);
+    return GetProcAddress(module, name);
+}
+
+enum DllKind { kOther, kKernel, kMsvcrtDll, kUcrtDll, kWinmm };
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+DllKind classify(const char* dllName) {
+    std::string name(dllName);
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (name == "kernel32.dll" || name == "kernelbase.dll" || startsWith(name, "api-ms-win-core-")) return kKernel;
+    if (name == "msvcrt.dll") return kMsvcrtDll;
+    if (name == "ucrtbase.dll" || startsWith(name, "api-ms-win-crt-")) return kUcrtDll;
+    if (name == "winmm.dll" || name == "winmmbase.dll" || startsWith(name, "api-ms-win-mm-")) return kWinmm;
+    return kOther;
+}
+
+template <typename F>
+void remember(F& slot, void* current, void* replacement) {
+    if (!slot && current != replacement) slot = reinterpret_cast<F>(current);
+}
+
+template <int C>
+void* heapReplacement(const char* name, void* current) {
+    CrtHeap& heap = heaps[C];
+    void* replacement = nullptr;
+    if (std::strcmp(name, "malloc") == 0) {
+        replacement = reinterpret_cast<void*>(countedMalloc<C>);
+        remember(heap.malloc, current, replacement);
+    } else if (std::strcmp(name, "calloc") == 0) {
+        replacement = reinterpret_cast<void*>(countedCalloc<C>);
+        remember(heap.calloc, current, replacement);
+    } else if (std::strcmp(name, "realloc") == 0) {
+        replacement = reinterpret_cast<void*>(countedRealloc<C>);
+        remember(heap.realloc, current, replacement);
+    } else if (std::strcmp(name, "free") == 0) {
+        replacement = reinterpret_cast<void*>(countedFree<C>);
+        remember(heap.free, current, replacement);
+    } else if (std::strcmp(name, "_aligned_malloc") == 0) {
+        replacement = reinterpret_cast<void*>(countedAlignedMalloc<C>);
+        remember(heap.alignedMalloc, current, replacement);
+    }
+    return replacement;
+}
+
+// The function a slot should hold instead, null to leave it alone. `current` is what the loader put
+// there: for the heap calls it is the CRT function the replacement forwards to.
+void* replacementFor(DllKind kind, const char* name, void* current) {
+    switch (kind) {
+        case kKernel:
+            if (std::strcmp(name, "GetProcAddress") == 0) return reinterpret_cast<void*>(switchableGetProcAddress);
+            return virtualKernelCall(name);
+        case kMsvcrtDll:
+            return heapReplacement<kMsvcrt>(name, current);
+        case kUcrtDll:
+            return heapReplacement<kUcrt>(name, current);
+        case kWinmm:
+            return std::strcmp(name, "timeGetTime") == 0 ? reinterpret_cast<void*>(virtualTimeGetTime) : nullptr;
+        case kOther:
+            break;
+    }
+    return nullptr;
+}
+
+void writeSlot(ULONGLONG* slot, void* value) {
+    const ULONGLONG word = reinterpret_cast<ULONGLONG>(value);
+    if (*slot == word) return;
+    DWORD previous = 0;
+    if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &previous)) return;
+    *slot = word;
+    VirtualProtect(slot, sizeof *slot, previous, &previous);
+}
+
+}  // namespace
+
+namespace redirect {
+
+void setOwnModule(HMODULE module) { own = module; }
+
+HMODULE ownModule() { return own; }
+
+void patchModule(HMODULE module) {
+    if (!module) return;
+    auto* base = reinterpret_cast<unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return;
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) return;
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!imports.VirtualAddress) return;
+    for (auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); dll->Name;
+         ++dll) {
+        const DllKind kind = classify(reinterpret_cast<const char*>(base + dll->Name));
+        // Without the name table the slots can't be told apart; the linker we use always writes one.
+        if (kind == kOther || !dll->OriginalFirstThunk) continue;
+        const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA64*>(base + dll->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + dll->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            // A slot still equal to its name entry is not bound yet: nothing to forward to.
+            if (IMAGE_SNAP_BY_ORDINAL64(names->u1.Ordinal) || slots->u1.Function == names->u1.AddressOfData) continue;
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            void* current = reinterpret_cast<void*>(slots->u1.Function);
+            if (void* replacement = replacementFor(kind, reinterpret_cast<const char*>(byName->Name), current))
+                writeSlot(&slots->u1.Function, replacement);
+        }
+    }
+}
+
+void setExportAvailable(const char* name, bool available) {
+    if (!name) return;
+    std::lock_guard<std::mutex> hold(exportsLock);
+    if (available)
+        switchedOff.erase(std::string(name));
+    else
+        switchedOff.insert(name);
+}
+
+void beginFrame() {
+    allocations = 0;
+    frees = 0;
+}
+
+uint32_t frameAllocations() { return allocations.load(); }
+
+uint32_t frameFrees() { return frees.load(); }
+
+void reset() {
+    {
+        std::lock_guard<std::mutex> hold(exportsLock);
+        switchedOff.clear();
+    }
+    beginFrame();
+}
+
+}  // namespace redirect
+
+SIM_API void sim_redirectModule(HMODULE module) { redirect::patchModule(module); }
+
+SIM_API void sim_setExportAvailable(const char* name, int available) {
+    redirect::setExportAvailable(name, available != 0);
+}

@@ -1,0 +1,200 @@
+// Scripts on fibers and the frame loop. Every script has its own fiber; a frame resumes the due ones
+// one after another on the thread that runs the frames, so two scripts never run at once and a
+// script's wait is a switch back to the frame.
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "core/ririvode.h"
+#include "internal.h"
+
+namespace {
+
+constexpr SIZE_T kStackBytes = 1 << 20;
+
+struct Script {
+    HMODULE module = nullptr;
+    ScriptFunction function = nullptr;
+    void* fiber = nullptr;
+    bool dead = false;
+    // The script is due on a frame after waitFrame once the clock is waitTicks past waitedAt.
+    int64_t waitFrame = -1;
+    int64_t waitedAt = 0;
+    int64_t waitTicks = 0;
+};
+
+std::vector<std::unique_ptr<Script>> all;
+std::set<HMODULE> paused;
+void* frameFiber = nullptr;
+Script* running = nullptr;
+bool inFrame = false;
+uint64_t frames = 0;
+SimFrameStats last{};
+double msPerCount = 0;
+
+// GCC 12 takes the TEB read inside mingw's GetCurrentFiber for an access past a zero-length array.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+__attribute__((noinline)) void* currentFiber() { return GetCurrentFiber(); }
+#pragma GCC diagnostic pop
+
+void CALLBACK fiberMain(void* parameter) {
+    Script* script = static_cast<Script*>(parameter);
+    script->function();
+    // A fiber must not delete itself: the frame does it after switching back.
+    script->dead = true;
+    for (;;) SwitchToFiber(frameFiber);
+}
+
+bool due(const Script& script) {
+    return !script.dead && !paused.count(script.module) && static_cast<int64_t>(frames) > script.waitFrame &&
+           vclock::ticks() - script.waitedAt >= script.waitTicks;
+}
+
+// Only from outside any script: the running fiber is never among the ones deleted.
+void sweep() {
+    if (inFrame || running) return;
+    auto end = std::remove_if(all.begin(), all.end(), [](const std::unique_ptr<Script>& script) {
+        if (!script->dead) return false;
+        if (script->fiber) DeleteFiber(script->fiber);
+        return true;
+    });
+    all.erase(end, all.end());
+}
+
+double realMs() {
+    if (msPerCount == 0) {
+        LARGE_INTEGER frequency{};
+        QueryPerformanceFrequency(&frequency);
+        msPerCount = 1000.0 / static_cast<double>(frequency.QuadPart);
+    }
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * msPerCount;
+}
+
+void runOneFrame() {
+    inFrame = true;
+    vclock::stepFrame();
+    draw::beginFrame();
+    natives::beginFrame();
+    redirect::beginFrame();
+    SimFrameStats stats{};
+    // Scripts registered during the frame start on the next one.
+    const size_t count = all.size();
+    for (size_t i = 0; i < count; ++i) {
+        Script* script = all[i].get();
+        if (script->dead) continue;
+        double spent = 0;
+        if (due(*script)) {
+            running = script;
+            const double start = realMs();
+            SwitchToFiber(script->fiber);
+            spent = realMs() - start;
+            running = nullptr;
+        }
+        if (stats.scripts < static_cast<int>(std::size(stats.scriptMs))) stats.scriptMs[stats.scripts++] = spent;
+    }
+    ++frames;
+    plugins::reloadIfRequested();
+    draw::endFrame();
+    stats.nativeCalls = natives::frameCalls();
+    stats.drawCalls = static_cast<uint32_t>(draw::lastFrame().size());
+    stats.heapAllocations = redirect::frameAllocations();
+    stats.heapFrees = redirect::frameFrees();
+    last = stats;
+    inFrame = false;
+    sweep();
+}
+
+void markDead(HMODULE module, uintptr_t base, size_t size) {
+    for (auto& script : all) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(script->function);
+        if (script->module == module || (size && at >= base && at - base < size)) script->dead = true;
+    }
+    sweep();
+}
+
+}  // namespace
+
+namespace scripts {
+
+void runFrames(int n) {
+    if (n <= 0 || inFrame) return;
+    // The thread is left as it came: a caller that makes fibers of its own between frames expects a
+    // plain thread. The scripts' fibers don't belong to a thread, so they wait across the change.
+    const bool converted = !IsThreadAFiber();
+    if (converted && !ConvertThreadToFiber(nullptr)) return;
+    frameFiber = currentFiber();
+    for (int i = 0; i < n; ++i) runOneFrame();
+    if (converted) ConvertFiberToThread();
+}
+
+uint64_t frameIndex() { return frames; }
+
+bool busy() { return inFrame || running; }
+
+void shiftWaits(int64_t delta) {
+    for (auto& script : all) script->waitedAt += delta;
+}
+
+void dropModule(HMODULE module, uintptr_t base, size_t size) { markDead(module, base, size); }
+
+void lastFrameStats(SimFrameStats* out) {
+    if (out) *out = last;
+}
+
+void reset() {
+    for (auto& script : all) script->dead = true;
+    sweep();
+    paused.clear();
+    frames = 0;
+    last = SimFrameStats{};
+}
+
+}  // namespace scripts
+
+RIRIVODE_API void scriptRegister(HMODULE module, ScriptFunction function) {
+    if (!function) return;
+    auto script = std::make_unique<Script>();
+    script->module = module;
+    script->function = function;
+    script->fiber = CreateFiber(kStackBytes, fiberMain, script.get());
+    if (!script->fiber) return;
+    all.push_back(std::move(script));
+}
+
+RIRIVODE_API void scriptUnregister(HMODULE module) { markDead(module, 0, 0); }
+
+RIRIVODE_API void scriptWait(DWORD ms) {
+    // Anything but a running script (an input thread, the frame's own fiber) just gives way.
+    if (!running || !IsThreadAFiber() || currentFiber() != running->fiber) {
+        Sleep(0);
+        return;
+    }
+    Script* script = running;
+    script->waitFrame = static_cast<int64_t>(frames);
+    script->waitedAt = vclock::ticks();
+    script->waitTicks = static_cast<int64_t>(ms) * vclock::kTicksPerMs;
+    SwitchToFiber(frameFiber);
+}
+
+SIM_API void sim_runFrames(int n) { scripts::runFrames(n); }
+
+SIM_API uint64_t sim_frameIndex() { return scripts::frameIndex(); }
+
+SIM_API void sim_pauseModule(HMODULE module, int pause) {
+    if (pause)
+        paused.insert(module);
+    else
+        paused.erase(module);
+}
+
+SIM_API int sim_scriptCount(HMODULE module) {
+    int count = 0;
+    for (auto& script : all)
+        if (!script->dead && (!module || script->module == module)) ++count;
+    return count;
+}
+
+SIM_API void sim_lastFrameStats(SimFrameStats* out) { scripts::lastFrameStats(out); }

@@ -1,0 +1,49 @@
+// The sim's start and reset, and the hook's perf-log switch.
+#include "core/ririvode.h"
+#include "internal.h"
+
+namespace {
+
+int perfLog = 0;
+
+}  // namespace
+
+namespace session {
+
+void reset() {
+    plugins::reset();
+    scripts::reset();
+    input::reset();
+    transcript::reset();
+    draw::reset();
+    world::reset();
+    natives::reset();
+    redirect::reset();
+    game_image::reset();
+    vclock::reset();
+    perfLog = 0;
+}
+
+}  // namespace session
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        DisableThreadLibraryCalls(instance);
+        redirect::setOwnModule(instance);
+        natives::start();
+        // Nothing is loaded yet, so this only sets every area to its defaults.
+        session::reset();
+    } else if (reason == DLL_PROCESS_DETACH) {
+        plugins::stop();
+    }
+    return TRUE;
+}
+
+RIRIVODE_API void setPerfLog(int on) { perfLog = on; }
+
+SIM_API int sim_perfLogValue() { return perfLog; }
+
+// From inside a frame the plug-ins and fibers being dropped could be the ones running.
+SIM_API void sim_reset() {
+    if (!scripts::busy()) session::reset();
+}

@@ -1,0 +1,200 @@
+// The simulated world: entities behind two-word handles, the player ped and a few world fields.
+// A handle is w0 = 1 << 32 | slot and w1 = the slot's generation, so a handle whose slot was reused or
+// whose second word is wrong names nothing, as it must for a plug-in that keeps only one word.
+#include "core/ririvode.h"
+#include "internal.h"
+
+namespace {
+
+constexpr uint64_t kHandleTag = 0x0000000100000000ULL;
+// The model key (MurmurHash3 of "sim_player") and the spot the player starts on.
+constexpr ModelKey kPlayerModel = 0x0299D79F3E1604E5ULL;
+constexpr Vec3 kPlayerStart{120.5f, -340.25f, 30.0f, 0.0f};
+constexpr float kPlayerHeading = 90.0f;
+constexpr float kGroundHeight = 30.0f;
+
+struct Slot {
+    bool used = false;
+    uint64_t generation = 0;
+    world::Body body;
+};
+
+std::vector<Slot> slots(1);  // slot 0 is never handed out
+// Not reset with the world: handles of an earlier session never come back.
+uint64_t generationState = 0x5EED0F5111AB1E5ULL;
+Entity playerHandle;
+uint64_t playerFrom = 0;
+float groundHeight = kGroundHeight;
+uint32_t weather = 0;
+int gameSeconds = 12 * 3600;
+
+uint64_t nextGeneration() {
+    uint64_t z = (generationState += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return z ? z : 1;
+}
+
+Slot* slotOf(Entity entity) {
+    if ((entity.w0 >> 32) != 1) return nullptr;
+    const uint64_t index = entity.w0 & 0xFFFFFFFFULL;
+    if (index == 0 || index >= slots.size()) return nullptr;
+    Slot& slot = slots[index];
+    return slot.used && slot.generation == entity.w1 ? &slot : nullptr;
+}
+
+bool playerPresent() { return scripts::frameIndex() >= playerFrom; }
+
+int spawn(int type, ModelKey model, const Vec3* position, float heading, Entity* out) {
+    if (!model || !position || !out) return 0;
+    *out = world::add(type, model, *position, heading);
+    return 1;
+}
+
+}  // namespace
+
+namespace world {
+
+Body* find(Entity entity) {
+    Slot* slot = slotOf(entity);
+    if (!slot || (entity == playerHandle && !playerPresent())) return nullptr;
+    return &slot->body;
+}
+
+Entity player() { return playerPresent() && find(playerHandle) ? playerHandle : Entity{}; }
+
+Entity add(int type, ModelKey model, const Vec3& position, float heading) {
+    size_t index = 1;
+    while (index < slots.size() && slots[index].used) ++index;
+    if (index == slots.size()) slots.emplace_back();
+    Slot& slot = slots[index];
+    slot.used = true;
+    slot.generation = nextGeneration();
+    slot.body = Body{};
+    slot.body.type = type;
+    slot.body.model = model;
+    slot.body.position = position;
+    slot.body.heading = heading;
+    return Entity{kHandleTag | index, slot.generation};
+}
+
+void reset() {
+    slots.assign(1, Slot{});
+    playerFrom = 0;
+    groundHeight = kGroundHeight;
+    weather = 0;
+    gameSeconds = 12 * 3600;
+    playerHandle = add(SIM_PED, kPlayerModel, kPlayerStart, kPlayerHeading);
+}
+
+}  // namespace world
+
+RIRIVODE_API int spawnPed(ModelKey model, const Vec3* position, float heading, Entity* out) {
+    return spawn(SIM_PED, model, position, heading, out);
+}
+
+RIRIVODE_API int spawnVehicle(ModelKey model, const Vec3* position, float heading, Entity* out) {
+    return spawn(SIM_VEHICLE, model, position, heading, out);
+}
+
+SIM_API void sim_setPlayerFromFrame(uint64_t frame) { playerFrom = frame; }
+
+SIM_API Entity sim_playerPed() { return world::player(); }
+
+SIM_API Entity sim_addEntity(int type, ModelKey model, const Vec3* position, float heading) {
+    if (type < SIM_PED || type > SIM_OBJECT) return Entity{};
+    return world::add(type, model, position ? *position : Vec3{}, heading);
+}
+
+SIM_API int sim_removeEntity(Entity entity) {
+    Slot* slot = slotOf(entity);
+    if (!slot) return 0;
+    slot->used = false;
+    return 1;
+}
+
+SIM_API int sim_entityExists(Entity entity) { return world::find(entity) ? 1 : 0; }
+
+SIM_API int sim_entityPosition(Entity entity, Vec3* out) {
+    const world::Body* body = world::find(entity);
+    if (!body || !out) return 0;
+    *out = body->position;
+    return 1;
+}
+
+SIM_API int sim_setEntityPosition(Entity entity, const Vec3* position) {
+    world::Body* body = world::find(entity);
+    if (!body || !position) return 0;
+    body->position = *position;
+    body->position.w = 0;
+    return 1;
+}
+
+SIM_API int sim_entityType(Entity entity) {
+    const world::Body* body = world::find(entity);
+    return body ? body->type : 0;
+}
+
+SIM_API ModelKey sim_entityModel(Entity entity) {
+    const world::Body* body = world::find(entity);
+    return body ? body->model : 0;
+}
+
+SIM_API float sim_entityHeading(Entity entity) {
+    const world::Body* body = world::find(entity);
+    return body ? body->heading : 0.0f;
+}
+
+SIM_API int sim_setEntityHeading(Entity entity, float heading) {
+    world::Body* body = world::find(entity);
+    if (!body) return 0;
+    body->heading = heading;
+    return 1;
+}
+
+SIM_API int sim_entityHealth(Entity entity) {
+    const world::Body* body = world::find(entity);
+    return body ? body->health : -1;
+}
+
+SIM_API int sim_setEntityHealth(Entity entity, int health) {
+    world::Body* body = world::find(entity);
+    if (!body) return 0;
+    body->health = health;
+    return 1;
+}
+
+SIM_API int sim_entityVisible(Entity entity) {
+    const world::Body* body = world::find(entity);
+    return body && body->visible ? 1 : 0;
+}
+
+SIM_API int sim_setEntityVisible(Entity entity, int visible) {
+    world::Body* body = world::find(entity);
+    if (!body) return 0;
+    body->visible = visible != 0;
+    return 1;
+}
+
+SIM_API int sim_entityCount(int type) {
+    int count = 0;
+    const uint64_t playerSlot = playerHandle.w0 & 0xFFFFFFFFULL;
+    for (size_t i = 1; i < slots.size(); ++i) {
+        if (!slots[i].used || (i == playerSlot && !playerPresent())) continue;
+        if (type == 0 || slots[i].body.type == type) ++count;
+    }
+    return count;
+}
+
+SIM_API void sim_setGroundHeight(float height) { groundHeight = height; }
+SIM_API float sim_groundHeight() { return groundHeight; }
+
+SIM_API void sim_setWeather(uint32_t weatherHash) { weather = weatherHash; }
+SIM_API uint32_t sim_weather() { return weather; }
+
+SIM_API void sim_setGameTime(int hours, int minutes, int seconds) {
+    const int total = ((hours * 60 + minutes) * 60 + seconds) % 86400;
+    gameSeconds = total < 0 ? total + 86400 : total;
+}
+SIM_API int sim_gameTimeSeconds() { return gameSeconds; }

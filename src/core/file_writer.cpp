@@ -1,0 +1,122 @@
+#include "core/file_writer.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "core/log.h"
+#include "core/text.h"
+
+namespace {
+
+constexpr SIZE_T kWriterStack = 64 * 1024;
+
+// Whoever holds both takes writeLock first and queueLock second; queueLock is never held while a
+// file is written, so a script that queues or reads only ever waits for a map look-up.
+std::mutex queueLock;  // guards the queue, the generation counter and writerRunning
+std::mutex writeLock;  // one file write at a time: two temporary files of one path never interleave
+uint64_t generationCounter = 0;
+bool writerRunning = false;  // from the writer's start until it found the queue empty
+
+// Ordered by path, so the writer takes the smallest path first. Never destroyed: the writer may still
+// be emptying it while the process runs its exit handlers.
+std::map<std::wstring, util::PendingWrite>& queue() {
+    static auto* const entries = new std::map<std::wstring, util::PendingWrite>;
+    return *entries;
+}
+
+// Everything the writer thread owns lives here, so that nothing is left to destroy when the thread
+// ends through FreeLibraryAndExitThread.
+void drainQueue() {
+    std::unique_lock<std::mutex> lock(queueLock);
+    while (!queue().empty()) {
+        const auto first = queue().begin();
+        const std::wstring path = first->first;
+        const util::PendingWrite write = first->second;
+        lock.unlock();
+        util::writeQueued(path, write.contents, write.generation);
+        lock.lock();
+    }
+    writerRunning = false;
+}
+
+}  // namespace
+
+namespace util {
+
+bool pendingContents(const std::wstring& path, std::string* out) {
+    const std::lock_guard<std::mutex> lock(queueLock);
+    const auto found = queue().find(path);
+    if (found == queue().end()) return false;
+    if (out) *out = found->second.contents;
+    return true;
+}
+
+bool writeAtomic(const std::wstring& path, const std::string& contents) {
+    const std::wstring temporary = path + L".tmp";
+    FILE* file = _wfopen(temporary.c_str(), L"wb");
+    if (!file) return false;
+    const size_t written = fwrite(contents.data(), 1, contents.size(), file);
+    const bool closed = fclose(file) == 0;
+    if (!closed || written != contents.size()) {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool writeFile(const std::wstring& path, const std::string& contents) {
+    // Dropped before waiting for the write lock: the writer then either finishes the older contents
+    // first or finds them gone, and the file always ends with these.
+    {
+        const std::lock_guard<std::mutex> lock(queueLock);
+        queue().erase(path);
+    }
+    const std::lock_guard<std::mutex> lock(writeLock);
+    return writeAtomic(path, contents);
+}
+
+void writeFileAsync(const std::wstring& path, const std::string& contents) {
+    std::unique_lock<std::mutex> lock(queueLock);
+    const uint64_t mine = ++generationCounter;
+    PendingWrite& entry = queue()[path];
+    entry.contents = contents;
+    entry.generation = mine;
+    if (writerRunning) return;
+    // The thread holds its own reference on our module, so a plug-in unloaded meanwhile stays in
+    // memory until the queue is written.
+    HMODULE module = nullptr;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&writerThread),
+                           &module)) {
+        HANDLE thread = CreateThread(nullptr, kWriterStack, writerThread, module,
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        if (thread) {
+            writerRunning = true;
+            CloseHandle(thread);
+            return;
+        }
+        FreeLibrary(module);
+    }
+    lock.unlock();
+    writeQueued(path, contents, mine);
+}
+
+void writeQueued(const std::wstring& path, const std::string& contents, uint64_t generation) {
+    const std::lock_guard<std::mutex> writing(writeLock);
+    std::unique_lock<std::mutex> lock(queueLock);
+    const auto found = queue().find(path);
+    if (found == queue().end() || found->second.generation != generation) return;
+    lock.unlock();
+    if (!writeAtomic(path, contents)) log("could not write %s", toUtf8(path).c_str());
+    lock.lock();
+    // A failed write is dropped too: the next save of the file tries again.
+    const auto still = queue().find(path);
+    if (still != queue().end() && still->second.generation == generation) queue().erase(still);
+}
+
+DWORD WINAPI writerThread(LPVOID module) {
+    drainQueue();
+    FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
+}
+
+}  // namespace util

@@ -1,0 +1,158 @@
+#include "core/guard.h"
+
+#include <malloc.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+// One active guard. It lives in the frame of guarded() on the stack of the fiber it protects; the
+// handler writes the volatile fields while the compiler believes nothing touches them, so they are
+// the only state the resumed path may trust.
+struct Frame {
+    CONTEXT resume;
+    Frame* volatile outer;
+    guard::Fault* volatile report;
+    volatile bool faulted;
+    volatile uint32_t code;
+    volatile uintptr_t address;
+    volatile uintptr_t where;
+};
+
+using Body = void (*)(const void* argument);
+
+struct Copy {
+    const void* from;
+    void* to;
+    size_t length;
+};
+
+// The handler and the fiber slot are set up on the first guard of any thread and kept until shutdown.
+SRWLOCK installLock = SRWLOCK_INIT;
+std::atomic<bool> installed{false};
+PVOID handler = nullptr;
+DWORD slot = FLS_OUT_OF_INDEXES;
+
+bool isHardwareFault(DWORD code) {
+    switch (code) {
+        case EXCEPTION_ACCESS_VIOLATION:
+        case EXCEPTION_IN_PAGE_ERROR:
+        case EXCEPTION_ILLEGAL_INSTRUCTION:
+        case EXCEPTION_PRIV_INSTRUCTION:
+        case EXCEPTION_INT_DIVIDE_BY_ZERO:
+        case EXCEPTION_INT_OVERFLOW:
+        case EXCEPTION_DATATYPE_MISALIGNMENT:
+        case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+        case EXCEPTION_STACK_OVERFLOW:
+            return true;
+        default:
+            return false;
+    }
+}
+
+LONG CALLBACK onException(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD* record = info->ExceptionRecord;
+    if (!isHardwareFault(record->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+    // Looking up the slot resets the last error, and code that handles its own faults further down
+    // the chain must still find the one it set.
+    const DWORD lastError = GetLastError();
+    Frame* frame = static_cast<Frame*>(FlsGetValue(slot));
+    SetLastError(lastError);
+    if (!frame) return EXCEPTION_CONTINUE_SEARCH;
+
+    const bool touchedData = (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION ||
+                              record->ExceptionCode == EXCEPTION_IN_PAGE_ERROR) &&
+                             record->NumberParameters >= 2;
+    frame->code = record->ExceptionCode;
+    frame->address = touchedData ? record->ExceptionInformation[1] : 0;
+    frame->where = reinterpret_cast<uintptr_t>(record->ExceptionAddress);
+    frame->faulted = true;
+    *info->ContextRecord = frame->resume;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+bool ready() {
+    if (installed.load(std::memory_order_acquire)) return true;
+    AcquireSRWLockExclusive(&installLock);
+    if (!installed.load(std::memory_order_relaxed)) {
+        if (slot == FLS_OUT_OF_INDEXES) slot = FlsAlloc(nullptr);
+        // First in line, so a crash reporter the game installed never sees a fault we were ready for.
+        if (slot != FLS_OUT_OF_INDEXES) handler = AddVectoredExceptionHandler(1, onException);
+        if (handler) installed.store(true, std::memory_order_release);
+    }
+    ReleaseSRWLockExclusive(&installLock);
+    return installed.load(std::memory_order_acquire);
+}
+
+void fill(guard::Fault* fault, uint32_t code, uintptr_t address, uintptr_t where) {
+    if (fault) *fault = guard::Fault{code, address, where};
+}
+
+// Kept out of guarded() so that the stack slots of guarded() are not reused while the work runs.
+__attribute__((noinline)) bool enter(Frame& frame, Body body, const void* argument) {
+    FlsSetValue(slot, &frame);
+    bool escaped = false;
+    try {
+        body(argument);
+    } catch (...) {
+        escaped = true;
+    }
+    FlsSetValue(slot, frame.outer);
+    if (escaped) fill(frame.report, guard::kCppException, 0, 0);
+    return !escaped;
+}
+
+// The capture returns twice when the work faults: first as any call does, into enter(), then again
+// when the handler resumes the captured context with the frame marked as faulted.
+__attribute__((noinline)) bool guarded(Body body, const void* argument, guard::Fault* fault) {
+    if (!ready()) {
+        fill(fault, guard::kUnavailable, 0, 0);
+        return false;
+    }
+    Frame frame;
+    frame.outer = static_cast<Frame*>(FlsGetValue(slot));
+    frame.report = fault;
+    frame.faulted = false;
+    RtlCaptureContext(&frame.resume);
+    if (!frame.faulted) return enter(frame, body, argument);
+    FlsSetValue(slot, frame.outer);
+    // The overflow used up the stack's guard page; without a new one the next overflow on this stack
+    // would end the process before any handler could run.
+    if (frame.code == EXCEPTION_STACK_OVERFLOW) _resetstkoflw();
+    fill(frame.report, frame.code, frame.address, frame.where);
+    return false;
+}
+
+void callWork(const void* argument) { (*static_cast<const std::function<void()>*>(argument))(); }
+
+void copyBytes(const void* argument) {
+    const Copy* copy = static_cast<const Copy*>(argument);
+    std::memcpy(copy->to, copy->from, copy->length);
+}
+
+}  // namespace
+
+namespace guard {
+
+bool run(const std::function<void()>& work, Fault* fault) {
+    return guarded(callWork, &work, fault);
+}
+
+bool read(const void* address, void* out, size_t length, Fault* fault) {
+    Copy copy{address, out, length};
+    return guarded(copyBytes, &copy, fault);
+}
+
+void shutdown() {
+    AcquireSRWLockExclusive(&installLock);
+    if (handler) RemoveVectoredExceptionHandler(handler);
+    handler = nullptr;
+    if (slot != FLS_OUT_OF_INDEXES) FlsFree(slot);
+    slot = FLS_OUT_OF_INDEXES;
+    installed.store(false, std::memory_order_release);
+    ReleaseSRWLockExclusive(&installLock);
+}
+
+}  // namespace guard

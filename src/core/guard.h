@@ -1,0 +1,44 @@
+#pragma once
+// The fault guard: every read of game memory, call into game code and call into an addon plug-in runs
+// inside it, so a bad pointer costs one failed operation instead of the game.
+//
+// A hardware fault (access violation, in-page error, illegal or privileged instruction, integer divide
+// by zero or overflow, misaligned data, array bounds, stack overflow) raised on the fiber that runs a
+// guarded work returns to that guard, the innermost one when guards nest; after a stack overflow the
+// stack's guard page is rebuilt so that the next one is caught as well. Faults on other fibers or
+// threads, faults outside any guard and every software exception (C++ throws, other modules'
+// RaiseException codes, debugger events) are left to whoever else handles them. The handler comes
+// first among vectored handlers, so a fault inside a guarded call comes back to the guard even where
+// the game's own code would have handled it further down.
+//
+// A fault abandons every frame between the fault and the guard: no destructor of an object created
+// inside the work runs, nothing the work allocated is freed and no lock it took is released. Keep the
+// work to reads, stores and calls whose half-done state is harmless, and keep owning objects outside.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace guard {
+
+// The code a C++ exception carries when it escapes the work (libgcc's SEH code for a throw).
+constexpr uint32_t kCppException = 0x20474343;
+// The code when the guard could not be set up; the work did not run.
+constexpr uint32_t kUnavailable = 0;
+
+struct Fault {
+    uint32_t code = 0;      // the exception code (EXCEPTION_ACCESS_VIOLATION, ...) or one of the above
+    uintptr_t address = 0;  // the data address an access violation or in-page error touched, else 0
+    uintptr_t where = 0;    // the faulting instruction, 0 for an escaped C++ exception
+};
+
+// Runs the work on this fiber; true (the fault untouched) when it returned, false (with the fault
+// filled) when it faulted or let an exception escape.
+bool run(const std::function<void()>& work, Fault* fault = nullptr);
+// Copies length bytes from address into out without a std::function; false (out partly written)
+// when a byte could not be read or written.
+bool read(const void* address, void* out, size_t length, Fault* fault = nullptr);
+// Removes the handler; called at plug-in detach, when no guard is active anywhere. A later run or
+// read installs it again.
+void shutdown();
+
+}  // namespace guard

@@ -1,0 +1,304 @@
+#include "core/instance.h"
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <cwchar>
+#include <utility>
+#include <vector>
+
+#include "core/files.h"
+#include "core/guard.h"
+#include "core/i18n.h"
+#include "core/log.h"
+#include "core/main.h"
+#include "core/ririvode.h"
+#include "core/text.h"
+
+namespace {
+
+// The record's layout is shared with every copy in the process, older and newer: never change it.
+struct SharedRecord {
+    std::atomic<uint64_t> owner;
+    std::atomic<uint64_t> heartbeat;
+    std::atomic<uint64_t> changes;
+    wchar_t ownerPath[260];
+};
+static_assert(sizeof(SharedRecord) == 544);
+
+constexpr int kStaleFrames = 45;
+constexpr size_t kPathChars = 260;
+constexpr size_t kSearchLimit = 0x4000000;
+// Kept in read-only data so that other copies can tell what this one is.
+constexpr const char kMarker[] = "Quorvane-SingleInstance/1";
+constexpr const char kLogPrefix[] = "[Quorvane] ";
+constexpr const char kMenuLabel[] = "Despawn Previous";
+
+HANDLE mapping = nullptr;
+SharedRecord* record = nullptr;
+bool mappingFailed = false;
+uint64_t key = 0;
+std::wstring ownPath;
+bool owned = false;
+uint64_t lastSeenHeartbeat = ~0ull;
+int staleFrames = 0;
+double nextScan = 0;
+double firstScan = 0;
+std::vector<std::pair<uintptr_t, std::wstring>> lookedAt;
+bool ririVodeWarned = false;
+
+std::wstring modulePath(HMODULE module) {
+    wchar_t path[kPathChars] = {};
+    const DWORD length = GetModuleFileNameW(module, path, kPathChars);
+    // A path that fills the whole buffer was cut: treat it as unknown.
+    if (length == 0 || length >= kPathChars) return {};
+    return std::wstring(path, length);
+}
+
+std::string fileName(const std::wstring& path) {
+    const size_t cut = path.find_last_of(L"\\/");
+    return util::toUtf8(cut == std::wstring::npos ? path : path.substr(cut + 1));
+}
+
+std::wstring folderOf(const std::wstring& path) {
+    const size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+}
+
+std::wstring ownerPath() {
+    wchar_t copy[kPathChars];
+    std::memcpy(copy, record->ownerPath, sizeof copy);
+    copy[kPathChars - 1] = 0;
+    return copy;
+}
+
+bool claim(uint64_t expected) {
+    if (!record->owner.compare_exchange_strong(expected, key)) return false;
+    record->heartbeat.fetch_add(1);
+    record->changes.fetch_add(1);
+    const size_t length = std::min(ownPath.size(), kPathChars - 1);
+    std::memcpy(record->ownerPath, ownPath.c_str(), length * sizeof(wchar_t));
+    record->ownerPath[length] = 0;
+    owned = true;
+    return true;
+}
+
+bool mapRecord() {
+    if (record) return true;
+    if (mappingFailed) return false;
+    wchar_t name[64];
+    swprintf(name, 64, L"Local\\Quorvane.Instance.%lu", GetCurrentProcessId());
+    mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedRecord), name);
+    if (mapping) record = static_cast<SharedRecord*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedRecord)));
+    if (!record) {
+        const DWORD error = GetLastError();
+        if (mapping) CloseHandle(mapping);
+        mapping = nullptr;
+        mappingFailed = true;
+        util::log("instance: no shared memory (Windows error %lu): running without the one-copy check", error);
+        return false;
+    }
+    return true;
+}
+
+bool containsText(const char* start, size_t length, const char* text) {
+    const size_t textLength = std::strlen(text);
+    if (length < textLength) return false;
+    const char* last = start + (length - textLength);
+    for (const char* p = start; p <= last; ++p) {
+        p = static_cast<const char*>(std::memchr(p, text[0], static_cast<size_t>(last - p) + 1));
+        if (!p) return false;
+        if (std::memcmp(p, text, textLength) == 0) return true;
+    }
+    return false;
+}
+
+int classifyInside(uintptr_t base) {
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return 0;
+    const uintptr_t nt = base + static_cast<uint32_t>(dos->e_lfanew);
+    if (*reinterpret_cast<const uint32_t*>(nt) != IMAGE_NT_SIGNATURE) return 0;
+    const uint16_t sections = *reinterpret_cast<const uint16_t*>(nt + 6);
+    const uint16_t optionalSize = *reinterpret_cast<const uint16_t*>(nt + 20);
+    const char* texts[3] = {kLogPrefix, kMenuLabel, kMarker};
+    bool found[3] = {};
+    for (uint16_t i = 0; i < sections; ++i) {
+        const auto* section = reinterpret_cast<const IMAGE_SECTION_HEADER*>(nt + 24 + optionalSize + i * 40u);
+        const DWORD kind = section->Characteristics & 0x60000040u;
+        if (kind != 0x40000040u || section->Misc.VirtualSize == 0) continue;
+        const char* start = reinterpret_cast<const char*>(base + section->VirtualAddress);
+        MEMORY_BASIC_INFORMATION info{};
+        if (!VirtualQuery(start, &info, sizeof info) || info.State != MEM_COMMIT) continue;
+        const size_t length = std::min<size_t>(section->Misc.VirtualSize, kSearchLimit);
+        for (int t = 0; t < 3; ++t)
+            if (!found[t]) found[t] = containsText(start, length, texts[t]);
+    }
+    if (found[0] && found[1] && found[2]) return 2;
+    if (found[0] && found[1]) return 1;
+    return 0;
+}
+
+bool exportsRiriVode(HMODULE module) {
+    return GetProcAddress(module, "scriptRegister") && GetProcAddress(module, "getHookVersion");
+}
+
+void handleModule(HMODULE module, const std::wstring& pluginFolder) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(module);
+    const std::wstring path = modulePath(module);
+    const auto seen = std::make_pair(base, path);
+    if (std::find(lookedAt.begin(), lookedAt.end(), seen) != lookedAt.end()) return;
+    lookedAt.push_back(seen);
+    const std::wstring folder = folderOf(path);
+    if (pluginFolder.empty() || folder.size() != pluginFolder.size() ||
+        _wcsnicmp(folder.c_str(), pluginFolder.c_str(), folder.size()) != 0)
+        return;
+    const std::string name = fileName(path);
+    switch (instance::classifyModule(module)) {
+        case 1:
+            scriptUnregister(module);
+            util::log("instance: %s at %p is another copy of Quorvane (older, or built from it): its scripts are "
+                      "stopped, so nothing runs twice. Keep one of the two in the mods folder.",
+                      name.c_str(), static_cast<void*>(module));
+            util::notify("%s is another copy of Quorvane: stopped it so nothing runs twice. Remove one of them from "
+                         "the mods folder.",
+                         name.c_str());
+            break;
+        case 2:
+            util::log("instance: %s at %p is another copy of Quorvane (it waits, so it does nothing)", name.c_str(),
+                      static_cast<void*>(module));
+            break;
+        default:
+            util::log("instance: %s at %p is not a copy of Quorvane", name.c_str(), static_cast<void*>(module));
+            break;
+    }
+}
+
+void warnAboutRiriVodes(const std::vector<std::string>& paths) {
+    if (paths.size() < 2 || ririVodeWarned) return;
+    ririVodeWarned = true;
+    std::string joined;
+    for (const std::string& path : paths) joined += (joined.empty() ? "" : ", ") + path;
+    util::log("instance: RiriVode is loaded %zu times (%s): every plugin may run twice. Keep one RiriVode.dll.",
+              paths.size(), joined.c_str());
+    util::notify("RiriVode is loaded %zu times: plugins can run twice. Keep one RiriVode.dll (RiriVode.log has the "
+                 "paths).",
+                 paths.size());
+}
+
+void scheduleNextScan(double now) {
+    if (firstScan == 0) firstScan = now;
+    const double since = now - firstScan;
+    nextScan = now + (since < 5 ? 5 : since < 30 ? 25 : 120);
+}
+
+}  // namespace
+
+namespace instance {
+
+void acquire() {
+    static const int ownVariable = 0;
+    key = main::moduleHandle() ? reinterpret_cast<uint64_t>(main::moduleHandle())
+                               : reinterpret_cast<uint64_t>(&ownVariable);
+    ownPath = modulePath(main::moduleHandle());
+    if (!mapRecord()) return;
+    bool toldWaiting = false;
+    while (record->owner.load() != key) {
+        const uint64_t owner = record->owner.load();
+        if (owner == 0) {
+            if (claim(0)) break;
+        } else {
+            const uint64_t beat = record->heartbeat.load();
+            if (beat == lastSeenHeartbeat) {
+                if (++staleFrames >= kStaleFrames && claim(owner)) {
+                    util::log("instance: the Quorvane that ran this game stopped; this copy (%s) takes over",
+                              fileName(ownPath).c_str());
+                    break;
+                }
+            } else {
+                lastSeenHeartbeat = beat;
+                staleFrames = 0;
+            }
+            if (!toldWaiting) {
+                toldWaiting = true;
+                util::log("instance: another Quorvane (%s) already runs this game; this copy (%s) waits and does "
+                          "nothing",
+                          fileName(ownerPath()).c_str(), fileName(ownPath).c_str());
+            }
+        }
+        scriptWait(0);
+    }
+    owned = true;
+    nextScan = 0;
+}
+
+bool heartbeat(double now) {
+    if (!record) return true;
+    if (record->owner.load() == key) {
+        record->heartbeat.fetch_add(1);
+        if (now >= nextScan) {
+            scheduleNextScan(now);
+            scanModules();
+        }
+        return true;
+    }
+    if (owned) util::log("instance: another copy took over this game; this copy (%s) stops", fileName(ownPath).c_str());
+    owned = false;
+    return false;
+}
+
+void release() {
+    if (!record) return;
+    if (owned) {
+        uint64_t expected = key;
+        record->owner.compare_exchange_strong(expected, 0);
+    }
+    owned = false;
+    UnmapViewOfFile(record);
+    CloseHandle(mapping);
+    record = nullptr;
+    mapping = nullptr;
+}
+
+bool otherCopyOwns() {
+    if (!record || key == 0) return false;
+    const uint64_t owner = record->owner.load();
+    return owner != 0 && owner != key;
+}
+
+void rescan() {
+    if (!record || owned) scanModules();
+}
+
+std::string statusText() {
+    if (!record) return i18n::translate("no check");
+    const long long changes = static_cast<long long>(record->changes.load());
+    return util::format("%s (game changed hands %lld time%s)",
+                        i18n::translate(owned ? "this copy runs the game" : "waiting").c_str(), changes,
+                        i18n::pluralSuffix(changes));
+}
+
+void scanModules() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    const std::wstring pluginFolder = util::pluginDir();
+    std::vector<std::string> ririVodes;
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry)) {
+        if (exportsRiriVode(entry.hModule)) ririVodes.push_back(util::toUtf8(entry.szExePath));
+        if (reinterpret_cast<uint64_t>(entry.hModule) != key) handleModule(entry.hModule, pluginFolder);
+    }
+    CloseHandle(snapshot);
+    warnAboutRiriVodes(ririVodes);
+}
+
+int classifyModule(HMODULE module) {
+    int verdict = 0;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(module);
+    if (!guard::run([&verdict, base] { verdict = classifyInside(base); })) return 0;
+    return verdict;
+}
+
+}  // namespace instance

@@ -1,0 +1,115 @@
+// Two copies of the plug-in, older copies, other plug-ins and a second hook in one simulated game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "sim.h"
+#include "support/session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kReadyPart = " ready (game ";
+
+void copyInto(const std::wstring& folder, const wchar_t* from, const wchar_t* to) {
+    fs::create_directories(fs::path(folder + to).parent_path());
+    fs::copy_file(session::binDir() + from, folder + to, fs::copy_options::overwrite_existing);
+}
+
+TEST(Instance, SecondCopyWaitsAndTakesOverFortyFiveFramesAfterTheFirstStops) {
+    const std::wstring folder = session::prepare("two-copies");
+    copyInto(folder, L"Quorvane.asi", L"mods\\QuorvaneB.asi");
+    HMODULE first = session::loadPlugin(folder);
+    HMODULE second = sim_loadPlugin((folder + L"mods\\QuorvaneB.asi").c_str());
+    ASSERT_TRUE(first && second);
+    sim_runFrames(30);
+    EXPECT_EQ(session::logCount(kReadyPart), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] instance: another Quorvane (Quorvane.asi) already runs this game; this "
+                                "copy (QuorvaneB.asi) waits and does nothing"),
+              1);
+    EXPECT_EQ(session::logCount("[Quorvane] instance: QuorvaneB.asi at "), 1);
+    EXPECT_EQ(session::logCount("is another copy of Quorvane (it waits, so it does nothing)"), 1);
+
+    sim_pauseModule(first, 1);
+    sim_runFrames(44);
+    EXPECT_EQ(session::logCount("takes over"), 0);
+    sim_runFrames(3);
+    EXPECT_EQ(session::logCount("[Quorvane] instance: the Quorvane that ran this game stopped; this copy "
+                                "(QuorvaneB.asi) takes over"),
+              1);
+    sim_runFrames(2);
+    EXPECT_EQ(session::logCount(kReadyPart), 2);
+
+    sim_pauseModule(first, 0);
+    sim_runFrames(2);
+    EXPECT_EQ(session::logCount("[Quorvane] instance: another copy took over this game; this copy (Quorvane.asi) "
+                                "stops"),
+              1);
+    sim_runFrames(30);
+    EXPECT_EQ(session::logCount(kReadyPart), 2);
+}
+
+TEST(Instance, UnloadingTheOwnerFreesTheGameAtOnce) {
+    const std::wstring folder = session::prepare("owner-unloads");
+    copyInto(folder, L"Quorvane.asi", L"mods\\QuorvaneB.asi");
+    HMODULE first = session::loadPlugin(folder);
+    ASSERT_NE(sim_loadPlugin((folder + L"mods\\QuorvaneB.asi").c_str()), nullptr);
+    sim_runFrames(10);
+    ASSERT_TRUE(sim_unloadPlugin(first));
+    sim_runFrames(3);
+    EXPECT_EQ(session::logCount(kReadyPart), 2);
+    EXPECT_EQ(session::logCount("takes over"), 0);
+}
+
+TEST(Instance, AnOlderCopyIsStoppedWithALogLineAndANotification) {
+    const std::wstring folder = session::prepare("older-copy");
+    copyInto(folder, L"fixtures\\older_copy.dll", L"mods\\QuorvaneOld.asi");
+    ASSERT_NE(sim_loadPlugin((folder + L"mods\\QuorvaneOld.asi").c_str()), nullptr);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(5);
+    EXPECT_EQ(session::logCount("[Quorvane] instance: QuorvaneOld.asi at "), 1);
+    EXPECT_EQ(session::logCount("is another copy of Quorvane (older, or built from it): its scripts are stopped, so "
+                                "nothing runs twice. Keep one of the two in the mods folder."),
+              1);
+    const auto shown = session::notifications();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "QuorvaneOld.asi is another copy of Quorvane: stopped it so nothing runs twice. Remove one "
+                        "of them from the mods folder.");
+    const int frames = session::logCount("older copy: frame");
+    sim_runFrames(20);
+    EXPECT_EQ(session::logCount("older copy: frame"), frames);
+}
+
+TEST(Instance, OtherPluginsOfTheFolderAreLookedAtOnceAndOthersNever) {
+    const std::wstring folder = session::prepare("other-plugins");
+    copyInto(folder, L"fixtures\\plain_plugin.dll", L"mods\\Helper.asi");
+    copyInto(folder, L"fixtures\\plain_plugin.dll", L"elsewhere\\Outside.asi");
+    ASSERT_NE(sim_loadPlugin((folder + L"mods\\Helper.asi").c_str()), nullptr);
+    ASSERT_NE(sim_loadPlugin((folder + L"elsewhere\\Outside.asi").c_str()), nullptr);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(60 * 40);  // scans at start, after 5 s and after 30 s
+    EXPECT_EQ(session::logCount("[Quorvane] instance: Helper.asi at "), 1);
+    EXPECT_EQ(session::logCount("Outside.asi"), 0);
+}
+
+TEST(Instance, ASecondHookIsWarnedAboutOnce) {
+    const std::wstring folder = session::prepare("second-hook");
+    copyInto(folder, L"fixtures\\second_hook.dll", L"other\\RiriVode.dll");
+    HMODULE secondHook = LoadLibraryW((folder + L"other\\RiriVode.dll").c_str());
+    ASSERT_NE(secondHook, nullptr);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(60 * 40);
+    EXPECT_EQ(session::logCount("[Quorvane] instance: RiriVode is loaded 2 times ("), 1);
+    EXPECT_EQ(session::logCount("other\\RiriVode.dll"), 1);
+    int shown = 0;
+    for (const std::string& text : session::notifications())
+        shown += text == "RiriVode is loaded 2 times: plugins can run twice. Keep one RiriVode.dll (RiriVode.log has "
+                         "the paths).";
+    EXPECT_EQ(shown, 1);
+    sim_reset();
+    FreeLibrary(secondHook);
+}
+
+}  // namespace
