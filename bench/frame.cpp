@@ -8,51 +8,26 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench.h"
 #include "sim.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-double realSeconds() {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-fs::path binDir() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return fs::path(path).parent_path();
-}
-
-struct Column {
-    const char* name;
-    std::vector<double> values;
-};
-
-void printRow(Column& column) {
-    std::vector<double>& v = column.values;
-    std::sort(v.begin(), v.end());
-    const double median = v.empty() ? 0 : v[v.size() / 2];
-    const double worst = v.empty() ? 0 : v.back();
-    std::printf("%-28s %12.4f %12.4f\n", column.name, median, worst);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
-    const fs::path game = binDir() / "bench" / "frame";
+    const fs::path game = bench::binDir() / "bench" / "frame";
     std::error_code ignored;
     fs::remove_all(game, ignored);
     fs::create_directories(game / "mods");
-    fs::copy_file(binDir() / "Quorvane.asi", game / "mods" / "Quorvane.asi");
+    fs::copy_file(bench::binDir() / "Quorvane.asi", game / "mods" / "Quorvane.asi");
     sim_reset();
     sim_setGameFolder((game.wstring() + L"\\").c_str());
 
-    const double loadStart = realSeconds();
+    const double loadStart = bench::realSeconds();
     HMODULE plugin = sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str());
     if (!plugin) {
         std::printf("could not load Quorvane.asi\n");
@@ -63,9 +38,9 @@ int main(int argc, char** argv) {
         sim_runFrames(1);
         ++startFrames;
     }
-    const double startUpMs = (realSeconds() - loadStart) * 1000.0;
+    const double startUpMs = (bench::realSeconds() - loadStart) * 1000.0;
 
-    Column script{"UI script ms", {}}, natives{"native calls", {}}, draws{"draw calls", {}},
+    bench::Column script{"UI script ms", {}}, natives{"native calls", {}}, draws{"draw calls", {}},
         allocations{"heap allocations", {}};
     for (int i = 0; i < frames; ++i) {
         sim_runFrames(1);
@@ -79,7 +54,7 @@ int main(int argc, char** argv) {
 
     std::printf("Quorvane frame bench: %d frames, menu closed\n", frames);
     std::printf("%-28s %12s %12s\n", "per frame", "median", "max");
-    for (Column* column : {&script, &natives, &draws, &allocations}) printRow(*column);
+    for (bench::Column* column : {&script, &natives, &draws, &allocations}) bench::printRow(*column);
     std::printf("%-28s %12.1f ms (%d frames)\n", "start-up to the ready line", startUpMs, startFrames);
     sim_unloadPlugin(plugin);
     return 0;

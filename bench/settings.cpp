@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench.h"
 #include "core/file_writer.h"
 #include "core/settings_store.h"
 
@@ -17,32 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kHeader = "# Quorvane settings (written by the menu; safe to edit while the game is closed)\n";
-
-double realMs() {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-fs::path binDir() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return fs::path(path).parent_path();
-}
-
-struct Column {
-    const char* name;
-    std::vector<double> values;
-};
-
-void printRow(Column& column) {
-    std::vector<double>& v = column.values;
-    std::sort(v.begin(), v.end());
-    const double median = v.empty() ? 0 : v[v.size() / 2];
-    const double worst = v.empty() ? 0 : v.back();
-    std::printf("%-34s %12.3f %12.3f\n", column.name, median, worst);
-}
 
 // Keys shaped like Remember Options' ones, with a few hand-typed lines mixed in.
 std::string sampleFile(int keys) {
@@ -66,7 +41,7 @@ void waitUntilWritten(const std::wstring& path) {
 int main(int argc, char** argv) {
     const int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
-    const fs::path folder = binDir() / "bench" / "settings";
+    const fs::path folder = bench::binDir() / "bench" / "settings";
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
@@ -80,46 +55,46 @@ int main(int argc, char** argv) {
     fwrite(text.data(), 1, text.size(), file);
     fclose(file);
 
-    Column load{"load", {}}, lookups{"get of every key", {}}, save{"save (at once)", {}},
+    bench::Column load{"load", {}}, lookups{"get of every key", {}}, save{"save (at once)", {}},
         saveAsync{"saveAsync (caller's share)", {}}, roundTrip{"load + change + save", {}};
     for (int run = 0; run < runs; ++run) {
         util::Settings settings;
-        double start = realMs();
+        double start = (bench::realSeconds() * 1000.0);
         if (!settings.load(path) || static_cast<int>(settings.pairs.size()) != keys) {
             std::printf("load failed: %zu keys\n", settings.pairs.size());
             return 1;
         }
-        load.values.push_back(realMs() - start);
+        load.values.push_back((bench::realSeconds() * 1000.0) - start);
 
-        start = realMs();
+        start = (bench::realSeconds() * 1000.0);
         size_t found = 0;
         for (const auto& pair : settings.pairs) found += settings.get(pair.first, "").size();
-        lookups.values.push_back(realMs() - start);
+        lookups.values.push_back((bench::realSeconds() * 1000.0) - start);
         if (found == 0) return 1;
 
-        start = realMs();
+        start = (bench::realSeconds() * 1000.0);
         if (!settings.save(path, kHeader)) {
             std::printf("save failed\n");
             return 1;
         }
-        save.values.push_back(realMs() - start);
+        save.values.push_back((bench::realSeconds() * 1000.0) - start);
 
-        start = realMs();
+        start = (bench::realSeconds() * 1000.0);
         settings.saveAsync(path, kHeader);
-        saveAsync.values.push_back(realMs() - start);
+        saveAsync.values.push_back((bench::realSeconds() * 1000.0) - start);
         waitUntilWritten(path);
 
-        start = realMs();
+        start = (bench::realSeconds() * 1000.0);
         util::Settings again;
         again.load(path);
         again.setInt("remember.page_000.row_00", run);
         again.save(path, kHeader);
-        roundTrip.values.push_back(realMs() - start);
+        roundTrip.values.push_back((bench::realSeconds() * 1000.0) - start);
     }
 
     std::printf("Quorvane settings bench: %d keys (%zu bytes), %d runs\n", keys, text.size(), runs);
     std::printf("%-34s %12s %12s\n", "ms", "median", "max");
-    for (Column* column : {&load, &lookups, &save, &saveAsync, &roundTrip}) printRow(*column);
+    for (bench::Column* column : {&load, &lookups, &save, &saveAsync, &roundTrip}) bench::printRow(*column, 34);
     fs::remove_all(folder, ignored);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench.h"
 #include "core/files.h"
 #include "core/i18n.h"
 #include "core/log.h"
@@ -26,19 +27,6 @@ namespace {
 
 constexpr int kLookups = 10000;
 constexpr const char* kLanguage = "pt-BR";
-
-double realSeconds() {
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-fs::path binDir() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return fs::path(path).parent_path();
-}
 
 std::optional<std::string> readWhole(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -69,9 +57,9 @@ struct Row {
 
 void printRow(const Row& row) {
     size_t kept = 0;
-    const double start = realSeconds();
+    const double start = bench::realSeconds();
     for (int i = 0; i < kLookups; ++i) kept += row.run(i);
-    const double ms = (realSeconds() - start) * 1000.0;
+    const double ms = (bench::realSeconds() - start) * 1000.0;
     std::printf("%-36s %10.3f %10.1f %12zu\n", row.name, ms, ms * 1e6 / kLookups, kept);
 }
 
@@ -79,7 +67,7 @@ void printRow(const Row& row) {
 
 int main(int argc, char** argv) {
     const int entries = argc > 1 ? std::max(2, std::atoi(argv[1])) : 4000;
-    const fs::path game = binDir() / "bench" / "translation";
+    const fs::path game = bench::binDir() / "bench" / "translation";
     fs::create_directories(game);
     sim_reset();
     sim_setGameFolder((game.wstring() + L"\\").c_str());
@@ -99,9 +87,9 @@ int main(int argc, char** argv) {
     writeWhole(referencePath, reference);
     writeWhole(languagePath, translated);
 
-    const double loadStart = realSeconds();
+    const double loadStart = bench::realSeconds();
     const bool loaded = i18n::load(kLanguage);
-    const double loadMs = (realSeconds() - loadStart) * 1000.0;
+    const double loadMs = (bench::realSeconds() - loadStart) * 1000.0;
     const int logLine = sim_findLog("i18n: pt-BR loaded", 0);
 
     const auto pick = [&](const std::vector<std::string>& texts, int i) -> const std::string& {

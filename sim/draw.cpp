@@ -57,10 +57,10 @@ void endFrame() {
 
 const std::vector<Item>& lastFrame() { return last; }
 
-std::string texturePath(int id) {
+std::wstring texturePath(int id) {
     std::lock_guard<std::mutex> hold(lock);
-    return id >= 1 && id <= static_cast<int>(texturePaths.size()) ? texturePaths[static_cast<size_t>(id - 1)]
-                                                                  : std::string();
+    if (id < 1 || id > static_cast<int>(texturePaths.size())) return {};
+    return widen(texturePaths[static_cast<size_t>(id - 1)].c_str());
 }
 
 void reset() {

@@ -27,7 +27,6 @@ void reset();
 // Import redirection of plug-ins onto the virtual clock, the counted heap and the export switches.
 namespace redirect {
 void setOwnModule(HMODULE module);
-HMODULE ownModule();
 void patchModule(HMODULE module);
 void setExportAvailable(const char* name, bool available);
 void beginFrame();
@@ -55,10 +54,8 @@ namespace plugins {
 HMODULE load(const wchar_t* path);
 bool unload(HMODULE module);
 int unloadAll();
-bool requestReload();
 // Runs a reload asked for during the frame; called by the frame loop after the scripts ran.
 void reloadIfRequested();
-int reloadCount();
 void reset();
 void stop();
 }  // namespace plugins
@@ -70,7 +67,6 @@ void reset();
 
 namespace transcript {
 void setGameFolder(const wchar_t* folder);
-const std::wstring& gameFolder();
 void reset();
 }  // namespace transcript
 
@@ -120,7 +116,3 @@ namespace game_image {
 void* faultingPage();
 void reset();
 }  // namespace game_image
-
-namespace session {
-void reset();
-}  // namespace session

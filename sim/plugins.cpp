@@ -119,7 +119,8 @@ bool unload(HMODULE module) {
     const size_t size = imageSize(module);
     loaded.erase(it);
     const bool freed = FreeLibrary(module) != FALSE;
-    // Whatever the plug-in left registered points into memory that is gone now.
+    // Whatever the plug-in left registered points into memory that is gone, or goes with the last
+    // reference (a thread of the plug-in may hold one).
     scripts::dropModule(module, base, size);
     input::dropRange(base, size);
     return freed;
@@ -131,12 +132,6 @@ int unloadAll() {
     return count;
 }
 
-bool requestReload() {
-    if (loaded.empty()) return false;
-    reloadAsked = true;
-    return true;
-}
-
 void reloadIfRequested() {
     if (!reloadAsked) return;
     reloadAsked = false;
@@ -146,8 +141,6 @@ void reloadIfRequested() {
     for (const std::wstring& path : paths) load(path.c_str());
     ++reloads;
 }
-
-int reloadCount() { return reloads; }
 
 // The sim leaving the process: the loader must not call into its unmapped code.
 void stop() {
@@ -193,6 +186,10 @@ SIM_API int sim_unloadPlugin(HMODULE module) { return plugins::unload(module) ? 
 
 SIM_API int sim_unloadAllPlugins() { return plugins::unloadAll(); }
 
-SIM_API int sim_reloadCount() { return plugins::reloadCount(); }
+SIM_API int sim_reloadCount() { return reloads; }
 
-RIRIVODE_API int requestPluginReload() { return plugins::requestReload() ? 1 : 0; }
+RIRIVODE_API int requestPluginReload() {
+    if (loaded.empty()) return 0;
+    reloadAsked = true;
+    return 1;
+}

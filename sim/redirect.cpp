@@ -207,8 +207,6 @@ namespace redirect {
 
 void setOwnModule(HMODULE module) { own = module; }
 
-HMODULE ownModule() { return own; }
-
 void patchModule(HMODULE module) {
     if (!module) return;
     auto* base = reinterpret_cast<unsigned char*>(module);

@@ -1,8 +1,14 @@
 // Scripts on fibers and the frame loop. Every script has its own fiber; a frame resumes the due ones
 // one after another on the thread that runs the frames, so two scripts never run at once and a
 // script's wait is a switch back to the frame.
+//
+// Plug-ins may register and unregister from other threads too: a plug-in whose own thread holds the
+// last reference on it runs its DllMain detach there. The list is therefore locked, but never across
+// a switch into a script, so a script may register and unregister on its own.
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "core/ririvode.h"
@@ -16,18 +22,19 @@ struct Script {
     HMODULE module = nullptr;
     ScriptFunction function = nullptr;
     void* fiber = nullptr;
-    bool dead = false;
+    std::atomic<bool> dead{false};
     // The script is due on a frame after waitFrame once the clock is waitTicks past waitedAt.
     int64_t waitFrame = -1;
     int64_t waitedAt = 0;
     int64_t waitTicks = 0;
 };
 
+std::mutex lock;
 std::vector<std::unique_ptr<Script>> all;
 std::set<HMODULE> paused;
 void* frameFiber = nullptr;
-Script* running = nullptr;
-bool inFrame = false;
+std::atomic<Script*> running{nullptr};
+std::atomic<bool> inFrame{false};
 uint64_t frames = 0;
 SimFrameStats last{};
 double msPerCount = 0;
@@ -51,7 +58,7 @@ bool due(const Script& script) {
            vclock::ticks() - script.waitedAt >= script.waitTicks;
 }
 
-// Only from outside any script: the running fiber is never among the ones deleted.
+// With the lock held. Only from outside any frame: the running fiber is never among the ones deleted.
 void sweep() {
     if (inFrame || running) return;
     auto end = std::remove_if(all.begin(), all.end(), [](const std::unique_ptr<Script>& script) {
@@ -80,7 +87,9 @@ void runOneFrame() {
     natives::beginFrame();
     redirect::beginFrame();
     SimFrameStats stats{};
-    // Scripts registered during the frame start on the next one.
+    // Scripts registered during the frame start on the next one. Entries are only removed outside a
+    // frame, so the first `count` stay where they are while the frame runs.
+    std::unique_lock<std::mutex> hold(lock);
     const size_t count = all.size();
     for (size_t i = 0; i < count; ++i) {
         Script* script = all[i].get();
@@ -88,13 +97,16 @@ void runOneFrame() {
         double spent = 0;
         if (due(*script)) {
             running = script;
+            hold.unlock();
             const double start = realMs();
             SwitchToFiber(script->fiber);
             spent = realMs() - start;
+            hold.lock();
             running = nullptr;
         }
         if (stats.scripts < static_cast<int>(std::size(stats.scriptMs))) stats.scriptMs[stats.scripts++] = spent;
     }
+    hold.unlock();
     ++frames;
     plugins::reloadIfRequested();
     draw::endFrame();
@@ -103,15 +115,8 @@ void runOneFrame() {
     stats.heapAllocations = redirect::frameAllocations();
     stats.heapFrees = redirect::frameFrees();
     last = stats;
+    std::lock_guard<std::mutex> sweeping(lock);
     inFrame = false;
-    sweep();
-}
-
-void markDead(HMODULE module, uintptr_t base, size_t size) {
-    for (auto& script : all) {
-        const uintptr_t at = reinterpret_cast<uintptr_t>(script->function);
-        if (script->module == module || (size && at >= base && at - base < size)) script->dead = true;
-    }
     sweep();
 }
 
@@ -135,16 +140,25 @@ uint64_t frameIndex() { return frames; }
 bool busy() { return inFrame || running; }
 
 void shiftWaits(int64_t delta) {
+    std::lock_guard<std::mutex> hold(lock);
     for (auto& script : all) script->waitedAt += delta;
 }
 
-void dropModule(HMODULE module, uintptr_t base, size_t size) { markDead(module, base, size); }
+void dropModule(HMODULE module, uintptr_t base, size_t size) {
+    std::lock_guard<std::mutex> hold(lock);
+    for (auto& script : all) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(script->function);
+        if (script->module == module || (size && at >= base && at - base < size)) script->dead = true;
+    }
+    sweep();
+}
 
 void lastFrameStats(SimFrameStats* out) {
     if (out) *out = last;
 }
 
 void reset() {
+    std::lock_guard<std::mutex> hold(lock);
     for (auto& script : all) script->dead = true;
     sweep();
     paused.clear();
@@ -161,18 +175,19 @@ RIRIVODE_API void scriptRegister(HMODULE module, ScriptFunction function) {
     script->function = function;
     script->fiber = CreateFiber(kStackBytes, fiberMain, script.get());
     if (!script->fiber) return;
+    std::lock_guard<std::mutex> hold(lock);
     all.push_back(std::move(script));
 }
 
-RIRIVODE_API void scriptUnregister(HMODULE module) { markDead(module, 0, 0); }
+RIRIVODE_API void scriptUnregister(HMODULE module) { scripts::dropModule(module, 0, 0); }
 
 RIRIVODE_API void scriptWait(DWORD ms) {
     // Anything but a running script (an input thread, the frame's own fiber) just gives way.
-    if (!running || !IsThreadAFiber() || currentFiber() != running->fiber) {
+    Script* script = running;
+    if (!script || !IsThreadAFiber() || currentFiber() != script->fiber) {
         Sleep(0);
         return;
     }
-    Script* script = running;
     script->waitFrame = static_cast<int64_t>(frames);
     script->waitedAt = vclock::ticks();
     script->waitTicks = static_cast<int64_t>(ms) * vclock::kTicksPerMs;
@@ -184,6 +199,7 @@ SIM_API void sim_runFrames(int n) { scripts::runFrames(n); }
 SIM_API uint64_t sim_frameIndex() { return scripts::frameIndex(); }
 
 SIM_API void sim_pauseModule(HMODULE module, int pause) {
+    std::lock_guard<std::mutex> hold(lock);
     if (pause)
         paused.insert(module);
     else
@@ -191,6 +207,7 @@ SIM_API void sim_pauseModule(HMODULE module, int pause) {
 }
 
 SIM_API int sim_scriptCount(HMODULE module) {
+    std::lock_guard<std::mutex> hold(lock);
     int count = 0;
     for (auto& script : all)
         if (!script->dead && (!module || script->module == module)) ++count;

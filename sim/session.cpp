@@ -6,11 +6,7 @@ namespace {
 
 int perfLog = 0;
 
-}  // namespace
-
-namespace session {
-
-void reset() {
+void resetAll() {
     plugins::reset();
     scripts::reset();
     input::reset();
@@ -24,7 +20,7 @@ void reset() {
     perfLog = 0;
 }
 
-}  // namespace session
+}  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
@@ -32,7 +28,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         redirect::setOwnModule(instance);
         natives::start();
         // Nothing is loaded yet, so this only sets every area to its defaults.
-        session::reset();
+        resetAll();
     } else if (reason == DLL_PROCESS_DETACH) {
         plugins::stop();
     }
@@ -45,5 +41,5 @@ SIM_API int sim_perfLogValue() { return perfLog; }
 
 // From inside a frame the plug-ins and fibers being dropped could be the ones running.
 SIM_API void sim_reset() {
-    if (!scripts::busy()) session::reset();
+    if (!scripts::busy()) resetAll();
 }

@@ -15,9 +15,11 @@
 
 // ---- session -------------------------------------------------------------------------------
 // Unloads every plug-in, drops all scripts and handlers, empties the transcript and the world,
-// and puts the clock, build ids, exports and natives back to their defaults.
+// and puts the clock step, build ids, exports and natives back to their defaults. Ignored when called
+// from inside a frame.
 SIM_API void sim_reset();
-// The game folder: RiriVode.log is written there. Defaults to the folder of the host executable.
+// The game folder: RiriVode.log is written there (appended, a line at a time). Defaults to the folder
+// of the host executable, also after sim_reset.
 SIM_API void sim_setGameFolder(const wchar_t* folder);
 SIM_API const wchar_t* sim_gameFolder();
 // LoadLibrary of a plug-in (DllMain runs), with its clock, heap and optional-export imports

@@ -52,8 +52,6 @@ void setGameFolder(const wchar_t* path) {
     if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
 }
 
-const std::wstring& gameFolder() { return folder; }
-
 void reset() {
     setGameFolder(nullptr);
     sim_clearTranscript();
@@ -75,7 +73,7 @@ RIRIVODE_API void showNotification(const char* text) {
 
 SIM_API void sim_setGameFolder(const wchar_t* path) { transcript::setGameFolder(path); }
 
-SIM_API const wchar_t* sim_gameFolder() { return transcript::gameFolder().c_str(); }
+SIM_API const wchar_t* sim_gameFolder() { return folder.c_str(); }
 
 SIM_API int sim_logCount() { return sizeOf(lines); }
 

@@ -150,9 +150,8 @@ void fillTable(const std::string& code) {
             util::log("i18n: %s %s: its format doesn't match the English; English is shown", code.c_str(),
                       key.c_str());
     }
-    // util::log is checked as the Microsoft printf, which has no 'z': the same line through "ll".
-    util::log("i18n: %s loaded, %llu entries (%d dropped for a format mismatch)", code.c_str(),
-              static_cast<unsigned long long>(table.size()), dropped);
+    util::log("i18n: %s loaded, %zu entries (%d dropped for a format mismatch)", code.c_str(), table.size(),
+              dropped);
 }
 
 int findLanguage(std::string_view code) {

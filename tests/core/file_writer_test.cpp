@@ -170,4 +170,51 @@ TEST(FilesWriter, WritesFromSeveralThreadsEachEndWithTheirLastContents) {
     }
 }
 
+
+// A game that ends while the writer runs: every target is its old text or its new one, never a mix.
+// The parent test runs this executable again as the child that queues the writes and dies mid-way.
+constexpr int kDyingFiles = 200;
+constexpr size_t kOldSize = 1000, kNewSize = 65536;
+
+std::wstring dyingPath(const std::wstring& folder, int i) { return folder + L"file" + std::to_wstring(i) + L".ini"; }
+
+TEST(FilesWriterChild, QueuesWritesAndEndsTheProcessMidWay) {
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"QUORVANE_DYING_WRITER", folder, MAX_PATH)) GTEST_SKIP() << "run by the parent";
+    for (int i = 0; i < kDyingFiles; ++i) util::writeFileAsync(dyingPath(folder, i), std::string(kNewSize, 'n'));
+    for (int i = 0; i < 5000 && scratch::onDisk(dyingPath(folder, 3)).size() != kNewSize; ++i) scratch::pause(1);
+    TerminateProcess(GetCurrentProcess(), 7);
+}
+
+TEST(FilesWriter, AProcessEndedMidWriteLeavesEveryFileOldOrNew) {
+    const std::wstring folder = scratch::folder(L"dying");
+    for (int i = 0; i < kDyingFiles; ++i) scratch::put(dyingPath(folder, i), std::string(kOldSize, 'o'));
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=FilesWriterChild.*";
+    SetEnvironmentVariableW(L"QUORVANE_DYING_WRITER", folder.c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                        nullptr, &startup, &child);
+    SetEnvironmentVariableW(L"QUORVANE_DYING_WRITER", nullptr);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(WaitForSingleObject(child.hProcess, 120000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    EXPECT_EQ(code, 7u);
+    int renewed = 0;
+    for (int i = 0; i < kDyingFiles; ++i) {
+        const std::string text = scratch::onDisk(dyingPath(folder, i));
+        const bool old = text == std::string(kOldSize, 'o');
+        const bool fresh = text == std::string(kNewSize, 'n');
+        EXPECT_TRUE(old || fresh) << "file" << i << " holds " << text.size() << " bytes";
+        renewed += fresh;
+    }
+    EXPECT_GT(renewed, 0);
+}
+
 }  // namespace

@@ -86,12 +86,13 @@ TEST(Jobs, FullQueueWithNothingRunningNamesAJob) {
 TEST(Jobs, EmptyOrThrowingWorkEndsTheJobAndTheWorkerGoesOn) {
     drain();
     bool after = false;
+    const int errors = session::logCount("[Quorvane] jobs: Throwing stopped on an error: no model");
     ASSERT_TRUE(jobs::queue("Empty", nullptr));
     ASSERT_TRUE(jobs::queue("Throwing", [] { throw std::runtime_error("no model"); }));
     ASSERT_TRUE(jobs::queue("After", [&after] { after = true; }));
     drain();
     EXPECT_TRUE(after);
-    EXPECT_EQ(session::logCount("[Quorvane] jobs: Throwing stopped on an error: no model"), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] jobs: Throwing stopped on an error: no model"), errors + 1);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// What every benchmark program shares: a real clock, the folder of the build, and a median/max row.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace bench {
+
+// Seconds of real time (the benchmark itself is never on the sim's virtual clock).
+inline double realSeconds() {
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The folder of the running benchmark, where the build puts the plug-in and the sim.
+inline std::filesystem::path binDir() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return std::filesystem::path(path).parent_path();
+}
+
+struct Column {
+    const char* name;
+    std::vector<double> values;
+};
+
+// Prints "name  median  max" of the column's values.
+inline void printRow(Column& column, int nameWidth = 28) {
+    std::vector<double>& v = column.values;
+    std::sort(v.begin(), v.end());
+    const double median = v.empty() ? 0 : v[v.size() / 2];
+    const double worst = v.empty() ? 0 : v.back();
+    std::printf("%-*s %12.4f %12.4f\n", nameWidth, column.name, median, worst);
+}
+
+}  // namespace bench
