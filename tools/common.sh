@@ -36,6 +36,9 @@ start_wine() {
         wineserver -w
         touch "$WINEPREFIX/.quorvane-ready"
     fi
-    wineserver -p
+    wineserver -p >/dev/null 2>&1
     trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+    # The first program of a session starts wine's own services, which stay with the server and
+    # would hold on to whatever output they inherited: start them here, with nowhere to write.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
