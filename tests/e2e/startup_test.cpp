@@ -79,6 +79,25 @@ TEST(Startup, NoTimingWithoutPerfLog) {
     EXPECT_EQ(sim_unknownNativeCount(), 0);
 }
 
+// The plug-in must load beside any game: no runtime DLL of the toolchain may be among its imports.
+TEST(Startup, ThePluginImportsOnlySystemDllsAndRiriVode) {
+    HMODULE image = LoadLibraryExW((session::binDir() + L"Quorvane.asi").c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(image, nullptr);
+    const auto base = reinterpret_cast<const uint8_t*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    ASSERT_NE(imports.VirtualAddress, 0u);
+    bool hook = false;
+    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
+        const std::string name = reinterpret_cast<const char*>(base + d->Name);
+        hook = hook || name == "RiriVode.dll";
+        EXPECT_TRUE(name == "RiriVode.dll" || name == "KERNEL32.dll" || name == "msvcrt.dll" || name == "USER32.dll")
+            << name;
+    }
+    EXPECT_TRUE(hook);
+    FreeLibrary(image);
+}
+
 TEST(Startup, DetachUnregistersEverything) {
     const std::wstring folder = session::prepare("detach");
     HMODULE plugin = session::loadPlugin(folder);
