@@ -9,8 +9,8 @@
 
 namespace {
 
-// The hook's console and plug-in reload keys until a plug-in moves them: ` and F12.
-constexpr int kDefaultHookKeys[2] = {VK_OEM_3, VK_F12};
+// The hook's console and plug-in reload keys until a plug-in moves them: ` and Insert.
+constexpr int kDefaultHookKeys[2] = {VK_OEM_3, VK_INSERT};
 
 std::mutex handlersLock;
 std::vector<KeyboardHandler> handlers;
@@ -138,3 +138,7 @@ SIM_API uint32_t sim_blockedInput() { return blockedMask; }
 SIM_API int sim_hookKey(int which) { return getHookKey(which); }
 
 SIM_API void sim_setGameInView(int inFront) { inView = inFront != 0; }
+
+SIM_API void sim_setHookKey(int which, int vk) {
+    if (which == 0 || which == 1) hookKeys[which] = vk;
+}

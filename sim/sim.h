@@ -174,3 +174,8 @@ struct SimFrameStats {
     uint32_t heapFrees;       // free of a block by redirected modules, last frame
 };
 SIM_API void sim_lastFrameStats(SimFrameStats* out);
+
+// ---- the hook's own keys, for tests of odd answers ------------------------------------------
+// Sets what getHookKey answers for which (0 console, 1 plug-in reload) to any value, 0 and values out
+// of range included, without the checks setHookKey makes.
+SIM_API void sim_setHookKey(int which, int vk);

@@ -9,8 +9,11 @@
 #include "core/files.h"
 #include "core/instance.h"
 #include "core/log.h"
+#include "core/main_menu.h"
 #include "core/ririvode.h"
 #include "core/settings_store.h"
+#include "ui/hotkeys.h"
+#include "ui/layers.h"
 
 namespace main {
 bool cleanRecordingMode = false;
@@ -24,10 +27,6 @@ constexpr uint32_t kKnownBuild = 0x6AF783D4;
 constexpr int kMaxPerfEntries = 64;
 constexpr double kReportSeconds = 10.0;
 constexpr float kMaxFrameTime = 0.1f;
-// What an undetected emulator layer and an untouched menu hotkey slot come to.
-constexpr const char* kLayerName = "VIctory";
-constexpr const char* kMenuKeyName = "F7";
-constexpr const char* kMenuPadName = "RB + Left";
 
 HMODULE pluginModule = nullptr;
 
@@ -68,10 +67,12 @@ void readPerfSwitch() {
 
 void greet() {
     const uint32_t build = getGameVersion();
+    const std::string menuKey = ui::keyName(ui::hotkeyKey(ui::HotkeyMenu));
     util::log("v%s ready (game %u, RiriVode %06X, %s): %s opens the menu", kVersion, build, getHookVersion(),
-              kLayerName, kMenuKeyName);
+              ui::layerName(), menuKey.c_str());
     if (build == kKnownBuild)
-        util::notifyOnly("Quorvane v%s ready: %s opens the menu (pad: %s)", kVersion, kMenuKeyName, kMenuPadName);
+        util::notifyOnly("Quorvane v%s ready: %s opens the menu (pad: %s)", kVersion, menuKey.c_str(),
+                         ui::padChordName(ui::hotkeyPadChord(ui::HotkeyMenu), false).c_str());
     else
         util::notifyOnly("Quorvane v%s: untested game build %u (made for Xbox Series 1.0.2.1)", kVersion, build);
 }
@@ -80,6 +81,7 @@ void startUp() {
     instance::acquire();
     srand(GetTickCount());
     readPerfSwitch();
+    main::buildMenu();
     greet();
 }
 

@@ -1,20 +1,34 @@
 #include "ui/keyboard.h"
 
 #include <atomic>
-#include <cstdint>
+
+#include "core/ririvode.h"
+#include "core/types.h"
+#include "ui/hotkeys.h"
 
 namespace {
 
 constexpr unsigned kKeys = 256;
 constexpr DWORD kPadFirst = 195, kPadLast = 218;
-// A pad button our own pad read already counted comes through the handler again shortly after.
+// RiriVode also sends pad buttons as key messages: a press one source counted is not counted again
+// when the other brings it within this time.
 constexpr DWORD kPadEchoMs = 300;
+constexpr uint8_t kTriggerOnAbove = 128;
+constexpr uint8_t kTriggerStaysOnAbove = 64;
+constexpr uint16_t kTriggerBits = 0x0C00;
+constexpr double kFirstRepeat = 0.32;
+constexpr double kRepeat = 0.075;
+constexpr double kFastRepeat = 0.03;
+constexpr double kFastAfter = 1.2;
 
-// Shared between the handler (any thread) and the UI script without a lock: every value is a byte or
-// an aligned 32-bit word.
+// Shared between the handler (any thread) and the UI script's poll without a lock. The counters are
+// read and reset in one exchange, so a press that lands while the poll runs goes to this frame or
+// the next, never nowhere.
 struct KeyTables {
     std::atomic<bool> down[kKeys];
     std::atomic<int32_t> pressCount[kKeys];
+    // Presses of a key that was not held before: what a hotkey fires on.
+    std::atomic<int32_t> freshCount[kKeys];
     std::atomic<int32_t> pressModifiers[kKeys];
     std::atomic<uint32_t> handlerPadTick[kKeys];
     std::atomic<uint32_t> pollPadTick[kKeys];
@@ -22,36 +36,178 @@ struct KeyTables {
 KeyTables keys{};
 std::atomic<bool> lastWasPad{false};
 
+// Written and read by the UI script only.
+bool pressed[kKeys] = {};
+bool pressedAnew[kKeys] = {};
+ui::PadButtonState pad;
+ui::ButtonState buttons[ui::kMenuButtons];
+
+struct PadKey {
+    DWORD vk;
+    uint16_t bit;
+};
+// Gamepad virtual keys that still drive combos when our own pad read gets nothing.
+constexpr PadKey kPadKeyBits[] = {
+    {195, 0x1000}, {196, 0x2000}, {197, 0x4000}, {198, 0x8000}, {200, 0x0100}, {199, 0x0200},
+    {201, 0x0400}, {202, 0x0800}, {203, 0x0001}, {204, 0x0002}, {205, 0x0004}, {206, 0x0008},
+    {207, 0x0010}, {208, 0x0020}, {209, 0x0040}, {210, 0x0080},
+};
+// Pad bits our own read turns into gamepad virtual keys: the ones menus and features ask for by key.
+constexpr PadKey kKeyedBits[] = {
+    {203, 0x0001}, {204, 0x0002}, {205, 0x0004}, {206, 0x0008}, {199, 0x0200}, {195, 0x1000}, {196, 0x2000},
+};
+
+struct ButtonInputs {
+    DWORD keys[3];  // 0 ends the list
+    DWORD padKey;
+    uint16_t padBit;
+};
+// Up to Back; Menu has its hotkey's key and the menu combo instead.
+constexpr ButtonInputs kButtonInputs[] = {
+    {{38, 104, 0}, 203, 0x0001},  {{40, 98, 0}, 204, 0x0002},  {{37, 100, 0}, 205, 0x0004},
+    {{39, 102, 0}, 206, 0x0008},  {{13, 101, 0}, 195, 0x1000}, {{8, 96, 189}, 196, 0x2000},
+};
+
+struct PadExports {
+    ririvode::GetPadStateFn getPadState = nullptr;
+    ririvode::GameInViewFn gameInView = nullptr;
+};
+
+const PadExports& padExports() {
+    static const PadExports exports = [] {
+        PadExports found;
+        if (HMODULE hook = GetModuleHandleW(L"RiriVode.dll")) {
+            found.getPadState = reinterpret_cast<ririvode::GetPadStateFn>(
+                reinterpret_cast<void*>(GetProcAddress(hook, "getPadState")));
+            found.gameInView = reinterpret_cast<ririvode::GameInViewFn>(
+                reinterpret_cast<void*>(GetProcAddress(hook, "gameInView")));
+        }
+        return found;
+    }();
+    return exports;
+}
+
 bool isDown(unsigned vk) { return keys.down[vk].load(std::memory_order_relaxed); }
 
-int modifiersAtPress(bool withAlt) {
+bool inRange(int vk) { return vk >= 1 && vk <= 255; }
+
+bool isPadKey(DWORD vk) { return vk >= kPadFirst && vk <= kPadLast; }
+
+int handlerModifiers(bool withAlt) {
     int bits = ui::currentModifiers();
     if (withAlt) bits |= 2;
     return bits;
 }
 
-bool inRange(int vk) { return vk >= 1 && vk <= 255; }
+// Pad buttons pressed while another window is in front must not reach the menu.
+bool gameInFront() {
+    if (HWND window = GetForegroundWindow()) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId()) return true;
+    }
+    const ririvode::GameInViewFn inView = padExports().gameInView;
+    return inView && inView() != 0;
+}
+
+bool readPad(PadReport* report) {
+    const ririvode::GetPadStateFn getPadState = padExports().getPadState;
+    return getPadState && getPadState(report) != 0;
+}
+
+bool triggerOn(bool wasOn, uint8_t value) { return value > (wasOn ? kTriggerStaysOnAbove : kTriggerOnAbove); }
+
+void keyPadBits(uint16_t bits) {
+    const uint32_t now = GetTickCount();
+    for (const PadKey& row : kKeyedBits) {
+        const bool set = (bits & row.bit) != 0;
+        const bool wasSet = (pad.keyedButtons & row.bit) != 0;
+        if (set && !wasSet) {
+            keys.down[row.vk] = true;
+            if (now - keys.handlerPadTick[row.vk].load() >= kPadEchoMs) {
+                keys.pollPadTick[row.vk] = now;
+                keys.pressCount[row.vk].fetch_add(1);
+                keys.freshCount[row.vk].fetch_add(1);
+                lastWasPad = true;
+            }
+        } else if (!set && wasSet) {
+            keys.down[row.vk] = false;
+        }
+    }
+    pad.keyedButtons = bits;
+}
+
+void repeatStep(ui::ButtonState& button, bool heldNow, bool pressedNow, double now) {
+    const bool wasHeld = button.held;
+    button.pressed = pressedNow;
+    button.fired = false;
+    if (pressedNow) {
+        button.downAt = now;
+        button.nextRepeatAt = now + kFirstRepeat;
+        button.fired = true;
+    } else if (heldNow && wasHeld && now >= button.nextRepeatAt) {
+        button.nextRepeatAt = now + (now - button.downAt > kFastAfter ? kFastRepeat : kRepeat);
+        button.fired = true;
+    }
+    button.held = heldNow;
+}
+
+void readButtons(double now) {
+    const unsigned chord = static_cast<unsigned>(ui::hotkeyPadChord(ui::HotkeyMenu));
+    const unsigned usable = pad.buttons & ~pad.ignoredButtons & 0xFFFFu;
+    for (int i = 0; i < ui::kMenuButtons - 1; ++i) {
+        const ButtonInputs& inputs = kButtonInputs[i];
+        bool heldNow = false, pressedNow = false;
+        for (DWORD vk : inputs.keys) {
+            if (vk == 0) break;
+            heldNow = heldNow || isDown(vk);
+            pressedNow = pressedNow || pressed[vk];
+        }
+        // With the default combo RB + Left, d-pad Left opens the menu while RB is held, not moves left.
+        const unsigned partner = chord & ~static_cast<unsigned>(inputs.padBit);
+        const bool inCombo = (chord & inputs.padBit) && (usable & partner) == partner;
+        if (!inCombo) {
+            heldNow = heldNow || isDown(inputs.padKey);
+            pressedNow = pressedNow || pressed[inputs.padKey];
+        }
+        repeatStep(buttons[i], heldNow, pressedNow, now);
+    }
+    const int menuKey = ui::hotkeyKey(ui::HotkeyMenu);
+    const bool comboHeld = (usable & chord) == chord;
+    const bool comboPressed = comboHeld && (pad.previousButtons & chord) != chord;
+    // The menu key opens and closes on its first key-down only: toggling at the repeat rate while it
+    // is held would leave the menu in whatever state the last repeat happened to give.
+    const bool heldNow = ui::keyDown(menuKey) || comboHeld;
+    const bool pressedNow = ui::keyPressedAnew(menuKey) || comboPressed;
+    repeatStep(buttons[ui::kMenuButtons - 1], heldNow, pressedNow, now);
+}
 
 }  // namespace
 
 namespace ui {
 
-void keyboardHandler(DWORD key, WORD, BYTE, BOOL, BOOL withAlt, BOOL, BOOL isUpNow) {
+void keyboardHandler(DWORD key, WORD, BYTE, BOOL, BOOL withAlt, BOOL wasDownBefore, BOOL isUpNow) {
     if (key >= kKeys) return;
     keys.down[key] = !isUpNow;
     if (isUpNow) return;
-    const bool pad = key >= kPadFirst && key <= kPadLast;
-    if (pad) {
+    const bool padKey = isPadKey(key);
+    if (padKey) {
         const uint32_t now = GetTickCount();
         if (now - keys.pollPadTick[key].load() < kPadEchoMs) return;
         keys.handlerPadTick[key] = now;
     }
+    // The modifiers go first, so a poll that sees the count also sees them.
+    keys.pressModifiers[key] = handlerModifiers(withAlt);
     keys.pressCount[key].fetch_add(1);
-    keys.pressModifiers[key] = modifiersAtPress(withAlt);
-    lastWasPad = pad;
+    if (!wasDownBefore) keys.freshCount[key].fetch_add(1);
+    lastWasPad = padKey;
 }
 
 bool keyDown(int vk) { return inRange(vk) && isDown(static_cast<unsigned>(vk)); }
+
+bool keyPressed(int vk) { return inRange(vk) && pressed[vk]; }
+
+bool keyPressedAnew(int vk) { return inRange(vk) && pressedAnew[vk]; }
 
 int keyPressModifiers(int vk) { return inRange(vk) ? keys.pressModifiers[vk].load() : 0; }
 
@@ -63,6 +219,60 @@ int currentModifiers() {
     return bits;
 }
 
+std::string modifierText(int modifiers) {
+    std::string text;
+    if (modifiers & 1) text += "Ctrl+";
+    if (modifiers & 2) text += "Alt+";
+    if (modifiers & 4) text += "Shift+";
+    return text;
+}
+
 bool lastPressWasPad() { return lastWasPad; }
+
+void pollInput(double now) {
+    pollPad();
+    for (unsigned vk = 0; vk < kKeys; ++vk) {
+        pressed[vk] = keys.pressCount[vk].exchange(0) > 0;
+        pressedAnew[vk] = keys.freshCount[vk].exchange(0) > 0;
+    }
+    readButtons(now);
+}
+
+void pollPad() {
+    const bool inFront = gameInFront();
+    PadReport report;
+    const bool answered = readPad(&report);
+    pad.previousButtons = pad.buttons;
+    if (!inFront) {
+        pad.ignoredButtons = 0;
+        pad.buttons = 0;
+        pad.leftTriggerOn = false;
+        pad.rightTriggerOn = false;
+        keyPadBits(0);
+        return;
+    }
+    if (!answered) report = PadReport{};
+    pad.leftTriggerOn = triggerOn(pad.leftTriggerOn, report.leftTrigger);
+    pad.rightTriggerOn = triggerOn(pad.rightTriggerOn, report.rightTrigger);
+    uint16_t bits = report.buttons & static_cast<uint16_t>(~kTriggerBits);
+    if (pad.leftTriggerOn) bits |= 0x0400;
+    if (pad.rightTriggerOn) bits |= 0x0800;
+    // Pads that reach us only as RiriVode's key messages still drive combos.
+    if (!answered)
+        for (const PadKey& row : kPadKeyBits)
+            if (isDown(row.vk)) bits |= row.bit;
+    pad.buttons = bits;
+    pad.ignoredButtons &= bits;
+    keyPadBits(answered ? static_cast<uint16_t>(bits & ~pad.ignoredButtons) : 0);
+}
+
+const ButtonState& menuButton(MenuButton button) {
+    const int index = static_cast<int>(button);
+    return buttons[index >= 0 && index < kMenuButtons ? index : 0];
+}
+
+const PadButtonState& padButtons() { return pad; }
+
+void ignoreHeldPadButtons() { pad.ignoredButtons |= pad.buttons; }
 
 }  // namespace ui

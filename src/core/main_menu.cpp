@@ -1,0 +1,94 @@
+#include "core/main_menu.h"
+
+namespace {
+
+bool built = false;
+
+// A link to a page that isn't registered would open nothing, so each link waits for its page.
+struct MainLink {
+    const char* label;
+    int main::MainPages::*page;
+    const char* description;
+};
+
+constexpr MainLink kMainLinks[] = {
+    {"Player", &main::MainPages::player,
+     "God mode, health and abilities, the wanted level and heat, movement (noclip, run speed, super jump), your "
+     "clothes, becoming anyone, animations, first person, cash, Jason and Lucia."},
+    {"Weapons", &main::MainPages::weapons,
+     "Every weapon by name, loadouts, infinite ammo, explosive rounds and gun modes."},
+    {"Vehicle", &main::MainPages::vehicle,
+     "Repair and flip, Auto Drive, Vehicle Modifications (paint, presets, a police siren, nitrous), performance, "
+     "Grip, Vehicle Jump, fuel and keys, the speedometer."},
+    {"Teleport", &main::MainPages::teleport,
+     "The waypoint, Undo Last Teleport, 1,400+ named places, your saved locations, coordinates."},
+    {"Spawner", &main::MainPages::spawner, "Vehicles, peds and bodyguards."},
+    {"World", &main::MainPages::world,
+     "Time and weather, clear the area, freeze traffic, riot mode, traffic and peds, gravity, reveal the map."},
+    {"NPC Inspector", &main::MainPages::npcInspector,
+     "Director mode: scan, select and mark the peds around you, then command them, give them weapons or dress "
+     "them."},
+    {"Visuals", &main::MainPages::visuals,
+     "ESP for peds and vehicles, waypoint marker, crosshair, game minimap blips, overlay radar, info panel, hide "
+     "from capture."},
+    {"Creator & Freecam", &main::MainPages::creatorFreecam, "Ghost Observer, detached freecam, clean recording mode."},
+    {"Mission", &main::MainPages::mission, "Force a mission fail."},
+    {"Addons", &main::MainPages::addons, "Pages added by other plugins that use Quorvane's addon API."},
+    {"Settings", &main::MainPages::settings,
+     "Appearance, language, hotkeys (keyboard and controller), Remember Options, NEW tags, experimental options, "
+     "turn everything off."},
+};
+
+struct SpawnerLink {
+    const char* label;
+    int main::SpawnerPages::*page;
+    const char* description;
+};
+
+constexpr SpawnerLink kSpawnerLinks[] = {
+    {"Vehicle Spawner", &main::SpawnerPages::vehicleSpawner,
+     "Every vehicle in the game by category, police, coast guard, military and taxi versions, no trackers, spawn "
+     "inside, despawn previous, placement."},
+    {"Ped Spawner", &main::SpawnerPages::pedSpawner,
+     "Any ped in front of you: story characters, police, gangs, animals, by category or by name, and dressed as "
+     "you like."},
+    {"Bodyguards", &main::SpawnerPages::bodyguards,
+     "Armed guards that follow you, ride with you and fight anyone who comes for you."},
+};
+
+}  // namespace
+
+namespace main {
+
+// Modules register in the order the menu needs: a module that links another module's page is
+// registered after it, so it always receives an id that exists.
+void buildMenu() {
+    if (built) return;
+    built = true;
+    MainPages links;
+    const int mainPage = ui::newPage("Main Menu", "main_menu");
+
+    // The hub links pages registered before it; it is filled once and has no builder.
+    const SpawnerPages spawners;
+    links.spawner = ui::newPage("Spawner", "spawner");
+    addSpawnerLinks(*ui::pageAt(links.spawner), spawners);
+
+    // The Main Menu's rows come from its builder, which runs each time the page opens.
+    ui::pageAt(mainPage)->builder = [links](ui::Menu& page) { buildMainPage(page, links); };
+}
+
+void buildMainPage(ui::Menu& page, const MainPages& pages) {
+    for (const MainLink& link : kMainLinks) {
+        const int target = pages.*link.page;
+        if (ui::pageAt(target)) page.addLink(link.label, target, link.description, {});
+    }
+}
+
+void addSpawnerLinks(ui::Menu& page, const SpawnerPages& pages) {
+    for (const SpawnerLink& link : kSpawnerLinks) {
+        const int target = pages.*link.page;
+        if (ui::pageAt(target)) page.addLink(link.label, target, link.description, {});
+    }
+}
+
+}  // namespace main

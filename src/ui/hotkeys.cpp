@@ -1,0 +1,288 @@
+#include "ui/hotkeys.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+
+#include "core/text.h"
+#include "ui/keyboard.h"
+
+namespace {
+
+constexpr int kKeyedSlots = 10;  // slots 0-9; slot 10's key is RiriVode's own
+constexpr int kFallbackCount = 19;
+
+struct KeyNameEntry {
+    int vk;
+    const char* name;
+};
+
+// Keys a hotkey may use, in the order the Hotkeys page and its help text list them.
+constexpr KeyNameEntry kKeyNames[] = {
+    {45, "Insert"},    {112, "F1"},         {113, "F2"},    {114, "F3"},      {115, "F4"},        {116, "F5"},
+    {117, "F6"},       {118, "F7"},         {119, "F8"},    {120, "F9"},      {121, "F10"},       {122, "F11"},
+    {123, "F12"},      {36, "Home"},        {35, "End"},    {33, "Page Up"},  {34, "Page Down"},  {46, "Delete"},
+    {106, "Num *"},    {111, "Num /"},      {109, "Num -"}, {107, "Num +"},   {145, "Scroll Lock"}, {19, "Pause"},
+    {105, "Num 9"},    {110, "Num ."},      {66, "B"},      {67, "C"},        {69, "E"},          {70, "F"},
+    {71, "G"},         {72, "H"},           {73, "I"},      {74, "J"},        {75, "K"},          {76, "L"},
+    {77, "M"},         {78, "N"},           {79, "O"},      {80, "P"},        {81, "Q"},          {82, "R"},
+    {84, "T"},         {85, "U"},           {86, "V"},      {88, "X"},        {89, "Y"},          {90, "Z"},
+    {48, "0"},         {49, "1"},           {50, "2"},      {51, "3"},        {52, "4"},          {53, "5"},
+    {54, "6"},         {55, "7"},           {56, "8"},      {57, "9"},        {186, ";"},         {222, "'"},
+    {188, ","},        {190, "."},          {191, "/"},     {219, "["},       {221, "]"},         {187, "="},
+};
+// Keys too common in play or typing for a hotkey, which a key binding may still take.
+constexpr KeyNameEntry kBindingOnlyNames[] = {
+    {9, "Tab"}, {32, "Space"}, {65, "A"}, {68, "D"}, {83, "S"}, {87, "W"}, {97, "Num 1"}, {99, "Num 3"}, {103, "Num 7"},
+};
+
+struct SlotEntry {
+    const char* title;
+    const char* settingKey;
+};
+constexpr SlotEntry kSlots[ui::kHotkeySlots] = {
+    {"Open / Close Menu", "menu_key"},
+    {"Clean Recording Mode", "clean_key"},
+    {"Ghost Observer", "ghost_key"},
+    {"Noclip", "noclip_key"},
+    {"First Person", "first_person_key"},
+    {"Teleport to Waypoint", "waypoint_key"},
+    {"Undo Last Teleport", "undo_teleport_key"},
+    {"Auto Drive to Waypoint", "auto_drive_key"},
+    {"Vehicle Jump", "vehicle_jump_key"},
+    {"Restore Original Character", "restore_character_key"},
+    {"Reload Plugins", "reload_plugins_key"},
+};
+
+// Automatic keys of slots 0-4, one row per layer table: VIctory, darner, larp (CNF) and bandaid, Nerr,
+// MiniXS, Vodka.
+enum DefaultsRow { kRowVIctory, kRowDarner, kRowLarp, kRowNerr, kRowMiniXS, kRowVodka };
+constexpr int kLayerDefaults[6][5] = {
+    {118, 119, 120, 122, 116},  // F7 F8 F9 F11 F5
+    {117, 121, 120, 122, 116},  // F6 F10 F9 F11 F5
+    {115, 114, 112, 122, 123},  // F4 F3 F1 F11 F12
+    {116, 119, 36, 122, 123},   // F5 F8 Home F11 F12
+    {115, 113, 36, 122, 35},    // F4 F2 Home F11 End
+    {115, 114, 113, 122, 123},  // F4 F3 F2 F11 F12
+};
+// Where an automatic slot goes when its default is taken, first free one first.
+constexpr int kFallbackKeys[kFallbackCount] = {116, 115, 123, 122, 119, 114, 117, 120, 118, 121,
+                                               112, 113, 36,  35,  33,  34,  46,  19,  145};
+
+struct PadName {
+    uint16_t bit;
+    const char* settings;
+    const char* family[3];  // Xbox, PlayStation, Switch
+};
+// The order in which a combo's buttons are written; the Switch column names the button in the same
+// place, so Xbox A is Switch B.
+constexpr PadName kPadNames[] = {
+    {0x0100, "LB", {"LB", "L1", "L"}},
+    {0x0200, "RB", {"RB", "R1", "R"}},
+    {0x0400, "LT", {"LT", "L2", "ZL"}},
+    {0x0800, "RT", {"RT", "R2", "ZR"}},
+    {0x0040, "LS", {"LS", "L3", "L Stick"}},
+    {0x0080, "RS", {"RS", "R3", "R Stick"}},
+    {0x0020, "View", {"View", "Share", "-"}},
+    {0x0010, "Menu", {"Menu", "Options", "+"}},
+    {0x1000, "A", {"A", "Cross", "B"}},
+    {0x2000, "B", {"B", "Circle", "A"}},
+    {0x4000, "X", {"X", "Square", "Y"}},
+    {0x8000, "Y", {"Y", "Triangle", "X"}},
+    {0x0001, "Up", {"Up", "Up", "Up"}},
+    {0x0002, "Down", {"Down", "Down", "Down"}},
+    {0x0004, "Left", {"Left", "Left", "Left"}},
+    {0x0008, "Right", {"Right", "Right", "Right"}},
+};
+int storedKeys[ui::kHotkeySlots] = {};
+int storedPads[ui::kHotkeySlots] = {};
+
+bool validSlot(int slot) { return slot >= 0 && slot < ui::kHotkeySlots; }
+
+const char* findName(const KeyNameEntry* table, size_t count, int vk) {
+    for (size_t i = 0; i < count; ++i)
+        if (table[i].vk == vk) return table[i].name;
+    return nullptr;
+}
+
+const char* hotkeyName(int vk) { return findName(kKeyNames, std::size(kKeyNames), vk); }
+
+const char* bindingName(int vk) {
+    if (const char* name = hotkeyName(vk)) return name;
+    return findName(kBindingOnlyNames, std::size(kBindingOnlyNames), vk);
+}
+
+// Shared by both parsers: "0x" and a named key in hex, else a name in any case; 0 when nothing fits.
+template <typename NameOf>
+int parseWith(const std::string& typed, NameOf nameOf) {
+    const std::string text = util::toLower(util::trim(typed));
+    if (text.size() > 2 && text.compare(0, 2, "0x") == 0) {
+        const long vk = std::strtol(text.c_str(), nullptr, 16);
+        return vk >= 1 && vk <= 255 && nameOf(static_cast<int>(vk)) ? static_cast<int>(vk) : 0;
+    }
+    for (int vk = 1; vk <= 255; ++vk) {
+        const char* name = nameOf(vk);
+        if (name && util::toLower(name) == text) return vk;
+    }
+    return 0;
+}
+
+DefaultsRow defaultsRow(const ui::Layer& layer) {
+    switch (layer.kind) {
+        case ui::LayerDarner: return kRowDarner;
+        case ui::LayerVodka: return kRowVodka;
+        case ui::LayerLarp: return layer.miniXS ? kRowMiniXS : layer.nerr ? kRowNerr : kRowLarp;
+        default: return kRowVIctory;
+    }
+}
+
+bool twoBits(int chord) { return chord >= 1 && chord <= 0xFFFF && __builtin_popcount(static_cast<unsigned>(chord)) == 2; }
+
+std::string joinNames(int chord, const char* separator, int family) {
+    std::string text;
+    if (!twoBits(chord)) return text;
+    for (const PadName& button : kPadNames) {
+        if (!(chord & button.bit)) continue;
+        if (!text.empty()) text += separator;
+        text += family < 0 ? button.settings : button.family[family];
+    }
+    return text;
+}
+
+// Effective keys of slots 0-9 in slot order: a lower slot wins a contested default, and a higher slot
+// only blocks one with a key set by hand.
+void resolveKeys(const ui::Layer& layer, int* keys, int upTo) {
+    bool byHand[kKeyedSlots];
+    for (int slot = 0; slot < kKeyedSlots; ++slot) byHand[slot] = ui::isUsableHotkeyKeyUnder(layer, storedKeys[slot]);
+    for (int slot = 0; slot <= upTo; ++slot) {
+        const int stored = storedKeys[slot];
+        if (stored < 0) {
+            keys[slot] = 0;
+            continue;
+        }
+        if (byHand[slot]) {
+            keys[slot] = stored;
+            continue;
+        }
+        const auto taken = [&](int vk) {
+            for (int other = 0; other < kKeyedSlots; ++other) {
+                if (other == slot) continue;
+                if (byHand[other] ? storedKeys[other] == vk : other < slot && keys[other] == vk) return true;
+            }
+            return false;
+        };
+        const auto isFree = [&](int vk) { return !taken(vk) && !ui::reservedKeyOwnerUnder(layer, vk, nullptr); };
+        const int wanted = ui::layerDefaultHotkeyUnder(layer, slot);
+        int chosen = wanted;
+        if (wanted != 0 && !isFree(wanted))
+            for (int fallback : kFallbackKeys)
+                if (isFree(fallback)) {
+                    chosen = fallback;
+                    break;
+                }
+        keys[slot] = chosen;
+    }
+}
+
+}  // namespace
+
+namespace ui {
+
+std::string keyName(int vk) {
+    const char* name = hotkeyName(vk);
+    return name ? name : "";
+}
+
+int parseKeyName(const std::string& text) { return parseWith(text, hotkeyName); }
+
+std::string bindingKeyName(int vk) {
+    const char* name = bindingName(vk);
+    return name ? name : "";
+}
+
+int parseBindingKeyName(const std::string& text) { return parseWith(text, bindingName); }
+
+const char* hotkeyTitle(int slot) { return validSlot(slot) ? kSlots[slot].title : ""; }
+
+const char* hotkeySettingKey(int slot) { return validSlot(slot) ? kSlots[slot].settingKey : ""; }
+
+int storedHotkeyKey(int slot) { return validSlot(slot) ? storedKeys[slot] : 0; }
+
+void setStoredHotkeyKey(int slot, int key) {
+    if (validSlot(slot)) storedKeys[slot] = key;
+}
+
+int storedHotkeyPad(int slot) { return validSlot(slot) ? storedPads[slot] : 0; }
+
+void setStoredHotkeyPad(int slot, int chord) {
+    if (validSlot(slot)) storedPads[slot] = chord;
+}
+
+int layerDefaultHotkey(int slot) { return layerDefaultHotkeyUnder(currentLayer(), slot); }
+
+int layerDefaultHotkeyUnder(const Layer& layer, int slot) {
+    if (slot < 0 || slot > 4) return 0;
+    return kLayerDefaults[defaultsRow(layer)][slot];
+}
+
+bool isUsableHotkeyKey(int vk) { return isUsableHotkeyKeyUnder(currentLayer(), vk); }
+
+bool isUsableHotkeyKeyUnder(const Layer& layer, int vk) {
+    return vk != 0 && hotkeyName(vk) && !reservedKeyOwnerUnder(layer, vk, nullptr);
+}
+
+int hotkeyKey(int slot) { return hotkeyKeyUnder(currentLayer(), slot); }
+
+int hotkeyKeyUnder(const Layer& layer, int slot) {
+    if (slot == HotkeyReloadPlugins) return hookKey(1);
+    if (slot < 0 || slot >= kKeyedSlots) return 0;
+    int keys[kKeyedSlots] = {};
+    resolveKeys(layer, keys, slot);
+    return keys[slot];
+}
+
+int hotkeyPadChord(int slot) {
+    if (!validSlot(slot)) return 0;
+    if (twoBits(storedPads[slot])) return storedPads[slot];
+    return slot == HotkeyMenu ? kDefaultMenuChord : 0;
+}
+
+bool hotkeyPressed(int slot) {
+    if (!validSlot(slot)) return false;
+    if (slot != HotkeyReloadPlugins && keyPressedAnew(hotkeyKey(slot))) return true;
+    const int chord = hotkeyPadChord(slot);
+    return chord != 0 && padChordPressed(chord);
+}
+
+int parsePadChord(const std::string& typed) {
+    int chord = 0;
+    for (const std::string& part : util::split(util::toLower(util::trim(typed)), '+')) {
+        const std::string name = util::trim(part);
+        int bit = 0;
+        for (const PadName& button : kPadNames)
+            if (util::toLower(button.settings) == name) bit = button.bit;
+        if (bit == 0 || (chord & bit)) return 0;
+        chord |= bit;
+    }
+    return twoBits(chord) ? chord : 0;
+}
+
+std::string padChordName(int chord, bool settingsForm) {
+    return settingsForm ? joinNames(chord, "+", -1) : padChordNameIn(chord, 0);
+}
+
+std::string padChordNameIn(int chord, int family) {
+    return joinNames(chord, " + ", family == 1 || family == 2 ? family : 0);
+}
+
+bool padChordPressed(int chord) {
+    if (!twoBits(chord)) return false;
+    const PadButtonState& pad = padButtons();
+    const unsigned usable = pad.buttons & ~pad.ignoredButtons & 0xFFFFu;
+    const unsigned bits = static_cast<unsigned>(chord);
+    return (usable & bits) == bits && (pad.previousButtons & bits) != bits;
+}
+
+bool padChordTriggered(int chord) { return padChordPressed(chord); }
+
+}  // namespace ui

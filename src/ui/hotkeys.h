@@ -1,0 +1,72 @@
+#pragma once
+// Key names both ways, the eleven hotkey slots with their automatic keys per emulator layer, and
+// two-button pad combos in settings text and on screen.
+#include <string>
+
+#include "ui/layers.h"
+
+namespace ui {
+
+enum HotkeySlot : int {
+    HotkeyMenu = 0,
+    HotkeyCleanRecording = 1,
+    HotkeyGhostObserver = 2,
+    HotkeyNoclip = 3,
+    HotkeyFirstPerson = 4,
+    HotkeyWaypoint = 5,
+    HotkeyUndoTeleport = 6,
+    HotkeyAutoDrive = 7,
+    HotkeyVehicleJump = 8,
+    HotkeyRestoreCharacter = 9,
+    HotkeyReloadPlugins = 10,
+};
+constexpr int kHotkeySlots = 11;
+// RB + d-pad left: the menu's combo while its slot has none of its own.
+constexpr int kDefaultMenuChord = 0x0204;
+
+// The key's name as shown and written to settings.ini; empty for a key hotkeys can't use.
+std::string keyName(int vk);
+// A typed or stored key name (any case, or "0x" and the key in hex) to the key; 0 when none.
+int parseKeyName(const std::string& text);
+// Like keyName, with Tab, Space, A, D, S, W, Num 1, Num 3 and Num 7 that key bindings may also use.
+std::string bindingKeyName(int vk);
+// Like parseKeyName over the binding names.
+int parseBindingKeyName(const std::string& text);
+// The slot's English title ("Open / Close Menu"...); "" outside 0-10.
+const char* hotkeyTitle(int slot);
+// The slot's settings.ini key ("menu_key"...); "" outside 0-10.
+const char* hotkeySettingKey(int slot);
+// What the settings load stored for the slot: key 0 automatic, negative none, else a virtual key.
+int storedHotkeyKey(int slot);
+void setStoredHotkeyKey(int slot, int key);
+// What the settings load stored for the slot's pad combo (anything but two button bits: the default).
+int storedHotkeyPad(int slot);
+void setStoredHotkeyPad(int slot, int chord);
+// The running layer's automatic key for the slot, 0 when it has none.
+int layerDefaultHotkey(int slot);
+// The same for a given layer.
+int layerDefaultHotkeyUnder(const Layer& layer, int slot);
+// The key has a hotkey name and no one else claims it.
+bool isUsableHotkeyKey(int vk);
+// The same under a given layer.
+bool isUsableHotkeyKeyUnder(const Layer& layer, int vk);
+// The key the slot answers to now, 0 for none; slot 10 is RiriVode's reload key.
+int hotkeyKey(int slot);
+// The same under a given layer.
+int hotkeyKeyUnder(const Layer& layer, int slot);
+// The slot's pad combo: its stored one, else RB + d-pad left for the menu and none (0) for the rest.
+int hotkeyPadChord(int slot);
+// The slot's key or pad combo went down this frame (held keys fire once, not at the repeat rate).
+bool hotkeyPressed(int slot);
+// A settings text such as "RB+Left" to a combo; 0 unless it names exactly two different buttons.
+int parsePadChord(const std::string& text);
+// The combo as settings.ini writes it ("RB+Left"), or in the running pad family's names ("RB + Left").
+std::string padChordName(int chord, bool settingsForm);
+// The combo in one pad family's names joined by " + " (0 Xbox, 1 PlayStation, 2 Switch).
+std::string padChordNameIn(int chord, int family);
+// Both buttons of the combo are held now (ignored buttons aside) and were not both held before.
+bool padChordPressed(int chord);
+// padChordPressed for combos that act outside the menu's own modes.
+bool padChordTriggered(int chord);
+
+}  // namespace ui

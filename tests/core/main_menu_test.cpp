@@ -1,0 +1,137 @@
+#include "core/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/menu.h"
+
+namespace {
+
+struct Link {
+    std::string label;
+    std::string description;
+};
+
+const std::vector<Link> kMainLinks = {
+    {"Player",
+     "God mode, health and abilities, the wanted level and heat, movement (noclip, run speed, super jump), your "
+     "clothes, becoming anyone, animations, first person, cash, Jason and Lucia."},
+    {"Weapons", "Every weapon by name, loadouts, infinite ammo, explosive rounds and gun modes."},
+    {"Vehicle",
+     "Repair and flip, Auto Drive, Vehicle Modifications (paint, presets, a police siren, nitrous), performance, "
+     "Grip, Vehicle Jump, fuel and keys, the speedometer."},
+    {"Teleport", "The waypoint, Undo Last Teleport, 1,400+ named places, your saved locations, coordinates."},
+    {"Spawner", "Vehicles, peds and bodyguards."},
+    {"World",
+     "Time and weather, clear the area, freeze traffic, riot mode, traffic and peds, gravity, reveal the map."},
+    {"NPC Inspector",
+     "Director mode: scan, select and mark the peds around you, then command them, give them weapons or dress them."},
+    {"Visuals",
+     "ESP for peds and vehicles, waypoint marker, crosshair, game minimap blips, overlay radar, info panel, hide from "
+     "capture."},
+    {"Creator & Freecam", "Ghost Observer, detached freecam, clean recording mode."},
+    {"Mission", "Force a mission fail."},
+    {"Addons", "Pages added by other plugins that use Quorvane's addon API."},
+    {"Settings",
+     "Appearance, language, hotkeys (keyboard and controller), Remember Options, NEW tags, experimental options, turn "
+     "everything off."},
+};
+
+const std::vector<Link> kSpawnerLinks = {
+    {"Vehicle Spawner",
+     "Every vehicle in the game by category, police, coast guard, military and taxi versions, no trackers, spawn "
+     "inside, despawn previous, placement."},
+    {"Ped Spawner",
+     "Any ped in front of you: story characters, police, gangs, animals, by category or by name, and dressed as you "
+     "like."},
+    {"Bodyguards", "Armed guards that follow you, ride with you and fight anyone who comes for you."},
+};
+
+int findPage(const char* id) {
+    for (int page = 0; page < ui::pageCount(); ++page)
+        if (ui::pageAt(page)->id == id) return page;
+    return -1;
+}
+
+// Checks that the rows are exactly these links with these targets, in order, with no action.
+void expectLinks(const ui::Menu& page, const std::vector<Link>& links, const std::vector<int>& targets) {
+    ASSERT_EQ(page.rows.size(), links.size());
+    for (size_t i = 0; i < links.size(); ++i) {
+        const ui::Row& row = page.rows[i];
+        EXPECT_EQ(row.kind, ui::RowKind::Link) << i;
+        EXPECT_EQ(row.key, links[i].label) << i;
+        EXPECT_EQ(row.label, links[i].label) << i;
+        EXPECT_EQ(row.description, links[i].description) << i;
+        EXPECT_EQ(row.targetPage, targets[i]) << i;
+        EXPECT_FALSE(row.action) << i;
+    }
+}
+
+TEST(MainMenu, TheMainMenuComesFirstAndLinksTheSpawnerHub) {
+    main::buildMenu();
+    const int pages = ui::pageCount();
+    main::buildMenu();
+    EXPECT_EQ(ui::pageCount(), pages) << "a second build must hand out no further ids";
+
+    ASSERT_GE(pages, 2);
+    const ui::Menu& mainPage = *ui::pageAt(0);
+    EXPECT_EQ(mainPage.title, "Main Menu");
+    EXPECT_EQ(mainPage.id, "main_menu");
+    ASSERT_TRUE(mainPage.builder);
+
+    const int spawner = findPage("spawner");
+    ASSERT_GT(spawner, 0);
+    const ui::Menu& hub = *ui::pageAt(spawner);
+    EXPECT_EQ(hub.title, "Spawner");
+    EXPECT_FALSE(hub.builder);
+    // None of the hub's pages is registered yet, so it holds no links.
+    EXPECT_TRUE(hub.rows.empty());
+
+    ui::buildPage(0);
+    expectLinks(mainPage, {kMainLinks[4]}, {spawner});
+    ui::buildPage(0);
+    EXPECT_EQ(mainPage.rows.size(), 1u);
+}
+
+TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrder) {
+    std::vector<int> ids;
+    for (size_t i = 0; i < kMainLinks.size(); ++i) ids.push_back(ui::newPage("Linked", "main_link_target"));
+    main::MainPages pages;
+    int* fields[] = {&pages.player,  &pages.weapons, &pages.vehicle,        &pages.teleport,
+                     &pages.spawner, &pages.world,   &pages.npcInspector,   &pages.visuals,
+                     &pages.creatorFreecam, &pages.mission, &pages.addons, &pages.settings};
+    for (size_t i = 0; i < ids.size(); ++i) *fields[i] = ids[i];
+    ui::Menu page;
+    main::buildMainPage(page, pages);
+    expectLinks(page, kMainLinks, ids);
+}
+
+TEST(MainMenu, LeavesOutLinksToPagesNotRegistered) {
+    const int mission = ui::newPage("Mission", "mission_target");
+    const int settings = ui::newPage("Settings", "settings_target");
+    main::MainPages pages;
+    pages.mission = mission;
+    pages.settings = settings;
+    pages.addons = ui::pageCount() + 10;
+    pages.player = -7;
+    ui::Menu page;
+    main::buildMainPage(page, pages);
+    expectLinks(page, {kMainLinks[9], kMainLinks[11]}, {mission, settings});
+}
+
+TEST(MainMenu, SpawnerHubLinksItsRegisteredPagesInOrder) {
+    const int vehicles = ui::newPage("Vehicle Spawner", "vehicle_spawner_target");
+    const int peds = ui::newPage("Ped Spawner", "ped_spawner_target");
+    const int guards = ui::newPage("Bodyguards", "bodyguards_target");
+    ui::Menu all;
+    main::addSpawnerLinks(all, main::SpawnerPages{vehicles, peds, guards});
+    expectLinks(all, kSpawnerLinks, {vehicles, peds, guards});
+
+    ui::Menu some;
+    main::addSpawnerLinks(some, main::SpawnerPages{vehicles, -1, guards});
+    expectLinks(some, {kSpawnerLinks[0], kSpawnerLinks[2]}, {vehicles, guards});
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Telling the emulator layer from the game executable, the keys each layer and RiriVode claim, and
+// RiriVode's own keys.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "input_support.h"
+#include "sim.h"
+#include "support/session.h"
+#include "ui/layers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kConsoleOwner = "RiriVode's console";
+constexpr const char* kReloadOwner = "RiriVode's plugin reload (Settings > Hotkeys > Reload Plugins)";
+
+class Layers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim_setHookKey(0, 192);
+        sim_setHookKey(1, 45);
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST(LayerDetection, FromTheExecutableNameAndTheLaunchersBesideIt) {
+    const fs::path root = fs::path(session::binDir()) / L"layer-cases";
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    struct Case {
+        const wchar_t* folder;  // under root; "" for an executable without a folder
+        const wchar_t* exe;
+        const wchar_t* file;    // a file (or, ending in '\', a folder) to make first, relative to root
+        const char* name;
+        uint8_t kind;
+    };
+    const Case cases[] = {
+        {L"", L"", nullptr, "VIctory", ui::LayerVIctory},
+        {L"plain", L"GTA6.exe", nullptr, "VIctory", ui::LayerVIctory},
+        {L"vodka", L"Vodka.exe", nullptr, "Vodka", ui::LayerVodka},
+        {L"darner", L"DARNER-win64.exe", nullptr, "darner", ui::LayerDarner},
+        {L"minixs", L"MiniXS.exe", nullptr, "MiniXS (larp)", ui::LayerLarp},
+        {L"bandaid", L"bandaid-x.exe", nullptr, "bandaid (larp)", ui::LayerLarp},
+        {L"larp", L"larp.exe", nullptr, "larp (CNF)", ui::LayerLarp},
+        {L"larp-vodka", L"LARP.exe", L"larp-vodka\\vodka-launcher.exe", "Vodka", ui::LayerVodka},
+        {L"larp-vodka-folder", L"larp.exe", L"larp-vodka-folder\\vodka-launcher.exe\\", "larp (CNF)", ui::LayerLarp},
+        {L"nerr\\bin\\x64", L"larp.exe", L"nerr\\Nerr Launcher.exe", "Nerr (larp)", ui::LayerLarp},
+        {L"near\\bin\\x64", L"larp.exe", L"near\\bin\\Nerr Launcher.exe", "larp (CNF)", ui::LayerLarp},
+        {L"nerr-minixs\\bin\\x64", L"minixs.exe", L"nerr-minixs\\Nerr Launcher.exe", "MiniXS (larp)", ui::LayerLarp},
+        {L"larpish", L"larpgame.exe", nullptr, "larp (CNF)", ui::LayerLarp},
+        {L"vod", L"vod.exe", nullptr, "VIctory", ui::LayerVIctory},
+    };
+    for (const Case& c : cases) {
+        if (c.file) {
+            const std::wstring file = c.file;
+            if (file.back() == L'\\') {
+                fs::create_directories(root / file);
+            } else {
+                fs::create_directories((root / file).parent_path());
+                session::writeFile(root.wstring(), file, "");
+            }
+        }
+        const std::wstring folder = *c.folder ? (root / c.folder).wstring() + L"\\" : L"";
+        const ui::Layer layer = ui::detectLayer(folder, c.exe);
+        EXPECT_EQ(layer.kind, c.kind) << c.name;
+        EXPECT_STREQ(ui::layerNameOf(layer), c.name);
+    }
+}
+
+TEST(LayerDetection, ThisExecutableRunsUnderNoLayer) {
+    std::wstring folder, exe;
+    ui::gamePath(folder, exe);
+    EXPECT_EQ(exe, L"ui_tests.exe");
+    EXPECT_EQ(folder, session::binDir());
+    EXPECT_EQ(ui::layerKind(), ui::LayerVIctory);
+    EXPECT_STREQ(ui::layerName(), "VIctory");
+    EXPECT_FALSE(ui::isMiniXS() || ui::isNerr() || ui::isBandaid());
+}
+
+TEST_F(Layers, ReservedKeysAndTheirOwners) {
+    const ui::Layer vIctory = input_support::layerOf(ui::LayerVIctory), darner = input_support::layerOf(ui::LayerDarner),
+                    larp = input_support::layerOf(ui::LayerLarp), bandaid = input_support::layerOf(ui::LayerLarp, false, false, true),
+                    nerr = input_support::layerOf(ui::LayerLarp, false, true), miniXS = input_support::layerOf(ui::LayerLarp, true),
+                    vodka = input_support::layerOf(ui::LayerVodka);
+    struct Case {
+        const ui::Layer* layer;
+        int vk;
+        const char* owner;  // null: not reserved
+    };
+    const Case cases[] = {
+        {&vodka, 116, "Vodka's Force On-Foot toggle"},  {&vodka, 121, "Vodka's settings menu"},
+        {&vodka, 219, "Vodka's aim sensitivity"},       {&vodka, 221, "Vodka's aim sensitivity"},
+        {&vodka, 115, nullptr},                         {&vodka, 122, nullptr},
+        {&darner, 118, "darner's hard GPU flush"},      {&darner, 113, "darner's what-limits-fps line"},
+        {&darner, 117, nullptr},                        {&vIctory, 118, nullptr},
+        {&vIctory, 112, nullptr},                       {&larp, 113, "larp community build's mouse release"},
+        {&larp, 116, "larp's force on-foot toggle"},    {&bandaid, 121, "larp's settings menu"},
+        {&larp, 112, nullptr},                          {&nerr, 118, "Nerr's bundled trainer menu"},
+        {&nerr, 117, "larp's mouse release"},           {&nerr, 120, "Nerr's mouse release"},
+        {&nerr, 116, nullptr},                          {&nerr, 119, nullptr},
+        {&miniXS, 123, "MiniXS's screenshot"},          {&miniXS, 117, "MiniXS's mouse capture"},
+        {&miniXS, 113, nullptr},                        {&miniXS, 35, nullptr},
+        {&vIctory, 192, kConsoleOwner},                 {&vodka, 192, kConsoleOwner},
+        {&miniXS, 45, kReloadOwner},                    {&darner, 45, kReloadOwner},
+        {&vIctory, 0, nullptr},                         {&vIctory, -4, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string owner = "unchanged";
+        EXPECT_EQ(ui::reservedKeyOwnerUnder(*c.layer, c.vk, &owner), c.owner != nullptr)
+            << ui::layerNameOf(*c.layer) << " " << c.vk;
+        EXPECT_EQ(owner, c.owner ? c.owner : "unchanged") << ui::layerNameOf(*c.layer) << " " << c.vk;
+        EXPECT_EQ(ui::reservedKeyOwnerUnder(*c.layer, c.vk, nullptr), c.owner != nullptr);
+    }
+    EXPECT_TRUE(ui::reservedKeyOwner(45, nullptr));
+    EXPECT_FALSE(ui::reservedKeyOwner(118, nullptr));
+}
+
+TEST_F(Layers, RiriVodesKeysAsItAnswers) {
+    EXPECT_EQ(ui::hookKey(0), 192);
+    EXPECT_EQ(ui::hookKey(1), 45);
+    EXPECT_EQ(ui::hookKey(2), 0);
+    EXPECT_EQ(ui::hookKey(-1), 0);
+    // A RiriVode with no console key reserves none, and answers out of range mean no key.
+    sim_setHookKey(0, 0);
+    sim_setHookKey(1, 300);
+    EXPECT_EQ(ui::hookKey(0), 0);
+    EXPECT_EQ(ui::hookKey(1), 0);
+    EXPECT_FALSE(ui::reservedKeyOwner(192, nullptr));
+    EXPECT_FALSE(ui::reservedKeyOwner(0, nullptr));
+    EXPECT_FALSE(ui::reservedKeyOwner(45, nullptr));
+}
+
+TEST_F(Layers, MovingRiriVodesKeys) {
+    EXPECT_TRUE(ui::canSetHookKeys());
+    EXPECT_TRUE(ui::setHookKey(1, 120));
+    EXPECT_EQ(ui::hookKey(1), 120);
+    EXPECT_EQ(sim_hookKey(1), 120);
+    std::string owner;
+    EXPECT_TRUE(ui::reservedKeyOwner(120, &owner));
+    EXPECT_EQ(owner, kReloadOwner);
+    EXPECT_FALSE(ui::setHookKey(2, 121));
+    EXPECT_FALSE(ui::setHookKey(-1, 121));
+    EXPECT_FALSE(ui::setHookKey(0, 999));  // RiriVode refuses it
+    EXPECT_EQ(ui::hookKey(0), 192);
+}
+
+TEST_F(Layers, ReloadAndReservedCombo) {
+    EXPECT_TRUE(ui::reloadPlugins());
+    std::string owner;
+    EXPECT_TRUE(ui::reservedPadChordOwner(0x0208, &owner));
+    EXPECT_EQ(owner, "ViceMenu's menu");
+    EXPECT_FALSE(ui::reservedPadChordOwner(0x0204, nullptr));
+    EXPECT_FALSE(ui::reservedPadChordOwner(0x10208, nullptr));
+}
+
+}  // namespace

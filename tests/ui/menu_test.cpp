@@ -1,0 +1,595 @@
+#include "ui/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/files.h"
+#include "core/i18n.h"
+#include "core/settings.h"
+#include "sim.h"
+#include "support/session.h"
+#include "ui/navigation.h"
+
+namespace {
+
+using ui::Availability;
+using ui::RowKind;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+std::vector<std::string> notificationsSince(int from) {
+    std::vector<std::string> texts;
+    for (int i = from; i < sim_notificationCount(); ++i) texts.emplace_back(sim_notification(i));
+    return texts;
+}
+
+// Experimental options switched off for one test, and back on (their default) after it.
+struct ExperimentalOff {
+    ExperimentalOff() { settings::globals().experimental = false; }
+    ~ExperimentalOff() { settings::globals().experimental = true; }
+};
+
+// ---- the page registry ----------------------------------------------------------------------
+
+TEST(Registry, IdsAreIndexesAndPagesNeverMove) {
+    const int start = ui::pageCount();
+    const int first = ui::newPage("First", "first_page");
+    ui::Menu* firstPage = ui::pageAt(first);
+    EXPECT_EQ(first, start);
+    EXPECT_EQ(ui::newPage("Second", "second_page"), start + 1);
+    EXPECT_EQ(ui::newPage("Third", "third_page"), start + 2);
+    EXPECT_EQ(ui::pageCount(), start + 3);
+    // Enough pages that a growing vector would have moved its elements several times.
+    for (int i = 0; i < 300; ++i) ui::newPage("Filler", "");
+    EXPECT_EQ(ui::pageAt(first), firstPage);
+    EXPECT_EQ(firstPage->title, "First");
+    EXPECT_EQ(ui::pageAt(start + 2)->id, "third_page");
+}
+
+TEST(Registry, NewPageDefaultsAndNullTexts) {
+    const int id = ui::newPage(nullptr, nullptr);
+    const ui::Menu& page = *ui::pageAt(id);
+    EXPECT_EQ(page.title, "");
+    EXPECT_EQ(page.id, "");
+    EXPECT_EQ(page.titleImage, -2);
+    EXPECT_TRUE(page.rows.empty());
+    EXPECT_FALSE(page.builder);
+    EXPECT_TRUE(page.remembered);
+    EXPECT_EQ(page.newIn, nullptr);
+    EXPECT_EQ(page.newInside, nullptr);
+    EXPECT_EQ(page.rememberId, "");
+}
+
+TEST(Registry, PageKeyIsTheIdElseTheTitle) {
+    const int withId = ui::newPage("Vehicle Spawner", "vehicle_spawner");
+    const int withoutId = ui::newPage("Loose Page", "");
+    EXPECT_EQ(ui::pageKey(withId), "vehicle_spawner");
+    EXPECT_EQ(ui::pageKey(withoutId), "Loose Page");
+    for (int outside : {-1, ui::pageCount(), INT_MAX}) {
+        EXPECT_EQ(ui::pageKey(outside), "") << outside;
+        EXPECT_EQ(ui::pageAt(outside), nullptr) << outside;
+        ui::rebuildPage(outside);
+        ui::buildPage(outside);
+    }
+}
+
+// ---- builders and modifiers -------------------------------------------------------------------
+
+TEST(Builders, EachStoresItsFieldsAndChains) {
+    bool flag = false;
+    int number = 0, index = 0;
+    float amount = 0;
+    int ran = 0;
+    auto count = [&ran] { ++ran; };
+    ui::Menu page;
+    ui::Menu& chained = page.addAction("Heal", "Full health.", count)
+                            .addToggle("God Mode", &flag, "Never take damage.", count)
+                            .addInt("Stars", &number, 0, 6, 2, "%d stars", "Wanted level.", count)
+                            .addFloat("Speed", &amount, 1, 5, 0.5f, "%.1fx", "Run speed.", count)
+                            .addList("Weather", &index, {"Sunny", "Rain"}, "The sky.", count)
+                            .addLink("Wardrobe", 42, "Clothes.", count)
+                            .addInfo("Position", "Where you are.", [] { return std::string("here"); });
+    EXPECT_EQ(&chained, &page);
+    ASSERT_EQ(page.rows.size(), 7u);
+
+    const RowKind kinds[] = {RowKind::Action, RowKind::Toggle, RowKind::Int, RowKind::Float,
+                             RowKind::List,   RowKind::Link,   RowKind::Info};
+    const char* labels[] = {"Heal", "God Mode", "Stars", "Speed", "Weather", "Wardrobe", "Position"};
+    const char* descriptions[] = {"Full health.", "Never take damage.", "Wanted level.", "Run speed.",
+                                  "The sky.",     "Clothes.",           "Where you are."};
+    for (size_t i = 0; i < page.rows.size(); ++i) {
+        const ui::Row& row = page.rows[i];
+        EXPECT_EQ(row.kind, kinds[i]) << i;
+        EXPECT_EQ(row.label, labels[i]) << i;
+        EXPECT_EQ(row.key, labels[i]) << i;
+        EXPECT_EQ(row.description, descriptions[i]) << i;
+        EXPECT_EQ(row.canRun(), row.kind != RowKind::Info) << i;
+        EXPECT_EQ(static_cast<bool>(row.action), row.kind != RowKind::Info) << i;
+        EXPECT_EQ(row.availability, Availability::Available) << i;
+        EXPECT_TRUE(row.remembered) << i;
+        EXPECT_TRUE(row.wrap) << i;
+    }
+    const std::vector<ui::Row>& r = page.rows;
+    EXPECT_EQ(r[1].toggle, &flag);
+    EXPECT_EQ(r[2].intValue, &number);
+    EXPECT_EQ(r[2].intMin, 0);
+    EXPECT_EQ(r[2].intMax, 6);
+    EXPECT_EQ(r[2].intStep, 2);
+    EXPECT_STREQ(r[2].format, "%d stars");
+    EXPECT_EQ(r[3].floatValue, &amount);
+    EXPECT_EQ(r[3].floatMin, 1.0f);
+    EXPECT_EQ(r[3].floatMax, 5.0f);
+    EXPECT_EQ(r[3].floatStep, 0.5f);
+    EXPECT_STREQ(r[3].format, "%.1fx");
+    EXPECT_EQ(r[4].intValue, &index);
+    EXPECT_EQ(r[4].options, (std::vector<std::string>{"Sunny", "Rain"}));
+    EXPECT_EQ(r[5].targetPage, 42);
+    EXPECT_EQ(r[6].valueGetter(), "here");
+    EXPECT_EQ(r[0].targetPage, -1);
+    EXPECT_EQ(r[0].floatStep, 0.1f);
+    EXPECT_EQ(r[0].intStep, 1);
+
+    for (const ui::Row& row : page.rows)
+        if (row.action) row.action();
+    EXPECT_EQ(ran, 6);
+}
+
+TEST(Modifiers, ActOnTheLastRowOnly) {
+    struct Case {
+        const char* what;
+        std::function<void(ui::Menu&)> apply;
+        std::function<bool(const ui::Row&)> changed;
+    };
+    static const char* const kVersion = "0.11.1";
+    static const char* const kPage = "player";
+    const Case cases[] = {
+        {"markExperimental", [](ui::Menu& m) { m.markExperimental(); },
+         [](const ui::Row& r) { return r.availability == Availability::Experimental; }},
+        {"markUnavailable", [](ui::Menu& m) { m.markUnavailable(); },
+         [](const ui::Row& r) { return r.availability == Availability::Unavailable; }},
+        {"markNotRemembered", [](ui::Menu& m) { m.markNotRemembered(); },
+         [](const ui::Row& r) { return !r.remembered; }},
+        {"markQuietRestore", [](ui::Menu& m) { m.markQuietRestore(); },
+         [](const ui::Row& r) { return r.quietRestore; }},
+        {"markNoWrap", [](ui::Menu& m) { m.markNoWrap(); }, [](const ui::Row& r) { return !r.wrap; }},
+        {"setOnEnter", [](ui::Menu& m) { m.setOnEnter([] {}); },
+         [](const ui::Row& r) { return static_cast<bool>(r.onEnter); }},
+        {"setOnRight", [](ui::Menu& m) { m.setOnRight([] {}, "Right: Delete"); },
+         [](const ui::Row& r) { return r.onRight && r.rightHint == "Right: Delete"; }},
+        {"setKey", [](ui::Menu& m) { m.setKey("stable"); }, [](const ui::Row& r) { return r.key == "stable"; }},
+        {"setNewIn", [](ui::Menu& m) { m.setNewIn(kVersion); }, [](const ui::Row& r) { return r.newIn == kVersion; }},
+        {"setRememberPage", [](ui::Menu& m) { m.setRememberPage(kPage); },
+         [](const ui::Row& r) { return r.rememberPage == kPage; }},
+        {"setValueGetter", [](ui::Menu& m) { m.setValueGetter([] { return std::string("v"); }); },
+         [](const ui::Row& r) { return r.valueGetter && r.valueGetter() == "v"; }},
+    };
+    for (const Case& c : cases) {
+        ui::Menu page;
+        page.addAction("One", "", {}).addList("Two", nullptr, {"a"}, "", {});
+        c.apply(page);
+        EXPECT_TRUE(c.changed(page.rows[1])) << c.what;
+        EXPECT_FALSE(c.changed(page.rows[0])) << c.what;
+        EXPECT_EQ(page.rows[0].key, "One") << c.what;
+
+        ui::Menu empty;
+        c.apply(empty);
+        EXPECT_TRUE(empty.rows.empty()) << c.what;
+    }
+}
+
+// A translation loaded for one test, and English with the files that were there put back after it.
+struct Translated : ::testing::Test {
+    std::vector<std::pair<std::filesystem::path, std::optional<std::string>>> replaced;
+
+    static std::string line(const char* english, const char* text) {
+        return i18n::textKey(english) + "=" + text + "\n";
+    }
+
+    void write(const wchar_t* file, const std::string& text) {
+        const std::filesystem::path path = util::dataDir() + L"locales\\" + file;
+        std::optional<std::string> before;
+        if (std::ifstream in{path, std::ios::binary})
+            before = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        replaced.emplace_back(path, before);
+        session::writeFile(util::dataDir(), std::wstring(L"locales\\") + file, text);
+    }
+
+    void SetUp() override {
+        write(L"en-US.ini", line("%d m", "%d m") + line("%s: not available in this game build",
+                                                         "%s: not available in this game build"));
+        write(L"pt-BR.ini", line("God Mode", "Modo Deus") + line("Never take damage.", "Nunca sofra dano.") +
+                                line("On", "Ligado") + line("%d m", "%d metros") +
+                                line("%s: not available in this game build", "%s: indisponível nesta versão"));
+        ASSERT_TRUE(i18n::load("pt-BR"));
+    }
+
+    void TearDown() override {
+        i18n::load("en-US");
+        for (auto at = replaced.rbegin(); at != replaced.rend(); ++at) {
+            std::error_code ignored;
+            if (at->second)
+                session::writeFile(L"", at->first.wstring(), *at->second);
+            else
+                std::filesystem::remove(at->first, ignored);
+        }
+    }
+};
+
+TEST_F(Translated, LabelsAreTranslatedAndKeysStayEnglish) {
+    bool flag = false;
+    int index = 3, metres = 12;
+    ui::Menu page;
+    page.addToggle("God Mode", &flag, "Never take damage.", {})
+        .addList("Switch", &index, {"Off", "On"}, "", {})
+        .addInt("Distance", &metres, 0, 100, 1, "%d m", "", {})
+        .markUnavailable();
+    EXPECT_EQ(page.rows[0].label, "Modo Deus");
+    EXPECT_EQ(page.rows[0].key, "God Mode");
+    EXPECT_EQ(page.rows[0].description, "Nunca sofra dano.");
+    EXPECT_EQ(page.rows[1].options[1], "On");
+    EXPECT_EQ(page.rows[1].valueText(), "Ligado");
+    EXPECT_EQ(page.rows[2].valueText(), "12 metros");
+
+    const int from = sim_notificationCount();
+    EXPECT_FALSE(page.rows[2].available());
+    EXPECT_EQ(notificationsSince(from), std::vector<std::string>{"Distance: indisponível nesta versão"});
+}
+
+// ---- value texts --------------------------------------------------------------------------------
+
+TEST(ValueText, PerKind) {
+    bool flag = true;
+    int seven = 7, three = 3, zero = 0, minusOne = -1, minusFive = -5;
+    float half = 0.5f, twoAndAHalf = 2.5f, nearGrid = 0.30000001f, nan = kNaN;
+    auto getter = [] { return std::string("from the getter"); };
+    struct Case {
+        const char* what;
+        std::function<void(ui::Menu&)> build;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"toggle without a getter", [&](ui::Menu& m) { m.addToggle("T", &flag, "", {}); }, ""},
+        {"toggle with a getter", [&](ui::Menu& m) { m.addToggle("T", &flag, "", {}).setValueGetter(getter); },
+         "from the getter"},
+        {"int without a format", [&](ui::Menu& m) { m.addInt("I", &seven, 0, 10, 1, nullptr, "", {}); }, "7"},
+        {"int with a format", [&](ui::Menu& m) { m.addInt("I", &seven, 0, 10, 1, "%d m", "", {}); }, "7 m"},
+        {"int ignores a getter",
+         [&](ui::Menu& m) { m.addInt("I", &seven, 0, 10, 1, nullptr, "", {}).setValueGetter(getter); }, "7"},
+        {"float without a format", [&](ui::Menu& m) { m.addFloat("F", &half, 0, 1, 0.1f, nullptr, "", {}); }, "0.50"},
+        {"float with a format", [&](ui::Menu& m) { m.addFloat("F", &twoAndAHalf, 0, 5, 0.5f, "%.1fx", "", {}); },
+         "2.5x"},
+        {"float on its grid", [&](ui::Menu& m) { m.addFloat("F", &nearGrid, 0, 1, 0.1f, nullptr, "", {}); }, "0.30"},
+        {"float NaN", [&](ui::Menu& m) { m.addFloat("F", &nan, 0, 1, 0.1f, nullptr, "", {}); }, "nan"},
+        {"list", [&](ui::Menu& m) { m.addList("L", &zero, {"Off", "On"}, "", {}); }, "Off"},
+        {"list past the end wraps", [&](ui::Menu& m) { m.addList("L", &three, {"Off", "On"}, "", {}); }, "On"},
+        {"list index -1 shows the first", [&](ui::Menu& m) { m.addList("L", &minusOne, {"Off", "On"}, "", {}); },
+         "Off"},
+        {"list index -5 shows the first", [&](ui::Menu& m) { m.addList("L", &minusFive, {"A", "B", "C"}, "", {}); },
+         "A"},
+        {"list without options", [&](ui::Menu& m) { m.addList("L", &three, {}, "", {}); }, "-"},
+        {"link without a getter", [&](ui::Menu& m) { m.addLink("K", 0, "", {}); }, ""},
+        {"link with a getter", [&](ui::Menu& m) { m.addLink("K", 0, "", {}).setValueGetter(getter); },
+         "from the getter"},
+        {"action with a getter", [&](ui::Menu& m) { m.addAction("A", "", {}).setValueGetter(getter); },
+         "from the getter"},
+        {"info without a getter", [&](ui::Menu& m) { m.addInfo("N", "", {}); }, ""},
+        {"info with a getter", [&](ui::Menu& m) { m.addInfo("N", "", getter); }, "from the getter"},
+    };
+    for (const Case& c : cases) {
+        ui::Menu page;
+        c.build(page);
+        EXPECT_EQ(page.rows.back().valueText(), c.expected) << c.what;
+    }
+}
+
+// ---- adjusting values ----------------------------------------------------------------------------
+
+TEST(Adjust, IntStepsAndClamps) {
+    struct Case {
+        int min, max, step, value, dir, expected;
+    };
+    const Case cases[] = {
+        {0, 10, 3, 9, +1, 10},  {0, 10, 3, 10, +1, 10}, {0, 10, 3, 4, +1, 7},
+        {0, 10, 3, 3, -1, 0},   {0, 10, 3, 0, -1, 0},   {1, 5, 1, 5, -4, 1},
+        {5, 2, 1, 3, +1, 5},  // crossed bounds: the minimum wins
+        {0, INT_MAX, 1000, INT_MAX - 1, +1, INT_MAX},
+        {INT_MIN, 0, 1000, INT_MIN + 1, -1, INT_MIN},
+        {INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        int value = c.value, changes = 0;
+        ui::Menu page;
+        page.addInt("I", &value, c.min, c.max, c.step, nullptr, "", [&changes] { ++changes; });
+        page.rows[0].adjust(c.dir);
+        EXPECT_EQ(value, c.expected) << c.value << " by " << c.dir;
+        EXPECT_EQ(changes, c.expected != c.value ? 1 : 0) << c.value << " by " << c.dir;
+    }
+}
+
+TEST(Adjust, FloatStepsOnItsGrid) {
+    struct Case {
+        const char* what;
+        float min, max, step, value;
+        int dir;
+        float expected;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"0.95 up reaches the maximum", 0, 1, 0.1f, 0.95f, +1, 1.0f, true},
+        {"0.004 down reaches the minimum", 0, 1, 0.1f, 0.004f, -1, 0.0f, true},
+        {"0.33 up snaps to the grid", 0, 1, 0.1f, 0.33f, +1, 0.4f, true},
+        {"0.5 down", 0, 1, 0.1f, 0.5f, -1, 0.4f, true},
+        {"at the maximum", 0, 1, 0.1f, 1.0f, +1, 1.0f, false},
+        {"at the minimum", 0, 1, 0.1f, 0.0f, -1, 0.0f, false},
+        {"grid from the minimum", 1, 5, 0.25f, 2.1f, +1, 2.25f, true},
+        {"step 0 doesn't move", 0, 1, 0.0f, 0.5f, +1, 0.5f, false},
+        {"step NaN doesn't move", 0, 1, kNaN, 0.5f, +1, 0.5f, false},
+        {"negative step doesn't move", 0, 1, -0.1f, 0.5f, +1, 0.5f, false},
+        {"NaN bound doesn't move", 0, kNaN, 0.1f, 0.5f, +1, 0.5f, false},
+        {"NaN value restarts up from the minimum", 0, 1, 0.1f, kNaN, +1, 0.1f, true},
+        {"NaN value restarts down at the minimum", 0, 1, 0.1f, kNaN, -1, 0.0f, true},
+        {"infinite value comes back to the maximum", 0, 1, 0.1f, kInf, -1, 1.0f, true},
+        {"tiny step over a wide range", -1e30f, 1e30f, 1e-30f, 5.0f, +1, 1e30f, true},
+    };
+    for (const Case& c : cases) {
+        float value = c.value;
+        int changes = 0;
+        ui::Menu page;
+        page.addFloat("F", &value, c.min, c.max, c.step, nullptr, "", [&changes] { ++changes; });
+        page.rows[0].adjust(c.dir);
+        EXPECT_FALSE(std::isnan(value)) << c.what;
+        EXPECT_FLOAT_EQ(value, c.expected) << c.what;
+        EXPECT_EQ(changes, c.changed ? 1 : 0) << c.what;
+    }
+}
+
+TEST(Adjust, ListWrapsOrStopsAndNeverLeavesItsOptions) {
+    struct Case {
+        int options;
+        bool wrap;
+        int index, dir, expected;
+    };
+    const Case cases[] = {
+        {3, true, 2, +1, 0},   {3, false, 2, +1, 2},  {3, true, 0, -1, 2},  {3, false, 0, -1, 0},
+        {3, true, 1, +1, 2},   {3, true, 5, +1, 0},   {3, true, -1, +1, 0}, {3, true, -7, -1, 1},
+        {3, false, 9, -1, 2},  {3, false, -4, +1, 0}, {0, true, 0, +1, 0},  {0, false, 2, -1, 2},
+        {3, true, INT_MAX, +1, 2}, {3, true, INT_MIN, -1, 0},
+    };
+    for (const Case& c : cases) {
+        int index = c.index, changes = 0;
+        ui::Menu page;
+        page.addList("L", &index, std::vector<std::string>(static_cast<size_t>(c.options), "x"), "",
+                     [&changes] { ++changes; });
+        if (!c.wrap) page.markNoWrap();
+        page.rows[0].adjust(c.dir);
+        EXPECT_EQ(index, c.expected) << c.index << (c.wrap ? " wrapping" : " stopping") << " by " << c.dir;
+        EXPECT_EQ(changes, c.expected != c.index ? 1 : 0) << c.index << " by " << c.dir;
+    }
+}
+
+TEST(Adjust, ToggleFlipsEitherWayAndOtherKindsStay) {
+    bool flag = false;
+    int changes = 0;
+    ui::Menu page;
+    page.addToggle("T", &flag, "", [&changes] { ++changes; })
+        .addAction("A", "", [&changes] { ++changes; })
+        .addLink("K", -1, "", [&changes] { ++changes; })
+        .addInfo("N", "", {})
+        .addToggle("Nothing to flip", nullptr, "", [&changes] { ++changes; });
+    page.rows[0].adjust(-1);
+    EXPECT_TRUE(flag);
+    page.rows[0].adjust(+1);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(changes, 2);
+    for (size_t i = 1; i < page.rows.size(); ++i) page.rows[i].adjust(+1);
+    EXPECT_EQ(changes, 2);
+}
+
+// ---- availability ----------------------------------------------------------------------------------
+
+TEST(Availability, RefusalsChangeNothingAndSayWhy) {
+    struct Case {
+        Availability availability;
+        bool experimentalOn;
+        const char* refusal;  // null: allowed
+    };
+    const Case cases[] = {
+        {Availability::Available, false, nullptr},
+        {Availability::Experimental, true, nullptr},
+        {Availability::Experimental, false, "Experimental options are off (Settings > Experimental Options)"},
+        {Availability::Unavailable, true, "Cheat: not available in this game build"},
+        {Availability::Unavailable, false, "Cheat: not available in this game build"},
+    };
+    for (const Case& c : cases) {
+        settings::globals().experimental = c.experimentalOn;
+        int value = 0, ran = 0;
+        ui::Menu page;
+        page.addInt("Cheat", &value, 0, 10, 1, nullptr, "", {}).addAction("Cheat", "", [&ran] { ++ran; });
+        for (ui::Row& row : page.rows) row.availability = c.availability;
+        const int from = sim_notificationCount();
+        EXPECT_EQ(page.rows[0].available(), c.refusal == nullptr);
+        page.rows[0].adjust(+1);
+        page.rows[1].activate();
+        EXPECT_EQ(value, c.refusal ? 0 : 1) << c.refusal;
+        EXPECT_EQ(ran, c.refusal ? 0 : 1) << c.refusal;
+        const std::vector<std::string> said = notificationsSince(from);
+        EXPECT_EQ(said, c.refusal ? std::vector<std::string>(3, c.refusal) : std::vector<std::string>{});
+    }
+    settings::globals().experimental = true;
+}
+
+TEST(Availability, ExperimentalLinksStillOpenUnavailableOnesSayWhy) {
+    ExperimentalOff off;
+    const int target = ui::newPage("Behind", "behind_link");
+    int opened = 0;
+    ui::Menu page;
+    page.addLink("Locked Link", target, "", [&opened] { ++opened; })
+        .markUnavailable()
+        .addLink("Trial Link", target, "", [&opened] { ++opened; })
+        .markExperimental()
+        .addInfo("Locked Info", "", {})
+        .markUnavailable()
+        .addInfo("Plain Info", "", {});
+    const int from = sim_notificationCount();
+    page.rows[0].activate();
+    EXPECT_EQ(opened, 0);
+    EXPECT_NE(ui::currentPage(), target);
+    page.rows[1].activate();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(ui::currentPage(), target);
+    page.rows[2].activate();
+    page.rows[3].activate();
+    EXPECT_EQ(notificationsSince(from), (std::vector<std::string>{"Locked Link: not available in this game build",
+                                                                  "Locked Info: not available in this game build"}));
+}
+
+// ---- Select on a row ------------------------------------------------------------------------------
+
+TEST(Activate, ByKind) {
+    std::vector<std::string> ran;
+    bool flag = false;
+    int number = 4, index = 0;
+    float amount = 0.5f;
+    const int target = ui::newPage("Target", "activate_target");
+    ui::pageAt(target)->builder = [&ran](ui::Menu& page) {
+        ran.push_back("target built");
+        page.addInfo("Inside", "", {});
+    };
+    ui::Menu page;
+    page.addAction("Action", "", [&ran] { ran.push_back("action"); })
+        .addToggle("Toggle", &flag, "", [&ran] { ran.push_back("toggle changed"); })
+        .addInt("Int", &number, 0, 10, 1, nullptr, "", [&ran] { ran.push_back("int changed"); })
+        .addFloat("Float", &amount, 0, 1, 0.1f, nullptr, "", [&ran] { ran.push_back("float changed"); })
+        .addList("List", &index, {"a", "b"}, "", [&ran] { ran.push_back("list changed"); })
+        .setOnEnter([&ran] { ran.push_back("list entered"); })
+        .addList("Plain List", &index, {"a", "b"}, "", [&ran] { ran.push_back("plain list changed"); })
+        .addLink("Link", target, "", [&ran] { ran.push_back("before open"); })
+        .addLink("Nowhere", ui::pageCount() + 5, "", [&ran] { ran.push_back("before nowhere"); })
+        .addAction("Empty", "", {});
+    for (ui::Row& row : page.rows) {
+        const int pageBefore = ui::currentPage();
+        row.activate();
+        if (row.key == "Nowhere") {
+            EXPECT_EQ(ui::currentPage(), pageBefore);
+        }
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"action", "toggle changed", "list entered", "before open",
+                                             "target built", "before nowhere"}));
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(number, 4);
+    EXPECT_EQ(amount, 0.5f);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(ui::currentPage(), target);
+    EXPECT_EQ(ui::pageAt(target)->rows.size(), 1u);
+    ui::pageAt(target)->builder = {};
+}
+
+// ---- building pages ---------------------------------------------------------------------------------
+
+TEST(Build, RebuildLeavesExactlyWhatTheBuilderAdds) {
+    const int built = ui::newPage("Built", "built_page");
+    ui::Menu* page = ui::pageAt(built);
+    for (int i = 0; i < 5; ++i) page->addInfo("Stale", "", {});
+    page->builder = [](ui::Menu& p) { p.addAction("One", "", {}).addAction("Two", "", {}); };
+    ui::buildPage(built);
+    ASSERT_EQ(page->rows.size(), 2u);
+    ui::rebuildPage(built);
+    ASSERT_EQ(page->rows.size(), 2u);
+    EXPECT_EQ(page->rows[1].key, "Two");
+
+    const int fixed = ui::newPage("Fixed", "fixed_page");
+    ui::pageAt(fixed)->addInfo("Kept", "", {}).addInfo("Also kept", "", {});
+    ui::buildPage(fixed);
+    ui::rebuildPage(fixed);
+    ASSERT_EQ(ui::pageAt(fixed)->rows.size(), 2u);
+    EXPECT_EQ(ui::pageAt(fixed)->rows[0].key, "Kept");
+}
+
+TEST(Build, PageIdsStayAcrossRebuildsAndLaterPages) {
+    static int builds = 0;
+    const int id = ui::newPage("Stable", "stable_page");
+    ui::Menu* page = ui::pageAt(id);
+    page->builder = [](ui::Menu& p) { p.addInfo("Build", "", [] { return std::to_string(builds); }); ++builds; };
+    for (int i = 0; i < 3; ++i) {
+        ui::rebuildPage(id);
+        for (int j = 0; j < 50; ++j) ui::newPage("Later", "later_page");
+    }
+    EXPECT_EQ(ui::pageAt(id), page);
+    EXPECT_EQ(ui::pageKey(id), "stable_page");
+    ASSERT_EQ(page->rows.size(), 1u);
+    EXPECT_EQ(page->rows[0].valueText(), "3");
+}
+
+TEST(Build, ABuilderMayReplaceItselfWhileItRuns) {
+    const int id = ui::newPage("Changing", "changing_page");
+    ui::pageAt(id)->builder = [](ui::Menu& p) {
+        const std::string first(200, 'f');  // long enough to live on the heap
+        p.builder = [](ui::Menu& q) { q.addInfo("Second", "", {}); };
+        p.addInfo(first, "", {});
+    };
+    ui::buildPage(id);
+    ASSERT_EQ(ui::pageAt(id)->rows.size(), 1u);
+    EXPECT_EQ(ui::pageAt(id)->rows[0].key, std::string(200, 'f'));
+    ui::buildPage(id);
+    EXPECT_EQ(ui::pageAt(id)->rows[0].key, "Second");
+}
+
+// Counts the markers alive: a row's callables share one marker per build, so while a callable runs
+// after its page was rebuilt, its build's marker is alive only if the running callable is a copy.
+int liveMarkers = 0;
+struct Marker {
+    Marker() { ++liveMarkers; }
+    ~Marker() { --liveMarkers; }
+};
+
+// Every callable of a row runs as a copy, so one that rebuilds the page (destroying its row) still
+// has its own captures to finish with.
+TEST(Build, RowCallablesMayRebuildTheirOwnPage) {
+    static std::vector<std::string> finished;
+    static bool flag = false;
+    static int index = 0;
+    static int id = -1;
+    id = ui::newPage("Self", "self_rebuilding_page");
+    ui::pageAt(id)->builder = [](ui::Menu& p) {
+        const auto marker = std::make_shared<Marker>();
+        auto rebuildThen = [marker](const char* what) {
+            return [marker, what] {
+                ui::rebuildPage(id);
+                finished.push_back(std::string(what) + " " + std::to_string(liveMarkers));
+            };
+        };
+        p.addAction("Rebuild", "", rebuildThen("action"))
+            .addToggle("Flip", &flag, "", rebuildThen("toggle"))
+            .addList("Pick", &index, {"a", "b"}, "", rebuildThen("list"))
+            .setOnEnter(rebuildThen("enter"))
+            .addLink("Again", id, "", rebuildThen("link"));
+    };
+    ui::buildPage(id);
+    ui::Menu* page = ui::pageAt(id);
+    page->rows[0].activate();
+    page->rows[1].activate();
+    page->rows[2].adjust(+1);
+    page->rows[2].activate();
+    page->rows[3].activate();
+    EXPECT_EQ(finished, (std::vector<std::string>{"action 2", "toggle 2", "list 2", "enter 2", "link 2"}));
+    EXPECT_EQ(liveMarkers, 1);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(page->rows.size(), 4u);
+    EXPECT_EQ(ui::currentPage(), id);
+}
+
+}  // namespace
