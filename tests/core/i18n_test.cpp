@@ -13,11 +13,10 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "sim.h"
+#include "support/locale_files.h"
 #include "support/session.h"
 
 namespace {
-
-std::string line(const char* english, const std::string& text) { return i18n::textKey(english) + "=" + text + "\n"; }
 
 int logLinesSince(int from, const char* text) {
     int count = 0;
@@ -25,41 +24,8 @@ int logLinesSince(int from, const char* text) {
     return count;
 }
 
-std::optional<std::string> readWhole(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Writes translation files into the test executable's data folder, then puts English and the files
-// that were there back, so that the other tests see the product as it starts.
-struct I18nFiles : ::testing::Test {
-    std::vector<std::pair<std::filesystem::path, std::optional<std::string>>> replaced;
-
-    void write(const std::string& file, const std::string& text) {
-        const std::wstring relative = L"locales\\" + util::toWide(file);
-        replaced.emplace_back(util::dataDir() + relative, readWhole(util::dataDir() + relative));
-        session::writeFile(util::dataDir(), relative, text);
-    }
-
-    void remove(const std::string& file) {
-        const std::filesystem::path path = util::dataDir() + L"locales\\" + util::toWide(file);
-        replaced.emplace_back(path, readWhole(path));
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-
-    void TearDown() override {
-        i18n::load("en-US");
-        for (auto at = replaced.rbegin(); at != replaced.rend(); ++at) {
-            std::error_code ignored;
-            if (at->second)
-                session::writeFile(L"", at->first.wstring(), *at->second);
-            else
-                std::filesystem::remove(at->first, ignored);
-        }
-    }
-};
+using I18nFiles = locale_files::Fixture;
+using locale_files::line;
 
 TEST(I18n, TextKeysAreFnv1a64OfTheUtf8Bytes) {
     EXPECT_EQ(i18n::textKey(""), "text.CBF29CE484222325");
@@ -136,7 +102,7 @@ TEST(I18n, UnknownCodeFallsBackToEnglishAndReadsNothing) {
 }
 
 TEST_F(I18nFiles, ReadFileKeepsValuesAsWrittenAndTheLaterDuplicate) {
-    write("sample.ini",
+    write(L"sample.ini",
           "\xEF\xBB\xBF# comment\r\n"
           "  ; comment\r\n"
           "[section]\n"
@@ -192,8 +158,8 @@ TEST_F(I18nFiles, TranslatedFormatsAreTakenOnlyWithTheEnglishConversions) {
         french += line(c.english, c.translation);
         if (!c.taken) ++dropped;
     }
-    write("en-US.ini", reference);
-    write("fr-FR.ini", french);
+    write(L"en-US.ini", reference);
+    write(L"fr-FR.ini", french);
     const int before = sim_logCount();
     ASSERT_TRUE(i18n::load("fr-FR"));
     EXPECT_EQ(i18n::languageCode(), "fr-FR");
@@ -210,8 +176,8 @@ TEST_F(I18nFiles, TranslatedFormatsAreTakenOnlyWithTheEnglishConversions) {
 }
 
 TEST_F(I18nFiles, MissingFilesLeavePlainTextsOnly) {
-    remove("en-US.ini");
-    remove("de-DE.ini");
+    remove(L"en-US.ini");
+    remove(L"de-DE.ini");
     int before = sim_logCount();
     ASSERT_TRUE(i18n::load("de-DE"));
     EXPECT_EQ(i18n::languageCode(), "de-DE");
@@ -220,7 +186,7 @@ TEST_F(I18nFiles, MissingFilesLeavePlainTextsOnly) {
     EXPECT_STREQ(i18n::pluralSuffix(2), "");
 
     // Without the reference only texts without conversions can be trusted.
-    write("de-DE.ini", line("Teleported", "Teleportiert") + line("Busy: %s is still running", "Beschäftigt: %s"));
+    write(L"de-DE.ini", line("Teleported", "Teleportiert") + line("Busy: %s is still running", "Beschäftigt: %s"));
     before = sim_logCount();
     ASSERT_TRUE(i18n::load("de-DE"));
     EXPECT_EQ(i18n::translate("Teleported"), "Teleportiert");
@@ -229,7 +195,7 @@ TEST_F(I18nFiles, MissingFilesLeavePlainTextsOnly) {
 }
 
 TEST_F(I18nFiles, EnglishAgainEmptiesTheTable) {
-    write("fr-FR.ini", line("Teleported", "Téléporté"));
+    write(L"fr-FR.ini", line("Teleported", "Téléporté"));
     ASSERT_TRUE(i18n::load("fr-FR"));
     ASSERT_EQ(i18n::translate("Teleported"), "Téléporté");
     const int before = sim_logCount();
@@ -241,7 +207,7 @@ TEST_F(I18nFiles, EnglishAgainEmptiesTheTable) {
 }
 
 TEST_F(I18nFiles, NamesAreLookedUpByKindAndId) {
-    write("fr-FR.ini",
+    write(L"fr-FR.ini",
           "name.vehicle.adder=Adder (FR)\n"
           "name.text.door=Porte\n"
           "name.weapon.0X1B06D571=Pistolet\n"
@@ -272,7 +238,7 @@ TEST_F(I18nFiles, UpperCaseFollowsTheLanguage) {
         {"en-US", nullptr, "CAFé"},
     };
     for (const Case& c : cases) {
-        if (c.translation) write(std::string(c.code) + ".ini", line("Café", c.translation));
+        if (c.translation) write(util::toWide(c.code) + L".ini", line("Café", c.translation));
         ASSERT_TRUE(i18n::load(c.code));
         EXPECT_EQ(i18n::translateUpper("Café"), c.upper) << c.code;
         EXPECT_EQ(i18n::translateUpper(""), "") << c.code;
@@ -280,8 +246,8 @@ TEST_F(I18nFiles, UpperCaseFollowsTheLanguage) {
 }
 
 TEST_F(I18nFiles, FormattedTextsAndNotificationsUseTheTranslation) {
-    write("en-US.ini", line("Busy: %s is still running", "Busy: %s is still running"));
-    write("fr-FR.ini", line("Busy: %s is still running", "Occupé : %s tourne encore"));
+    write(L"en-US.ini", line("Busy: %s is still running", "Busy: %s is still running"));
+    write(L"fr-FR.ini", line("Busy: %s is still running", "Occupé : %s tourne encore"));
     ASSERT_TRUE(i18n::load("fr-FR"));
     EXPECT_EQ(util::format("Busy: %s is still running", "Dressing"), "Occupé : Dressing tourne encore");
 

@@ -19,6 +19,7 @@
 #include "core/i18n.h"
 #include "core/settings.h"
 #include "sim.h"
+#include "support/locale_files.h"
 #include "support/session.h"
 #include "ui/navigation.h"
 
@@ -191,21 +192,8 @@ TEST(Modifiers, ActOnTheLastRowOnly) {
 }
 
 // A translation loaded for one test, and English with the files that were there put back after it.
-struct Translated : ::testing::Test {
-    std::vector<std::pair<std::filesystem::path, std::optional<std::string>>> replaced;
-
-    static std::string line(const char* english, const char* text) {
-        return i18n::textKey(english) + "=" + text + "\n";
-    }
-
-    void write(const wchar_t* file, const std::string& text) {
-        const std::filesystem::path path = util::dataDir() + L"locales\\" + file;
-        std::optional<std::string> before;
-        if (std::ifstream in{path, std::ios::binary})
-            before = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        replaced.emplace_back(path, before);
-        session::writeFile(util::dataDir(), std::wstring(L"locales\\") + file, text);
-    }
+struct Translated : locale_files::Fixture {
+    static std::string line(const char* english, const char* text) { return locale_files::line(english, text); }
 
     void SetUp() override {
         write(L"en-US.ini", line("%d m", "%d m") + line("%s: not available in this game build",
@@ -214,17 +202,6 @@ struct Translated : ::testing::Test {
                                 line("On", "Ligado") + line("%d m", "%d metros") +
                                 line("%s: not available in this game build", "%s: indisponível nesta versão"));
         ASSERT_TRUE(i18n::load("pt-BR"));
-    }
-
-    void TearDown() override {
-        i18n::load("en-US");
-        for (auto at = replaced.rbegin(); at != replaced.rend(); ++at) {
-            std::error_code ignored;
-            if (at->second)
-                session::writeFile(L"", at->first.wstring(), *at->second);
-            else
-                std::filesystem::remove(at->first, ignored);
-        }
     }
 };
 
