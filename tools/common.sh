@@ -28,13 +28,15 @@ build_all() {
 start_wine() {
     export WINEPREFIX="$BUILD/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     unset DISPLAY
-    if [ ! -f "$WINEPREFIX/.quorvane-ready" ]; then
+    if [ ! -f "$WINEPREFIX/.quorvane-prefix-2" ]; then
         rm -rf "$WINEPREFIX"
         wineboot -i >/dev/null 2>&1 || true
         wineserver -w
         wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+        # No display here: the null driver still lets the overlay tests create and measure windows.
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
         wineserver -w
-        touch "$WINEPREFIX/.quorvane-ready"
+        touch "$WINEPREFIX/.quorvane-prefix-2"
     fi
     wineserver -p >/dev/null 2>&1
     trap 'wineserver -k >/dev/null 2>&1 || true' EXIT

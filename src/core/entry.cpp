@@ -7,6 +7,7 @@
 #include "core/main.h"
 #include "core/ririvode.h"
 #include "ui/keyboard.h"
+#include "ui/navigation.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
@@ -18,6 +19,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             keyboardHandlerRegister(ui::keyboardHandler);
             break;
         case DLL_PROCESS_DETACH:
+            // RiriVode keeps what it was last told: a copy leaving with the menu open must not leave
+            // the game without its keys.
+            ui::releaseGameInput();
             keyboardHandlerUnregister(ui::keyboardHandler);
             scriptUnregister(instance);
             instance::release();

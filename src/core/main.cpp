@@ -11,9 +11,12 @@
 #include "core/log.h"
 #include "core/main_menu.h"
 #include "core/ririvode.h"
+#include "core/settings.h"
 #include "core/settings_store.h"
 #include "ui/hotkeys.h"
+#include "ui/keyboard.h"
 #include "ui/layers.h"
+#include "ui/navigation.h"
 
 namespace main {
 bool cleanRecordingMode = false;
@@ -22,7 +25,6 @@ bool unloaded = false;
 
 namespace {
 
-constexpr const char* kVersion = "0.11.1-alpha";
 constexpr uint32_t kKnownBuild = 0x6AF783D4;
 constexpr int kMaxPerfEntries = 64;
 constexpr double kReportSeconds = 10.0;
@@ -45,6 +47,9 @@ ReportWindow window;
 
 bool uiStarted = false;
 double previousNow = 0;
+// A copy that the Reload Plugins combo just loaded finds the combo still held. It answers the combo
+// only once it has seen it let go, or holding it would reload every frame.
+bool reloadComboLetGo = false;
 
 int64_t steadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -54,7 +59,7 @@ int64_t steadyNs() {
 
 void readPerfSwitch() {
     util::Settings settings;
-    settings.load(util::dataDir() + L"settings.ini");
+    settings.load(settings::iniPath());
     if (settings.getInt("perf_log", 0) == 0) return;
     timingOn = true;
     util::log("perf: perf_log=1: Quorvane's per-frame steps are timed and logged every 10 s");
@@ -68,27 +73,74 @@ void readPerfSwitch() {
 void greet() {
     const uint32_t build = getGameVersion();
     const std::string menuKey = ui::keyName(ui::hotkeyKey(ui::HotkeyMenu));
-    util::log("v%s ready (game %u, RiriVode %06X, %s): %s opens the menu", kVersion, build, getHookVersion(),
+    util::log("v%s ready (game %u, RiriVode %06X, %s): %s opens the menu", main::kVersion, build, getHookVersion(),
               ui::layerName(), menuKey.c_str());
     if (build == kKnownBuild)
-        util::notifyOnly("Quorvane v%s ready: %s opens the menu (pad: %s)", kVersion, menuKey.c_str(),
+        util::notifyOnly("Quorvane v%s ready: %s opens the menu (pad: %s)", main::kVersion, menuKey.c_str(),
                          ui::padChordName(ui::hotkeyPadChord(ui::HotkeyMenu), false).c_str());
     else
-        util::notifyOnly("Quorvane v%s: untested game build %u (made for Xbox Series 1.0.2.1)", kVersion, build);
+        util::notifyOnly("Quorvane v%s: untested game build %u (made for Xbox Series 1.0.2.1)", main::kVersion, build);
 }
 
 void startUp() {
     instance::acquire();
     srand(GetTickCount());
+    settings::load();
     readPerfSwitch();
     main::buildMenu();
     greet();
 }
 
-// One frame's work; the per-frame and drawing steps of the modules go here in their fixed order.
-void runFrame(double now, float) {
+// One per-frame step: the name it is timed under and how it is called with the frame's clock and
+// frame time. The name is matched by pointer, so each step keeps its one constant here.
+struct FrameStep {
+    const char* name;
+    void (*run)(double now, float dt);
+};
+
+// The steps that come before the frame's two hotkeys, in their fixed order.
+constexpr FrameStep kMenuSteps[] = {
+    {"ui::tick", [](double now, float dt) { ui::tick(now, dt); }},
+};
+
+// Timing costs nothing while it is off: no clock is read around a step.
+template <size_t N>
+void runSteps(const FrameStep (&steps)[N], double now, float dt) {
+    for (const FrameStep& step : steps) {
+        if (!timingOn) {
+            step.run(now, dt);
+            continue;
+        }
+        const int64_t start = steadyNs();
+        step.run(now, dt);
+        main::perfAdd(step.name, static_cast<double>(steadyNs() - start) / 1e6);
+    }
+}
+
+// Clean Recording Mode and Reload Plugins, right after the menu step has read the keys; not timed.
+void frameHotkeys() {
+    if (ui::hotkeyPressed(ui::HotkeyCleanRecording)) {
+        main::cleanRecordingMode = !main::cleanRecordingMode;
+        // Going on says nothing: the point of the mode is a clean picture.
+        if (!main::cleanRecordingMode) util::notify("Clean recording mode off");
+    }
+    // Only the pad combo counts here: RiriVode answers its own reload key itself.
+    const unsigned reloadCombo = static_cast<unsigned>(ui::hotkeyPadChord(ui::HotkeyReloadPlugins));
+    if (!reloadComboLetGo) reloadComboLetGo = (ui::padButtons().buttons & reloadCombo) != reloadCombo;
+    if (reloadComboLetGo && ui::hotkeyPressed(ui::HotkeyReloadPlugins)) {
+        util::log("hotkeys: Reload Plugins (pad)");
+        if (!ui::reloadPlugins())
+            util::notify(
+                "This RiriVode.dll can't reload on a pad combo: install Quorvane 0.11.0's RiriVode.dll (update.bat)");
+    }
+}
+
+// One frame's work: the modules' per-frame and drawing steps in their fixed order.
+void runFrame(double now, float dt) {
     if (main::unloaded) return;
     if (timingOn) window.frameStartNs = steadyNs();
+    runSteps(kMenuSteps, now, dt);
+    frameHotkeys();
     main::perfReport(now);
 }
 

@@ -4,6 +4,9 @@
 
 namespace main {
 
+// The version this copy shows and logs.
+inline constexpr const char* kVersion = "0.11.1-alpha";
+
 // Clean Recording Mode: notifications only log and the HUD drawers draw nothing with the menu closed.
 extern bool cleanRecordingMode;
 // Set by Unload after every effect was switched off; from then on frames run no step. Never cleared.

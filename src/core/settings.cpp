@@ -1,14 +1,221 @@
 #include "core/settings.h"
 
+#include <algorithm>
+#include <string>
+
+#include "core/files.h"
+#include "core/i18n.h"
+#include "core/log.h"
+#include "core/settings_store.h"
+#include "core/text.h"
+#include "ui/hotkeys.h"
+#include "ui/layers.h"
+#include "ui/theme.h"
+
 namespace {
 
 // Touched only by the two scripts, which never run at the same moment.
 settings::Globals record;
+
+constexpr int kKeyedSlots = 10;  // slot 10's key is RiriVode's own, kept in RiriVode.ini
+constexpr int kHolidayTheme = 5;
+
+// People edit settings.ini by hand; this tells them what the hotkey, combo and binding keys accept.
+constexpr const char* kHeader =
+    "# Quorvane settings (written by the menu; safe to edit while the game is closed)\n"
+    "# Hotkeys (menu_key, clean_key, ghost_key, noclip_key, first_person_key, waypoint_key, undo_teleport_key,\n"
+    "# auto_drive_key, vehicle_jump_key, restore_character_key): F1-F12, B-Z (not W/A/S/D), 0-9, Home, End,\n"
+    "# Page Up, Page Down, Delete, Insert (once RiriVode's plugin reload has another key), Num 9, Num *, Num /,\n"
+    "# Num -, Num +, Num ., Scroll Lock, Pause, ; ' , . / [ ] =, none (no key; not for menu_key),\n"
+    "# or auto (F7/F8/F9/F11/F5; F6/F10/F9/F11/F5 under darner;\n"
+    "# F4/F3/F1/F11/F12 under larp; F5/F8/Home/F11/F12 under Nerr; F4/F2/Home/F11/End under MiniXS;\n"
+    "# F4/F3/F2/F11/F12 under Vodka). Not the emulator's own keys: darner F1-F3/F7/F8, larp F2/F5-F10,\n"
+    "# Nerr F1-F4/F6/F7/F9/F10, MiniXS F1/F3/F5-F8/F10/F12, Vodka F5-F10.\n"
+    "# Pad combos (menu_pad, clean_pad, ...: two buttons held together): two of A B X Y LB RB LT RT LS RS\n"
+    "# View Menu Up Down Left Right, as RB+Left; none (menu_pad: auto, RB+Left). Not RB+Right (ViceMenu's).\n"
+    "# Reload Plugins: its key is RiriVode's own (RiriVode.ini beside RiriVode.dll: [keys] reload_key=Insert, or\n"
+    "# none); reload_plugins_pad is Quorvane's.\n"
+    "# Key Bindings: keybind.N=<[Ctrl+][Alt+][Shift+]key, or none>|<pad combo, or none>|<when: 0 always, 1 on\n"
+    "# foot, 2 in a vehicle>|<keep from game: 0/1>|<page>|<row> (the page and row by their English names).\n";
+
+// A slot without a key of its own (slots 5-9 have no automatic one) would otherwise read "using " in
+// the log; it says "none" there.
+std::string keyNameOrNone(int vk) {
+    const std::string name = ui::keyName(vk);
+    return name.empty() ? "none" : name;
+}
+
+std::string readSetting(const util::Settings& file, const std::string& key) {
+    return util::toLower(util::trim(file.get(key, "")));
+}
+
+float clampedFloat(const util::Settings& file, const char* key, float current, float low, float high) {
+    return std::clamp(file.getFloat(key, current), low, high);
+}
+
+bool flag(const util::Settings& file, const char* key, bool current) { return file.getInt(key, current ? 1 : 0) != 0; }
+
+void loadKeys(const util::Settings& file) {
+    for (int slot = 0; slot < kKeyedSlots; ++slot) {
+        const char* key = ui::hotkeySettingKey(slot);
+        const std::string text = readSetting(file, key);
+        int32_t& stored = record.hotkeyKeys[slot];
+        if (text == "none" && slot != ui::HotkeyMenu) {
+            stored = -1;
+            continue;
+        }
+        if (text.empty() || text == "auto") {
+            stored = 0;
+            continue;
+        }
+        stored = ui::parseKeyName(text);
+        if (stored == 0)
+            util::log("settings: %s = %s is not a key Quorvane can use; using %s", key, text.c_str(),
+                      keyNameOrNone(ui::layerDefaultHotkey(slot)).c_str());
+    }
+}
+
+void loadPads(const util::Settings& file) {
+    for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
+        const std::string key = settings::padSettingKey(slot);
+        const std::string text = readSetting(file, key);
+        int32_t& stored = record.hotkeyPads[slot];
+        stored = 0;
+        if (text.empty() || text == "none" || text == "auto") continue;
+        const int chord = ui::parsePadChord(text);
+        if (chord != 0 && !ui::reservedPadChordOwner(chord, nullptr)) {
+            stored = chord;
+            continue;
+        }
+        util::log("settings: %s = %s is not two pad buttons Quorvane knows; none", key.c_str(), text.c_str());
+    }
+}
+
+// The earlier slot keeps a combo that two slots name, counting the menu's automatic RB + d-pad left.
+void dropDuplicatePads() {
+    for (int slot = 1; slot < ui::kHotkeySlots; ++slot) {
+        const int chord = record.hotkeyPads[slot];
+        if (chord == 0) continue;
+        for (int earlier = 0; earlier < slot; ++earlier) {
+            if (ui::hotkeyPadChord(earlier) != chord) continue;
+            record.hotkeyPads[slot] = 0;
+            util::log("settings: %s = %s is %s's too; none", settings::padSettingKey(slot).c_str(),
+                      ui::padChordName(chord, true).c_str(), ui::hotkeyTitle(earlier));
+            break;
+        }
+    }
+}
+
+// A key that the emulator layer or RiriVode took since the file was written goes back to automatic,
+// and the player is told which key the slot answers to now.
+void releaseReservedKeys() {
+    for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
+        const int vk = record.hotkeyKeys[slot];
+        std::string owner;
+        if (vk <= 0 || !ui::reservedKeyOwner(vk, &owner)) continue;
+        const std::string old = ui::keyName(vk);
+        record.hotkeyKeys[slot] = 0;
+        const int now = ui::hotkeyKey(slot);
+        util::log("settings: %s = %s is %s; using %s instead", ui::hotkeySettingKey(slot), old.c_str(), owner.c_str(),
+                  keyNameOrNone(now).c_str());
+        const std::string nowName = now > 0 ? ui::keyName(now) : i18n::translate("no key");
+        util::notifyOnly("%s: %s is %s, so it's %s now", i18n::translate(ui::hotkeyTitle(slot)).c_str(), old.c_str(),
+                         i18n::translate(owner).c_str(), nowName.c_str());
+    }
+}
+
+std::string keyText(int stored) {
+    if (stored < 0) return "none";
+    const std::string name = stored > 0 ? ui::keyName(stored) : "";
+    return name.empty() ? "auto" : name;
+}
+
+std::string padText(int slot, int stored) {
+    const std::string name = ui::padChordName(stored, true);
+    if (!name.empty()) return name;
+    return slot == ui::HotkeyMenu ? "auto" : "none";
+}
 
 }  // namespace
 
 namespace settings {
 
 Globals& globals() { return record; }
+
+std::wstring iniPath() { return util::dataDir() + L"settings.ini"; }
+
+std::string padSettingKey(int slot) {
+    std::string key = ui::hotkeySettingKey(slot);
+    if (key.size() >= 4 && key.compare(key.size() - 4, 4, "_key") == 0) key.replace(key.size() - 4, 4, "_pad");
+    return key;
+}
+
+void load() {
+    util::Settings file;
+    file.load(iniPath());
+
+    // First, so every message below is already in the player's language.
+    i18n::load(file.get("language", "en-US"));
+    record.language = i18n::languageCode();
+
+    record.menuX = clampedFloat(file, "menu_x", record.menuX, 0.0f, 0.75f);
+    record.menuY = clampedFloat(file, "menu_y", record.menuY, 0.0f, 0.4f);
+    record.menuWidth = clampedFloat(file, "menu_width", record.menuWidth, 0.2f, 0.34f);
+
+    // The theme files count towards the accent's range, so they are scanned first.
+    ui::scanThemes();
+    record.accent = std::clamp(file.getInt("accent", record.accent), 0, ui::themeCount() - 1);
+    const int fileTheme = ui::themeIndex(file.get("theme_file", ""));
+    if (fileTheme >= 0) record.accent = fileTheme;
+    // A file this version never wrote starts on the holiday theme; the first save marks it written.
+    if (file.getInt("holiday_2026", 0) == 0) record.accent = kHolidayTheme;
+
+    record.showLogo = flag(file, "show_logo", record.showLogo);
+    record.snow = flag(file, "snow2", record.snow);
+    record.showHints = flag(file, "show_hints", record.showHints);
+    record.pricedownHeadings = flag(file, "pricedown_headings", record.pricedownHeadings);
+    record.textNudge = clampedFloat(file, "text_nudge", record.textNudge, -0.3f, 0.3f);
+    record.experimental = flag(file, "experimental", record.experimental);
+    record.newTags = flag(file, "new_tags", record.newTags);
+    record.updateCheck = file.getInt("update_check", 1) != 0;
+
+    record.newSeen = file.get("new_seen", "");
+
+    loadKeys(file);
+    loadPads(file);
+    dropDuplicatePads();
+    releaseReservedKeys();
+}
+
+void save() {
+    util::Settings file;
+    file.load(iniPath());
+
+    file.setFloat("menu_x", record.menuX);
+    file.setFloat("menu_y", record.menuY);
+    file.setFloat("menu_width", record.menuWidth);
+    file.setInt("accent", record.accent);
+    file.set("theme_file", ui::themeId(record.accent));
+    file.setInt("holiday_2026", 1);
+    file.setInt("show_logo", record.showLogo ? 1 : 0);
+    file.setInt("snow2", record.snow ? 1 : 0);
+    file.setInt("show_hints", record.showHints ? 1 : 0);
+    file.setInt("pricedown_headings", record.pricedownHeadings ? 1 : 0);
+    file.set("language", record.language.empty() ? "en-US" : record.language);
+    file.setFloat("text_nudge", record.textNudge);
+    file.setInt("experimental", record.experimental ? 1 : 0);
+    file.setInt("new_tags", record.newTags ? 1 : 0);
+    file.setInt("update_check", record.updateCheck ? 1 : 0);
+    file.set("new_seen", record.newSeen);
+
+    for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
+        if (slot < kKeyedSlots) file.set(ui::hotkeySettingKey(slot), keyText(record.hotkeyKeys[slot]));
+        file.set(padSettingKey(slot), padText(slot, record.hotkeyPads[slot]));
+    }
+    // Never read: Reload Plugins' key is RiriVode's, so a hand-written one goes at the next save.
+    std::erase_if(file.pairs, [](const auto& pair) { return pair.first == "reload_plugins_key"; });
+
+    file.saveAsync(iniPath(), kHeader);
+}
 
 }  // namespace settings

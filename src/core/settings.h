@@ -1,14 +1,45 @@
 #pragma once
 // The global settings: one record that the menu, drawing and input read directly every frame.
-// Fields keep their documented defaults until settings.ini is loaded into them.
+// Fields keep their documented defaults until settings.ini is loaded into them. Clean Recording
+// Mode, which belongs with these in memory only, stays main::cleanRecordingMode (core/main.h).
+#include <cstdint>
+#include <string>
 
 namespace settings {
 
 struct Globals {
-    bool experimental = true;  // rows marked experimental may be used; off, they are refused
+    float menuX = 0.03f;        // left edge of the menu, a fraction of the window's width
+    float menuY = 0.07f;        // top edge of the menu, a fraction of the window's height
+    float menuWidth = 0.25f;    // width of the menu, a fraction of the window's width
+    int32_t accent = 5;         // theme: 0-5 built in (5 "Christmas (Limited)"), 6 and up the theme files
+    bool showLogo = true;       // the banner picture in the header; off, the drawn word mark
+    bool snow = false;          // the banner's snow, lights and stars move; off, the menu is still
+    float textNudge = 0.0f;     // raises or lowers text inside its rows
+    bool experimental = true;   // rows marked experimental may be used; off, they are refused
+    bool showHints = true;      // the footer with the control hints under the menu
+    bool pricedownHeadings = true;  // page titles in the heading font; off, the overlay's own font
+    std::string language = "en-US";  // language code of the loaded translations
+    bool newTags = true;        // "new" badges are shown
+    int32_t updateStatus = 0;   // banner's release news: 0 nothing, 1 up to date, 2 update out; never saved
+    int32_t hotkeyKeys[16] = {};  // slots 0-10: 0 automatic, -1 no key, else a virtual key; 10 stays 0
+    int32_t hotkeyPads[16] = {};  // slots 0-10: two XInput button bits, 0 none (slot 0: automatic)
+    // The release check switch (update_check), kept here until the release check module takes it over.
+    bool updateCheck = true;
+    // The seen set's settings text (new_seen), kept as read until the badge module takes it over.
+    std::string newSeen;
 };
 
 // The one record; the Settings pages change it and every reader sees the change at once.
 Globals& globals();
+// Where settings.ini lives: the data folder and "settings.ini". Every reader and writer of it uses this.
+std::wstring iniPath();
+// Fills the record (and the seen text and release check switch) from settings.ini, once at start-up,
+// before anything translates, draws or reads a hotkey.
+void load();
+// Writes this module's keys into settings.ini under the long header, keeping every other key;
+// returns at once, the background writer does the write.
+void save();
+// The settings.ini key of a slot's pad combo: its key name with "_key" turned into "_pad".
+std::string padSettingKey(int slot);
 
 }  // namespace settings

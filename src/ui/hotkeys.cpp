@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/settings.h"
 #include "core/text.h"
 #include "ui/keyboard.h"
 
@@ -94,8 +95,9 @@ constexpr PadName kPadNames[] = {
     {0x0004, "Left", {"Left", "Left", "Left"}},
     {0x0008, "Right", {"Right", "Right", "Right"}},
 };
-int storedKeys[ui::kHotkeySlots] = {};
-int storedPads[ui::kHotkeySlots] = {};
+// The slots' stored keys and combos live in the global settings record, which settings.ini fills.
+int32_t* storedKeys() { return settings::globals().hotkeyKeys; }
+int32_t* storedPads() { return settings::globals().hotkeyPads; }
 
 bool validSlot(int slot) { return slot >= 0 && slot < ui::kHotkeySlots; }
 
@@ -153,9 +155,9 @@ std::string joinNames(int chord, const char* separator, int family) {
 // only blocks one with a key set by hand.
 void resolveKeys(const ui::Layer& layer, int* keys, int upTo) {
     bool byHand[kKeyedSlots];
-    for (int slot = 0; slot < kKeyedSlots; ++slot) byHand[slot] = ui::isUsableHotkeyKeyUnder(layer, storedKeys[slot]);
+    for (int slot = 0; slot < kKeyedSlots; ++slot) byHand[slot] = ui::isUsableHotkeyKeyUnder(layer, storedKeys()[slot]);
     for (int slot = 0; slot <= upTo; ++slot) {
-        const int stored = storedKeys[slot];
+        const int stored = storedKeys()[slot];
         if (stored < 0) {
             keys[slot] = 0;
             continue;
@@ -167,7 +169,7 @@ void resolveKeys(const ui::Layer& layer, int* keys, int upTo) {
         const auto taken = [&](int vk) {
             for (int other = 0; other < kKeyedSlots; ++other) {
                 if (other == slot) continue;
-                if (byHand[other] ? storedKeys[other] == vk : other < slot && keys[other] == vk) return true;
+                if (byHand[other] ? storedKeys()[other] == vk : other < slot && keys[other] == vk) return true;
             }
             return false;
         };
@@ -206,16 +208,16 @@ const char* hotkeyTitle(int slot) { return validSlot(slot) ? kSlots[slot].title 
 
 const char* hotkeySettingKey(int slot) { return validSlot(slot) ? kSlots[slot].settingKey : ""; }
 
-int storedHotkeyKey(int slot) { return validSlot(slot) ? storedKeys[slot] : 0; }
+int storedHotkeyKey(int slot) { return validSlot(slot) ? storedKeys()[slot] : 0; }
 
 void setStoredHotkeyKey(int slot, int key) {
-    if (validSlot(slot)) storedKeys[slot] = key;
+    if (validSlot(slot)) storedKeys()[slot] = key;
 }
 
-int storedHotkeyPad(int slot) { return validSlot(slot) ? storedPads[slot] : 0; }
+int storedHotkeyPad(int slot) { return validSlot(slot) ? storedPads()[slot] : 0; }
 
 void setStoredHotkeyPad(int slot, int chord) {
-    if (validSlot(slot)) storedPads[slot] = chord;
+    if (validSlot(slot)) storedPads()[slot] = chord;
 }
 
 int layerDefaultHotkey(int slot) { return layerDefaultHotkeyUnder(currentLayer(), slot); }
@@ -243,7 +245,7 @@ int hotkeyKeyUnder(const Layer& layer, int slot) {
 
 int hotkeyPadChord(int slot) {
     if (!validSlot(slot)) return 0;
-    if (twoBits(storedPads[slot])) return storedPads[slot];
+    if (twoBits(storedPads()[slot])) return storedPads()[slot];
     return slot == HotkeyMenu ? kDefaultMenuChord : 0;
 }
 

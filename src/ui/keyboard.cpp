@@ -5,6 +5,8 @@
 #include "core/ririvode.h"
 #include "core/types.h"
 #include "ui/hotkeys.h"
+#include "ui/navigation.h"
+#include "ui/overlay.h"
 
 namespace {
 
@@ -230,6 +232,7 @@ std::string modifierText(int modifiers) {
 bool lastPressWasPad() { return lastWasPad; }
 
 void pollInput(double now) {
+    diagnoseOverlay(now, menuOpen());
     pollPad();
     for (unsigned vk = 0; vk < kKeys; ++vk) {
         pressed[vk] = keys.pressCount[vk].exchange(0) > 0;

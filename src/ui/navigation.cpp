@@ -1,24 +1,444 @@
 #include "ui/navigation.h"
 
-#include <vector>
+#include <windows.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "core/i18n.h"
+#include "core/log.h"
+#include "core/main.h"
+#include "core/ririvode.h"
+#include "ui/draw.h"
+#include "ui/keyboard.h"
 #include "ui/menu.h"
+#include "ui/menu_draw.h"
+#include "ui/overlay.h"
+#include "ui/theme.h"
 
 namespace {
 
+constexpr float kOpenSeconds = 0.14f;      // opening or closing the menu takes this long
+constexpr float kBarRate = 24.0f;          // how fast the selection bar closes in on the selection
+constexpr float kBarSettled = 0.002f;      // closer than this, the bar sits on the selection
+constexpr double kWindowCheckSeconds = 0.5;
+constexpr LONG kSmallestWindow = 64;       // a client area this small is a window being set up, not the game's
+
+// What the menu asks to keep from the game: bit 0 the whole keyboard, bit 1 the pads, 0x100 only the
+// menu's own keys. RiriVode's blockGameInput takes bits 0 and 1.
+constexpr uint32_t kKeepKeyboard = 0x001;
+constexpr uint32_t kKeepPads = 0x002;
+constexpr uint32_t kKeepMenuKeys = 0x100;
+
 // The last entry is the page on screen; closing the menu keeps the stack, so it reopens there.
 std::vector<ui::NavEntry> stack;
+bool open = false;
+// Set when the menu closes: the game gets its keys back only once every menu button is up, so the
+// release of the closing press doesn't reach it.
+bool keepUntilReleased = false;
+float openAmount = 0.0f;
+float barPosition = 0.0f;
+// The bar jumps to its place on the next frame instead of easing: after a page change or a wrap.
+bool snap = true;
+double nextWindowCheck = 0.0;
+std::function<void(int, int)> pendingBinding;
+// The mask RiriVode's blockGameInput last got from us, so it is given back exactly once.
+uint32_t handedToHook = 0;
+// Up and Down as the poll before this frame's left them: Windows' auto-repeat messages count as
+// presses in the key tables, and a held key must not wrap the selection round at the repeat rate.
+bool upHeldBefore = false;
+bool downHeldBefore = false;
+
+const ui::ButtonState& button(ui::MenuButton which) { return ui::menuButton(which); }
+
+// The theme's rows_visible: paging and scrolling go by the rows the drawing shows.
+int rowsShown() { return ui::theme().rowsVisible; }
+
+int rowCount(int page) {
+    const ui::Menu* menu = ui::pageAt(page);
+    return menu ? static_cast<int>(menu->rows.size()) : 0;
+}
+
+void clampTop() {
+    if (stack.empty()) return;
+    ui::NavEntry& entry = stack.back();
+    entry.clamp(rowCount(entry.page));
+}
+
+bool editsValue(ui::RowKind kind) {
+    return kind == ui::RowKind::Toggle || kind == ui::RowKind::Int || kind == ui::RowKind::Float ||
+           kind == ui::RowKind::List;
+}
+
+// The binding leaves its slot before it runs, so it may set a new one.
+void takePendingBinding(int page, int row) {
+    const std::function<void(int, int)> binding = std::move(pendingBinding);
+    pendingBinding = nullptr;
+    binding(page, row);
+}
+
+bool anyButtonHeld() {
+    for (int i = 0; i < ui::kMenuButtons; ++i)
+        if (ui::menuButton(static_cast<ui::MenuButton>(i)).held) return true;
+    return false;
+}
+
+// Without a layer filter that hides only the menu's own keys, keeping them keeps the whole keyboard
+// through RiriVode. The hook keeps what it was last told, so a frame that keeps nothing after one
+// that kept something tells it so once.
+void keepFromGame(uint32_t flags) {
+    const uint32_t mask = ((flags & (kKeepKeyboard | kKeepMenuKeys)) ? kKeepKeyboard : 0) | (flags & kKeepPads);
+    if (mask != 0 || handedToHook != 0) blockGameInput(mask);
+    handedToHook = mask;
+}
+
+void keepKeysFromGame() {
+    if (open) {
+        keepFromGame(kKeepMenuKeys | kKeepPads);
+        return;
+    }
+    if (keepUntilReleased) {
+        if (anyButtonHeld()) {
+            keepFromGame(kKeepMenuKeys | kKeepPads);
+            return;
+        }
+        keepUntilReleased = false;
+    }
+    keepFromGame(0);
+}
+
+void easeOpenFraction(float dt) {
+    const float target = open ? 1.0f : 0.0f;
+    const float step = dt / kOpenSeconds;
+    openAmount = openAmount < target ? std::min(target, openAmount + step) : std::max(target, openAmount - step);
+}
+
+void easeSelectionBar(float dt) {
+    if (stack.empty()) return;
+    clampTop();
+    const ui::NavEntry& entry = stack.back();
+    const float goal = static_cast<float>(entry.selection - entry.top);
+    if (snap) {
+        snap = false;
+        barPosition = goal;
+        return;
+    }
+    barPosition += (1.0f - std::exp(-kBarRate * dt)) * (goal - barPosition);
+    if (std::fabs(goal - barPosition) < kBarSettled) barPosition = goal;
+}
+
+// The drawing converts pixels with the game window's size; it follows the window when the game is in
+// front, and keeps what it had (1920 x 1080 at first) otherwise.
+void followWindow(double now) {
+    if (now < nextWindowCheck) return;
+    nextWindowCheck = now + kWindowCheckSeconds;
+    HWND window = GetForegroundWindow();
+    if (!window) return;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId()) return;
+    RECT client{};
+    if (!GetClientRect(window, &client)) return;
+    const LONG width = client.right - client.left, height = client.bottom - client.top;
+    if (width > kSmallestWindow && height > kSmallestWindow)
+        ui::setWindowSize(static_cast<float>(width), static_cast<float>(height));
+}
+
+// Up, Down, Left, Right and Select on a page of n rows (n > 0); true when the step ends there.
+bool handleRows(int n) {
+    const ui::ButtonState& up = button(ui::MenuButton::Up);
+    const ui::ButtonState& down = button(ui::MenuButton::Down);
+    const ui::ButtonState& left = button(ui::MenuButton::Left);
+    const ui::ButtonState& right = button(ui::MenuButton::Right);
+    const bool select = button(ui::MenuButton::Select).pressed;
+    ui::NavEntry& entry = stack.back();
+    // Holding a key steps at the repeat rate but stops at the ends; only a fresh press wraps.
+    if (up.fired) {
+        if (entry.selection > 0)
+            --entry.selection;
+        else if (up.pressed && !upHeldBefore) {
+            entry.selection = n - 1;
+            snap = true;
+        }
+    }
+    if (down.fired) {
+        if (entry.selection < n - 1)
+            ++entry.selection;
+        else if (down.pressed && !downHeldBefore) {
+            entry.selection = 0;
+            snap = true;
+        }
+    }
+    entry.clamp(n);
+    const int page = entry.page;
+    const int selection = entry.selection;
+    ui::Row& row = ui::pageAt(page)->rows[static_cast<size_t>(selection)];
+
+    if (pendingBinding && row.kind == ui::RowKind::Link && right.pressed && !select) {
+        takePendingBinding(page, selection);
+        return true;
+    }
+    if (row.onRight && right.pressed && !select) {
+        if (row.available()) {
+            const std::function<void()> second = row.onRight;
+            second();
+        }
+        return true;
+    }
+    if (editsValue(row.kind)) {
+        // The on-change action may rebuild the page: the row is not touched after adjust.
+        if (left.fired)
+            row.adjust(-1);
+        else if (right.fired)
+            row.adjust(+1);
+    } else if (n > rowsShown()) {
+        const int jump = rowsShown() - 1;
+        if (left.fired) {
+            entry.selection = std::max(0, entry.selection - jump);
+            snap = true;
+        }
+        if (!row.onRight && right.fired) {
+            entry.selection = std::min(n - 1, entry.selection + jump);
+            snap = true;
+        }
+        entry.clamp(n);
+    }
+    if (!select) return false;
+    // An on-change action above may have moved to another page or emptied this one: Select then
+    // waits for the next press rather than hitting whatever row now sits there.
+    if (stack.empty() || stack.back().page != page) return true;
+    clampTop();
+    const int chosenIndex = stack.back().selection;
+    if (chosenIndex >= rowCount(page)) return true;
+    ui::Row& chosen = ui::pageAt(page)->rows[static_cast<size_t>(chosenIndex)];
+    if (pendingBinding && chosen.kind != ui::RowKind::Link)
+        takePendingBinding(page, chosenIndex);
+    else
+        chosen.activate();
+    return true;
+}
+
+// The row may have been rebuilt by what it ran: only a row still under the same key says its value.
+void notifyBound(int page, int row, const std::string& label, const std::string& key) {
+    const ui::Menu* menu = ui::pageAt(page);
+    if (!menu || row >= static_cast<int>(menu->rows.size())) return;
+    const ui::Row& now = menu->rows[static_cast<size_t>(row)];
+    if (now.key != key) return;
+    std::string text;
+    if (now.kind == ui::RowKind::Toggle) {
+        if (now.toggle) text = i18n::translate(*now.toggle ? "on" : "off");
+    } else {
+        text = now.valueText();
+    }
+    if (!text.empty()) util::notify("%s: %s", label.c_str(), text.c_str());
+}
+
+// One step forward, or from the last value back to the first: what pressing a bound key does.
+int boundIntSteps(const ui::Row& row) {
+    const int64_t step = row.intStep > 1 ? row.intStep : 1;
+    if (static_cast<int64_t>(*row.intValue) + step <= row.intMax) return 1;
+    const int64_t back = -((static_cast<int64_t>(row.intMax) - row.intMin) / step) - 1;
+    return static_cast<int>(std::clamp<int64_t>(back, -INT32_MAX, INT32_MAX));
+}
+
+int boundFloatSteps(const ui::Row& row) {
+    const float step = row.floatStep > 0 ? row.floatStep : 1.0f;
+    const float value = *row.floatValue;
+    if (!(value >= row.floatMax - step * 0.01f)) return 1;
+    // The grid index may be huge on an odd row: enough steps back always land on the minimum.
+    const float k = std::round((value - row.floatMin) / step);
+    return static_cast<int>(std::clamp(-static_cast<double>(k) - 1.0, -1e9, -1.0));
+}
+
+int boundListSteps(const ui::Row& row) {
+    const int n = static_cast<int>(row.options.size());
+    return row.wrap || *row.intValue < n - 1 ? 1 : 1 - n;
+}
+
+// Runs the row; false when the row or its link target doesn't exist.
+bool runRowForBinding(ui::Row& row, int page, int index) {
+    const std::string label = row.label;
+    const std::string key = row.key;
+    switch (row.kind) {
+        case ui::RowKind::Action:
+            row.activate();
+            return true;
+        case ui::RowKind::Toggle:
+            if (row.available()) {
+                row.adjust(+1);
+                notifyBound(page, index, label, key);
+            }
+            return true;
+        case ui::RowKind::Int:
+            if (row.available() && row.intValue) {
+                row.adjust(boundIntSteps(row));
+                notifyBound(page, index, label, key);
+            }
+            return true;
+        case ui::RowKind::Float:
+            if (row.available() && row.floatValue) {
+                row.adjust(boundFloatSteps(row));
+                notifyBound(page, index, label, key);
+            }
+            return true;
+        case ui::RowKind::List:
+            if (row.onEnter) {
+                row.activate();
+            } else if (row.available() && row.intValue && !row.options.empty()) {
+                row.adjust(boundListSteps(row));
+                notifyBound(page, index, label, key);
+            }
+            return true;
+        case ui::RowKind::Link: {
+            if (row.availability == ui::Availability::Unavailable) {
+                row.available();
+                return true;
+            }
+            const int target = row.targetPage;
+            if (!ui::pageAt(target)) return false;
+            if (row.action) {
+                const std::function<void()> beforeOpen = row.action;
+                beforeOpen();
+            }
+            if (!open) ui::openMenu();
+            if (ui::currentPage() != target) ui::openPage(target);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
 
 }  // namespace
 
 namespace ui {
 
+void NavEntry::clamp(int rowCount) {
+    if (rowCount <= 0) {
+        selection = 0;
+        top = 0;
+        return;
+    }
+    selection = std::clamp(selection, 0, rowCount - 1);
+    if (selection < top) top = selection;
+    const int shown = std::min(rowsShown(), rowCount);
+    if (selection >= top + shown) top = selection - shown + 1;
+    top = std::clamp(top, 0, rowCount - shown);
+}
+
+void tick(double now, float dt) {
+    upHeldBefore = button(MenuButton::Up).held;
+    downHeldBefore = button(MenuButton::Down).held;
+    applyCaptureHiding(now);
+    pollInput(now);
+    if (button(MenuButton::Menu).pressed) {
+        if (open)
+            closeMenu();
+        else
+            openMenu();
+    } else if (open) {
+        navigate();
+    }
+    keepKeysFromGame();
+    easeOpenFraction(dt);
+    easeSelectionBar(dt);
+    followWindow(now);
+    // Drawn while it fades out too, so the closing animation runs to its end.
+    if (openAmount > 0.001f) drawMenu();
+}
+
+void navigate() {
+    if (stack.empty()) return;
+    const int n = rowCount(stack.back().page);
+    if (n > 0 && handleRows(n)) return;
+    if (button(MenuButton::Back).pressed) goBack();
+}
+
+void openMenu() {
+    if (stack.empty()) {
+        openPage(0);
+    } else {
+        buildPage(stack.back().page);
+        clampTop();
+    }
+    open = true;
+    // Theme files dropped in while the game runs show up in the list the next time the menu opens.
+    scanThemes();
+    snap = true;
+}
+
+void closeMenu() {
+    open = false;
+    keepUntilReleased = true;
+    if (pendingBinding) {
+        pendingBinding = nullptr;
+        util::notify("Key binding cancelled");
+    }
+}
+
 void openPage(int page) {
     if (!pageAt(page)) return;
     buildPage(page);
     stack.push_back(NavEntry{page, 0, 0});
+    snap = true;
+}
+
+void goBack() {
+    if (stack.size() <= 1) {
+        closeMenu();
+        return;
+    }
+    stack.pop_back();
+    buildPage(stack.back().page);
+    clampTop();
+    snap = true;
+}
+
+void refreshPage() {
+    if (stack.empty()) return;
+    buildPage(stack.back().page);
+    clampTop();
 }
 
 int currentPage() { return stack.empty() ? -1 : stack.back().page; }
+
+const std::vector<NavEntry>& navStack() { return stack; }
+
+bool menuOpen() { return open; }
+
+bool hudHidden() { return main::cleanRecordingMode && !open; }
+
+float openFraction() { return openAmount; }
+
+float selectionBarPosition() { return barPosition; }
+
+bool runBoundRow(int page, int row) {
+    Menu* menu = pageAt(page);
+    if (!menu || row < 0 || row >= static_cast<int>(menu->rows.size())) return false;
+    Row& bound = menu->rows[static_cast<size_t>(row)];
+    if (bound.kind == RowKind::Info) return false;
+    const size_t depthBefore = stack.size();
+    if (!runRowForBinding(bound, page, row)) return false;
+    // What the row started needs the menu (it waits for a row, or opened a page): bring it up there.
+    if (!open && (pendingBinding || stack.size() > depthBefore)) {
+        if (stack.size() <= depthBefore && currentPage() != page) openPage(page);
+        if (currentPage() == page && row < rowCount(page)) {
+            stack.back().selection = row;
+            clampTop();
+        }
+        open = true;
+        snap = true;
+    }
+    return true;
+}
+
+void setPendingRowBinding(std::function<void(int page, int row)> binding) { pendingBinding = std::move(binding); }
+
+bool rowBindingPending() { return static_cast<bool>(pendingBinding); }
+
+void releaseGameInput() { keepFromGame(0); }
 
 }  // namespace ui

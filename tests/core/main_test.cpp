@@ -71,6 +71,18 @@ TEST(Perf, ListsTheFiveLargestTotalsWithTiesInFirstMeasuredOrder) {
     EXPECT_NE(list.find("c 0.005 ms avg, 3.00 worst"), std::string::npos) << list;
 }
 
+// Each step keeps one record under its name, found again by the same pointer every frame.
+TEST(Perf, TheMenuStepIsTimedUnderItsName) {
+    waitForReport();
+    sim_runFrames(3);
+    int count = 0;
+    const main::PerfEntry* entries = main::perfEntries(&count);
+    int records = 0;
+    for (int i = 0; i < count; ++i)
+        if (std::string(entries[i].name) == "ui::tick") ++records;
+    EXPECT_EQ(records, 1);
+}
+
 TEST(Perf, TableHoldsSixtyFourNamesAndDropsTheRest) {
     waitForReport();
     static char names[70][8];

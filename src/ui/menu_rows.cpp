@@ -1,0 +1,164 @@
+#include "ui/menu_rows.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/i18n.h"
+#include "ui/draw.h"
+#include "ui/theme.h"
+
+namespace {
+
+// Width of the number rows' value column and of the list rows' one, fractions of the client width.
+constexpr float kNumberColumn = 0.076f;
+constexpr float kListColumn = 0.104f;
+
+// Translated once per use without copying: the store's text or the English literal itself.
+const char* tr(const char* english) { return i18n::translateFormat(english); }
+
+float widthOf(const char* text, float size) { return ui::textWidth(text, size); }
+
+uint32_t arrowColour(const ui::Theme& theme, bool selected) { return selected ? theme.accent : theme.textMuted; }
+
+// The text drawn as it is when it fits, else shortened: a text that fits costs no copy.
+void drawFitted(const std::string& text, float maxWidth, float x, float y, float size, uint32_t colour,
+                int align) {
+    if (ui::textWidth(text, size) <= maxWidth)
+        ui::drawText(text, x, y, size, colour, align);
+    else
+        ui::drawText(ui::fitText(text, maxWidth, size), x, y, size, colour, align);
+}
+
+float drawToggle(const ui::Row& row, float right, float centre) {
+    const ui::Theme& theme = ui::theme();
+    const bool on = row.toggle && *row.toggle;
+    const float trackX = right - ui::pxToX(30), trackY = centre - ui::pxToY(7);
+    ui::drawRect(trackX, trackY, ui::pxToX(30), ui::pxToY(14), on ? ui::withAlpha(theme.toggleOn, 0x48) : theme.toggleTrack);
+    ui::drawRect(trackX, trackY, ui::pxToX(30), ui::pxToY(1), on ? ui::withAlpha(theme.toggleOn, 0x90) : 0xFFFFFF18u);
+    ui::drawRect(right - ui::pxToX(on ? 14 : 28), centre - ui::pxToY(5), ui::pxToX(12), ui::pxToY(10),
+                 on ? theme.toggleOn : theme.toggleOff);
+    const char* word = tr(on ? "ON" : "OFF");
+    ui::drawText(word, right - ui::pxToX(38), centre, theme.textSmall, on ? theme.toggleOn : theme.toggleOff, 2);
+    return right - ui::pxToX(38) - widthOf(word, theme.textSmall) - ui::pxToX(8);
+}
+
+// The position of a number between its bounds, 0 to 1; a value outside them (or not a number)
+// draws at the nearer end instead of a bar running past its track.
+float numberFraction(const ui::Row& row) {
+    float f = 0.0f;
+    if (row.kind == ui::RowKind::Int) {
+        if (row.intValue && row.intMax > row.intMin)
+            f = static_cast<float>(*row.intValue - row.intMin) / static_cast<float>(row.intMax - row.intMin);
+    } else if (row.floatValue && row.floatMax > row.floatMin) {
+        f = (*row.floatValue - row.floatMin) / (row.floatMax - row.floatMin);
+    }
+    return f > 0.0f ? std::min(f, 1.0f) : 0.0f;
+}
+
+float drawNumber(const ui::Row& row, float right, float top, float centre, bool selected) {
+    const ui::Theme& theme = ui::theme();
+    const float f = numberFraction(row);
+    const float xl = right - kNumberColumn;
+    const uint32_t arrow = arrowColour(theme, selected);
+    ui::drawText("<", xl, centre, theme.textRow, f <= 0.0001f ? ui::withAlpha(arrow, 0x40) : arrow, 0);
+    ui::drawText(">", right, centre, theme.textRow, f >= 0.9999f ? ui::withAlpha(arrow, 0x40) : arrow, 2);
+    ui::drawText(row.valueText(), xl + kNumberColumn * 0.5f, centre, theme.textRow,
+                 selected ? theme.textSelected : theme.text, 1);
+    const float barX = xl + ui::pxToX(14), barY = top + theme.rowHeight - ui::pxToY(5);
+    const float track = kNumberColumn - ui::pxToX(28);
+    ui::drawRect(barX, barY, track, ui::pxToY(2), theme.scrollbar);
+    ui::drawRect(barX, barY, std::max(track * f, ui::pxToX(2)), ui::pxToY(2),
+                 selected ? theme.accent : ui::withAlpha(theme.accent, 0x70));
+    return xl - ui::pxToX(8);
+}
+
+float drawList(const ui::Row& row, float right, float centre, bool selected) {
+    const ui::Theme& theme = ui::theme();
+    const float xl = right - kListColumn;
+    const uint32_t arrow = arrowColour(theme, selected);
+    ui::drawText("<", xl, centre, theme.textRow, arrow, 0);
+    ui::drawText(">", right, centre, theme.textRow, arrow, 2);
+    drawFitted(row.valueText(), kListColumn - ui::pxToX(30), xl + kListColumn * 0.5f, centre, theme.textRow,
+               selected ? theme.textSelected : theme.text, 1);
+    return xl - ui::pxToX(8);
+}
+
+float drawLink(const ui::Row& row, float right, float centre, bool selected) {
+    const ui::Theme& theme = ui::theme();
+    ui::drawText(">", right, centre, theme.textRow, arrowColour(theme, selected), 2);
+    float edge = right - ui::pxToX(18);
+    if (!row.valueGetter) return edge;
+    const std::string value = row.valueGetter();
+    if (value.empty()) return edge;
+    ui::drawText(value, edge, centre, theme.textSmall, theme.textMuted, 2);
+    return edge - ui::textWidth(value, theme.textSmall) - ui::pxToX(8);
+}
+
+float drawValueText(const ui::Row& row, float right, float centre) {
+    if (!row.valueGetter) return right;
+    const std::string value = row.valueGetter();
+    if (value.empty()) return right;
+    const ui::Theme& theme = ui::theme();
+    const float maxWidth = kListColumn + ui::pxToX(20);
+    const uint32_t colour = row.kind == ui::RowKind::Info ? theme.textDim : theme.textMuted;
+    if (ui::textWidth(value, theme.textSmall) <= maxWidth) {
+        ui::drawText(value, right, centre, theme.textSmall, colour, 2);
+        return right - ui::textWidth(value, theme.textSmall) - ui::pxToX(8);
+    }
+    const std::string shown = ui::fitText(value, maxWidth, theme.textSmall);
+    ui::drawText(shown, right, centre, theme.textSmall, colour, 2);
+    return right - ui::textWidth(shown, theme.textSmall) - ui::pxToX(8);
+}
+
+}  // namespace
+
+namespace ui {
+
+void drawBadge(const char* text, float right, float centreY, uint32_t colour, uint32_t textColour) {
+    const Theme& theme = ui::theme();
+    const float e = widthOf(text, theme.textSmall) + pxToX(10);
+    drawRect(right - e, centreY - pxToY(8), e, pxToY(16), withAlpha(colour, 0x30));
+    drawRect(right - e, centreY - pxToY(8), pxToX(2), pxToY(16), colour);
+    drawText(text, right - e * 0.5f + pxToX(1), centreY, theme.textSmall - 0.001f,
+             textColour != 0 ? textColour : colour, 1);
+}
+
+float drawRowValue(const Row& row, float right, float top, float centreY, bool selected) {
+    const Theme& theme = ui::theme();
+    if (row.availability == Availability::Unavailable) {
+        const char* na = tr("N/A");
+        drawBadge(na, right, centreY, theme.badgeNa, 0);
+        return right - std::max(widthOf(na, theme.textSmall) + pxToX(18), pxToX(52));
+    }
+    float edge = right;
+    switch (row.kind) {
+        case RowKind::Toggle: edge = drawToggle(row, right, centreY); break;
+        case RowKind::Int:
+        case RowKind::Float: edge = drawNumber(row, right, top, centreY, selected); break;
+        case RowKind::List: edge = drawList(row, right, centreY, selected); break;
+        case RowKind::Link: edge = drawLink(row, right, centreY, selected); break;
+        case RowKind::Action:
+        case RowKind::Info: edge = drawValueText(row, right, centreY); break;
+    }
+    if (row.availability == Availability::Experimental) {
+        const char* exp = tr("EXP");
+        drawBadge(exp, edge, centreY, theme.badgeExp, 0);
+        edge -= std::max(widthOf(exp, theme.textSmall) + pxToX(18), pxToX(44));
+    }
+    return edge;
+}
+
+void drawRow(const Row& row, const RowPlace& place) {
+    const Theme& theme = ui::theme();
+    if (!place.selected && (place.index & 1) && theme.rowStripes)
+        drawRect(place.x, place.top, place.w, theme.rowHeight, theme.rowStripe);
+    const float centre = place.top + theme.rowHeight * 0.5f;
+    const float lx = place.x + theme.padding + (place.selected ? pxToX(4) : 0.0f);
+    const float ve = drawRowValue(row, place.valueRight, place.top, centre, place.selected);
+    uint32_t colour = place.selected ? theme.textSelected : theme.text;
+    if (row.availability == Availability::Unavailable) colour = theme.textMuted;
+    if (row.kind == RowKind::Info && !place.selected) colour = theme.textDim;
+    drawFitted(row.label, ve - lx, lx, centre, theme.textRow, colour, 0);
+}
+
+}  // namespace ui

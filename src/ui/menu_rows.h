@@ -1,0 +1,29 @@
+#pragma once
+// One line of the menu's row panel: the label on the left and, on the right, the value part that
+// the row's kind asks for (switch, number with arrows and a bar, list choice, link arrow, value text)
+// with the availability badges. Coordinates and colours as in ui/draw.h.
+#include <cstdint>
+
+#include "ui/menu.h"
+
+namespace ui {
+
+// Where one visible row goes: the menu's left edge and width, the row's top, the right edge of its
+// value part, its index on the page and whether the selection is on it.
+struct RowPlace {
+    float x;
+    float w;
+    float top;
+    float valueRight;
+    int index;
+    bool selected;
+};
+
+// Draws the row: stripe, value part, then the label shortened to the room the value part left.
+void drawRow(const Row& row, const RowPlace& place);
+// Draws the value part ending at right; the left edge that the label must stay clear of.
+float drawRowValue(const Row& row, float right, float top, float centreY, bool selected);
+// A small tinted badge ending at right; a textColour of 0 draws the text in the badge's colour.
+void drawBadge(const char* text, float right, float centreY, uint32_t colour, uint32_t textColour);
+
+}  // namespace ui

@@ -1,0 +1,492 @@
+#include "ui/theme.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "core/clock.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/ririvode.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "ui/draw.h"
+#include "ui/menu.h"
+
+namespace {
+
+ui::Theme applied;
+std::vector<ui::ThemeFile> files;
+std::map<std::string, int> pictureCache;  // full picture path (UTF-8) -> texture, failures as -1
+std::function<std::vector<ui::ThemeAddon>()> addonSource;
+double nextWatchCheck = 0;
+std::string loggedId;       // the file and write time of the last "applied" line, so a re-apply of
+FILETIME loggedTime{};      // the same unchanged file stays quiet
+int bannerTex = -2;         // -2 not tried yet
+float bannerAspectValue = 1.0f;
+
+constexpr int kAddonThemeLimit = 50;
+constexpr float kBorderWidthMax = 8.0f;  // pixels
+constexpr float kGlowSizeMax = 32.0f;    // pixels
+
+struct ColourKey {
+    const char* key;
+    uint32_t ui::Theme::*field;
+};
+
+const ColourKey kColourKeys[] = {
+    {"accent", &ui::Theme::accent},
+    {"accent2", &ui::Theme::accent2},
+    {"banner_top", &ui::Theme::bannerTop},
+    {"banner_bottom", &ui::Theme::bannerBottom},
+    {"title_bar", &ui::Theme::titleBar},
+    {"breadcrumb", &ui::Theme::breadcrumb},
+    {"panel", &ui::Theme::panel},
+    {"row_stripe", &ui::Theme::rowStripe},
+    {"description", &ui::Theme::description},
+    {"footer", &ui::Theme::footer},
+    {"scrollbar", &ui::Theme::scrollbar},
+    {"text", &ui::Theme::text},
+    {"text_selected", &ui::Theme::textSelected},
+    {"text_dim", &ui::Theme::textDim},
+    {"text_muted", &ui::Theme::textMuted},
+    {"text_shadow", &ui::Theme::textShadow},
+    {"toggle_on", &ui::Theme::toggleOn},
+    {"toggle_off", &ui::Theme::toggleOff},
+    {"toggle_track", &ui::Theme::toggleTrack},
+    {"badge_exp", &ui::Theme::badgeExp},
+    {"badge_na", &ui::Theme::badgeNa},
+    {"border_color", &ui::Theme::borderColor},
+    {"badge_new", &ui::Theme::badgeNew},
+    {"selection_color", &ui::Theme::selectionColor},
+    {"glow_color", &ui::Theme::glowColor},
+};
+
+struct SizeKey {
+    const char* key;
+    float ui::Theme::*field;
+    float max;
+};
+
+// Fractions of the client height or width; the two pixel counts get pixel limits.
+const SizeKey kSizeKeys[] = {
+    {"banner_height", &ui::Theme::bannerHeight, 0.3f},
+    {"title_height", &ui::Theme::titleHeight, 0.3f},
+    {"breadcrumb_height", &ui::Theme::breadcrumbHeight, 0.3f},
+    {"row_height", &ui::Theme::rowHeight, 0.3f},
+    {"padding", &ui::Theme::padding, 0.3f},
+    {"footer_row_height", &ui::Theme::footerRowHeight, 0.3f},
+    {"text_title", &ui::Theme::textTitle, 0.3f},
+    {"text_row", &ui::Theme::textRow, 0.3f},
+    {"text_description", &ui::Theme::textDescription, 0.3f},
+    {"text_small", &ui::Theme::textSmall, 0.3f},
+    {"text_footer", &ui::Theme::textFooter, 0.3f},
+    {"border_width", &ui::Theme::borderWidth, kBorderWidthMax},
+    {"glow_size", &ui::Theme::glowSize, kGlowSizeMax},
+};
+
+struct FlagKey {
+    const char* key;
+    bool ui::Theme::*field;
+};
+
+const FlagKey kFlagKeys[] = {
+    {"snow", &ui::Theme::snow},
+    {"candy_cane", &ui::Theme::candyCane},
+    {"row_stripes", &ui::Theme::rowStripes},
+    {"banner_lines", &ui::Theme::bannerLines},
+    {"show_site", &ui::Theme::showSite},
+    {"show_version", &ui::Theme::showVersion},
+    {"page_title_images", &ui::Theme::pageTitleImages},
+    {"selection_bar", &ui::Theme::selectionBar},
+};
+
+struct PictureKey {
+    const char* key;
+    int ui::Theme::*field;
+};
+
+const PictureKey kPictureKeys[] = {
+    {"logo_image", &ui::Theme::logoImage},
+    {"banner_image", &ui::Theme::bannerImage},
+    {"background_image", &ui::Theme::backgroundImage},
+    {"selection_image", &ui::Theme::selectionImage},
+    {"description_image", &ui::Theme::descriptionImage},
+    {"footer_image", &ui::Theme::footerImage},
+};
+
+float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+bool sameTime(const FILETIME& a, const FILETIME& b) {
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+// A name that stays one file in one folder: no separators, drive or stream colons, or dot names.
+bool isPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 32 || std::string("\\/:*?\"<>|").find(c) != std::string::npos)
+            return false;
+    return true;
+}
+
+// A picture path a theme file may name: relative, and never climbing out of the theme's folder, so
+// a downloaded theme can't make the game open files elsewhere on the disk.
+bool staysInsideFolder(const std::string& path) {
+    if (path.empty() || path[0] == '\\' || path[0] == '/' || path.find(':') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Width and height from a PNG's header (big-endian at bytes 16 and 20); false when unreadable.
+bool pngSize(const std::wstring& path, uint32_t* width, uint32_t* height) {
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file) return false;
+    unsigned char head[24] = {};
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (got < sizeof head) return false;
+    auto be32 = [&](int at) {
+        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) | (uint32_t(head[at + 2]) << 8) |
+               uint32_t(head[at + 3]);
+    };
+    *width = be32(16);
+    *height = be32(20);
+    return true;
+}
+
+// A decimal channel as atol reads it (sign, leading digits, 0 when none), kept to 0-255 without
+// overflowing on long digit runs.
+int channel(const std::string& part) {
+    const std::string text = util::trim(part);
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(value * 10 + (text[i] - '0'), 1000L);
+    if (negative) value = -value;
+    return static_cast<int>(std::clamp(value, 0L, 255L));
+}
+
+bool endsWithIni(const std::wstring& name) {
+    if (name.size() < 4) return false;
+    std::wstring tail = name.substr(name.size() - 4);
+    for (wchar_t& c : tail)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return tail == L".ini";
+}
+
+// Every theme file of a folder in the order the file system lists them, at most `limit`.
+void scanFolder(const std::wstring& folder, const std::string& idPrefix, const std::string& namePrefix,
+                size_t limit) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*.ini").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    size_t taken = 0;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const std::wstring wideName = found.cFileName;
+        // A short-name match ("x.inix" answering "*.ini") is not a theme file.
+        if (!endsWithIni(wideName)) continue;
+        if (taken >= limit) break;
+        ++taken;
+        const std::string fileName = util::toUtf8(wideName);
+        util::Settings store;
+        store.load(folder + wideName);
+        std::string name = util::trim(store.get("name", ""));
+        if (name.empty()) name = fileName.substr(0, fileName.size() - 4);
+        files.push_back({idPrefix + fileName, namePrefix + name});
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+void logAppliedOnce(const ui::ThemeFile& entry) {
+    if (entry.id == loggedId && sameTime(applied.appliedWriteTime, loggedTime)) return;
+    util::log("theme: %s (%s) applied", entry.name.c_str(), entry.id.c_str());
+    loggedId = entry.id;
+    loggedTime = applied.appliedWriteTime;
+}
+
+void applyFile(const ui::ThemeFile& entry) {
+    applied.appliedFolder = ui::themeFolder(entry.id);
+    const std::wstring path = ui::themeFilePath(entry.id);
+    util::Settings file;
+    file.load(path);
+    applied.appliedId = entry.id;
+    FILETIME written;
+    if (ui::fileWriteTime(path, &written)) applied.appliedWriteTime = written;
+
+    int base = 0;
+    const std::string baseName = util::toLower(util::trim(file.get("base", "")));
+    for (int i = 0; i < ui::kBuiltinThemeCount; ++i)
+        if (!baseName.empty() && baseName == util::toLower(ui::kBuiltinThemes[i].name)) base = i;
+    applied.accent = ui::kBuiltinThemes[base].accent;
+    applied.accent2 = ui::kBuiltinThemes[base].accent2;
+    if (base == ui::kChristmasTheme) {
+        applied.snow = true;
+        applied.candyCane = true;
+        applied.bannerTop = 0x7A1426FF;
+        applied.bannerBottom = 0x0D2617FF;
+    }
+
+    for (const ColourKey& key : kColourKeys) ui::parseColor(file.get(key.key, ""), &(applied.*key.field));
+
+    applied.textScale = clampf(file.getFloat("text_scale", 1.0f), 0.5f, 2.0f);
+    applied.sizeScale = clampf(file.getFloat("size_scale", 1.0f), 0.5f, 2.0f);
+    for (const SizeKey& key : kSizeKeys)
+        applied.*key.field = clampf(file.getFloat(key.key, applied.*key.field), 0.0f, key.max);
+    for (float ui::Theme::*text : {&ui::Theme::textTitle, &ui::Theme::textRow, &ui::Theme::textDescription,
+                                   &ui::Theme::textSmall, &ui::Theme::textFooter})
+        applied.*text *= applied.textScale;
+    for (float ui::Theme::*height : {&ui::Theme::bannerHeight, &ui::Theme::titleHeight,
+                                     &ui::Theme::breadcrumbHeight, &ui::Theme::rowHeight,
+                                     &ui::Theme::footerRowHeight})
+        applied.*height *= applied.sizeScale;
+    applied.rowsVisible = std::clamp(file.getInt("rows_visible", applied.rowsVisible), 4, 20);
+    for (const FlagKey& key : kFlagKeys) applied.*key.field = file.getInt(key.key, applied.*key.field ? 1 : 0) != 0;
+
+    for (const PictureKey& key : kPictureKeys) {
+        if (key.field == &ui::Theme::logoImage) {
+            float aspect = 0;
+            applied.logoImage = ui::themeImage(file, key.key, &aspect);
+            if (aspect > 0) applied.logoAspect = aspect;
+        } else {
+            applied.*key.field = ui::themeImage(file, key.key, nullptr);
+        }
+    }
+    applied.logoScale = clampf(file.getFloat("logo_scale", 1.0f), 0.2f, 1.5f);
+    applied.bannerImageOpacity = clampf(file.getFloat("banner_image_opacity", 1.0f), 0.0f, 1.0f);
+    applied.backgroundImageOpacity = clampf(file.getFloat("background_image_opacity", 1.0f), 0.0f, 1.0f);
+    applied.selectionImageOpacity = clampf(file.getFloat("selection_image_opacity", 1.0f), 0.0f, 1.0f);
+
+    logAppliedOnce(entry);
+}
+
+}  // namespace
+
+namespace ui {
+
+const BuiltinTheme kBuiltinThemes[kBuiltinThemeCount] = {
+    {"Vice Violet", 0xA66BFFFF, 0xFF5FA8FF},
+    {"Neon Pink", 0xFF3EA5FF, 0x2EE6FFFF},
+    {"Ocean Cyan", 0x2EE6FFFF, 0xFF3EA5FF},
+    {"Sunset Drive", 0xFF8A3DFF, 0xFF3E7EFF},
+    {"Miami Mint", 0x3CF5BEFF, 0x2EE6FFFF},
+    {"Christmas (Limited)", 0xFF3B4EFF, 0x34D67AFF},
+};
+
+const Theme& theme() {
+    if (applied.appliedIndex != settings::globals().accent) applyTheme();
+    return applied;
+}
+
+void applyTheme() {
+    int& selected = settings::globals().accent;
+    // The write time survives the reset: a file whose time can't be read keeps the one it had.
+    const FILETIME keptTime = applied.appliedWriteTime;
+    applied = Theme{};
+    applied.appliedWriteTime = keptTime;
+    applied.appliedIndex = selected;
+    if (selected < kBuiltinThemeCount) {
+        const BuiltinTheme& row = kBuiltinThemes[std::max(selected, 0)];
+        applied.accent = row.accent;
+        applied.accent2 = row.accent2;
+        return;
+    }
+    const size_t position = static_cast<size_t>(selected - kBuiltinThemeCount);
+    if (position >= files.size()) {
+        selected = 0;
+        applied.appliedIndex = 0;
+        applied.accent = kBuiltinThemes[0].accent;
+        applied.accent2 = kBuiltinThemes[0].accent2;
+        return;
+    }
+    applyFile(files[position]);
+}
+
+int scanThemes() {
+    int& selected = settings::globals().accent;
+    const std::string noted = themeId(selected);
+    files.clear();
+    scanFolder(themesDir(), "", "", SIZE_MAX);
+    if (addonSource) {
+        for (const ThemeAddon& addon : addonSource()) {
+            // The addon id becomes a folder name: one that isn't a plain name would lead elsewhere.
+            if (!isPlainFileName(addon.id)) continue;
+            scanFolder(util::dataDir() + L"addons\\" + util::toWide(addon.id) + L"\\themes\\", addon.id + "/",
+                       addon.displayName + ": ", kAddonThemeLimit);
+        }
+    }
+    std::sort(files.begin(), files.end(), themeNameLess);
+    if (!noted.empty()) selected = std::max(themeIndex(noted), 0);
+    selected = std::clamp(selected, 0, static_cast<int>(files.size()) + kBuiltinThemeCount - 1);
+    applied.appliedIndex = -1;
+
+    const std::vector<std::string> names = themeNames();
+    for (int page = 0; page < pageCount(); ++page) {
+        Menu* menu = pageAt(page);
+        if (!menu) continue;
+        for (Row& row : menu->rows)
+            if (row.kind == RowKind::List && row.intValue == &selected) row.options = names;
+    }
+    return static_cast<int>(files.size());
+}
+
+void setThemeAddonSource(std::function<std::vector<ThemeAddon>()> source) { addonSource = std::move(source); }
+
+const std::vector<ThemeFile>& themeFiles() { return files; }
+
+int themeCount() { return kBuiltinThemeCount + static_cast<int>(files.size()); }
+
+int themeIndex(const std::string& id) {
+    const std::string wanted = util::toLower(id);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (util::toLower(files[i].id) == wanted) return kBuiltinThemeCount + static_cast<int>(i);
+    return -1;
+}
+
+std::string themeId(int index) {
+    if (index < kBuiltinThemeCount || index >= themeCount()) return {};
+    return files[static_cast<size_t>(index - kBuiltinThemeCount)].id;
+}
+
+std::vector<std::string> themeNames() {
+    std::vector<std::string> names;
+    for (const BuiltinTheme& row : kBuiltinThemes) names.emplace_back(row.name);
+    for (const ThemeFile& file : files) names.push_back(file.name);
+    return names;
+}
+
+bool themeNameLess(const ThemeFile& a, const ThemeFile& b) { return util::toLower(a.name) < util::toLower(b.name); }
+
+uint32_t themeAccent() { return theme().accent; }
+
+uint32_t themeAccent2() { return theme().accent2; }
+
+bool parseColor(const std::string& text, uint32_t* out) {
+    const std::string value = util::trim(text);
+    if (value.empty()) return false;
+    if (value[0] == '#') {
+        const std::string digits = value.substr(1);
+        if (digits.size() != 6 && digits.size() != 8) return false;
+        uint32_t number = 0;
+        for (const char c : digits) {
+            int d;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            else return false;
+            number = number * 16 + static_cast<uint32_t>(d);
+        }
+        *out = digits.size() == 6 ? number * 256 + 0xFF : number;
+        return true;
+    }
+    const std::vector<std::string> parts = util::split(value, ',');
+    if (parts.size() < 3) return false;
+    const uint32_t alpha = parts.size() >= 4 ? static_cast<uint32_t>(channel(parts[3])) : 255;
+    *out = static_cast<uint32_t>(channel(parts[0])) << 24 | static_cast<uint32_t>(channel(parts[1])) << 16 |
+           static_cast<uint32_t>(channel(parts[2])) << 8 | alpha;
+    return true;
+}
+
+int themeImage(const util::Settings& file, const std::string& key, float* aspectOut) {
+    const std::string value = util::trim(file.get(key, ""));
+    if (value.empty()) return -1;
+    if (!staysInsideFolder(value)) {
+        util::log("theme: image %s refused: a theme's pictures must be inside its folder", value.c_str());
+        if (aspectOut) *aspectOut = 0;
+        return -1;
+    }
+    const std::wstring& folder = applied.appliedFolder.empty() ? themesDir() : applied.appliedFolder;
+    const std::wstring path = folder + util::toWide(value);
+    if (aspectOut) {
+        uint32_t width = 0, height = 0;
+        *aspectOut = pngSize(path, &width, &height) && height != 0 ? static_cast<float>(width) / height : 0.0f;
+    }
+    const std::string fullPath = util::toUtf8(path);
+    const auto cached = pictureCache.find(fullPath);
+    if (cached != pictureCache.end()) return cached->second;
+    int texture = util::fileExists(path) ? createTexture(fullPath.c_str()) : -1;
+    if (texture < 0) {
+        texture = -1;
+        util::log("theme: image %s not found or not a PNG", value.c_str());
+    }
+    pictureCache[fullPath] = texture;
+    return texture;
+}
+
+std::wstring themeFolder(const std::string& id) {
+    const size_t slash = id.find('/');
+    if (slash == std::string::npos) return themesDir();
+    return util::dataDir() + L"addons\\" + util::toWide(id.substr(0, slash)) + L"\\themes\\";
+}
+
+std::wstring themeFilePath(const std::string& id) {
+    const size_t slash = id.find('/');
+    return themeFolder(id) + util::toWide(slash == std::string::npos ? id : id.substr(slash + 1));
+}
+
+std::wstring themesDir() { return util::dataDir() + L"themes\\"; }
+
+void watchThemeFile() {
+    if (applied.appliedId.empty()) return;
+    const double now = util::nowSeconds();
+    if (now < nextWatchCheck) return;
+    nextWatchCheck = now + 1.0;
+    FILETIME written;
+    if (!fileWriteTime(themeFilePath(applied.appliedId), &written) || sameTime(written, applied.appliedWriteTime))
+        return;
+    pictureCache.clear();
+    applyTheme();
+}
+
+int bannerTexture() {
+    if (bannerTex != -2) return bannerTex;
+    bannerTex = loadPng("banner.png");
+    uint32_t width = 0, height = 0;
+    if (pngSize(util::dataDir() + L"banner.png", &width, &height) && width > 0 && height > 0)
+        bannerAspectValue = static_cast<float>(width) / static_cast<float>(height);
+    else
+        bannerTex = -1;
+    if (bannerTex >= 0)
+        util::log("banner.png loaded");
+    else
+        util::log("Quorvane\\banner.png not found: drawing the wordmark");
+    return bannerTex;
+}
+
+float bannerAspect() { return bannerAspectValue; }
+
+int pageTitleTexture(Menu& page) {
+    if (page.titleImage != -2) return page.titleImage;
+    if (page.id.empty()) {
+        page.titleImage = -1;
+    } else if (!isPlainFileName(page.id)) {
+        // A page id becomes a file name under titles\: one that isn't would reach outside it.
+        util::log("theme: page id %s is not a file name: no title picture", page.id.c_str());
+        page.titleImage = -1;
+    } else {
+        page.titleImage = loadPng("titles\\" + page.id + ".png");
+    }
+    return page.titleImage;
+}
+
+bool fileWriteTime(const std::wstring& path, FILETIME* out) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    *out = data.ftLastWriteTime;
+    return true;
+}
+
+void clearThemePictures() { pictureCache.clear(); }
+
+}  // namespace ui

@@ -1,0 +1,485 @@
+#include "ui/draw.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "core/settings.h"
+#include "sim.h"
+#include "ui/draw_support.h"
+#include "ui/menu_draw.h"
+#include "ui/theme.h"
+
+namespace {
+
+using draw_support::drawnBy;
+
+// The client size and opacity every test starts from, and puts back.
+struct DrawState : ::testing::Test {
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        ui::setWindowSize(1920, 1080);
+        ui::setDrawOpacity(1);
+        settings::globals().textNudge = 0;
+    }
+};
+
+using Draw = DrawState;
+using Gradient = DrawState;
+using TextMeasure = DrawState;
+using MenuShape = DrawState;
+
+int pixels(float fraction, float size) { return static_cast<int>(std::lround(fraction * size)); }
+
+// ---- conversions and colours -------------------------------------------------------------
+
+TEST_F(Draw, PixelConversionsFollowTheWindowSize) {
+    EXPECT_FLOAT_EQ(ui::pxToX(96), 0.05f);
+    EXPECT_FLOAT_EQ(ui::pxToY(54), 0.05f);
+    EXPECT_FLOAT_EQ(ui::aspectRatio(), 1920.0f / 1080.0f);
+    ui::setWindowSize(1280, 720);
+    EXPECT_FLOAT_EQ(ui::pxToX(64), 0.05f);
+    EXPECT_FLOAT_EQ(ui::snapX(0.1003f), 128.0f / 1280.0f);
+    EXPECT_FLOAT_EQ(ui::snapY(0.5006f), 360.0f / 720.0f);
+    // Halves go away from zero.
+    EXPECT_FLOAT_EQ(ui::snapX(100.5f / 1280.0f), 101.0f / 1280.0f);
+}
+
+TEST_F(Draw, ColourMixingPerChannel) {
+    struct Case {
+        uint32_t a, b;
+        float t;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {0x00000000, 0xFFFFFFFF, 0.0f, 0x00000000},
+        {0x00000000, 0xFFFFFFFF, 1.0f, 0xFFFFFFFF},
+        {0x00000000, 0xFFFFFFFF, 0.5f, 0x80808080},  // 127.5 + 0.5 truncates to 128
+        {0xA66BFFFF, 0xFFFFFFFF, 0.35f, 0xC59FFFFF},  // the site text's colour from the first accent
+        {0xFF000010, 0x00FF0020, 0.25f, 0xBF400014},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::lerpColor(c.a, c.b, c.t), c.expected) << std::hex << c.a << " " << c.b << " " << c.t;
+    EXPECT_EQ(ui::withAlpha(0x11223344, 0x58), 0x11223358u);
+}
+
+// ---- rectangles and texts --------------------------------------------------------------------
+
+TEST_F(Draw, RectangleAlphaFollowsTheOpacity) {
+    struct Case {
+        uint32_t colour;
+        float opacity;
+        bool drawn;
+        uint32_t alpha;
+    };
+    const Case cases[] = {
+        {0x11223380, 0.5f, true, 0x40}, {0x11223301, 0.4f, false, 0}, {0x112233FF, 1.0f, true, 0xFF},
+        {0x11223300, 1.0f, false, 0},   {0x112233FF, 0.0f, false, 0}, {0x112233FF, 0.75f, true, 0xBF},
+    };
+    for (const Case& c : cases) {
+        const auto calls = drawnBy([&] {
+            ui::setDrawOpacity(c.opacity);
+            ui::drawRect(0.1f, 0.1f, 0.2f, 0.2f, c.colour);
+            ui::setDrawOpacity(1);
+        });
+        ASSERT_EQ(calls.size(), c.drawn ? 1u : 0u) << std::hex << c.colour << " at " << c.opacity;
+        if (c.drawn) {
+            EXPECT_EQ(calls[0].call.rgba, (c.colour & 0xFFFFFF00u) | c.alpha);
+        }
+    }
+}
+
+TEST_F(Draw, RectanglesSnapToWholePixelsAndKeepOne) {
+    struct Case {
+        float x, y, w, h;
+        int left, top, width, height;  // pixels on 1920 x 1080
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, 0.0001f, 0.0001f, 960, 540, 1, 1},
+        {100.4f / 1920, 10.6f / 1080, 50.0f / 1920, 20.0f / 1080, 100, 11, 50, 20},
+        {0.25f, 0.25f, 0, 0, 480, 270, 1, 1},
+        {0.25f, 0.25f, -0.01f, -0.01f, 480, 270, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const auto calls = drawnBy([&] { ui::drawRect(c.x, c.y, c.w, c.h, 0xFFFFFFFF); });
+        ASSERT_EQ(calls.size(), 1u);
+        const SimDraw& d = calls[0].call;
+        EXPECT_EQ(pixels(d.x, 1920), c.left);
+        EXPECT_EQ(pixels(d.y, 1080), c.top);
+        EXPECT_EQ(pixels(d.width, 1920), c.width);
+        EXPECT_EQ(pixels(d.height, 1080), c.height);
+        EXPECT_FLOAT_EQ(d.x * 1920, static_cast<float>(c.left));
+    }
+}
+
+TEST_F(Draw, TextIsHandedOverAboveItsCentreLine) {
+    struct Case {
+        float nudge;
+        float expectedY;
+    };
+    const Case cases[] = {{0.0f, 0.5f - 0.74f * 0.02f}, {0.3f, 0.5f - 0.44f * 0.02f}, {-0.3f, 0.5f - 1.04f * 0.02f}};
+    for (const Case& c : cases) {
+        settings::globals().textNudge = c.nudge;
+        const auto calls = drawnBy([] { ui::drawText("Menu", 0.123f, 0.5f, 0.02f, 0xAABBCCDD, 2); });
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, "Menu");
+        EXPECT_FLOAT_EQ(calls[0].call.x, 0.123f);  // x is not snapped
+        EXPECT_NEAR(calls[0].call.y, c.expectedY, 1e-6f);
+        EXPECT_EQ(calls[0].call.align, 2);
+        EXPECT_EQ(calls[0].call.rgba, 0xAABBCCDDu);
+    }
+    // Nudge 0.3 moves texts 0.3 x size down compared with 0.
+    settings::globals().textNudge = 0.3f;
+    const float down = drawnBy([] { ui::drawText("x", 0, 0.5f, 0.02f, 0xFFFFFFFF, 0); })[0].call.y;
+    settings::globals().textNudge = 0;
+    const float plain = drawnBy([] { ui::drawText("x", 0, 0.5f, 0.02f, 0xFFFFFFFF, 0); })[0].call.y;
+    EXPECT_NEAR(down - plain, 0.3f * 0.02f, 1e-6f);
+}
+
+TEST_F(Draw, EmptyOrInvisibleTextsAreSkipped) {
+    const auto calls = drawnBy([] {
+        ui::drawText(std::string(), 0, 0.5f, 0.02f, 0xFFFFFFFF, 0);
+        ui::drawText("seen", 0, 0.5f, 0.02f, 0xFFFFFF00, 0);
+        ui::setDrawOpacity(0.5f);
+        ui::drawText("half", 0, 0.5f, 0.02f, 0xFFFFFF80, 0);
+        ui::setDrawOpacity(1);
+    });
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "half");
+    EXPECT_EQ(calls[0].call.rgba, 0xFFFFFF40u);
+}
+
+TEST_F(Draw, ShadowedTextDrawsTheShadowFirst) {
+    const auto calls = drawnBy([] { ui::drawTextShadowed("Title", 0.1f, 0.2f, 0.02f, 0xFFFFFFFF, 0); });
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].call.rgba, ui::theme().textShadow);
+    EXPECT_NEAR(calls[0].call.x - calls[1].call.x, 1.0f / 1920, 1e-7f);
+    EXPECT_NEAR(calls[0].call.y - calls[1].call.y, 1.0f / 1080, 1e-7f);
+    EXPECT_EQ(calls[1].call.rgba, 0xFFFFFFFFu);
+}
+
+TEST_F(Draw, PicturesBelowZeroAreNotDrawn) {
+    const auto calls = drawnBy([] {
+        ui::drawPicture(-1, 0, 0, 0.1f, 0.1f, 1);
+        ui::setDrawOpacity(0.5f);
+        ui::drawPicture(3, 0.1f, 0.2f, 0.3f, 0.4f, 0.8f);
+        ui::setDrawOpacity(1);
+    });
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].call.kind, SIM_DRAW_IMAGE);
+    EXPECT_EQ(calls[0].call.texture, 3);
+    EXPECT_FLOAT_EQ(calls[0].call.opacity, 0.4f);
+}
+
+// ---- gradients ---------------------------------------------------------------------------------
+
+TEST_F(Gradient, StepsFollowTheLargestChannelDifference) {
+    struct Case {
+        uint32_t c1, c2;
+        int pixels, cap, expected;
+    };
+    const Case cases[] = {
+        {0x000000FF, 0x000000FF, 200, 40, 1},  {0x000000FF, 0xFFFFFFFF, 200, 40, 40},
+        {0x000000FF, 0xFFFFFFFF, 200, 32, 32}, {0x000000FF, 0x1E0000FF, 200, 40, 10},  // (30 + 2) / 3
+        {0x000000FF, 0x000000FE, 200, 40, 1},  {0x000000FF, 0xFFFFFFFF, 7, 40, 7},
+        {0xA66BFF58, 0xA66BFF1C, 480, 40, 20},  // alpha 0x58 to 0x1C: (60 + 2) / 3
+        {0x000000FF, 0xFFFFFFFF, 0, 40, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::gradientSteps(c.c1, c.c2, c.pixels, c.cap), c.expected) << std::hex << c.c1 << " " << c.c2;
+}
+
+TEST_F(Gradient, BandsTileTheRectangleInWholePixels) {
+    struct Case {
+        bool horizontal;
+        uint32_t from, to;
+        int expectedBands;
+    };
+    const Case cases[] = {
+        {true, 0x000000FF, 0x000000FF, 1},
+        {true, 0x000000FF, 0xFFFFFFFF, 40},
+        {false, 0x000000FF, 0xFFFFFFFF, 32},
+        {false, 0x000000FF, 0x060000FF, 2},
+    };
+    const float x = 100.0f / 1920, y = 50.0f / 1080, w = 200.0f / 1920, h = 200.0f / 1080;
+    for (const Case& c : cases) {
+        const auto calls = drawnBy([&] {
+            if (c.horizontal)
+                ui::drawGradientH(x, y, w, h, c.from, c.to);
+            else
+                ui::drawGradientV(x, y, w, h, c.from, c.to);
+        });
+        ASSERT_EQ(static_cast<int>(calls.size()), c.expectedBands);
+        int edge = c.horizontal ? 100 : 50;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const SimDraw& band = calls[i].call;
+            const int start = c.horizontal ? pixels(band.x, 1920) : pixels(band.y, 1080);
+            const int length = c.horizontal ? pixels(band.width, 1920) : pixels(band.height, 1080);
+            EXPECT_EQ(start, edge) << "band " << i;
+            edge = start + length;
+            // Across the bands the other axis stays the whole rectangle.
+            EXPECT_EQ(c.horizontal ? pixels(band.height, 1080) : pixels(band.width, 1920), 200);
+        }
+        EXPECT_EQ(edge, c.horizontal ? 300 : 250);
+    }
+}
+
+TEST_F(Gradient, EachBandTakesTheColourAtItsMiddle) {
+    const auto calls = drawnBy([] { ui::drawGradientH(0, 0, 200.0f / 1920, 0.01f, 0x000000FF, 0xFFFFFFFF); });
+    ASSERT_EQ(calls.size(), 40u);
+    // Band 0 of 40: 255 x 0.5 / 40 = 3.19 -> 3; the last: 255 x 39.5 / 40 = 251.8 -> 252.
+    EXPECT_EQ(calls[0].call.rgba, 0x030303FFu);
+    EXPECT_EQ(calls[39].call.rgba, 0xFCFCFCFFu);
+}
+
+TEST_F(Gradient, ANarrowGradientIsOneBandOfOnePixel) {
+    const auto calls = drawnBy([] { ui::drawGradientH(0.5f, 0.5f, 0.0001f, 0.01f, 0x000000FF, 0xFFFFFFFF); });
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(pixels(calls[0].call.width, 1920), 1);
+    EXPECT_EQ(calls[0].call.rgba, 0x808080FFu);
+}
+
+// ---- UTF-8 and widths ----------------------------------------------------------------------
+
+TEST_F(TextMeasure, DecodingIsLenient) {
+    struct Case {
+        std::string text;
+        uint32_t code;
+        size_t next;
+    };
+    const Case cases[] = {
+        {"A", 0x41, 1},
+        {"\xC3\xA9", 0xE9, 2},                // é
+        {"\xE4\xB8\xAD", 0x4E2D, 3},          // 中
+        {"\xF0\x9F\x98\x80", 0x1F600, 4},     // an emoji
+        {"\xC3", 0xC3, 1},                    // a lone lead byte at the end
+        {"\xE4\xB8", 0xE4, 1},                // a three-byte lead with one byte after it
+        {"\x80", 0x80, 1},                    // a stray continuation byte
+        {"\xC3\x41", (0x03u << 6) | 0x01, 2}, // continuation bytes are taken as they are
+        {"\xFF\x41", 0xFF, 1},
+    };
+    for (const Case& c : cases) {
+        size_t pos = 0;
+        EXPECT_EQ(ui::decodeUtf8(c.text, pos), c.code) << c.text;
+        EXPECT_EQ(pos, c.next) << c.text;
+    }
+}
+
+TEST_F(TextMeasure, AdvanceTable) {
+    struct Case {
+        uint32_t code;
+        float em;
+    };
+    const Case cases[] = {
+        {' ', 0.275f},   {'!', 0.313f},   {'@', 0.954f},   {'W', 0.981f},   {'i', 0.270f},   {'|', 0.297f},
+        {'~', 0.699f},   {0x7F, 0.567f},  {0x1F, 0.567f},  {0xA0, 0.275f},  {0xB0, 0.379f},  {0xE9, 0.567f},
+        {0x2013, 0.5f},  {0x2014, 1.0f},  {0x2026, 0.852f}, {0x2039, 0.335f}, {0x203A, 0.335f}, {0x10FF, 0.567f},
+        {0x1100, 1.0f},  {0x115F, 1.0f},  {0x1160, 0.567f}, {0x2E7F, 0.567f}, {0x2E80, 1.0f},  {0x4E2D, 1.0f},
+        {0x1F600, 1.0f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(ui::glyphAdvance(c.code), c.em) << std::hex << c.code;
+}
+
+TEST_F(TextMeasure, WidthsFromTheTable) {
+    const float k = 1.02f * 0.018f * 1080.0f / 1920.0f;
+    struct Case {
+        std::string text;
+        float em;
+    };
+    const Case cases[] = {
+        {"", 0.0f},
+        {"Hi", 0.747f + 0.270f},
+        {"...", 3 * 0.253f},
+        {"\xE4\xB8\xAD\xE6\x96\x87", 2.0f},   // two wide characters
+        {"caf\xC3\xA9", 0.474f + 0.528f + 0.360f + 0.567f},
+        {"a\xC3", 0.528f + 0.567f},           // a lone byte counts as one character
+    };
+    for (const Case& c : cases) EXPECT_NEAR(ui::textWidth(c.text, 0.018f), c.em * k, 1e-6f) << c.text;
+    // Hi on a 1920 x 1080 client, as the table gives it.
+    EXPECT_FLOAT_EQ(ui::textWidth("Hi", 0.018f), (0.747f + 0.270f) * 1.02f * 0.018f * 0.5625f);
+    ui::setWindowSize(1080, 1080);
+    EXPECT_NEAR(ui::textWidth("Hi", 0.018f), (0.747f + 0.270f) * 1.02f * 0.018f, 1e-6f);
+}
+
+TEST_F(TextMeasure, FitShortensWithDotsAndNeverWidens) {
+    const float size = 0.018f;
+    const std::string latin = "Spawn a vehicle in front of you";
+    const std::string chinese = "\xE5\x9C\xA8\xE4\xBD\xA0\xE9\x9D\xA2\xE5\x89\x8D\xE7\x94\x9F\xE6\x88\x90\xE8\xBD\xA6";
+    const float dots = ui::textWidth("...", size);
+    struct Case {
+        std::string text;
+        float maxWidth;
+        std::string expected;  // empty: only the general rules are checked
+    };
+    const Case cases[] = {
+        {latin, 1.0f, latin},
+        {latin, ui::textWidth(latin, size), latin},
+        {latin, ui::textWidth("Spawn", size) + dots + 1e-6f, "Spawn..."},
+        {latin, ui::textWidth("Spawn", size) + dots - 0.0001f, "Spaw..."},
+        {latin, dots * 0.5f, "..."},
+        {latin, 0.0f, "..."},
+        {chinese, ui::textWidth("\xE5\x9C\xA8\xE4\xBD\xA0", size) + dots + 0.0001f, "\xE5\x9C\xA8\xE4\xBD\xA0..."},
+        {chinese, 0.05f, ""},
+        {latin, 0.07f, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string fitted = ui::fitText(c.text, c.maxWidth, size);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(fitted, c.expected) << c.maxWidth;
+        }
+        if (fitted != c.text) {
+            EXPECT_EQ(fitted.substr(fitted.size() - 3), "...");
+            if (c.maxWidth >= dots) {
+                EXPECT_LE(ui::textWidth(fitted, size), c.maxWidth) << fitted;
+            }
+        }
+        // Never a character cut apart: the kept part is a prefix of whole characters.
+        const std::string kept = fitted.substr(0, fitted.size() - (fitted == c.text ? 0 : 3));
+        EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0);
+        if (kept.size() < c.text.size()) {
+            EXPECT_NE(static_cast<unsigned char>(c.text[kept.size()]) & 0xC0, 0x80) << fitted;
+        }
+    }
+}
+
+TEST_F(TextMeasure, WrapBreaksAtSpacesAndBetweenWideCharacters) {
+    const float size = 0.015f;
+    const std::string zhong = "\xE4\xB8\xAD";  // 中
+    const float wide = ui::textWidth(zhong, size);
+    struct Case {
+        const char* what;
+        std::string text;
+        float maxWidth;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"words", "Turn every effect off", ui::textWidth("Turn every", size), {"Turn every", "effect off"}},
+        {"extra spaces", "  Turn   every effect  off ", ui::textWidth("Turn every", size),
+         {"Turn every", "effect off"}},
+        {"one line", "Short text", 1.0f, {"Short text"}},
+        {"empty", "", 1.0f, {}},
+        {"only spaces", "    ", 1.0f, {}},
+        {"chinese without spaces", zhong + zhong + zhong + zhong + zhong, wide * 2.5f,
+         {zhong + zhong, zhong + zhong, zhong}},
+        {"a long word breaks between characters", "abcdefghij", ui::textWidth("abcd", size),
+         {"abcd", "efgh", "ij"}},
+        {"a long word starts on the line before it", "go abcdefghij", ui::textWidth("go abc", size),
+         {"go abc", "defghi", "j"}},
+        {"latin and chinese break at the chinese", "ab" + zhong + zhong + "cd", ui::textWidth("ab", size) + wide,
+         {"ab" + zhong, zhong + "cd"}},
+        {"a wide character after a space", "ab " + zhong, 1.0f, {"ab " + zhong}},
+    };
+    for (const Case& c : cases) {
+        const auto lines = ui::wrapText(c.text, c.maxWidth, size, static_cast<size_t>(-1));
+        EXPECT_EQ(lines, c.expected) << c.what;
+        for (const std::string& line : lines) EXPECT_LE(ui::textWidth(line, size), c.maxWidth) << c.what;
+    }
+}
+
+TEST_F(TextMeasure, WrapStopsAtTheLineLimitWithDots) {
+    const float size = 0.015f;
+    const float width = ui::textWidth("Turn every", size);
+    const auto lines = ui::wrapText("Turn every effect off right now", width, size, 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Turn every");
+    EXPECT_EQ(lines[1], ui::fitText("effect off ...", width, size));
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 3), "...");
+    // A limit that the text never reaches changes nothing.
+    EXPECT_EQ(ui::wrapText("Turn every effect off", width, size, 5).size(), 2u);
+}
+
+TEST_F(TextMeasure, AWideCharacterWiderThanTheLineBecomesDots) {
+    const float size = 0.015f;
+    const auto lines = ui::wrapText("\xE4\xB8\xAD", ui::textWidth("...", size) + 0.0001f, size, 10);
+    EXPECT_EQ(lines, std::vector<std::string>{"..."});
+}
+
+TEST_F(TextMeasure, NonAsciiAndDecorationTime) {
+    EXPECT_FALSE(ui::hasNonAscii("MAIN MENU"));
+    EXPECT_TRUE(ui::hasNonAscii("R\xC3\x89GLAGES"));
+    EXPECT_FALSE(ui::hasNonAscii(""));
+    EXPECT_EQ(ui::decorationTime(false), 0.0f);
+    const float t = ui::decorationTime(true);
+    EXPECT_FLOAT_EQ(t * 20.0f, std::round(t * 20.0f));
+    EXPECT_GT(t, 0.0f);
+}
+
+// ---- pictures ------------------------------------------------------------------------------
+
+TEST_F(Draw, PngsLoadFromTheDataFolder) {
+    const std::wstring folder = util::dataDir() + L"draw_test";
+    std::filesystem::create_directories(folder);
+    FILE* file = _wfopen((folder + L"\\pixel.png").c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    fwrite(signature, 1, sizeof signature, file);
+    fclose(file);
+    FILE* text = _wfopen((folder + L"\\not_a_png.png").c_str(), L"wb");
+    ASSERT_NE(text, nullptr);
+    fputs("plain text", text);
+    fclose(text);
+
+    const int before = sim_textureCount();
+    EXPECT_EQ(ui::loadPng("draw_test\\missing.png"), -1);
+    EXPECT_EQ(sim_textureCount(), before);  // a missing file never reaches the host
+    EXPECT_EQ(ui::loadPng("draw_test\\not_a_png.png"), -1);
+    const int texture = ui::loadPng("draw_test\\pixel.png");
+    EXPECT_GE(texture, 0);
+    EXPECT_EQ(sim_textureCount(), before + 1);
+}
+
+// ---- the menu's own shapes ---------------------------------------------------------------------
+
+TEST_F(MenuShape, FadeCurveAndSlide) {
+    struct Case {
+        float t, opacity, slide;
+    };
+    const Case cases[] = {{0.0f, 0.0f, 0.015f}, {0.5f, 0.75f, 0.00375f}, {1.0f, 1.0f, 0.0f}};
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(ui::menuOpacity(c.t), c.opacity) << c.t;
+        EXPECT_NEAR(ui::menuSlide(c.t), c.slide, 1e-7f) << c.t;
+    }
+}
+
+TEST_F(MenuShape, ScrollBarOnlyWhenRowsOverflow) {
+    const float top = 0.3f, rowHeight = 0.0335f;
+    struct Case {
+        int rows, visible, first;
+        bool shown, fadeTop, fadeBottom;
+    };
+    const Case cases[] = {
+        {11, 11, 0, false, false, false}, {12, 11, 0, true, false, true}, {12, 11, 1, true, true, false},
+        {30, 11, 19, true, true, false},  {30, 11, 5, true, true, true},  {0, 11, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const int shownRows = std::min(c.visible, c.rows);
+        const float panel = std::max(shownRows, 1) * rowHeight;
+        const ui::ScrollBar bar = ui::scrollBar(c.rows, c.visible, c.first, top, panel);
+        EXPECT_EQ(bar.shown, c.shown) << c.rows << " rows from " << c.first;
+        if (!bar.shown) continue;
+        EXPECT_EQ(bar.fadeTop, c.fadeTop) << c.rows << " rows from " << c.first;
+        EXPECT_EQ(bar.fadeBottom, c.fadeBottom) << c.rows << " rows from " << c.first;
+        const float track = panel - 8.0f / 1080;
+        EXPECT_NEAR(bar.trackTop, top + 4.0f / 1080, 1e-7f);
+        EXPECT_NEAR(bar.trackHeight, track, 1e-7f);
+        EXPECT_NEAR(bar.thumbHeight, std::max(shownRows * track / c.rows, 16.0f / 1080), 1e-7f);
+        EXPECT_GE(bar.thumbTop, bar.trackTop);
+        EXPECT_LE(bar.thumbTop + bar.thumbHeight, bar.trackTop + bar.trackHeight + 1e-6f);
+    }
+    // Scrolled to the end, the thumb sits at the bottom of its track.
+    const ui::ScrollBar end = ui::scrollBar(30, 11, 19, top, 11 * rowHeight);
+    EXPECT_NEAR(end.thumbTop + end.thumbHeight, end.trackTop + end.trackHeight, 1e-6f);
+    // Twelve rows at the top: the thumb starts at the track's top and is eleven twelfths of it.
+    const ui::ScrollBar twelve = ui::scrollBar(12, 11, 0, top, 11 * rowHeight);
+    EXPECT_NEAR(twelve.thumbTop, twelve.trackTop, 1e-7f);
+    EXPECT_NEAR(twelve.thumbHeight, twelve.trackHeight * 11 / 12, 1e-6f);
+}
+
+}  // namespace
