@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "ui/keyboard.h"
+#include "ui/navigation.h"
 
 namespace {
 
@@ -253,7 +254,9 @@ bool hotkeyPressed(int slot) {
     if (!validSlot(slot)) return false;
     if (slot != HotkeyReloadPlugins && keyPressedAnew(hotkeyKey(slot))) return true;
     const int chord = hotkeyPadChord(slot);
-    return chord != 0 && padChordPressed(chord);
+    // With the menu open the d-pad, A and B drive the menu, so combos using them belong to it.
+    if (chord == 0 || (menuOpen() && (chord & 0x300F))) return false;
+    return padChordPressed(chord);
 }
 
 int parsePadChord(const std::string& typed) {

@@ -7,6 +7,7 @@
 #include "input_support.h"
 #include "ui/hotkeys.h"
 #include "ui/layers.h"
+#include "ui/navigation.h"
 
 namespace {
 
@@ -319,6 +320,24 @@ TEST_F(Hotkeys, ReloadPluginsKeyIsLeftToRiriVodeButItsComboWorks) {
     EXPECT_TRUE(ui::hotkeyPressed(ui::HotkeyReloadPlugins));
     poll();
     EXPECT_FALSE(ui::hotkeyPressed(ui::HotkeyReloadPlugins));  // held, not pressed again
+}
+
+TEST_F(Hotkeys, CombosWithMenuButtonsCountOnlyWhileTheMenuIsClosed) {
+    struct Case {
+        int chord;
+        bool countsWithMenuOpen;
+    } cases[] = {{0x1100, false}, {0x0104, false}, {0x0300, true}, {0x0C00, true}};  // LB+A, LB+Up, LB+RB, LT+RT
+    for (const Case& c : cases) {
+        for (const bool open : {false, true}) {
+            ui::setStoredHotkeyPad(ui::HotkeyNoclip, c.chord);
+            if (open) ui::openMenu();
+            setPad(static_cast<uint16_t>(c.chord & 0xF3FF), c.chord & 0x0400 ? 200 : 0, c.chord & 0x0800 ? 200 : 0);
+            poll();
+            EXPECT_EQ(ui::hotkeyPressed(ui::HotkeyNoclip), !open || c.countsWithMenuOpen) << c.chord << open;
+            if (open) ui::closeMenu();
+            input_support::settle();
+        }
+    }
 }
 
 TEST_F(Hotkeys, ComboPressNeedsBothButtonsNewlyTogether) {
