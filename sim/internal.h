@@ -68,6 +68,8 @@ void reset();
 namespace transcript {
 void setGameFolder(const wchar_t* folder);
 void reset();
+// The notifications shown in the last `seconds` of virtual time, oldest first: the game's feed.
+std::vector<std::string> recentNotifications(double seconds);
 }  // namespace transcript
 
 namespace draw {

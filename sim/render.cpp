@@ -273,6 +273,42 @@ void paintText(Canvas& canvas, const SimDraw& text) {
     }
 }
 
+// The game shows notifications as a feed of dark boxes low on the left, newest at the bottom, for
+// some seconds each; the pictures show it the same way so a person sees what the player would.
+constexpr double kFeedSeconds = 8.0;
+constexpr float kFeedLeft = 0.015f, kFeedBottom = 0.74f, kFeedWidth = 0.22f, kFeedLine = 0.045f, kFeedText = 0.02f;
+
+void paintNotificationFeed(Canvas& canvas) {
+    const std::vector<std::string> feed = transcript::recentNotifications(kFeedSeconds);
+    float bottom = kFeedBottom;
+    for (auto it = feed.rbegin(); it != feed.rend() && bottom > 0.1f; ++it) {
+        const float top = bottom - kFeedLine;
+        float textWidth = 0;
+        if (loadFont()) {
+            const float scale = stbtt_ScaleForPixelHeight(&font, kFeedText * static_cast<float>(canvas.height));
+            for (const std::u32string& line : utf8Lines(it->c_str()))
+                textWidth = std::fmax(textWidth, lineWidth(line, scale) / static_cast<float>(canvas.width));
+        }
+        SimDraw box{};
+        box.kind = SIM_DRAW_RECT;
+        box.x = kFeedLeft;
+        box.y = top;
+        box.width = std::fmax(kFeedWidth, textWidth + 0.012f);
+        box.height = kFeedLine - 0.004f;
+        box.rgba = 0x101418D8u;
+        paintRect(canvas, box);
+        SimDraw text{};
+        text.kind = SIM_DRAW_TEXT;
+        text.x = kFeedLeft + 0.006f;
+        text.y = top + (kFeedLine - 0.004f - kFeedText) / 2;
+        text.size = kFeedText;
+        text.rgba = 0xF0F0F0FFu;
+        text.text = it->c_str();
+        paintText(canvas, text);
+        bottom = top;
+    }
+}
+
 void writeToFile(void* context, void* data, int size) {
     std::fwrite(data, 1, static_cast<size_t>(size), static_cast<FILE*>(context));
 }
@@ -302,6 +338,7 @@ SIM_API int sim_renderPng(const wchar_t* path, int width, int height) {
                 break;
         }
     }
+    paintNotificationFeed(canvas);
     std::vector<unsigned char> bytes(canvas.pixels.size() * 3);
     for (size_t i = 0; i < canvas.pixels.size(); ++i) {
         const Colour& p = canvas.pixels[i];

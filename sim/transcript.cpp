@@ -13,6 +13,7 @@ std::mutex lock;
 // Deques: the texts handed out by sim_logLine stay where they are while more lines come.
 std::deque<std::string> lines;
 std::deque<std::string> notifications;
+std::deque<int64_t> notificationTicks;  // when each was shown, on the virtual clock
 std::wstring folder;
 
 std::wstring hostFolder() {
@@ -57,6 +58,15 @@ void reset() {
     sim_clearTranscript();
 }
 
+std::vector<std::string> recentNotifications(double seconds) {
+    std::lock_guard<std::mutex> hold(lock);
+    const int64_t since = vclock::ticks() - static_cast<int64_t>(seconds * vclock::kTicksPerSecond);
+    std::vector<std::string> recent;
+    for (size_t i = 0; i < notifications.size(); ++i)
+        if (notificationTicks[i] >= since) recent.push_back(notifications[i]);
+    return recent;
+}
+
 }  // namespace transcript
 
 RIRIVODE_API void logLine(const char* text) {
@@ -69,6 +79,7 @@ RIRIVODE_API void logLine(const char* text) {
 RIRIVODE_API void showNotification(const char* text) {
     std::lock_guard<std::mutex> hold(lock);
     notifications.emplace_back(text ? text : "");
+    notificationTicks.push_back(vclock::ticks());
 }
 
 SIM_API void sim_setGameFolder(const wchar_t* path) { transcript::setGameFolder(path); }
@@ -95,4 +106,5 @@ SIM_API void sim_clearTranscript() {
     std::lock_guard<std::mutex> hold(lock);
     lines.clear();
     notifications.clear();
+    notificationTicks.clear();
 }
