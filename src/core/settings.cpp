@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/settings_store.h"
 #include "core/text.h"
+#include "ui/badges.h"
 #include "ui/hotkeys.h"
 #include "ui/layers.h"
 #include "ui/theme.h"
@@ -179,7 +180,7 @@ void load() {
     record.newTags = flag(file, "new_tags", record.newTags);
     record.updateCheck = file.getInt("update_check", 1) != 0;
 
-    record.newSeen = file.get("new_seen", "");
+    ui::seenFromText(file.get("new_seen", ""));
 
     loadKeys(file);
     loadPads(file);
@@ -206,7 +207,7 @@ void save() {
     file.setInt("experimental", record.experimental ? 1 : 0);
     file.setInt("new_tags", record.newTags ? 1 : 0);
     file.setInt("update_check", record.updateCheck ? 1 : 0);
-    file.set("new_seen", record.newSeen);
+    file.set("new_seen", ui::seenToText());
 
     for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
         if (slot < kKeyedSlots) file.set(ui::hotkeySettingKey(slot), keyText(record.hotkeyKeys[slot]));

@@ -25,16 +25,14 @@ struct Globals {
     int32_t hotkeyPads[16] = {};  // slots 0-10: two XInput button bits, 0 none (slot 0: automatic)
     // The release check switch (update_check), kept here until the release check module takes it over.
     bool updateCheck = true;
-    // The seen set's settings text (new_seen), kept as read until the badge module takes it over.
-    std::string newSeen;
 };
 
 // The one record; the Settings pages change it and every reader sees the change at once.
 Globals& globals();
 // Where settings.ini lives: the data folder and "settings.ini". Every reader and writer of it uses this.
 std::wstring iniPath();
-// Fills the record (and the seen text and release check switch) from settings.ini, once at start-up,
-// before anything translates, draws or reads a hotkey.
+// Fills the record (and the NEW badges' seen set and the release check switch) from settings.ini,
+// once at start-up, before anything translates, draws or reads a hotkey or builds a page.
 void load();
 // Writes this module's keys into settings.ini under the long header, keeping every other key;
 // returns at once, the background writer does the write.

@@ -8,6 +8,7 @@
 #include "core/i18n.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "ui/badges.h"
 #include "ui/navigation.h"
 
 namespace {
@@ -102,6 +103,7 @@ bool Row::available() const {
 // Each callable runs as a copy and nothing of the row is touched after it: the callable may rebuild
 // the page, which destroys this row.
 void Row::activate() {
+    markSeenIfNew();
     switch (kind) {
         case RowKind::Action:
             if (available() && action) {
@@ -141,6 +143,7 @@ void Row::activate() {
 }
 
 void Row::adjust(int dir) {
+    markSeenIfNew();
     if (!available()) return;
     bool changed = false;
     switch (kind) {
@@ -166,6 +169,16 @@ void Row::adjust(int dir) {
         const std::function<void()> onChange = action;
         onChange();
     }
+}
+
+// Only a row of the page on top is one the user is looking at; a bound key may run rows of any page.
+void Row::markSeenIfNew() {
+    const int page = currentPage();
+    const Menu* menu = pageAt(page);
+    if (!newIn || !menu || menu->rows.empty()) return;
+    const std::less<const Row*> before;
+    if (before(this, menu->rows.data()) || !before(this, menu->rows.data() + menu->rows.size())) return;
+    if (isNewTag(newIn)) markSeen(rowSeenHash(page, *this));
 }
 
 Row& Menu::addRow(RowKind kind, std::string label, std::string description) {

@@ -65,6 +65,9 @@ struct Row {
     // Left (-1) or Right (+1), or a larger step count, on the row; runs the on-change action when
     // the value changed.
     void adjust(int dir);
+    // A row of the page on screen tagged new in this version counts as seen from now on, whether
+    // or not the badges are shown.
+    void markSeenIfNew();
 };
 
 struct Menu {

@@ -8,8 +8,10 @@
 
 #include "core/i18n.h"
 #include "core/jobs.h"
+#include "core/log.h"
 #include "core/main.h"
 #include "core/settings.h"
+#include "ui/badges.h"
 #include "ui/decorations.h"
 #include "ui/draw.h"
 #include "ui/heading_font.h"
@@ -48,6 +50,7 @@ struct DescriptionCache {
     int availability = -1;
     bool experimental = false;
     bool empty = false;       // the page had no rows
+    const char* newTag = nullptr;  // the version tag named before the text; null: none
     std::string job;          // the running job's name
     std::string language;
     std::string text;         // what the box shows
@@ -272,7 +275,8 @@ void drawRows(const ui::Theme& theme, const ui::Menu& page, const ui::NavEntry& 
         const int r = entry.top + i;
         if (r < 0 || r >= count) break;
         ui::drawRow(page.rows[static_cast<size_t>(r)],
-                    ui::RowPlace{x, w, y3 + static_cast<float>(i) * theme.rowHeight, valueRight, r, r == entry.selection});
+                    ui::RowPlace{x, w, y3 + static_cast<float>(i) * theme.rowHeight, valueRight, r, r == entry.selection,
+                                 entry.page});
     }
     const ui::ScrollBar bar = ui::scrollBar(count, theme.rowsVisible, entry.top, y3, panel);
     if (!bar.shown) return;
@@ -294,9 +298,10 @@ void composeDescription(const ui::Menu& page, const ui::NavEntry& entry) {
     const bool experimental = settings::globals().experimental;
     const char* job = jobs::runningName();
     const std::string& language = i18n::languageCode();
+    const char* newTag = row && settings::globals().newTags && ui::isNewTag(row->newIn) ? row->newIn : nullptr;
     if (description.composed && description.empty == empty && description.rowText == rowText &&
         description.availability == availability && description.experimental == experimental &&
-        description.job == job && description.language == language)
+        description.job == job && description.language == language && description.newTag == newTag)
         return;
     description.composed = true;
     description.empty = empty;
@@ -305,6 +310,7 @@ void composeDescription(const ui::Menu& page, const ui::NavEntry& entry) {
     description.experimental = experimental;
     description.job = job;
     description.language = language;
+    description.newTag = newTag;
 
     std::string text;
     if (job[0] != '\0') {
@@ -315,6 +321,10 @@ void composeDescription(const ui::Menu& page, const ui::NavEntry& entry) {
     if (empty) {
         text += tr("Nothing here yet.");
     } else {
+        if (newTag) {
+            text += util::format("New in %s.", newTag);
+            text += " ";
+        }
         text += rowText;
         if (availability == static_cast<int>(ui::Availability::Experimental)) {
             text += "  [";

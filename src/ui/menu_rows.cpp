@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/i18n.h"
+#include "core/settings.h"
+#include "ui/badges.h"
 #include "ui/draw.h"
 #include "ui/theme.h"
 
@@ -110,6 +112,20 @@ float drawValueText(const ui::Row& row, float right, float centre) {
     return right - ui::textWidth(shown, theme.textSmall) - ui::pxToX(8);
 }
 
+enum class NewMark { None, Badge, Dot };
+
+// A row tagged new and unseen, or a link to such a page, gets the badge; a link to a page that holds
+// something new gets the dot.
+NewMark newMark(const ui::Row& row, int page) {
+    if (!settings::globals().newTags || !ui::pageAt(page)) return NewMark::None;
+    const bool link = row.kind == ui::RowKind::Link && ui::pageAt(row.targetPage);
+    if (ui::rowIsNew(page, row) || (link && ui::pageIsNew(row.targetPage))) return NewMark::Badge;
+    if (link && ui::pageHasNew(row.targetPage)) return NewMark::Dot;
+    return NewMark::None;
+}
+
+uint32_t badgeColour(const ui::Theme& theme) { return theme.badgeNew != 0 ? theme.badgeNew : theme.accent; }
+
 }  // namespace
 
 namespace ui {
@@ -158,7 +174,25 @@ void drawRow(const Row& row, const RowPlace& place) {
     uint32_t colour = place.selected ? theme.textSelected : theme.text;
     if (row.availability == Availability::Unavailable) colour = theme.textMuted;
     if (row.kind == RowKind::Info && !place.selected) colour = theme.textDim;
-    drawFitted(row.label, ve - lx, lx, centre, theme.textRow, colour, 0);
+    const NewMark mark = newMark(row, place.page);
+    const char* newWord = tr("NEW");
+    float room = 0.0f;
+    if (mark == NewMark::Badge) room = widthOf(newWord, theme.textSmall) + pxToX(16);
+    if (mark == NewMark::Dot) room = pxToX(11);
+    const float labelRoom = ve - lx - room;
+    if (mark == NewMark::None) {
+        drawFitted(row.label, labelRoom, lx, centre, theme.textRow, colour, 0);
+        return;
+    }
+    const std::string label =
+        textWidth(row.label, theme.textRow) <= labelRoom ? row.label : fitText(row.label, labelRoom, theme.textRow);
+    drawText(label, lx, centre, theme.textRow, colour, 0);
+    const float le = lx + textWidth(label, theme.textRow) + pxToX(6);
+    if (mark == NewMark::Badge)
+        drawBadge(newWord, le + widthOf(newWord, theme.textSmall) + pxToX(10), centre, badgeColour(theme),
+                  place.selected ? theme.textSelected : 0);
+    else
+        drawRect(le, centre - pxToY(2.5f), pxToX(5), pxToY(5), badgeColour(theme));
 }
 
 }  // namespace ui

@@ -9,7 +9,8 @@
 namespace ui {
 
 // Where one visible row goes: the menu's left edge and width, the row's top, the right edge of its
-// value part, its index on the page and whether the selection is on it.
+// value part, its index on the page, whether the selection is on it, and the page it belongs to
+// (for its NEW badge; -1 for a row of no page, which never shows one).
 struct RowPlace {
     float x;
     float w;
@@ -17,9 +18,11 @@ struct RowPlace {
     float valueRight;
     int index;
     bool selected;
+    int page = -1;
 };
 
-// Draws the row: stripe, value part, then the label shortened to the room the value part left.
+// Draws the row: stripe, value part, then the label shortened to the room the value part and the
+// NEW badge or dot left, and the badge or dot after it.
 void drawRow(const Row& row, const RowPlace& place);
 // Draws the value part ending at right; the left edge that the label must stay clear of.
 float drawRowValue(const Row& row, float right, float top, float centreY, bool selected);

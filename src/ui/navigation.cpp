@@ -12,6 +12,8 @@
 #include "core/log.h"
 #include "core/main.h"
 #include "core/ririvode.h"
+#include "core/settings.h"
+#include "ui/badges.h"
 #include "ui/draw.h"
 #include "ui/keyboard.h"
 #include "ui/menu.h"
@@ -26,6 +28,8 @@ constexpr float kBarRate = 24.0f;          // how fast the selection bar closes 
 constexpr float kBarSettled = 0.002f;      // closer than this, the bar sits on the selection
 constexpr double kWindowCheckSeconds = 0.5;
 constexpr LONG kSmallestWindow = 64;       // a client area this small is a window being set up, not the game's
+constexpr double kDwellSeconds = 0.6;      // resting this long on a new row counts as having seen it
+constexpr double kSeenSaveSeconds = 5.0;   // while the menu stays open the seen set is written at most this often
 
 // What the menu asks to keep from the game: bit 0 the whole keyboard, bit 1 the pads, 0x100 only the
 // menu's own keys. RiriVode's blockGameInput takes bits 0 and 1.
@@ -51,6 +55,11 @@ uint32_t handedToHook = 0;
 // presses in the key tables, and a held key must not wrap the selection round at the repeat rate.
 bool upHeldBefore = false;
 bool downHeldBefore = false;
+// The row the selection rests on and since when.
+int dwellPage = -1;
+int dwellRow = -1;
+double dwellStart = 0.0;
+double seenSaveTime = 0.0;
 
 const ui::ButtonState& button(ui::MenuButton which) { return ui::menuButton(which); }
 
@@ -145,6 +154,32 @@ void followWindow(double now) {
     const LONG width = client.right - client.left, height = client.bottom - client.top;
     if (width > kSmallestWindow && height > kSmallestWindow)
         ui::setWindowSize(static_cast<float>(width), static_cast<float>(height));
+}
+
+void markDwelledRowSeen(double now) {
+    if (!open || stack.empty()) return;
+    const ui::NavEntry& entry = stack.back();
+    ui::Menu* menu = ui::pageAt(entry.page);
+    if (!menu || entry.selection < 0 || entry.selection >= static_cast<int>(menu->rows.size())) return;
+    if (entry.page != dwellPage || entry.selection != dwellRow) {
+        dwellPage = entry.page;
+        dwellRow = entry.selection;
+        dwellStart = now;
+        return;
+    }
+    const ui::Row& row = menu->rows[static_cast<size_t>(entry.selection)];
+    if (now - dwellStart >= kDwellSeconds && ui::rowIsNew(entry.page, row))
+        ui::markSeen(ui::rowSeenHash(entry.page, row));
+}
+
+// Closing the menu writes at once; while it stays open, a run of rows seen one after another costs
+// one write every few seconds instead of one each.
+void saveSeen(double now) {
+    if (!ui::seenChanged()) return;
+    if (open && now - seenSaveTime <= kSeenSaveSeconds) return;
+    seenSaveTime = now;
+    ui::clearSeenChanged();
+    settings::save();
 }
 
 // Up, Down, Left, Right and Select on a page of n rows (n > 0); true when the step ends there.
@@ -342,6 +377,8 @@ void tick(double now, float dt) {
     } else if (open) {
         navigate();
     }
+    markDwelledRowSeen(now);
+    saveSeen(now);
     keepKeysFromGame();
     easeOpenFraction(dt);
     easeSelectionBar(dt);
@@ -380,7 +417,9 @@ void closeMenu() {
 }
 
 void openPage(int page) {
-    if (!pageAt(page)) return;
+    const Menu* menu = pageAt(page);
+    if (!menu) return;
+    if (isNewTag(menu->newIn)) markSeen(pageSeenHash(page));
     buildPage(page);
     stack.push_back(NavEntry{page, 0, 0});
     snap = true;

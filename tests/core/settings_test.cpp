@@ -17,6 +17,7 @@
 #include "file_scratch.h"
 #include "sim.h"
 #include "support/locale_files.h"
+#include "ui/badges.h"
 #include "ui/hotkeys.h"
 #include "ui/theme.h"
 
@@ -45,7 +46,7 @@ constexpr const char* kHeader =
 constexpr const char* kDefaultKeys =
     "menu_x=0.0300\nmenu_y=0.0700\nmenu_width=0.2500\naccent=5\ntheme_file=\nholiday_2026=1\nshow_logo=1\n"
     "snow2=0\nshow_hints=1\npricedown_headings=1\nlanguage=en-US\ntext_nudge=0.0000\nexperimental=1\n"
-    "new_tags=1\nupdate_check=1\nnew_seen=\n"
+    "new_tags=1\nupdate_check=1\nnew_seen=0.11.0:\n"
     "menu_key=auto\nmenu_pad=auto\nclean_key=auto\nclean_pad=none\nghost_key=auto\nghost_pad=none\n"
     "noclip_key=auto\nnoclip_pad=none\nfirst_person_key=auto\nfirst_person_pad=none\nwaypoint_key=auto\n"
     "waypoint_pad=none\nundo_teleport_key=auto\nundo_teleport_pad=none\nauto_drive_key=auto\n"
@@ -87,6 +88,7 @@ struct GlobalSettings : locale_files::Fixture {
         sim_setHookKey(0, 192);
         sim_setHookKey(1, 45);
         settings::globals() = settings::Globals{};
+        ui::seenFromText("");
         ui::scanThemes();
         locale_files::Fixture::TearDown();
     }
@@ -437,7 +439,7 @@ TEST_F(GlobalSettings, EveryValueSurvivesASaveAndALoad) {
     g.language = "fr-FR";
     g.newTags = false;
     g.updateCheck = false;
-    g.newSeen = "0.11.0:0000abcd,00000001";
+    ui::seenFromText("0.11.0:0000abcd,00000001");
     const int keys[10] = {119, -1, 36, 0, 90, 35, -1, 0, 186, 187};
     const int pads[11] = {0x1100, 0, 0x0C00, 0x0204, 0, 0x4010, 0, 0, 0x0003, 0, 0x00C0};
     for (int slot = 0; slot < 10; ++slot) g.hotkeyKeys[slot] = keys[slot];
@@ -449,6 +451,7 @@ TEST_F(GlobalSettings, EveryValueSurvivesASaveAndALoad) {
     EXPECT_EQ(text.find("update_status"), std::string::npos);
     EXPECT_EQ(text.find("reload_plugins_key"), std::string::npos);
     settings::globals() = settings::Globals{};
+    ui::seenFromText("");
     settings::load();
 
     EXPECT_FLOAT_EQ(g.menuX, wrote.menuX);
@@ -464,7 +467,9 @@ TEST_F(GlobalSettings, EveryValueSurvivesASaveAndALoad) {
     EXPECT_EQ(g.language, wrote.language);
     EXPECT_EQ(g.newTags, wrote.newTags);
     EXPECT_EQ(g.updateCheck, wrote.updateCheck);
-    EXPECT_EQ(g.newSeen, wrote.newSeen);
+    EXPECT_TRUE(ui::isSeen(0x0000abcdu));
+    EXPECT_TRUE(ui::isSeen(1u));
+    EXPECT_EQ(ui::seenToText().size(), std::string("0.11.0:0000abcd,00000001").size());
     EXPECT_EQ(g.updateStatus, 0);
     for (int slot = 0; slot < 16; ++slot) {
         EXPECT_EQ(g.hotkeyKeys[slot], wrote.hotkeyKeys[slot]) << slot;
