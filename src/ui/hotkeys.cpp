@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "ui/keyboard.h"
 #include "ui/navigation.h"
+#include "ui/text_entry.h"
 
 namespace {
 
@@ -101,6 +102,9 @@ int32_t* storedKeys() { return settings::globals().hotkeyKeys; }
 int32_t* storedPads() { return settings::globals().hotkeyPads; }
 
 bool validSlot(int slot) { return slot >= 0 && slot < ui::kHotkeySlots; }
+
+// Typing and key captures own the keys and the pad for the moment: no hotkey or combo acts then.
+bool inModalInput() { return ui::textEntryActive() || ui::isCapturingKey(); }
 
 const char* findName(const KeyNameEntry* table, size_t count, int vk) {
     for (size_t i = 0; i < count; ++i)
@@ -251,7 +255,7 @@ int hotkeyPadChord(int slot) {
 }
 
 bool hotkeyPressed(int slot) {
-    if (!validSlot(slot)) return false;
+    if (!validSlot(slot) || inModalInput()) return false;
     if (slot != HotkeyReloadPlugins && keyPressedAnew(hotkeyKey(slot))) return true;
     const int chord = hotkeyPadChord(slot);
     // With the menu open the d-pad, A and B drive the menu, so combos using them belong to it.
@@ -288,6 +292,6 @@ bool padChordPressed(int chord) {
     return (usable & bits) == bits && (pad.previousButtons & bits) != bits;
 }
 
-bool padChordTriggered(int chord) { return padChordPressed(chord); }
+bool padChordTriggered(int chord) { return !inModalInput() && padChordPressed(chord); }
 
 }  // namespace ui

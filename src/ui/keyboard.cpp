@@ -7,6 +7,7 @@
 #include "ui/hotkeys.h"
 #include "ui/navigation.h"
 #include "ui/overlay.h"
+#include "ui/text_entry.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ bool inRange(int vk) { return vk >= 1 && vk <= 255; }
 
 bool isPadKey(DWORD vk) { return vk >= kPadFirst && vk <= kPadLast; }
 
+bool isModifierKey(DWORD vk) { return (vk >= 16 && vk <= 18) || (vk >= 160 && vk <= 165); }
+
 int handlerModifiers(bool withAlt) {
     int bits = ui::currentModifiers();
     if (withAlt) bits |= 2;
@@ -175,12 +178,14 @@ void readButtons(double now) {
         repeatStep(buttons[i], heldNow, pressedNow, now);
     }
     const int menuKey = ui::hotkeyKey(ui::HotkeyMenu);
-    const bool comboHeld = (usable & chord) == chord;
+    // A capture may be taking these very buttons as its combo; while typing, the key may be a letter.
+    const bool comboHeld = !ui::isCapturingKey() && (usable & chord) == chord;
     const bool comboPressed = comboHeld && (pad.previousButtons & chord) != chord;
+    const bool keyCounts = !ui::textEntryActive();
     // The menu key opens and closes on its first key-down only: toggling at the repeat rate while it
     // is held would leave the menu in whatever state the last repeat happened to give.
-    const bool heldNow = ui::keyDown(menuKey) || comboHeld;
-    const bool pressedNow = ui::keyPressedAnew(menuKey) || comboPressed;
+    const bool heldNow = (keyCounts && ui::keyDown(menuKey)) || comboHeld;
+    const bool pressedNow = (keyCounts && ui::keyPressedAnew(menuKey)) || comboPressed;
     repeatStep(buttons[ui::kMenuButtons - 1], heldNow, pressedNow, now);
 }
 
@@ -190,6 +195,23 @@ namespace ui {
 
 void keyboardHandler(DWORD key, WORD, BYTE, BOOL, BOOL withAlt, BOOL wasDownBefore, BOOL isUpNow) {
     if (key >= kKeys) return;
+    // A capture takes the next key for itself: nothing else sees it, and only its modifiers and the
+    // pad's keys are still tracked as held.
+    if (!isUpNow && isCapturingKey()) {
+        if (isModifierKey(key) || isPadKey(key)) {
+            keys.down[key] = true;
+            return;
+        }
+        if (wasDownBefore) return;
+        // Esc stays held in the tables, so the menu step keeps it from the game until it is let go.
+        if (offerCapturedKey(static_cast<int>(key), handlerModifiers(withAlt)) && key == 27) keys.down[key] = true;
+        return;
+    }
+    // Its release is swallowed as well, capture or not.
+    if (isUpNow && releaseCapturedKey(static_cast<int>(key))) {
+        keys.down[key] = false;
+        return;
+    }
     keys.down[key] = !isUpNow;
     if (isUpNow) return;
     const bool padKey = isPadKey(key);
@@ -266,7 +288,8 @@ void pollPad() {
             if (isDown(row.vk)) bits |= row.bit;
     pad.buttons = bits;
     pad.ignoredButtons &= bits;
-    keyPadBits(answered ? static_cast<uint16_t>(bits & ~pad.ignoredButtons) : 0);
+    // During a capture the pad's buttons are its combo, not menu keys.
+    keyPadBits(answered && !isCapturingKey() ? static_cast<uint16_t>(bits & ~pad.ignoredButtons) : 0);
 }
 
 const ButtonState& menuButton(MenuButton button) {

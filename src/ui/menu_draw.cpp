@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/clock.h"
 #include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/log.h"
@@ -20,6 +21,7 @@
 #include "ui/menu.h"
 #include "ui/menu_rows.h"
 #include "ui/navigation.h"
+#include "ui/text_entry.h"
 #include "ui/theme.h"
 
 namespace {
@@ -458,6 +460,22 @@ void drawBorder(const ui::Theme& theme, float x, float y0, float w, float bottom
     ui::drawRect(x + w, y0, bx, height, colour);
 }
 
+// Drawn over the rows while the user types: the prompt, the text with a blinking caret and how to finish.
+void drawTextEntry(const ui::Theme& theme, float x, float y0, float w) {
+    const float bx = x + px(12), by = y0 + theme.bannerHeight + theme.titleHeight + py(40);
+    const float bw = w - px(24), bh = py(84);
+    ui::drawRect(bx - px(2), by - py(2), bw + px(4), bh + py(4), theme.accent);
+    ui::drawRect(bx, by, bw, bh, 0x0B0814FAu);
+    ui::drawText(ui::textEntryPrompt(), bx + px(12), by + py(18), theme.textSmall, theme.textDim, 0);
+    ui::drawRect(bx + px(12), by + py(32), bw - px(24), py(28), 0x1A1428FFu);
+    const double clock = util::nowSeconds();
+    const bool caret = clock - std::floor(clock) < 0.55;
+    const std::string text = ui::fitText(ui::textEntryText(), bw - px(48), theme.textRow) + (caret ? "|" : " ");
+    ui::drawText(text, bx + px(20), by + py(46), theme.textRow, theme.textSelected, 0);
+    ui::drawText(tr("Type, Enter to save, Esc to cancel"), bx + bw - px(12), by + py(74), theme.textFooter,
+                 theme.textMuted, 2);
+}
+
 }  // namespace
 
 namespace ui {
@@ -597,6 +615,7 @@ void drawMenu() {
     const float bottom = drawFooter(th, *page, entry, x, w, y5);
     previousHeight = bottom - y0;
     drawBorder(th, x, y0, w, bottom, opacity);
+    if (textEntryActive()) drawTextEntry(th, x, y0, w);
     setDrawOpacity(1.0f);
 }
 

@@ -19,6 +19,7 @@
 #include "ui/menu.h"
 #include "ui/menu_draw.h"
 #include "ui/overlay.h"
+#include "ui/text_entry.h"
 #include "ui/theme.h"
 
 namespace {
@@ -30,6 +31,8 @@ constexpr double kWindowCheckSeconds = 0.5;
 constexpr LONG kSmallestWindow = 64;       // a client area this small is a window being set up, not the game's
 constexpr double kDwellSeconds = 0.6;      // resting this long on a new row counts as having seen it
 constexpr double kSeenSaveSeconds = 5.0;   // while the menu stays open the seen set is written at most this often
+constexpr double kEscHeldSeconds = 0.25;   // a captured Esc still held keeps the game from keys this much longer
+constexpr int kEsc = 27;
 
 // What the menu asks to keep from the game: bit 0 the whole keyboard, bit 1 the pads, 0x100 only the
 // menu's own keys. RiriVode's blockGameInput takes bits 0 and 1.
@@ -43,6 +46,8 @@ bool open = false;
 // Set when the menu closes: the game gets its keys back only once every menu button is up, so the
 // release of the closing press doesn't reach it.
 bool keepUntilReleased = false;
+// Until this clock time the game gets no key or pad button at all (after a captured Esc).
+double keepAllUntil = 0.0;
 float openAmount = 0.0f;
 float barPosition = 0.0f;
 // The bar jumps to its place on the next frame instead of easing: after a page change or a wrap.
@@ -104,9 +109,12 @@ void keepFromGame(uint32_t flags) {
     handedToHook = mask;
 }
 
-void keepKeysFromGame() {
-    if (open) {
-        keepFromGame(kKeepMenuKeys | kKeepPads);
+void keepKeysFromGame(double now) {
+    // A captured Esc held on would reach the game (its pause menu) the moment the capture ends.
+    if (ui::consumedKey() == kEsc && ui::keyDown(kEsc)) keepAllUntil = std::max(keepAllUntil, now + kEscHeldSeconds);
+    const bool keepAll = ui::isCapturingKey() || now < keepAllUntil;
+    if (open || keepAll) {
+        keepFromGame(keepAll ? kKeepKeyboard | kKeepPads : kKeepMenuKeys | kKeepPads);
         return;
     }
     if (keepUntilReleased) {
@@ -369,17 +377,24 @@ void tick(double now, float dt) {
     downHeldBefore = button(MenuButton::Down).held;
     applyCaptureHiding(now);
     pollInput(now);
-    if (button(MenuButton::Menu).pressed) {
-        if (open)
-            closeMenu();
-        else
-            openMenu();
-    } else if (open) {
-        navigate();
+    captureTick(now);
+    if (textEntryActive()) {
+        // Typing owns every key this frame: no navigation, and nothing reaches the game.
+        textEntryTick();
+        keepFromGame(kKeepKeyboard | kKeepPads);
+    } else {
+        if (button(MenuButton::Menu).pressed) {
+            if (open)
+                closeMenu();
+            else
+                openMenu();
+        } else if (open) {
+            navigate();
+        }
+        markDwelledRowSeen(now);
+        saveSeen(now);
+        keepKeysFromGame(now);
     }
-    markDwelledRowSeen(now);
-    saveSeen(now);
-    keepKeysFromGame();
     easeOpenFraction(dt);
     easeSelectionBar(dt);
     followWindow(now);
@@ -462,7 +477,7 @@ bool runBoundRow(int page, int row) {
     const size_t depthBefore = stack.size();
     if (!runRowForBinding(bound, page, row)) return false;
     // What the row started needs the menu (it waits for a row, or opened a page): bring it up there.
-    if (!open && (pendingBinding || stack.size() > depthBefore)) {
+    if (!open && (textEntryActive() || isCapturingKey() || pendingBinding || stack.size() > depthBefore)) {
         if (stack.size() <= depthBefore && currentPage() != page) openPage(page);
         if (currentPage() == page && row < rowCount(page)) {
             stack.back().selection = row;
@@ -477,6 +492,8 @@ bool runBoundRow(int page, int row) {
 void setPendingRowBinding(std::function<void(int page, int row)> binding) { pendingBinding = std::move(binding); }
 
 bool rowBindingPending() { return static_cast<bool>(pendingBinding); }
+
+void keepGameInputUntil(double deadline) { keepAllUntil = std::max(keepAllUntil, deadline); }
 
 void releaseGameInput() { keepFromGame(0); }
 

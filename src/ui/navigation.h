@@ -54,6 +54,8 @@ bool runBoundRow(int page, int row);
 void setPendingRowBinding(std::function<void(int page, int row)> binding);
 // A row binding waits for its row.
 bool rowBindingPending();
+// The game gets no key or pad button until the clock reaches the deadline (a later one stays).
+void keepGameInputUntil(double deadline);
 // Gives the game back every key and pad button the menu keeps from it; for unloading.
 void releaseGameInput();
 

@@ -7,6 +7,7 @@
 #include "ui/hotkeys.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
+#include "ui/navigation.h"
 
 namespace input_support {
 
@@ -57,6 +58,16 @@ inline void settle() {
     poll();
     sim_advanceClock(1.0);
     poll();
+}
+
+// One frame of the menu step on the virtual clock, which then moves one 1/64 s step on.
+inline void frame(float dt = 1.0f / 64) {
+    ui::tick(sim_clockSeconds(), dt);
+    sim_advanceClock(1.0 / 64);
+}
+
+inline void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
 }
 
 }  // namespace input_support

@@ -29,14 +29,8 @@ constexpr double kStep = 1.0 / 64;  // exact in binary, so repeat times land whe
 constexpr DWORD kUp = VK_UP, kDown = VK_DOWN, kLeft = VK_LEFT, kRight = VK_RIGHT, kEnter = VK_RETURN,
                 kBack = VK_BACK;
 
-void frame(float dt = static_cast<float>(kStep)) {
-    ui::tick(sim_clockSeconds(), dt);
-    sim_advanceClock(kStep);
-}
-
-void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-}
+using input_support::frame;
+using input_support::frames;
 
 void tap(DWORD vk) {
     press(vk);

@@ -1,0 +1,227 @@
+#include "ui/text_entry.h"
+
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
+#include "core/clock.h"
+#include "core/i18n.h"
+#include "core/text.h"
+#include "ui/hotkeys.h"
+#include "ui/keyboard.h"
+#include "ui/navigation.h"
+
+namespace {
+
+constexpr double kCaptureSeconds = 10.0;   // a capture that gets nothing this long is cancelled
+constexpr double kAfterEscSeconds = 0.5;   // the game gets no keys this long after a captured Esc
+constexpr size_t kMaxTyped = 40;           // typing adds characters only below this many bytes
+constexpr unsigned kPadB = 0x2000;
+constexpr int kEsc = 27, kEnter = 13, kBackspace = 8, kPadA = 195, kPadBKey = 196;
+constexpr int kWaiting = -1;
+
+// Written by the keyboard handler on any thread as well as by the UI script: plain atomic words, no
+// lock. The result goes from waiting to a value once, by whichever side gets there first.
+std::atomic<bool> capturing{false};
+std::atomic<bool> bindingCapture{false};
+std::atomic<int32_t> result{kWaiting};
+std::atomic<int32_t> consumed{0};
+std::atomic<int32_t> modifiers{0};
+// UI script only.
+double startedAt = 0.0;
+unsigned firstPadButton = 0;
+bool wantsSecondButton = false;
+std::function<void(int)> captureDone;
+
+bool typing = false;
+std::string prompt;
+std::string typed;
+std::function<void(const std::string&)> typingDone;
+
+unsigned lowestBit(unsigned bits) { return bits & (~bits + 1u); }
+
+bool setResult(int value) {
+    int32_t waiting = kWaiting;
+    return result.compare_exchange_strong(waiting, value);
+}
+
+void startCapture(std::function<void(int)> done, bool forBinding) {
+    bindingCapture = false;
+    modifiers = 0;
+    captureDone = std::move(done);
+    result = kWaiting;
+    firstPadButton = 0;
+    wantsSecondButton = false;
+    // A button already held can't be half of the combo until it is let go and pressed again.
+    ui::ignoreHeldPadButtons();
+    startedAt = util::nowSeconds();
+    // Which names count is settled before the handler can see the capture running.
+    bindingCapture = forBinding;
+    capturing = true;
+}
+
+void watchPad() {
+    const ui::PadButtonState& pad = ui::padButtons();
+    const unsigned usable = pad.buttons & ~pad.ignoredButtons & 0xFFFFu;
+    const unsigned fresh = usable & ~static_cast<unsigned>(pad.previousButtons);
+    if (firstPadButton == 0) {
+        if (fresh == 0) return;
+        firstPadButton = lowestBit(fresh);
+        if (const unsigned others = fresh & ~firstPadButton)
+            setResult(static_cast<int>(ui::kCapturedPadCombo + firstPadButton + lowestBit(others)));
+        return;
+    }
+    if (usable & firstPadButton) {
+        if (const unsigned others = fresh & ~firstPadButton)
+            setResult(static_cast<int>(ui::kCapturedPadCombo + firstPadButton + lowestBit(others)));
+        return;
+    }
+    // Let go without a second: B alone cancels, anything else asks for the second button.
+    if (firstPadButton == kPadB && usable == 0)
+        setResult(ui::kCaptureCancelled);
+    else
+        wantsSecondButton = true;
+    firstPadButton = 0;
+}
+
+void endCapture(int value, double now) {
+    capturing = false;
+    result = kWaiting;
+    firstPadButton = 0;
+    wantsSecondButton = false;
+    // The combo's buttons must not also act on the menu or the game until they are let go.
+    ui::ignoreHeldPadButtons();
+    if (value == ui::kCapturedEsc) ui::keepGameInputUntil(now + kAfterEscSeconds);
+    // Out of storage first: the callback may start the next capture.
+    const std::function<void(int)> done = std::move(captureDone);
+    captureDone = nullptr;
+    if (done) done(value);
+}
+
+bool isCancelKey(int vk) { return vk == kBackspace || vk == 189 || vk == 96; }
+
+// The character a key adds, 0 for none.
+char typedCharacter(int vk, bool shift) {
+    if (vk >= 'A' && vk <= 'Z') return static_cast<char>(shift ? vk : vk - 'A' + 'a');
+    if (vk >= '0' && vk <= '9') {
+        if (!shift) return static_cast<char>(vk);
+        switch (vk) {
+            case '0': return ')';
+            case '1': return '!';
+            case '3': return '#';
+            case '9': return '(';
+            default: return 0;
+        }
+    }
+    if (vk >= 96 && vk <= 105) return static_cast<char>('0' + vk - 96);
+    switch (vk) {
+        case 32: return ' ';
+        case 109: return '-';
+        case 110:
+        case 190: return '.';
+        case 188: return ',';
+        case 189: return shift ? '_' : '-';
+        default: return 0;
+    }
+}
+
+// The last character goes as a whole: an initial text may hold multi-byte UTF-8 characters, and
+// dropping only their last byte would leave a broken one behind.
+void removeLastCharacter() {
+    if (typed.empty()) return;
+    size_t end = typed.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(typed[end]) & 0xC0u) == 0x80u) --end;
+    typed.erase(end);
+}
+
+}  // namespace
+
+namespace ui {
+
+void beginKeyCapture(std::function<void(int)> done) { startCapture(std::move(done), false); }
+
+void beginBindingCapture(std::function<void(int)> done) { startCapture(std::move(done), true); }
+
+void captureTick(double now) {
+    if (!capturing) return;
+    if (result == kWaiting) watchPad();
+    if (result == kWaiting && now - startedAt > kCaptureSeconds) setResult(kCaptureCancelled);
+    const int value = result;
+    if (value != kWaiting) endCapture(value, now);
+}
+
+bool isCapturingKey() { return capturing; }
+
+bool captureWantsSecondButton() { return capturing && wantsSecondButton; }
+
+int captureModifiers() { return modifiers; }
+
+bool offerCapturedKey(int vk, int held) {
+    if (!capturing || result != kWaiting) return false;
+    if (vk == kEsc) {
+        if (!setResult(kCapturedEsc)) return false;
+        consumed = kEsc;
+        return true;
+    }
+    if (isCancelKey(vk)) {
+        if (!setResult(kCaptureCancelled)) return false;
+        consumed = vk;
+        return true;
+    }
+    const bool forBinding = bindingCapture;
+    if ((forBinding ? bindingKeyName(vk) : keyName(vk)).empty()) return false;
+    // The modifiers go first, so the UI script that sees the result also sees them.
+    modifiers = forBinding ? held : 0;
+    if (!setResult(vk)) return false;
+    consumed = vk;
+    return true;
+}
+
+bool releaseCapturedKey(int vk) {
+    int32_t expected = vk;
+    return vk != 0 && consumed.compare_exchange_strong(expected, 0);
+}
+
+int consumedKey() { return consumed; }
+
+void beginTextEntry(const std::string& text, const std::string& initial,
+                    std::function<void(const std::string&)> done) {
+    typing = true;
+    prompt = i18n::translate(text);
+    typed = initial;
+    typingDone = std::move(done);
+}
+
+bool textEntryActive() { return typing; }
+
+void textEntryTick() {
+    if (!typing) return;
+    const bool shift = keyDown(16) || keyDown(160) || keyDown(161);
+    for (int vk = 1; vk <= 255; ++vk) {
+        if (!keyPressed(vk)) continue;
+        if (vk == kEnter || vk == kPadA) {
+            typing = false;
+            const std::function<void(const std::string&)> done = std::move(typingDone);
+            typingDone = nullptr;
+            if (done) done(util::trim(typed));
+            return;
+        }
+        if (vk == kEsc || vk == kPadBKey) {
+            typing = false;
+            typingDone = nullptr;
+            return;
+        }
+        if (vk == kBackspace) {
+            removeLastCharacter();
+            continue;
+        }
+        const char c = typedCharacter(vk, shift);
+        if (c != 0 && typed.size() < kMaxTyped) typed += c;
+    }
+}
+
+const std::string& textEntryPrompt() { return prompt; }
+
+const std::string& textEntryText() { return typed; }
+
+}  // namespace ui
