@@ -4,19 +4,52 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${QUORVANE_BUILD:-$ROOT/build}"
-PACKAGES=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build googletest libstb-dev fonts-dejavu-core)
+
+# Wine maps file names through the Unix locale: without a UTF-8 one, non-ASCII names break.
+# C.UTF-8 is in every Debian 12, whatever the caller has set.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+# What each command starts, and the package that puts it there. On Debian 12 `wine64` alone puts
+# no wine command on PATH: the wrappers come with `wine`.
+PROGRAMS=(
+    "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
+    "x86_64-w64-mingw32-gcc-posix gcc-mingw-w64-x86-64-posix"
+    "cmake cmake"
+    "ninja ninja-build"
+    "wine wine"
+    "wineboot wine"
+    "wineserver wine"
+)
+# Files the build and the pictures read, and their packages.
+FILES=(
+    "/usr/src/googletest/googletest/CMakeLists.txt googletest"
+    "/usr/include/stb/stb_image.h libstb-dev"
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf fonts-dejavu-core"
+)
+PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build googletest libstb-dev fonts-dejavu-core)
 
 ensure_packages() {
     local missing=()
     for p in "${PACKAGES[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    fi
+    # A package can be installed and still not give what we run: check what we run.
+    local entry
+    for entry in "${PROGRAMS[@]}"; do
+        set -- $entry
+        command -v "$1" >/dev/null || { echo "error: $1 is not on PATH (it comes with the package $2)" >&2; exit 1; }
+    done
+    for entry in "${FILES[@]}"; do
+        set -- $entry
+        [ -f "$1" ] || { echo "error: $1 is missing (it comes with the package $2)" >&2; exit 1; }
+    done
 }
 
 build_all() {
@@ -29,6 +62,7 @@ start_wine() {
     export WINEPREFIX="$BUILD/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     unset DISPLAY
     if [ ! -f "$WINEPREFIX/.quorvane-prefix-2" ]; then
+        echo "Making the wine prefix in $WINEPREFIX (once; about 15 s)"
         rm -rf "$WINEPREFIX"
         wineboot -i >/dev/null 2>&1 || true
         wineserver -w
