@@ -79,8 +79,9 @@ TEST(Startup, NoTimingWithoutPerfLog) {
     EXPECT_EQ(sim_unknownNativeCount(), 0);
 }
 
-// The plug-in must load beside any game: no runtime DLL of the toolchain may be among its imports.
-TEST(Startup, ThePluginImportsOnlySystemDllsAndRiriVode) {
+// The plug-in must load beside any game: no runtime DLL of the toolchain may be among its imports,
+// and it exports nothing, so the addon host never mistakes it (or its runtime) for an addon.
+TEST(Startup, ThePluginImportsOnlySystemDllsAndRiriVodeAndExportsNothing) {
     HMODULE image = LoadLibraryExW((session::binDir() + L"Quorvane.asi").c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
     ASSERT_NE(image, nullptr);
     const auto base = reinterpret_cast<const uint8_t*>(image);
@@ -95,6 +96,16 @@ TEST(Startup, ThePluginImportsOnlySystemDllsAndRiriVode) {
             << name;
     }
     EXPECT_TRUE(hook);
+    const IMAGE_DATA_DIRECTORY& exports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (exports.VirtualAddress != 0) {
+        const auto* dir = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + exports.VirtualAddress);
+        EXPECT_EQ(dir->NumberOfFunctions, 0u);
+        EXPECT_EQ(dir->NumberOfNames, 0u);
+        if (dir->NumberOfNames > 0) {
+            const auto* names = reinterpret_cast<const DWORD*>(base + dir->AddressOfNames);
+            ADD_FAILURE() << "first export: " << reinterpret_cast<const char*>(base + names[0]);
+        }
+    }
     FreeLibrary(image);
 }
 
