@@ -14,7 +14,7 @@
 #include "bench.h"
 #include "core/clock.h"
 #include "core/ririvode.h"
-#include "core/settings.h"
+#include "app/settings.h"
 #include "sim.h"
 #include "ui/keyboard.h"
 #include "ui/menu.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/file_writer.h"
-#include "core/main.h"
+#include "core/runtime.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "core/guard.h"
 #include "core/i18n.h"
 #include "core/log.h"
-#include "core/main.h"
 #include "core/ririvode.h"
+#include "core/runtime.h"
 #include "core/text.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "core/i18n.h"
-#include "core/main.h"
 #include "core/ririvode.h"
+#include "core/runtime.h"
 
 namespace {
 

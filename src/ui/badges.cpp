@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/main.h"
-#include "core/settings.h"
+#include "core/globals.h"
+#include "core/runtime.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/ririvode.h"
-#include "core/settings.h"
 #include "ui/draw.h"
 #include "ui/theme.h"
 

@@ -6,8 +6,8 @@
 
 #include "core/clock.h"
 #include "core/files.h"
+#include "core/globals.h"
 #include "core/ririvode.h"
-#include "core/settings.h"
 #include "core/text.h"
 #include "ui/theme.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/ririvode.h"
-#include "core/settings.h"
 #include "ui/draw.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "core/settings.h"
+#include "core/globals.h"
 #include "core/text.h"
 #include "ui/keyboard.h"
 #include "ui/navigation.h"

@@ -5,8 +5,6 @@
 #include "core/ririvode.h"
 #include "core/types.h"
 #include "ui/hotkeys.h"
-#include "ui/navigation.h"
-#include "ui/overlay.h"
 #include "ui/text_entry.h"
 
 namespace {
@@ -254,7 +252,6 @@ std::string modifierText(int modifiers) {
 bool lastPressWasPad() { return lastWasPad; }
 
 void pollInput(double now) {
-    diagnoseOverlay(now, menuOpen());
     pollPad();
     for (unsigned vk = 0; vk < kKeys; ++vk) {
         pressed[vk] = keys.pressCount[vk].exchange(0) > 0;

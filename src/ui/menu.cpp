@@ -5,9 +5,9 @@
 #include <deque>
 #include <utility>
 
+#include "core/globals.h"
 #include "core/i18n.h"
 #include "core/log.h"
-#include "core/settings.h"
 #include "ui/badges.h"
 #include "ui/navigation.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/clock.h"
+#include "core/globals.h"
 #include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/log.h"
-#include "core/main.h"
-#include "core/settings.h"
+#include "core/runtime.h"
 #include "ui/badges.h"
 #include "ui/decorations.h"
 #include "ui/draw.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/globals.h"
 #include "core/i18n.h"
-#include "core/settings.h"
 #include "ui/badges.h"
 #include "ui/draw.h"
 #include "ui/theme.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
+#include "core/globals.h"
 #include "core/i18n.h"
 #include "core/log.h"
-#include "core/main.h"
 #include "core/ririvode.h"
-#include "core/settings.h"
+#include "core/runtime.h"
 #include "ui/badges.h"
 #include "ui/draw.h"
 #include "ui/keyboard.h"
@@ -54,6 +54,8 @@ float barPosition = 0.0f;
 bool snap = true;
 double nextWindowCheck = 0.0;
 std::function<void(int, int)> pendingBinding;
+// Writes the global settings; handed in by the composition root, which owns settings.ini's keys.
+std::function<void()> saveSettings;
 // The mask RiriVode's blockGameInput last got from us, so it is given back exactly once.
 uint32_t handedToHook = 0;
 // Up and Down as the poll before this frame's left them: Windows' auto-repeat messages count as
@@ -187,7 +189,7 @@ void saveSeen(double now) {
     if (open && now - seenSaveTime <= kSeenSaveSeconds) return;
     seenSaveTime = now;
     ui::clearSeenChanged();
-    settings::save();
+    if (saveSettings) saveSettings();
 }
 
 // Up, Down, Left, Right and Select on a page of n rows (n > 0); true when the step ends there.
@@ -376,6 +378,9 @@ void tick(double now, float dt) {
     upHeldBefore = button(MenuButton::Up).held;
     downHeldBefore = button(MenuButton::Down).held;
     applyCaptureHiding(now);
+    // The overlay check looks at the window before this frame's input; the poll itself knows nothing
+    // of the menu.
+    diagnoseOverlay(now, open);
     pollInput(now);
     captureTick(now);
     if (textEntryActive()) {
@@ -401,6 +406,8 @@ void tick(double now, float dt) {
     // Drawn while it fades out too, so the closing animation runs to its end.
     if (openAmount > 0.001f) drawMenu();
 }
+
+void setSettingsSaver(std::function<void()> save) { saveSettings = std::move(save); }
 
 void navigate() {
     if (stack.empty()) return;

@@ -7,9 +7,9 @@
 
 #include "core/clock.h"
 #include "core/files.h"
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/ririvode.h"
-#include "core/settings.h"
 #include "core/text.h"
 #include "ui/draw.h"
 #include "ui/menu.h"

@@ -8,7 +8,7 @@
 
 #include "core/files.h"
 #include "core/text.h"
-#include "file_scratch.h"
+#include "support/file_scratch.h"
 #include "sim.h"
 #include "support/session.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "file_scratch.h"
+#include "support/file_scratch.h"
 #include "support/session.h"
 
 namespace {

@@ -37,6 +37,7 @@ TEST(Instance, AnUnreadableModuleIsNotACopy) {
 }
 
 TEST(Instance, TheOnlyCopyRunsTheGame) {
+    instance::acquire();
     EXPECT_FALSE(instance::otherCopyOwns());
     EXPECT_EQ(instance::statusText(), "this copy runs the game (game changed hands 1 time)");
 }

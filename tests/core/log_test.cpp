@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/main.h"
+#include "core/runtime.h"
 #include "sim.h"
 
 namespace {

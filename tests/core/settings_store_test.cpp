@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/files.h"
-#include "file_scratch.h"
+#include "support/file_scratch.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/file_scratch.h"
-#include "core/settings.h"
+#include "support/file_scratch.h"
+#include "core/globals.h"
 #include "core/settings_store.h"
 #include "input_support.h"
 #include "sim.h"
@@ -92,8 +92,10 @@ protected:
         ui::setWindowSize(1920, 1080);
         ui::seenFromText("");
         ui::clearSeenChanged();
+        ui::setSettingsSaver([this] { savedSeen.push_back(ui::seenToText()); });
     }
     void TearDown() override {
+        ui::setSettingsSaver({});
         if (ui::menuOpen()) ui::closeMenu();
         frames(10);
         for (int id : pages_) {
@@ -109,6 +111,9 @@ protected:
         scratch::waitUntilWritten(settings::iniPath());
         if (iniBefore) scratch::put(settings::iniPath(), *iniBefore);
     }
+
+    // What the menu handed the settings saver each time it asked for a save.
+    std::vector<std::string> savedSeen;
 
     int addPage(const char* title, const char* id, std::function<void(ui::Menu&)> builder = {}) {
         const int page = ui::newPage(title, id);
@@ -205,23 +210,6 @@ TEST_F(Badges, TheSeenTextRoundTripsAndAnotherMinorVersionForgets) {
         EXPECT_EQ(pieces, c.seen.empty() ? 0 : c.seen.size() * 9 - 1) << c.stored;
         for (uint32_t hash : c.seen) EXPECT_TRUE(ui::isSeen(hash)) << c.stored << " " << hash;
     }
-}
-
-TEST_F(Badges, TheSeenSetLoadsAndSavesWithTheGlobalSettings) {
-    scratch::put(settings::iniPath(), "new_seen=0.11.0:0000abcd\nmenu_x=0.0300\n");
-    settings::load();
-    EXPECT_TRUE(ui::isSeen(0xABCD));
-    ui::markSeen(7);
-    settings::save();
-    util::Settings file;
-    file.load(settings::iniPath());
-    const std::string stored = file.get("new_seen", "");
-    EXPECT_TRUE(stored == "0.11.0:0000abcd,00000007" || stored == "0.11.0:00000007,0000abcd") << stored;
-
-    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-    scratch::put(settings::iniPath(), "new_seen=0.10.0:0000abcd\n");
-    settings::load();
-    EXPECT_FALSE(ui::isSeen(0xABCD));
 }
 
 TEST_F(Badges, MarkAllSeenDismissesTheWholeVersionEvenForLaterPages) {
@@ -328,22 +316,23 @@ TEST_F(Badges, RestingOnANewRowMarksItSeenAndTheSetIsSaved) {
         ++waited;
     }
     EXPECT_FALSE(ui::seenChanged());
+    ASSERT_EQ(savedSeen.size(), 1u);
+    EXPECT_NE(savedSeen[0].find(hex8(fresh)), std::string::npos) << savedSeen[0];
     input_support::press(VK_DOWN);
     input_support::release(VK_DOWN);
     frames(static_cast<int>(0.7 / kStep));
     EXPECT_TRUE(ui::isSeen(other));
     EXPECT_TRUE(ui::seenChanged());  // the last write was less than 5 s ago
+    EXPECT_EQ(savedSeen.size(), 1u);
 
     // Closing writes at once.
     ui::closeMenu();
     frame();
     EXPECT_FALSE(ui::seenChanged());
-    util::Settings file;
-    file.load(settings::iniPath());
-    const std::string stored = file.get("new_seen", "");
-    EXPECT_EQ(stored.rfind("0.11.0:", 0), 0u) << stored;
-    EXPECT_NE(stored.find(hex8(fresh)), std::string::npos) << stored;
-    EXPECT_NE(stored.find(hex8(other)), std::string::npos) << stored;
+    ASSERT_EQ(savedSeen.size(), 2u);
+    EXPECT_EQ(savedSeen[1].rfind("0.11.0:", 0), 0u) << savedSeen[1];
+    EXPECT_NE(savedSeen[1].find(hex8(fresh)), std::string::npos) << savedSeen[1];
+    EXPECT_NE(savedSeen[1].find(hex8(other)), std::string::npos) << savedSeen[1];
 }
 
 TEST_F(Badges, UsingANewRowOfThePageOnScreenMarksItSeen) {

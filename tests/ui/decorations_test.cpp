@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
+#include "core/globals.h"
 #include "core/text.h"
 #include "sim.h"
 #include "theme_support.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/files.h"
-#include "core/settings.h"
+#include "core/globals.h"
 #include "sim.h"
 #include "ui/draw_support.h"
 #include "ui/menu_draw.h"

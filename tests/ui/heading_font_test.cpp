@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
+#include "core/globals.h"
 #include "sim.h"
 #include "theme_support.h"
 #include "ui/draw.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/files.h"
-#include "core/settings.h"
+#include "core/globals.h"
 #include "input_support.h"
 #include "sim.h"
 #include "ui/draw.h"

@@ -17,7 +17,7 @@
 
 #include "core/files.h"
 #include "core/i18n.h"
-#include "core/settings.h"
+#include "core/globals.h"
 #include "sim.h"
 #include "support/locale_files.h"
 #include "support/session.h"

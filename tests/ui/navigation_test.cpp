@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/main.h"
-#include "core/settings.h"
+#include "core/runtime.h"
+#include "core/globals.h"
 #include "input_support.h"
 #include "theme_support.h"
 #include "sim.h"

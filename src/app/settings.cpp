@@ -1,4 +1,4 @@
-#include "core/settings.h"
+#include "app/settings.h"
 
 #include <algorithm>
 #include <string>
@@ -15,8 +15,7 @@
 
 namespace {
 
-// Touched only by the two scripts, which never run at the same moment.
-settings::Globals record;
+settings::Globals& record = settings::globals();
 
 constexpr int kKeyedSlots = 10;  // slot 10's key is RiriVode's own, kept in RiriVode.ini
 constexpr int kHolidayTheme = 5;
@@ -140,10 +139,6 @@ std::string padText(int slot, int stored) {
 }  // namespace
 
 namespace settings {
-
-Globals& globals() { return record; }
-
-std::wstring iniPath() { return util::dataDir() + L"settings.ini"; }
 
 std::string padSettingKey(int slot) {
     std::string key = ui::hotkeySettingKey(slot);

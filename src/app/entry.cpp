@@ -1,11 +1,12 @@
 // The plug-in's library entry: RiriVode loads the DLL and the scripts it registers here do the rest.
 #include <windows.h>
 
+#include "app/main.h"
 #include "core/guard.h"
 #include "core/instance.h"
 #include "core/jobs.h"
-#include "core/main.h"
 #include "core/ririvode.h"
+#include "core/runtime.h"
 #include "ui/keyboard.h"
 #include "ui/navigation.h"
 

@@ -1,6 +1,6 @@
 // The global settings: what settings.ini gives the record, what the record writes back, and the
 // hotkey keys and pad combos with their checks.
-#include "core/settings.h"
+#include "app/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "core/i18n.h"
 #include "core/settings_store.h"
 #include "core/text.h"
-#include "file_scratch.h"
+#include "support/file_scratch.h"
 #include "sim.h"
 #include "support/locale_files.h"
 #include "ui/badges.h"
@@ -516,6 +516,23 @@ TEST_F(GlobalSettings, TheHotkeyModuleAnswersFromTheRecord) {
     EXPECT_EQ(ui::hotkeyPadChord(ui::HotkeyMenu), 0x0300);
     ui::setStoredHotkeyKey(ui::HotkeyGhostObserver, 36);
     EXPECT_EQ(settings::globals().hotkeyKeys[ui::HotkeyGhostObserver], 36);
+}
+
+TEST_F(GlobalSettings, TheNewBadgesSeenSetLoadsAndSavesWithThem) {
+    scratch::put(settings::iniPath(), "new_seen=0.11.0:0000abcd\nmenu_x=0.0300\n");
+    settings::load();
+    EXPECT_TRUE(ui::isSeen(0xABCD));
+    ui::markSeen(7);
+    settings::save();
+    util::Settings file;
+    file.load(settings::iniPath());
+    const std::string stored = file.get("new_seen", "");
+    EXPECT_TRUE(stored == "0.11.0:0000abcd,00000007" || stored == "0.11.0:00000007,0000abcd") << stored;
+
+    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
+    scratch::put(settings::iniPath(), "new_seen=0.10.0:0000abcd\n");
+    settings::load();
+    EXPECT_FALSE(ui::isSeen(0xABCD));
 }
 
 }  // namespace

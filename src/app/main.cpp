@@ -1,49 +1,28 @@
-#include "core/main.h"
+#include "app/main.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <string>
 
+#include "app/main_menu.h"
+#include "app/settings.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/instance.h"
 #include "core/log.h"
-#include "core/main_menu.h"
+#include "core/perf.h"
 #include "core/ririvode.h"
-#include "core/settings.h"
+#include "core/runtime.h"
 #include "core/settings_store.h"
 #include "ui/hotkeys.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/navigation.h"
 
-namespace main {
-bool cleanRecordingMode = false;
-bool unloaded = false;
-}  // namespace main
-
 namespace {
 
 constexpr uint32_t kKnownBuild = 0x6AF783D4;
-constexpr int kMaxPerfEntries = 64;
-constexpr double kReportSeconds = 10.0;
 constexpr float kMaxFrameTime = 0.1f;
-
-HMODULE pluginModule = nullptr;
-
-bool timingOn = false;
-main::PerfEntry perfTable[kMaxPerfEntries];
-int perfCount = 0;
-
-struct ReportWindow {
-    int64_t frameStartNs = 0;
-    int frames = 0;
-    double frameTotalMs = 0;
-    double frameWorstMs = 0;
-    double start = -1;
-};
-ReportWindow window;
 
 bool uiStarted = false;
 double previousNow = 0;
@@ -51,17 +30,11 @@ double previousNow = 0;
 // only once it has seen it let go, or holding it would reload every frame.
 bool reloadComboLetGo = false;
 
-int64_t steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void readPerfSwitch() {
     util::Settings settings;
     settings.load(settings::iniPath());
     if (settings.getInt("perf_log", 0) == 0) return;
-    timingOn = true;
+    main::setPerfOn();
     util::log("perf: perf_log=1: Quorvane's per-frame steps are timed and logged every 10 s");
     if (HMODULE hook = GetModuleHandleW(L"RiriVode.dll")) {
         auto setPerfLog = reinterpret_cast<ririvode::SetPerfLogFn>(
@@ -86,6 +59,7 @@ void startUp() {
     instance::acquire();
     srand(GetTickCount());
     settings::load();
+    ui::setSettingsSaver(settings::save);
     readPerfSwitch();
     main::buildMenu();
     greet();
@@ -107,13 +81,13 @@ constexpr FrameStep kMenuSteps[] = {
 template <size_t N>
 void runSteps(const FrameStep (&steps)[N], double now, float dt) {
     for (const FrameStep& step : steps) {
-        if (!timingOn) {
+        if (!main::perfOn()) {
             step.run(now, dt);
             continue;
         }
-        const int64_t start = steadyNs();
+        const long long start = main::perfNowNs();
         step.run(now, dt);
-        main::perfAdd(step.name, static_cast<double>(steadyNs() - start) / 1e6);
+        main::perfAdd(step.name, static_cast<double>(main::perfNowNs() - start) / 1e6);
     }
 }
 
@@ -138,7 +112,7 @@ void frameHotkeys() {
 // One frame's work: the modules' per-frame and drawing steps in their fixed order.
 void runFrame(double now, float dt) {
     if (main::unloaded) return;
-    if (timingOn) window.frameStartNs = steadyNs();
+    main::perfFrameStart();
     runSteps(kMenuSteps, now, dt);
     frameHotkeys();
     main::perfReport(now);
@@ -156,47 +130,9 @@ void shielded(const char* what, Work&& work) {
     }
 }
 
-int insertTopFive(const main::PerfEntry* top[5]) {
-    int chosen = 0;
-    for (int i = 0; i < perfCount; ++i) {
-        const main::PerfEntry* entry = &perfTable[i];
-        int place = chosen;
-        // Strictly greater, so of two equal totals the one measured first stays ahead.
-        while (place > 0 && entry->total > top[place - 1]->total) --place;
-        if (place >= 5) continue;
-        for (int j = (chosen < 5 ? chosen : 4); j > place; --j) top[j] = top[j - 1];
-        top[place] = entry;
-        if (chosen < 5) ++chosen;
-    }
-    return chosen;
-}
-
-void writeReport(double now) {
-    const main::PerfEntry* top[5] = {};
-    const int chosen = insertTopFive(top);
-    std::string list;
-    for (int i = 0; i < chosen; ++i)
-        list += util::format("%s%s %.3f ms avg, %.2f worst", i == 0 ? "" : "; ", top[i]->name,
-                             top[i]->total / window.frames, top[i]->worst);
-    const double length = now - window.start;
-    util::log("perf: %d frames in %.0f s (%.1f a second): Quorvane %.3f ms a frame on average, %.2f ms at worst. "
-              "Most: %s",
-              window.frames, length, window.frames / length, window.frameTotalMs / window.frames,
-              window.frameWorstMs, list.c_str());
-    perfCount = 0;
-    window.frameWorstMs = 0;
-    window.frameTotalMs = 0;
-    window.frames = 0;
-    window.start = now;
-}
-
 }  // namespace
 
 namespace main {
-
-void setModuleHandle(HMODULE module) { pluginModule = module; }
-
-HMODULE moduleHandle() { return pluginModule; }
 
 void uiScript() {
     if (uiStarted) {
@@ -225,37 +161,6 @@ float frameTime(double now, double previous) {
     const double dt = now - previous;
     if (!(dt > 0)) return 0.0f;
     return dt > kMaxFrameTime ? kMaxFrameTime : static_cast<float>(dt);
-}
-
-void perfAdd(const char* name, double ms) {
-    for (int i = 0; i < perfCount; ++i)
-        if (perfTable[i].name == name) {
-            perfTable[i].total += ms;
-            if (ms > perfTable[i].worst) perfTable[i].worst = ms;
-            return;
-        }
-    if (perfCount < kMaxPerfEntries) perfTable[perfCount++] = PerfEntry{name, ms, ms};
-}
-
-void perfStep(const char* name, double ms) {
-    if (timingOn) perfAdd(name, ms);
-}
-
-bool perfOn() { return timingOn; }
-
-void perfReport(double now) {
-    if (!timingOn) return;
-    const double frameMs = static_cast<double>(steadyNs() - window.frameStartNs) / 1e6;
-    window.frameTotalMs += frameMs;
-    if (frameMs > window.frameWorstMs) window.frameWorstMs = frameMs;
-    ++window.frames;
-    if (window.start < 0) window.start = now;
-    if (now - window.start >= kReportSeconds) writeReport(now);
-}
-
-const PerfEntry* perfEntries(int* count) {
-    *count = perfCount;
-    return perfTable;
 }
 
 }  // namespace main

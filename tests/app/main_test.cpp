@@ -1,4 +1,5 @@
-#include "core/main.h"
+#include "app/main.h"
+#include "core/perf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #pragma once
-// The global settings: one record that the menu, drawing and input read directly every frame.
-// Fields keep their documented defaults until settings.ini is loaded into them. Clean Recording
-// Mode, which belongs with these in memory only, stays main::cleanRecordingMode (core/main.h).
+// The global settings record: what the menu, drawing and input read directly every frame. Fields keep
+// their documented defaults until the composition root loads settings.ini into them (app/settings.h
+// loads and saves it). Clean Recording Mode, which belongs with these in memory only, stays
+// main::cleanRecordingMode (core/runtime.h). UI script and worker script only.
 #include <cstdint>
 #include <string>
 
@@ -31,13 +32,5 @@ struct Globals {
 Globals& globals();
 // Where settings.ini lives: the data folder and "settings.ini". Every reader and writer of it uses this.
 std::wstring iniPath();
-// Fills the record (and the NEW badges' seen set and the release check switch) from settings.ini,
-// once at start-up, before anything translates, draws or reads a hotkey or builds a page.
-void load();
-// Writes this module's keys into settings.ini under the long header, keeping every other key;
-// returns at once, the background writer does the write.
-void save();
-// The settings.ini key of a slot's pad combo: its key name with "_key" turned into "_pad".
-std::string padSettingKey(int slot);
 
 }  // namespace settings

@@ -1,0 +1,14 @@
+#pragma once
+// The UI script: start-up in its order and the fixed per-frame order of every module's steps.
+// The flags every module reads (version, module handle, Clean Recording Mode, unloaded) are in
+// core/runtime.h, step timing in core/perf.h. UI script only.
+
+namespace main {
+
+// The script function registered with RiriVode; returns only when started a second time.
+void uiScript();
+// The frame time the steps get: seconds since the previous frame, 0 when the clock did not move
+// forward, at most 0.1 after a stall.
+float frameTime(double now, double previous);
+
+}  // namespace main

@@ -1,0 +1,20 @@
+#pragma once
+// settings.ini's global keys: loading them into the global settings record (core/globals.h) at
+// start-up, with the theme scan, the translations, the hotkeys and the NEW badges' seen set they
+// feed, and saving them back. UI script only.
+#include <string>
+
+#include "core/globals.h"
+
+namespace settings {
+
+// Fills the record (and the NEW badges' seen set and the release check switch) from settings.ini,
+// once at start-up, before anything translates, draws or reads a hotkey or builds a page.
+void load();
+// Writes this module's keys into settings.ini under the long header, keeping every other key;
+// returns at once, the background writer does the write.
+void save();
+// The settings.ini key of a slot's pad combo: its key name with "_key" turned into "_pad".
+std::string padSettingKey(int slot);
+
+}  // namespace settings

@@ -1,0 +1,18 @@
+#include "core/globals.h"
+
+#include "core/files.h"
+
+namespace {
+
+// Touched only by the two scripts, which never run at the same moment.
+settings::Globals record;
+
+}  // namespace
+
+namespace settings {
+
+Globals& globals() { return record; }
+
+std::wstring iniPath() { return util::dataDir() + L"settings.ini"; }
+
+}  // namespace settings

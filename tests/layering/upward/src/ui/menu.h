@@ -1,0 +1,2 @@
+#pragma once
+// A ui header: core may not include it.
