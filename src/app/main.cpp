@@ -55,8 +55,15 @@ void greet() {
         util::notifyOnly("Quorvane v%s: untested game build %u (made for Xbox Series 1.0.2.1)", main::kVersion, build);
 }
 
-void startUp() {
+// Claims the game for this copy, waiting while another copy runs it. Every copy's keyboard handler
+// sees every key, so what was pressed while this copy waited was meant for the other one.
+void claimGame() {
     instance::acquire();
+    ui::dropCountedPresses();
+}
+
+void startUp() {
+    claimGame();
     srand(GetTickCount());
     settings::load();
     ui::setSettingsSaver(settings::save);
@@ -148,7 +155,7 @@ void uiScript() {
         previousNow = now;
         if (!instance::heartbeat(now)) {
             // Another copy took the game over: wait inside acquire until this copy holds it again.
-            instance::acquire();
+            claimGame();
             previousNow = util::nowSeconds();
             continue;
         }

@@ -251,6 +251,13 @@ std::string modifierText(int modifiers) {
 
 bool lastPressWasPad() { return lastWasPad; }
 
+void dropCountedPresses() {
+    for (unsigned vk = 0; vk < kKeys; ++vk) {
+        keys.pressCount[vk] = 0;
+        keys.freshCount[vk] = 0;
+    }
+}
+
 void pollInput(double now) {
     pollPad();
     for (unsigned vk = 0; vk < kKeys; ++vk) {

@@ -63,6 +63,29 @@ TEST(Instance, UnloadingTheOwnerFreesTheGameAtOnce) {
     EXPECT_EQ(session::logCount("takes over"), 0);
 }
 
+// Every copy's keyboard handler sees every key; the one that waited must not act on presses that
+// were meant for the copy running the game when it takes over.
+TEST(Instance, ACopyThatWaitedIgnoresThePressesMadeBeforeItTookOver) {
+    const std::wstring folder = session::prepare("waiter-keys");
+    copyInto(folder, L"Quorvane.asi", L"mods\\QuorvaneB.asi");
+    HMODULE first = session::loadPlugin(folder);
+    ASSERT_NE(sim_loadPlugin((folder + L"mods\\QuorvaneB.asi").c_str()), nullptr);
+    sim_runFrames(10);
+    for (int press = 0; press < 2; ++press) {
+        sim_tapKey(VK_F7);
+        sim_runFrames(5);
+    }
+    ASSERT_EQ(sim_blockedInput(), 0u);  // the owner opened and closed its menu
+    ASSERT_TRUE(sim_unloadPlugin(first));
+    sim_runFrames(30);
+    EXPECT_EQ(session::logCount(kReadyPart), 2);
+    EXPECT_EQ(sim_drawCount(), 0);
+    EXPECT_EQ(sim_blockedInput(), 0u);
+    sim_tapKey(VK_F7);
+    sim_runFrames(5);
+    EXPECT_GT(sim_drawCount(), 0);  // its own presses count
+}
+
 TEST(Instance, AnOlderCopyIsStoppedWithALogLineAndANotification) {
     const std::wstring folder = session::prepare("older-copy");
     copyInto(folder, L"fixtures\\older_copy.dll", L"mods\\QuorvaneOld.asi");
