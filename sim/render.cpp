@@ -316,7 +316,15 @@ void writeToFile(void* context, void* data, int size) {
 }  // namespace
 
 SIM_API int sim_renderPng(const wchar_t* path, int width, int height) {
+    return sim_renderPngRegion(path, width, height, 0, 0, width, height);
+}
+
+SIM_API int sim_renderPngRegion(const wchar_t* path, int width, int height, int left, int top, int cropWidth,
+                                int cropHeight) {
     if (!path || width <= 0 || height <= 0 || width > 16384 || height > 16384) return 0;
+    if (left < 0 || top < 0 || cropWidth <= 0 || cropHeight <= 0 || left + cropWidth > width ||
+        top + cropHeight > height)
+        return 0;
     Canvas canvas;
     canvas.width = width;
     canvas.height = height;
@@ -339,16 +347,22 @@ SIM_API int sim_renderPng(const wchar_t* path, int width, int height) {
         }
     }
     paintNotificationFeed(canvas);
-    std::vector<unsigned char> bytes(canvas.pixels.size() * 3);
-    for (size_t i = 0; i < canvas.pixels.size(); ++i) {
-        const Colour& p = canvas.pixels[i];
-        bytes[i * 3 + 0] = static_cast<unsigned char>(std::lround(std::fmin(std::fmax(p.r, 0.0f), 1.0f) * 255.0f));
-        bytes[i * 3 + 1] = static_cast<unsigned char>(std::lround(std::fmin(std::fmax(p.g, 0.0f), 1.0f) * 255.0f));
-        bytes[i * 3 + 2] = static_cast<unsigned char>(std::lround(std::fmin(std::fmax(p.b, 0.0f), 1.0f) * 255.0f));
-    }
+    std::vector<unsigned char> bytes(static_cast<size_t>(cropWidth) * static_cast<size_t>(cropHeight) * 3);
+    auto channel = [](float v) {
+        return static_cast<unsigned char>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f));
+    };
+    size_t out = 0;
+    for (int y = top; y < top + cropHeight; ++y)
+        for (int x = left; x < left + cropWidth; ++x) {
+            const Colour& p = canvas.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                            static_cast<size_t>(x)];
+            bytes[out++] = channel(p.r);
+            bytes[out++] = channel(p.g);
+            bytes[out++] = channel(p.b);
+        }
     FILE* file = _wfopen(path, L"wb");
     if (!file) return 0;
-    const int written = stbi_write_png_to_func(writeToFile, file, width, height, 3, bytes.data(), width * 3);
+    const int written = stbi_write_png_to_func(writeToFile, file, cropWidth, cropHeight, 3, bytes.data(), cropWidth * 3);
     const bool closed = std::fclose(file) == 0;
     return written && closed ? 1 : 0;
 }

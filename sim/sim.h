@@ -110,6 +110,9 @@ SIM_API int sim_drawCount();
 SIM_API const SimDraw* sim_draw(int index);
 // Renders the last frame's draw list over a plain backdrop to a PNG file; 0 on failure.
 SIM_API int sim_renderPng(const wchar_t* path, int width, int height);
+// The same picture, only the part of left, top, cropWidth x cropHeight pixels of it (0: outside it).
+SIM_API int sim_renderPngRegion(const wchar_t* path, int width, int height, int left, int top, int cropWidth,
+                                int cropHeight);
 SIM_API int sim_textureCount();
 
 // ---- the hook's and the game's identity ---------------------------------------------------

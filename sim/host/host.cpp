@@ -4,11 +4,13 @@
 // Script lines, blank ones and '#' comments skipped:
 //   frames N      run N frames              tap VK / keydown VK / keyup VK   key messages (VK decimal or 0x hex)
 //   stall S       move the clock S seconds  build ID    the game build id (before load)
-//   png FILE      picture of the last frame, 1280x720, FILE relative to the game folder
+//   png FILE [W H [X Y CW CH]]   picture of the last frame, W x H (default 1280x720), or only its part
+//                 of CW x CH pixels at X, Y; FILE relative to the game folder
 //   log           print the log so far      load / unload    load mods\*.asi / unload every plug-in
 // Without a load line before the first frames line the plug-ins are loaded at the start.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -93,6 +95,37 @@ bool loadsBeforeFrames(const std::vector<Line>& lines) {
     return false;
 }
 
+// A png line's argument: the file, then the frame's size and the part of it to keep.
+struct Picture {
+    std::string file;
+    int width = 1280, height = 720;
+    int left = 0, top = 0, cropWidth = 0, cropHeight = 0;
+};
+
+bool readPicture(const std::string& argument, Picture* picture) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while ((start = argument.find_first_not_of(' ', start)) != std::string::npos) {
+        const size_t end = std::min(argument.find(' ', start), argument.size());
+        words.push_back(argument.substr(start, end - start));
+        start = end;
+    }
+    if (words.size() != 1 && words.size() != 3 && words.size() != 7) return false;
+    picture->file = words[0];
+    int* const fields[] = {&picture->width, &picture->height, &picture->left, &picture->top, &picture->cropWidth,
+                           &picture->cropHeight};
+    for (size_t i = 1; i < words.size(); ++i) {
+        unsigned long long value = 0;
+        if (!number(words[i], &value) || value > 16384) return false;
+        *fields[i - 1] = static_cast<int>(value);
+    }
+    if (words.size() < 7) {
+        picture->cropWidth = picture->width;
+        picture->cropHeight = picture->height;
+    }
+    return true;
+}
+
 bool play(const Line& line, const std::wstring& game, Summary* summary) {
     unsigned long long value = 0;
     if (line.command == "frames" && number(line.argument, &value)) {
@@ -109,12 +142,18 @@ bool play(const Line& line, const std::wstring& game, Summary* summary) {
     } else if (line.command == "build" && number(line.argument, &value)) {
         sim_setGameVersion(static_cast<uint32_t>(value));
     } else if (line.command == "png" && !line.argument.empty()) {
-        const std::wstring path = game + widen(line.argument);
-        if (sim_renderPng(path.c_str(), 1280, 720)) {
+        Picture picture;
+        if (!readPicture(line.argument, &picture)) {
+            std::printf("line %d: png FILE [W H [X Y CW CH]]\n", line.number);
+            return false;
+        }
+        const std::wstring path = game + widen(picture.file);
+        if (sim_renderPngRegion(path.c_str(), picture.width, picture.height, picture.left, picture.top,
+                                picture.cropWidth, picture.cropHeight)) {
             ++summary->pictures;
-            std::printf("wrote %s\n", line.argument.c_str());
+            std::printf("wrote %s\n", picture.file.c_str());
         } else {
-            std::printf("could not write %s\n", line.argument.c_str());
+            std::printf("could not write %s\n", picture.file.c_str());
         }
     } else if (line.command == "log") {
         printLog();
@@ -155,8 +194,9 @@ int wmain(int argc, wchar_t** argv) {
 
     // The game closing: every plug-in's detach runs, and what it logs is counted.
     sim_unloadAllPlugins();
-    std::printf("session: %llu frames, %d log lines, %d notifications, %d PNG(s) written\n",
-                static_cast<unsigned long long>(summary.frames), sim_logCount(), sim_notificationCount(),
+    const int shown = sim_notificationCount();
+    std::printf("session: %llu frames, %d log lines, %d notification%s, %d PNG(s) written\n",
+                static_cast<unsigned long long>(summary.frames), sim_logCount(), shown, shown == 1 ? "" : "s",
                 summary.pictures);
     std::fflush(stdout);
     return errors ? 1 : 0;
