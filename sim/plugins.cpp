@@ -21,6 +21,7 @@ std::wstring lowered(std::wstring text) {
 std::vector<Plugin> loaded;
 bool reloadAsked = false;
 int reloads = 0;
+bool reloadRefused = false;  // requestPluginReload answers 0, as a hook that can't reload now
 
 // The loader tells us about a DLL after mapping it and resolving its imports, before its DllMain and
 // static constructors run: patched then, the plug-in sees the virtual clock from its first line on.
@@ -155,6 +156,7 @@ void reset() {
     unloadAll();
     reloadAsked = false;
     reloads = 0;
+    reloadRefused = false;
 }
 
 }  // namespace plugins
@@ -188,8 +190,10 @@ SIM_API int sim_unloadAllPlugins() { return plugins::unloadAll(); }
 
 SIM_API int sim_reloadCount() { return reloads; }
 
+SIM_API void sim_setPluginReloadRefused(int refused) { reloadRefused = refused != 0; }
+
 RIRIVODE_API int requestPluginReload() {
-    if (loaded.empty()) return 0;
+    if (loaded.empty() || reloadRefused) return 0;
     reloadAsked = true;
     return 1;
 }

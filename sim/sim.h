@@ -182,3 +182,8 @@ SIM_API void sim_lastFrameStats(SimFrameStats* out);
 // Sets what getHookKey answers for which (0 console, 1 plug-in reload) to any value, 0 and values out
 // of range included, without the checks setHookKey makes.
 SIM_API void sim_setHookKey(int which, int vk);
+
+// ---- a hook that won't reload ---------------------------------------------------------------
+// With 1, requestPluginReload answers 0 and schedules nothing, as a hook that can't reload now;
+// 0 (the default again after sim_reset) lets it reload as usual.
+SIM_API void sim_setPluginReloadRefused(int refused);

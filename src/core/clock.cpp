@@ -19,8 +19,9 @@ double secondsPerTick() {
 std::string makeSessionId() {
     FILETIME created{}, exited{}, kernel{}, user{};
     if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return {};
-    return util::format("%08lX%08lX-%lu", created.dwHighDateTime, created.dwLowDateTime,
-                        GetCurrentProcessId());
+    // Compared with the id a state file holds, so no translation may change it.
+    return util::formatPlain("%08lX%08lX-%lu", created.dwHighDateTime, created.dwLowDateTime,
+                             GetCurrentProcessId());
 }
 
 }  // namespace

@@ -58,11 +58,13 @@ bool writeAtomic(const std::wstring& path, const std::string& contents) {
     if (!file) return false;
     const size_t written = fwrite(contents.data(), 1, contents.size(), file);
     const bool closed = fclose(file) == 0;
-    if (!closed || written != contents.size()) {
+    // A temporary file left behind after any failure would sit beside the data for good.
+    if (!closed || written != contents.size() ||
+        !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileW(temporary.c_str());
         return false;
     }
-    return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return true;
 }
 
 bool writeFile(const std::wstring& path, const std::string& contents) {

@@ -17,7 +17,8 @@ struct PendingWrite {
 
 // Whether a write of the path is queued; when it is and out isn't null, out gets its contents.
 bool pendingContents(const std::wstring& path, std::string* out);
-// Writes path + ".tmp" and moves it over the path; false leaves the old file as it was. Logs nothing.
+// Writes path + ".tmp" and moves it over the path; false leaves the old file as it was and no
+// temporary file. Logs nothing.
 bool writeAtomic(const std::wstring& path, const std::string& contents);
 // Drops any queued write of the path and writes at once; false when the write failed.
 bool writeFile(const std::wstring& path, const std::string& contents);

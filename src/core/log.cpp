@@ -15,6 +15,15 @@ constexpr size_t kNotificationBuffer = 512;
 
 void sendToLog(const char* text) { logLine((std::string(kPrefix) + text).c_str()); }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+std::string fill(const char* format, va_list args) {
+    char text[kLineBuffer];
+    vsnprintf(text, sizeof text, format, args);
+    return text;
+}
+#pragma GCC diagnostic pop
+
 }  // namespace
 
 namespace util {
@@ -54,10 +63,17 @@ void notifyOnly(const char* englishFormat, ...) {
 }
 
 std::string format(const char* englishFormat, ...) {
-    char text[kLineBuffer];
     va_list args;
     va_start(args, englishFormat);
-    vsnprintf(text, sizeof text, i18n::translateFormat(englishFormat), args);
+    std::string text = fill(i18n::translateFormat(englishFormat), args);
+    va_end(args);
+    return text;
+}
+
+std::string formatPlain(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = fill(format ? format : "", args);
     va_end(args);
     return text;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Log lines, notifications and formatted user texts.
+// Log lines, notifications, formatted user texts and plain formatted values.
 #include <string>
 
 namespace util {
@@ -12,5 +12,8 @@ void notify(const char* englishFormat, ...) __attribute__((format(__MINGW_PRINTF
 void notifyOnly(const char* englishFormat, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 // Translates the format and returns it filled in, at most 1023 characters.
 std::string format(const char* englishFormat, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
+// Fills the format as written, never translated, at most 1023 characters: for values that a file, a
+// log report or a later run reads back, which a translation must not be able to change.
+std::string formatPlain(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 
 }  // namespace util

@@ -41,10 +41,11 @@ int insertTopFive(const main::PerfEntry* top[5]) {
 void writeReport(double now) {
     const main::PerfEntry* top[5] = {};
     const int chosen = insertTopFive(top);
+    // Part of an English log line: never translated.
     std::string list;
     for (int i = 0; i < chosen; ++i)
-        list += util::format("%s%s %.3f ms avg, %.2f worst", i == 0 ? "" : "; ", top[i]->name,
-                             top[i]->total / window.frames, top[i]->worst);
+        list += util::formatPlain("%s%s %.3f ms avg, %.2f worst", i == 0 ? "" : "; ", top[i]->name,
+                                  top[i]->total / window.frames, top[i]->worst);
     const double length = now - window.start;
     util::log("perf: %d frames in %.0f s (%.1f a second): Quorvane %.3f ms a frame on average, %.2f ms at worst. "
               "Most: %s",

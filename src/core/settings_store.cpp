@@ -91,9 +91,10 @@ void Settings::set(const std::string& key, const std::string& value) {
     pairs.emplace_back(key, std::move(clean));
 }
 
-void Settings::setInt(const std::string& key, int value) { set(key, format("%d", value)); }
+// Plain formats: the file is read back by strtol and strtof, whatever the language.
+void Settings::setInt(const std::string& key, int value) { set(key, formatPlain("%d", value)); }
 
-void Settings::setFloat(const std::string& key, float value) { set(key, format("%.4f", value)); }
+void Settings::setFloat(const std::string& key, float value) { set(key, formatPlain("%.4f", value)); }
 
 bool Settings::save(const std::wstring& path, const char* header) const {
     return writeFile(path, fileText(pairs, header));

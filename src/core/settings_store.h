@@ -23,9 +23,9 @@ struct Settings {
     // Replaces the key's value where it stands, else appends the pair. A key holding '=' or a line
     // break is refused, and line breaks in a value become blanks, so no write can add keys.
     void set(const std::string& key, const std::string& value);
-    // set with the value written "%d".
+    // set with the value written "%d", never translated.
     void setInt(const std::string& key, int value);
-    // set with the value written "%.4f".
+    // set with the value written "%.4f", never translated.
     void setFloat(const std::string& key, float value);
     // Writes the header (null for none; its last line gets a missing "\n") and the pairs at once,
     // dropping any queued write of the path; false when the write failed and the old file stayed.

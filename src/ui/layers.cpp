@@ -245,9 +245,8 @@ bool setHookKey(int which, int vk) {
 
 bool reloadPlugins() {
     const HookFunctions& hook = hookFunctions();
-    if (!hook.requestPluginReload) return false;
-    hook.requestPluginReload();
-    return true;
+    // The hook may have the call and still refuse: 0 means nothing was scheduled.
+    return hook.requestPluginReload && hook.requestPluginReload() != 0;
 }
 
 }  // namespace ui

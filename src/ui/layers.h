@@ -45,7 +45,8 @@ int hookKey(int which);
 bool canSetHookKeys();
 // Asks RiriVode to move one of its keys; false when it can't or won't.
 bool setHookKey(int which, int vk);
-// Asks RiriVode to unload and load every plug-in again; false when this RiriVode can't.
+// Asks RiriVode to unload and load every plug-in again; false when this RiriVode can't or didn't
+// schedule it.
 bool reloadPlugins();
 
 }  // namespace ui

@@ -27,8 +27,6 @@ int bannerTex = -2;         // -2 not tried yet
 float bannerAspectValue = 1.0f;
 
 constexpr int kAddonThemeLimit = 50;
-constexpr float kBorderWidthMax = 8.0f;  // pixels
-constexpr float kGlowSizeMax = 32.0f;    // pixels
 
 struct ColourKey {
     const char* key;
@@ -66,24 +64,26 @@ const ColourKey kColourKeys[] = {
 struct SizeKey {
     const char* key;
     float ui::Theme::*field;
-    float max;
 };
 
-// Fractions of the client height or width; the two pixel counts get pixel limits.
+constexpr float kSizeMax = 0.3f;
+
+// Fractions of the client height or width, all kept to 0 to kSizeMax. The last two are drawn as
+// pixel counts and keep the same limit on purpose: a border stays the one pixel a rectangle is at least.
 const SizeKey kSizeKeys[] = {
-    {"banner_height", &ui::Theme::bannerHeight, 0.3f},
-    {"title_height", &ui::Theme::titleHeight, 0.3f},
-    {"breadcrumb_height", &ui::Theme::breadcrumbHeight, 0.3f},
-    {"row_height", &ui::Theme::rowHeight, 0.3f},
-    {"padding", &ui::Theme::padding, 0.3f},
-    {"footer_row_height", &ui::Theme::footerRowHeight, 0.3f},
-    {"text_title", &ui::Theme::textTitle, 0.3f},
-    {"text_row", &ui::Theme::textRow, 0.3f},
-    {"text_description", &ui::Theme::textDescription, 0.3f},
-    {"text_small", &ui::Theme::textSmall, 0.3f},
-    {"text_footer", &ui::Theme::textFooter, 0.3f},
-    {"border_width", &ui::Theme::borderWidth, kBorderWidthMax},
-    {"glow_size", &ui::Theme::glowSize, kGlowSizeMax},
+    {"banner_height", &ui::Theme::bannerHeight},
+    {"title_height", &ui::Theme::titleHeight},
+    {"breadcrumb_height", &ui::Theme::breadcrumbHeight},
+    {"row_height", &ui::Theme::rowHeight},
+    {"padding", &ui::Theme::padding},
+    {"footer_row_height", &ui::Theme::footerRowHeight},
+    {"text_title", &ui::Theme::textTitle},
+    {"text_row", &ui::Theme::textRow},
+    {"text_description", &ui::Theme::textDescription},
+    {"text_small", &ui::Theme::textSmall},
+    {"text_footer", &ui::Theme::textFooter},
+    {"border_width", &ui::Theme::borderWidth},
+    {"glow_size", &ui::Theme::glowSize},
 };
 
 struct FlagKey {
@@ -243,7 +243,7 @@ void applyFile(const ui::ThemeFile& entry) {
     applied.textScale = clampf(file.getFloat("text_scale", 1.0f), 0.5f, 2.0f);
     applied.sizeScale = clampf(file.getFloat("size_scale", 1.0f), 0.5f, 2.0f);
     for (const SizeKey& key : kSizeKeys)
-        applied.*key.field = clampf(file.getFloat(key.key, applied.*key.field), 0.0f, key.max);
+        applied.*key.field = clampf(file.getFloat(key.key, applied.*key.field), 0.0f, kSizeMax);
     for (float ui::Theme::*text : {&ui::Theme::textTitle, &ui::Theme::textRow, &ui::Theme::textDescription,
                                    &ui::Theme::textSmall, &ui::Theme::textFooter})
         applied.*text *= applied.textScale;

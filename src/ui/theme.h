@@ -70,8 +70,8 @@ struct Theme {
     float textDescription = 0.015f;
     float textSmall = 0.0135f;
     float textFooter = 0.0125f;
-    float borderWidth = 0;           // pixels, 0 to 8; not scaled
-    float glowSize = 0;              // pixels, 0 to 32; not scaled
+    float borderWidth = 0;           // pixels, 0 to 0.3; not scaled
+    float glowSize = 0;              // pixels, 0 to 0.3; not scaled
     int rowsVisible = 11;            // rows shown at once, 4 to 20
 
     // Flags.

@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/ririvode.h"
 #include "sim.h"
+#include "support/locale_files.h"
 #include "support/session.h"
 
 namespace {
@@ -70,6 +72,20 @@ TEST(Perf, ListsTheFiveLargestTotalsWithTiesInFirstMeasuredOrder) {
     EXPECT_TRUE(b < d && d < f && f < c && c < g) << list;
     EXPECT_EQ(list.find("a "), std::string::npos) << list;
     EXPECT_NE(list.find("c 0.005 ms avg, 3.00 worst"), std::string::npos) << list;
+}
+
+using PerfTranslated = locale_files::Fixture;
+
+TEST_F(PerfTranslated, TheReportStaysEnglishUnderAnotherLanguage) {
+    const char* entry = "%s%s %.3f ms avg, %.2f worst";
+    write(L"en-US.ini", locale_files::line(entry, entry));
+    write(L"de-DE.ini", locale_files::line(entry, "%s%s %.3f ms Schnitt, %.2f schlimmstenfalls"));
+    ASSERT_TRUE(i18n::load("de-DE"));
+    waitForReport();
+    main::perfAdd("step", 60.0);
+    waitForReport();
+    const std::string last = sim_logLine(sim_logCount() - 1);
+    EXPECT_NE(last.find("Most: step 0.100 ms avg, 60.00 worst"), std::string::npos) << last;
 }
 
 // Each step keeps one record under its name, found again by the same pointer every frame.

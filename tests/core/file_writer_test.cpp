@@ -55,6 +55,27 @@ TEST(FilesWriter, FailedImmediateWriteKeepsTheOldFileAndLogsNothing) {
     EXPECT_EQ(sim_logCount(), logged);
 }
 
+TEST(FilesWriter, FailedMoveRemovesTheTemporaryAndKeepsTheOldFile) {
+    const std::wstring folder = scratch::folder(L"writer-move");
+    // The target is a folder: the temporary file can be written but not moved over it.
+    const std::wstring taken = folder + L"settings.ini";
+    CreateDirectoryW(taken.c_str(), nullptr);
+    EXPECT_FALSE(util::writeAtomic(taken, "new"));
+    EXPECT_FALSE(scratch::onDiskExists(taken + L".tmp"));
+    EXPECT_TRUE(GetFileAttributesW(taken.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+
+    // The target is open elsewhere without leave to delete it.
+    const std::wstring held = folder + L"state.ini";
+    scratch::put(held, "old contents\n");
+    const HANDLE open = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(util::writeAtomic(held, "new"));
+    CloseHandle(open);
+    EXPECT_FALSE(scratch::onDiskExists(held + L".tmp"));
+    EXPECT_EQ(scratch::onDisk(held), "old contents\n");
+}
+
 TEST(FilesWriter, QueuedWriteReadsBackBeforeItReachesTheDisk) {
     const std::wstring folder = scratch::folder(L"writer-readback");
     const std::wstring path = folder + L"state.ini";

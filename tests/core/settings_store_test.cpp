@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/i18n.h"
+#include "core/log.h"
 #include "support/file_scratch.h"
+#include "support/locale_files.h"
 
 namespace {
 
@@ -137,6 +140,28 @@ TEST(Settings, SetReplacesInPlaceAndTypedSettersFormat) {
                                      {"low", "-2147483648"}}));
     settings.setFloat("menu_x", 0.25f);
     EXPECT_EQ(settings.get("menu_x", ""), "0.2500");
+}
+
+using SettingsTranslated = locale_files::Fixture;
+
+// Values are written for the next load to read, so a language that rewrites number formats for
+// the screen must not reach them.
+TEST_F(SettingsTranslated, TypedSettersWriteNumbersThatReadBack) {
+    const std::wstring path = scratch::folder(L"settings-translated") + L"settings.ini";
+    write(L"en-US.ini", locale_files::line("%d", "%d") + locale_files::line("%.4f", "%.4f"));
+    write(L"de-DE.ini", locale_files::line("%d", "x%d") + locale_files::line("%.4f", "x%.4f"));
+    ASSERT_TRUE(i18n::load("de-DE"));
+    ASSERT_EQ(util::format("%d", 5), "x5");
+    ASSERT_EQ(util::format("%.4f", 0.5), "x0.5000");
+    util::Settings settings;
+    settings.setInt("accent", 5);
+    settings.setFloat("menu_x", 0.25f);
+    ASSERT_TRUE(settings.save(path, nullptr));
+    EXPECT_EQ(scratch::onDisk(path), "accent=5\nmenu_x=0.2500\n");
+    util::Settings again;
+    ASSERT_TRUE(again.load(path));
+    EXPECT_EQ(again.getInt("accent", 0), 5);
+    EXPECT_EQ(again.getFloat("menu_x", 0.0f), 0.25f);
 }
 
 TEST(Settings, NoKeyOrValueCanAddKeysToTheFile) {

@@ -147,12 +147,15 @@ TEST(Menu, CleanRecordingModeSaysSoOnlyWhenItGoesOff) {
 TEST(Menu, ReloadPluginsAnswersItsPadCombo) {
     struct Case {
         const char* name;
-        bool hookCanReload;
+        bool hookHasReload;
+        bool hookReloads;  // what a hook that has the export answers
     };
-    for (const Case c : {Case{"menu-reload", true}, Case{"menu-no-reload", false}}) {
+    for (const Case c : {Case{"menu-reload", true, true}, Case{"menu-no-reload", false, false},
+                         Case{"menu-reload-refused", true, false}}) {
         const std::wstring folder = session::prepare(c.name);
         session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "reload_plugins_pad = LB+RB\r\n");
-        if (!c.hookCanReload) sim_setExportAvailable("requestPluginReload", 0);
+        if (!c.hookHasReload) sim_setExportAvailable("requestPluginReload", 0);
+        if (c.hookHasReload && !c.hookReloads) sim_setPluginReloadRefused(1);
         ASSERT_NE(session::loadPlugin(folder), nullptr);
         sim_runFrames(3);
         // RiriVode answers the reload key itself: the key does nothing here.
@@ -166,10 +169,10 @@ TEST(Menu, ReloadPluginsAnswersItsPadCombo) {
             setPad(0);
             sim_runFrames(3);
             EXPECT_EQ(session::logCount("[Quorvane] hotkeys: Reload Plugins (pad)"), presses) << c.name;
-            EXPECT_EQ(sim_reloadCount(), c.hookCanReload ? presses : 0) << c.name;
+            EXPECT_EQ(sim_reloadCount(), c.hookReloads ? presses : 0) << c.name;
             EXPECT_EQ(notificationCount("This RiriVode.dll can't reload on a pad combo: install Quorvane 0.11.0's "
                                         "RiriVode.dll (update.bat)"),
-                      c.hookCanReload ? 0 : presses)
+                      c.hookReloads ? 0 : presses)
                 << c.name;
         }
     }

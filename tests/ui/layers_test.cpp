@@ -147,8 +147,15 @@ TEST_F(Layers, MovingRiriVodesKeys) {
     EXPECT_EQ(ui::hookKey(0), 192);
 }
 
-TEST_F(Layers, ReloadAndReservedCombo) {
-    EXPECT_TRUE(ui::reloadPlugins());
+TEST_F(Layers, ReloadTellsWhatRiriVodeAnswered) {
+    // Nothing is loaded through the hook in this executable: RiriVode has nothing to reload.
+    EXPECT_FALSE(ui::reloadPlugins());
+    sim_setPluginReloadRefused(1);
+    EXPECT_FALSE(ui::reloadPlugins());
+    sim_setPluginReloadRefused(0);
+}
+
+TEST_F(Layers, ReservedCombo) {
     std::string owner;
     EXPECT_TRUE(ui::reservedPadChordOwner(0x0208, &owner));
     EXPECT_EQ(owner, "ViceMenu's menu");
