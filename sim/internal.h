@@ -24,7 +24,8 @@ void setStep(double seconds);
 void reset();
 }  // namespace vclock
 
-// Import redirection of plug-ins onto the virtual clock, the counted heap and the export switches.
+// Import redirection of plug-ins onto the virtual clock, the counted heap, the timed module walk and
+// the export switches.
 namespace redirect {
 void setOwnModule(HMODULE module);
 void patchModule(HMODULE module);
@@ -32,6 +33,8 @@ void setExportAvailable(const char* name, bool available);
 void beginFrame();
 uint32_t frameAllocations();
 uint32_t frameFrees();
+double frameToolhelpMs();
+uint32_t frameToolhelpCalls();
 void reset();
 }  // namespace redirect
 

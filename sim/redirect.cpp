@@ -1,7 +1,10 @@
 // Import redirection: a plug-in's import address table is patched so that its clock calls read the
-// virtual clock, its heap calls are counted on their way to the CRT it was linked against, and its
-// GetProcAddress can be told that an export of this DLL is missing. The sim itself is never patched,
-// so its own timing stays real.
+// virtual clock, its heap calls are counted on their way to the CRT it was linked against, its
+// toolhelp module walk is timed on its way to kernel32, and its GetProcAddress can be told that an
+// export of this DLL is missing. The sim itself is never patched, so its own timing stays real.
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -21,6 +24,9 @@ std::set<std::string, std::less<>> switchedOff;
 
 std::atomic<uint32_t> allocations{0};
 std::atomic<uint32_t> frees{0};
+// Real time (performance counter ticks) and calls of the toolhelp module walk, this frame.
+std::atomic<int64_t> toolhelpTicks{0};
+std::atomic<uint32_t> toolhelpCalls{0};
 
 // The CRT's own functions, taken from the first slot patched, so that every module keeps calling the
 // heap it was linked against: msvcrt and the UCRT must never see each other's blocks.
@@ -90,12 +96,37 @@ void WINAPI virtualSleep(DWORD) { Sleep(0); }
 
 DWORD WINAPI virtualTimeGetTime() { return virtualGetTickCount(); }
 
+// The sim's own counter is the real one: it is never patched.
+template <typename Call>
+auto timedToolhelp(Call call) {
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    const auto result = call();
+    QueryPerformanceCounter(&end);
+    toolhelpTicks += end.QuadPart - start.QuadPart;
+    ++toolhelpCalls;
+    return result;
+}
+
+HANDLE WINAPI timedCreateToolhelp32Snapshot(DWORD flags, DWORD process) {
+    return timedToolhelp([=] { return CreateToolhelp32Snapshot(flags, process); });
+}
+
+BOOL WINAPI timedModule32FirstW(HANDLE snapshot, MODULEENTRY32W* entry) {
+    return timedToolhelp([=] { return Module32FirstW(snapshot, entry); });
+}
+
+BOOL WINAPI timedModule32NextW(HANDLE snapshot, MODULEENTRY32W* entry) {
+    return timedToolhelp([=] { return Module32NextW(snapshot, entry); });
+}
+
 bool isSwitchedOff(const char* name) {
     std::lock_guard<std::mutex> hold(exportsLock);
     return switchedOff.count(std::string_view(name)) != 0;
 }
 
-// The kernel calls a plug-in may also look up by name (winpthreads finds the precise system time so).
+// The kernel calls the sim answers or times, also when a plug-in looks them up by name (winpthreads
+// finds the precise system time so).
 void* virtualKernelCall(const char* name) {
     struct Entry {
         const char* name;
@@ -109,6 +140,9 @@ void* virtualKernelCall(const char* name) {
         {"GetSystemTimeAsFileTime", reinterpret_cast<void*>(virtualGetSystemTimeAsFileTime)},
         {"GetSystemTimePreciseAsFileTime", reinterpret_cast<void*>(virtualGetSystemTimeAsFileTime)},
         {"Sleep", reinterpret_cast<void*>(virtualSleep)},
+        {"CreateToolhelp32Snapshot", reinterpret_cast<void*>(timedCreateToolhelp32Snapshot)},
+        {"Module32FirstW", reinterpret_cast<void*>(timedModule32FirstW)},
+        {"Module32NextW", reinterpret_cast<void*>(timedModule32NextW)},
     };
     for (const Entry& entry : entries)
         if (std::strcmp(entry.name, name) == 0) return entry.function;
@@ -246,11 +280,21 @@ void setExportAvailable(const char* name, bool available) {
 void beginFrame() {
     allocations = 0;
     frees = 0;
+    toolhelpTicks = 0;
+    toolhelpCalls = 0;
 }
 
 uint32_t frameAllocations() { return allocations.load(); }
 
 uint32_t frameFrees() { return frees.load(); }
+
+double frameToolhelpMs() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(toolhelpTicks.load()) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+uint32_t frameToolhelpCalls() { return toolhelpCalls.load(); }
 
 void reset() {
     {

@@ -22,8 +22,8 @@ SIM_API void sim_reset();
 // of the host executable, also after sim_reset.
 SIM_API void sim_setGameFolder(const wchar_t* folder);
 SIM_API const wchar_t* sim_gameFolder();
-// LoadLibrary of a plug-in (DllMain runs), with its clock, heap and optional-export imports
-// redirected to the sim. Null when it can't be loaded.
+// LoadLibrary of a plug-in (DllMain runs), with its clock, heap, module-walk and optional-export
+// imports redirected to the sim. Null when it can't be loaded.
 SIM_API HMODULE sim_loadPlugin(const wchar_t* path);
 // Loads every *.asi of a folder in name order; the count loaded.
 SIM_API int sim_loadPluginsFrom(const wchar_t* folder);
@@ -172,6 +172,10 @@ struct SimFrameStats {
     uint32_t drawCalls;       // last frame
     uint32_t heapAllocations; // malloc/calloc/realloc/new by redirected modules, last frame
     uint32_t heapFrees;       // free of a block by redirected modules, last frame
+    // Real time and calls of the module walk (CreateToolhelp32Snapshot, Module32FirstW, Module32NextW)
+    // by redirected modules, last frame: a share of the script times above.
+    double toolhelpMs;
+    uint32_t toolhelpCalls;
 };
 SIM_API void sim_lastFrameStats(SimFrameStats* out);
 
