@@ -1,7 +1,8 @@
 // Import redirection: a plug-in's import address table is patched so that its clock calls read the
 // virtual clock, its heap calls are counted on their way to the CRT it was linked against, its
-// toolhelp module walk is timed on its way to kernel32, and its GetProcAddress can be told that an
-// export of this DLL is missing. The sim itself is never patched, so its own timing stays real.
+// toolhelp module walk is timed on its way to kernel32, its GetForegroundWindow answers the window
+// the sim has in front, and its GetProcAddress can be told that an export of this DLL is missing.
+// The sim itself is never patched, so its own timing stays real.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -164,7 +165,9 @@ FARPROC WINAPI switchableGetProcAddress(HMODULE module, LPCSTR name) {
     return GetProcAddress(module, name);
 }
 
-enum DllKind { kOther, kKernel, kMsvcrtDll, kUcrtDll, kWinmm };
+HWND WINAPI simulatedGetForegroundWindow() { return game_window::inFront(); }
+
+enum DllKind { kOther, kKernel, kMsvcrtDll, kUcrtDll, kWinmm, kUser32 };
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -176,6 +179,7 @@ DllKind classify(const char* dllName) {
     if (name == "msvcrt.dll") return kMsvcrtDll;
     if (name == "ucrtbase.dll" || startsWith(name, "api-ms-win-crt-")) return kUcrtDll;
     if (name == "winmm.dll" || name == "winmmbase.dll" || startsWith(name, "api-ms-win-mm-")) return kWinmm;
+    if (name == "user32.dll") return kUser32;
     return kOther;
 }
 
@@ -220,6 +224,10 @@ void* replacementFor(DllKind kind, const char* name, void* current) {
             return heapReplacement<kUcrt>(name, current);
         case kWinmm:
             return std::strcmp(name, "timeGetTime") == 0 ? reinterpret_cast<void*>(virtualTimeGetTime) : nullptr;
+        case kUser32:
+            return std::strcmp(name, "GetForegroundWindow") == 0
+                       ? reinterpret_cast<void*>(simulatedGetForegroundWindow)
+                       : nullptr;
         case kOther:
             break;
     }
@@ -306,7 +314,10 @@ void reset() {
 
 }  // namespace redirect
 
-SIM_API void sim_redirectModule(HMODULE module) { redirect::patchModule(module); }
+SIM_API void sim_redirectModule(HMODULE module) {
+    game_window::make();
+    redirect::patchModule(module);
+}
 
 SIM_API void sim_setExportAvailable(const char* name, int available) {
     redirect::setExportAvailable(name, available != 0);
