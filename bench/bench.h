@@ -29,13 +29,17 @@ struct Column {
     std::vector<double> values;
 };
 
+inline double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Prints "name  median  max" of the column's values.
-inline void printRow(Column& column, int nameWidth = 28) {
-    std::vector<double>& v = column.values;
-    std::sort(v.begin(), v.end());
-    const double median = v.empty() ? 0 : v[v.size() / 2];
-    const double worst = v.empty() ? 0 : v.back();
-    std::printf("%-*s %12.4f %12.4f\n", nameWidth, column.name, median, worst);
+inline void printRow(const Column& column, int nameWidth = 28) {
+    const std::vector<double>& v = column.values;
+    const double worst = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+    std::printf("%-*s %12.4f %12.4f\n", nameWidth, column.name, median(v), worst);
 }
 
 }  // namespace bench

@@ -1,7 +1,10 @@
 // Frame cost of the plug-in: time of the UI script, native calls, draw calls and heap allocations per
-// frame, with the menu closed, then open on the main page, then (the menu step linked into this
-// program) open on a page of 20 rows of every kind shown at once and on a page of one row, which
-// gives the cost of a row; and the start-up time to the ready line. Run by hand: bench/frame [frames].
+// frame, with the worst frame of each, with the menu closed (the module-scan frames of the one-copy
+// check on a row of their own, split into the toolhelp walk and our own work), then open on the main
+// page, then (the menu step linked into this program) open on a page of 20 rows of every kind shown
+// at once and on a page of one row, which gives the cost of a row; and the start-up time to the ready
+// line. The sim answers the window calls the plug-in makes every frame, so the times are the
+// plug-in's, not wine's. Run by hand: bench/frame [frames].
 #include <windows.h>
 
 #include <algorithm>
@@ -25,39 +28,100 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Pass {
-    bench::Column script{"UI script ms", {}};
-    bench::Column natives{"native calls", {}};
-    bench::Column draws{"draw calls", {}};
-    bench::Column allocations{"heap allocations", {}};
+// The scans come at most 120 s apart: moving the clock that far makes the next frame one.
+constexpr double kLongestScanGap = 120.0;
+constexpr int kMovedScans = 8;
+
+// One quantity over a run of frames, each value with the frame (as sim_frameIndex counts) it came from.
+struct FrameColumn {
+    const char* name;
+    int decimals;
+    std::vector<double> values;
+    std::vector<uint64_t> frames;
+
+    void add(double value, uint64_t frame) {
+        values.push_back(value);
+        frames.push_back(frame);
+    }
 };
 
-// Runs the frames and collects the UI script's (the first script's) cost of each.
-Pass measure(int frames) {
+struct Pass {
+    FrameColumn script{"UI script ms", 4, {}, {}};
+    FrameColumn natives{"native calls", 0, {}, {}};
+    FrameColumn draws{"draw calls", 0, {}, {}};
+    FrameColumn allocations{"heap allocations", 0, {}, {}};
+
+    void add(const SimFrameStats& stats, uint64_t frame) {
+        script.add(uiScriptMs(stats), frame);
+        natives.add(stats.nativeCalls, frame);
+        draws.add(stats.drawCalls, frame);
+        allocations.add(stats.heapAllocations, frame);
+    }
+    static double uiScriptMs(const SimFrameStats& stats) { return stats.scripts > 0 ? stats.scriptMs[0] : 0; }
+};
+
+// The frames in which the one-copy check walked the process's modules.
+struct Scans {
+    FrameColumn script{"UI script ms", 4, {}, {}};
+    FrameColumn toolhelp{"  of it toolhelp ms", 4, {}, {}};
+    FrameColumn own{"  of it our own work ms", 4, {}, {}};
+    FrameColumn allocations{"heap allocations", 0, {}, {}};
+
+    void add(const SimFrameStats& stats, uint64_t frame) {
+        const double ms = Pass::uiScriptMs(stats);
+        script.add(ms, frame);
+        toolhelp.add(stats.toolhelpMs, frame);
+        own.add(ms - stats.toolhelpMs, frame);
+        allocations.add(stats.heapAllocations, frame);
+    }
+};
+
+// Runs one frame; its stats and index.
+uint64_t runFrame(SimFrameStats* stats) {
+    sim_runFrames(1);
+    sim_lastFrameStats(stats);
+    return sim_frameIndex() - 1;
+}
+
+// Runs the frames and collects the UI script's (the first script's) cost of each; the frames that
+// walked the modules go to scans when it is given.
+Pass measure(int frames, Scans* scans = nullptr) {
     Pass pass;
     for (int i = 0; i < frames; ++i) {
-        sim_runFrames(1);
         SimFrameStats stats{};
-        sim_lastFrameStats(&stats);
-        pass.script.values.push_back(stats.scripts > 0 ? stats.scriptMs[0] : 0);
-        pass.natives.values.push_back(stats.nativeCalls);
-        pass.draws.values.push_back(stats.drawCalls);
-        pass.allocations.values.push_back(stats.heapAllocations);
+        const uint64_t frame = runFrame(&stats);
+        if (scans && stats.toolhelpCalls > 0)
+            scans->add(stats, frame);
+        else
+            pass.add(stats, frame);
     }
     return pass;
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// The worst frame is the first one with the largest value; none when every frame had the same.
+void printRow(const FrameColumn& column) {
+    const std::vector<double>& v = column.values;
+    if (v.empty()) return;
+    const auto most = std::max_element(v.begin(), v.end());
+    const bool same = *std::min_element(v.begin(), v.end()) == *most;
+    const std::string frame = same ? "-" : std::to_string(column.frames[static_cast<size_t>(most - v.begin())]);
+    std::printf("%-28s %12.*f %12.*f %10s\n", column.name, column.decimals, bench::median(v), column.decimals, *most,
+                frame.c_str());
 }
 
-void print(const char* title, int frames, Pass& pass) {
+void printHeader() { std::printf("%-28s %12s %12s %10s\n", "per frame", "median", "worst", "at frame"); }
+
+void print(const char* title, int frames, const Pass& pass) {
     std::printf("\n%s (%d frames)\n", title, frames);
-    std::printf("%-28s %12s %12s\n", "per frame", "median", "max");
-    for (bench::Column* column : {&pass.script, &pass.natives, &pass.draws, &pass.allocations})
-        bench::printRow(*column);
+    printHeader();
+    for (const FrameColumn* column : {&pass.script, &pass.natives, &pass.draws, &pass.allocations}) printRow(*column);
+}
+
+void print(const Scans& scans, int inRun) {
+    std::printf("module-scan frames (%zu: %d in the run above, the rest with the clock moved on to each)\n",
+                scans.script.values.size(), inRun);
+    for (const FrameColumn* column : {&scans.script, &scans.toolhelp, &scans.own, &scans.allocations})
+        printRow(*column);
 }
 
 void tapKey(DWORD vk) {
@@ -67,10 +131,14 @@ void tapKey(DWORD vk) {
     sim_runFrames(1);
 }
 
-bool runUntilReady(int* frames) {
+// Frames until the ready line, and the real time of the module walk in them.
+bool runUntilReady(int* frames, double* toolhelpMs) {
+    *toolhelpMs = 0;
     for (*frames = 0; *frames < 600; ++*frames) {
         if (sim_findLog(" ready (game ", 0) >= 0) return true;
-        sim_runFrames(1);
+        SimFrameStats stats{};
+        runFrame(&stats);
+        *toolhelpMs += stats.toolhelpMs;
     }
     return false;
 }
@@ -126,17 +194,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     int startFrames = 0;
-    runUntilReady(&startFrames);
+    double startToolhelpMs = 0;
+    runUntilReady(&startFrames, &startToolhelpMs);
     const double startUpMs = (bench::realSeconds() - loadStart) * 1000.0;
 
-    std::printf("Quorvane frame bench\n");
-    Pass closed = measure(frames);
-    print("menu closed", frames, closed);
-    std::printf("%-28s %12.1f ms (%d frames)\n", "start-up to the ready line", startUpMs, startFrames);
+    std::printf("Quorvane frame bench (frame: frames since the plug-in was loaded, from 0)\n");
+    Scans scans;
+    const Pass closed = measure(frames, &scans);
+    const int scansInRun = static_cast<int>(scans.script.values.size());
+    for (int i = 0; i < kMovedScans; ++i) {
+        sim_advanceClock(kLongestScanGap);
+        SimFrameStats stats{};
+        const uint64_t frame = runFrame(&stats);
+        if (stats.toolhelpCalls > 0) scans.add(stats, frame);
+    }
+    print("menu closed, frames without a module scan", frames - scansInRun, closed);
+    print(scans, scansInRun);
+    std::printf("%-28s %12.1f ms (%d frames; %.1f ms of it in toolhelp)\n", "start-up to the ready line", startUpMs,
+                startFrames, startToolhelpMs);
 
     tapKey(VK_F7);
     sim_runFrames(30);
-    Pass open = measure(frames);
+    const Pass open = measure(frames);
     print("menu open on the main page (the plug-in)", frames, open);
     sim_unloadPlugin(plugin);
 
@@ -171,16 +250,18 @@ int main(int argc, char** argv) {
     settings::globals().accent = ui::themeIndex("bench_rows.ini");
     ui::openPage(rows);
     sim_runFrames(30);
-    Pass full = measure(frames);
+    const Pass full = measure(frames);
     const int shown = ui::theme().rowsVisible;
     print("menu step on 20 rows of every kind (linked in)", frames, full);
     ui::openPage(one);
     sim_runFrames(30);
-    Pass single = measure(frames);
+    const Pass single = measure(frames);
     print("menu step on a page of one action row (linked in)", frames, single);
     std::printf("\n%-28s %12d\n%-28s %12.2f\n%-28s %12.2f\n", "rows shown at once", shown,
-                "draw calls per further row", (median(full.draws.values) - median(single.draws.values)) / 19.0,
-                "heap allocations per row", (median(full.allocations.values) - median(single.allocations.values)) / 19.0);
+                "draw calls per further row",
+                (bench::median(full.draws.values) - bench::median(single.draws.values)) / 19.0,
+                "heap allocations per row",
+                (bench::median(full.allocations.values) - bench::median(single.allocations.values)) / 19.0);
     tapKey(VK_F7);
     sim_reset();
     fs::remove(themeFile, ignored);

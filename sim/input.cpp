@@ -19,7 +19,6 @@ PadReport pad{};
 bool padConnected = false;
 uint32_t blockedMask = 0;
 int hookKeys[2] = {kDefaultHookKeys[0], kDefaultHookKeys[1]};
-bool inView = true;
 
 std::vector<KeyboardHandler> handlersNow() {
     std::lock_guard<std::mutex> hold(handlersLock);
@@ -72,7 +71,6 @@ void reset() {
     blockedMask = 0;
     hookKeys[0] = kDefaultHookKeys[0];
     hookKeys[1] = kDefaultHookKeys[1];
-    inView = true;
 }
 
 }  // namespace input
@@ -104,8 +102,6 @@ RIRIVODE_API int getPadState(PadReport* out) {
     return 1;
 }
 
-RIRIVODE_API int gameInView() { return inView ? 1 : 0; }
-
 SIM_API void sim_keyMessage(DWORD vk, WORD repeats, BYTE scanCode, BOOL extended, BOOL withAlt, BOOL wasDownBefore,
                             BOOL isUpNow) {
     deliver(vk, repeats, scanCode, extended, withAlt, wasDownBefore, isUpNow);
@@ -136,8 +132,6 @@ SIM_API void sim_setPad(const PadReport* report, int connected) {
 SIM_API uint32_t sim_blockedInput() { return blockedMask; }
 
 SIM_API int sim_hookKey(int which) { return getHookKey(which); }
-
-SIM_API void sim_setGameInView(int inFront) { inView = inFront != 0; }
 
 SIM_API void sim_setHookKey(int which, int vk) {
     if (which == 0 || which == 1) hookKeys[which] = vk;

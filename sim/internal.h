@@ -24,7 +24,8 @@ void setStep(double seconds);
 void reset();
 }  // namespace vclock
 
-// Import redirection of plug-ins onto the virtual clock, the counted heap and the export switches.
+// Import redirection of plug-ins onto the virtual clock, the counted heap, the timed module walk, the
+// sim's window in front and the export switches.
 namespace redirect {
 void setOwnModule(HMODULE module);
 void patchModule(HMODULE module);
@@ -32,6 +33,8 @@ void setExportAvailable(const char* name, bool available);
 void beginFrame();
 uint32_t frameAllocations();
 uint32_t frameFrees();
+double frameToolhelpMs();
+uint32_t frameToolhelpCalls();
 void reset();
 }  // namespace redirect
 
@@ -113,6 +116,18 @@ void reset();
 void registerPlayer();
 void registerEntity();
 }  // namespace natives
+
+// The game's window, RiriVode's overlay and the window in front.
+namespace game_window {
+// The game's window, made once; the thread that first calls owns it.
+void make();
+// The game's window and RiriVode's overlay over it, made once.
+void makeOverlay();
+// What redirected modules' GetForegroundWindow answers.
+HWND inFront();
+// The game's window in front again.
+void reset();
+}  // namespace game_window
 
 namespace game_image {
 void* faultingPage();

@@ -97,6 +97,7 @@ namespace plugins {
 
 HMODULE load(const wchar_t* path) {
     if (!path || !*path) return nullptr;
+    game_window::makeOverlay();
     listenToLoader();
     setLoading(lowered(fullPath(path)));
     HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

@@ -1,7 +1,11 @@
 // Import redirection: a plug-in's import address table is patched so that its clock calls read the
-// virtual clock, its heap calls are counted on their way to the CRT it was linked against, and its
-// GetProcAddress can be told that an export of this DLL is missing. The sim itself is never patched,
-// so its own timing stays real.
+// virtual clock, its heap calls are counted on their way to the CRT it was linked against, its
+// toolhelp module walk is timed on its way to kernel32, its GetForegroundWindow answers the window
+// the sim has in front, and its GetProcAddress can be told that an export of this DLL is missing.
+// The sim itself is never patched, so its own timing stays real.
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -21,6 +25,9 @@ std::set<std::string, std::less<>> switchedOff;
 
 std::atomic<uint32_t> allocations{0};
 std::atomic<uint32_t> frees{0};
+// Real time (performance counter ticks) and calls of the toolhelp module walk, this frame.
+std::atomic<int64_t> toolhelpTicks{0};
+std::atomic<uint32_t> toolhelpCalls{0};
 
 // The CRT's own functions, taken from the first slot patched, so that every module keeps calling the
 // heap it was linked against: msvcrt and the UCRT must never see each other's blocks.
@@ -90,12 +97,37 @@ void WINAPI virtualSleep(DWORD) { Sleep(0); }
 
 DWORD WINAPI virtualTimeGetTime() { return virtualGetTickCount(); }
 
+// The sim's own counter is the real one: it is never patched.
+template <typename Call>
+auto timedToolhelp(Call call) {
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    const auto result = call();
+    QueryPerformanceCounter(&end);
+    toolhelpTicks += end.QuadPart - start.QuadPart;
+    ++toolhelpCalls;
+    return result;
+}
+
+HANDLE WINAPI timedCreateToolhelp32Snapshot(DWORD flags, DWORD process) {
+    return timedToolhelp([=] { return CreateToolhelp32Snapshot(flags, process); });
+}
+
+BOOL WINAPI timedModule32FirstW(HANDLE snapshot, MODULEENTRY32W* entry) {
+    return timedToolhelp([=] { return Module32FirstW(snapshot, entry); });
+}
+
+BOOL WINAPI timedModule32NextW(HANDLE snapshot, MODULEENTRY32W* entry) {
+    return timedToolhelp([=] { return Module32NextW(snapshot, entry); });
+}
+
 bool isSwitchedOff(const char* name) {
     std::lock_guard<std::mutex> hold(exportsLock);
     return switchedOff.count(std::string_view(name)) != 0;
 }
 
-// The kernel calls a plug-in may also look up by name (winpthreads finds the precise system time so).
+// The kernel calls the sim answers or times, also when a plug-in looks them up by name (winpthreads
+// finds the precise system time so).
 void* virtualKernelCall(const char* name) {
     struct Entry {
         const char* name;
@@ -109,6 +141,9 @@ void* virtualKernelCall(const char* name) {
         {"GetSystemTimeAsFileTime", reinterpret_cast<void*>(virtualGetSystemTimeAsFileTime)},
         {"GetSystemTimePreciseAsFileTime", reinterpret_cast<void*>(virtualGetSystemTimeAsFileTime)},
         {"Sleep", reinterpret_cast<void*>(virtualSleep)},
+        {"CreateToolhelp32Snapshot", reinterpret_cast<void*>(timedCreateToolhelp32Snapshot)},
+        {"Module32FirstW", reinterpret_cast<void*>(timedModule32FirstW)},
+        {"Module32NextW", reinterpret_cast<void*>(timedModule32NextW)},
     };
     for (const Entry& entry : entries)
         if (std::strcmp(entry.name, name) == 0) return entry.function;
@@ -130,7 +165,9 @@ FARPROC WINAPI switchableGetProcAddress(HMODULE module, LPCSTR name) {
     return GetProcAddress(module, name);
 }
 
-enum DllKind { kOther, kKernel, kMsvcrtDll, kUcrtDll, kWinmm };
+HWND WINAPI simulatedGetForegroundWindow() { return game_window::inFront(); }
+
+enum DllKind { kOther, kKernel, kMsvcrtDll, kUcrtDll, kWinmm, kUser32 };
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -142,6 +179,7 @@ DllKind classify(const char* dllName) {
     if (name == "msvcrt.dll") return kMsvcrtDll;
     if (name == "ucrtbase.dll" || startsWith(name, "api-ms-win-crt-")) return kUcrtDll;
     if (name == "winmm.dll" || name == "winmmbase.dll" || startsWith(name, "api-ms-win-mm-")) return kWinmm;
+    if (name == "user32.dll") return kUser32;
     return kOther;
 }
 
@@ -186,6 +224,10 @@ void* replacementFor(DllKind kind, const char* name, void* current) {
             return heapReplacement<kUcrt>(name, current);
         case kWinmm:
             return std::strcmp(name, "timeGetTime") == 0 ? reinterpret_cast<void*>(virtualTimeGetTime) : nullptr;
+        case kUser32:
+            return std::strcmp(name, "GetForegroundWindow") == 0
+                       ? reinterpret_cast<void*>(simulatedGetForegroundWindow)
+                       : nullptr;
         case kOther:
             break;
     }
@@ -246,11 +288,21 @@ void setExportAvailable(const char* name, bool available) {
 void beginFrame() {
     allocations = 0;
     frees = 0;
+    toolhelpTicks = 0;
+    toolhelpCalls = 0;
 }
 
 uint32_t frameAllocations() { return allocations.load(); }
 
 uint32_t frameFrees() { return frees.load(); }
+
+double frameToolhelpMs() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(toolhelpTicks.load()) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+uint32_t frameToolhelpCalls() { return toolhelpCalls.load(); }
 
 void reset() {
     {
@@ -262,7 +314,10 @@ void reset() {
 
 }  // namespace redirect
 
-SIM_API void sim_redirectModule(HMODULE module) { redirect::patchModule(module); }
+SIM_API void sim_redirectModule(HMODULE module) {
+    game_window::make();
+    redirect::patchModule(module);
+}
 
 SIM_API void sim_setExportAvailable(const char* name, int available) {
     redirect::setExportAvailable(name, available != 0);

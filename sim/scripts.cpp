@@ -114,6 +114,8 @@ void runOneFrame() {
     stats.drawCalls = static_cast<uint32_t>(draw::lastFrame().size());
     stats.heapAllocations = redirect::frameAllocations();
     stats.heapFrees = redirect::frameFrees();
+    stats.toolhelpMs = redirect::frameToolhelpMs();
+    stats.toolhelpCalls = redirect::frameToolhelpCalls();
     last = stats;
     std::lock_guard<std::mutex> sweeping(lock);
     inFrame = false;

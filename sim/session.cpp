@@ -16,6 +16,7 @@ void resetAll() {
     natives::reset();
     redirect::reset();
     game_image::reset();
+    game_window::reset();
     vclock::reset();
     perfLog = 0;
 }
@@ -41,5 +42,7 @@ SIM_API int sim_perfLogValue() { return perfLog; }
 
 // From inside a frame the plug-ins and fibers being dropped could be the ones running.
 SIM_API void sim_reset() {
-    if (!scripts::busy()) resetAll();
+    if (scripts::busy()) return;
+    game_window::makeOverlay();
+    resetAll();
 }

@@ -22,8 +22,8 @@ SIM_API void sim_reset();
 // of the host executable, also after sim_reset.
 SIM_API void sim_setGameFolder(const wchar_t* folder);
 SIM_API const wchar_t* sim_gameFolder();
-// LoadLibrary of a plug-in (DllMain runs), with its clock, heap and optional-export imports
-// redirected to the sim. Null when it can't be loaded.
+// LoadLibrary of a plug-in (DllMain runs), with its clock, heap, module-walk, foreground-window and
+// optional-export imports redirected to the sim. Null when it can't be loaded.
 SIM_API HMODULE sim_loadPlugin(const wchar_t* path);
 // Loads every *.asi of a folder in name order; the count loaded.
 SIM_API int sim_loadPluginsFrom(const wchar_t* folder);
@@ -75,10 +75,22 @@ SIM_API void sim_setPad(const PadReport* report, int connected);
 SIM_API uint32_t sim_blockedInput();  // last blockGameInput mask
 // The hook's key (0 console, 1 plug-in reload) as getHookKey answers it; defaults VK_OEM_3, VK_F12.
 SIM_API int sim_hookKey(int which);
-// What gameInView answers (default 1).
+// Puts the game's window (1) or another process's window, the desktop's, (0) in front.
 SIM_API void sim_setGameInView(int inFront);
 // The last value given to setPerfLog since the reset (0 when none).
 SIM_API int sim_perfLogValue();
+
+// ---- the game's window and the window in front ---------------------------------------------
+// The game's window: a real window of this process with a 1920 x 1080 client, made by the first
+// sim_reset, sim_loadPlugin or sim_redirectModule (on that thread) and kept for the process's life.
+// sim_reset and sim_loadPlugin also make RiriVode's overlay over it (class "RiriVodeOverlay", shown);
+// sim_redirectModule alone doesn't, so that unit tests of the overlay module can make their own.
+// Null when wine has no display driver.
+SIM_API HWND sim_gameWindow();
+// The window that GetForegroundWindow answers in redirected modules (any window, or null for none):
+// the game's window after a reset. gameInView answers whether it is the game's window.
+SIM_API void sim_setForegroundWindow(HWND window);
+SIM_API HWND sim_foregroundWindow();
 
 // ---- what the plug-in said ----------------------------------------------------------------
 SIM_API int sim_logCount();
@@ -175,6 +187,10 @@ struct SimFrameStats {
     uint32_t drawCalls;       // last frame
     uint32_t heapAllocations; // malloc/calloc/realloc/new by redirected modules, last frame
     uint32_t heapFrees;       // free of a block by redirected modules, last frame
+    // Real time and calls of the module walk (CreateToolhelp32Snapshot, Module32FirstW, Module32NextW)
+    // by redirected modules, last frame: a share of the script times above.
+    double toolhelpMs;
+    uint32_t toolhelpCalls;
 };
 SIM_API void sim_lastFrameStats(SimFrameStats* out);
 

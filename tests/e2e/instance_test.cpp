@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "sim.h"
 #include "support/session.h"
@@ -115,6 +116,25 @@ TEST(Instance, OtherPluginsOfTheFolderAreLookedAtOnceAndOthersNever) {
     sim_runFrames(60 * 40);  // scans at start, after 5 s and after 30 s
     EXPECT_EQ(session::logCount("[Quorvane] instance: Helper.asi at "), 1);
     EXPECT_EQ(session::logCount("Outside.asi"), 0);
+}
+
+// The walk of the process's modules is a snapshot that costs milliseconds: it comes on the first
+// frame, 5 s and 30 s later, then every 120 s, and in no other frame.
+TEST(Instance, TheModulesAreWalkedAtStartAfterFiveAndThirtySecondsThenEveryTwoMinutes) {
+    const std::wstring folder = session::prepare("module-walks");
+    sim_setFrameStep(0.5);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    std::vector<double> walks;
+    for (int frame = 0; frame < 2 * 160; ++frame) {
+        sim_runFrames(1);
+        SimFrameStats stats{};
+        sim_lastFrameStats(&stats);
+        if (stats.toolhelpCalls > 0) walks.push_back(sim_clockSeconds());
+    }
+    ASSERT_FALSE(walks.empty());
+    const double first = walks.front();
+    for (double& at : walks) at -= first;
+    EXPECT_EQ(walks, (std::vector<double>{0, 5, 30, 150}));
 }
 
 TEST(Instance, ASecondHookIsWarnedAboutOnce) {

@@ -93,6 +93,41 @@ TEST(Menu, ThePadComboOpensTheMenuOnlyWhileTheGameIsInView) {
     EXPECT_EQ(sim_blockedInput(), 0u);
 }
 
+// The game is in front when the window in front is its process's: the game's window or a dialog of
+// the game lets the pad open the menu, another process's window or no window at all doesn't.
+TEST(Menu, ThePadComboOpensTheMenuOnlyWhileAWindowOfTheGameIsInFront) {
+    ASSERT_NE(start("menu-front"), nullptr);
+    if (!sim_gameWindow()) GTEST_SKIP() << "wine has no display driver here, so no window can be made";
+    HWND dialog = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 640, 360, sim_gameWindow(), nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(dialog, nullptr);
+    struct Case {
+        const char* front;
+        HWND window;
+        bool opens;
+    };
+    const Case cases[] = {{"another process's window", GetDesktopWindow(), false},
+                          {"the game's window", sim_gameWindow(), true},
+                          {"no window", nullptr, false},
+                          {"a dialog of the game", dialog, true}};
+    for (const Case& c : cases) {
+        sim_setForegroundWindow(c.window);
+        setPad(kMenuCombo);
+        sim_runFrames(3);
+        EXPECT_EQ(sim_blockedInput(), c.opens ? kKeptAll : 0u) << c.front;
+        setPad(0);
+        sim_runFrames(1);
+        if (c.opens) {
+            setPad(kMenuCombo);
+            sim_runFrames(1);
+            setPad(0);
+            sim_runFrames(1);
+        }
+        EXPECT_EQ(sim_blockedInput(), 0u) << c.front;
+    }
+    DestroyWindow(dialog);
+}
+
 // The main page's one row so far links the Spawner hub.
 TEST(Menu, SelectOpensTheSpawnerBackComesBackAndTheMenuReopensWhereItWas) {
     ASSERT_NE(start("menu-pages"), nullptr);

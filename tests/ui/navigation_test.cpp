@@ -557,12 +557,28 @@ TEST_F(Navigation, OpeningAndClosingTakeAFewHundredthsOfASecond) {
     EXPECT_EQ(ui::openFraction(), 0.0f);
 }
 
-// Only the game's own window is measured; here the window in front is another process's.
-TEST_F(Navigation, TheWindowSizeStaysWhenAnotherProcessIsInFront) {
-    ui::setWindowSize(1280, 720);
-    frames(40);  // past a window check
-    EXPECT_EQ(ui::windowWidth(), 1280.0f);
-    EXPECT_EQ(ui::windowHeight(), 720.0f);
+// The drawing follows the client size of the window in front while it is the game process's own,
+// and keeps what it had while another process's window, or none, is in front.
+TEST_F(Navigation, TheWindowSizeFollowsTheWindowInFrontOnlyWhileItIsTheGames) {
+    if (!sim_gameWindow()) GTEST_SKIP() << "wine has no display driver here, so no window can be made";
+    HWND dialog = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(dialog, nullptr);
+    struct Case {
+        HWND front;
+        float width, height;
+    };
+    const Case cases[] = {{sim_gameWindow(), 1920, 1080}, {dialog, 800, 600}, {GetDesktopWindow(), 1280, 720},
+                          {nullptr, 1280, 720}};
+    for (const Case& c : cases) {
+        ui::setWindowSize(1280, 720);
+        sim_setForegroundWindow(c.front);
+        frames(40);  // past a window check
+        EXPECT_EQ(ui::windowWidth(), c.width) << c.front;
+        EXPECT_EQ(ui::windowHeight(), c.height) << c.front;
+    }
+    sim_setGameInView(1);
+    DestroyWindow(dialog);
     ui::setWindowSize(1920, 1080);
 }
 

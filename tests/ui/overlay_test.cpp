@@ -1,6 +1,7 @@
 // Finding RiriVode's overlay window, hiding it from screen capture, and the log line that says why
-// an open menu can't be seen. The windows here are this test's own; wine makes them only where it has
-// a display driver (a real display or its null driver), elsewhere these tests are skipped.
+// an open menu can't be seen. The windows here are this test's own, put in front through the sim;
+// wine makes them only where it has a display driver (a real display or its null driver), elsewhere
+// these tests are skipped.
 #include "ui/overlay.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ struct Overlay : ::testing::Test {
     }
 
     void TearDown() override {
+        sim_setGameInView(1);
         for (HWND window : windows) DestroyWindow(window);
         step(5.0);
         ui::setCaptureHiding(false);
@@ -68,8 +70,7 @@ struct Overlay : ::testing::Test {
     // A shown window of this process in front, as the game's would be.
     HWND game(int width = 200, int height = 100) {
         HWND window = make(L"QuorvaneTestGame", nullptr, true, width, height);
-        SetForegroundWindow(window);
-        EXPECT_EQ(GetForegroundWindow(), window);
+        sim_setForegroundWindow(window);
         return window;
     }
 
@@ -205,7 +206,6 @@ TEST_F(Overlay, AVisibleOverlayOrAGameNotInFrontIsNotLogged) {
     HWND front = game();
     HWND overlay = make(L"RiriVodeOverlay", front, false);
     ShowWindow(overlay, SW_SHOWNOACTIVATE);
-    SetForegroundWindow(front);
     ASSERT_TRUE(IsWindowVisible(overlay));
     const double opened = now();
     for (int i = 0; i <= 6; ++i) ui::diagnoseOverlay(opened + i, true);
@@ -221,7 +221,7 @@ TEST_F(Overlay, AVisibleOverlayOrAGameNotInFrontIsNotLogged) {
 
     // Another program in front (the desktop here): the game isn't what the player looks at.
     ui::diagnoseOverlay(opened + 10, false);
-    SetForegroundWindow(GetDesktopWindow());
+    sim_setForegroundWindow(GetDesktopWindow());
     DWORD process = 0;
     GetWindowThreadProcessId(GetForegroundWindow(), &process);
     ASSERT_NE(process, GetCurrentProcessId());
