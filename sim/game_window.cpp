@@ -71,6 +71,4 @@ SIM_API HWND sim_gameWindow() { return game; }
 
 SIM_API void sim_setForegroundWindow(HWND window) { front = window; }
 
-SIM_API HWND sim_foregroundWindow() { return front.load(); }
-
 SIM_API void sim_setGameInView(int inFront) { front = inFront ? game : GetDesktopWindow(); }

@@ -315,10 +315,6 @@ void writeToFile(void* context, void* data, int size) {
 
 }  // namespace
 
-SIM_API int sim_renderPng(const wchar_t* path, int width, int height) {
-    return sim_renderPngRegion(path, width, height, 0, 0, width, height);
-}
-
 SIM_API int sim_renderPngRegion(const wchar_t* path, int width, int height, int left, int top, int cropWidth,
                                 int cropHeight) {
     if (!path || width <= 0 || height <= 0 || width > 16384 || height > 16384) return 0;

@@ -90,7 +90,6 @@ SIM_API HWND sim_gameWindow();
 // The window that GetForegroundWindow answers in redirected modules (any window, or null for none):
 // the game's window after a reset. gameInView answers whether it is the game's window.
 SIM_API void sim_setForegroundWindow(HWND window);
-SIM_API HWND sim_foregroundWindow();
 
 // ---- what the plug-in said ----------------------------------------------------------------
 SIM_API int sim_logCount();
@@ -120,9 +119,8 @@ struct SimDraw {
 // The draw list of the last finished frame.
 SIM_API int sim_drawCount();
 SIM_API const SimDraw* sim_draw(int index);
-// Renders the last frame's draw list over a plain backdrop to a PNG file; 0 on failure.
-SIM_API int sim_renderPng(const wchar_t* path, int width, int height);
-// The same picture, only the part of left, top, cropWidth x cropHeight pixels of it (0: outside it).
+// Renders the last frame's draw list over a plain backdrop at width x height and writes the part of
+// cropWidth x cropHeight pixels at left, top to a PNG file; 0 on failure or a part outside the frame.
 SIM_API int sim_renderPngRegion(const wchar_t* path, int width, int height, int left, int top, int cropWidth,
                                 int cropHeight);
 SIM_API int sim_textureCount();

@@ -41,6 +41,8 @@ std::atomic<bool> lastWasPad{false};
 bool pressed[kKeys] = {};
 bool pressedAnew[kKeys] = {};
 ui::PadButtonState pad;
+// The pad buttons held at the next poll in front of the game count for nothing until let go.
+bool ignorePadHeldAtNextPoll = false;
 ui::ButtonState buttons[ui::kMenuButtons];
 
 struct PadKey {
@@ -256,6 +258,7 @@ void dropCountedPresses() {
         keys.pressCount[vk] = 0;
         keys.freshCount[vk] = 0;
     }
+    ignorePadHeldAtNextPoll = true;
 }
 
 void pollInput(double now) {
@@ -292,6 +295,10 @@ void pollPad() {
             if (isDown(row.vk)) bits |= row.bit;
     pad.buttons = bits;
     pad.ignoredButtons &= bits;
+    if (ignorePadHeldAtNextPoll) {
+        pad.ignoredButtons |= bits;
+        ignorePadHeldAtNextPoll = false;
+    }
     // During a capture the pad's buttons are its combo, not menu keys.
     keyPadBits(answered && !isCapturingKey() ? static_cast<uint16_t>(bits & ~pad.ignoredButtons) : 0);
 }

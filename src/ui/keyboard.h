@@ -48,8 +48,9 @@ int currentModifiers();
 std::string modifierText(int modifiers);
 // The last counted press was a gamepad virtual key (195-218): menu hints show pad buttons.
 bool lastPressWasPad();
-// Forgets every press counted so far (what is held stays held): a copy that waited while another ran
-// the game calls it when it takes over, so presses meant for the other copy do nothing here.
+// Forgets every press counted so far, and pad buttons held now count for nothing until let go (what
+// is held stays held): a copy that waited while another ran the game calls it when it takes over,
+// so presses meant for the other copy do nothing here.
 void dropCountedPresses();
 // Once a frame from the menu step, before anything reads keys: pad, pressed flags, menu buttons.
 void pollInput(double now);

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct CoreEnvironment : ::testing::Environment {
+struct AppEnvironment : ::testing::Environment {
     void SetUp() override {
         sim_reset();
         sim_redirectModule(GetModuleHandleW(nullptr));
@@ -22,6 +22,6 @@ struct CoreEnvironment : ::testing::Environment {
     }
 };
 
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new CoreEnvironment);
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 }  // namespace

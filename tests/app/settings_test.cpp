@@ -535,4 +535,16 @@ TEST_F(GlobalSettings, TheNewBadgesSeenSetLoadsAndSavesWithThem) {
     EXPECT_FALSE(ui::isSeen(0xABCD));
 }
 
+// The menu writes the seen set through the saver start-up handed it.
+TEST_F(GlobalSettings, TheMenuSavesTheSeenSetThroughTheGlobalSettings) {
+    loadFrom("menu_x=0.2000\n");
+    ui::markSeen(0x00C0FFEE);
+    sim_runFrames(2);
+    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
+    util::Settings file;
+    file.load(settings::iniPath());
+    EXPECT_NE(file.get("new_seen", "").find("00c0ffee"), std::string::npos) << file.get("new_seen", "");
+    EXPECT_EQ(file.get("menu_x", ""), "0.2000");
+}
+
 }  // namespace

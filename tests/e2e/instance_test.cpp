@@ -87,6 +87,31 @@ TEST(Instance, ACopyThatWaitedIgnoresThePressesMadeBeforeItTookOver) {
     EXPECT_GT(sim_drawCount(), 0);  // its own presses count
 }
 
+// Buttons held on the pad while the copy takes over were pressed for the other copy as well.
+TEST(Instance, ACopyThatTakesOverIgnoresPadButtonsHeldFromBefore) {
+    const std::wstring folder = session::prepare("waiter-pad");
+    copyInto(folder, L"Quorvane.asi", L"mods\\QuorvaneB.asi");
+    HMODULE first = session::loadPlugin(folder);
+    ASSERT_NE(sim_loadPlugin((folder + L"mods\\QuorvaneB.asi").c_str()), nullptr);
+    sim_runFrames(10);
+    PadReport menuCombo;
+    menuCombo.buttons = 0x0200 | 0x0004;  // RB + d-pad left
+    sim_setPad(&menuCombo, 1);
+    sim_runFrames(5);
+    ASSERT_GT(sim_drawCount(), 0);  // the owner's menu opened
+    ASSERT_TRUE(sim_unloadPlugin(first));
+    sim_runFrames(30);
+    EXPECT_EQ(session::logCount(kReadyPart), 2);
+    EXPECT_EQ(sim_drawCount(), 0);
+    const PadReport released;
+    sim_setPad(&released, 1);
+    sim_runFrames(3);
+    sim_setPad(&menuCombo, 1);
+    sim_runFrames(5);
+    EXPECT_GT(sim_drawCount(), 0);  // pressed again, the combo is its own
+    sim_setPad(&released, 1);
+}
+
 TEST(Instance, AnOlderCopyIsStoppedWithALogLineAndANotification) {
     const std::wstring folder = session::prepare("older-copy");
     copyInto(folder, L"fixtures\\older_copy.dll", L"mods\\QuorvaneOld.asi");

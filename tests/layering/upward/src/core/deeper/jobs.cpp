@@ -1,0 +1,2 @@
+// A folder below core is still core.
+#include "ui/menu.h"
