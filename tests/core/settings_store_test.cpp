@@ -164,6 +164,22 @@ TEST_F(SettingsTranslated, TypedSettersWriteNumbersThatReadBack) {
     EXPECT_EQ(again.getFloat("menu_x", 0.0f), 0.25f);
 }
 
+TEST(Settings, PairsRemovedFromTheListDirectlyLeaveGetAndSetRight) {
+    util::Settings settings;
+    for (const char* key : {"a", "b", "c", "d"}) settings.set(key, key);
+    std::erase_if(settings.pairs, [](const auto& pair) { return pair.first == "b"; });
+    EXPECT_EQ(settings.get("b", "gone"), "gone");
+    EXPECT_EQ(settings.get("d", ""), "d");
+    settings.set("d", "4");
+    settings.set("b", "2");
+    settings.set("a", "1");
+    EXPECT_EQ(settings.pairs, (Pairs{{"a", "1"}, {"c", "c"}, {"d", "4"}, {"b", "2"}}));
+    std::erase_if(settings.pairs, [](const auto& pair) { return pair.first != "b"; });
+    settings.set("c", "3");
+    EXPECT_EQ(settings.pairs, (Pairs{{"b", "2"}, {"c", "3"}}));
+    EXPECT_EQ(settings.get("a", "gone"), "gone");
+}
+
 TEST(Settings, NoKeyOrValueCanAddKeysToTheFile) {
     const std::wstring path = scratch::folder(L"settings-inject") + L"settings.ini";
     util::Settings settings;
