@@ -6,6 +6,7 @@
 
 #include "core/file_writer.h"
 #include "core/main.h"
+#include "core/text.h"
 
 namespace {
 
@@ -33,6 +34,42 @@ void finishLine(std::string& line, std::vector<std::string>& lines) {
 // A last line without "\n" counts only when something is left of it.
 void finishLastLine(std::string& partial, std::vector<std::string>& lines) {
     if (!partial.empty() && partial != "\r") finishLine(partial, lines);
+}
+
+enum class Utf16 { No, LittleEndian, BigEndian };
+
+// Notepad's "Unicode" starts FF FE, its "Unicode big endian" FE FF.
+Utf16 utf16Mark(const char* data, size_t length) {
+    if (length < 2) return Utf16::No;
+    const auto first = static_cast<unsigned char>(data[0]), second = static_cast<unsigned char>(data[1]);
+    if (first == 0xFF && second == 0xFE) return Utf16::LittleEndian;
+    if (first == 0xFE && second == 0xFF) return Utf16::BigEndian;
+    return Utf16::No;
+}
+
+// The UTF-16 text after its byte-order mark as UTF-8; an odd last byte is no character and goes.
+std::string utf16ToUtf8(const std::string& bytes, Utf16 order) {
+    std::wstring wide;
+    wide.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        wide.push_back(static_cast<wchar_t>(order == Utf16::BigEndian ? (a << 8) | b : (b << 8) | a));
+    }
+    return util::toUtf8(wide);
+}
+
+// The lines of a whole text: UTF-8 as it is, UTF-16 with its mark turned into UTF-8 first, so a file
+// saved from Notepad as "Unicode" reads as the user typed it.
+void splitWhole(const std::string& bytes, std::vector<std::string>& lines) {
+    std::string partial;
+    const Utf16 order = utf16Mark(bytes.data(), bytes.size());
+    if (order == Utf16::No) {
+        util::splitLinesInto(bytes.data(), bytes.size(), lines, partial, true);
+    } else {
+        const std::string text = utf16ToUtf8(bytes, order);
+        util::splitLinesInto(text.data(), text.size(), lines, partial, false);
+    }
+    finishLastLine(partial, lines);
 }
 
 }  // namespace
@@ -68,22 +105,26 @@ void splitLinesInto(const char* data, size_t length, std::vector<std::string>& l
 
 std::vector<std::string> readLines(const std::wstring& path) {
     std::vector<std::string> lines;
-    std::string partial;
     std::string queued;
     if (pendingContents(path, &queued)) {
-        splitLinesInto(queued.data(), queued.size(), lines, partial, true);
-        finishLastLine(partial, lines);
+        splitWhole(queued, lines);
         return lines;
     }
     FILE* file = _wfopen(path.c_str(), L"rb");
     if (!file) return lines;
     char block[kReadBlock];
-    bool first = true;
-    size_t got;
-    while ((got = fread(block, 1, sizeof block, file)) > 0) {
-        splitLinesInto(block, got, lines, partial, first);
-        first = false;
+    size_t got = fread(block, 1, sizeof block, file);
+    if (utf16Mark(block, got) != Utf16::No) {
+        // UTF-16 is turned into UTF-8 whole: a block may end inside a character.
+        std::string bytes(block, got);
+        while ((got = fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
+        fclose(file);
+        splitWhole(bytes, lines);
+        return lines;
     }
+    std::string partial;
+    for (bool first = true; got > 0; got = fread(block, 1, sizeof block, file), first = false)
+        splitLinesInto(block, got, lines, partial, first);
     fclose(file);
     finishLastLine(partial, lines);
     return lines;

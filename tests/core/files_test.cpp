@@ -48,6 +48,43 @@ TEST(Files, ReadLinesJoinsLinesAcrossReadBlocks) {
     EXPECT_EQ(util::readLines(path), (Lines{first, huge, "tail"}));
 }
 
+// The bytes of a text saved as UTF-16 with its byte-order mark, as Notepad saves "Unicode".
+std::string utf16File(const std::wstring& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const wchar_t c : text) {
+        const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST(Files, ReadLinesTurnsUtf16WithAByteOrderMarkIntoUtf8) {
+    const std::wstring path = scratch::folder(L"files-utf16") + L"lines.txt";
+    // Long enough that a read block ends inside a character and inside a "\r\n".
+    const std::wstring longLine(2047, L'é');
+    const std::string longUtf8 = [] {
+        std::string text;
+        for (int i = 0; i < 2047; ++i) text += "é";
+        return text;
+    }();
+    struct Case {
+        std::string bytes;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {utf16File(L"name=Lucía\r\nk=中😀\r\n", false),
+         {"name=Lucía", "k=中😀"}},
+        {utf16File(L"name=Lucía\r\nlast", true), {"name=Lucía", "last"}},
+        {utf16File(longLine + L"\r\n" + longLine + L"\r\n", false), {longUtf8, longUtf8}},
+        {utf16File(L"", false), {}},
+        {utf16File(L"a\r\n", false) + "\x62", {"a"}},  // an odd last byte is no character
+    };
+    for (const Case& c : cases) {
+        scratch::put(path, c.bytes);
+        EXPECT_EQ(util::readLines(path), c.lines) << c.bytes.size() << " bytes";
+    }
+}
+
 TEST(Files, SplitLinesIntoCarriesTheUnfinishedLine) {
     Lines lines;
     std::string partial;
