@@ -2,14 +2,20 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 
 #include "core/file_writer.h"
 #include "core/runtime.h"
+#include "core/text.h"
 
 namespace {
 
-constexpr size_t kReadBlock = 4096;
+constexpr size_t kReadBlock = 4096;  // on the stack of a script's fiber
+constexpr const char* kDeviceNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+// COM and LPT take a digit 1-9, or one of the superscript digits Windows counts as well.
+constexpr const char* kPortDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                       "\u00B9", "\u00B2", "\u00B3"};
 
 std::wstring makeDataDir() {
     const std::wstring plugin = util::pluginDir();
@@ -33,6 +39,62 @@ void finishLine(std::string& line, std::vector<std::string>& lines) {
 // A last line without "\n" counts only when something is left of it.
 void finishLastLine(std::string& partial, std::vector<std::string>& lines) {
     if (!partial.empty() && partial != "\r") finishLine(partial, lines);
+}
+
+enum class Utf16 { No, LittleEndian, BigEndian };
+
+// Notepad's "Unicode" starts FF FE, its "Unicode big endian" FE FF.
+Utf16 utf16Mark(const char* data, size_t length) {
+    if (length < 2) return Utf16::No;
+    const auto first = static_cast<unsigned char>(data[0]), second = static_cast<unsigned char>(data[1]);
+    if (first == 0xFF && second == 0xFE) return Utf16::LittleEndian;
+    if (first == 0xFE && second == 0xFF) return Utf16::BigEndian;
+    return Utf16::No;
+}
+
+// The UTF-16 text after its byte-order mark as UTF-8; an odd last byte is no character and goes.
+std::string utf16ToUtf8(const std::string& bytes, Utf16 order) {
+    std::wstring wide;
+    wide.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        wide.push_back(static_cast<wchar_t>(order == Utf16::BigEndian ? (a << 8) | b : (b << 8) | a));
+    }
+    return util::toUtf8(wide);
+}
+
+// The lines of a whole text: UTF-8 as it is, UTF-16 with its mark turned into UTF-8 first, so a file
+// saved from Notepad as "Unicode" reads as the user typed it.
+void splitWhole(const std::string& bytes, std::vector<std::string>& lines) {
+    std::string partial;
+    const Utf16 order = utf16Mark(bytes.data(), bytes.size());
+    if (order == Utf16::No) {
+        util::splitLinesInto(bytes.data(), bytes.size(), lines, partial, true);
+    } else {
+        const std::string text = utf16ToUtf8(bytes, order);
+        util::splitLinesInto(text.data(), text.size(), lines, partial, false);
+    }
+    finishLastLine(partial, lines);
+}
+
+// The last component of a path, after its last '\\' or '/'.
+std::string lastComponent(const std::wstring& path) {
+    const size_t cut = path.find_last_of(L"\\/");
+    return util::toUtf8(cut == std::wstring::npos ? path : path.substr(cut + 1));
+}
+
+// Opened for reading only when it is a regular file on a disk; INVALID_HANDLE_VALUE otherwise. The
+// name and the attributes are looked at first: opening a device can itself wait.
+HANDLE openRegularFile(const std::wstring& path) {
+    if (util::isDeviceName(lastComponent(path))) return INVALID_HANDLE_VALUE;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return INVALID_HANDLE_VALUE;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE || GetFileType(file) == FILE_TYPE_DISK) return file;
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
 }
 
 }  // namespace
@@ -68,24 +130,13 @@ void splitLinesInto(const char* data, size_t length, std::vector<std::string>& l
 
 std::vector<std::string> readLines(const std::wstring& path) {
     std::vector<std::string> lines;
-    std::string partial;
     std::string queued;
     if (pendingContents(path, &queued)) {
-        splitLinesInto(queued.data(), queued.size(), lines, partial, true);
-        finishLastLine(partial, lines);
+        splitWhole(queued, lines);
         return lines;
     }
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file) return lines;
-    char block[kReadBlock];
-    bool first = true;
-    size_t got;
-    while ((got = fread(block, 1, sizeof block, file)) > 0) {
-        splitLinesInto(block, got, lines, partial, first);
-        first = false;
-    }
-    fclose(file);
-    finishLastLine(partial, lines);
+    std::string bytes;
+    if (readRegularFile(path, &bytes, SIZE_MAX)) splitWhole(bytes, lines);
     return lines;
 }
 
@@ -93,6 +144,56 @@ bool fileExists(const std::wstring& path) {
     if (pendingContents(path, nullptr)) return true;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool isDeviceName(const std::string& name) {
+    std::string base = toUpper(name.substr(0, name.find_first_of(".:")));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (const char* device : kDeviceNames)
+        if (base == device) return true;
+    if (base.size() < 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)) return false;
+    for (const char* digit : kPortDigits)
+        if (base.compare(3, std::string::npos, digit) == 0) return true;
+    return false;
+}
+
+bool pathHasDeviceName(const std::string& path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos) end = path.size();
+        if (isDeviceName(path.substr(start, end - start))) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool isRegularFile(const std::wstring& path) {
+    const HANDLE file = openRegularFile(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+bool readRegularFile(const std::wstring& path, std::string* out, size_t limit) {
+    out->clear();
+    const HANDLE file = openRegularFile(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    char chunk[kReadBlock];
+    while (out->size() < limit) {
+        const DWORD wanted = static_cast<DWORD>(std::min<size_t>(sizeof chunk, limit - out->size()));
+        DWORD got = 0;
+        if (!ReadFile(file, chunk, wanted, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        out->append(chunk, got);
+    }
+    CloseHandle(file);
+    if (!ok) out->clear();
+    return ok;
 }
 
 }  // namespace util

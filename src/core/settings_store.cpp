@@ -39,12 +39,34 @@ std::string fileText(const std::vector<std::pair<std::string, std::string>>& pai
     return text;
 }
 
+// The index holds one entry per pair unless pairs were removed from the list directly.
+bool indexFits(const util::Settings& store) { return store.positions.size() == store.pairs.size(); }
+
+void rebuildIndex(util::Settings& store) {
+    store.positions.clear();
+    for (size_t i = 0; i < store.pairs.size(); ++i) store.positions.emplace(store.pairs[i].first, i);
+}
+
+// The key's place in pairs, pairs.size() when it is absent; the list is searched when the index
+// doesn't fit it.
+size_t placeOf(const util::Settings& store, const std::string& key) {
+    if (indexFits(store)) {
+        const auto found = store.positions.find(key);
+        if (found == store.positions.end()) return store.pairs.size();
+        if (found->second < store.pairs.size() && store.pairs[found->second].first == key) return found->second;
+    }
+    for (size_t i = 0; i < store.pairs.size(); ++i)
+        if (store.pairs[i].first == key) return i;
+    return store.pairs.size();
+}
+
 }  // namespace
 
 namespace util {
 
 bool Settings::load(const std::wstring& path) {
     pairs.clear();
+    positions.clear();
     if (!fileExists(path)) return false;
     for (const std::string& raw : readLines(path)) {
         const std::string line = trim(raw);
@@ -57,9 +79,8 @@ bool Settings::load(const std::wstring& path) {
 }
 
 std::string Settings::get(const std::string& key, const std::string& def) const {
-    for (const auto& [k, v] : pairs)
-        if (k == key) return v;
-    return def;
+    const size_t at = placeOf(*this, key);
+    return at < pairs.size() ? pairs[at].second : def;
 }
 
 int Settings::getInt(const std::string& key, int def) const {
@@ -83,11 +104,13 @@ void Settings::set(const std::string& key, const std::string& value) {
     std::string clean = value;
     for (char& c : clean)
         if (c == '\r' || c == '\n') c = ' ';
-    for (auto& [k, v] : pairs)
-        if (k == key) {
-            v = std::move(clean);
-            return;
-        }
+    if (!indexFits(*this)) rebuildIndex(*this);
+    const size_t at = placeOf(*this, key);
+    if (at < pairs.size()) {
+        pairs[at].second = std::move(clean);
+        return;
+    }
+    positions.insert_or_assign(key, pairs.size());
     pairs.emplace_back(key, std::move(clean));
 }
 

@@ -3,13 +3,19 @@
 // one for long: it loads the file, reads or changes its own keys and saves it whole, so the keys of
 // every other module survive.
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace util {
 
 struct Settings {
-    std::vector<std::pair<std::string, std::string>> pairs;  // in the order keys were first set
+    // In the order keys were first set. Read it freely and remove pairs from it directly if need be
+    // (std::erase_if); add and change values through set, which keeps `positions` right.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    // The place of each key in pairs, so a load of many keys costs one look-up per line; rebuilt by
+    // set when pairs was shortened behind its back, and never trusted without checking the key.
+    std::unordered_map<std::string, size_t> positions;
 
     // Empties the store and reads the file, or the write of it still queued; false when there is
     // neither (a folder doesn't count).

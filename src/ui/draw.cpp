@@ -342,7 +342,8 @@ float decorationTime(bool on) {
 
 int loadPng(const std::string& relativePath) {
     const std::wstring path = util::dataDir() + util::toWide(relativePath);
-    if (!util::fileExists(path)) return -1;
+    // The host reads the file itself: it must not be handed a device or a folder.
+    if (!util::isRegularFile(path)) return -1;
     const int texture = ::createTexture(util::toUtf8(path).c_str());
     return texture < 0 ? -1 : texture;
 }

@@ -77,8 +77,8 @@ bool hasNonAscii(const std::string& text);
 
 // The time the decorations animate with, in steps of 1/20 s; 0 (standing still) when off.
 float decorationTime(bool on);
-// The host texture of a PNG under the data folder (path relative to it, UTF-8); -1 when the file is
-// missing or the host refused it.
+// The host texture of a PNG under the data folder (path relative to it, UTF-8); -1 when it is no
+// regular file (missing, a folder, a device) or the host refused it.
 int loadPng(const std::string& relativePath);
 
 }  // namespace ui

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "core/clock.h"
@@ -122,9 +121,10 @@ bool sameTime(const FILETIME& a, const FILETIME& b) {
     return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
-// A name that stays one file in one folder: no separators, drive or stream colons, or dot names.
+// A name that stays one file in one folder: no separators, drive or stream colons, dot names, or
+// device names, whose reading would wait on the device.
 bool isPlainFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty() || name == "." || name == ".." || util::isDeviceName(name)) return false;
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 32 || std::string("\\/:*?\"<>|").find(c) != std::string::npos)
             return false;
@@ -148,15 +148,12 @@ bool staysInsideFolder(const std::string& path) {
 
 // Width and height from a PNG's header (big-endian at bytes 16 and 20); false when unreadable.
 bool pngSize(const std::wstring& path, uint32_t* width, uint32_t* height) {
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file) return false;
-    unsigned char head[24] = {};
-    const size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    if (got < sizeof head) return false;
+    constexpr size_t kHeaderBytes = 24;
+    std::string head;
+    if (!util::readRegularFile(path, &head, kHeaderBytes) || head.size() < kHeaderBytes) return false;
     auto be32 = [&](int at) {
-        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) | (uint32_t(head[at + 2]) << 8) |
-               uint32_t(head[at + 3]);
+        const auto byte = [&](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(head[at + i])); };
+        return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
     };
     *width = be32(16);
     *height = be32(20);
@@ -200,6 +197,8 @@ void scanFolder(const std::wstring& folder, const std::string& idPrefix, const s
         if (taken >= limit) break;
         ++taken;
         const std::string fileName = util::toUtf8(wideName);
+        // Only a file system that isn't Windows' can hold one, and reading it would read the device.
+        if (util::isDeviceName(fileName)) continue;
         util::Settings store;
         store.load(folder + wideName);
         std::string name = util::trim(store.get("name", ""));
@@ -401,8 +400,13 @@ bool parseColor(const std::string& text, uint32_t* out) {
 int themeImage(const util::Settings& file, const std::string& key, float* aspectOut) {
     const std::string value = util::trim(file.get(key, ""));
     if (value.empty()) return -1;
-    if (!staysInsideFolder(value)) {
-        util::log("theme: image %s refused: a theme's pictures must be inside its folder", value.c_str());
+    const char* refusal = nullptr;
+    if (!staysInsideFolder(value))
+        refusal = "a theme's pictures must be inside its folder";
+    else if (util::pathHasDeviceName(value))
+        refusal = "it names a device";
+    if (refusal) {
+        util::log("theme: image %s refused: %s", value.c_str(), refusal);
         if (aspectOut) *aspectOut = 0;
         return -1;
     }
@@ -415,7 +419,7 @@ int themeImage(const util::Settings& file, const std::string& key, float* aspect
     const std::string fullPath = util::toUtf8(path);
     const auto cached = pictureCache.find(fullPath);
     if (cached != pictureCache.end()) return cached->second;
-    int texture = util::fileExists(path) ? createTexture(fullPath.c_str()) : -1;
+    int texture = util::isRegularFile(path) ? createTexture(fullPath.c_str()) : -1;
     if (texture < 0) {
         texture = -1;
         util::log("theme: image %s not found or not a PNG", value.c_str());

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "support/file_scratch.h"
 #include "support/session.h"
 
@@ -48,6 +50,43 @@ TEST(Files, ReadLinesJoinsLinesAcrossReadBlocks) {
     EXPECT_EQ(util::readLines(path), (Lines{first, huge, "tail"}));
 }
 
+// The bytes of a text saved as UTF-16 with its byte-order mark, as Notepad saves "Unicode".
+std::string utf16File(const std::wstring& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const wchar_t c : text) {
+        const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST(Files, ReadLinesTurnsUtf16WithAByteOrderMarkIntoUtf8) {
+    const std::wstring path = scratch::folder(L"files-utf16") + L"lines.txt";
+    // Long enough that a read block ends inside a character and inside a "\r\n".
+    const std::wstring longLine(2047, L'é');
+    const std::string longUtf8 = [] {
+        std::string text;
+        for (int i = 0; i < 2047; ++i) text += "é";
+        return text;
+    }();
+    struct Case {
+        std::string bytes;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {utf16File(L"name=Lucía\r\nk=中😀\r\n", false),
+         {"name=Lucía", "k=中😀"}},
+        {utf16File(L"name=Lucía\r\nlast", true), {"name=Lucía", "last"}},
+        {utf16File(longLine + L"\r\n" + longLine + L"\r\n", false), {longUtf8, longUtf8}},
+        {utf16File(L"", false), {}},
+        {utf16File(L"a\r\n", false) + "\x62", {"a"}},  // an odd last byte is no character
+    };
+    for (const Case& c : cases) {
+        scratch::put(path, c.bytes);
+        EXPECT_EQ(util::readLines(path), c.lines) << c.bytes.size() << " bytes";
+    }
+}
+
 TEST(Files, SplitLinesIntoCarriesTheUnfinishedLine) {
     Lines lines;
     std::string partial;
@@ -71,6 +110,54 @@ TEST(Files, MissingFilesAndFoldersAreNotFiles) {
     EXPECT_TRUE(util::readLines(folder + L"missing.ini").empty());
     EXPECT_TRUE(util::readLines(folder + L"sub.ini").empty());
     EXPECT_TRUE(util::readLines(folder + L"empty.ini").empty());
+}
+
+TEST(Files, DeviceNamesInAnyCaseWithAnyExtensionOrTrailingBlanksAndDots) {
+    for (const char* name : {"CON", "con", "PRN", "AUX", "aux.png", "AUX.PNG", "aux .png", "aux.", "aux...",
+                             "aux  ", "aux . png", "Nul.txt", "nul.tar.gz", "COM1", "com9.png", "LPT1",
+                             "lpt9.ini", "CONIN$", "conout$.txt", "CLOCK$", "Clock$.png", "COM\u00B9",
+                             "lpt\u00B3.png", "aux:stream"})
+        EXPECT_TRUE(util::isDeviceName(name)) << name;
+    for (const char* name : {"", ".png", "auxiliary.png", "aux_logo.png", "xaux.png", "com10.png", "COM0",
+                             "lpt0.png", "COM", "LPT", "console", "conin", "clock", "nul_", "aux-1.png",
+                             "CON1", "c.on"})
+        EXPECT_FALSE(util::isDeviceName(name)) << name;
+}
+
+TEST(Files, PathsNamingADeviceInAnyComponent) {
+    for (const char* path : {"aux.png", "sub/aux.png", "sub\\COM1", "aux/x.png", "a\\nul .txt\\b.png"})
+        EXPECT_TRUE(util::pathHasDeviceName(path)) << path;
+    for (const char* path : {"", "pictures/logo.png", "sub\\auxiliary.png", "com10/x.png"})
+        EXPECT_FALSE(util::pathHasDeviceName(path)) << path;
+}
+
+// Only a regular file on a disk is opened for reading; names of devices are refused before any open,
+// which for some devices would wait for good.
+TEST(Files, OnlyRegularFilesAreRead) {
+    const std::wstring folder = scratch::folder(L"files-regular");
+    scratch::put(folder + L"logo.png", "0123456789");
+    CreateDirectoryW((folder + L"sub.png").c_str(), nullptr);
+    std::string bytes;
+    EXPECT_TRUE(util::isRegularFile(folder + L"logo.png"));
+    ASSERT_TRUE(util::readRegularFile(folder + L"logo.png", &bytes, 4));
+    EXPECT_EQ(bytes, "0123");
+    ASSERT_TRUE(util::readRegularFile(folder + L"logo.png", &bytes, SIZE_MAX));
+    EXPECT_EQ(bytes, "0123456789");
+
+    // Devices whose names are no device names: a pipe, and the null device by its kernel name.
+    const std::wstring pipe = L"\\\\.\\pipe\\quorvane-files-test";
+    const std::wstring nullDevice = L"\\\\.\\GLOBALROOT\\Device\\Null";
+    const HANDLE server = CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    for (const std::wstring& path : {folder + L"sub.png", folder + L"missing.png", folder + L"aux.png",
+                                     folder + L"COM1.png", folder + L"nul", std::wstring(L"CONOUT$"), pipe,
+                                     nullDevice}) {
+        bytes = "stale";
+        EXPECT_FALSE(util::isRegularFile(path)) << util::toUtf8(path);
+        EXPECT_FALSE(util::readRegularFile(path, &bytes, SIZE_MAX)) << util::toUtf8(path);
+        EXPECT_EQ(bytes, "") << util::toUtf8(path);
+    }
+    CloseHandle(server);
 }
 
 TEST(Files, DataFolderSitsBesideThePlugin) {

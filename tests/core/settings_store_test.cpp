@@ -65,6 +65,19 @@ TEST(Settings, ByteOrderMarkCrlfAndAMissingLastNewlineReadTheSame) {
         EXPECT_EQ(loaded(path, text).pairs, expected) << '"' << text << '"';
 }
 
+// Notepad's "Unicode": UTF-16 little-endian with its byte-order mark and CRLF. The store reads it
+// and writes UTF-8 back, so a save never loses what the user typed.
+TEST(Settings, Utf16FileReadsAndIsWrittenBackAsUtf8) {
+    const std::wstring path = scratch::folder(L"settings-utf16") + L"settings.ini";
+    const std::wstring text = L"# edited in Notepad\r\nplayer_name = José Álvarez\r\nmenu_x=0.25\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (const wchar_t c : text) bytes += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    const util::Settings settings = loaded(path, bytes);
+    EXPECT_EQ(settings.pairs, (Pairs{{"player_name", "José Álvarez"}, {"menu_x", "0.25"}}));
+    ASSERT_TRUE(settings.save(path, nullptr));
+    EXPECT_EQ(scratch::onDisk(path), "player_name=José Álvarez\nmenu_x=0.25\n");
+}
+
 TEST(Settings, JunkLinesAreSkippedAndHugeValuesSurvive) {
     const std::wstring path = scratch::folder(L"settings-junk") + L"settings.ini";
     const std::string huge(50000, 'v');
@@ -162,6 +175,22 @@ TEST_F(SettingsTranslated, TypedSettersWriteNumbersThatReadBack) {
     ASSERT_TRUE(again.load(path));
     EXPECT_EQ(again.getInt("accent", 0), 5);
     EXPECT_EQ(again.getFloat("menu_x", 0.0f), 0.25f);
+}
+
+TEST(Settings, PairsRemovedFromTheListDirectlyLeaveGetAndSetRight) {
+    util::Settings settings;
+    for (const char* key : {"a", "b", "c", "d"}) settings.set(key, key);
+    std::erase_if(settings.pairs, [](const auto& pair) { return pair.first == "b"; });
+    EXPECT_EQ(settings.get("b", "gone"), "gone");
+    EXPECT_EQ(settings.get("d", ""), "d");
+    settings.set("d", "4");
+    settings.set("b", "2");
+    settings.set("a", "1");
+    EXPECT_EQ(settings.pairs, (Pairs{{"a", "1"}, {"c", "c"}, {"d", "4"}, {"b", "2"}}));
+    std::erase_if(settings.pairs, [](const auto& pair) { return pair.first != "b"; });
+    settings.set("c", "3");
+    EXPECT_EQ(settings.pairs, (Pairs{{"b", "2"}, {"c", "3"}}));
+    EXPECT_EQ(settings.get("a", "gone"), "gone");
 }
 
 TEST(Settings, NoKeyOrValueCanAddKeysToTheFile) {

@@ -421,6 +421,17 @@ TEST_F(Themes, UnreadableLogoKeepsTheDefaultAspect) {
     EXPECT_FLOAT_EQ(aspect, 0.0f);
 }
 
+// A logo_image value that themeImage refuses, with no texture, no aspect and one log line saying why.
+void expectRefused(const char* value, const char* reason) {
+    util::Settings file;
+    file.set("logo_image", value);
+    const int from = sim_logCount();
+    float aspect = -1;
+    EXPECT_EQ(ui::themeImage(file, "logo_image", &aspect), -1) << value;
+    EXPECT_EQ(aspect, 0.0f) << value;
+    EXPECT_EQ(logsSince(from, reason), 1) << value;
+}
+
 TEST_F(Themes, PicturePathsMayNotLeaveTheirFolder) {
     put(L"outside.png", png(4, 1));
     put(L"themes\\sub\\ok.png", png(4, 1));
@@ -429,15 +440,7 @@ TEST_F(Themes, PicturePathsMayNotLeaveTheirFolder) {
     const char* refused[] = {"..\\outside.png", "../outside.png", "sub\\..\\..\\outside.png", "sub/../x.png",
                              "C:\\Windows\\win.ini", "c:x.png", "\\x.png", "/x.png", "\\\\server\\share\\x.png",
                              "x.png:stream", ".."};
-    for (const char* value : refused) {
-        util::Settings file;
-        file.set("logo_image", value);
-        const int from = sim_logCount();
-        float aspect = -1;
-        EXPECT_EQ(ui::themeImage(file, "logo_image", &aspect), -1) << value;
-        EXPECT_EQ(aspect, 0.0f) << value;
-        EXPECT_EQ(logsSince(from, "refused: a theme's pictures must be inside its folder"), 1) << value;
-    }
+    for (const char* value : refused) expectRefused(value, "refused: a theme's pictures must be inside its folder");
     for (const char* value : {"sub\\ok.png", "sub/ok.png", "x.png", "./x.png"}) {
         util::Settings file;
         file.set("logo_image", value);
@@ -450,6 +453,28 @@ TEST_F(Themes, PicturePathsMayNotLeaveTheirFolder) {
     EXPECT_EQ(ui::themeImage(dots, "logo_image", nullptr), -1);
     EXPECT_EQ(logsSince(from, "theme: image ..x.png not found or not a PNG"), 1);
     theme_support::remove(L"outside.png");
+}
+
+// Reading a device can wait for good and freeze the game: such names are refused before any open.
+TEST_F(Themes, PicturesNamedAfterDevicesAreRefused) {
+    applyFile("devices.ini", "");
+    for (const char* value : {"aux.png", "AUX", "aux .png", "COM1.png", "sub/nul.txt", "con\\x.png", "CONOUT$",
+                              "lpt9.png.", "Clock$.png"})
+        expectRefused(value, "refused: it names a device");
+    for (const char* value : {"auxiliary.png", "com10.png"}) {
+        util::Settings file;
+        file.set("logo_image", value);
+        const int from = sim_logCount();
+        EXPECT_EQ(ui::themeImage(file, "logo_image", nullptr), -1) << value;
+        EXPECT_EQ(logsSince(from, "not found or not a PNG"), 1) << value;
+    }
+    const int from = sim_logCount();
+    const ui::Theme& t = applyFile("logo-aux.ini", "logo_image = aux.png\nbanner_image=COM1.png\n");
+    EXPECT_EQ(t.logoImage, -1);
+    EXPECT_EQ(t.bannerImage, -1);
+    EXPECT_FLOAT_EQ(t.logoAspect, 1.0f);
+    EXPECT_EQ(logsSince(from, "theme: image aux.png refused: it names a device"), 1);
+    EXPECT_EQ(logsSince(from, "theme: image COM1.png refused: it names a device"), 1);
 }
 
 TEST(ThemeTitles, TitlePictureOncePerPageAndOnlyFromTheTitlesFolder) {
@@ -465,7 +490,8 @@ TEST(ThemeTitles, TitlePictureOncePerPageAndOnlyFromTheTitlesFolder) {
     EXPECT_EQ(sim_textureCount(), textures + 1);
 
     for (const char* id :
-         {"", "no_title_here", "..\\title_escape", "../title_escape", "a:b", "..", "sub\\title_test"}) {
+         {"", "no_title_here", "..\\title_escape", "../title_escape", "a:b", "..", "sub\\title_test", "aux",
+          "COM1", "nul.old"}) {
         ui::Menu other;
         other.id = id;
         EXPECT_EQ(ui::pageTitleTexture(other), -1) << id;
