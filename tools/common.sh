@@ -36,7 +36,10 @@ ensure_packages() {
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing: ${missing[*]}"
         local sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        if [ "$(id -u)" -ne 0 ]; then
+            command -v sudo >/dev/null || { echo "error: installing needs root or sudo (missing: ${missing[*]})" >&2; exit 1; }
+            sudo="sudo"
+        fi
         $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
         $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
     fi
@@ -64,8 +67,10 @@ start_wine() {
     if [ ! -f "$WINEPREFIX/.quorvane-prefix-2" ]; then
         echo "Making the wine prefix in $WINEPREFIX (once; about 15 s)"
         rm -rf "$WINEPREFIX"
-        wineboot -i >/dev/null 2>&1 || true
+        # wineboot's own exit status says little here (no display); the registry it writes says more.
+        wineboot -i >"$BUILD/wineboot.log" 2>&1 || true
         wineserver -w
+        [ -f "$WINEPREFIX/system.reg" ] || { echo "error: wine could not make its prefix (see $BUILD/wineboot.log)" >&2; exit 1; }
         wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
         # No display here: the null driver still lets the overlay tests create and measure windows.
         wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1

@@ -1,6 +1,7 @@
 #pragma once
 // The menu as a whole: the two pages that belong to no feature (the Main Menu and the Spawner hub),
-// every module's pages registered in one fixed order, and the links between them.
+// every module's pages registered in one fixed order, and the links between them. Uses the menu
+// model (ui/menu.h) and each feature's page builder. UI script only.
 #include "ui/menu.h"
 
 namespace main {

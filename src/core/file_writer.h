@@ -2,6 +2,7 @@
 // Writing files whole: through a temporary file moved over the target, either at once or queued to a
 // background writer thread that writes only the newest queued contents of each path. Readers ask
 // pendingContents first, so a file saved in the background reads back at once as it was saved.
+// Any thread: the queue has its own lock; the writer thread holds a reference on the plug-in module.
 #include <windows.h>
 
 #include <cstdint>

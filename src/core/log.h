@@ -1,5 +1,6 @@
 #pragma once
-// Log lines, notifications, formatted user texts and plain formatted values.
+// Log lines, notifications, formatted user texts and plain formatted values, through RiriVode's
+// logLine and showNotification; user texts are translated with core/i18n.h. Either script.
 #include <string>
 
 namespace util {

@@ -1,3 +1,8 @@
+// Drawing the open menu, top to bottom, once a frame. In order: the caches and hint tables; the
+// header (glow, banner picture or word mark, holiday trim, version and site, title bar); the
+// breadcrumb and the rows; the description, composed, wrapped and cached; the footer hints in the
+// keyboard's or the pad's words; the border and the text entry box; then the ui:: operations
+// (opacity and slide, breadcrumb text, hints, drawMenu, which runs the steps in order).
 #include "ui/menu_draw.h"
 
 #include <algorithm>

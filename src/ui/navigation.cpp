@@ -1,3 +1,7 @@
+// The menu's per-frame step. In order: the stack and the open state; keeping keys from the game;
+// the open fraction, selection bar and window size; NEW badges seen by dwelling and their save;
+// the buttons on rows; rows run by a key binding; then the ui:: operations (tick, navigate, open,
+// close, the page operations, runBoundRow).
 #include "ui/navigation.h"
 
 #include <windows.h>

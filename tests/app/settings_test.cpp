@@ -1,5 +1,7 @@
 // The global settings: what settings.ini gives the record, what the record writes back, and the
-// hotkey keys and pad combos with their checks.
+// hotkey keys and pad combos with their checks. In order: the header and key names; numbers,
+// switches, accent and theme file, language; hotkey keys and reserved keys; pad combos; saving and
+// keeping other modules' keys; the hotkey module and the NEW badges' seen set reading the record.
 #include "app/settings.h"
 
 #include <gtest/gtest.h>

@@ -19,6 +19,16 @@ void copyInto(const std::wstring& folder, const wchar_t* from, const wchar_t* to
     fs::copy_file(session::binDir() + from, folder + to, fs::copy_options::overwrite_existing);
 }
 
+// Quorvane.asi runs the game and a second copy, QuorvaneB.asi, waits; 10 frames in. The first copy.
+HMODULE startOwnerAndWaiter(const char* name) {
+    const std::wstring folder = session::prepare(name);
+    copyInto(folder, L"Quorvane.asi", L"mods\\QuorvaneB.asi");
+    HMODULE first = session::loadPlugin(folder);
+    if (!first || !sim_loadPlugin((folder + L"mods\\QuorvaneB.asi").c_str())) return nullptr;
+    sim_runFrames(10);
+    return first;
+}
+
 TEST(Instance, SecondCopyWaitsAndTakesOverFortyFiveFramesAfterTheFirstStops) {
     const std::wstring folder = session::prepare("two-copies");
     copyInto(folder, L"Quorvane.asi", L"mods\\QuorvaneB.asi");
@@ -53,11 +63,8 @@ TEST(Instance, SecondCopyWaitsAndTakesOverFortyFiveFramesAfterTheFirstStops) {
 }
 
 TEST(Instance, UnloadingTheOwnerFreesTheGameAtOnce) {
-    const std::wstring folder = session::prepare("owner-unloads");
-    copyInto(folder, L"Quorvane.asi", L"mods\\QuorvaneB.asi");
-    HMODULE first = session::loadPlugin(folder);
-    ASSERT_NE(sim_loadPlugin((folder + L"mods\\QuorvaneB.asi").c_str()), nullptr);
-    sim_runFrames(10);
+    HMODULE first = startOwnerAndWaiter("owner-unloads");
+    ASSERT_NE(first, nullptr);
     ASSERT_TRUE(sim_unloadPlugin(first));
     sim_runFrames(3);
     EXPECT_EQ(session::logCount(kReadyPart), 2);
@@ -67,11 +74,8 @@ TEST(Instance, UnloadingTheOwnerFreesTheGameAtOnce) {
 // Every copy's keyboard handler sees every key; the one that waited must not act on presses that
 // were meant for the copy running the game when it takes over.
 TEST(Instance, ACopyThatWaitedIgnoresThePressesMadeBeforeItTookOver) {
-    const std::wstring folder = session::prepare("waiter-keys");
-    copyInto(folder, L"Quorvane.asi", L"mods\\QuorvaneB.asi");
-    HMODULE first = session::loadPlugin(folder);
-    ASSERT_NE(sim_loadPlugin((folder + L"mods\\QuorvaneB.asi").c_str()), nullptr);
-    sim_runFrames(10);
+    HMODULE first = startOwnerAndWaiter("waiter-keys");
+    ASSERT_NE(first, nullptr);
     for (int press = 0; press < 2; ++press) {
         sim_tapKey(VK_F7);
         sim_runFrames(5);
@@ -89,11 +93,8 @@ TEST(Instance, ACopyThatWaitedIgnoresThePressesMadeBeforeItTookOver) {
 
 // Buttons held on the pad while the copy takes over were pressed for the other copy as well.
 TEST(Instance, ACopyThatTakesOverIgnoresPadButtonsHeldFromBefore) {
-    const std::wstring folder = session::prepare("waiter-pad");
-    copyInto(folder, L"Quorvane.asi", L"mods\\QuorvaneB.asi");
-    HMODULE first = session::loadPlugin(folder);
-    ASSERT_NE(sim_loadPlugin((folder + L"mods\\QuorvaneB.asi").c_str()), nullptr);
-    sim_runFrames(10);
+    HMODULE first = startOwnerAndWaiter("waiter-pad");
+    ASSERT_NE(first, nullptr);
     PadReport menuCombo;
     menuCombo.buttons = 0x0200 | 0x0004;  // RB + d-pad left
     sim_setPad(&menuCombo, 1);

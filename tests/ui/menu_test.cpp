@@ -1,3 +1,5 @@
+// The menu model. Sections: the page registry; builders and modifiers; value texts; adjusting
+// values; availability; Select on a row; building pages.
 #include "ui/menu.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,9 @@
 // The menu step: the navigation stack, the buttons on rows, key bindings running rows, opening and
 // closing, and what the game is kept from. Input goes in through the keyboard handler and the pad
-// stand-in, and each frame is one ui::tick on the sim's virtual clock.
+// stand-in, and each frame is one ui::tick on the sim's virtual clock. Sections: clamping; moving the
+// selection; Left and Right on value rows; Select, the second action, Back; the page operations;
+// opening and closing, and what the game is kept from; a row binding waiting for its row; rows run by
+// a key binding.
 #include "ui/navigation.h"
 
 #include <gtest/gtest.h>
