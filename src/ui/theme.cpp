@@ -194,11 +194,11 @@ void scanFolder(const std::wstring& folder, const std::string& idPrefix, const s
         const std::wstring wideName = found.cFileName;
         // A short-name match ("x.inix" answering "*.ini") is not a theme file.
         if (!endsWithIni(wideName)) continue;
-        if (taken >= limit) break;
-        ++taken;
         const std::string fileName = util::toUtf8(wideName);
         // Only a file system that isn't Windows' can hold one, and reading it would read the device.
         if (util::isDeviceName(fileName)) continue;
+        if (taken >= limit) break;
+        ++taken;
         util::Settings store;
         store.load(folder + wideName);
         std::string name = util::trim(store.get("name", ""));
