@@ -1,5 +1,7 @@
 #include "ui/keyboard.h"
 
+#include <xinput.h>
+
 #include <atomic>
 
 #include "core/ririvode.h"
@@ -10,13 +12,13 @@
 namespace {
 
 constexpr unsigned kKeys = 256;
-constexpr DWORD kPadFirst = 195, kPadLast = 218;
+constexpr DWORD kPadFirst = VK_GAMEPAD_A, kPadLast = VK_GAMEPAD_RIGHT_THUMBSTICK_LEFT;
 // RiriVode also sends pad buttons as key messages: a press one source counted is not counted again
 // when the other brings it within this time.
 constexpr DWORD kPadEchoMs = 300;
 constexpr uint8_t kTriggerOnAbove = 128;
 constexpr uint8_t kTriggerStaysOnAbove = 64;
-constexpr uint16_t kTriggerBits = 0x0C00;
+constexpr uint16_t kTriggerBits = ui::kPadLeftTrigger | ui::kPadRightTrigger;
 constexpr double kFirstRepeat = 0.32;
 constexpr double kRepeat = 0.075;
 constexpr double kFastRepeat = 0.03;
@@ -51,13 +53,32 @@ struct PadKey {
 };
 // Gamepad virtual keys that still drive combos when our own pad read gets nothing.
 constexpr PadKey kPadKeyBits[] = {
-    {195, 0x1000}, {196, 0x2000}, {197, 0x4000}, {198, 0x8000}, {200, 0x0100}, {199, 0x0200},
-    {201, 0x0400}, {202, 0x0800}, {203, 0x0001}, {204, 0x0002}, {205, 0x0004}, {206, 0x0008},
-    {207, 0x0010}, {208, 0x0020}, {209, 0x0040}, {210, 0x0080},
+    {VK_GAMEPAD_A, XINPUT_GAMEPAD_A},
+    {VK_GAMEPAD_B, XINPUT_GAMEPAD_B},
+    {VK_GAMEPAD_X, XINPUT_GAMEPAD_X},
+    {VK_GAMEPAD_Y, XINPUT_GAMEPAD_Y},
+    {VK_GAMEPAD_LEFT_SHOULDER, XINPUT_GAMEPAD_LEFT_SHOULDER},
+    {VK_GAMEPAD_RIGHT_SHOULDER, XINPUT_GAMEPAD_RIGHT_SHOULDER},
+    {VK_GAMEPAD_LEFT_TRIGGER, ui::kPadLeftTrigger},
+    {VK_GAMEPAD_RIGHT_TRIGGER, ui::kPadRightTrigger},
+    {VK_GAMEPAD_DPAD_UP, XINPUT_GAMEPAD_DPAD_UP},
+    {VK_GAMEPAD_DPAD_DOWN, XINPUT_GAMEPAD_DPAD_DOWN},
+    {VK_GAMEPAD_DPAD_LEFT, XINPUT_GAMEPAD_DPAD_LEFT},
+    {VK_GAMEPAD_DPAD_RIGHT, XINPUT_GAMEPAD_DPAD_RIGHT},
+    {VK_GAMEPAD_MENU, XINPUT_GAMEPAD_START},
+    {VK_GAMEPAD_VIEW, XINPUT_GAMEPAD_BACK},
+    {VK_GAMEPAD_LEFT_THUMBSTICK_BUTTON, XINPUT_GAMEPAD_LEFT_THUMB},
+    {VK_GAMEPAD_RIGHT_THUMBSTICK_BUTTON, XINPUT_GAMEPAD_RIGHT_THUMB},
 };
 // Pad bits our own read turns into gamepad virtual keys: the ones menus and features ask for by key.
 constexpr PadKey kKeyedBits[] = {
-    {203, 0x0001}, {204, 0x0002}, {205, 0x0004}, {206, 0x0008}, {199, 0x0200}, {195, 0x1000}, {196, 0x2000},
+    {VK_GAMEPAD_DPAD_UP, XINPUT_GAMEPAD_DPAD_UP},
+    {VK_GAMEPAD_DPAD_DOWN, XINPUT_GAMEPAD_DPAD_DOWN},
+    {VK_GAMEPAD_DPAD_LEFT, XINPUT_GAMEPAD_DPAD_LEFT},
+    {VK_GAMEPAD_DPAD_RIGHT, XINPUT_GAMEPAD_DPAD_RIGHT},
+    {VK_GAMEPAD_RIGHT_SHOULDER, XINPUT_GAMEPAD_RIGHT_SHOULDER},
+    {VK_GAMEPAD_A, XINPUT_GAMEPAD_A},
+    {VK_GAMEPAD_B, XINPUT_GAMEPAD_B},
 };
 
 struct ButtonInputs {
@@ -67,8 +88,12 @@ struct ButtonInputs {
 };
 // Up to Back; Menu has its hotkey's key and the menu combo instead.
 constexpr ButtonInputs kButtonInputs[] = {
-    {{38, 104, 0}, 203, 0x0001},  {{40, 98, 0}, 204, 0x0002},  {{37, 100, 0}, 205, 0x0004},
-    {{39, 102, 0}, 206, 0x0008},  {{13, 101, 0}, 195, 0x1000}, {{8, 96, 189}, 196, 0x2000},
+    {{VK_UP, VK_NUMPAD8, 0}, VK_GAMEPAD_DPAD_UP, XINPUT_GAMEPAD_DPAD_UP},
+    {{VK_DOWN, VK_NUMPAD2, 0}, VK_GAMEPAD_DPAD_DOWN, XINPUT_GAMEPAD_DPAD_DOWN},
+    {{VK_LEFT, VK_NUMPAD4, 0}, VK_GAMEPAD_DPAD_LEFT, XINPUT_GAMEPAD_DPAD_LEFT},
+    {{VK_RIGHT, VK_NUMPAD6, 0}, VK_GAMEPAD_DPAD_RIGHT, XINPUT_GAMEPAD_DPAD_RIGHT},
+    {{VK_RETURN, VK_NUMPAD5, 0}, VK_GAMEPAD_A, XINPUT_GAMEPAD_A},
+    {{VK_BACK, VK_NUMPAD0, VK_OEM_MINUS}, VK_GAMEPAD_B, XINPUT_GAMEPAD_B},
 };
 
 struct PadExports {
@@ -96,7 +121,7 @@ bool inRange(int vk) { return vk >= 1 && vk <= 255; }
 
 bool isPadKey(DWORD vk) { return vk >= kPadFirst && vk <= kPadLast; }
 
-bool isModifierKey(DWORD vk) { return (vk >= 16 && vk <= 18) || (vk >= 160 && vk <= 165); }
+bool isModifierKey(DWORD vk) { return (vk >= VK_SHIFT && vk <= VK_MENU) || (vk >= VK_LSHIFT && vk <= VK_RMENU); }
 
 int handlerModifiers(bool withAlt) {
     int bits = ui::currentModifiers();
@@ -204,7 +229,7 @@ void keyboardHandler(DWORD key, WORD, BYTE, BOOL, BOOL withAlt, BOOL wasDownBefo
         }
         if (wasDownBefore) return;
         // Esc stays held in the tables, so the menu step keeps it from the game until it is let go.
-        if (offerCapturedKey(static_cast<int>(key), handlerModifiers(withAlt)) && key == 27) keys.down[key] = true;
+        if (offerCapturedKey(static_cast<int>(key), handlerModifiers(withAlt)) && key == VK_ESCAPE) keys.down[key] = true;
         return;
     }
     // Its release is swallowed as well, capture or not.
@@ -237,9 +262,9 @@ int keyPressModifiers(int vk) { return inRange(vk) ? keys.pressModifiers[vk].loa
 
 int currentModifiers() {
     int bits = 0;
-    if (isDown(17) || isDown(162) || isDown(163)) bits |= 1;
-    if (isDown(18) || isDown(164) || isDown(165)) bits |= 2;
-    if (isDown(16) || isDown(160) || isDown(161)) bits |= 4;
+    if (isDown(VK_CONTROL) || isDown(VK_LCONTROL) || isDown(VK_RCONTROL)) bits |= 1;
+    if (isDown(VK_MENU) || isDown(VK_LMENU) || isDown(VK_RMENU)) bits |= 2;
+    if (isDown(VK_SHIFT) || isDown(VK_LSHIFT) || isDown(VK_RSHIFT)) bits |= 4;
     return bits;
 }
 
@@ -287,8 +312,8 @@ void pollPad() {
     pad.leftTriggerOn = triggerOn(pad.leftTriggerOn, report.leftTrigger);
     pad.rightTriggerOn = triggerOn(pad.rightTriggerOn, report.rightTrigger);
     uint16_t bits = report.buttons & static_cast<uint16_t>(~kTriggerBits);
-    if (pad.leftTriggerOn) bits |= 0x0400;
-    if (pad.rightTriggerOn) bits |= 0x0800;
+    if (pad.leftTriggerOn) bits |= ui::kPadLeftTrigger;
+    if (pad.rightTriggerOn) bits |= ui::kPadRightTrigger;
     // Pads that reach us only as RiriVode's key messages still drive combos.
     if (!answered)
         for (const PadKey& row : kPadKeyBits)

@@ -21,7 +21,12 @@ struct ButtonState {
     double nextRepeatAt = 0;   // clock at which the next auto-repeat step is due
 };
 
-// The pad as the last poll saw it: XInput button bits, the triggers as 0x0400 (left) and 0x0800 (right).
+// The triggers' bits beside XInput's button bits, in the two places XInput leaves free.
+constexpr uint16_t kPadLeftTrigger = 0x0400;
+constexpr uint16_t kPadRightTrigger = 0x0800;
+
+// The pad as the last poll saw it: XInput button bits, the triggers as kPadLeftTrigger and
+// kPadRightTrigger.
 struct PadButtonState {
     uint16_t buttons = 0;          // held at this poll
     uint16_t previousButtons = 0;  // held at the poll before
