@@ -177,6 +177,11 @@ void answer32(uint64_t* result, uint32_t value);
 void answerByte(uint64_t* result, bool value);
 void answerEntity(uint64_t* result, Entity entity);
 void answerVector(uint64_t* result, const Vec3& vector);
+// An answer through an out-argument: when found, copies size bytes of value into the area whose
+// address is the word at `at` and answers 1; otherwise (or without an address) answers 0 and leaves
+// the area alone.
+void answerThrough(const uint64_t* args, int count, int at, bool found, const void* value, size_t size,
+                   uint64_t* result);
 
 // Area files in sim/natives/.
 void registerPlayer();

@@ -91,6 +91,17 @@ void answerEntity(uint64_t* result, Entity entity) {
 
 void answerVector(uint64_t* result, const Vec3& vector) { std::memcpy(result, &vector, sizeof vector); }
 
+void answerThrough(const uint64_t* args, int count, int at, bool found, const void* value, size_t size,
+                   uint64_t* result) {
+    void* area = reinterpret_cast<void*>(wordAt(args, count, at));
+    if (!found || !area) {
+        answer32(result, 0);
+        return;
+    }
+    std::memcpy(area, value, size);
+    answer32(result, 1);
+}
+
 void beginFrame() { frameCallCount = 0; }
 
 uint32_t frameCalls() { return frameCallCount.load(); }

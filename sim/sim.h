@@ -157,6 +157,7 @@ SIM_API Entity sim_playerPed();  // null before the player exists
 SIM_API Entity sim_addEntity(int type, ModelKey model, const Vec3* position, float heading);
 SIM_API int sim_removeEntity(Entity entity);
 SIM_API int sim_entityExists(Entity entity);
+// A seated ped is where its vehicle is.
 SIM_API int sim_entityPosition(Entity entity, Vec3* out);
 SIM_API int sim_setEntityPosition(Entity entity, const Vec3* position);
 // 0 when the entity doesn't exist (health -1).

@@ -268,7 +268,8 @@ SIM_API int sim_pedSeat(Entity ped) {
 
 SIM_API int sim_setVehicleSeats(Entity vehicle, int passengerSeats) {
     world::Body* body = world::find(vehicle);
-    if (!body || body->type != SIM_VEHICLE || passengerSeats < 0 || passengerSeats > world::kMostPassengerSeats) return 0;
+    if (!body || body->type != SIM_VEHICLE || passengerSeats < 0 || passengerSeats > world::kMostPassengerSeats)
+        return 0;
     body->passengerSeats = passengerSeats;
     return 1;
 }

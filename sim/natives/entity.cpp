@@ -28,11 +28,13 @@ void isEntityAPed(const uint64_t* args, int count, uint64_t* result) {
 
 // Entity, then a 0 word; the position as {x, y, z, 0} in the first 16 bytes.
 void entityPosition(const uint64_t* args, int count, uint64_t* result) {
-    if (const world::Body* body = natives::bodyAt(args, count, 0)) natives::answerVector(result, world::positionOf(*body));
+    if (const world::Body* body = natives::bodyAt(args, count, 0))
+        natives::answerVector(result, world::positionOf(*body));
 }
 
 void entityHeading(const uint64_t* args, int count, uint64_t* result) {
-    if (const world::Body* body = natives::bodyAt(args, count, 0)) natives::answer32(result, natives::bitsOf(body->heading));
+    if (const world::Body* body = natives::bodyAt(args, count, 0))
+        natives::answer32(result, natives::bitsOf(body->heading));
 }
 
 void entityModel(const uint64_t* args, int count, uint64_t* result) {

@@ -1,6 +1,4 @@
 // The ground probe: how high the ground lies under a point.
-#include <cstring>
-
 #include "internal.h"
 
 namespace {
@@ -14,13 +12,7 @@ constexpr uint64_t kGroundZ = 0x9CE61954D5D63565ULL;
 void groundZ(const uint64_t* args, int count, uint64_t* result) {
     const Vec3 start = natives::vectorAt(args, count, 0);
     const float ground = world::groundHeight();
-    auto* height = reinterpret_cast<float*>(natives::wordAt(args, count, 2));
-    if (ground > start.z || !height) {
-        natives::answer32(result, 0);
-        return;
-    }
-    std::memcpy(height, &ground, sizeof ground);
-    natives::answer32(result, 1);
+    natives::answerThrough(args, count, 2, !(ground > start.z), &ground, sizeof ground, result);
 }
 
 }  // namespace

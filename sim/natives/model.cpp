@@ -41,7 +41,9 @@ void isModelABoat(const uint64_t* args, int count, uint64_t* result) {
     natives::answerByte(result, model && model->boat);
 }
 
-void isModelValid(const uint64_t* args, int count, uint64_t* result) { natives::answerByte(result, modelAt(args, count) != nullptr); }
+void isModelValid(const uint64_t* args, int count, uint64_t* result) {
+    natives::answerByte(result, modelAt(args, count) != nullptr);
+}
 
 }  // namespace
 

@@ -12,13 +12,15 @@ bool isPed(const world::Body* body) { return body && body->type == SIM_PED; }
 
 // Ped, then three 32-bit words the sim doesn't read; 1 while the ped sits in a live vehicle.
 void pedInAnyVehicle(const uint64_t* args, int count, uint64_t* result) {
-    const bool seated = isPed(natives::bodyAt(args, count, 0)) && world::vehicleOf(natives::entityAt(args, count, 0)) != Entity{};
+    const Entity ped = natives::entityAt(args, count, 0);
+    const bool seated = isPed(natives::bodyAt(args, count, 0)) && world::vehicleOf(ped) != Entity{};
     natives::answer32(result, seated ? 1 : 0);
 }
 
 // Ped, then a 32-bit word the sim doesn't read; the vehicle the ped sits in, null on foot.
 void vehiclePedIsIn(const uint64_t* args, int count, uint64_t* result) {
-    if (isPed(natives::bodyAt(args, count, 0))) natives::answerEntity(result, world::vehicleOf(natives::entityAt(args, count, 0)));
+    if (isPed(natives::bodyAt(args, count, 0)))
+        natives::answerEntity(result, world::vehicleOf(natives::entityAt(args, count, 0)));
 }
 
 // Ped, vehicle, seat (-1 the driver). A seat the vehicle doesn't have leaves everything as it was.

@@ -1,6 +1,4 @@
 // Natives about the player.
-#include <cstring>
-
 #include "internal.h"
 
 namespace {
@@ -19,13 +17,8 @@ void playerIndex(const uint64_t*, int, uint64_t* result) { natives::answer32(res
 // answers 0 and leaves the area alone while the player aims at nothing.
 void playerAimTarget(const uint64_t* args, int count, uint64_t* result) {
     const Entity target = world::aimTarget();
-    auto* area = reinterpret_cast<Entity*>(natives::wordAt(args, count, 1));
-    if (natives::u32At(args, count, 0) != world::kPlayerIndex || target == Entity{} || !area) {
-        natives::answer32(result, 0);
-        return;
-    }
-    std::memcpy(area, &target, sizeof target);
-    natives::answer32(result, 1);
+    const bool aiming = natives::u32At(args, count, 0) == world::kPlayerIndex && target != Entity{};
+    natives::answerThrough(args, count, 1, aiming, &target, sizeof target, result);
 }
 
 }  // namespace

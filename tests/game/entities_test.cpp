@@ -223,7 +223,8 @@ TEST_F(GameTest, PlacingAPedSeatsItOrStandsItAtThePosition) {
     };
     const Entity gone = addVehicle();
     ASSERT_EQ(sim_removeEntity(gone), 1);
-    for (const Case& c : {Case{"seat below -1", car, -2}, Case{"no vehicle", Entity{}, 0}, Case{"vehicle gone", gone, 0}}) {
+    const Case cases[] = {{"seat below -1", car, -2}, {"no vehicle", Entity{}, 0}, {"vehicle gone", gone, 0}};
+    for (const Case& c : cases) {
         ASSERT_EQ(sim_setPedInVehicle(ped, car, 1), 1);
         const uint64_t seated = sim_nativeCallsOf(kSetPedIntoVehicle);
         game::placePed(ped, Vec3{7, 8, 9, 0}, 135.0f, c.vehicle, c.seat);

@@ -40,7 +40,9 @@ inline int runInWorker(std::function<void()> work) {
     return -1;
 }
 
-inline Entity addPed(const Vec3& at = Vec3{}, float heading = 0) { return sim_addEntity(SIM_PED, 0x1001, &at, heading); }
+inline Entity addPed(const Vec3& at = Vec3{}, float heading = 0) {
+    return sim_addEntity(SIM_PED, 0x1001, &at, heading);
+}
 inline Entity addVehicle(const Vec3& at = Vec3{}, float heading = 0) {
     return sim_addEntity(SIM_VEHICLE, 0x2002, &at, heading);
 }
