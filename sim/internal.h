@@ -89,20 +89,67 @@ void reset();
 }  // namespace draw
 
 namespace world {
+// Seats of a vehicle: -1 the driver, then passenger seats from 0.
+constexpr int kDriverSeat = -1;
+constexpr int kNoSeat = -2;
+constexpr int kDefaultPassengerSeats = 3;
+constexpr int kMostPassengerSeats = 32;
+// The one player of story mode, and its model's key (MurmurHash3 of "sim_player").
+constexpr uint32_t kPlayerIndex = 0;
+constexpr ModelKey kPlayerModel = 0x0299D79F3E1604E5ULL;
+
 struct Body {
     int type = 0;
     ModelKey model = 0;
-    Vec3 position;
+    Vec3 position;  // a seated ped's own position is where it got in; it is shown at its vehicle's
     float heading = 0;
     int health = 200;
     bool visible = true;
+    // A ped: the vehicle it sits in (null on foot) and its seat.
+    Entity vehicle;
+    int seat = kNoSeat;
+    // A vehicle: how many passenger seats it has besides the driver's.
+    int passengerSeats = kDefaultPassengerSeats;
+    // A ped: the weapon collections handed to it, oldest first.
+    std::vector<uint32_t> weaponCollections;
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);
 Entity player();
 Entity add(int type, ModelKey model, const Vec3& position, float heading);
+// Where a body is: a seated ped is where its vehicle is.
+Vec3 positionOf(const Body& body);
+// The live vehicle a ped sits in, null on foot (or when its vehicle is gone).
+Entity vehicleOf(Entity ped);
+// The ped in a seat of a vehicle, null when the seat is empty or the vehicle has no such seat.
+Entity occupant(Entity vehicle, int seat);
+// Seats a ped, moving whoever sat there out; false when the ped, the vehicle or the seat isn't there.
+bool seat(Entity ped, Entity vehicle, int seat);
+// The ped gets out and stands where its vehicle is.
+void leaveVehicle(Entity ped);
+// What the player aims at: null when nothing (or the aimed entity is gone).
+Entity aimTarget();
+// The height of the flat ground everywhere.
+float groundHeight();
 void reset();
 }  // namespace world
+
+// The game's model store: models known by key; a requested model takes some frames to load, a key the
+// store doesn't know is invalid and never loads.
+namespace model_store {
+struct Model {
+    int type = 0;  // SimEntityType
+    bool boat = false;
+    int loadFrames = 0;
+    bool requested = false;
+    uint64_t requestedAt = 0;  // frame index of the first request since the last release
+};
+const Model* find(ModelKey key);
+void request(ModelKey key);
+bool loaded(ModelKey key);
+void release(ModelKey key);
+void reset();
+}  // namespace model_store
 
 namespace natives {
 // Fills result (at least 32 zeroed words) from the pushed argument words.
@@ -112,9 +159,37 @@ void start();
 void beginFrame();
 uint32_t frameCalls();
 void reset();
+
+// Reading the pushed words: an entity is two words, a vector two ({x, y}, {z, w}), a 32-bit value
+// the low half of one word. Missing words read as zero.
+Entity entityAt(const uint64_t* args, int count, int at);
+Vec3 vectorAt(const uint64_t* args, int count, int at);
+uint32_t u32At(const uint64_t* args, int count, int at);
+float floatAt(const uint64_t* args, int count, int at);
+uint64_t wordAt(const uint64_t* args, int count, int at);
+// The live body of the entity in the words at `at`, null otherwise.
+world::Body* bodyAt(const uint64_t* args, int count, int at);
+uint32_t bitsOf(float value);
+// Answers as the game writes them: a 32-bit answer fills the low half of the first word and leaves
+// the high half as it was, a byte answer fills the first byte only; the sim shows "as it was" as
+// a stale pattern, so that only the bits the game wrote carry meaning.
+void answer32(uint64_t* result, uint32_t value);
+void answerByte(uint64_t* result, bool value);
+void answerEntity(uint64_t* result, Entity entity);
+void answerVector(uint64_t* result, const Vec3& vector);
+// An answer through an out-argument: when found, copies size bytes of value into the area whose
+// address is the word at `at` and answers 1; otherwise (or without an address) answers 0 and leaves
+// the area alone.
+void answerThrough(const uint64_t* args, int count, int at, bool found, const void* value, size_t size,
+                   uint64_t* result);
+
 // Area files in sim/natives/.
 void registerPlayer();
 void registerEntity();
+void registerPed();
+void registerVehicle();
+void registerModel();
+void registerGround();
 }  // namespace natives
 
 // The game's window, RiriVode's overlay and the window in front.

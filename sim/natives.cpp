@@ -3,6 +3,7 @@
 // nativeCall in the middle, and natives are the scripts' business, which never run at once.
 #include <atomic>
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <unordered_map>
 
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr size_t kResultWords = 64;
+// What a word of the result area holds above an answer the game wrote only part of.
+constexpr uint64_t kStale = 0x5A5A5A5A5A5A5A5AULL;
 
 std::unordered_map<uint64_t, natives::Handler> registry;
 std::set<uint64_t> switchedOff;
@@ -19,6 +22,7 @@ std::set<uint64_t> faulting;
 std::vector<uint64_t> unknown;  // distinct, in the order first called
 std::unordered_map<uint64_t, uint64_t> callsOf;
 std::unordered_map<uint64_t, std::vector<uint64_t>> lastArgs;
+std::unordered_map<uint64_t, uint64_t> existsAsked;
 std::atomic<uint64_t> totalCalls{0};
 std::atomic<uint32_t> frameCallCount{0};
 
@@ -35,7 +39,67 @@ void add(uint64_t hash, Handler handler) { registry[hash] = handler; }
 void start() {
     registerPlayer();
     registerEntity();
+    registerPed();
+    registerVehicle();
+    registerModel();
+    registerGround();
     args.reserve(32);
+}
+
+uint64_t wordAt(const uint64_t* args, int count, int at) { return at >= 0 && at < count ? args[at] : 0; }
+
+Entity entityAt(const uint64_t* args, int count, int at) {
+    return Entity{wordAt(args, count, at), wordAt(args, count, at + 1)};
+}
+
+uint32_t u32At(const uint64_t* args, int count, int at) { return static_cast<uint32_t>(wordAt(args, count, at)); }
+
+float floatAt(const uint64_t* args, int count, int at) {
+    const uint32_t bits = u32At(args, count, at);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+Vec3 vectorAt(const uint64_t* args, int count, int at) {
+    const uint64_t xy = wordAt(args, count, at);
+    const uint64_t zw = wordAt(args, count, at + 1);
+    Vec3 vector;
+    std::memcpy(&vector.x, &xy, sizeof xy);
+    std::memcpy(&vector.z, &zw, sizeof zw);
+    return vector;
+}
+
+world::Body* bodyAt(const uint64_t* args, int count, int at) {
+    return at + 1 < count ? world::find(entityAt(args, count, at)) : nullptr;
+}
+
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+void answer32(uint64_t* result, uint32_t value) { result[0] = (kStale & 0xFFFFFFFF00000000ULL) | value; }
+
+void answerByte(uint64_t* result, bool value) { result[0] = (kStale & ~0xFFULL) | (value ? 1 : 0); }
+
+void answerEntity(uint64_t* result, Entity entity) {
+    result[0] = entity.w0;
+    result[1] = entity.w1;
+}
+
+void answerVector(uint64_t* result, const Vec3& vector) { std::memcpy(result, &vector, sizeof vector); }
+
+void answerThrough(const uint64_t* args, int count, int at, bool found, const void* value, size_t size,
+                   uint64_t* result) {
+    void* area = reinterpret_cast<void*>(wordAt(args, count, at));
+    if (!found || !area) {
+        answer32(result, 0);
+        return;
+    }
+    std::memcpy(area, value, size);
+    answer32(result, 1);
 }
 
 void beginFrame() { frameCallCount = 0; }
@@ -48,6 +112,7 @@ void reset() {
     unknown.clear();
     callsOf.clear();
     lastArgs.clear();
+    existsAsked.clear();
     totalCalls = 0;
     frameCallCount = 0;
     pendingHash = 0;
@@ -86,7 +151,10 @@ RIRIVODE_API uint64_t* nativeCall() {
     return result;
 }
 
-RIRIVODE_API int nativeExists(uint64_t hash) { return registry.count(hash) && !switchedOff.count(hash) ? 1 : 0; }
+RIRIVODE_API int nativeExists(uint64_t hash) {
+    ++existsAsked[hash];
+    return registry.count(hash) && !switchedOff.count(hash) ? 1 : 0;
+}
 
 SIM_API void sim_setNativeAvailable(uint64_t hash, int available) {
     if (available)
@@ -121,4 +189,9 @@ SIM_API int sim_lastNativeArgs(uint64_t hash, uint64_t* words, int max) {
     const int count = static_cast<int>(it->second.size());
     for (int i = 0; i < count && i < max && words; ++i) words[i] = it->second[static_cast<size_t>(i)];
     return count;
+}
+
+SIM_API uint64_t sim_nativeExistsAsks(uint64_t hash) {
+    auto it = existsAsked.find(hash);
+    return it == existsAsked.end() ? 0 : it->second;
 }

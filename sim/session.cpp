@@ -13,6 +13,7 @@ void resetAll() {
     transcript::reset();
     draw::reset();
     world::reset();
+    model_store::reset();
     natives::reset();
     redirect::reset();
     game_image::reset();

@@ -157,6 +157,7 @@ SIM_API Entity sim_playerPed();  // null before the player exists
 SIM_API Entity sim_addEntity(int type, ModelKey model, const Vec3* position, float heading);
 SIM_API int sim_removeEntity(Entity entity);
 SIM_API int sim_entityExists(Entity entity);
+// A seated ped is where its vehicle is.
 SIM_API int sim_entityPosition(Entity entity, Vec3* out);
 SIM_API int sim_setEntityPosition(Entity entity, const Vec3* position);
 // 0 when the entity doesn't exist (health -1).
@@ -170,12 +171,36 @@ SIM_API int sim_entityVisible(Entity entity);
 SIM_API int sim_setEntityVisible(Entity entity, int visible);
 // Live entities of a type (0: all), the player once it exists.
 SIM_API int sim_entityCount(int type);
-SIM_API void sim_setGroundHeight(float height);  // default 30, where the player stands
+// Default 30, where the player stands. The ground probe finds it when it lies at or below the probe's
+// start (so a NaN or minus infinity is found and written as it is, a height above the start isn't).
+SIM_API void sim_setGroundHeight(float height);
 SIM_API float sim_groundHeight();
 SIM_API void sim_setWeather(uint32_t weatherHash);  // default 0
 SIM_API uint32_t sim_weather();
 SIM_API void sim_setGameTime(int hours, int minutes, int seconds);  // default 12:00:00
 SIM_API int sim_gameTimeSeconds();                                   // seconds since midnight
+
+// ---- game access: nativeExists asks, seats, aim, weapons and the model store ------------------
+// How often nativeExists was asked about a hash since the reset.
+SIM_API uint64_t sim_nativeExistsAsks(uint64_t hash);
+// Seats a ped in a vehicle (seat -1 the driver, passenger seats from 0), moving whoever sat there
+// out; a null vehicle takes the ped out, standing where its vehicle is. 0 when the ped, the vehicle
+// or the seat isn't there.
+SIM_API int sim_setPedInVehicle(Entity ped, Entity vehicle, int seat);
+SIM_API Entity sim_pedVehicle(Entity ped);  // null on foot
+SIM_API int sim_pedSeat(Entity ped);        // -2 on foot
+// Passenger seats of a vehicle besides the driver's, 0 to 32 (3 when added).
+SIM_API int sim_setVehicleSeats(Entity vehicle, int passengerSeats);
+// What the player aims at (null: nothing); a target that stops existing reads as nothing.
+SIM_API void sim_setPlayerAimTarget(Entity target);
+// The weapon collections handed to a ped (their name hashes), oldest first.
+SIM_API int sim_pedWeaponCollectionCount(Entity ped);
+SIM_API uint32_t sim_pedWeaponCollection(Entity ped, int index);
+// Makes a key a valid model of a type (SimEntityType; a boat is a vehicle) that loads loadFrames
+// frames after its first request and stays loaded until released. Keys never added are invalid and
+// never load; the player's model is valid and loaded from the start. 0 for key 0 or a bad type.
+SIM_API int sim_addModel(ModelKey key, int type, int boat, int loadFrames);
+SIM_API int sim_modelLoaded(ModelKey key);
 
 // ---- counters for the bench ---------------------------------------------------------------
 struct SimFrameStats {

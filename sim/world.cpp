@@ -1,4 +1,5 @@
-// The simulated world: entities behind two-word handles, the player ped and a few world fields.
+// The simulated world: entities behind two-word handles, the player ped, who sits in which seat, what
+// the player aims at and a few world fields.
 // A handle is w0 = 1 << 32 | slot and w1 = the slot's generation, so a handle whose slot was reused or
 // whose second word is wrong names nothing, as it must for a plug-in that keeps only one word.
 #include "core/ririvode.h"
@@ -7,8 +8,7 @@
 namespace {
 
 constexpr uint64_t kHandleTag = 0x0000000100000000ULL;
-// The model key (MurmurHash3 of "sim_player") and the spot the player starts on.
-constexpr ModelKey kPlayerModel = 0x0299D79F3E1604E5ULL;
+// The spot the player starts on.
 constexpr Vec3 kPlayerStart{120.5f, -340.25f, 30.0f, 0.0f};
 constexpr float kPlayerHeading = 90.0f;
 constexpr float kGroundHeight = 30.0f;
@@ -23,8 +23,9 @@ std::vector<Slot> slots(1);  // slot 0 is never handed out
 // Not reset with the world: handles of an earlier session never come back.
 uint64_t generationState = 0x5EED0F5111AB1E5ULL;
 Entity playerHandle;
+Entity aimedAt;
 uint64_t playerFrom = 0;
-float groundHeight = kGroundHeight;
+float groundLevel = kGroundHeight;
 uint32_t weather = 0;
 int gameSeconds = 12 * 3600;
 
@@ -79,13 +80,63 @@ Entity add(int type, ModelKey model, const Vec3& position, float heading) {
     return Entity{kHandleTag | index, slot.generation};
 }
 
+Vec3 positionOf(const Body& body) {
+    if (body.type == SIM_PED) {
+        if (const Body* vehicle = find(body.vehicle)) return vehicle->position;
+    }
+    return body.position;
+}
+
+Entity vehicleOf(Entity ped) {
+    const Body* body = find(ped);
+    return body && find(body->vehicle) ? body->vehicle : Entity{};
+}
+
+Entity occupant(Entity vehicle, int seat) {
+    const Body* car = find(vehicle);
+    if (!car || car->type != SIM_VEHICLE || seat < kDriverSeat || seat >= car->passengerSeats) return Entity{};
+    for (size_t i = 1; i < slots.size(); ++i) {
+        const Entity handle{kHandleTag | i, slots[i].generation};
+        const Body* body = find(handle);
+        if (body && body->type == SIM_PED && body->vehicle == vehicle && body->seat == seat) return handle;
+    }
+    return Entity{};
+}
+
+bool seat(Entity ped, Entity vehicle, int seat) {
+    Body* body = find(ped);
+    const Body* car = find(vehicle);
+    if (!body || body->type != SIM_PED || !car || car->type != SIM_VEHICLE || seat < kDriverSeat ||
+        seat >= car->passengerSeats)
+        return false;
+    const Entity before = occupant(vehicle, seat);
+    if (before != Entity{} && before != ped) leaveVehicle(before);
+    leaveVehicle(ped);
+    body->vehicle = vehicle;
+    body->seat = seat;
+    return true;
+}
+
+void leaveVehicle(Entity ped) {
+    Body* body = find(ped);
+    if (!body || body->type != SIM_PED) return;
+    body->position = positionOf(*body);
+    body->vehicle = Entity{};
+    body->seat = kNoSeat;
+}
+
+Entity aimTarget() { return find(aimedAt) ? aimedAt : Entity{}; }
+
+float groundHeight() { return groundLevel; }
+
 void reset() {
     slots.assign(1, Slot{});
+    aimedAt = Entity{};
     playerFrom = 0;
-    groundHeight = kGroundHeight;
+    groundLevel = kGroundHeight;
     weather = 0;
     gameSeconds = 12 * 3600;
-    playerHandle = add(SIM_PED, kPlayerModel, kPlayerStart, kPlayerHeading);
+    playerHandle = add(SIM_PED, world::kPlayerModel, kPlayerStart, kPlayerHeading);
 }
 
 }  // namespace world
@@ -119,7 +170,7 @@ SIM_API int sim_entityExists(Entity entity) { return world::find(entity) ? 1 : 0
 SIM_API int sim_entityPosition(Entity entity, Vec3* out) {
     const world::Body* body = world::find(entity);
     if (!body || !out) return 0;
-    *out = body->position;
+    *out = world::positionOf(*body);
     return 1;
 }
 
@@ -187,8 +238,8 @@ SIM_API int sim_entityCount(int type) {
     return count;
 }
 
-SIM_API void sim_setGroundHeight(float height) { groundHeight = height; }
-SIM_API float sim_groundHeight() { return groundHeight; }
+SIM_API void sim_setGroundHeight(float height) { groundLevel = height; }
+SIM_API float sim_groundHeight() { return groundLevel; }
 
 SIM_API void sim_setWeather(uint32_t weatherHash) { weather = weatherHash; }
 SIM_API uint32_t sim_weather() { return weather; }
@@ -198,3 +249,40 @@ SIM_API void sim_setGameTime(int hours, int minutes, int seconds) {
     gameSeconds = total < 0 ? total + 86400 : total;
 }
 SIM_API int sim_gameTimeSeconds() { return gameSeconds; }
+
+SIM_API int sim_setPedInVehicle(Entity ped, Entity vehicle, int seat) {
+    if (vehicle == Entity{}) {
+        if (!world::find(ped)) return 0;
+        world::leaveVehicle(ped);
+        return 1;
+    }
+    return world::seat(ped, vehicle, seat) ? 1 : 0;
+}
+
+SIM_API Entity sim_pedVehicle(Entity ped) { return world::vehicleOf(ped); }
+
+SIM_API int sim_pedSeat(Entity ped) {
+    const world::Body* body = world::find(ped);
+    return body && world::vehicleOf(ped) != Entity{} ? body->seat : world::kNoSeat;
+}
+
+SIM_API int sim_setVehicleSeats(Entity vehicle, int passengerSeats) {
+    world::Body* body = world::find(vehicle);
+    if (!body || body->type != SIM_VEHICLE || passengerSeats < 0 || passengerSeats > world::kMostPassengerSeats)
+        return 0;
+    body->passengerSeats = passengerSeats;
+    return 1;
+}
+
+SIM_API void sim_setPlayerAimTarget(Entity target) { aimedAt = target; }
+
+SIM_API int sim_pedWeaponCollectionCount(Entity ped) {
+    const world::Body* body = world::find(ped);
+    return body ? static_cast<int>(body->weaponCollections.size()) : 0;
+}
+
+SIM_API uint32_t sim_pedWeaponCollection(Entity ped, int index) {
+    const world::Body* body = world::find(ped);
+    if (!body || index < 0 || index >= static_cast<int>(body->weaponCollections.size())) return 0;
+    return body->weaponCollections[static_cast<size_t>(index)];
+}

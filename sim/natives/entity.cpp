@@ -1,58 +1,78 @@
 // Natives about any entity. Every one takes the entity as its first two words; a handle that names
 // nothing reads as zeros and writes nothing.
-#include <cstring>
+#include <cmath>
 
 #include "internal.h"
 
 namespace {
 
 constexpr uint64_t kEntityExists = 0xD1F0E9882BD42914ULL;
+constexpr uint64_t kIsEntityAPed = 0xD225B15A307E896EULL;
 constexpr uint64_t kEntityPosition = 0x6C660BB25792A0F9ULL;
 constexpr uint64_t kEntityHeading = 0x91D0AAF83DCF226AULL;
 constexpr uint64_t kEntityModel = 0x6DEF2C9A2589560CULL;
 constexpr uint64_t kSetEntityPosition = 0xF9F5FD94F97BC258ULL;
+constexpr uint64_t kSetEntityHeading = 0xBA3B9AE430D463F9ULL;
+constexpr uint64_t kSetEntityVisible = 0x37B27ED0E86B4B03ULL;
+constexpr uint64_t kOffsetInWorld = 0x4F1ED7B7E7660CD7ULL;
+constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 
-world::Body* bodyOf(const uint64_t* args, int count) {
-    return count >= 2 ? world::find(Entity{args[0], args[1]}) : nullptr;
+void entityExists(const uint64_t* args, int count, uint64_t* result) {
+    natives::answer32(result, natives::bodyAt(args, count, 0) ? 1 : 0);
 }
 
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
+void isEntityAPed(const uint64_t* args, int count, uint64_t* result) {
+    const world::Body* body = natives::bodyAt(args, count, 0);
+    natives::answer32(result, body && body->type == SIM_PED ? 1 : 0);
 }
-
-float floatOf(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-void entityExists(const uint64_t* args, int count, uint64_t* result) { result[0] = bodyOf(args, count) ? 1 : 0; }
 
 // Entity, then a 0 word; the position as {x, y, z, 0} in the first 16 bytes.
 void entityPosition(const uint64_t* args, int count, uint64_t* result) {
-    if (const world::Body* body = bodyOf(args, count)) {
-        const Vec3 at{body->position.x, body->position.y, body->position.z, 0.0f};
-        std::memcpy(result, &at, sizeof at);
-    }
+    if (const world::Body* body = natives::bodyAt(args, count, 0))
+        natives::answerVector(result, world::positionOf(*body));
 }
 
 void entityHeading(const uint64_t* args, int count, uint64_t* result) {
-    if (const world::Body* body = bodyOf(args, count)) result[0] = bitsOf(body->heading);
+    if (const world::Body* body = natives::bodyAt(args, count, 0))
+        natives::answer32(result, natives::bitsOf(body->heading));
 }
 
 void entityModel(const uint64_t* args, int count, uint64_t* result) {
-    if (const world::Body* body = bodyOf(args, count)) result[0] = body->model;
+    if (const world::Body* body = natives::bodyAt(args, count, 0)) result[0] = body->model;
 }
 
-// Entity, the vector as two words (x | y << 32, z | w << 32), then four flags and a -1.0f the game
-// wants but the sim doesn't read. It answers nothing.
+// Entity, the vector as two words, then four flags and a -1.0f the game wants but the sim doesn't
+// read. A seated ped is taken out of its vehicle first. It answers nothing.
 void setEntityPosition(const uint64_t* args, int count, uint64_t*) {
-    world::Body* body = bodyOf(args, count);
+    world::Body* body = natives::bodyAt(args, count, 0);
     if (!body || count < 4) return;
-    body->position = Vec3{floatOf(static_cast<uint32_t>(args[2])), floatOf(static_cast<uint32_t>(args[2] >> 32)),
-                          floatOf(static_cast<uint32_t>(args[3])), 0.0f};
+    world::leaveVehicle(natives::entityAt(args, count, 0));
+    Vec3 at = natives::vectorAt(args, count, 2);
+    at.w = 0.0f;
+    body->position = at;
+}
+
+// Entity, heading in degrees as a float word.
+void setEntityHeading(const uint64_t* args, int count, uint64_t*) {
+    if (world::Body* body = natives::bodyAt(args, count, 0)) body->heading = natives::floatAt(args, count, 2);
+}
+
+// Entity, a 32-bit visible flag.
+void setEntityVisible(const uint64_t* args, int count, uint64_t*) {
+    if (world::Body* body = natives::bodyAt(args, count, 0)) body->visible = natives::u32At(args, count, 2) != 0;
+}
+
+// Entity, an offset vector in the entity's own axes (x to its right, y ahead, z up); the world
+// position of that point. Heading 0 looks along +y and grows counter-clockwise.
+void offsetInWorld(const uint64_t* args, int count, uint64_t* result) {
+    const world::Body* body = natives::bodyAt(args, count, 0);
+    if (!body) return;
+    const Vec3 offset = natives::vectorAt(args, count, 2);
+    const Vec3 from = world::positionOf(*body);
+    const float c = std::cos(body->heading * kRadiansPerDegree);
+    const float s = std::sin(body->heading * kRadiansPerDegree);
+    natives::answerVector(result, Vec3{from.x + offset.x * c - offset.y * s, from.y + offset.x * s + offset.y * c,
+                                       from.z + offset.z, 0.0f});
 }
 
 }  // namespace
@@ -61,10 +81,14 @@ namespace natives {
 
 void registerEntity() {
     add(kEntityExists, entityExists);
+    add(kIsEntityAPed, isEntityAPed);
     add(kEntityPosition, entityPosition);
     add(kEntityHeading, entityHeading);
     add(kEntityModel, entityModel);
     add(kSetEntityPosition, setEntityPosition);
+    add(kSetEntityHeading, setEntityHeading);
+    add(kSetEntityVisible, setEntityVisible);
+    add(kOffsetInWorld, offsetInWorld);
 }
 
 }  // namespace natives

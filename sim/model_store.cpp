@@ -1,0 +1,52 @@
+// The game's model store. A model the store knows loads a number of frames after it was first
+// requested and stays loaded until it is released; a key it doesn't know is invalid and never loads.
+#include <unordered_map>
+
+#include "internal.h"
+
+namespace {
+
+std::unordered_map<ModelKey, model_store::Model> models;
+
+}  // namespace
+
+namespace model_store {
+
+const Model* find(ModelKey key) {
+    auto it = models.find(key);
+    return it == models.end() ? nullptr : &it->second;
+}
+
+void request(ModelKey key) {
+    auto it = models.find(key);
+    if (it == models.end() || it->second.requested) return;
+    it->second.requested = true;
+    it->second.requestedAt = scripts::frameIndex();
+}
+
+bool loaded(ModelKey key) {
+    const Model* model = find(key);
+    return model && model->requested &&
+           scripts::frameIndex() >= model->requestedAt + static_cast<uint64_t>(model->loadFrames);
+}
+
+void release(ModelKey key) {
+    auto it = models.find(key);
+    if (it != models.end()) it->second.requested = false;
+}
+
+void reset() {
+    models.clear();
+    // The player wears its model from the start.
+    models[world::kPlayerModel] = Model{SIM_PED, false, 0, true, 0};
+}
+
+}  // namespace model_store
+
+SIM_API int sim_addModel(ModelKey key, int type, int boat, int loadFrames) {
+    if (!key || type < SIM_PED || type > SIM_OBJECT || (boat && type != SIM_VEHICLE) || loadFrames < 0) return 0;
+    models[key] = model_store::Model{type, boat != 0, loadFrames, false, 0};
+    return 1;
+}
+
+SIM_API int sim_modelLoaded(ModelKey key) { return model_store::loaded(key) ? 1 : 0; }

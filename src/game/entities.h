@@ -1,0 +1,83 @@
+#pragma once
+// The small entity, player and model helpers the whole system reads and changes the game through,
+// each one native call (or a few) in the words the game takes, and two vector helpers.
+//
+// Owns nothing: every answer comes from the game at the time of the call.
+// Uses game/natives.h for the calls, util::joaat for the loadout ids and RiriVode's scriptWait while a
+// model loads.
+// Runs on the two RiriVode scripts only (the UI script and worker jobs); requestModel waits, so only
+// where waiting is allowed (a worker job, or a script that may yield).
+//
+// The null entity (both words zero) is never an error: entityExists, isPed and entityModel answer
+// false or 0 for it without calling the game, makeVisible and giveCheatLoadout do nothing; the
+// position, heading, visibility, offset and vehicle helpers pass it on and return what the game
+// answers. A ModelKey of 0 makes every model helper answer false, or do nothing, without a call.
+#include <cstdint>
+
+#include "core/types.h"
+
+namespace game {
+
+// ---- entities ----
+// The player's ped, null while there is none.
+Entity playerPed();
+bool entityExists(const Entity& entity);
+// Either word non-zero; no call.
+bool entityIsSet(const Entity& entity);
+// Both words equal; two nulls are the same. No call.
+bool sameEntity(const Entity& a, const Entity& b);
+Vec3 entityPosition(const Entity& entity);
+// The heading as the game gives it.
+float entityHeading(const Entity& entity);
+ModelKey entityModel(const Entity& entity);
+void setEntityPosition(const Entity& entity, const Vec3& position);
+// The world position of a point given in the entity's own axes: x to its side, y forward, z up.
+Vec3 offsetFromEntity(const Entity& entity, float x, float y, float z);
+// The ground's height under the position's x and y, probed from 1000 down: true with *z set when
+// found; a found height that isn't finite is still written to *z but answers false; not found leaves
+// *z alone.
+bool groundZ(Vec3 position, float* z);
+// An existing ped.
+bool isPed(const Entity& entity);
+// Non-zero while the ped sits in a vehicle (every caller passes 0, 0, 0).
+int32_t pedInAnyVehicle(const Entity& ped, uint32_t a, uint32_t b, uint32_t c);
+// The vehicle the player sits in, null on foot.
+Entity playerVehicle();
+// The player's vehicle, else the player ped: the body a teleport moves.
+Entity playerVehicleOrPed();
+// The player sits in a vehicle's driver seat.
+bool playerIsDriver();
+// The ped's seat in the vehicle: -1 the driver, 0 to 15 a passenger seat, -2 none (also when the
+// vehicle doesn't exist or the ped sits further back than seat 15).
+int seatOfPed(const Entity& vehicle, const Entity& ped);
+// Into the vehicle's seat when the seat is -1 or more and the vehicle exists; otherwise onto the
+// position, turned to the heading.
+void placePed(const Entity& ped, const Vec3& position, float heading, const Entity& vehicle, int seat);
+// The player's index, which player natives take.
+uint32_t playerIndex();
+// What the player aims at, null when nothing.
+Entity playerAimTarget();
+void setEntityVisible(const Entity& entity, uint32_t visible);
+void makeVisible(const Entity& entity);
+// One of the four cheat weapon loadouts (0 basic, 1 gunslinger, 2 heavy, 3 stealth) to an existing
+// ped; any other index does nothing.
+void giveCheatLoadout(const Entity& ped, int index);
+
+// ---- models ----
+// Asks the game to load the model, again every 50 ms until it is loaded or timeoutMs have been
+// counted; true when loaded. Waits: only where waiting is allowed. Creators give 8000 ms.
+bool requestModel(ModelKey key, int timeoutMs);
+// Lets the game unload a model asked for.
+void releaseModel(ModelKey key);
+bool isPedModel(ModelKey key);
+bool isVehicleModel(ModelKey key);
+bool isBoatModel(ModelKey key);
+bool isModelValid(ModelKey key);
+
+// ---- vectors (no natives) ----
+// {x, y, z, 0}
+Vec3 makeVec3(float x, float y, float z);
+// Euclidean distance over x, y and z; w is ignored.
+float distance(const Vec3& a, const Vec3& b);
+
+}  // namespace game

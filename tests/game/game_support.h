@@ -1,0 +1,50 @@
+#pragma once
+// What the game-access tests share: a fixture that leaves the player on foot, aiming at nothing, and
+// checks that no native the sim doesn't know was called; the words a native got; running work as a
+// worker job.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "core/jobs.h"
+#include "sim.h"
+
+namespace game_support {
+
+constexpr float kDefaultGround = 30.0f;
+
+struct GameTest : ::testing::Test {
+    void TearDown() override {
+        sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
+        sim_setPlayerAimTarget(Entity{});
+        sim_setGroundHeight(kDefaultGround);
+        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+    }
+};
+
+// The words pushed for the last call of the hash.
+inline std::vector<uint64_t> pushed(uint64_t hash) {
+    std::vector<uint64_t> words(64);
+    words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
+    return words;
+}
+
+// Runs the work as a worker job until it ends; the frames that took (-1 when it didn't end).
+inline int runInWorker(std::function<void()> work) {
+    if (!jobs::queue("test", std::move(work))) return -1;
+    for (int frames = 1; frames <= 2000; ++frames) {
+        sim_runFrames(1);
+        if (!jobs::busy()) return frames;
+    }
+    return -1;
+}
+
+inline Entity addPed(const Vec3& at = Vec3{}, float heading = 0) {
+    return sim_addEntity(SIM_PED, 0x1001, &at, heading);
+}
+inline Entity addVehicle(const Vec3& at = Vec3{}, float heading = 0) {
+    return sim_addEntity(SIM_VEHICLE, 0x2002, &at, heading);
+}
+
+}  // namespace game_support
