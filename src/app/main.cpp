@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/main_menu.h"
+#include "app/remember.h"
 #include "app/settings.h"
 #include "core/clock.h"
 #include "core/files.h"
@@ -68,7 +69,10 @@ void startUp() {
     settings::load();
     ui::setSettingsSaver(settings::save);
     readPerfSwitch();
+    remember::load();
+    ui::setRememberHooks(remember::snapshotPage, remember::markChanged);
     main::buildMenu();
+    remember::snapshotDefaults();
     greet();
 }
 
@@ -82,6 +86,11 @@ struct FrameStep {
 // The steps that come before the frame's two hotkeys, in their fixed order.
 constexpr FrameStep kMenuSteps[] = {
     {"ui::tick", [](double now, float dt) { ui::tick(now, dt); }},
+};
+
+// The steps after the frame's two hotkeys, in their fixed order.
+constexpr FrameStep kFrameSteps[] = {
+    {"remember::tick", [](double now, float) { remember::tick(now); }},
 };
 
 // Timing costs nothing while it is off: no clock is read around a step.
@@ -122,6 +131,7 @@ void runFrame(double now, float dt) {
     main::perfFrameStart();
     runSteps(kMenuSteps, now, dt);
     frameHotkeys();
+    runSteps(kFrameSteps, now, dt);
     main::perfReport(now);
 }
 

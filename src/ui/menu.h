@@ -127,5 +127,8 @@ std::string pageKey(int page);
 void buildPage(int page);
 // buildPage for callers that hold an id that may not be registered.
 void rebuildPage(int page);
+// What the menu tells Remember Options: built is called after every build of a page, changed after a
+// remembered row's value changed through Left, Right or Select. The composition root hands both in.
+void setRememberHooks(std::function<void(int page)> built, std::function<void()> changed);
 
 }  // namespace ui

@@ -1,0 +1,391 @@
+#include "app/remember.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "app/settings.h"
+#include "core/globals.h"
+#include "core/log.h"
+#include "core/settings_store.h"
+#include "core/text.h"
+#include "game/entities.h"
+
+namespace {
+
+constexpr const char* kPrefix = "remember.";
+constexpr const char* kShortHeader = "# Quorvane settings (written by the menu; safe to edit while the game is closed)\n";
+constexpr double kRestoreAfter = 5.0;     // seconds the player ped must exist before the restore
+constexpr double kCaptureEvery = 3.0;     // seconds between two reads of the rows
+constexpr double kAfterChange = 0.5;      // a change made in the menu is read this soon
+constexpr float kFloatTolerance = 0.00001f;
+
+// UI script only.
+remember::Values kept;          // key to value text, as remembered now
+remember::Values defaultTexts;  // the text each key had when it first appeared this run; never saved
+remember::Values savedCopy;     // what was last loaded or saved
+bool enabled = true;
+bool loaded = false;
+bool snapshotted = false;
+bool restored = false;
+bool changed = false;
+int pagesSnapshotted = 0;
+double firstSeen = -1;
+double lastCheck = -1e9;
+double nextCheck = 0;
+std::vector<std::string> uniqueKeys;  // per page id; rebuilt when the page count changes
+
+bool isValueKind(ui::RowKind kind) {
+    return kind == ui::RowKind::Toggle || kind == ui::RowKind::Int || kind == ui::RowKind::Float ||
+           kind == ui::RowKind::List;
+}
+
+bool editsVariable(const ui::Row& row) {
+    switch (row.kind) {
+        case ui::RowKind::Toggle:
+            return row.toggle != nullptr;
+        case ui::RowKind::Float:
+            return row.floatValue != nullptr;
+        default:
+            return row.intValue != nullptr;
+    }
+}
+
+bool qualifies(const ui::Row& row) {
+    return row.remembered && isValueKind(row.kind) && row.availability != ui::Availability::Unavailable &&
+           !row.key.empty() && editsVariable(row);
+}
+
+// An experimental row's value is neither read nor put back while experimental options are off.
+bool heldBack(const ui::Row& row) {
+    return row.availability == ui::Availability::Experimental && !settings::globals().experimental;
+}
+
+// Visits the page's remembered rows in row order with their keys; the second row with one key on the
+// page gets "#2", the third "#3". The visitor returns false to stop the walk.
+void forEachRememberedRow(int page, const std::function<bool(ui::Row&, const std::string&)>& visit) {
+    ui::Menu* menu = ui::pageAt(page);
+    if (!menu || !menu->remembered) return;
+    const std::string ownPrefix = remember::pageKey(page) + ".";
+    std::map<std::string, int> seen;
+    for (ui::Row& row : menu->rows) {
+        if (!qualifies(row)) continue;
+        const std::string prefix = row.rememberPage ? remember::sanitize(row.rememberPage) + "." : ownPrefix;
+        std::string key = prefix + remember::sanitize(row.key);
+        const int n = ++seen[key];
+        if (n > 1) key += "#" + std::to_string(n);
+        if (!visit(row, key)) return;
+    }
+}
+
+void recordDefaults(int page) {
+    forEachRememberedRow(page, [](ui::Row& row, const std::string& key) {
+        defaultTexts.emplace(key, remember::valueText(row));
+        return true;
+    });
+}
+
+// Pages registered since the snapshot (addon pages) get their defaults before they are used.
+void catchUp() {
+    const int pages = ui::pageCount();
+    for (; pagesSnapshotted < pages; ++pagesSnapshotted) recordDefaults(pagesSnapshotted);
+}
+
+void captureRows(int page) {
+    forEachRememberedRow(page, [](ui::Row& row, const std::string& key) {
+        if (heldBack(row)) return true;
+        const std::string text = remember::valueText(row);
+        const auto found = defaultTexts.find(key);
+        if (found != defaultTexts.end() && found->second == text)
+            kept.erase(key);
+        else
+            kept[key] = text;
+        return true;
+    });
+}
+
+bool anyValueUnder(const std::string& prefix) {
+    const auto it = kept.lower_bound(prefix);
+    return it != kept.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool parseInteger(const std::string& text, long long* out) {
+    size_t at = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    if (at >= text.size()) return false;
+    for (size_t i = at; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    errno = 0;
+    *out = std::strtoll(text.c_str(), nullptr, 10);
+    return errno == 0;
+}
+
+// The leading decimal number of a text ("2|Heavy" gives 2); false without a digit at its start.
+bool leadingNumber(const std::string& text, long long* out) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    errno = 0;
+    *out = std::strtoll(text.c_str(), nullptr, 10);
+    return errno == 0;
+}
+
+// Puts one stored value back into its row; true when the row's value changed.
+bool restoreKey(int page, const std::string& wanted) {
+    bool put = false;
+    std::function<void()> onChange;
+    forEachRememberedRow(page, [&](ui::Row& row, const std::string& key) {
+        if (key != wanted) return true;
+        if (heldBack(row)) return false;
+        // A value the user changed in this run already wins over last time's.
+        const auto fallback = defaultTexts.find(key);
+        if (fallback != defaultTexts.end() && fallback->second != remember::valueText(row)) return false;
+        const std::string& stored = kept[key];
+        remember::Parsed parsed;
+        if (!remember::parseValue(row, stored, &parsed) || !parsed.differs) return false;
+        switch (row.kind) {
+            case ui::RowKind::Toggle:
+                *row.toggle = parsed.toggle;
+                break;
+            case ui::RowKind::Float:
+                *row.floatValue = parsed.number;
+                break;
+            default:
+                *row.intValue = parsed.index;
+                break;
+        }
+        util::log("remember: %s = %s", key.c_str(), stored.c_str());
+        put = true;
+        if (!row.quietRestore) onChange = row.action;
+        return false;
+    });
+    // Run after the walk: the action may rebuild the page and take the row with it.
+    if (onChange) onChange();
+    return put;
+}
+
+}  // namespace
+
+namespace remember {
+
+std::string sanitize(const std::string& text) {
+    std::string clean = text;
+    for (char& c : clean)
+        if (c == '\n' || c == '\r' || c == '=' || c == '|') c = ' ';
+    return util::trim(clean);
+}
+
+std::string uniquePageKey(int page) {
+    const int pages = ui::pageCount();
+    if (static_cast<int>(uniqueKeys.size()) != pages) {
+        uniqueKeys.clear();
+        std::map<std::string, int> seen;
+        for (int id = 0; id < pages; ++id) {
+            const ui::Menu& menu = *ui::pageAt(id);
+            const std::string text = sanitize(menu.id.empty() ? menu.title : menu.id);
+            const int n = ++seen[text];
+            uniqueKeys.push_back(n > 1 ? text + "#" + std::to_string(n) : text);
+        }
+    }
+    return page >= 0 && page < pages ? uniqueKeys[static_cast<size_t>(page)] : "";
+}
+
+std::string pageKey(int page) {
+    const ui::Menu* menu = ui::pageAt(page);
+    if (menu && !menu->rememberId.empty()) return sanitize(menu->rememberId);
+    return uniquePageKey(page);
+}
+
+std::string valueText(const ui::Row& row) {
+    switch (row.kind) {
+        case ui::RowKind::Toggle:
+            return row.toggle && *row.toggle ? "1" : "0";
+        case ui::RowKind::Int:
+            return row.intValue ? std::to_string(*row.intValue) : "";
+        case ui::RowKind::Float:
+            // Read back by strtof in any language: never translated.
+            return row.floatValue ? util::formatPlain("%.4f", static_cast<double>(*row.floatValue)) : "";
+        case ui::RowKind::List: {
+            if (!row.intValue) return "";
+            const int index = *row.intValue;
+            std::string text = std::to_string(index);
+            if (index >= 0 && index < static_cast<int>(row.options.size()))
+                text += "|" + sanitize(row.options[static_cast<size_t>(index)]);
+            return text;
+        }
+        default:
+            return "";
+    }
+}
+
+bool parseValue(const ui::Row& row, const std::string& text, Parsed* out) {
+    *out = Parsed{};
+    switch (row.kind) {
+        case ui::RowKind::Toggle:
+            if (!row.toggle || (text != "0" && text != "1")) return false;
+            out->toggle = text == "1";
+            out->differs = out->toggle != *row.toggle;
+            return true;
+        case ui::RowKind::Int: {
+            long long n = 0;
+            if (!row.intValue || !parseInteger(text, &n)) return false;
+            // As a step does: lowered to the top first, so the bottom wins when the bounds cross.
+            n = std::max<long long>(std::min<long long>(n, row.intMax), row.intMin);
+            out->index = static_cast<int>(n);
+            out->differs = out->index != *row.intValue;
+            return true;
+        }
+        case ui::RowKind::Float: {
+            if (!row.floatValue || text.empty()) return false;
+            char* end = nullptr;
+            float f = std::strtof(text.c_str(), &end);
+            if (end != text.c_str() + text.size() || !std::isfinite(f)) return false;
+            f = std::max(std::min(f, row.floatMax), row.floatMin);
+            out->number = f;
+            out->differs = std::fabs(f - *row.floatValue) > kFloatTolerance;
+            return true;
+        }
+        case ui::RowKind::List: {
+            if (!row.intValue) return false;
+            const long long count = static_cast<long long>(row.options.size());
+            long long index = -1;
+            const size_t bar = text.find('|');
+            if (bar != std::string::npos) {
+                const std::string option = text.substr(bar + 1);
+                for (long long i = 0; i < count && index < 0; ++i)
+                    if (sanitize(row.options[static_cast<size_t>(i)]) == option) index = i;
+            }
+            long long number = 0;
+            if (index < 0 && leadingNumber(text, &number) && number < count) index = number;
+            if (index < 0) return false;
+            out->index = static_cast<int>(index);
+            out->differs = out->index != *row.intValue;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void load() {
+    util::Settings file;
+    file.load(settings::iniPath());
+    enabled = file.getInt("remember_options", 1) != 0;
+    kept.clear();
+    const size_t prefixLength = std::char_traits<char>::length(kPrefix);
+    for (const auto& [key, value] : file.pairs)
+        if (key.size() > prefixLength && key.compare(0, prefixLength, kPrefix) == 0)
+            kept[key.substr(prefixLength)] = value;
+    savedCopy = kept;
+    loaded = true;
+    util::log("remember: %s, %d option(s) in settings.ini", enabled ? "on" : "off", static_cast<int>(kept.size()));
+}
+
+void snapshotDefaults() {
+    if (snapshotted) return;
+    snapshotted = true;
+    catchUp();
+}
+
+void snapshotPage(int page) {
+    if (!snapshotted || !ui::pageAt(page)) return;
+    recordDefaults(page);
+}
+
+void tick(double now) {
+    if (!loaded || !snapshotted || !enabled) return;
+    if (!restored) {
+        const Entity ped = game::playerPed();
+        if (!game::entityExists(ped)) {
+            firstSeen = -1;
+            return;
+        }
+        if (firstSeen < 0) firstSeen = now;
+        if (now - firstSeen < kRestoreAfter) return;
+        restored = true;
+        restore();
+        nextCheck = 0;
+    }
+    if ((changed && now - lastCheck >= kAfterChange) || now >= nextCheck) {
+        lastCheck = now;
+        changed = false;
+        nextCheck = now + kCaptureEvery;
+        capture();
+    }
+}
+
+void markChanged() { changed = true; }
+
+void capture() {
+    catchUp();
+    for (int page = 0; page < ui::pageCount(); ++page) captureRows(page);
+    if (kept != savedCopy) save();
+}
+
+void restore() {
+    catchUp();
+    int restoredCount = 0;
+    for (int page = 0; page < ui::pageCount(); ++page) {
+        ui::Menu* menu = ui::pageAt(page);
+        if (!menu->remembered) continue;
+        if (menu->builder) {
+            if (!anyValueUnder(pageKey(page) + ".")) continue;
+            ui::rebuildPage(page);
+        }
+        std::vector<std::string> present;
+        forEachRememberedRow(page, [&present](ui::Row&, const std::string& key) {
+            if (kept.count(key) && std::find(present.begin(), present.end(), key) == present.end())
+                present.push_back(key);
+            return true;
+        });
+        for (const std::string& key : present)
+            if (restoreKey(page, key)) ++restoredCount;
+    }
+    util::log("remember: %d option(s) restored", restoredCount);
+    if (restoredCount == 1)
+        util::notify("Restored %d option from last time (Settings > Remember Options)", restoredCount);
+    else if (restoredCount > 1)
+        util::notify("Restored %d options from last time (Settings > Remember Options)", restoredCount);
+}
+
+void save() {
+    util::Settings file;
+    file.load(settings::iniPath());
+    const size_t prefixLength = std::char_traits<char>::length(kPrefix);
+    std::erase_if(file.pairs, [prefixLength](const auto& pair) { return pair.first.compare(0, prefixLength, kPrefix) == 0; });
+    file.setInt("remember_options", enabled ? 1 : 0);
+    for (const auto& [key, value] : kept) file.set(kPrefix + key, value);
+    file.saveAsync(settings::iniPath(), kShortHeader);
+    settings::save();
+    savedCopy = kept;
+}
+
+void forgetAll() {
+    kept.clear();
+    for (int page = 0; page < ui::pageCount(); ++page)
+        forEachRememberedRow(page, [](ui::Row& row, const std::string& key) {
+            defaultTexts[key] = valueText(row);
+            return true;
+        });
+    save();
+    util::log("remember: everything forgotten");
+}
+
+void setEnabled(bool on) {
+    enabled = on;
+    if (on) {
+        kept.clear();
+        restored = true;
+    }
+    catchUp();
+    for (int page = 0; page < ui::pageCount(); ++page) captureRows(page);
+    save();
+}
+
+bool* enabledFlag() { return &enabled; }
+
+int count() { return static_cast<int>(kept.size()); }
+
+const Values& values() { return kept; }
+
+}  // namespace remember

@@ -1,0 +1,222 @@
+// Remember Options on pages of the test's own: the keys rows are kept under, reading stored texts
+// back, capturing into settings.ini and restoring at the next start.
+#include "app/remember.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/settings_store.h"
+#include "sim.h"
+#include "support/file_scratch.h"
+#include "support/locale_files.h"
+#include "ui/menu.h"
+
+namespace {
+
+int addPage(const char* title, const char* id) { return ui::newPage(title, id); }
+
+struct RememberOptions : ::testing::Test {
+    std::optional<std::string> before;
+    int notificationStart = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
+        before = locale_files::readWhole(settings::iniPath());
+        ui::setRememberHooks(remember::snapshotPage, remember::markChanged);
+        remember::snapshotDefaults();
+        notificationStart = sim_notificationCount();
+    }
+    void TearDown() override {
+        scratch::waitUntilWritten(settings::iniPath());
+        if (before) scratch::put(settings::iniPath(), *before);
+    }
+    // settings.ini as the background writer leaves it.
+    util::Settings written() {
+        EXPECT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
+        util::Settings file;
+        file.load(settings::iniPath());
+        return file;
+    }
+    std::vector<std::string> notifications() const {
+        std::vector<std::string> shown;
+        for (int i = notificationStart; i < sim_notificationCount(); ++i) shown.push_back(sim_notification(i));
+        return shown;
+    }
+};
+
+TEST_F(RememberOptions, AChangedValueIsKeptAndGoesAwayAtItsDefault) {
+    static bool god = false;
+    const int page = addPage("Health & Abilities", "rm_health");
+    ui::pageAt(page)->rememberId = "player";
+    ui::pageAt(page)->addToggle("God Mode", &god, "", {});
+    remember::capture();  // a page registered after start-up has its defaults recorded here
+
+    god = true;
+    remember::capture();
+    ASSERT_EQ(remember::values().count("player.God Mode"), 1u);
+    EXPECT_EQ(remember::values().at("player.God Mode"), "1");
+    EXPECT_EQ(written().get("remember.player.God Mode", ""), "1");
+
+    god = false;
+    remember::capture();
+    EXPECT_EQ(remember::values().count("player.God Mode"), 0u);
+    EXPECT_EQ(written().get("remember.player.God Mode", "gone"), "gone");
+}
+
+TEST_F(RememberOptions, KeysOfPagesAndRows) {
+    static int a = 0, b = 0, c = 0;
+    const int twice = addPage("Twice", "rm_twice");
+    ui::pageAt(twice)->addInt("Speed", &a, 0, 9, 1, nullptr, "", {}).addInt("Speed", &b, 0, 9, 1, nullptr, "", {});
+    ui::pageAt(twice)->addInt("Height", &c, 0, 9, 1, nullptr, "", {}).setRememberPage("player");
+    const int first = addPage("Options", "");
+    const int second = addPage("Options", "");
+    const int odd = addPage("Odd", "rm|odd=page");
+    remember::capture();
+
+    a = b = c = 1;
+    remember::capture();
+    EXPECT_EQ(remember::values().count("rm_twice.Speed"), 1u);
+    EXPECT_EQ(remember::values().count("rm_twice.Speed#2"), 1u);
+    EXPECT_EQ(remember::values().count("player.Height"), 1u);
+    EXPECT_EQ(remember::uniquePageKey(first), "Options");
+    EXPECT_EQ(remember::uniquePageKey(second), "Options#2");
+    EXPECT_EQ(remember::pageKey(odd), "rm odd page");
+    EXPECT_EQ(remember::sanitize("  a=b|c\r\nd  "), "a b c  d");
+    a = b = c = 0;
+    remember::capture();
+}
+
+TEST_F(RememberOptions, StoredTextsAreReadBackClampedOrRefused) {
+    static bool toggle = false;
+    static int number = 3, index = 1;
+    static float value = 1.0f;
+    const int page = addPage("Parse", "rm_parse");
+    ui::Menu& menu = *ui::pageAt(page);
+    menu.addToggle("T", &toggle, "", {});
+    menu.addInt("I", &number, 0, 10, 1, nullptr, "", {});
+    menu.addFloat("F", &value, 0.0f, 2.0f, 0.1f, nullptr, "", {});
+    menu.addList("L", &index, {"Basic", "Gunslinger", "Heavy"}, "", {});
+    const ui::Row &t = menu.rows[0], &i = menu.rows[1], &f = menu.rows[2], &l = menu.rows[3];
+
+    struct Case {
+        const ui::Row* row;
+        const char* text;
+        bool accepted;
+        int index;  // Int and List
+        float number;
+        bool toggle;
+        bool differs;
+    } cases[] = {
+        {&t, "1", true, 0, 0, true, true},      {&t, "0", true, 0, 0, false, false},
+        {&t, "2", false, 0, 0, false, false},   {&t, "", false, 0, 0, false, false},
+        {&i, "7", true, 7, 0, false, true},     {&i, "42", true, 10, 0, false, true},
+        {&i, "-3", true, 0, 0, false, true},    {&i, "3", true, 3, 0, false, false},
+        {&i, "x", false, 0, 0, false, false},   {&i, "5x", false, 0, 0, false, false},
+        {&f, "2.5", true, 0, 2.0f, false, true}, {&f, "1.000005", true, 0, 1.000005f, false, false},
+        {&f, "nan", false, 0, 0, false, false}, {&f, "inf", false, 0, 0, false, false},
+        {&l, "2|Heavy", true, 2, 0, false, true}, {&l, "0|Heavy", true, 2, 0, false, true},
+        {&l, "2|Gone", true, 2, 0, false, true}, {&l, "7|Gone", false, 0, 0, false, false},
+        {&l, "1", true, 1, 0, false, false},    {&l, "|", false, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        remember::Parsed parsed;
+        ASSERT_EQ(remember::parseValue(*c.row, c.text, &parsed), c.accepted) << c.row->key << " " << c.text;
+        if (!c.accepted) continue;
+        EXPECT_EQ(parsed.differs, c.differs) << c.row->key << " " << c.text;
+        if (c.row == &t) {
+            EXPECT_EQ(parsed.toggle, c.toggle) << c.text;
+        } else if (c.row == &f) {
+            EXPECT_FLOAT_EQ(parsed.number, c.number) << c.text;
+        } else {
+            EXPECT_EQ(parsed.index, c.index) << c.row->key << " " << c.text;
+        }
+    }
+    EXPECT_EQ(remember::valueText(f), "1.0000");
+    EXPECT_EQ(remember::valueText(l), "1|Gunslinger");
+}
+
+TEST_F(RememberOptions, RestorePutsValuesBackRunsTheirActionsAndLeavesEarlyChangesAlone) {
+    static bool jump = false, early = false;
+    static int mode = 0;
+    static float height = 1.0f;
+    static int jumpActions = 0, heightActions = 0;
+    const int page = addPage("Restore", "rm_restore");
+    ui::pageAt(page)->builder = [](ui::Menu& m) {
+        m.addToggle("Jump", &jump, "", [] { ++jumpActions; });
+        // A later version put "Light" before "Heavy": the stored text still finds it.
+        m.addList("Mode", &mode, {"Basic", "Gunslinger", "Light", "Heavy"}, "", {});
+        m.addFloat("Height", &height, 0.0f, 2.0f, 0.1f, nullptr, "", [] { ++heightActions; }).markQuietRestore();
+        m.addToggle("Early", &early, "", {});
+    };
+    ui::buildPage(page);
+    early = true;  // changed by the user before the restore came
+
+    scratch::put(settings::iniPath(), "remember.rm_restore.Jump=1\nremember.rm_restore.Mode=2|Heavy\n"
+                                      "remember.rm_restore.Height=2.5\nremember.rm_restore.Early=0\n"
+                                      "remember.rm_restore.Gone=1\n");
+    remember::load();
+    remember::restore();
+    EXPECT_TRUE(jump);
+    EXPECT_EQ(mode, 3);
+    EXPECT_FLOAT_EQ(height, 2.0f);
+    EXPECT_TRUE(early);
+    EXPECT_EQ(jumpActions, 1);
+    EXPECT_EQ(heightActions, 0);
+    EXPECT_EQ(notifications(), std::vector<std::string>{"Restored 3 options from last time (Settings > Remember Options)"});
+
+    jump = false;
+    mode = 0;
+    height = 1.0f;
+    early = false;
+    remember::forgetAll();
+    EXPECT_EQ(remember::count(), 0);
+    EXPECT_EQ(written().get("remember.rm_restore.Jump", "gone"), "gone");
+}
+
+TEST_F(RememberOptions, OneRestoredOptionIsNamedInTheSingular) {
+    static int level = 0;
+    const int page = addPage("Single", "rm_single");
+    ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
+    scratch::put(settings::iniPath(), "remember.rm_single.Level=4\n");
+    remember::load();
+    remember::restore();
+    EXPECT_EQ(level, 4);
+    EXPECT_EQ(notifications(), std::vector<std::string>{"Restored 1 option from last time (Settings > Remember Options)"});
+    level = 0;
+    remember::forgetAll();
+}
+
+TEST_F(RememberOptions, SwitchingOffIsWrittenAndSwitchingOnStartsFromWhatIsSetNow) {
+    static int level = 0;
+    const int page = addPage("Switch", "rm_switch");
+    ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
+    remember::capture();
+    remember::setEnabled(false);
+    EXPECT_EQ(written().get("remember_options", ""), "0");
+    level = 2;
+    remember::setEnabled(true);
+    EXPECT_EQ(written().get("remember_options", ""), "1");
+    EXPECT_EQ(written().get("remember.rm_switch.Level", ""), "2");
+    level = 0;
+    remember::forgetAll();
+}
+
+TEST_F(RememberOptions, AChangeThroughTheMenuIsTold) {
+    static int level = 0;
+    const int page = addPage("Told", "rm_told");
+    ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {}).addInt("Free", &level, 0, 5, 1, nullptr, "", {});
+    ui::pageAt(page)->markNotRemembered();
+    int told = 0;
+    ui::setRememberHooks(remember::snapshotPage, [&told] { ++told; });
+    ui::pageAt(page)->rows[0].adjust(+1);
+    ui::pageAt(page)->rows[1].adjust(+1);
+    EXPECT_EQ(told, 1);
+    ui::setRememberHooks(remember::snapshotPage, remember::markChanged);
+    level = 0;
+}
+
+}  // namespace

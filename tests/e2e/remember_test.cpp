@@ -1,0 +1,42 @@
+// Remember Options in the real plug-in: when the restore comes, and that switching it off keeps the
+// stored values in the file but brings nothing back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr int kFramesPerSecond = 60;
+
+TEST(RememberOptions, TheRestoreComesFiveSecondsAfterThePlayerExistsAndOnlyWhenOn) {
+    struct Case {
+        const char* settings;
+        const char* loadLine;
+        int restores;
+    } cases[] = {
+        {"remember.player.God Mode=1\n", "[Quorvane] remember: on, 1 option(s) in settings.ini", 1},
+        {"remember_options=0\nremember.player.God Mode=1\n", "[Quorvane] remember: off, 1 option(s) in settings.ini",
+         0},
+    };
+    for (const Case& c : cases) {
+        const std::wstring folder = session::prepare("remember");
+        session::writeFile(folder, L"mods\\Quorvane\\settings.ini", c.settings);
+        sim_setPlayerFromFrame(2 * kFramesPerSecond);  // a loading screen first
+        ASSERT_NE(session::loadPlugin(folder), nullptr);
+        sim_runFrames(2 * kFramesPerSecond);
+        EXPECT_EQ(session::logCount(c.loadLine), 1) << c.settings;
+        sim_runFrames(5 * kFramesPerSecond - 10);
+        EXPECT_EQ(session::logCount("[Quorvane] remember: 0 option(s) restored"), 0) << c.settings;
+        sim_runFrames(20);
+        // No page of this build has a remembered row yet, so nothing is put back; the step still runs.
+        EXPECT_EQ(session::logCount("[Quorvane] remember: 0 option(s) restored"), c.restores) << c.settings;
+        sim_runFrames(10 * kFramesPerSecond);
+        EXPECT_EQ(session::logCount("[Quorvane] remember: 0 option(s) restored"), c.restores) << c.settings;
+        sim_unloadAllPlugins();
+    }
+}
+
+}  // namespace
