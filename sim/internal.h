@@ -129,6 +129,13 @@ HWND inFront();
 void reset();
 }  // namespace game_window
 
+// WinHTTP for redirected modules: scripted replies per host and path.
+namespace http {
+// The sim's stand-in for a WinHTTP call by name, null for a call it doesn't answer.
+void* replacement(const char* name);
+void reset();
+}  // namespace http
+
 namespace game_image {
 void* faultingPage();
 void reset();

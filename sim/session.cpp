@@ -17,6 +17,7 @@ void resetAll() {
     redirect::reset();
     game_image::reset();
     game_window::reset();
+    http::reset();
     vclock::reset();
     perfLog = 0;
 }
