@@ -14,6 +14,7 @@
 #include "core/ririvode.h"
 #include "core/runtime.h"
 #include "core/settings_store.h"
+#include "core/updates.h"
 #include "ui/hotkeys.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
@@ -84,6 +85,11 @@ constexpr FrameStep kMenuSteps[] = {
     {"ui::tick", [](double now, float dt) { ui::tick(now, dt); }},
 };
 
+// The steps that follow the frame's two hotkeys, in their fixed order.
+constexpr FrameStep kFeatureSteps[] = {
+    {"updates::tick", [](double now, float) { updates::tick(now); }},
+};
+
 // Timing costs nothing while it is off: no clock is read around a step.
 template <size_t N>
 void runSteps(const FrameStep (&steps)[N], double now, float dt) {
@@ -122,6 +128,7 @@ void runFrame(double now, float dt) {
     main::perfFrameStart();
     runSteps(kMenuSteps, now, dt);
     frameHotkeys();
+    runSteps(kFeatureSteps, now, dt);
     main::perfReport(now);
 }
 
