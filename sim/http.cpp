@@ -27,6 +27,7 @@ struct Script {
     int failAt = SIM_HTTP_NO_FAILURE;
     int delayMs = 0;
     bool delayVirtual = false;
+    int64_t delaySetAt = 0;  // virtual ticks when the delay was set: where a virtual delay counts from
 };
 
 struct Counter {
@@ -60,6 +61,7 @@ SimHttpSeen seen{};
 int sessions = 0;
 int refusedAccessType = -1;
 uint64_t generation = 0;  // moved by sim_reset, which ends every reply still waiting
+bool cancelling = false;  // from cancelWaits to the reset: replies don't wait
 
 std::wstring wide(const char* text) {
     std::wstring out;
@@ -207,8 +209,10 @@ BOOL WINAPI simSendRequest(HINTERNET handle, LPCWSTR headers, DWORD headersLengt
     return TRUE;
 }
 
-// The server taking its time: real milliseconds, or virtual ones that only frames move. A receive
-// time-out shorter than the delay ends the wait with a time-out, as WinHTTP's would.
+// The server taking its time: real milliseconds from the receive, or virtual ones that only frames
+// and stalls move, counted from when the test set the delay (the thread may reach the receive before
+// or after the test moves the clock, and the reply must not depend on which). A receive time-out
+// shorter than the delay ends the wait with a time-out, as WinHTTP's would.
 BOOL waitForReply(std::unique_lock<std::mutex>& hold, const Handle& request) {
     const int delay = request.reply.delayMs;
     const int timeout = request.receiveTimeoutMs;
@@ -216,7 +220,7 @@ BOOL waitForReply(std::unique_lock<std::mutex>& hold, const Handle& request) {
     const int64_t waitMs = timesOut ? timeout : delay;
     const uint64_t mine = generation;
     if (request.reply.delayVirtual) {
-        const int64_t until = vclock::ticks() + waitMs * vclock::kTicksPerMs;
+        const int64_t until = request.reply.delaySetAt + waitMs * vclock::kTicksPerMs;
         while (generation == mine && vclock::ticks() < until) changed.wait_for(hold, std::chrono::milliseconds(1));
     } else {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
@@ -231,6 +235,7 @@ BOOL WINAPI simReceiveResponse(HINTERNET handle, LPVOID) {
     std::unique_lock<std::mutex> hold(lock);
     Handle* request = find(handle, kRequest);
     if (!request) return refuse(ERROR_INVALID_HANDLE);
+    if (cancelling) return refuse(ERROR_WINHTTP_OPERATION_CANCELLED);
     if (request->reply.delayMs > 0 && !waitForReply(hold, *request)) return FALSE;
     if (request->reply.failAt == SIM_HTTP_RECEIVE) return refuse(ERROR_WINHTTP_CONNECTION_ERROR);
     request->received = true;
@@ -313,8 +318,16 @@ void* replacement(const char* name) {
     return nullptr;
 }
 
+void cancelWaits() {
+    std::lock_guard<std::mutex> hold(lock);
+    cancelling = true;
+    ++generation;
+    changed.notify_all();
+}
+
 void reset() {
     std::lock_guard<std::mutex> hold(lock);
+    cancelling = false;
     ++generation;
     changed.notify_all();
     replies.clear();
@@ -328,6 +341,8 @@ void reset() {
 }
 
 }  // namespace http
+
+SIM_API void sim_clearHttp() { http::reset(); }
 
 SIM_API void sim_setHttpReply(const char* host, const char* path, int status, const char* body, const char* location) {
     std::lock_guard<std::mutex> hold(lock);
@@ -348,6 +363,7 @@ SIM_API void sim_setHttpDelay(const char* host, const char* path, int ms, int vi
     Script& script = scriptFor(host, path);
     script.delayMs = ms;
     script.delayVirtual = virtualClock != 0;
+    script.delaySetAt = vclock::ticks();
 }
 
 SIM_API void sim_refuseHttpAccessType(int accessType) {

@@ -133,6 +133,9 @@ void reset();
 namespace http {
 // The sim's stand-in for a WinHTTP call by name, null for a call it doesn't answer.
 void* replacement(const char* name);
+// Ends every reply still waiting and makes later ones fail at once until the reset, so that threads
+// of plug-ins being unloaded finish.
+void cancelWaits();
 void reset();
 }  // namespace http
 

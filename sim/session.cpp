@@ -7,6 +7,8 @@ namespace {
 int perfLog = 0;
 
 void resetAll() {
+    // The plug-ins' threads still waiting for a server must end before their plug-ins can go.
+    http::cancelWaits();
     plugins::reset();
     scripts::reset();
     input::reset();

@@ -212,13 +212,16 @@ enum SimHttpStep {
     SIM_HTTP_STATUS = 5,        // WinHttpQueryHeaders of the status code
     SIM_HTTP_READ = 6,          // WinHttpReadData
 };
+// What sim_reset does to WinHTTP alone, for tests that keep their scripts running.
+SIM_API void sim_clearHttp();
 // The reply of a host and path: status, body (read in pieces of what the caller asks for) and a
 // Location header (null for none).
 SIM_API void sim_setHttpReply(const char* host, const char* path, int status, const char* body, const char* location);
 // The step at which requests of a host and path fail (SIM_HTTP_NO_FAILURE: none).
 SIM_API void sim_setHttpFailure(const char* host, const char* path, int step);
-// The reply comes ms after WinHttpReceiveResponse was called: real milliseconds, or with virtualClock
-// 1 once the virtual clock has moved that far. A receive time-out below it fails the receive then.
+// The reply waits in WinHttpReceiveResponse: ms real milliseconds from the call, or with virtualClock
+// 1 until the virtual clock is ms past where it was when the delay was set. A receive time-out below
+// ms fails the receive at the time-out instead.
 SIM_API void sim_setHttpDelay(const char* host, const char* path, int ms, int virtualClock);
 // WinHttpOpen fails for this access type (WINHTTP_ACCESS_TYPE_*; -1, the default: for none).
 SIM_API void sim_refuseHttpAccessType(int accessType);
