@@ -297,11 +297,7 @@ Script& scriptFor(const char* host, const char* path) { return replies[{wide(hos
 namespace http {
 
 void* replacement(const char* name) {
-    struct Entry {
-        const char* name;
-        void* function;
-    };
-    static const Entry entries[] = {
+    static const redirect::Replacement entries[] = {
         {"WinHttpOpen", reinterpret_cast<void*>(simOpen)},
         {"WinHttpSetTimeouts", reinterpret_cast<void*>(simSetTimeouts)},
         {"WinHttpConnect", reinterpret_cast<void*>(simConnect)},
@@ -313,9 +309,7 @@ void* replacement(const char* name) {
         {"WinHttpReadData", reinterpret_cast<void*>(simReadData)},
         {"WinHttpCloseHandle", reinterpret_cast<void*>(simCloseHandle)},
     };
-    for (const Entry& entry : entries)
-        if (std::strcmp(entry.name, name) == 0) return entry.function;
-    return nullptr;
+    return redirect::replacementNamed(entries, name);
 }
 
 void cancelWaits() {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ void reset();
 // Import redirection of plug-ins onto the virtual clock, the counted heap, the timed module walk, the
 // sim's window in front and the export switches.
 namespace redirect {
+// A call the sim answers in place of a system DLL's, by its name.
+struct Replacement {
+    const char* name;
+    void* function;
+};
+// The function of the entry with this name, null when none has it.
+template <size_t N>
+void* replacementNamed(const Replacement (&entries)[N], const char* name) {
+    for (const Replacement& entry : entries)
+        if (std::strcmp(entry.name, name) == 0) return entry.function;
+    return nullptr;
+}
 void setOwnModule(HMODULE module);
 void patchModule(HMODULE module);
 void setExportAvailable(const char* name, bool available);

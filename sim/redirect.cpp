@@ -130,11 +130,7 @@ bool isSwitchedOff(const char* name) {
 // The kernel calls the sim answers or times, also when a plug-in looks them up by name (winpthreads
 // finds the precise system time so).
 void* virtualKernelCall(const char* name) {
-    struct Entry {
-        const char* name;
-        void* function;
-    };
-    static const Entry entries[] = {
+    static const redirect::Replacement entries[] = {
         {"QueryPerformanceCounter", reinterpret_cast<void*>(virtualQueryPerformanceCounter)},
         {"QueryPerformanceFrequency", reinterpret_cast<void*>(virtualQueryPerformanceFrequency)},
         {"GetTickCount", reinterpret_cast<void*>(virtualGetTickCount)},
@@ -146,9 +142,7 @@ void* virtualKernelCall(const char* name) {
         {"Module32FirstW", reinterpret_cast<void*>(timedModule32FirstW)},
         {"Module32NextW", reinterpret_cast<void*>(timedModule32NextW)},
     };
-    for (const Entry& entry : entries)
-        if (std::strcmp(entry.name, name) == 0) return entry.function;
-    return nullptr;
+    return redirect::replacementNamed(entries, name);
 }
 
 bool isKernelModule(HMODULE module) {
