@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ void reset();
 // Import redirection of plug-ins onto the virtual clock, the counted heap, the timed module walk, the
 // sim's window in front and the export switches.
 namespace redirect {
+// A call the sim answers in place of a system DLL's, by its name.
+struct Replacement {
+    const char* name;
+    void* function;
+};
+// The function of the entry with this name, null when none has it.
+template <size_t N>
+void* replacementNamed(const Replacement (&entries)[N], const char* name) {
+    for (const Replacement& entry : entries)
+        if (std::strcmp(entry.name, name) == 0) return entry.function;
+    return nullptr;
+}
 void setOwnModule(HMODULE module);
 void patchModule(HMODULE module);
 void setExportAvailable(const char* name, bool available);
@@ -203,6 +216,16 @@ HWND inFront();
 // The game's window in front again.
 void reset();
 }  // namespace game_window
+
+// WinHTTP for redirected modules: scripted replies per host and path.
+namespace http {
+// The sim's stand-in for a WinHTTP call by name, null for a call it doesn't answer.
+void* replacement(const char* name);
+// Ends every reply still waiting and makes later ones fail at once until the reset, so that threads
+// of plug-ins being unloaded finish.
+void cancelWaits();
+void reset();
+}  // namespace http
 
 namespace game_image {
 void* faultingPage();

@@ -86,6 +86,21 @@ size_t imageSize(HMODULE module) {
     return nt->Signature == IMAGE_NT_SIGNATURE ? nt->OptionalHeader.SizeOfImage : 0;
 }
 
+// A thread of the plug-in may still hold a reference on it (its file writer, its release check) and
+// gives it back when it ends. Waiting for that keeps a copy's threads out of the next session and its
+// file free to be replaced; a module that stays longer is left loaded.
+constexpr int kGoneWaitMs = 2000;
+
+void waitUntilGone(uintptr_t base) {
+    for (int waited = 0; waited < kGoneWaitMs; ++waited) {
+        HMODULE still = nullptr;
+        if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                reinterpret_cast<LPCWSTR>(base), &still))
+            return;
+        Sleep(1);
+    }
+}
+
 bool hasAsiExtension(const std::wstring& name) {
     // FindFirstFile also matches *.asi against short names, so "x.asix" would come along.
     return name.size() > 4 && lowered(name.substr(name.size() - 4)) == L".asi";
@@ -121,6 +136,7 @@ bool unload(HMODULE module) {
     const size_t size = imageSize(module);
     loaded.erase(it);
     const bool freed = FreeLibrary(module) != FALSE;
+    if (freed) waitUntilGone(base);
     // Whatever the plug-in left registered points into memory that is gone, or goes with the last
     // reference (a thread of the plug-in may hold one).
     scripts::dropModule(module, base, size);

@@ -1,7 +1,8 @@
 // Import redirection: a plug-in's import address table is patched so that its clock calls read the
 // virtual clock, its heap calls are counted on their way to the CRT it was linked against, its
 // toolhelp module walk is timed on its way to kernel32, its GetForegroundWindow answers the window
-// the sim has in front, and its GetProcAddress can be told that an export of this DLL is missing.
+// the sim has in front, its WinHTTP calls reach the sim's scripted servers, and its GetProcAddress can
+// be told that an export of this DLL is missing.
 // The sim itself is never patched, so its own timing stays real.
 #include <windows.h>
 #include <tlhelp32.h>
@@ -129,11 +130,7 @@ bool isSwitchedOff(const char* name) {
 // The kernel calls the sim answers or times, also when a plug-in looks them up by name (winpthreads
 // finds the precise system time so).
 void* virtualKernelCall(const char* name) {
-    struct Entry {
-        const char* name;
-        void* function;
-    };
-    static const Entry entries[] = {
+    static const redirect::Replacement entries[] = {
         {"QueryPerformanceCounter", reinterpret_cast<void*>(virtualQueryPerformanceCounter)},
         {"QueryPerformanceFrequency", reinterpret_cast<void*>(virtualQueryPerformanceFrequency)},
         {"GetTickCount", reinterpret_cast<void*>(virtualGetTickCount)},
@@ -145,9 +142,7 @@ void* virtualKernelCall(const char* name) {
         {"Module32FirstW", reinterpret_cast<void*>(timedModule32FirstW)},
         {"Module32NextW", reinterpret_cast<void*>(timedModule32NextW)},
     };
-    for (const Entry& entry : entries)
-        if (std::strcmp(entry.name, name) == 0) return entry.function;
-    return nullptr;
+    return redirect::replacementNamed(entries, name);
 }
 
 bool isKernelModule(HMODULE module) {
@@ -167,7 +162,7 @@ FARPROC WINAPI switchableGetProcAddress(HMODULE module, LPCSTR name) {
 
 HWND WINAPI simulatedGetForegroundWindow() { return game_window::inFront(); }
 
-enum DllKind { kOther, kKernel, kMsvcrtDll, kUcrtDll, kWinmm, kUser32 };
+enum DllKind { kOther, kKernel, kMsvcrtDll, kUcrtDll, kWinmm, kUser32, kWinhttp };
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -180,6 +175,7 @@ DllKind classify(const char* dllName) {
     if (name == "ucrtbase.dll" || startsWith(name, "api-ms-win-crt-")) return kUcrtDll;
     if (name == "winmm.dll" || name == "winmmbase.dll" || startsWith(name, "api-ms-win-mm-")) return kWinmm;
     if (name == "user32.dll") return kUser32;
+    if (name == "winhttp.dll") return kWinhttp;
     return kOther;
 }
 
@@ -228,6 +224,8 @@ void* replacementFor(DllKind kind, const char* name, void* current) {
             return std::strcmp(name, "GetForegroundWindow") == 0
                        ? reinterpret_cast<void*>(simulatedGetForegroundWindow)
                        : nullptr;
+        case kWinhttp:
+            return http::replacement(name);
         case kOther:
             break;
     }

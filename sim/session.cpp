@@ -7,6 +7,8 @@ namespace {
 int perfLog = 0;
 
 void resetAll() {
+    // The plug-ins' threads still waiting for a server must end before their plug-ins can go.
+    http::cancelWaits();
     plugins::reset();
     scripts::reset();
     input::reset();
@@ -18,6 +20,7 @@ void resetAll() {
     redirect::reset();
     game_image::reset();
     game_window::reset();
+    http::reset();
     vclock::reset();
     perfLog = 0;
 }

@@ -222,6 +222,61 @@ SIM_API void sim_lastFrameStats(SimFrameStats* out);
 // of range included, without the checks setHookKey makes.
 SIM_API void sim_setHookKey(int which, int vk);
 
+// ---- WinHTTP: scripted servers -----------------------------------------------------------
+// Redirected modules' WinHTTP calls never reach the network: WinHttpConnect fails for a host that no
+// script names (or whose script fails at connect), a path of a named host that has no script fails at
+// the send, and a scripted path answers its reply. Hosts and paths are ASCII, matched exactly; the
+// calls come from the plug-in's own threads. sim_reset drops every script and count below and ends a
+// reply still waiting with a failure.
+enum SimHttpStep {
+    SIM_HTTP_NO_FAILURE = 0,
+    SIM_HTTP_CONNECT = 1,       // WinHttpConnect
+    SIM_HTTP_OPEN_REQUEST = 2,  // WinHttpOpenRequest
+    SIM_HTTP_SEND = 3,          // WinHttpSendRequest
+    SIM_HTTP_RECEIVE = 4,       // WinHttpReceiveResponse
+    SIM_HTTP_STATUS = 5,        // WinHttpQueryHeaders of the status code
+    SIM_HTTP_READ = 6,          // WinHttpReadData
+};
+// What sim_reset does to WinHTTP alone, for tests that keep their scripts running.
+SIM_API void sim_clearHttp();
+// The reply of a host and path: status, body (read in pieces of what the caller asks for) and a
+// Location header (null for none).
+SIM_API void sim_setHttpReply(const char* host, const char* path, int status, const char* body, const char* location);
+// The step at which requests of a host and path fail (SIM_HTTP_NO_FAILURE: none).
+SIM_API void sim_setHttpFailure(const char* host, const char* path, int step);
+// The reply waits in WinHttpReceiveResponse: ms real milliseconds from the call, or with virtualClock
+// 1 until the virtual clock is ms past where it was when the delay was set. A receive time-out below
+// ms fails the receive at the time-out instead.
+SIM_API void sim_setHttpDelay(const char* host, const char* path, int ms, int virtualClock);
+// WinHttpOpen fails for this access type (WINHTTP_ACCESS_TYPE_*; -1, the default: for none).
+SIM_API void sim_refuseHttpAccessType(int accessType);
+// WinHttpOpenRequest calls of a host and path; with path null, WinHttpConnect calls of the host.
+SIM_API int sim_httpRequestCount(const char* host, const char* path);
+// Body bytes handed out by WinHttpReadData for a host and path.
+SIM_API uint64_t sim_httpBytesRead(const char* host, const char* path);
+// WinHttpOpen calls since the reset, refused ones included.
+SIM_API int sim_httpSessionCount();
+// WinHTTP handles handed out and not closed yet (kept over sim_reset).
+SIM_API int sim_httpOpenHandles();
+// What the last request passed (each field from its last call).
+struct SimHttpSeen {
+    char userAgent[256];   // WinHttpOpen, UTF-8
+    char host[128];        // WinHttpConnect
+    char path[256];        // WinHttpOpenRequest
+    char verb[16];
+    char headers[256];     // WinHttpSendRequest's extra headers
+    uint32_t accessType;   // WinHttpOpen of the last session that opened
+    uint32_t port;
+    uint32_t requestFlags;       // WinHttpOpenRequest's flags
+    uint32_t disabledFeatures;   // WINHTTP_OPTION_DISABLE_FEATURE bits set on the last request
+    int32_t timeouts[4];         // WinHttpSetTimeouts: resolve, connect, send, receive (0: never set)
+    int referrerOrAcceptTypes;   // 1 when WinHttpOpenRequest got a referrer or accept types
+};
+SIM_API void sim_httpLastSeen(SimHttpSeen* out);
+// Waits (real time) until at least `sessions` WinHttpOpen calls happened since the reset and every
+// thread that made one has ended: 1 then, 0 after timeoutMs.
+SIM_API int sim_httpWait(int sessions, int timeoutMs);
+
 // ---- a hook that won't reload ---------------------------------------------------------------
 // With 1, requestPluginReload answers 0 and schedules nothing, as a hook that can't reload now;
 // 0 (the default again after sim_reset) lets it reload as usual.

@@ -15,6 +15,7 @@
 #include "core/ririvode.h"
 #include "core/runtime.h"
 #include "core/settings_store.h"
+#include "core/updates.h"
 #include "ui/hotkeys.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
@@ -88,9 +89,10 @@ constexpr FrameStep kMenuSteps[] = {
     {"ui::tick", [](double now, float dt) { ui::tick(now, dt); }},
 };
 
-// The steps after the frame's two hotkeys, in their fixed order.
-constexpr FrameStep kFrameSteps[] = {
+// The steps that follow the frame's two hotkeys, in their fixed order.
+constexpr FrameStep kFeatureSteps[] = {
     {"remember::tick", [](double now, float) { remember::tick(now); }},
+    {"updates::tick", [](double now, float) { updates::tick(now); }},
 };
 
 // Timing costs nothing while it is off: no clock is read around a step.
@@ -131,7 +133,7 @@ void runFrame(double now, float dt) {
     main::perfFrameStart();
     runSteps(kMenuSteps, now, dt);
     frameHotkeys();
-    runSteps(kFrameSteps, now, dt);
+    runSteps(kFeatureSteps, now, dt);
     main::perfReport(now);
 }
 

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/settings_store.h"
 #include "core/text.h"
+#include "core/updates.h"
 #include "ui/badges.h"
 #include "ui/hotkeys.h"
 #include "ui/layers.h"
@@ -173,7 +174,7 @@ void load() {
     record.textNudge = clampedFloat(file, "text_nudge", record.textNudge, -0.3f, 0.3f);
     record.experimental = flag(file, "experimental", record.experimental);
     record.newTags = flag(file, "new_tags", record.newTags);
-    record.updateCheck = file.getInt("update_check", 1) != 0;
+    *updates::enabledFlag() = file.getInt("update_check", 1) != 0;
 
     ui::seenFromText(file.get("new_seen", ""));
 
@@ -201,7 +202,7 @@ void save() {
     file.setFloat("text_nudge", record.textNudge);
     file.setInt("experimental", record.experimental ? 1 : 0);
     file.setInt("new_tags", record.newTags ? 1 : 0);
-    file.setInt("update_check", record.updateCheck ? 1 : 0);
+    file.setInt("update_check", *updates::enabledFlag() ? 1 : 0);
     file.set("new_seen", ui::seenToText());
 
     for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {

@@ -24,8 +24,6 @@ struct Globals {
     int32_t updateStatus = 0;   // banner's release news: 0 nothing, 1 up to date, 2 update out; never saved
     int32_t hotkeyKeys[16] = {};  // slots 0-10: 0 automatic, -1 no key, else a virtual key; 10 stays 0
     int32_t hotkeyPads[16] = {};  // slots 0-10: two XInput button bits, 0 none (slot 0: automatic)
-    // The release check switch (update_check), kept here until the release check module takes it over.
-    bool updateCheck = true;
 };
 
 // The one record; the Settings pages change it and every reader sees the change at once.

@@ -16,6 +16,7 @@
 #include "core/i18n.h"
 #include "core/settings_store.h"
 #include "core/text.h"
+#include "core/updates.h"
 #include "support/file_scratch.h"
 #include "sim.h"
 #include "support/locale_files.h"
@@ -75,6 +76,7 @@ struct GlobalSettings : locale_files::Fixture {
         sim_setHookKey(0, 192);
         sim_setHookKey(1, 45);
         settings::globals() = settings::Globals{};
+        *updates::enabledFlag() = true;
         logStart = sim_logCount();
         notificationStart = sim_notificationCount();
     }
@@ -90,6 +92,7 @@ struct GlobalSettings : locale_files::Fixture {
         sim_setHookKey(0, 192);
         sim_setHookKey(1, 45);
         settings::globals() = settings::Globals{};
+        *updates::enabledFlag() = true;
         ui::seenFromText("");
         ui::scanThemes();
         locale_files::Fixture::TearDown();
@@ -167,7 +170,7 @@ TEST_F(GlobalSettings, NoFileKeepsEveryDefaultAndTheFirstSaveWritesEveryKey) {
     EXPECT_EQ(g.language, "en-US");
     EXPECT_EQ(i18n::languageCode(), "en-US");
     EXPECT_TRUE(g.newTags);
-    EXPECT_TRUE(g.updateCheck);
+    EXPECT_TRUE(*updates::enabledFlag());
     EXPECT_EQ(g.updateStatus, 0);
     for (int slot = 0; slot < 16; ++slot) {
         EXPECT_EQ(g.hotkeyKeys[slot], 0) << slot;
@@ -213,28 +216,35 @@ TEST_F(GlobalSettings, NumbersAreClampedAndUnreadableOnesKeepTheDefault) {
 TEST_F(GlobalSettings, SwitchesAreOnForAnyNonZeroNumber) {
     struct Case {
         const char* line;
-        bool settings::Globals::*field;
+        bool* field;
         bool expected;
     };
     const Case cases[] = {
-        {"show_logo=7", &settings::Globals::showLogo, true},
-        {"show_logo=0", &settings::Globals::showLogo, false},
-        {"show_logo=x", &settings::Globals::showLogo, true},
-        {"snow2=1", &settings::Globals::snow, true},
-        {"snow2=x", &settings::Globals::snow, false},
-        {"show_hints=0", &settings::Globals::showHints, false},
-        {"pricedown_headings=0", &settings::Globals::pricedownHeadings, false},
-        {"experimental=0", &settings::Globals::experimental, false},
-        {"new_tags=0", &settings::Globals::newTags, false},
-        {"update_check=0", &settings::Globals::updateCheck, false},
-        {"update_check=-2", &settings::Globals::updateCheck, true},
-        {"update_check=", &settings::Globals::updateCheck, true},
+        {"show_logo=7", &settings::globals().showLogo, true},
+        {"show_logo=0", &settings::globals().showLogo, false},
+        {"show_logo=x", &settings::globals().showLogo, true},
+        {"snow2=1", &settings::globals().snow, true},
+        {"snow2=x", &settings::globals().snow, false},
+        {"show_hints=0", &settings::globals().showHints, false},
+        {"pricedown_headings=0", &settings::globals().pricedownHeadings, false},
+        {"experimental=0", &settings::globals().experimental, false},
+        {"new_tags=0", &settings::globals().newTags, false},
+        {"update_check=0", updates::enabledFlag(), false},
+        {"update_check=-2", updates::enabledFlag(), true},
+        {"update_check=", updates::enabledFlag(), true},
     };
     for (const Case& c : cases) {
         settings::globals() = settings::Globals{};
         loadFrom(std::string(c.line) + "\n");
-        EXPECT_EQ(settings::globals().*c.field, c.expected) << c.line;
+        EXPECT_EQ(*c.field, c.expected) << c.line;
     }
+}
+
+// The switch is the release check's own: off in the file, the check's status row reads "off".
+TEST_F(GlobalSettings, UpdateCheckOffReachesTheReleaseCheck) {
+    loadFrom("update_check=0\n");
+    EXPECT_EQ(updates::statusText(), "off");
+    EXPECT_NE(saved().find("\nupdate_check=0\n"), std::string::npos);
 }
 
 TEST_F(GlobalSettings, AccentIsClampedToTheThemesAndTheHolidayPicksChristmasOnce) {
@@ -440,7 +450,7 @@ TEST_F(GlobalSettings, EveryValueSurvivesASaveAndALoad) {
     g.pricedownHeadings = false;
     g.language = "fr-FR";
     g.newTags = false;
-    g.updateCheck = false;
+    *updates::enabledFlag() = false;
     ui::seenFromText("0.11.0:0000abcd,00000001");
     const int keys[10] = {119, -1, 36, 0, 90, 35, -1, 0, 186, 187};
     const int pads[11] = {0x1100, 0, 0x0C00, 0x0204, 0, 0x4010, 0, 0, 0x0003, 0, 0x00C0};
@@ -468,7 +478,7 @@ TEST_F(GlobalSettings, EveryValueSurvivesASaveAndALoad) {
     EXPECT_EQ(g.pricedownHeadings, wrote.pricedownHeadings);
     EXPECT_EQ(g.language, wrote.language);
     EXPECT_EQ(g.newTags, wrote.newTags);
-    EXPECT_EQ(g.updateCheck, wrote.updateCheck);
+    EXPECT_FALSE(*updates::enabledFlag());
     EXPECT_TRUE(ui::isSeen(0x0000abcdu));
     EXPECT_TRUE(ui::isSeen(1u));
     EXPECT_EQ(ui::seenToText().size(), std::string("0.11.0:0000abcd,00000001").size());

@@ -92,7 +92,8 @@ TEST(Startup, ThePluginImportsOnlySystemDllsAndRiriVodeAndExportsNothing) {
     for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
         const std::string name = reinterpret_cast<const char*>(base + d->Name);
         hook = hook || name == "RiriVode.dll";
-        EXPECT_TRUE(name == "RiriVode.dll" || name == "KERNEL32.dll" || name == "msvcrt.dll" || name == "USER32.dll")
+        EXPECT_TRUE(name == "RiriVode.dll" || name == "KERNEL32.dll" || name == "msvcrt.dll" || name == "USER32.dll" ||
+                    name == "WINHTTP.dll")
             << name;
     }
     EXPECT_TRUE(hook);
