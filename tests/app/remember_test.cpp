@@ -219,4 +219,79 @@ TEST_F(RememberOptions, AChangeThroughTheMenuIsTold) {
     level = 0;
 }
 
+TEST_F(RememberOptions, ForgettingMakesWhatIsSetNowTheDefault) {
+    static int level = 0;
+    const int page = addPage("Forget", "rm_forget");
+    ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
+    remember::capture();
+    level = 3;
+    remember::capture();
+    ASSERT_EQ(remember::count() > 0, true);
+    remember::forgetAll();
+    remember::capture();
+    EXPECT_EQ(remember::values().count("rm_forget.Level"), 0u);
+    level = 0;
+    remember::forgetAll();
+}
+
+TEST_F(RememberOptions, ExperimentalRowsAreNeitherReadNorPutBackWhileTheyAreOff) {
+    static int level = 0;
+    const int page = addPage("Lab", "rm_lab");
+    ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {}).markExperimental();
+    remember::capture();
+    settings::globals().experimental = false;
+    level = 2;
+    remember::capture();
+    EXPECT_EQ(remember::values().count("rm_lab.Level"), 0u);
+    scratch::put(settings::iniPath(), "remember.rm_lab.Level=4\n");
+    remember::load();
+    level = 0;
+    remember::restore();
+    EXPECT_EQ(level, 0);
+    settings::globals().experimental = true;
+    remember::restore();
+    EXPECT_EQ(level, 4);
+    level = 0;
+    remember::forgetAll();
+}
+
+TEST_F(RememberOptions, OnlyPagesWithStoredValuesAreRebuiltAtTheRestore) {
+    static int builds = 0, level = 0;
+    const int page = addPage("Quiet", "rm_quiet");
+    ui::pageAt(page)->builder = [](ui::Menu& m) {
+        ++builds;
+        m.addInt("Level", &level, 0, 5, 1, nullptr, "", {});
+    };
+    scratch::put(settings::iniPath(), "remember.rm_other.Level=1\n");
+    remember::load();
+    builds = 0;
+    remember::restore();
+    EXPECT_EQ(builds, 0);
+    EXPECT_TRUE(notifications().empty());
+}
+
+// The rows are read every 3 s, and 0.5 s after a change made through the menu.
+TEST_F(RememberOptions, RowsAreReadEveryThreeSecondsAndSoonAfterAMenuChange) {
+    static int level = 0;
+    const int page = addPage("Timing", "rm_timing");
+    ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
+    remember::setEnabled(true);  // nothing old comes back: the step goes straight to reading
+    const double t = 10000.0;    // far past the UI script's own clock
+    remember::tick(t);
+    level = 1;
+    remember::tick(t + 2.9);
+    EXPECT_EQ(remember::values().count("rm_timing.Level"), 0u);
+    remember::tick(t + 3.0);
+    EXPECT_EQ(remember::values().at("rm_timing.Level"), "1");
+
+    level = 2;
+    remember::markChanged();
+    remember::tick(t + 3.4);
+    EXPECT_EQ(remember::values().at("rm_timing.Level"), "1");
+    remember::tick(t + 3.5);
+    EXPECT_EQ(remember::values().at("rm_timing.Level"), "2");
+    level = 0;
+    remember::forgetAll();
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// Remember Options in the real plug-in: when the restore comes, and that switching it off keeps the
-// stored values in the file but brings nothing back.
+// Remember Options in the real plug-in: when the restore comes, and that nothing comes back while it
+// is switched off.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,8 +35,26 @@ TEST(RememberOptions, TheRestoreComesFiveSecondsAfterThePlayerExistsAndOnlyWhenO
         EXPECT_EQ(session::logCount("[Quorvane] remember: 0 option(s) restored"), c.restores) << c.settings;
         sim_runFrames(10 * kFramesPerSecond);
         EXPECT_EQ(session::logCount("[Quorvane] remember: 0 option(s) restored"), c.restores) << c.settings;
+        for (const std::string& shown : session::notifications())
+            EXPECT_EQ(shown.find("Restored"), std::string::npos) << shown;
         sim_unloadAllPlugins();
     }
+}
+
+// The 5 s start again when the player's ped goes away before they are up (a loading screen).
+TEST(RememberOptions, ThePlayerGoingAwayStartsTheFiveSecondsAgain) {
+    const std::wstring folder = session::prepare("remember-away");
+    sim_setPlayerFromFrame(0);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3 * kFramesPerSecond);
+    sim_setPlayerFromFrame(1u << 30);  // gone
+    sim_runFrames(kFramesPerSecond);
+    sim_setPlayerFromFrame(0);
+    sim_runFrames(4 * kFramesPerSecond);
+    EXPECT_EQ(session::logCount("[Quorvane] remember: 0 option(s) restored"), 0);
+    sim_runFrames(kFramesPerSecond + 10);
+    EXPECT_EQ(session::logCount("[Quorvane] remember: 0 option(s) restored"), 1);
+    sim_unloadAllPlugins();
 }
 
 }  // namespace
