@@ -167,7 +167,9 @@ void reset();
 namespace natives {
 // Fills result (at least 32 zeroed words) from the pushed argument words.
 using Handler = void (*)(const uint64_t* args, int count, uint64_t* result);
-void add(uint64_t hash, Handler handler);
+// Registers a native with the number of argument words the game takes; a call with another count is
+// recorded as a miscall (and still answered), so a helper pushing a word too many or too few shows.
+void add(uint64_t hash, int words, Handler handler);
 void start();
 void beginFrame();
 uint32_t frameCalls();

@@ -16,7 +16,14 @@ constexpr size_t kResultWords = 64;
 // What a word of the result area holds above an answer the game wrote only part of.
 constexpr uint64_t kStale = 0x5A5A5A5A5A5A5A5AULL;
 
-std::unordered_map<uint64_t, natives::Handler> registry;
+struct Registered {
+    int words;
+    natives::Handler handler;
+};
+std::unordered_map<uint64_t, Registered> registry;
+std::vector<uint64_t> miscalled;  // the hash of every call with a wrong word count, oldest first
+uint64_t miscallCount = 0;
+constexpr size_t kMiscallsKept = 1024;
 std::set<uint64_t> switchedOff;
 std::set<uint64_t> faulting;
 std::vector<uint64_t> unknown;  // distinct, in the order first called
@@ -34,7 +41,7 @@ uint64_t result[kResultWords];
 
 namespace natives {
 
-void add(uint64_t hash, Handler handler) { registry[hash] = handler; }
+void add(uint64_t hash, int words, Handler handler) { registry[hash] = Registered{words, handler}; }
 
 void start() {
     registerPlayer();
@@ -110,6 +117,8 @@ void reset() {
     switchedOff.clear();
     faulting.clear();
     unknown.clear();
+    miscalled.clear();
+    miscallCount = 0;
     callsOf.clear();
     lastArgs.clear();
     existsAsked.clear();
@@ -147,7 +156,11 @@ RIRIVODE_API uint64_t* nativeCall() {
         if (std::find(unknown.begin(), unknown.end(), hash) == unknown.end()) unknown.push_back(hash);
         return result;
     }
-    if (!switchedOff.count(hash)) handler->second(args.data(), static_cast<int>(args.size()), result);
+    if (static_cast<int>(args.size()) != handler->second.words) {
+        ++miscallCount;
+        if (miscalled.size() < kMiscallsKept) miscalled.push_back(hash);
+    }
+    if (!switchedOff.count(hash)) handler->second.handler(args.data(), static_cast<int>(args.size()), result);
     return result;
 }
 
@@ -178,6 +191,12 @@ SIM_API uint64_t sim_nativeCallsOf(uint64_t hash) {
 }
 
 SIM_API int sim_unknownNativeCount() { return static_cast<int>(unknown.size()); }
+
+SIM_API int sim_miscalledNativeCount() { return static_cast<int>(miscallCount); }
+
+SIM_API uint64_t sim_miscalledNative(int index) {
+    return index >= 0 && index < static_cast<int>(miscalled.size()) ? miscalled[static_cast<size_t>(index)] : 0;
+}
 
 SIM_API uint64_t sim_unknownNative(int index) {
     return index >= 0 && index < static_cast<int>(unknown.size()) ? unknown[static_cast<size_t>(index)] : 0;

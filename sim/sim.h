@@ -146,6 +146,8 @@ SIM_API uint64_t sim_nativeCallCount();                 // all calls since reset
 SIM_API uint64_t sim_nativeCallsOf(uint64_t hash);      // calls of one hash since reset
 SIM_API int sim_unknownNativeCount();                   // distinct unknown hashes called
 SIM_API uint64_t sim_unknownNative(int index);
+SIM_API int sim_miscalledNativeCount();                 // calls of known hashes with a wrong word count
+SIM_API uint64_t sim_miscalledNative(int index);        // the hash of the index-th such call (the first 1024)
 // The words pushed for the last call of a hash (count, and copies into words up to max).
 SIM_API int sim_lastNativeArgs(uint64_t hash, uint64_t* words, int max);
 

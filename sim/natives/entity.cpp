@@ -80,15 +80,15 @@ void offsetInWorld(const uint64_t* args, int count, uint64_t* result) {
 namespace natives {
 
 void registerEntity() {
-    add(kEntityExists, entityExists);
-    add(kIsEntityAPed, isEntityAPed);
-    add(kEntityPosition, entityPosition);
-    add(kEntityHeading, entityHeading);
-    add(kEntityModel, entityModel);
-    add(kSetEntityPosition, setEntityPosition);
-    add(kSetEntityHeading, setEntityHeading);
-    add(kSetEntityVisible, setEntityVisible);
-    add(kOffsetInWorld, offsetInWorld);
+    add(kEntityExists, 2, entityExists);
+    add(kIsEntityAPed, 2, isEntityAPed);
+    add(kEntityPosition, 3, entityPosition);
+    add(kEntityHeading, 2, entityHeading);
+    add(kEntityModel, 2, entityModel);
+    add(kSetEntityPosition, 9, setEntityPosition);
+    add(kSetEntityHeading, 3, setEntityHeading);
+    add(kSetEntityVisible, 3, setEntityVisible);
+    add(kOffsetInWorld, 4, offsetInWorld);
 }
 
 }  // namespace natives

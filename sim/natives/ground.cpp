@@ -19,6 +19,6 @@ void groundZ(const uint64_t* args, int count, uint64_t* result) {
 
 namespace natives {
 
-void registerGround() { add(kGroundZ, groundZ); }
+void registerGround() { add(kGroundZ, 4, groundZ); }
 
 }  // namespace natives

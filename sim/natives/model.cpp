@@ -50,13 +50,13 @@ void isModelValid(const uint64_t* args, int count, uint64_t* result) {
 namespace natives {
 
 void registerModel() {
-    add(kRequestModel, requestModel);
-    add(kModelLoaded, modelLoaded);
-    add(kReleaseModel, releaseModel);
-    add(kIsModelAPed, isModelAPed);
-    add(kIsModelAVehicle, isModelAVehicle);
-    add(kIsModelABoat, isModelABoat);
-    add(kIsModelValid, isModelValid);
+    add(kRequestModel, 2, requestModel);
+    add(kModelLoaded, 1, modelLoaded);
+    add(kReleaseModel, 1, releaseModel);
+    add(kIsModelAPed, 1, isModelAPed);
+    add(kIsModelAVehicle, 1, isModelAVehicle);
+    add(kIsModelABoat, 1, isModelABoat);
+    add(kIsModelValid, 1, isModelValid);
 }
 
 }  // namespace natives

@@ -40,10 +40,10 @@ void giveWeaponCollection(const uint64_t* args, int count, uint64_t*) {
 namespace natives {
 
 void registerPed() {
-    add(kPedInAnyVehicle, pedInAnyVehicle);
-    add(kVehiclePedIsIn, vehiclePedIsIn);
-    add(kSetPedIntoVehicle, setPedIntoVehicle);
-    add(kGiveWeaponCollection, giveWeaponCollection);
+    add(kPedInAnyVehicle, 5, pedInAnyVehicle);
+    add(kVehiclePedIsIn, 3, vehiclePedIsIn);
+    add(kSetPedIntoVehicle, 5, setPedIntoVehicle);
+    add(kGiveWeaponCollection, 4, giveWeaponCollection);
 }
 
 }  // namespace natives

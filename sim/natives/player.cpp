@@ -26,9 +26,9 @@ void playerAimTarget(const uint64_t* args, int count, uint64_t* result) {
 namespace natives {
 
 void registerPlayer() {
-    add(kPlayerPed, playerPed);
-    add(kPlayerIndex, playerIndex);
-    add(kPlayerAimTarget, playerAimTarget);
+    add(kPlayerPed, 0, playerPed);
+    add(kPlayerIndex, 0, playerIndex);
+    add(kPlayerAimTarget, 2, playerAimTarget);
 }
 
 }  // namespace natives

@@ -15,6 +15,6 @@ void seatOccupant(const uint64_t* args, int count, uint64_t* result) {
 
 namespace natives {
 
-void registerVehicle() { add(kSeatOccupant, seatOccupant); }
+void registerVehicle() { add(kSeatOccupant, 3, seatOccupant); }
 
 }  // namespace natives

@@ -155,6 +155,7 @@ TEST(Menu, SelectOpensTheSpawnerBackComesBackAndTheMenuReopensWhereItWas) {
     sim_runFrames(1);
     EXPECT_EQ(sim_blockedInput(), 0u);
     EXPECT_EQ(sim_unknownNativeCount(), 0);
+    EXPECT_EQ(sim_miscalledNativeCount(), 0);
 }
 
 TEST(Menu, CleanRecordingModeSaysSoOnlyWhenItGoesOff) {

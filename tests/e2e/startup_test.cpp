@@ -77,6 +77,7 @@ TEST(Startup, NoTimingWithoutPerfLog) {
     sim_runFrames(700);
     EXPECT_EQ(session::logCount("[Quorvane] perf:"), 0);
     EXPECT_EQ(sim_unknownNativeCount(), 0);
+    EXPECT_EQ(sim_miscalledNativeCount(), 0);
 }
 
 // The plug-in must load beside any game: no runtime DLL of the toolchain may be among its imports,

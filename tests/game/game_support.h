@@ -15,11 +15,19 @@ namespace game_support {
 constexpr float kDefaultGround = 30.0f;
 
 struct GameTest : ::testing::Test {
+    int miscallsBefore = 0;
+    // A test that pushes shapes of its own through a known native says so.
+    bool pushesOwnShapes = false;
+
+    void SetUp() override { miscallsBefore = sim_miscalledNativeCount(); }
     void TearDown() override {
         sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
         sim_setPlayerAimTarget(Entity{});
         sim_setGroundHeight(kDefaultGround);
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+        if (!pushesOwnShapes) {
+            EXPECT_EQ(sim_miscalledNativeCount(), miscallsBefore) << std::hex << sim_miscalledNative(miscallsBefore);
+        }
     }
 };
 

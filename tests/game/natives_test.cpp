@@ -28,6 +28,7 @@ struct PackingCase {
 };
 
 TEST_F(GameTest, ArgumentsReachTheGameAsTheirWords) {
+    pushesOwnShapes = true;
     const Entity entity{0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL};
     game::OutArea area;
     const uint64_t areaWord = reinterpret_cast<uintptr_t>(&area);
@@ -111,6 +112,7 @@ TEST_F(GameTest, HasNativeAsksTheHookOncePerHashAndKeepsTheAnswer) {
 }
 
 TEST_F(GameTest, GenericInvokersPushTheirShapeAndReadTheirResult) {
+    pushesOwnShapes = true;
     const Entity ped = game_support::addPed();
     const Entity car = game_support::addVehicle();
     ASSERT_EQ(sim_setPedInVehicle(ped, car, 1), 1);
