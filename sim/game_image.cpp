@@ -1,6 +1,8 @@
 // The game's identity: its build id, the hook's version and a stand-in for the game's image in
-// memory, with the PE header a plug-in reads to tell one build from another.
+// memory, with the PE header a plug-in reads to tell one build from another; single pages of it can be
+// re-protected, and the page queries of redirected plug-ins are counted.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/ririvode.h"
@@ -17,10 +19,18 @@ constexpr SIZE_T kCommitted = 64 * 1024;
 constexpr uint32_t kHeaderOffset = 0x80;
 constexpr uint32_t kCodeStart = 0x1000;
 
+constexpr SIZE_T kPageSize = 4096;
+
 uint32_t gameVersion = kDefaultGameVersion;
 uint32_t hookVersion = kDefaultHookVersion;
 unsigned char* image = nullptr;
 void* faulting = nullptr;
+std::atomic<int> virtualQueries{0};
+
+SIZE_T WINAPI countedVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length) {
+    ++virtualQueries;
+    return VirtualQuery(address, info, length);
+}
 
 void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     if (image) VirtualFree(image, 0, MEM_RELEASE);
@@ -78,7 +88,10 @@ void* faultingPage() {
     return faulting;
 }
 
+void* virtualQueryReplacement() { return reinterpret_cast<void*>(countedVirtualQuery); }
+
 void reset() {
+    virtualQueries = 0;
     gameVersion = kDefaultGameVersion;
     hookVersion = kDefaultHookVersion;
     build(kDefaultTimeStamp, kDefaultImageSize);
@@ -94,3 +107,10 @@ SIM_API void sim_setGameVersion(uint32_t buildId) { gameVersion = buildId; }
 SIM_API void sim_setHookVersion(uint32_t version) { hookVersion = version; }
 SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage) { build(timeDateStamp, sizeOfImage); }
 SIM_API void* sim_faultingAddress() { return game_image::faultingPage(); }
+
+SIM_API int sim_setGamePageProtection(uint32_t offset, uint32_t protect) {
+    if (!image || offset % kPageSize != 0 || offset >= kCommitted) return 0;
+    DWORD previous = 0;
+    return VirtualProtect(image + offset, kPageSize, protect, &previous) ? 1 : 0;
+}
+SIM_API int sim_virtualQueryCount() { return virtualQueries.load(); }
