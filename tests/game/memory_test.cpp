@@ -51,7 +51,13 @@ struct MemoryTest : GameTest {
         GameTest::SetUp();
         base = getGameBase();
         ASSERT_NE(base, 0u);
-        for (const Protection& p : kProtections) ASSERT_EQ(sim_setGamePageProtection(p.offset, p.protect), 1);
+        for (const Protection& p : kProtections) {
+            ASSERT_EQ(sim_setGamePageProtection(p.offset, p.protect), 1);
+            // The modifier bits must show in the answer for the cases to test what they say.
+            MEMORY_BASIC_INFORMATION info;
+            ASSERT_NE(VirtualQuery(reinterpret_cast<const void*>(base + p.offset), &info, sizeof info), 0u);
+            ASSERT_EQ(info.Protect, p.protect) << std::hex << p.offset;
+        }
     }
     void TearDown() override {
         for (const Protection& p : kProtections) sim_setGamePageProtection(p.offset, PAGE_READWRITE);
