@@ -28,8 +28,8 @@ bool isReadableRange(uint64_t address, uint64_t length) {
     if (address < kLowestAddress) return false;
     const uint64_t end = address + length;
     if (end < address) return false;
-    // Page by page, never by the region size the query reports: a region's pages may differ in
-    // protection from what its first page says once the game re-protects single pages.
+    // One query a page, never skipping ahead by the region size a query reports, so that every page
+    // is judged by an answer of its own.
     for (uint64_t page = address & ~(kPageSize - 1); page < end; page += kPageSize) {
         if (!pageIsReadable(page)) return false;
     }
