@@ -1,7 +1,10 @@
 // The game's identity: its build id, the hook's version and a stand-in for the game's image in
-// memory, with the PE header a plug-in reads to tell one build from another.
+// memory, with the PE header a plug-in reads to tell one build from another; single pages of it can be
+// re-protected, and the page queries of redirected plug-ins are counted.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <iterator>
 
 #include "core/ririvode.h"
 #include "internal.h"
@@ -14,6 +17,7 @@ constexpr uint32_t kDefaultTimeStamp = 0x6AF783D4;
 constexpr uint32_t kDefaultImageSize = 0x0B06D000;
 // Only the header and a first stretch of code are backed by memory; the rest is reserved and faults.
 constexpr SIZE_T kCommitted = 64 * 1024;
+constexpr SIZE_T kPageSize = 4096;
 constexpr uint32_t kHeaderOffset = 0x80;
 constexpr uint32_t kCodeStart = 0x1000;
 
@@ -21,8 +25,23 @@ uint32_t gameVersion = kDefaultGameVersion;
 uint32_t hookVersion = kDefaultHookVersion;
 unsigned char* image = nullptr;
 void* faulting = nullptr;
+std::atomic<int> virtualQueries{0};
+// The caching modifiers given to each committed page: Windows reports them with the protection, but
+// wine keeps them to itself, so the sim adds them back to the answers.
+constexpr DWORD kCachingModifiers = PAGE_NOCACHE | PAGE_WRITECOMBINE;
+DWORD pageModifiers[kCommitted / kPageSize] = {};
+
+SIZE_T WINAPI countedVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length) {
+    ++virtualQueries;
+    const SIZE_T answer = VirtualQuery(address, info, length);
+    const auto at = reinterpret_cast<const unsigned char*>(address);
+    if (answer && image && at >= image && at < image + kCommitted && info->State == MEM_COMMIT)
+        info->Protect |= pageModifiers[static_cast<size_t>(at - image) / kPageSize];
+    return answer;
+}
 
 void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
+    std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
     if (image) VirtualFree(image, 0, MEM_RELEASE);
     const SIZE_T reserved = std::max<SIZE_T>(sizeOfImage, kCommitted);
     image = static_cast<unsigned char*>(VirtualAlloc(nullptr, reserved, MEM_RESERVE, PAGE_NOACCESS));
@@ -78,7 +97,10 @@ void* faultingPage() {
     return faulting;
 }
 
+void* virtualQueryReplacement() { return reinterpret_cast<void*>(countedVirtualQuery); }
+
 void reset() {
+    virtualQueries = 0;
     gameVersion = kDefaultGameVersion;
     hookVersion = kDefaultHookVersion;
     build(kDefaultTimeStamp, kDefaultImageSize);
@@ -94,3 +116,12 @@ SIM_API void sim_setGameVersion(uint32_t buildId) { gameVersion = buildId; }
 SIM_API void sim_setHookVersion(uint32_t version) { hookVersion = version; }
 SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage) { build(timeDateStamp, sizeOfImage); }
 SIM_API void* sim_faultingAddress() { return game_image::faultingPage(); }
+
+SIM_API int sim_setGamePageProtection(uint32_t offset, uint32_t protect) {
+    if (!image || offset % kPageSize != 0 || offset >= kCommitted) return 0;
+    DWORD previous = 0;
+    if (!VirtualProtect(image + offset, kPageSize, protect, &previous)) return 0;
+    pageModifiers[offset / kPageSize] = protect & kCachingModifiers;
+    return 1;
+}
+SIM_API int sim_virtualQueryCount() { return virtualQueries.load(); }

@@ -231,5 +231,7 @@ void reset();
 
 namespace game_image {
 void* faultingPage();
+// VirtualQuery for redirected plug-ins: counted, then answered by kernel32.
+void* virtualQueryReplacement();
 void reset();
 }  // namespace game_image

@@ -1,8 +1,8 @@
 // Import redirection: a plug-in's import address table is patched so that its clock calls read the
 // virtual clock, its heap calls are counted on their way to the CRT it was linked against, its
-// toolhelp module walk is timed on its way to kernel32, its GetForegroundWindow answers the window
-// the sim has in front, its WinHTTP calls reach the sim's scripted servers, and its GetProcAddress can
-// be told that an export of this DLL is missing.
+// toolhelp module walk is timed on its way to kernel32, its page queries are counted, its
+// GetForegroundWindow answers the window the sim has in front, its WinHTTP calls reach the sim's
+// scripted servers, and its GetProcAddress can be told that an export of this DLL is missing.
 // The sim itself is never patched, so its own timing stays real.
 #include <windows.h>
 #include <tlhelp32.h>
@@ -141,6 +141,7 @@ void* virtualKernelCall(const char* name) {
         {"CreateToolhelp32Snapshot", reinterpret_cast<void*>(timedCreateToolhelp32Snapshot)},
         {"Module32FirstW", reinterpret_cast<void*>(timedModule32FirstW)},
         {"Module32NextW", reinterpret_cast<void*>(timedModule32NextW)},
+        {"VirtualQuery", game_image::virtualQueryReplacement()},
     };
     return redirect::replacementNamed(entries, name);
 }

@@ -137,6 +137,16 @@ SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage);
 // A page that faults on any access (for fault guard tests).
 SIM_API void* sim_faultingAddress();
 
+// ---- game memory: page protections and page queries --------------------------------------
+// Re-protects the 4 KB page at this offset of the game image's committed first 64 KB with a Windows
+// protection (PAGE_NOACCESS, PAGE_EXECUTE_READ | PAGE_GUARD, ...); 1 when done, 0 for an offset that
+// is not a committed page's start or a protection Windows refuses. PAGE_NOCACHE and PAGE_WRITECOMBINE
+// show in redirected modules' VirtualQuery answers, as on Windows. The image is rebuilt read/write by
+// sim_reset and sim_setGameImage.
+SIM_API int sim_setGamePageProtection(uint32_t offset, uint32_t protect);
+// VirtualQuery calls of redirected modules since the reset.
+SIM_API int sim_virtualQueryCount();
+
 // ---- natives -----------------------------------------------------------------------------
 // nativeExists answers 0 for this hash and the call answers zeros (available 0).
 SIM_API void sim_setNativeAvailable(uint64_t hash, int available);

@@ -39,6 +39,7 @@ bool isHardwareFault(DWORD code) {
     switch (code) {
         case EXCEPTION_ACCESS_VIOLATION:
         case EXCEPTION_IN_PAGE_ERROR:
+        case EXCEPTION_GUARD_PAGE:
         case EXCEPTION_ILLEGAL_INSTRUCTION:
         case EXCEPTION_PRIV_INSTRUCTION:
         case EXCEPTION_INT_DIVIDE_BY_ZERO:
@@ -63,7 +64,8 @@ LONG CALLBACK onException(EXCEPTION_POINTERS* info) {
     if (!frame) return EXCEPTION_CONTINUE_SEARCH;
 
     const bool touchedData = (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION ||
-                              record->ExceptionCode == EXCEPTION_IN_PAGE_ERROR) &&
+                              record->ExceptionCode == EXCEPTION_IN_PAGE_ERROR ||
+                              record->ExceptionCode == EXCEPTION_GUARD_PAGE) &&
                              record->NumberParameters >= 2;
     frame->code = record->ExceptionCode;
     frame->address = touchedData ? record->ExceptionInformation[1] : 0;

@@ -2,8 +2,9 @@
 // The fault guard: every read of game memory, call into game code and call into an addon plug-in runs
 // inside it, so a bad pointer costs one failed operation instead of the game.
 //
-// A hardware fault (access violation, in-page error, illegal or privileged instruction, integer divide
-// by zero or overflow, misaligned data, array bounds, stack overflow) raised on the fiber that runs a
+// A hardware fault (access violation, in-page error, a touched guard page, illegal or privileged
+// instruction, integer divide by zero or overflow, misaligned data, array bounds, stack overflow; a
+// thread's own stack growing into its guard page never comes here) raised on the fiber that runs a
 // guarded work returns to that guard, the innermost one when guards nest; after a stack overflow the
 // stack's guard page is rebuilt so that the next one is caught as well. Faults on other fibers or
 // threads, faults outside any guard and every software exception (C++ throws, other modules'
@@ -27,7 +28,8 @@ constexpr uint32_t kUnavailable = 0;
 
 struct Fault {
     uint32_t code = 0;      // the exception code (EXCEPTION_ACCESS_VIOLATION, ...) or one of the above
-    uintptr_t address = 0;  // the data address an access violation or in-page error touched, else 0
+    uintptr_t address = 0;  // the data address an access violation, in-page error or guard page fault
+                            // touched, else 0
     uintptr_t where = 0;    // the faulting instruction, 0 for an escaped C++ exception
 };
 

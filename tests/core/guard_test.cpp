@@ -33,6 +33,18 @@ void* noAccessPage() {
 }
 
 void callNoAccessPage() { reinterpret_cast<void (*)()>(noAccessPage())(); }
+
+// A page that faults once on its first access and is an ordinary page after that, so every touch
+// makes it a guard page again first.
+void* guardPage() {
+    static void* page = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    return page;
+}
+void touchGuardPage() {
+    DWORD previous = 0;
+    VirtualProtect(guardPage(), 4096, PAGE_READWRITE | PAGE_GUARD, &previous);
+    touch(reinterpret_cast<uintptr_t>(guardPage()));
+}
 void callNull() {
     void (*volatile function)() = nullptr;
     function();
@@ -75,6 +87,7 @@ TEST(Guard, FaultingWorkComesBackWithCodeAndAddresses) {
         {"call into a no-access page", callNoAccessPage, EXCEPTION_ACCESS_VIOLATION, page, page},
         {"call through a null pointer", callNull, EXCEPTION_ACCESS_VIOLATION, 0u, 0u},
         {"read of a low address", [] { touch(kLow); }, EXCEPTION_ACCESS_VIOLATION, kLow, {}},
+        {"read of a guard page", touchGuardPage, EXCEPTION_GUARD_PAGE, reinterpret_cast<uintptr_t>(guardPage()), {}},
         {"integer divide by zero", divideByZero, EXCEPTION_INT_DIVIDE_BY_ZERO, 0u, {}},
         {"illegal instruction", illegalInstruction, EXCEPTION_ILLEGAL_INSTRUCTION, 0u, {}},
         {"privileged instruction", privilegedInstruction, EXCEPTION_PRIV_INSTRUCTION, 0u, {}},

@@ -1,0 +1,24 @@
+#pragma once
+// Guarded game memory: the two primitives through which the system touches memory of the game process
+// that it does not own, a test that a range can be read without a fault and a 32-bit store that
+// survives one.
+//
+// Owns nothing: every answer is the memory's state at the moment of the call.
+// Uses Windows' VirtualQuery, one call per 4 KB page, and the fault guard (core/guard.h) for the store.
+// Runs on any thread; the answer is a snapshot that a game thread may outdate at once, so reads that
+// must survive a page being freed or re-protected in between run inside a fault guard of their own.
+#include <cstdint>
+
+namespace carry {
+
+// True when every byte of [address, address + length) lies in committed memory whose protection is
+// readable and neither no-access nor a guard page. Addresses below 0x10000 and ranges that wrap past
+// the top of the address space are refused without a query; a length of 0 answers for the page the
+// address lies in, and true at a page boundary. Reads nothing itself.
+bool isReadableRange(uint64_t address, uint64_t length);
+
+// One 32-bit store of the value at the address inside a fault guard: true when it completed, false
+// when it faulted. The page is not tested first and nothing is logged.
+bool writeU32Guarded(uint32_t* address, uint32_t value);
+
+}  // namespace carry
