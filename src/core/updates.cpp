@@ -219,10 +219,9 @@ void startCheck() {
     if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&updates::checkThread),
                            &module)) {
         HANDLE thread = CreateThread(nullptr, kThreadStack, updates::checkThread, module,
-                                     CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
         if (thread) {
             SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
-            ResumeThread(thread);
             CloseHandle(thread);
             return;
         }

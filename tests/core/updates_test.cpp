@@ -152,6 +152,32 @@ TEST_F(ReleaseCheck, TheReleasePageGivesItsRedirectTargetsTag) {
     EXPECT_EQ(settings::globals().updateStatus, 0);
 }
 
+// Only a 200 counts on the JSON endpoints, and 300 to 399 on the release page; a redirect's Location
+// may end right after the tag.
+TEST_F(ReleaseCheck, EachEndpointTakesItsTagOnlyFromItsOwnStatuses) {
+    struct Case {
+        int apiStatus, pageStatus;
+        const char* expected;  // the label the tag came from, or null for nothing read
+    } cases[] = {
+        {200, 0, "GitHub"},   {201, 302, "GitHub (release page)"}, {299, 300, "GitHub (release page)"},
+        {204, 399, "GitHub (release page)"}, {404, 299, nullptr}, {404, 400, nullptr},
+    };
+    for (const Case& c : cases) {
+        sim_clearHttp();
+        const int from = sim_logCount();
+        sim_setHttpReply(kApiHost, kApiPath, c.apiStatus, releaseBody("v0.12.1").c_str(), nullptr);
+        if (c.pageStatus) sim_setHttpReply(kPageHost, kPagePath, c.pageStatus, "", releasePage("v0.12.1").c_str());
+        runCheck(c.apiStatus == 200 ? 2 : 3);
+        if (c.expected) {
+            const std::string line =
+                std::string("[Quorvane] updates: the latest release is v0.12.1 (from ") + c.expected + ")";
+            EXPECT_GE(sim_findLog(line.c_str(), from), 0) << c.apiStatus << " " << c.pageStatus;
+        } else {
+            EXPECT_GE(sim_findLog(kNothingRead, from), 0) << c.apiStatus << " " << c.pageStatus;
+        }
+    }
+}
+
 TEST_F(ReleaseCheck, AFailureAtAnyStepMovesOnToTheNextEndpoint) {
     const int steps[] = {SIM_HTTP_CONNECT, SIM_HTTP_OPEN_REQUEST, SIM_HTTP_SEND,
                          SIM_HTTP_RECEIVE, SIM_HTTP_STATUS,       SIM_HTTP_READ};
@@ -264,7 +290,8 @@ TEST(ReleaseVersion, ReadsTwoOrThreeNumbersWithPreReleaseAndBuild) {
 TEST(ReleaseVersion, RefusesWhatIsNoVersion) {
     const char* cases[] = {"release-1", "1",        "1.2.3.4", "1.200000.0", "1.2.3-beta_1", "",
                            "   ",       "v",        "v.1.2",   "1..2",       "1.2.3.",       "1.2a",
-                           "-1.2",      "1.2.3\n",  "1.2.3+b%n", "1.2-%s"};
+                           "-1.2",      "1.2.3\n",  "1.2.3+b%n", "1.2-%s",
+                           "1.100001.0"};
     for (const char* text : cases) {
         updates::Version v;
         EXPECT_FALSE(updates::parseVersion(text, v)) << text;
