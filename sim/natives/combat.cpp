@@ -19,14 +19,20 @@ constexpr uint64_t kMaxHealth = 0x92E8F3C3EA28A89FULL;
 constexpr uint64_t kIsRagdoll = 0xA7E3A4AAB81B1688ULL;
 constexpr uint64_t kWantedLevel = 0xF6740262543ACD06ULL;
 
-world::Body* pedAt(const uint64_t* args, int count) {
-    world::Body* body = natives::bodyAt(args, count, 0);
-    return body && body->type == SIM_PED ? body : nullptr;
-}
+world::Body* asPed(world::Body* body) { return body && body->type == SIM_PED ? body : nullptr; }
 
-world::Body* pedOf(Entity entity) {
-    world::Body* body = world::find(entity);
-    return body && body->type == SIM_PED ? body : nullptr;
+// The ped in the first two argument words.
+world::Body* pedAt(const uint64_t* args, int count) { return asPed(natives::bodyAt(args, count, 0)); }
+
+world::Body* pedOf(Entity entity) { return asPed(world::find(entity)); }
+
+// Changes a live ped: 1, or 0 when the handle names no ped.
+template <typename Change>
+int changePed(Entity entity, Change change) {
+    world::Body* body = pedOf(entity);
+    if (!body) return 0;
+    change(*body);
+    return 1;
 }
 
 int32_t i32At(const uint64_t* args, int count, int at) { return static_cast<int32_t>(natives::u32At(args, count, at)); }
@@ -110,24 +116,15 @@ void registerCombat() {
 }  // namespace natives
 
 SIM_API int sim_setEntityMaxHealth(Entity ped, int health) {
-    world::Body* body = pedOf(ped);
-    if (!body) return 0;
-    body->maxHealth = health;
-    return 1;
+    return changePed(ped, [&](world::Body& body) { body.maxHealth = health; });
 }
 
 SIM_API int sim_setPedDead(Entity ped, int dead) {
-    world::Body* body = pedOf(ped);
-    if (!body) return 0;
-    body->dead = dead != 0;
-    return 1;
+    return changePed(ped, [&](world::Body& body) { body.dead = dead != 0; });
 }
 
 SIM_API int sim_setPedRagdoll(Entity ped, int ragdoll) {
-    world::Body* body = pedOf(ped);
-    if (!body) return 0;
-    body->ragdoll = ragdoll != 0;
-    return 1;
+    return changePed(ped, [&](world::Body& body) { body.ragdoll = ragdoll != 0; });
 }
 
 SIM_API int sim_pedCombatSetting(Entity ped, int which) {
@@ -144,10 +141,7 @@ SIM_API int sim_pedCombatAttribute(Entity ped, int number) {
 }
 
 SIM_API int sim_setPedCombatAttribute(Entity ped, int number, int on) {
-    world::Body* body = pedOf(ped);
-    if (!body) return 0;
-    body->combatAttributes[number] = on != 0;
-    return 1;
+    return changePed(ped, [&](world::Body& body) { body.combatAttributes[number] = on != 0; });
 }
 
 SIM_API int sim_pedCombatFloat(Entity ped, int number, float* out) {
@@ -160,10 +154,7 @@ SIM_API int sim_pedCombatFloat(Entity ped, int number, float* out) {
 }
 
 SIM_API int sim_setPedCombatFloat(Entity ped, int number, float value) {
-    world::Body* body = pedOf(ped);
-    if (!body) return 0;
-    body->combatFloats[number] = value;
-    return 1;
+    return changePed(ped, [&](world::Body& body) { body.combatFloats[number] = value; });
 }
 
 SIM_API void sim_setWantedLevel(uint32_t level) { world::setWantedLevel(level); }
