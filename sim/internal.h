@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ constexpr int kMostPassengerSeats = 32;
 // The one player of story mode, and its model's key (MurmurHash3 of "sim_player").
 constexpr uint32_t kPlayerIndex = 0;
 constexpr ModelKey kPlayerModel = 0x0299D79F3E1604E5ULL;
+// A combat setting no native has set.
+constexpr int32_t kNotSet = -1;
+constexpr int kCombatSettings = 4;
 
 struct Body {
     int type = 0;
@@ -125,6 +129,15 @@ struct Body {
     int passengerSeats = kDefaultPassengerSeats;
     // A ped: the weapon collections handed to it, oldest first.
     std::vector<uint32_t> weaponCollections;
+    // A ped in a fight: its maximum health, the game's own verdicts of dead and ragdolling, and what
+    // the combat natives set, by the game's numbers: the four small settings (kNotSet until set), the
+    // attributes and the float settings.
+    int maxHealth = 200;
+    bool dead = false;
+    bool ragdoll = false;
+    int32_t combatSettings[kCombatSettings] = {kNotSet, kNotSet, kNotSet, kNotSet};
+    std::map<int32_t, bool> combatAttributes;
+    std::map<int32_t, float> combatFloats;
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);
@@ -144,6 +157,9 @@ void leaveVehicle(Entity ped);
 Entity aimTarget();
 // The height of the flat ground everywhere.
 float groundHeight();
+// The player's wanted level, 0 after a reset.
+uint32_t wantedLevel();
+void setWantedLevel(uint32_t level);
 void reset();
 }  // namespace world
 
@@ -205,6 +221,7 @@ void registerPed();
 void registerVehicle();
 void registerModel();
 void registerGround();
+void registerCombat();
 }  // namespace natives
 
 // The game's window, RiriVode's overlay and the window in front.

@@ -50,6 +50,7 @@ void start() {
     registerVehicle();
     registerModel();
     registerGround();
+    registerCombat();
     args.reserve(32);
 }
 

@@ -214,6 +214,27 @@ SIM_API uint32_t sim_pedWeaponCollection(Entity ped, int index);
 SIM_API int sim_addModel(ModelKey key, int type, int boat, int loadFrames);
 SIM_API int sim_modelLoaded(ModelKey key);
 
+// ---- peds in a fight: maximum health, the game's verdicts, combat settings, wanted level -------
+// What the maximum health native answers for a ped (200 when spawned); 0 when no such ped.
+SIM_API int sim_setEntityMaxHealth(Entity ped, int health);
+// What the is-dead and ragdoll natives answer for a ped (0 when spawned); 0 when no such ped. Health
+// (sim_setEntityHealth) is independent of both: only the game's own verdict makes a ped dead.
+SIM_API int sim_setPedDead(Entity ped, int dead);
+SIM_API int sim_setPedRagdoll(Entity ped, int ragdoll);
+// The value the combat setting natives last gave a ped, which 0 to 3 by the settings' numbers;
+// -1 when never set (or no such ped).
+SIM_API int sim_pedCombatSetting(Entity ped, int which);
+// A combat attribute by the game's number: 1 on, 0 off, -1 never set (or no such ped). The read
+// native answers 0 for one never set.
+SIM_API int sim_pedCombatAttribute(Entity ped, int number);
+SIM_API int sim_setPedCombatAttribute(Entity ped, int number, int on);
+// A combat float by the game's number: 1 with *out set, 0 when never set (the read native answers
+// 0.0 then) or no such ped.
+SIM_API int sim_pedCombatFloat(Entity ped, int number, float* out);
+SIM_API int sim_setPedCombatFloat(Entity ped, int number, float value);
+// The player's wanted level as the game's wanted level native answers it (0 after a reset).
+SIM_API void sim_setWantedLevel(uint32_t level);
+
 // ---- counters for the bench ---------------------------------------------------------------
 struct SimFrameStats {
     double scriptMs[8];       // real time spent in each script (registration order) last frame

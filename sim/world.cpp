@@ -27,6 +27,7 @@ Entity aimedAt;
 uint64_t playerFrom = 0;
 float groundLevel = kGroundHeight;
 uint32_t weather = 0;
+uint32_t wanted = 0;
 int gameSeconds = 12 * 3600;
 
 uint64_t nextGeneration() {
@@ -129,12 +130,17 @@ Entity aimTarget() { return find(aimedAt) ? aimedAt : Entity{}; }
 
 float groundHeight() { return groundLevel; }
 
+uint32_t wantedLevel() { return wanted; }
+
+void setWantedLevel(uint32_t level) { wanted = level; }
+
 void reset() {
     slots.assign(1, Slot{});
     aimedAt = Entity{};
     playerFrom = 0;
     groundLevel = kGroundHeight;
     weather = 0;
+    wanted = 0;
     gameSeconds = 12 * 3600;
     playerHandle = add(SIM_PED, world::kPlayerModel, kPlayerStart, kPlayerHeading);
 }

@@ -1,0 +1,161 @@
+#include "game/engine_build.h"
+
+#include <iterator>
+#include <bit>
+
+#include "core/log.h"
+#include "core/ririvode.h"
+#include "game/entities.h"
+#include "game/natives.h"
+
+namespace {
+
+constexpr uint64_t kSetSetting0 = 0xC94D0257389DD3F2ULL;
+constexpr uint64_t kSetSetting1 = 0x65042FA8B2635EFFULL;
+constexpr uint64_t kSetSetting2 = 0x4DC1B684C39F98B8ULL;
+constexpr uint64_t kSetSetting3 = 0x67DC25B5F8FC46F8ULL;
+constexpr uint64_t kSetCombatAttribute = 0xF86A1FE660886B8CULL;
+constexpr uint64_t kSetCombatFloat = 0xBE1267E300BE4B4EULL;
+constexpr uint64_t kGetCombatAttribute = 0x91D61B1C33D4DFA6ULL;
+constexpr uint64_t kGetCombatFloat = 0xFAF7F6F5AD20075EULL;
+constexpr uint64_t kIsDead = 0x18AFB44582A4E077ULL;
+constexpr uint64_t kHealth = 0x158C3F087DC97878ULL;
+constexpr uint64_t kMaxHealth = 0x92E8F3C3EA28A89FULL;
+constexpr uint64_t kIsRagdoll = 0xA7E3A4AAB81B1688ULL;
+
+// What a read of a float the build has no number for answers: a quiet NaN.
+constexpr uint32_t kQuietNaNBits = 0x7FC00000;
+// A maximum health above this many times the down health makes low health alone count as dead.
+constexpr int32_t kDeadMaxHealthFactor = 3;
+
+// The game's number at a program index, kNoNumber for an index past the map.
+template <size_t N>
+int32_t numberAt(const int32_t (&map)[N], size_t index) {
+    return index < N ? map[index] : engine::kNoNumber;
+}
+
+// One setting to the game unless the table has no value for the index.
+template <size_t N>
+void applySetting(uint64_t hash, const Entity& ped, const int32_t (&map)[N], uint8_t index) {
+    const int32_t value = numberAt(map, index);
+    if (value != engine::kNoNumber) game::call(hash, ped, value);
+}
+
+void applyAttributes(const engine::BuildTable& table, const Entity& ped, const std::vector<uint8_t>& attributes,
+                     bool on) {
+    for (const uint8_t attribute : attributes) {
+        const int32_t number = numberAt(table.combatAttributes, attribute);
+        if (number != engine::kNoNumber) game::call(kSetCombatAttribute, ped, number, on);
+    }
+}
+
+int32_t health(const Entity& ped) { return game::readI32(game::call(kHealth, ped)); }
+
+bool isDead(const Entity& ped) { return game::readBool(game::call(kIsDead, ped)); }
+
+// Every known build, oldest first: the newest, last, stands in for a build without a table.
+const std::vector<engine::BuildTable>& knownTables() {
+    static const std::vector<engine::BuildTable> tables = {engine::makeBuild1021()};
+    return tables;
+}
+
+}  // namespace
+
+namespace engine {
+
+const BuildTable* selectBuildTable() {
+    const std::vector<BuildTable>& tables = knownTables();
+    const uint32_t running = getGameVersion();
+    for (const BuildTable& table : tables)
+        if (table.id == running) return &table;
+    const BuildTable& newest = tables.back();
+    util::log("engine: game build %u has no table in src/builds/; using %u (%s). Check the numbers before trusting "
+              "them.",
+              running, newest.id, newest.name);
+    return &newest;
+}
+
+const BuildTable* buildTable() {
+    static const BuildTable* const chosen = selectBuildTable();
+    return chosen;
+}
+
+bool buildTableExact() { return getGameVersion() == buildTable()->id; }
+
+void applyCombatProfile(const Entity& ped, const CombatProfile& profile) {
+    applyCombatProfile(*buildTable(), ped, profile);
+}
+
+void applyCombatProfile(const BuildTable& table, const Entity& ped, const CombatProfile& profile) {
+    applySetting(kSetSetting0, ped, table.setting0Map, profile.setting0);
+    applySetting(kSetSetting1, ped, table.setting1Map, profile.setting1);
+    applySetting(kSetSetting2, ped, table.setting2Map, profile.setting2);
+    applySetting(kSetSetting3, ped, table.setting3Map, profile.setting3);
+    applyAttributes(table, ped, profile.attributesOn, true);
+    applyAttributes(table, ped, profile.attributesOff, false);
+    for (const CombatFloatValue& entry : profile.floats) {
+        const int32_t number = numberAt(table.combatFloats, entry.id);
+        if (number != kNoNumber) game::call(kSetCombatFloat, ped, number, entry.value);
+    }
+}
+
+int32_t getCombatAttribute(const Entity& ped, uint8_t attribute) {
+    return getCombatAttribute(*buildTable(), ped, attribute);
+}
+
+int32_t getCombatAttribute(const BuildTable& table, const Entity& ped, uint8_t attribute) {
+    const int32_t number = numberAt(table.combatAttributes, attribute);
+    if (number == kNoNumber) return kNoNumber;
+    return game::readBool(game::call(kGetCombatAttribute, ped, number)) ? 1 : 0;
+}
+
+float getCombatFloat(const Entity& ped, uint8_t id) { return getCombatFloat(*buildTable(), ped, id); }
+
+float getCombatFloat(const BuildTable& table, const Entity& ped, uint8_t id) {
+    const int32_t number = numberAt(table.combatFloats, id);
+    if (number == kNoNumber) return std::bit_cast<float>(kQuietNaNBits);
+    return game::readFloat(game::call(kGetCombatFloat, ped, number));
+}
+
+uint32_t playerWantedLevel() { return playerWantedLevel(*buildTable()); }
+
+uint32_t playerWantedLevel(const BuildTable& table) {
+    if (table.wantedLevelNative == 0) return 0;
+    return game::readU32(game::call(table.wantedLevelNative, game::playerIndex()));
+}
+
+bool pedIsDown(const Entity& ped) {
+    const BuildTable& table = *buildTable();
+    if (!game::entityExists(ped) || isDead(ped)) return true;
+    const int32_t now = health(ped);
+    if (now <= table.downHealth) return true;
+    if (now > table.injuredCeiling) return false;
+    return game::readBool(game::call(kIsRagdoll, ped));
+}
+
+bool pedCountsAsDead(const Entity& ped) {
+    const BuildTable& table = *buildTable();
+    if (health(ped) <= table.downHealth &&
+        game::readI32(game::call(kMaxHealth, ped, 0)) > kDeadMaxHealthFactor * table.downHealth)
+        return true;
+    return isDead(ped);
+}
+
+const CombatProfile& bodyguardCombatProfile() {
+    static const CombatProfile profile = [] {
+        CombatProfile made;
+        made.setting0 = 2;
+        made.setting1 = 0;
+        made.setting2 = 3;
+        made.setting3 = 1;
+        made.attributesOn = {alwaysFight, noFlee, 8, 9, 11, 12, 13, 6, 24, 17, 14, 28, 34};
+        made.attributesOff = {alwaysFlee, overwhelmed, 3, 4, 5, 7, 15, 16, 18, 19, 20, 21, 22, cover, 25, 26, 27,
+                              29, 30, 31, 32, 33};
+        made.floats = {{lastMan, 0.0f}, {0, 0.0f},   {10, 0.0f},  {2, 0.0f},       {4, 0.0f},       {5, -1.0f},
+                       {6, -1.0f},      {7, 250.0f}, {3, 100.0f}, {8, 100000.0f}, {9, 100000.0f}};
+        return made;
+    }();
+    return profile;
+}
+
+}  // namespace engine
