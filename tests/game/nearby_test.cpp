@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +23,7 @@ constexpr uint64_t kNearbyVehicles = 0x05DEF27D30079634ULL;
 constexpr uint64_t kClosestPed = 0x58807E9B3CC54789ULL;
 constexpr uint64_t kClosestVehicle = 0xC9BAE7E4AD0BA2FCULL;
 constexpr uint64_t kScreenFromWorld = 0x3374F13934AF2850ULL;
+constexpr uint64_t kRenderedCameraFov = 0xE1AF7095FB508868ULL;
 
 constexpr int kProbes = 9;
 constexpr float kRadius = 20.0f;
@@ -215,44 +218,85 @@ TEST_F(NearbyTest, RotationToDirectionReadsDegreesWhileUndecided) {
     EXPECT_NEAR(up.y, 0, 1e-5f);
 }
 
+// Frames of learning with the camera looking at the player's head along yaw 120 and its rotation
+// answered in degrees or radians: read in those units it points at the head, read in the others it
+// doesn't, so each frame votes for the units answered.
+void vote(const Vec3& player, bool radians, int frames) {
+    const Vec3 camera{player.x + 3.4641f, player.y + 2.0f, player.z + 0.4f, 0};
+    const Vec3 yaw120{0, 0, 120, 0};
+    sim_setCamera(&camera, &yaw120);
+    sim_setCameraRadians(radians ? 1 : 0);
+    for (int i = 0; i < frames; ++i) game::learnRotationUnits();
+    sim_setCameraRadians(0);
+}
+
+bool logged(const char* text) { return sim_findLog(text, 0) >= 0; }
+
 // The units are learned once per load: the vote counts are walked through in one test.
 TEST_F(NearbyTest, RotationUnitsNeedTwelveVotesAndFourTimesTheOtherSide) {
-    const Vec3 head{player.x, player.y, player.z + 0.4f, 0};
-    // Looking at the head along yaw 120: read as degrees it points there, read as radians it doesn't.
-    const Vec3 turned{head.x + 3.4641f, head.y + 2.0f, head.z, 0};
-    const Vec3 yaw120{0, 0, 120, 0};
-    // Looking along yaw 0, where both readings agree.
-    const Vec3 behind{head.x, head.y - 4.0f, head.z, 0};
-    const Vec3 yaw0{0, 0, 0, 0};
-    const int logsBefore = sim_logCount();
-    auto votes = [](int frames) {
-        for (int i = 0; i < frames; ++i) game::learnRotationUnits();
-    };
-    auto decided = [logsBefore] { return sim_findLog("camera rotations are", logsBefore) >= 0; };
-    sim_setCamera(&turned, &yaw120);
-    sim_setCameraRadians(1);
+    sim_clearTranscript();
     sim_setCameraSettled(0);
-    votes(20);  // no votes while the camera isn't settled
+    vote(player, true, 20);  // no votes while the camera isn't settled
     sim_setCameraSettled(1);
-    sim_setCameraRadians(0);
+    // Looking along yaw 0, where both readings agree: no votes.
+    const Vec3 behind{player.x, player.y - 4.0f, player.z + 0.4f, 0};
+    const Vec3 yaw0{0, 0, 0, 0};
     sim_setCamera(&behind, &yaw0);
-    votes(20);  // both readings agree: no votes
-    sim_setCamera(&turned, &yaw120);
-    votes(11);
-    EXPECT_FALSE(decided()) << "11 against 0";
-    sim_setCameraRadians(1);
-    votes(3);
-    sim_setCameraRadians(0);
-    votes(1);
-    EXPECT_FALSE(decided()) << "12 against 3";
+    for (int i = 0; i < 20; ++i) game::learnRotationUnits();
+    vote(player, false, 11);
+    EXPECT_FALSE(logged("camera rotations are")) << "11 against 0";
+    vote(player, true, 3);
+    vote(player, false, 1);
+    EXPECT_FALSE(logged("camera rotations are")) << "12 against 3";
     EXPECT_TRUE(game::rotationsInDegrees());
-    votes(1);
-    EXPECT_GE(sim_findLog("camera rotations are degrees", logsBefore), 0) << "13 against 3";
-    sim_setCameraRadians(1);
-    votes(30);
-    EXPECT_LT(sim_findLog("camera rotations are radians", logsBefore), 0);
+    vote(player, false, 1);
+    EXPECT_TRUE(logged("camera rotations are degrees")) << "13 against 3";
+    vote(player, true, 30);
+    EXPECT_FALSE(logged("camera rotations are radians"));
     EXPECT_TRUE(game::rotationsInDegrees());
-    sim_setCameraRadians(0);
+}
+
+bool twelveAgainstTwoDecideDegrees(const Vec3& player) {
+    vote(player, true, 2);
+    vote(player, false, 12);
+    return logged("camera rotations are degrees") && game::rotationsInDegrees();
+}
+
+bool twelveRadianVotesDecideRadians(const Vec3& player) {
+    vote(player, true, 12);
+    const Vec3 left = game::rotationToDirection(Vec3{0, 0, 1.5707963f, 0});
+    // The own projection reads the rendered camera in radians too: yaw 90 degrees looks along -x.
+    const Vec3 camera{0, 0, 0, 0};
+    const Vec3 yaw90{0, 0, 90, 0};
+    sim_setCamera(&camera, &yaw90);
+    sim_setCameraRadians(1);
+    float x = -1, y = -1;
+    const bool ahead = game::worldToScreen(Vec3{-10, 0, 0, 0}, &x, &y) && std::fabs(x - 0.5f) < 1e-4f &&
+                       std::fabs(y - 0.5f) < 1e-4f;
+    return logged("camera rotations are radians") && !game::rotationsInDegrees() && std::fabs(left.x + 1) < 1e-5f &&
+           ahead;
+}
+
+// Once the game's projection has worked, its failures answer false without our own projection.
+bool aProjectionThatWorkedIsTrusted() {
+    const Vec3 camera{100, 100, 10, 0};
+    const Vec3 ahead{0, 0, 0, 0};
+    sim_setCamera(&camera, &ahead);
+    float x = -1, y = -1;
+    sim_setScreenProjection(1, 0.25f, 0.75f);
+    const bool worked = game::worldToScreen(Vec3{500, 500, 500, 0}, &x, &y) && x == 0.25f && y == 0.75f;
+    sim_setScreenProjection(1, 1.5f, 0.5f);  // off the screen counts as a failure
+    const bool offScreen = !game::worldToScreen(Vec3{100, 110, 10, 0}, &x, &y) && x == 0.25f;
+    sim_setScreenProjection(0, 0, 0);
+    const bool failed = !game::worldToScreen(Vec3{100, 110, 10, 0}, &x, &y);
+    return worked && offScreen && failed && sim_nativeCallsOf(kRenderedCameraFov) == 0;
+}
+
+// Fresh processes of this executable are fresh loads, with nothing learned or settled yet.
+TEST_F(NearbyTest, FreshLoadsDecideTheUnitsAndTrustAProjectionThatWorked) {
+    EXPECT_EXIT(std::exit(twelveAgainstTwoDecideDegrees(player) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(twelveRadianVotesDecideRadians(player) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(aProjectionThatWorkedIsTrusted() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NearbyTest, AimedPedIsTheOneAimedAtNowElseARecentLiveOne) {
