@@ -155,6 +155,8 @@ bool seat(Entity ped, Entity vehicle, int seat);
 void leaveVehicle(Entity ped);
 // What the player aims at: null when nothing (or the aimed entity is gone).
 Entity aimTarget();
+// Every live entity, the player once it exists, in slot order.
+std::vector<Entity> liveEntities();
 // The height of the flat ground everywhere.
 float groundHeight();
 // The player's wanted level, 0 after a reset.
@@ -222,6 +224,9 @@ void registerVehicle();
 void registerModel();
 void registerGround();
 void registerCombat();
+void registerNearby();
+// The nearby list record, the camera and the projection back to their defaults.
+void resetNearby();
 }  // namespace natives
 
 // The game's window, RiriVode's overlay and the window in front.

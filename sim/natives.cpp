@@ -51,6 +51,7 @@ void start() {
     registerModel();
     registerGround();
     registerCombat();
+    registerNearby();
     args.reserve(32);
 }
 
@@ -127,6 +128,7 @@ void reset() {
     frameCallCount = 0;
     pendingHash = 0;
     args.clear();
+    resetNearby();
 }
 
 }  // namespace natives

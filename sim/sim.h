@@ -235,6 +235,30 @@ SIM_API int sim_setPedCombatFloat(Entity ped, int number, float value);
 // The player's wanted level as the game's wanted level native answers it (0 after a reset).
 SIM_API void sim_setWantedLevel(uint32_t level);
 
+// ---- nearby lists, the camera and screen projection ---------------------------------------
+// The two list natives point their out-area at a record of the live peds (or vehicles) within 200 m
+// of the centre, the centre left out, in slot order: the count at offset 16, 16-byte entries from
+// offset 40. The layout the next calls give it (SIM_RECORD_READABLE after a reset): unreadable as a
+// whole, or readable for its first 48 bytes only, the entries running into a no-access page.
+enum SimNearbyRecord { SIM_RECORD_READABLE = 0, SIM_RECORD_UNREADABLE = 1, SIM_RECORD_ENTRIES_UNREADABLE = 2 };
+SIM_API void sim_setNearbyRecord(int layout);
+// The count field the record shows (-1, the default: the number of entries written); entries past
+// those written read as null, up to 765 of them.
+SIM_API void sim_setNearbyCount(int64_t count);
+// The camera, gameplay and rendered alike: position, and rotation in degrees (x pitch, z yaw);
+// a null argument keeps what was set. After a reset it stands 4 m behind the player's starting spot
+// looking at its head.
+SIM_API void sim_setCamera(const Vec3* position, const Vec3* rotationDegrees);
+// The rendered camera's field of view in degrees (50 after a reset), answered as it is.
+SIM_API void sim_setCameraFov(float degrees);
+// With 1 the rotation natives answer radians, as some game builds do (0, degrees, after a reset).
+SIM_API void sim_setCameraRadians(int radians);
+// What the camera-settled native answers (1 after a reset).
+SIM_API void sim_setCameraSettled(int settled);
+// The game's screen projection: with projects 1 it writes x and y and answers 1 for every point,
+// with 0 (after a reset) it answers 0 and writes nothing.
+SIM_API void sim_setScreenProjection(int projects, float x, float y);
+
 // ---- counters for the bench ---------------------------------------------------------------
 struct SimFrameStats {
     double scriptMs[8];       // real time spent in each script (registration order) last frame

@@ -128,6 +128,15 @@ void leaveVehicle(Entity ped) {
 
 Entity aimTarget() { return find(aimedAt) ? aimedAt : Entity{}; }
 
+std::vector<Entity> liveEntities() {
+    std::vector<Entity> live;
+    for (size_t i = 1; i < slots.size(); ++i) {
+        const Entity handle{kHandleTag | i, slots[i].generation};
+        if (find(handle)) live.push_back(handle);
+    }
+    return live;
+}
+
 float groundHeight() { return groundLevel; }
 
 uint32_t wantedLevel() { return wanted; }

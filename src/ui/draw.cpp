@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/ririvode.h"
 #include "core/text.h"
+#include "game/nearby.h"
 #include "ui/theme.h"
 
 namespace {
@@ -164,6 +165,7 @@ namespace ui {
 void setWindowSize(float width, float height) {
     windowW = width;
     windowH = height;
+    game::setScreenAspect(width / height);
 }
 
 float windowWidth() { return windowW; }

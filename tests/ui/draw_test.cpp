@@ -11,6 +11,7 @@
 
 #include "core/files.h"
 #include "core/globals.h"
+#include "game/nearby.h"
 #include "sim.h"
 #include "ui/draw_support.h"
 #include "ui/menu_draw.h"
@@ -50,6 +51,21 @@ TEST_F(Draw, PixelConversionsFollowTheWindowSize) {
     EXPECT_FLOAT_EQ(ui::snapY(0.5006f), 360.0f / 720.0f);
     // Halves go away from zero.
     EXPECT_FLOAT_EQ(ui::snapX(100.5f / 1280.0f), 101.0f / 1280.0f);
+}
+
+// The screen projection of the game module spreads x over the window's own shape.
+TEST_F(Draw, TheWindowShapeReachesTheScreenProjection) {
+    const Vec3 camera{0, 0, 0, 0};
+    sim_setCamera(&camera, &camera);
+    sim_setCameraFov(50);
+    const float halfHeight = std::tan(25.0f * 3.14159265f / 180.0f) * 10.0f;
+    float x = 0, y = 0;
+    ui::setWindowSize(1080, 1080);
+    ASSERT_TRUE(game::worldToScreen(Vec3{1, 10, 0, 0}, &x, &y));
+    EXPECT_NEAR(x, 0.5f + 0.5f / halfHeight, 1e-4f);
+    ui::setWindowSize(1920, 1080);
+    ASSERT_TRUE(game::worldToScreen(Vec3{1, 10, 0, 0}, &x, &y));
+    EXPECT_NEAR(x, 0.5f + 0.5f / (halfHeight * 1920.0f / 1080.0f), 1e-4f);
 }
 
 TEST_F(Draw, ColourMixingPerChannel) {

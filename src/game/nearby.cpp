@@ -1,0 +1,330 @@
+#include "game/nearby.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/guard.h"
+#include "core/log.h"
+#include "game/entities.h"
+#include "game/memory.h"
+#include "game/natives.h"
+
+namespace {
+
+constexpr uint64_t GET_PED_NEARBY_PEDS = 0x8173B594DC070A03ULL;
+constexpr uint64_t kNearbyVehicles = 0x05DEF27D30079634ULL;
+constexpr uint64_t GET_CLOSEST_PED = 0x58807E9B3CC54789ULL;
+constexpr uint64_t kClosestVehicle = 0xC9BAE7E4AD0BA2FCULL;
+constexpr uint64_t kIsPedAPlayer = 0x73934974EDACB3CBULL;
+constexpr uint64_t kIsEntityAVehicle = 0xA03313B33C26950BULL;
+constexpr uint64_t kIsDead = 0x18AFB44582A4E077ULL;
+constexpr uint64_t kGameplayCameraPosition = 0xF467A691A6ACDFDFULL;
+constexpr uint64_t kGameplayCameraRotation = 0xA7D6A859FDAD2D4AULL;
+constexpr uint64_t kCameraSettled = 0xB7CB1BED799F158EULL;
+constexpr uint64_t kRenderedCameraPosition = 0x13D4BE90ACAD1FDAULL;
+constexpr uint64_t kRenderedCameraRotation = 0x7A22D9359FD97A42ULL;
+constexpr uint64_t kRenderedCameraFov = 0xE1AF7095FB508868ULL;
+constexpr uint64_t GET_SCREEN_COORD_FROM_WORLD_COORD = 0x3374F13934AF2850ULL;
+
+// The list record: the count at 16, the entries from 40; the first 48 bytes must be readable.
+constexpr uint64_t kCountOffset = 16;
+constexpr uint64_t kEntriesOffset = 40;
+constexpr uint64_t kHeaderSize = 48;
+constexpr uint64_t kMostEntries = 512;
+// The list natives' last word.
+constexpr int32_t kAnyPedType = -1;
+// Probes: the player's spot, then eight points on a circle at 0.6 of the radius, each searching half
+// the radius.
+constexpr int kFirstProbe = -1;
+constexpr int kLastProbe = 7;
+constexpr float kProbeStep = 0.785398f;
+constexpr float kProbeRing = 0.6f;
+constexpr float kProbeReach = 0.5f;
+constexpr int32_t kClosestVehicleFirst = 0;
+constexpr int32_t kClosestVehicleFlags = 70;
+constexpr int32_t kRotationOrder = 2;
+constexpr float kRadiansPerDegree = 0.017453292f;
+// The projection native is given up after this many failures without a single success.
+constexpr int kProjectionFailuresAllowed = 600;
+constexpr float kNearestDepth = 0.2f;
+constexpr float kFallbackFov = 50.0f;
+constexpr float kNarrowestFov = 1.0f;
+constexpr float kWidestFov = 170.0f;
+// Votes: the head sits this far above the player's position; a side needs this many votes and more
+// than this many times the other side's; a frame whose two readings differ less than this, or whose
+// better reading points less than this toward the head, does not vote.
+constexpr float kHeadHeight = 0.4f;
+constexpr int kVotesNeeded = 12;
+constexpr int kVoteMargin = 4;
+constexpr float kVoteSpread = 0.4f;
+constexpr float kVoteAim = 0.8f;
+constexpr float kShortestLook = 0.00001f;
+
+enum Units { kUndecided = 0, kDegrees = 1, kRadians = 2 };
+
+int units = kUndecided;
+int degreeVotes = 0;
+int radianVotes = 0;
+int projectionFailures = 0;
+bool projectionWorked = false;
+float screenAspect = 16.0f / 9.0f;
+Entity lastAimed;
+double lastAimedAt = 0;
+
+// The out-area of the list natives: 64 zeroed bytes, the record's address in the first 8.
+struct ListArea {
+    uint64_t words[8] = {};
+};
+
+// Calls a list native and reads the record its out-area points at: false when there is no readable
+// record of at most 512 entries.
+template <typename... Extra>
+bool readList(uint64_t hash, const Entity& centre, std::vector<Entity>* entries, const Extra&... extra) {
+    ListArea area;
+    game::call(hash, centre, game::word(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&area))), extra...);
+    const uint64_t record = area.words[0];
+    if (!carry::isReadableRange(record, kHeaderSize)) return false;
+    uint64_t count = 0;
+    if (!guard::read(reinterpret_cast<const void*>(record + kCountOffset), &count, sizeof count)) return false;
+    if (count > kMostEntries) return false;
+    const uint64_t bytes = count * sizeof(Entity);
+    if (!carry::isReadableRange(record + kEntriesOffset, bytes)) return false;
+    entries->assign(count, Entity{});
+    return guard::read(reinterpret_cast<const void*>(record + kEntriesOffset), entries->data(), bytes);
+}
+
+bool contains(const std::vector<Entity>& list, const Entity& entity) {
+    return std::find(list.begin(), list.end(), entity) != list.end();
+}
+
+bool hasRoom(const std::vector<Entity>& result, int max) { return static_cast<int>(result.size()) < max; }
+
+bool isVehicle(const Entity& entity) { return game::readBool(game::call(kIsEntityAVehicle, entity)); }
+
+bool isPlayerPed(const Entity& entity) { return game::readBool(game::call(kIsPedAPlayer, entity)); }
+
+bool isDead(const Entity& ped) { return game::readBool(game::call(kIsDead, ped)); }
+
+bool withinReach(const Entity& entity, const Vec3& centre, float radius) {
+    return game::distance(game::entityPosition(entity), centre) <= radius;
+}
+
+// What gathering around the player accepts: not the excluded entity, once, existing, of the kind and
+// within the radius.
+struct Gathering {
+    Entity excluded;
+    Vec3 centre;
+    float radius = 0;
+    int max = 0;
+    bool peds = true;
+    std::vector<Entity> result;
+};
+
+void offer(Gathering& gathering, const Entity& candidate) {
+    if (!hasRoom(gathering.result, gathering.max) || game::sameEntity(candidate, gathering.excluded) ||
+        contains(gathering.result, candidate))
+        return;
+    if (gathering.peds) {
+        if (!game::isPed(candidate) || isPlayerPed(candidate)) return;
+    } else if (!game::entityExists(candidate) || !isVehicle(candidate)) {
+        return;
+    }
+    if (withinReach(candidate, gathering.centre, gathering.radius)) gathering.result.push_back(candidate);
+}
+
+// Offers every entry of the game's list around the player; false when no list could be had.
+bool gatherFromList(Gathering& gathering, const Entity& player) {
+    std::vector<Entity> entries;
+    const bool read = gathering.peds ? game::hasNative(GET_PED_NEARBY_PEDS) &&
+                                           readList(GET_PED_NEARBY_PEDS, player, &entries, kAnyPedType)
+                                     : game::hasNative(kNearbyVehicles) && readList(kNearbyVehicles, player, &entries);
+    if (!read) return false;
+    for (const Entity& entry : entries) {
+        if (game::entityIsSet(entry)) offer(gathering, entry);
+    }
+    return true;
+}
+
+Entity probe(const Vec3& point, float reach, bool peds) {
+    if (!peds) return game::readEntity(game::call(kClosestVehicle, point, reach, kClosestVehicleFirst, kClosestVehicleFlags));
+    game::OutArea found;
+    if (!game::readBool(game::call(GET_CLOSEST_PED, point, reach, 1, 1, &found, 0, 0, 0, 0))) return Entity{};
+    return game::readEntity(found.words);
+}
+
+// The nine probes: the centre, then the ring, until the result is full.
+void gatherByProbes(Gathering& gathering) {
+    for (int i = kFirstProbe; i <= kLastProbe && hasRoom(gathering.result, gathering.max); ++i) {
+        Vec3 point = gathering.centre;
+        if (i != kFirstProbe) {
+            point.x += std::cos(i * kProbeStep) * kProbeRing * gathering.radius;
+            point.y += std::sin(i * kProbeStep) * kProbeRing * gathering.radius;
+        }
+        const Entity found = probe(point, kProbeReach * gathering.radius, gathering.peds);
+        if (!gathering.peds || game::entityIsSet(found)) offer(gathering, found);
+    }
+}
+
+Gathering gatherAroundPlayer(float radius, int max, bool peds) {
+    Gathering gathering;
+    const Entity player = game::playerPed();
+    if (!game::entityIsSet(player)) return gathering;
+    gathering.excluded = peds ? player : game::playerVehicle();
+    gathering.centre = game::entityPosition(player);
+    gathering.radius = radius;
+    gathering.max = max;
+    gathering.peds = peds;
+    if (!gatherFromList(gathering, player)) gatherByProbes(gathering);
+    return gathering;
+}
+
+// The entries of the game's list around an existing centre that the test takes, in list order.
+template <typename Takes, typename... Extra>
+std::vector<Entity> listAround(uint64_t hash, const Entity& centre, int max, Takes takes, const Extra&... extra) {
+    std::vector<Entity> result;
+    std::vector<Entity> entries;
+    if (!game::entityExists(centre) || !game::hasNative(hash) || !readList(hash, centre, &entries, extra...))
+        return result;
+    for (const Entity& entry : entries) {
+        if (game::entityIsSet(entry) && hasRoom(result, max) && takes(entry)) result.push_back(entry);
+    }
+    return result;
+}
+
+Vec3 lookDirection(const Vec3& rotation, float scale) {
+    const float pitch = rotation.x * scale, yaw = rotation.z * scale;
+    return game::makeVec3(-std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch));
+}
+
+float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Vec3 minus(const Vec3& a, const Vec3& b) { return game::makeVec3(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+bool onScreen(float value) { return value >= 0.0f && value <= 1.0f; }
+
+// The game's own projection: true with *x and *y set when it answered with a point on the screen.
+bool projectByGame(const Vec3& point, float* x, float* y) {
+    game::OutArea ax, ay;
+    if (!game::readBool(game::call(GET_SCREEN_COORD_FROM_WORLD_COORD, point, &ax, &ay))) return false;
+    const float fx = game::readFloat(ax.words), fy = game::readFloat(ay.words);
+    if (!onScreen(fx) || !onScreen(fy)) return false;
+    *x = fx;
+    *y = fy;
+    return true;
+}
+
+// Projects through the rendered camera; the field of view is always degrees.
+bool projectByCamera(const Vec3& point, float* x, float* y) {
+    const Vec3 cam = game::readVec3(game::call(kRenderedCameraPosition));
+    const Vec3 rot = game::readVec3(game::call(kRenderedCameraRotation, kRotationOrder));
+    float fov = game::readFloat(game::call(kRenderedCameraFov));
+    if (!(fov > kNarrowestFov && fov < kWidestFov)) fov = kFallbackFov;
+    const float scale = units == kRadians ? 1.0f : kRadiansPerDegree;
+    const float yaw = rot.z * scale;
+    const Vec3 f = lookDirection(rot, scale);
+    const Vec3 r = game::makeVec3(std::cos(yaw), std::sin(yaw), 0.0f);
+    const Vec3 u = game::makeVec3(std::sin(yaw) * f.z, -std::cos(yaw) * f.z, std::cos(yaw) * f.y - std::sin(yaw) * f.x);
+    const Vec3 d = minus(point, cam);
+    const float depth = dot(f, d);
+    if (depth < kNearestDepth) return false;
+    const float t = std::tan(fov * 0.5f * kRadiansPerDegree) * depth;
+    *x = dot(r, d) / (screenAspect * t) * 0.5f + 0.5f;
+    *y = 0.5f - dot(u, d) / t * 0.5f;
+    return onScreen(*x) && onScreen(*y);
+}
+
+}  // namespace
+
+namespace game {
+
+std::vector<Entity> nearbyPeds(float radius, int max) {
+    Gathering gathering = gatherAroundPlayer(radius, max, true);
+    const Vec3 centre = gathering.centre;
+    std::sort(gathering.result.begin(), gathering.result.end(), [&centre](const Entity& a, const Entity& b) {
+        return distance(entityPosition(a), centre) < distance(entityPosition(b), centre);
+    });
+    return gathering.result;
+}
+
+std::vector<Entity> nearbyVehicles(float radius, int max) { return gatherAroundPlayer(radius, max, false).result; }
+
+std::vector<Entity> pedsAroundEntity(const Entity& centre, int max) {
+    const Entity player = playerPed();
+    return listAround(
+        GET_PED_NEARBY_PEDS, centre, max,
+        [&](const Entity& entry) {
+            return !sameEntity(entry, player) && !sameEntity(entry, centre) && isPed(entry) && !isPlayerPed(entry);
+        },
+        kAnyPedType);
+}
+
+std::vector<Entity> vehiclesAroundEntity(const Entity& centre, int max) {
+    const Entity own = playerVehicle();
+    return listAround(kNearbyVehicles, centre, max, [&](const Entity& entry) {
+        return !sameEntity(entry, own) && entityExists(entry) && isVehicle(entry);
+    });
+}
+
+bool worldToScreen(const Vec3& point, float* x, float* y) {
+    if (hasNative(GET_SCREEN_COORD_FROM_WORLD_COORD) && projectionFailures < kProjectionFailuresAllowed) {
+        if (projectByGame(point, x, y)) {
+            projectionWorked = true;
+            return true;
+        }
+        if (projectionWorked) return false;
+        ++projectionFailures;
+    }
+    return projectByCamera(point, x, y);
+}
+
+void setScreenAspect(float widthOverHeight) { screenAspect = widthOverHeight; }
+
+void learnRotationUnits() {
+    if (units != kUndecided || !readBool(call(kCameraSettled))) return;
+    const Entity player = playerPed();
+    if (!entityIsSet(player)) return;
+    const Vec3 cam = readVec3(call(kGameplayCameraPosition));
+    const Vec3 rot = readVec3(call(kGameplayCameraRotation, kRotationOrder));
+    Vec3 head = entityPosition(player);
+    head.z += kHeadHeight;
+    const Vec3 d = minus(head, cam);
+    const float length = std::sqrt(dot(d, d));
+    const Vec3 toHead = length > kShortestLook ? makeVec3(d.x / length, d.y / length, d.z / length) : makeVec3(0, 1, 0);
+    const float g = dot(lookDirection(rot, kRadiansPerDegree), toHead);
+    const float r = dot(lookDirection(rot, 1.0f), toHead);
+    if (std::fabs(g - r) < kVoteSpread) return;
+    if (g > kVoteAim && g > r) ++degreeVotes;
+    if (r > kVoteAim && r > g) ++radianVotes;
+    if (degreeVotes >= kVotesNeeded && degreeVotes > kVoteMargin * radianVotes) {
+        units = kDegrees;
+        util::log("camera rotations are degrees");
+    } else if (radianVotes >= kVotesNeeded && radianVotes > kVoteMargin * degreeVotes) {
+        units = kRadians;
+        util::log("camera rotations are radians");
+    }
+}
+
+bool rotationsInDegrees() { return units != kRadians; }
+
+Vec3 rotationToDirection(const Vec3& rotation) {
+    return lookDirection(rotation, rotationsInDegrees() ? kRadiansPerDegree : 1.0f);
+}
+
+void trackAim(double now) {
+    const Entity target = playerAimTarget();
+    if (!entityIsSet(target) || !isPed(target) || sameEntity(target, playerPed()) || isDead(target)) return;
+    lastAimed = target;
+    lastAimedAt = now;
+}
+
+Entity aimedPed(double maxAgeSeconds) {
+    const Entity target = playerAimTarget();
+    if (entityIsSet(target) && isPed(target)) return target;
+    if (entityIsSet(lastAimed) && util::nowSeconds() - lastAimedAt <= maxAgeSeconds && entityExists(lastAimed) &&
+        !isDead(lastAimed))
+        return lastAimed;
+    return Entity{};
+}
+
+}  // namespace game
