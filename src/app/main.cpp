@@ -16,6 +16,7 @@
 #include "core/runtime.h"
 #include "core/settings_store.h"
 #include "core/updates.h"
+#include "game/nearby.h"
 #include "ui/hotkeys.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
@@ -91,6 +92,8 @@ constexpr FrameStep kMenuSteps[] = {
 
 // The steps that follow the frame's two hotkeys, in their fixed order.
 constexpr FrameStep kFeatureSteps[] = {
+    {"game::learnRotationUnits", [](double, float) { game::learnRotationUnits(); }},
+    {"game::trackAim", [](double now, float) { game::trackAim(now); }},
     {"remember::tick", [](double now, float) { remember::tick(now); }},
     {"updates::tick", [](double now, float) { updates::tick(now); }},
 };

@@ -122,4 +122,16 @@ TEST(Startup, DetachUnregistersEverything) {
     sim_runFrames(10);
 }
 
+// The game steps of the frame run in the real plug-in: the camera is asked about while the rotation
+// units are learned, and the player's aim is followed every frame.
+TEST(Startup, TheFrameLearnsTheRotationUnitsAndFollowsTheAim) {
+    const std::wstring folder = session::prepare("game-steps");
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(30);
+    EXPECT_GT(sim_nativeCallsOf(0xB7CB1BED799F158EULL), 0u);  // is the camera settled
+    EXPECT_GE(sim_nativeCallsOf(0xF47CF152597E83EEULL), 29u);  // what the player aims at
+    EXPECT_EQ(sim_unknownNativeCount(), 0);
+    EXPECT_EQ(sim_miscalledNativeCount(), 0);
+}
+
 }  // namespace
