@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* kPrefix = "remember.";
-constexpr const char* kShortHeader = "# Quorvane settings (written by the menu; safe to edit while the game is closed)\n";
 constexpr double kRestoreAfter = 5.0;     // seconds the player ped must exist before the restore
 constexpr double kCaptureEvery = 3.0;     // seconds between two reads of the rows
 constexpr double kAfterChange = 0.5;      // a change made in the menu is read this soon
@@ -355,7 +354,7 @@ void save() {
     std::erase_if(file.pairs, [prefixLength](const auto& pair) { return pair.first.compare(0, prefixLength, kPrefix) == 0; });
     file.setInt("remember_options", enabled ? 1 : 0);
     for (const auto& [key, value] : kept) file.set(kPrefix + key, value);
-    file.saveAsync(settings::iniPath(), kShortHeader);
+    file.saveAsync(settings::iniPath(), settings::kShortHeader);
     settings::save();
     savedCopy = kept;
 }

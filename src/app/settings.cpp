@@ -23,7 +23,7 @@ constexpr int kHolidayTheme = 5;
 
 // People edit settings.ini by hand; this tells them what the hotkey, combo and binding keys accept.
 constexpr const char* kHeader =
-    "# Quorvane settings (written by the menu; safe to edit while the game is closed)\n"
+    QUORVANE_SETTINGS_FIRST_LINE
     "# Hotkeys (menu_key, clean_key, ghost_key, noclip_key, first_person_key, waypoint_key, undo_teleport_key,\n"
     "# auto_drive_key, vehicle_jump_key, restore_character_key): F1-F12, B-Z (not W/A/S/D), 0-9, Home, End,\n"
     "# Page Up, Page Down, Delete, Insert (once RiriVode's plugin reload has another key), Num 9, Num *, Num /,\n"

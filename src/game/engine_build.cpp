@@ -51,8 +51,6 @@ void applyAttributes(const engine::BuildTable& table, const Entity& ped, const s
 
 int32_t health(const Entity& ped) { return game::readI32(game::call(kHealth, ped)); }
 
-bool isDead(const Entity& ped) { return game::readBool(game::call(kIsDead, ped)); }
-
 // Every known build, oldest first: the newest, last, stands in for a build without a table.
 const std::vector<engine::BuildTable>& knownTables() {
     static const std::vector<engine::BuildTable> tables = {engine::makeBuild1021()};
@@ -62,6 +60,8 @@ const std::vector<engine::BuildTable>& knownTables() {
 }  // namespace
 
 namespace engine {
+
+bool entityIsDead(const Entity& entity) { return game::readBool(game::call(kIsDead, entity)); }
 
 const BuildTable* selectBuildTable() {
     const std::vector<BuildTable>& tables = knownTables();
@@ -126,7 +126,7 @@ uint32_t playerWantedLevel(const BuildTable& table) {
 
 bool pedIsDown(const Entity& ped) {
     const BuildTable& table = *buildTable();
-    if (!game::entityExists(ped) || isDead(ped)) return true;
+    if (!game::entityExists(ped) || entityIsDead(ped)) return true;
     const int32_t now = health(ped);
     if (now <= table.downHealth) return true;
     if (now > table.injuredCeiling) return false;
@@ -138,7 +138,7 @@ bool pedCountsAsDead(const Entity& ped) {
     if (health(ped) <= table.downHealth &&
         game::readI32(game::call(kMaxHealth, ped, 0)) > kDeadMaxHealthFactor * table.downHealth)
         return true;
-    return isDead(ped);
+    return entityIsDead(ped);
 }
 
 const CombatProfile& bodyguardCombatProfile() {

@@ -72,6 +72,8 @@ uint32_t playerWantedLevel();
 uint32_t playerWantedLevel(const BuildTable& table);
 // Gone, dead, at or below the table's down health, or ragdolling while not above its injured ceiling.
 bool pedIsDown(const Entity& ped);
+// The game's is-dead answer for the entity (its own test, without the down health).
+bool entityIsDead(const Entity& entity);
 // At or below the down health with a maximum above three times it; otherwise the game's verdict.
 bool pedCountsAsDead(const Entity& ped);
 

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/guard.h"
 #include "core/log.h"
+#include "game/engine_build.h"
 #include "game/entities.h"
 #include "game/memory.h"
 #include "game/natives.h"
@@ -18,7 +19,6 @@ constexpr uint64_t GET_CLOSEST_PED = 0x58807E9B3CC54789ULL;
 constexpr uint64_t kClosestVehicle = 0xC9BAE7E4AD0BA2FCULL;
 constexpr uint64_t kIsPedAPlayer = 0x73934974EDACB3CBULL;
 constexpr uint64_t kIsEntityAVehicle = 0xA03313B33C26950BULL;
-constexpr uint64_t kIsDead = 0x18AFB44582A4E077ULL;
 constexpr uint64_t kGameplayCameraPosition = 0xF467A691A6ACDFDFULL;
 constexpr uint64_t kGameplayCameraRotation = 0xA7D6A859FDAD2D4AULL;
 constexpr uint64_t kCameraSettled = 0xB7CB1BED799F158EULL;
@@ -103,8 +103,6 @@ bool hasRoom(const std::vector<Entity>& result, int max) { return static_cast<in
 bool isVehicle(const Entity& entity) { return game::readBool(game::call(kIsEntityAVehicle, entity)); }
 
 bool isPlayerPed(const Entity& entity) { return game::readBool(game::call(kIsPedAPlayer, entity)); }
-
-bool isDead(const Entity& ped) { return game::readBool(game::call(kIsDead, ped)); }
 
 bool withinReach(const Entity& entity, const Vec3& centre, float radius) {
     return game::distance(game::entityPosition(entity), centre) <= radius;
@@ -313,7 +311,8 @@ Vec3 rotationToDirection(const Vec3& rotation) {
 
 void trackAim(double now) {
     const Entity target = playerAimTarget();
-    if (!entityIsSet(target) || !isPed(target) || sameEntity(target, playerPed()) || isDead(target)) return;
+    if (!entityIsSet(target) || !isPed(target) || sameEntity(target, playerPed()) || engine::entityIsDead(target))
+        return;
     lastAimed = target;
     lastAimedAt = now;
 }
@@ -322,7 +321,7 @@ Entity aimedPed(double maxAgeSeconds) {
     const Entity target = playerAimTarget();
     if (entityIsSet(target) && isPed(target)) return target;
     if (entityIsSet(lastAimed) && util::nowSeconds() - lastAimedAt <= maxAgeSeconds && entityExists(lastAimed) &&
-        !isDead(lastAimed))
+        !engine::entityIsDead(lastAimed))
         return lastAimed;
     return Entity{};
 }
