@@ -1,5 +1,7 @@
 #include "app/main_menu.h"
 
+#include "app/settings_pages.h"
+
 namespace {
 
 bool built = false;
@@ -72,6 +74,9 @@ void buildMenu() {
     const SpawnerPages spawners;
     links.spawner = ui::newPage("Spawner", "spawner");
     addSpawnerLinks(*ui::pageAt(links.spawner), spawners);
+
+    // Last: the Settings tree reaches into every other module's pages.
+    links.settings = settings::buildPages();
 
     // The Main Menu's rows come from its builder, which runs each time the page opens.
     ui::pageAt(mainPage)->builder = [links](ui::Menu& page) { buildMainPage(page, links); };

@@ -262,6 +262,8 @@ void recheck() {
 
 bool* enabledFlag() { return &enabled; }
 
+const char* releaseServerName() { return kReleaseServer; }
+
 std::string statusText() {
     // Switched off, nothing of a check shows, not even one that finished before.
     if (!enabled) return i18n::translate("off");

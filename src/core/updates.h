@@ -45,6 +45,8 @@ void tick(double now);
 void recheck();
 // The update_check switch (default on), for the settings module and the Advanced page.
 bool* enabledFlag();
+// The release server's name, as the Advanced page names it.
+const char* releaseServerName();
 // The Latest Release row's value, translated: the version and its verdict, or what the check is doing.
 std::string statusText();
 // The latest release's tag with a "v" in front unless it has one; empty when nothing was read.

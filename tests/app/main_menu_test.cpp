@@ -89,10 +89,12 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksTheSpawnerHub) {
     // None of the hub's pages is registered yet, so it holds no links.
     EXPECT_TRUE(hub.rows.empty());
 
+    const int settings = findPage("menu_settings");
+    ASSERT_GT(settings, spawner) << "the Settings tree registers last";
     ui::buildPage(0);
-    expectLinks(mainPage, {kMainLinks[4]}, {spawner});
+    expectLinks(mainPage, {kMainLinks[4], kMainLinks[11]}, {spawner, settings});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 1u);
+    EXPECT_EQ(mainPage.rows.size(), 2u);
 }
 
 TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrder) {

@@ -1,0 +1,348 @@
+#include "app/settings_pages.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+
+#include "app/remember.h"
+#include "app/settings.h"
+#include "core/globals.h"
+#include "core/i18n.h"
+#include "core/instance.h"
+#include "core/jobs.h"
+#include "core/log.h"
+#include "core/ririvode.h"
+#include "core/runtime.h"
+#include "core/updates.h"
+#include "game/natives.h"
+#include "game/nearby.h"
+#include "ui/badges.h"
+#include "ui/navigation.h"
+#include "ui/theme.h"
+
+namespace {
+
+constexpr uint32_t kKnownBuild = 0x6AF783D4;
+constexpr const char* kNewIn = "0.11.0";
+
+int languageIndex = 0;
+
+constexpr settings::NativeCheck kNativeChecks[] = {
+    {"Spawner", "spawnVehicle (RiriVode)", 0},
+    {"Spawner", "IS_MODEL_A_VEHICLE", 0xD21824F5CAB09D98},
+    {"Spawner", "SET_PED_INTO_VEHICLE", 0x61E3F9C208A4F29D},
+    {"Spawner", "DELETE_VEHICLE", 0x73B58F071DF56F62},
+    {"Vehicle", "SET_VEHICLE_FIXED", 0x562E51A9867EED7D},
+    {"Vehicle", "SET_VEHICLE_CHEAT_POWER_INCREASE", 0xAD41E5E73182066B},
+    {"Vehicle", "MODIFY_VEHICLE_TOP_SPEED", 0x8B353295CA526C73},
+    {"Vehicle", "GET_ENTITY_SPEED (speedometer)", 0x5ACC207E04945AEF},
+    {"Model", "SET_PLAYER_MODEL", 0x895CEAF912BFC7FF},
+    {"Model", "IS_MODEL_A_PED", 0x292E82253C0F6216},
+    {"Story", "_CREATE_PERSISTENT_CHARACTER", 0x9A7C26AEB0891C98},
+    {"NPC", "GET_PED_NEARBY_PEDS", 0x8173B594DC070A03},
+    {"NPC", "GET_CLOSEST_PED", 0x58807E9B3CC54789},
+    {"NPC", "GET_SCREEN_COORD_FROM_WORLD_COORD", 0x3374F13934AF2850},
+    {"NPC", "TASK_COMBAT_PED", 0xF8453B7B0E991B7B},
+    {"NPC", "TASK_FLEE_PED", 0x9202831602BAE8A5},
+    {"NPC", "_GIVE_WEAPON_COLLECTION_TO_PED", 0x338DA2FB7665FB50},
+    {"Weapons", "VI_GIVE_ITEM_TO_PED_ASYNC", 0xF6B90B9A3B4F8493},
+    {"Weapons", "IS_PED_CARRYING_WEAPON (loadouts)", 0x2BD74AAD0D65E791},
+    {"Weapons", "_REMOVE_PED_WEAPONS_OF_TYPE (loadouts)", 0xEA2BB98924C11E6C},
+    {"Freecam", "CREATE_CAMERA", 0x15B993B9A8320786},
+    {"Freecam", "RENDER_SCRIPT_CAMS", 0x1B6BD1B0CCD7EE98},
+    {"World", "SET_TIME_SCALE", 0xAF7AB7A9697D509F},
+    {"World", "SET_WEATHER_TYPE", 0x01F6A4A5A6E8B0E5},
+    {"World", "_SET_WEATHER_TYPE_FROZEN (Keep This Weather)", 0x247EEB5028B53208},
+    {"World", "_GET_FORCED_WEATHER", 0x0A2C87B322A9F541},
+    {"World", "CLEAR_AREA", 0x15882A4EC477D569},
+};
+
+// Every feature's switch-off, in the order Turn Everything Off and Unload run them; a feature adds its
+// own line here at its place.
+constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {};
+
+// The credits: what each part of the plug-in stands on and who made it.
+struct Credit {
+    const char* label;
+    const char* description;
+};
+
+constexpr Credit kCredits[] = {
+    {"Menu", "Pages, rows, navigation and drawing: the Quorvane developers."},
+    {"Themes", "The six built-in themes and the theme file format: the Quorvane developers."},
+    {"Heading Font", "Letters drawn from DejaVu Sans Condensed Bold (Bitstream Vera licence; DejaVu changes public "
+                     "domain)."},
+    {"Holiday Decorations", "Snow, string lights, holly and icicles: the Quorvane developers."},
+    {"Overlay", "The menu's own window above the game and its capture hiding: the Quorvane developers."},
+    {"Hotkeys", "Keys and pad combos for every slot: the Quorvane developers."},
+    {"Key Bindings", "Any key or combo for any row: the Quorvane developers."},
+    {"Pads", "Xbox, PlayStation and Switch Pro pads: the Quorvane developers."},
+    {"Emulator Layers", "Working beside the PC emulator layers the game runs under: the Quorvane developers."},
+    {"Translations", "The menu in eight languages: the Quorvane developers and the translators of each language "
+                     "file."},
+    {"Remember Options", "Your options back at the next start: the Quorvane developers."},
+    {"Release Check", "Asking which release is the latest: the Quorvane developers."},
+    {"One Copy Check", "One copy of Quorvane per game: the Quorvane developers."},
+    {"Natives", "Game calls by hash, through the RiriVode SDK: the RiriVode authors and the Quorvane developers."},
+    {"Spawning", "Creating peds and vehicles through the game's own script tasks: the Quorvane developers."},
+    {"Model Catalogs", "The vehicle and ped lists: the Quorvane developers."},
+    {"Story Characters", "Becoming anyone and coming back as Jason or Lucia: the Quorvane developers."},
+    {"Looks", "Reading and dressing a ped's look: the Quorvane developers."},
+    {"Player", "God mode, health, the wanted level and the player's locks: the Quorvane developers."},
+    {"Run Speed and Super Jump", "The movement controllers: the Quorvane developers."},
+    {"Weapons", "Every weapon by name and the gun modes: the Quorvane developers."},
+    {"Loadouts", "Saved sets of weapons: the Quorvane developers."},
+    {"Vehicle", "Repair, flip, performance and grip: the Quorvane developers."},
+    {"Vehicle Modifications", "Paint, presets, the siren and nitrous: the Quorvane developers."},
+    {"Auto Drive", "Driving you to the waypoint: the Quorvane developers."},
+    {"Teleport", "The waypoint, Undo Last Teleport and coordinates: the Quorvane developers."},
+    {"Locations", "Named places and your saved locations: the Quorvane developers."},
+    {"Vehicle Spawner", "Every vehicle by category: the Quorvane developers."},
+    {"Ped Spawner", "Any ped in front of you: the Quorvane developers."},
+    {"Bodyguards", "Guards that follow and fight for you: the Quorvane developers."},
+    {"World", "Time, weather, traffic and gravity: the Quorvane developers."},
+    {"NPC Inspector", "Director mode for the peds around you: the Quorvane developers."},
+    {"Visuals", "ESP, markers, the crosshair, blips, the radar and the info panel: the Quorvane developers."},
+    {"Freecam", "Ghost Observer and the detached camera: the Quorvane developers."},
+    {"Noclip", "Flying through the world: the Quorvane developers."},
+    {"Addon API", "Pages, themes and events for other plugins: the Quorvane developers."},
+    {"RiriVode", "The script hook Quorvane runs in, its natives, drawing and input: the RiriVode authors."},
+};
+static_assert(std::size(kCredits) == 37, "the About page holds 37 credit rows");
+
+std::string versionText() { return util::formatPlain("v%s", main::kVersion); }
+
+void switchOffFeatures() {
+    for (void (*step)() : kSwitchOffSteps) step();
+}
+
+void addAppearanceRows(ui::Menu& page) {
+    settings::Globals& g = settings::globals();
+    const auto save = [] { settings::save(); };
+    page.addFloat("Position X", &g.menuX, 0.0f, 0.75f, 0.005f, "%.3f",
+                  "Horizontal position (0 = left edge). Saved automatically.", save);
+    page.addFloat("Position Y", &g.menuY, 0.0f, 0.4f, 0.005f, "%.3f", "Vertical position (0 = top edge).", save);
+    page.addFloat("Menu Width", &g.menuWidth, 0.2f, 0.34f, 0.005f, "%.3f", "Width as a fraction of the screen.",
+                  save);
+    page.addList("Accent Color", &g.accent, ui::themeNames(),
+                 "Neon accent for the selection bar, sliders and gradients. Christmas (Limited) adds a holiday banner "
+                 "(falling snow, string lights, holly and icicles) and a candy-cane title bar. Custom themes: drop a "
+                 ".ini file in Quorvane\\themes and it's listed here (see themes\\README.txt). A theme file you're "
+                 "editing is re-read as soon as you save it.",
+                 save);
+    page.addAction("Reload Themes", "Re-scan Quorvane\\themes for theme files (also done every time the menu opens).",
+                   [] {
+                       const int count = ui::scanThemes();
+                       util::notify("%d custom theme%s found", count, i18n::pluralSuffix(count));
+                   });
+    page.addToggle("Show Logo Banner", &g.showLogo,
+                   "The Quorvane banner (Quorvane\\banner.png) in the header, or the drawn wordmark.", save);
+    page.addToggle("Snow", &g.snow,
+                   "The banner's snow, twinkling lights and stars on the Christmas theme (falling snow on custom themes "
+                   "with snow=1). Off: nothing moves (the lights stay lit), so the menu is completely still while you "
+                   "aren't moving through it.",
+                   save);
+    page.addToggle("Footer Key Hints", &g.showHints, "Show the controls under the menu.", save);
+    page.addToggle("Pricedown Headings", &g.pricedownHeadings,
+                   "Page titles in the GTA Pricedown font. Off: the overlay's Segoe UI.", save);
+    page.addFloat("Text Vertical Nudge", &g.textNudge, -0.3f, 0.3f, 0.02f, "%+.2f",
+                  "Raise or lower text inside its rows if it sits off-centre on your setup.", save);
+    page.addAction("Reset UI", "Default position, size and colours.", settings::resetMenuUi);
+}
+
+void addAdvancedRows(ui::Menu& page, int diagnostics) {
+    const std::string server = updates::releaseServerName();
+    page.addToggle("Check for Updates", updates::enabledFlag(),
+                   i18n::translate("A few seconds after the game starts, Quorvane asks") + " " + server +
+                       i18n::translate(" (or GitHub) for the latest release: up to date, the version in the banner "
+                                       "turns green; an update is out, it turns red and a notification says which. "
+                                       "Only the release's version number is read; nothing is downloaded or sent."),
+                   [] {
+                       settings::save();
+                       if (*updates::enabledFlag()) updates::recheck();
+                   })
+        .setNewIn(kNewIn);
+    page.addAction("Latest Release",
+                   i18n::translate("The latest release, as") + " " + server + " " +
+                       i18n::translate("or GitHub said at this start. Press to check again."),
+                   [] {
+                       if (!*updates::enabledFlag()) {
+                           util::notify("Check for Updates is off");
+                           return;
+                       }
+                       updates::recheck();
+                       util::notify("Checking for updates...");
+                   })
+        .setValueGetter(updates::statusText);
+    page.addLink("Diagnostics", diagnostics, "What this game build supports, checked live.", {});
+    page.addAction("Reload Data Files",
+                   "Re-read vehicles.txt, peds.txt, bookmarks.txt and locations.txt from the Quorvane folder.",
+                   settings::reloadDataFiles);
+    page.addAction("Unload Quorvane",
+                   "Turns everything off and ignores the menu key until the game restarts (or RiriVode's Insert "
+                   "reload).",
+                   settings::unload);
+}
+
+struct SettingsLinks {
+    int appearance;
+    int advanced;
+    int about;
+};
+
+void addSettingsRows(ui::Menu& page, const SettingsLinks& links) {
+    settings::Globals& g = settings::globals();
+    page.addLink("Appearance", links.appearance,
+                 "Position, size, colours and themes, the banner, snow, key hints, the heading font.", {});
+    page.addList("Language", &languageIndex, i18n::languageNames(),
+                 "Saved to settings.ini; reload the plugin for the new language to take effect.",
+                 settings::applyLanguage);
+    page.addToggle("Remember Options", remember::enabledFlag(),
+                   "On by default: every switch, number and list you set comes back at the next game start, a few "
+                   "seconds after you're in control (kept in settings.ini). Noclip, the freecam, the freezes, Riot "
+                   "Mode, Keep Area Clear, the clock and game speed always start as usual, and your game's own "
+                   "progress is never set back. Off: nothing comes back.",
+                   [] {
+                       const bool on = *remember::enabledFlag();
+                       remember::setEnabled(on);
+                       if (on)
+                           util::notify("Remember Options on: what you have set comes back next time");
+                       else
+                           util::notify("Remember Options off: your options start as usual next time");
+                   })
+        .setNewIn(kNewIn);
+    page.addAction("Forget Remembered Options",
+                   "Clears every remembered option from settings.ini. What's on now stays on until you close the game; "
+                   "with Remember Options on, only what you change from here is remembered.",
+                   [] {
+                       remember::forgetAll();
+                       util::notify("Remembered options forgotten");
+                   })
+        .setValueGetter([] { return util::formatPlain("%d", remember::count()); });
+    page.addToggle("NEW Tags", &g.newTags,
+                   "A small NEW tag after what's new in this version, until you've seen it (rest on it for a moment, "
+                   "or use it); a dot on the pages that lead to something new. Each version's tags go by themselves at "
+                   "the next update.",
+                   [] { settings::save(); })
+        .setNewIn(kNewIn);
+    page.addAction("Mark All as Seen", "Takes every NEW tag of this version away at once.",
+                   [] {
+                       ui::markAllSeen();
+                       settings::save();
+                       util::notify("Every NEW tag marked as seen");
+                   })
+        .setValueGetter([] {
+            const int count = ui::countNew();
+            return count == 0 ? std::string() : util::formatPlain("%d", count);
+        });
+    page.addToggle("Experimental Options", &g.experimental,
+                   "EXP options are built on natives whose GTA VI arguments aren't confirmed in game yet. Off: they're "
+                   "locked.",
+                   [] { settings::save(); });
+    page.addAction("Turn Everything Off", "Switch off every Quorvane effect: player, world, visuals, NPC, freecam, noclip.",
+                   settings::turnEverythingOff);
+    page.addLink("Advanced", links.advanced,
+                 "Addon settings, diagnostics, reloading the data files, unloading Quorvane.", {});
+    page.addLink("About", links.about, "Version, credits and licences.", {});
+}
+
+void addAboutRows(ui::Menu& page) {
+    page.addInfo("Quorvane", "A story-mode menu for GTA VI, built on the RiriVode SDK.", versionText);
+    page.addInfo("Target", "", [] { return std::string("Xbox Series 1.0.2.1"); });
+    for (const Credit& credit : kCredits) page.addInfo(credit.label, credit.description, {});
+    page.addInfo("Offline Only", "Story mode only. Quorvane never touches online play.", {});
+}
+
+// A value read once, when the page is built.
+std::function<std::string()> fixed(std::string text) {
+    return [text = std::move(text)] { return text; };
+}
+
+}  // namespace
+
+namespace settings {
+
+int buildPages() {
+    const int settingsPage = ui::newPage("Settings", "menu_settings");
+    const int appearance = ui::newPage("Appearance", "menu_appearance");
+    const int advanced = ui::newPage("Advanced", "menu_advanced");
+    const int diagnostics = ui::newPage("Diagnostics", "diagnostics");
+    const int about = ui::newPage("About", "about");
+    for (int page : {settingsPage, appearance, advanced}) ui::pageAt(page)->remembered = false;
+    ui::pageAt(diagnostics)->builder = buildDiagnosticsPage;
+
+    languageIndex = i18n::languageIndex(globals().language);
+    addAppearanceRows(*ui::pageAt(appearance));
+    addAdvancedRows(*ui::pageAt(advanced), diagnostics);
+    addAboutRows(*ui::pageAt(about));
+    addSettingsRows(*ui::pageAt(settingsPage), SettingsLinks{appearance, advanced, about});
+    return settingsPage;
+}
+
+void applyLanguage() {
+    const char* code = i18n::languageCodeAt(languageIndex);
+    globals().language = code;
+    save();
+    util::notify("Language saved: %s. Reload Quorvane to apply it.", code);
+}
+
+void resetMenuUi() {
+    Globals& g = globals();
+    const Globals kept = g;
+    g = Globals{};
+    g.experimental = kept.experimental;
+    g.newTags = kept.newTags;
+    std::copy(std::begin(kept.hotkeyKeys), std::end(kept.hotkeyKeys), std::begin(g.hotkeyKeys));
+    std::copy(std::begin(kept.hotkeyPads), std::end(kept.hotkeyPads), std::begin(g.hotkeyPads));
+    main::cleanRecordingMode = false;
+    save();
+    util::notify("Menu UI reset");
+}
+
+void turnEverythingOff() {
+    switchOffFeatures();
+    util::notify("All Quorvane effects off");
+}
+
+void unload() {
+    switchOffFeatures();
+    ui::closeMenu();
+    main::unloaded = true;
+    util::notify("Quorvane unloaded");
+}
+
+void reloadDataFiles() { util::notify("Data files reloaded"); }
+
+void buildDiagnosticsPage(ui::Menu& page) {
+    page.addInfo("Quorvane", "Plugin version.", fixed(versionText()));
+    const uint32_t build = getGameVersion();
+    page.addInfo("Game Build", "Quorvane was built and checked against Xbox Series 1.0.2.1.",
+                 fixed(build == kKnownBuild ? i18n::translate("Xbox Series 1.0.2.1 (OK)")
+                                            : util::format("%u (untested)", build)));
+    const uint32_t hook = getHookVersion();
+    page.addInfo("RiriVode", "Hook version.",
+                 fixed(util::formatPlain("%u.%u.%u", (hook >> 16) & 0xFF, (hook >> 8) & 0xFF, hook & 0xFF)));
+    page.addInfo("One Copy Check",
+                 "Only one copy of Quorvane runs a game: any other copy in the mods folder waits (or, if it's older "
+                 "than 0.9.1, is stopped and named in a notification), so nothing happens twice.",
+                 fixed(instance::statusText()));
+    page.addInfo("Camera Rotation Units", "Learned in game from the gameplay camera.",
+                 fixed(i18n::translate(game::rotationsInDegrees() ? "degrees" : "radians")));
+    const std::string job = jobs::busy() ? jobs::runningName() : "";
+    page.addInfo("Background Job", "", fixed(i18n::translate(job.empty() ? "idle" : job)));
+    for (const NativeCheck& check : kNativeChecks) {
+        const bool there = check.hash == 0 || game::hasNative(check.hash);
+        page.addInfo(util::formatPlain("%s: %s", i18n::translate(check.area).c_str(), check.native),
+                     there ? "Bound in this game build." : "NOT found in this game build: the feature can't work.",
+                     fixed(i18n::translate(there ? "bound" : "MISSING")));
+        if (!there) page.markUnavailable();
+    }
+}
+
+const NativeCheck* nativeChecks(int* count) {
+    *count = static_cast<int>(std::size(kNativeChecks));
+    return kNativeChecks;
+}
+
+}  // namespace settings

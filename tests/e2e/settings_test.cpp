@@ -1,0 +1,119 @@
+// The Settings tree in the real plug-in, reached from the Main Menu with keys: its pages, what the
+// Diagnostics page reads off the game build, Turn Everything Off, and Unload, after which nothing of
+// the plug-in draws, keeps keys or answers the menu key.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+constexpr uint64_t kGetClosestPed = 0x58807E9B3CC54789;
+
+void tap(DWORD vk, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+        sim_tapKey(vk);
+        sim_runFrames(2);
+    }
+}
+
+void start(const char* name) {
+    const std::wstring folder = session::prepare(name);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+}
+
+// The Main Menu lists Settings last: a fresh press of Up at the top wraps round to it.
+void openSettings() {
+    tap(kMenuKey);
+    tap(VK_UP);
+    tap(VK_RETURN);
+}
+
+bool drawn(const std::string& text) {
+    for (int i = 0; i < sim_drawCount(); ++i)
+        if (sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text) return true;
+    return false;
+}
+
+int notified(const char* text) {
+    int count = 0;
+    for (const std::string& shown : session::notifications()) count += shown == text;
+    return count;
+}
+
+TEST(SettingsTree, TheSettingsPageOpensFromTheMainMenuWithItsRows) {
+    start("settings-open");
+    openSettings();
+    for (const char* label : {"Appearance", "Language", "Remember Options", "Forget Remembered Options", "NEW Tags",
+                              "Mark All as Seen", "Experimental Options"})
+        EXPECT_TRUE(drawn(label)) << label;
+    tap(VK_RETURN);  // Appearance
+    for (const char* label : {"Position X", "Position Y", "Menu Width", "Accent Color", "Reload Themes"})
+        EXPECT_TRUE(drawn(label)) << label;
+    EXPECT_EQ(sim_unknownNativeCount(), 0);
+    sim_unloadAllPlugins();
+}
+
+TEST(SettingsTree, DiagnosticsReadsMissingForANativeTheBuildLacksWithoutCallingIt) {
+    const std::wstring folder = session::prepare("settings-diagnostics");
+    sim_setNativeAvailable(kGetClosestPed, 0);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+    openSettings();
+    tap(VK_UP, 2);  // Advanced, just above About at the bottom
+    tap(VK_RETURN);
+    tap(VK_DOWN, 2);  // Diagnostics
+    tap(VK_RETURN);
+    EXPECT_TRUE(drawn("Plugin version."));
+    EXPECT_TRUE(drawn("v0.11.1-alpha"));
+    EXPECT_TRUE(drawn("Xbox Series 1.0.2.1 (OK)"));
+    EXPECT_TRUE(drawn("1.17.0"));  // the sim's hook version, 0x011100
+    // CLEAR_AREA is last; GET_CLOSEST_PED is fourteen rows above it, GET_PED_NEARBY_PEDS right above that.
+    tap(VK_UP);
+    EXPECT_TRUE(drawn("World: CLEAR_AREA"));
+    tap(VK_UP, 14);
+    EXPECT_TRUE(drawn("NPC: GET_CLOSEST_PED"));
+    EXPECT_TRUE(drawn("NOT found in this game build: the feature can't work."));
+    EXPECT_TRUE(drawn("N/A")) << "a missing native's row is marked not available";
+    tap(VK_UP);
+    EXPECT_TRUE(drawn("NPC: GET_PED_NEARBY_PEDS"));
+    EXPECT_TRUE(drawn("Bound in this game build."));
+    EXPECT_TRUE(drawn("bound"));
+    EXPECT_EQ(sim_nativeCallsOf(kGetClosestPed), 0u);
+    sim_unloadAllPlugins();
+}
+
+TEST(SettingsTree, TurnEverythingOffTwiceIsHarmless) {
+    start("settings-everything-off");
+    openSettings();
+    tap(VK_UP, 3);  // Turn Everything Off, above Advanced and About
+    tap(VK_RETURN);
+    tap(VK_RETURN);
+    EXPECT_EQ(notified("All Quorvane effects off"), 2);
+    sim_unloadAllPlugins();
+}
+
+TEST(SettingsTree, AfterUnloadNothingDrawsNoKeyIsKeptAndTheMenuKeyIsIgnored) {
+    start("settings-unload");
+    openSettings();
+    tap(VK_UP, 2);
+    tap(VK_RETURN);  // Advanced
+    tap(VK_UP);      // Unload Quorvane, the last row
+    tap(VK_RETURN);
+    EXPECT_EQ(notified("Quorvane unloaded"), 1);
+    EXPECT_EQ(notified("All Quorvane effects off"), 0);
+    sim_runFrames(30);
+    EXPECT_EQ(sim_drawCount(), 0);
+    EXPECT_EQ(sim_blockedInput(), 0u) << "the game gets its keys back";
+    tap(kMenuKey);
+    sim_runFrames(5);
+    EXPECT_EQ(sim_drawCount(), 0);
+    EXPECT_EQ(sim_blockedInput(), 0u);
+    sim_unloadAllPlugins();
+}
+
+}  // namespace
