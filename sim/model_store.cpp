@@ -49,4 +49,8 @@ SIM_API int sim_addModel(ModelKey key, int type, int boat, int loadFrames) {
     return 1;
 }
 
+SIM_API void sim_removeModel(ModelKey key) {
+    if (key != world::kPlayerModel) models.erase(key);
+}
+
 SIM_API int sim_modelLoaded(ModelKey key) { return model_store::loaded(key) ? 1 : 0; }

@@ -212,6 +212,8 @@ SIM_API uint32_t sim_pedWeaponCollection(Entity ped, int index);
 // frames after its first request and stays loaded until released. Keys never added are invalid and
 // never load; the player's model is valid and loaded from the start. 0 for key 0 or a bad type.
 SIM_API int sim_addModel(ModelKey key, int type, int boat, int loadFrames);
+// Makes a key invalid again, as in a build that lacks the model (the player's model stays).
+SIM_API void sim_removeModel(ModelKey key);
 SIM_API int sim_modelLoaded(ModelKey key);
 
 // ---- peds in a fight: maximum health, the game's verdicts, combat settings, wanted level -------

@@ -16,6 +16,7 @@
 #include "core/runtime.h"
 #include "core/settings_store.h"
 #include "core/updates.h"
+#include "game/models.h"
 #include "game/nearby.h"
 #include "ui/hotkeys.h"
 #include "ui/keyboard.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr uint32_t kKnownBuild = 0x6AF783D4;
 constexpr float kMaxFrameTime = 0.1f;
+// Enough to check the catalogs within seconds of the player appearing, little enough to go unnoticed.
+constexpr int kModelsCheckedPerFrame = 40;
 
 bool uiStarted = false;
 double previousNow = 0;
@@ -72,6 +75,7 @@ void startUp() {
     ui::setSettingsSaver(settings::save);
     readPerfSwitch();
     remember::load();
+    models::load();
     ui::setRememberHooks(remember::snapshotPage, remember::markChanged);
     main::buildMenu();
     remember::snapshotDefaults();
@@ -92,6 +96,7 @@ constexpr FrameStep kMenuSteps[] = {
 
 // The steps that follow the frame's two hotkeys, in their fixed order.
 constexpr FrameStep kFeatureSteps[] = {
+    {"models::validateSome", [](double, float) { models::validateSome(kModelsCheckedPerFrame); }},
     {"game::learnRotationUnits", [](double, float) { game::learnRotationUnits(); }},
     {"game::trackAim", [](double now, float) { game::trackAim(now); }},
     {"remember::tick", [](double now, float) { remember::tick(now); }},

@@ -1,0 +1,74 @@
+#pragma once
+// The two model catalogs: list 0 the vehicles, list 1 the peds (animals are peds whose category
+// begins with "Animals/"). Each is read from its file in the data folder (vehicles.txt, with the
+// captured vehicles of vehicles_captured.txt; peds.txt), falls back to its built-in lines when the
+// file gives no model, and is checked against the running game a few models a frame.
+//
+// Owns the catalog files, the lists and their check state.
+// Uses core/files.h to read, core/text.h and core/hash.h for the line format, core/i18n.h for titles
+// and game/entities.h for the model questions it asks the game.
+// Runs on the UI script and worker jobs only; no lock. Entries live in a deque: the Boats copies that
+// validateSome appends never move an entry, so a pointer from findByKey stays valid until the next
+// load.
+//
+// Line format: category|name|key|tags, or a bare name (category "Other"); "#" starts a comment. The
+// key field is hexadecimal when longer than 2 characters, else (or when it reads as 0) the name's
+// key; tags are split at ";", and a "title=" piece sets the title.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+
+namespace models {
+
+constexpr int kVehicles = 0;
+constexpr int kPeds = 1;
+
+struct Entry {
+    std::string name;      // as written in the line
+    std::string category;  // "Other" when the line gives none
+    ModelKey key = 0;
+    int8_t check = 0;   // 0 not checked yet, 1 the game has it, -1 not in this game build
+    std::string tags;   // the tag pieces other than the title, joined with ";"
+    std::string title;  // the text after "title=", "" when there is none
+};
+
+struct Category {
+    std::string name;          // whole, "/" included ("Animals/Birds/Sky")
+    std::vector<int> indices;  // positions of its entries in the list, in the order they were added
+};
+
+// The built-in lines, used for a list whose file gives no model.
+extern const char* const builtinVehicles[];
+extern const size_t builtinVehicleCount;
+extern const char* const builtinPeds[];
+extern const size_t builtinPedCount;
+
+// Rebuilds both lists from their files (or the built-in lines) and restarts their check.
+void load();
+// The list's entries (0 vehicles, 1 peds); any other list is empty.
+const std::deque<Entry>& entries(int list);
+// The list's categories in the order they were first met.
+const std::vector<Category>& categories(int list);
+// The first entry with the key; null when none.
+const Entry* findByKey(int list, ModelKey key);
+// The per-frame check: marks at most `budget` entries as in this game build or not, once a model
+// known to exist answers; copies vehicles the game calls boats under "Boats".
+void validateSome(int budget);
+// Models the game confirmed, each key counted once.
+int validCount(int list);
+// Models checked, each key counted once.
+int checkedCount(int list);
+// Both lists checked to their end.
+bool validationDone();
+// An internal name made readable: "_" becomes a blank, a letter after it or at the start upper case.
+std::string displayName(const std::string& name);
+// The title shown for an entry: its translated name, else its title, else its displayName.
+std::string entryTitle(const Entry& entry);
+// The title of a vehicle by key (the first entry with a title, else the first); "" when none.
+std::string vehicleTitle(ModelKey key);
+
+}  // namespace models
