@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "app/remember.h"
 #include "app/settings.h"
@@ -15,6 +16,7 @@
 #include "core/ririvode.h"
 #include "core/runtime.h"
 #include "core/updates.h"
+#include "game/models.h"
 #include "game/natives.h"
 #include "game/nearby.h"
 #include "ui/badges.h"
@@ -312,7 +314,10 @@ void unload() {
     util::notify("Quorvane unloaded");
 }
 
-void reloadDataFiles() { util::notify("Data files reloaded"); }
+void reloadDataFiles() {
+    models::load();
+    util::notify("Data files reloaded");
+}
 
 void buildDiagnosticsPage(ui::Menu& page) {
     page.addInfo("Quorvane", "Plugin version.", fixed(versionText()));
@@ -327,15 +332,22 @@ void buildDiagnosticsPage(ui::Menu& page) {
                  "Only one copy of Quorvane runs a game: any other copy in the mods folder waits (or, if it's older "
                  "than 0.9.1, is stopped and named in a notification), so nothing happens twice.",
                  fixed(instance::statusText()));
+    for (const auto& [label, list] : {std::pair{"Vehicle Models", 0}, {"Ped Models", 1}})
+        page.addInfo(label, "Accepted by the game / checked / listed.",
+                     fixed(util::formatPlain("%d / %d / %zu", models::validCount(list), models::checkedCount(list),
+                                             models::entries(list).size())));
     page.addInfo("Camera Rotation Units", "Learned in game from the gameplay camera.",
                  fixed(i18n::translate(game::rotationsInDegrees() ? "degrees" : "radians")));
-    const std::string job = jobs::busy() ? jobs::runningName() : "";
+    // A job that waits for the worker's next frame counts as running: it is about to.
+    std::string job = jobs::runningName();
+    if (job.empty()) job = jobs::nextName();
     page.addInfo("Background Job", "", fixed(i18n::translate(job.empty() ? "idle" : job)));
     for (const NativeCheck& check : kNativeChecks) {
         const bool there = check.hash == 0 || game::hasNative(check.hash);
         page.addInfo(util::formatPlain("%s: %s", i18n::translate(check.area).c_str(), check.native),
                      there ? "Bound in this game build." : "NOT found in this game build: the feature can't work.",
-                     fixed(i18n::translate(there ? "bound" : "MISSING")));
+                     fixed(i18n::translate(there ? "bound" : "MISSING")))
+            .setKey(util::formatPlain("%s: %s", check.area, check.native));
         if (!there) page.markUnavailable();
     }
 }

@@ -50,6 +50,8 @@ bool busy() { return jobRunning || !waiting.empty(); }
 
 const char* runningName() { return running.c_str(); }
 
+const char* nextName() { return waiting.empty() ? "" : waiting.front().name.c_str(); }
+
 size_t queuedCount() { return waiting.size(); }
 
 void workerScript() {

@@ -19,6 +19,8 @@ bool queue(const char* name, std::function<void()> work);
 bool busy();
 // The running job's name, "" when none runs.
 const char* runningName();
+// The name of the job that runs next, "" when none waits.
+const char* nextName();
 // Jobs waiting behind the running one.
 size_t queuedCount();
 // The worker script registered with RiriVode at attach.

@@ -10,11 +10,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings.h"
 #include "core/globals.h"
 #include "core/runtime.h"
+#include "core/updates.h"
+#include "ui/badges.h"
+#include "ui/theme.h"
 #include "sim.h"
 #include "support/file_scratch.h"
 #include "support/locale_files.h"
@@ -100,13 +104,53 @@ TEST(SettingsTree, PagesAndRowsInOrder) {
     EXPECT_TRUE(ui::pageAt(findPage("diagnostics"))->builder);
 }
 
-TEST(SettingsTree, RowsTaggedNewInThisVersion) {
-    for (const auto& [page, key] : {std::pair{"menu_settings", "Remember Options"}, {"menu_settings", "NEW Tags"},
-                                    {"menu_advanced", "Check for Updates"}}) {
-        const ui::Row* row = rowOf(page, key);
+TEST(SettingsTree, OnlyTheRowsOfThisVersionAreTaggedNew) {
+    const std::vector<std::string> tagged = {"menu_settings/Remember Options", "menu_settings/NEW Tags",
+                                             "menu_advanced/Check for Updates"};
+    for (const char* id : {"menu_settings", "menu_appearance", "menu_advanced", "about"})
+        for (const ui::Row& row : ui::pageAt(findPage(id))->rows) {
+            if (std::find(tagged.begin(), tagged.end(), std::string(id) + "/" + row.key) == tagged.end()) {
+                EXPECT_EQ(row.newIn, nullptr) << row.key;
+                continue;
+            }
+            ASSERT_NE(row.newIn, nullptr) << row.key;
+            EXPECT_STREQ(row.newIn, "0.11.0") << row.key;
+        }
+}
+
+TEST(SettingsTree, TheNumberRowsOfAppearanceHaveTheirBoundsStepsAndFormats) {
+    const struct {
+        const char* key;
+        float min, max, step;
+        const char* format;
+        float* value;
+    } rows[] = {
+        {"Position X", 0.0f, 0.75f, 0.005f, "%.3f", &settings::globals().menuX},
+        {"Position Y", 0.0f, 0.4f, 0.005f, "%.3f", &settings::globals().menuY},
+        {"Menu Width", 0.2f, 0.34f, 0.005f, "%.3f", &settings::globals().menuWidth},
+        {"Text Vertical Nudge", -0.3f, 0.3f, 0.02f, "%+.2f", &settings::globals().textNudge},
+    };
+    for (const auto& expected : rows) {
+        const ui::Row* row = rowOf("menu_appearance", expected.key);
+        ASSERT_NE(row, nullptr) << expected.key;
+        EXPECT_EQ(row->kind, ui::RowKind::Float) << expected.key;
+        EXPECT_FLOAT_EQ(row->floatMin, expected.min) << expected.key;
+        EXPECT_FLOAT_EQ(row->floatMax, expected.max) << expected.key;
+        EXPECT_FLOAT_EQ(row->floatStep, expected.step) << expected.key;
+        EXPECT_STREQ(row->format, expected.format) << expected.key;
+        EXPECT_EQ(row->floatValue, expected.value) << expected.key;
+    }
+    const ui::Row* accent = rowOf("menu_appearance", "Accent Color");
+    ASSERT_NE(accent, nullptr);
+    EXPECT_EQ(accent->intValue, &settings::globals().accent);
+    EXPECT_EQ(accent->options, ui::themeNames());
+    for (const auto& [key, value] : {std::pair{"Show Logo Banner", &settings::globals().showLogo},
+                                     {"Snow", &settings::globals().snow},
+                                     {"Footer Key Hints", &settings::globals().showHints},
+                                     {"Pricedown Headings", &settings::globals().pricedownHeadings}}) {
+        const ui::Row* row = rowOf("menu_appearance", key);
         ASSERT_NE(row, nullptr) << key;
-        ASSERT_NE(row->newIn, nullptr) << key;
-        EXPECT_STREQ(row->newIn, "0.11.0") << key;
+        EXPECT_EQ(row->toggle, value) << key;
     }
 }
 
@@ -138,6 +182,61 @@ TEST(SettingsTree, DiagnosticsListsEveryNativeCheckInOrder) {
             EXPECT_TRUE(bound) << row.label;
         }
     }
+}
+
+TEST(SettingsTree, DiagnosticsAsksTheGameForEachNativeByItsHashAndReadsTheBuildAndHook) {
+    constexpr uint64_t kGetClosestPed = 0x58807E9B3CC54789;
+    constexpr uint64_t kClearArea = 0x15882A4EC477D569;
+    sim_setGameVersion(123456);
+    sim_setHookVersion(0x020304);
+    ui::Menu page;
+    settings::buildDiagnosticsPage(page);
+    sim_setGameVersion(0x6AF783D4);
+    sim_setHookVersion(0x011100);
+    const auto value = [&page](const char* key) {
+        for (const ui::Row& row : page.rows)
+            if (row.key == key) return row.valueText();
+        return std::string("(no row)");
+    };
+    EXPECT_EQ(value("Game Build"), "123456 (untested)");
+    EXPECT_EQ(value("RiriVode"), "2.3.4");
+    EXPECT_EQ(value("Spawner: spawnVehicle (RiriVode)"), "bound");
+    // The sim has GET_CLOSEST_PED and no CLEAR_AREA; neither is called to find out.
+    EXPECT_EQ(value("NPC: GET_CLOSEST_PED"), "bound");
+    EXPECT_EQ(value("World: CLEAR_AREA"), "MISSING");
+    EXPECT_GE(sim_nativeExistsAsks(kGetClosestPed), 1u);
+    EXPECT_GE(sim_nativeExistsAsks(kClearArea), 1u);
+    EXPECT_EQ(sim_nativeCallsOf(kGetClosestPed), 0u);
+    for (const ui::Row& row : page.rows)
+        if (row.key == "World: CLEAR_AREA") {
+            EXPECT_EQ(row.availability, ui::Availability::Unavailable);
+            EXPECT_EQ(row.description, "NOT found in this game build: the feature can't work.");
+        }
+}
+
+TEST_F(SettingsPages, EachActionRowSaysWhatItDid) {
+    const auto run = [](const char* page, const char* key) {
+        ui::Row row = *rowOf(page, key);
+        if (row.kind == ui::RowKind::Toggle)
+            row.adjust(+1);
+        else
+            row.activate();
+        return lastNotification();
+    };
+    *updates::enabledFlag() = false;
+    EXPECT_EQ(run("menu_advanced", "Latest Release"), "Check for Updates is off");
+    *updates::enabledFlag() = true;
+    EXPECT_EQ(run("menu_advanced", "Latest Release"), "Checking for updates...");
+    EXPECT_EQ(run("menu_settings", "Forget Remembered Options"), "Remembered options forgotten");
+    EXPECT_EQ(rowOf("menu_settings", "Forget Remembered Options")->valueText(), "0");
+    EXPECT_EQ(run("menu_settings", "Mark All as Seen"), "Every NEW tag marked as seen");
+    EXPECT_EQ(rowOf("menu_settings", "Mark All as Seen")->valueText(), "") << "no count once nothing is new";
+    EXPECT_EQ(run("menu_settings", "Remember Options"), "Remember Options off: your options start as usual next time");
+    EXPECT_EQ(run("menu_settings", "Remember Options"), "Remember Options on: what you have set comes back next time");
+    const std::string themes = run("menu_appearance", "Reload Themes");
+    EXPECT_EQ(themes, std::to_string(static_cast<int>(ui::themeFiles().size())) + " custom theme" +
+                          (ui::themeFiles().size() == 1 ? "" : "s") + " found");
+    ui::seenFromText("");
 }
 
 TEST_F(SettingsPages, ResetUiKeepsTheKeysTheTagsAndExperimentalAndSetsTheRestBack) {

@@ -3,6 +3,7 @@
 // the plug-in draws, keeps keys or answers the menu key.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "sim.h"
@@ -33,10 +34,31 @@ void openSettings() {
     tap(VK_RETURN);
 }
 
+// Advanced (just above About at the bottom), then its third row, Diagnostics.
+void openDiagnostics() {
+    tap(VK_UP, 2);
+    tap(VK_RETURN);
+    tap(VK_DOWN, 2);
+    tap(VK_RETURN);
+}
+
 bool drawn(const std::string& text) {
     for (int i = 0; i < sim_drawCount(); ++i)
         if (sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text) return true;
     return false;
+}
+
+// The text drawn on the same line as a row's label, to its right: the row's value.
+std::string valueBeside(const std::string& label) {
+    for (int i = 0; i < sim_drawCount(); ++i) {
+        const SimDraw& at = *sim_draw(i);
+        if (at.kind != SIM_DRAW_TEXT || label != at.text) continue;
+        for (int j = 0; j < sim_drawCount(); ++j) {
+            const SimDraw& other = *sim_draw(j);
+            if (other.kind == SIM_DRAW_TEXT && other.x > at.x && std::fabs(other.y - at.y) < 0.005f) return other.text;
+        }
+    }
+    return "";
 }
 
 int notified(const char* text) {
@@ -64,10 +86,7 @@ TEST(SettingsTree, DiagnosticsReadsMissingForANativeTheBuildLacksWithoutCallingI
     ASSERT_NE(session::loadPlugin(folder), nullptr);
     sim_runFrames(3);
     openSettings();
-    tap(VK_UP, 2);  // Advanced, just above About at the bottom
-    tap(VK_RETURN);
-    tap(VK_DOWN, 2);  // Diagnostics
-    tap(VK_RETURN);
+    openDiagnostics();
     EXPECT_TRUE(drawn("Plugin version."));
     EXPECT_TRUE(drawn("v0.11.1-alpha"));
     EXPECT_TRUE(drawn("Xbox Series 1.0.2.1 (OK)"));
@@ -84,6 +103,35 @@ TEST(SettingsTree, DiagnosticsReadsMissingForANativeTheBuildLacksWithoutCallingI
     EXPECT_TRUE(drawn("Bound in this game build."));
     EXPECT_TRUE(drawn("bound"));
     EXPECT_EQ(sim_nativeCallsOf(kGetClosestPed), 0u);
+    sim_unloadAllPlugins();
+}
+
+TEST(SettingsTree, DiagnosticsCountsTheCatalogsAndReloadDataFilesReadsThemAgain) {
+    constexpr ModelKey kBuffalo = 0x4A107770FE63D53AULL;  // the vehicle check's calibration model
+    constexpr ModelKey kPlayerStory = 0x6B13B6B43F959856ULL;
+    const std::wstring folder = session::prepare("settings-catalogs");
+    session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", "Super|emerus\nSports|banshee\nSports|tailgater\n");
+    session::writeFile(folder, L"mods\\Quorvane\\peds.txt", "Gangs|g_m_m_guardia_00\nGangs|g_m_y_guardia_01\n");
+    sim_addModel(kBuffalo, SIM_VEHICLE, 0, 0);
+    sim_addModel(kPlayerStory, SIM_PED, 0, 0);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(10);
+    openSettings();
+    openDiagnostics();
+    // None of the listed models is in this game: each was checked and refused.
+    const std::string peds = valueBeside("Ped Models");
+    EXPECT_EQ(valueBeside("Vehicle Models"), "0 / 3 / 3");
+
+    session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", "Super|emerus\nSports|banshee\n");
+    tap(VK_BACK);
+    tap(VK_DOWN);  // Reload Data Files, right below Diagnostics
+    tap(VK_RETURN);
+    EXPECT_EQ(notified("Data files reloaded"), 1);
+    EXPECT_EQ(session::logCount("\\mods\\Quorvane\\vehicles.txt: 2 models in 2 categories"), 1);
+    tap(VK_DOWN, 4);  // Diagnostics, the third row, after wrapping past Unload Quorvane
+    tap(VK_RETURN);
+    EXPECT_EQ(valueBeside("Vehicle Models"), "0 / 2 / 2");
+    EXPECT_EQ(valueBeside("Ped Models"), peds);
     sim_unloadAllPlugins();
 }
 
