@@ -77,12 +77,15 @@ void flagOn(const uint64_t* args, int count, uint64_t* result) {
     if (const SimBodyState* state = stateAt(args, count)) answerFlag(result, (state->flags & Flag) != 0);
 }
 
-void setFlag(SimBodyState& state, uint32_t flag, bool on) { state.flags = on ? state.flags | flag : state.flags & ~flag; }
+void setFlag(SimBodyState& state, uint32_t flag, bool on) {
+    state.flags = on ? state.flags | flag : state.flags & ~flag;
+}
 
 // Entity, a 32-bit word: the flag on when the word is non-zero (or when it is zero, for Inverse).
 template <uint32_t Flag, bool Inverse>
 void flagFromWord(const uint64_t* args, int count, uint64_t*) {
-    if (SimBodyState* state = stateAt(args, count)) setFlag(*state, Flag, (natives::u32At(args, count, 2) != 0) != Inverse);
+    if (SimBodyState* state = stateAt(args, count))
+        setFlag(*state, Flag, (natives::u32At(args, count, 2) != 0) != Inverse);
 }
 
 // What the sim keeps nothing of.
@@ -114,7 +117,8 @@ void seatFree(const uint64_t* args, int count, uint64_t* result) {
 }
 
 void moveMode(const uint64_t* args, int count, uint64_t* result) {
-    if (const SimBodyState* state = stateAt(args, count)) natives::answer32(result, static_cast<uint32_t>(state->moveMode));
+    if (const SimBodyState* state = stateAt(args, count))
+        natives::answer32(result, static_cast<uint32_t>(state->moveMode));
 }
 
 // Ped, target.
@@ -124,7 +128,8 @@ void sees(const uint64_t* args, int count, uint64_t* result) {
 
 // Ped, target.
 void inCombatWith(const uint64_t* args, int count, uint64_t* result) {
-    if (const SimBodyState* state = stateAt(args, count)) answerFlag(result, namedAt(args, count, 2, state->combatTarget));
+    if (const SimBodyState* state = stateAt(args, count))
+        answerFlag(result, namedAt(args, count, 2, state->combatTarget));
 }
 
 void combatTarget(const uint64_t* args, int count, uint64_t* result) {

@@ -81,7 +81,9 @@ void removeBlip(const uint64_t* args, int count, uint64_t*) {
     area[0] = 0;
 }
 
-void waypointActive(const uint64_t*, int, uint64_t* result) { natives::answer32(result, world::waypoint(nullptr) ? 1 : 0); }
+void waypointActive(const uint64_t*, int, uint64_t* result) {
+    natives::answer32(result, world::waypoint(nullptr) ? 1 : 0);
+}
 
 // The waypoint as {x, y, z, 0}; zeros while none is placed.
 void waypointPosition(const uint64_t*, int, uint64_t* result) {

@@ -173,7 +173,9 @@ bool playerIsShooting() { return pedIsShooting(game::playerPed()); }
 Entity pedGroup(const Entity& ped) { return readEntity(call(kPedGroup, ped)); }
 bool pedIsGroupMember(const Entity& ped, const Entity& group) { return readBool(call(kIsGroupMember, ped, group, 0)); }
 void setPedAsGroupMember(const Entity& ped, const Entity& group) { call(kSetGroupMember, ped, group); }
-void callNativePedGroupFlag(const Entity& ped, const Entity& group, bool flag) { call(kPedGroupFlag, ped, group, flag); }
+void callNativePedGroupFlag(const Entity& ped, const Entity& group, bool flag) {
+    call(kPedGroupFlag, ped, group, flag);
+}
 void removePedFromGroup(const Entity& ped) { call(kRemoveFromGroup, ped); }
 uint32_t pedRelationshipGroup(const Entity& ped) { return game::readU32(call(kRelationshipGroup, ped)); }
 void setPedRelationshipGroup(const Entity& ped, uint32_t hash) { call(kSetRelationshipGroup, ped, hash); }
