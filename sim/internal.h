@@ -138,6 +138,8 @@ struct Body {
     int32_t combatSettings[kCombatSettings] = {kNotSet, kNotSet, kNotSet, kNotSet};
     std::map<int32_t, bool> combatAttributes;
     std::map<int32_t, float> combatFloats;
+    // What the typed wrappers read and change: flags, speed, attacker, sight, fight, groups.
+    SimBodyState state{};
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);
@@ -162,6 +164,19 @@ float groundHeight();
 // The player's wanted level, 0 after a reset.
 uint32_t wantedLevel();
 void setWantedLevel(uint32_t level);
+// The time of day in seconds since midnight.
+int gameSeconds();
+// The player's group handle, made at the reset.
+Entity playerGroup();
+// Minimap blips by id: a new one gets the next id; null for an id that names none.
+int32_t addBlip(const SimBlip& blip);
+SimBlip* findBlip(int32_t id);
+bool removeBlip(int32_t id);
+// Moves a blip to a new id (as attaching it hands one out); the new id, 0 when the old names none.
+int32_t renumberBlip(int32_t id);
+int blipCount();
+// The map waypoint: true with its position while one is placed.
+bool waypoint(Vec3* out);
 void reset();
 }  // namespace world
 
@@ -225,6 +240,9 @@ void registerModel();
 void registerGround();
 void registerCombat();
 void registerNearby();
+void registerFight();
+void registerMap();
+void registerTime();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
 }  // namespace natives

@@ -52,6 +52,9 @@ void start() {
     registerGround();
     registerCombat();
     registerNearby();
+    registerFight();
+    registerMap();
+    registerTime();
     args.reserve(32);
 }
 

@@ -261,6 +261,52 @@ SIM_API void sim_setCameraSettled(int settled);
 // with 0 (after a reset) it answers 0 and writes nothing.
 SIM_API void sim_setScreenProjection(int projects, float x, float y);
 
+// ---- what the typed wrappers read and change: body states, groups, blips, waypoint ------------
+// Flags of a body's state (SimBodyState::flags).
+enum SimBodyFlag : uint32_t {
+    SIM_IN_AIR = 1,         // both in-the-air natives answer 1
+    SIM_SHOOTING = 2,
+    SIM_FLEEING = 4,
+    SIM_ANIMAL = 8,         // the is-human native answers 0
+    SIM_DAMAGED = 16,       // the was-damaged native answers 1, until the damage is cleared
+    SIM_FREE_AIMING = 32,   // on the player ped: the player free-aims
+    SIM_INVINCIBLE = 64,    // set and cleared by the invincibility native
+    SIM_MISSION = 128,      // marked as a mission entity
+    SIM_NO_RAGDOLL = 256,   // the can-ragdoll native said no
+};
+// What a body keeps beyond its place and health; all zero for a new body, except the player, which
+// is in its own group (sim_playerGroup) from the reset on.
+struct SimBodyState {
+    uint32_t flags;            // SimBodyFlag bits
+    float speed;               // metres per second
+    int32_t moveMode;
+    Entity damagedBy;          // who damaged it last (read while SIM_DAMAGED)
+    Entity sees;               // the one entity it has in sight
+    Entity combatTarget;       // set by the combat task, cleared by any other task or a clear
+    Entity group;              // the group it is a member of, null when none
+    uint32_t relationshipGroup;
+    uint32_t homeGroup;
+};
+// 1 and the state for a live body, 0 otherwise.
+SIM_API int sim_bodyState(Entity entity, SimBodyState* out);
+SIM_API int sim_setBodyState(Entity entity, const SimBodyState* state);
+// The player's group handle, made at the reset.
+SIM_API Entity sim_playerGroup();
+// A minimap blip: ids count up from 1 after a reset; attaching one to an entity hands it a new id.
+struct SimBlip {
+    Vec3 position;      // where it was added or last moved to
+    uint32_t style;     // the style it was added with
+    uint32_t sprite;    // 0 until set
+    uint32_t modifier;  // the last modifier added, 0 when none
+    float scale;        // 1 until set
+    Entity entity;      // what it is attached to, null when none
+};
+SIM_API int sim_blipCount();
+// 1 and the blip when it exists.
+SIM_API int sim_blip(int id, SimBlip* out);
+// The map waypoint at the position; null removes it (none after a reset).
+SIM_API void sim_setWaypoint(const Vec3* position);
+
 // ---- counters for the bench ---------------------------------------------------------------
 struct SimFrameStats {
     double scriptMs[8];       // real time spent in each script (registration order) last frame

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr uint64_t kHandleTag = 0x0000000100000000ULL;
+// Group handles carry another tag, so that no entity handle names a group.
+constexpr uint64_t kGroupTag = 0x0000000200000000ULL;
 // The spot the player starts on.
 constexpr Vec3 kPlayerStart{120.5f, -340.25f, 30.0f, 0.0f};
 constexpr float kPlayerHeading = 90.0f;
@@ -28,7 +30,12 @@ uint64_t playerFrom = 0;
 float groundLevel = kGroundHeight;
 uint32_t weather = 0;
 uint32_t wanted = 0;
-int gameSeconds = 12 * 3600;
+int gameSecondsNow = 12 * 3600;
+Entity playerGroupHandle;
+std::map<int32_t, SimBlip> blips;
+int32_t nextBlip = 1;
+bool waypointPlaced = false;
+Vec3 waypointAt;
 
 uint64_t nextGeneration() {
     uint64_t z = (generationState += 0x9E3779B97F4A7C15ULL);
@@ -143,6 +150,38 @@ uint32_t wantedLevel() { return wanted; }
 
 void setWantedLevel(uint32_t level) { wanted = level; }
 
+int gameSeconds() { return gameSecondsNow; }
+
+Entity playerGroup() { return playerGroupHandle; }
+
+int32_t addBlip(const SimBlip& blip) {
+    const int32_t id = nextBlip++;
+    blips[id] = blip;
+    return id;
+}
+
+SimBlip* findBlip(int32_t id) {
+    const auto it = blips.find(id);
+    return it == blips.end() ? nullptr : &it->second;
+}
+
+bool removeBlip(int32_t id) { return blips.erase(id) != 0; }
+
+int32_t renumberBlip(int32_t id) {
+    const SimBlip* blip = findBlip(id);
+    if (!blip) return 0;
+    const int32_t moved = addBlip(*blip);
+    removeBlip(id);
+    return moved;
+}
+
+int blipCount() { return static_cast<int>(blips.size()); }
+
+bool waypoint(Vec3* out) {
+    if (waypointPlaced && out) *out = waypointAt;
+    return waypointPlaced;
+}
+
 void reset() {
     slots.assign(1, Slot{});
     aimedAt = Entity{};
@@ -150,8 +189,13 @@ void reset() {
     groundLevel = kGroundHeight;
     weather = 0;
     wanted = 0;
-    gameSeconds = 12 * 3600;
+    gameSecondsNow = 12 * 3600;
+    blips.clear();
+    nextBlip = 1;
+    waypointPlaced = false;
     playerHandle = add(SIM_PED, world::kPlayerModel, kPlayerStart, kPlayerHeading);
+    playerGroupHandle = Entity{kGroupTag, nextGeneration()};
+    find(playerHandle)->state.group = playerGroupHandle;
 }
 
 }  // namespace world
@@ -261,9 +305,9 @@ SIM_API uint32_t sim_weather() { return weather; }
 
 SIM_API void sim_setGameTime(int hours, int minutes, int seconds) {
     const int total = ((hours * 60 + minutes) * 60 + seconds) % 86400;
-    gameSeconds = total < 0 ? total + 86400 : total;
+    gameSecondsNow = total < 0 ? total + 86400 : total;
 }
-SIM_API int sim_gameTimeSeconds() { return gameSeconds; }
+SIM_API int sim_gameTimeSeconds() { return gameSecondsNow; }
 
 SIM_API int sim_setPedInVehicle(Entity ped, Entity vehicle, int seat) {
     if (vehicle == Entity{}) {
@@ -300,4 +344,34 @@ SIM_API uint32_t sim_pedWeaponCollection(Entity ped, int index) {
     const world::Body* body = world::find(ped);
     if (!body || index < 0 || index >= static_cast<int>(body->weaponCollections.size())) return 0;
     return body->weaponCollections[static_cast<size_t>(index)];
+}
+
+SIM_API int sim_bodyState(Entity entity, SimBodyState* out) {
+    const world::Body* body = world::find(entity);
+    if (!body || !out) return 0;
+    *out = body->state;
+    return 1;
+}
+
+SIM_API int sim_setBodyState(Entity entity, const SimBodyState* state) {
+    world::Body* body = world::find(entity);
+    if (!body || !state) return 0;
+    body->state = *state;
+    return 1;
+}
+
+SIM_API Entity sim_playerGroup() { return world::playerGroup(); }
+
+SIM_API int sim_blipCount() { return world::blipCount(); }
+
+SIM_API int sim_blip(int id, SimBlip* out) {
+    const SimBlip* blip = world::findBlip(id);
+    if (!blip || !out) return 0;
+    *out = *blip;
+    return 1;
+}
+
+SIM_API void sim_setWaypoint(const Vec3* position) {
+    waypointPlaced = position != nullptr;
+    if (position) waypointAt = *position;
 }

@@ -1,5 +1,5 @@
 // Natives about peds in a fight: the four small combat settings, combat attributes and float
-// settings by the game's numbers, health and maximum health, the game's verdicts of dead and
+// settings by the game's numbers, health and maximum health (of any entity), the game's verdicts of dead and
 // ragdolling, and the player's wanted level. A handle that names no ped reads as zeros and writes
 // nothing.
 #include "internal.h"
@@ -79,13 +79,16 @@ void isRagdoll(const uint64_t* args, int count, uint64_t* result) {
     if (const world::Body* ped = pedAt(args, count)) natives::answer32(result, ped->ragdoll ? 1 : 0);
 }
 
+// Any entity: peds and vehicles have health.
 void health(const uint64_t* args, int count, uint64_t* result) {
-    if (const world::Body* ped = pedAt(args, count)) natives::answer32(result, static_cast<uint32_t>(ped->health));
+    if (const world::Body* body = natives::bodyAt(args, count, 0))
+        natives::answer32(result, static_cast<uint32_t>(body->health));
 }
 
-// Ped, then a 0 word the sim doesn't read.
+// Any entity, then a 0 word the sim doesn't read.
 void maxHealth(const uint64_t* args, int count, uint64_t* result) {
-    if (const world::Body* ped = pedAt(args, count)) natives::answer32(result, static_cast<uint32_t>(ped->maxHealth));
+    if (const world::Body* body = natives::bodyAt(args, count, 0))
+        natives::answer32(result, static_cast<uint32_t>(body->maxHealth));
 }
 
 // Player index; the wanted level of the one player, 0 for any other index.

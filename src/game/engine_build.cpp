@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/ririvode.h"
+#include "game/engine.h"
 #include "game/entities.h"
 #include "game/natives.h"
 
@@ -19,9 +20,6 @@ constexpr uint64_t kSetCombatFloat = 0xBE1267E300BE4B4EULL;
 constexpr uint64_t kGetCombatAttribute = 0x91D61B1C33D4DFA6ULL;
 constexpr uint64_t kGetCombatFloat = 0xFAF7F6F5AD20075EULL;
 constexpr uint64_t kIsDead = 0x18AFB44582A4E077ULL;
-constexpr uint64_t kHealth = 0x158C3F087DC97878ULL;
-constexpr uint64_t kMaxHealth = 0x92E8F3C3EA28A89FULL;
-constexpr uint64_t kIsRagdoll = 0xA7E3A4AAB81B1688ULL;
 
 // What a read of a float the build has no number for answers: a quiet NaN.
 constexpr uint32_t kQuietNaNBits = 0x7FC00000;
@@ -48,8 +46,6 @@ void applyAttributes(const engine::BuildTable& table, const Entity& ped, const s
         if (number != engine::kNoNumber) game::call(kSetCombatAttribute, ped, number, on);
     }
 }
-
-int32_t health(const Entity& ped) { return game::readI32(game::call(kHealth, ped)); }
 
 // Every known build, oldest first: the newest, last, stands in for a build without a table.
 const std::vector<engine::BuildTable>& knownTables() {
@@ -127,16 +123,15 @@ uint32_t playerWantedLevel(const BuildTable& table) {
 bool pedIsDown(const Entity& ped) {
     const BuildTable& table = *buildTable();
     if (!game::entityExists(ped) || entityIsDead(ped)) return true;
-    const int32_t now = health(ped);
+    const int32_t now = entityHealth(ped);
     if (now <= table.downHealth) return true;
     if (now > table.injuredCeiling) return false;
-    return game::readBool(game::call(kIsRagdoll, ped));
+    return pedIsRagdoll(ped);
 }
 
 bool pedCountsAsDead(const Entity& ped) {
     const BuildTable& table = *buildTable();
-    if (health(ped) <= table.downHealth &&
-        game::readI32(game::call(kMaxHealth, ped, 0)) > kDeadMaxHealthFactor * table.downHealth)
+    if (entityHealth(ped) <= table.downHealth && entityMaxHealth(ped) > kDeadMaxHealthFactor * table.downHealth)
         return true;
     return entityIsDead(ped);
 }

@@ -44,7 +44,7 @@ constexpr float kProbeReach = 0.5f;
 constexpr int32_t kClosestVehicleFirst = 0;
 constexpr int32_t kClosestVehicleFlags = 70;
 constexpr int32_t kRotationOrder = 2;
-constexpr float kRadiansPerDegree = 0.017453292f;
+using game::kRadiansPerDegree;
 // The projection native is given up after this many failures without a single success.
 constexpr int kProjectionFailuresAllowed = 600;
 constexpr float kNearestDepth = 0.2f;
@@ -214,8 +214,8 @@ bool projectByGame(const Vec3& point, float* x, float* y) {
 
 // Projects through the rendered camera; the field of view is always degrees.
 bool projectByCamera(const Vec3& point, float* x, float* y) {
-    const Vec3 cam = game::readVec3(game::call(kRenderedCameraPosition));
-    const Vec3 rot = game::readVec3(game::call(kRenderedCameraRotation, kRotationOrder));
+    const Vec3 cam = game::renderedCameraPosition();
+    const Vec3 rot = game::renderedCameraRotation();
     float fov = game::readFloat(game::call(kRenderedCameraFov));
     if (!(fov > kNarrowestFov && fov < kWidestFov)) fov = kFallbackFov;
     const float scale = units == kRadians ? 1.0f : kRadiansPerDegree;
@@ -275,6 +275,10 @@ bool worldToScreen(const Vec3& point, float* x, float* y) {
     }
     return projectByCamera(point, x, y);
 }
+
+Vec3 renderedCameraPosition() { return readVec3(call(kRenderedCameraPosition)); }
+
+Vec3 renderedCameraRotation() { return readVec3(call(kRenderedCameraRotation, kRotationOrder)); }
 
 void setScreenAspect(float widthOverHeight) { screenAspect = widthOverHeight; }
 

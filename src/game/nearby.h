@@ -15,6 +15,9 @@
 
 namespace game {
 
+// pi / 180 as a single-precision float: degrees to radians, as the camera rotations are read.
+constexpr float kRadiansPerDegree = 0.017453292f;
+
 // ---- nearby entities ----
 // Peds around the player within the radius, nearest first, at most max; never the player or another
 // player ped.
@@ -32,6 +35,9 @@ std::vector<Entity> vehiclesAroundEntity(const Entity& centre, int max);
 // The point's screen position as fractions 0 to 1 of the game window (x right, y down); true when it
 // is in front of the camera and on the screen.
 bool worldToScreen(const Vec3& point, float* x, float* y);
+// Where the rendered camera is, and its rotation in the units the build answers in.
+Vec3 renderedCameraPosition();
+Vec3 renderedCameraRotation();
 // The game window's client width over height that the own projection uses (16:9 until set); the
 // menu's drawing sets it whenever it measures the window.
 void setScreenAspect(float widthOverHeight);

@@ -1,13 +1,14 @@
 #pragma once
 // What the game-access tests share: a fixture that leaves the player on foot, aiming at nothing, and
 // checks that no native the sim doesn't know was called; the words a native got; running work as a
-// worker job.
+// worker job; votes on the camera rotation units.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "core/jobs.h"
+#include "game/nearby.h"
 #include "sim.h"
 
 namespace game_support {
@@ -53,6 +54,18 @@ inline Entity addPed(const Vec3& at = Vec3{}, float heading = 0) {
 }
 inline Entity addVehicle(const Vec3& at = Vec3{}, float heading = 0) {
     return sim_addEntity(SIM_VEHICLE, 0x2002, &at, heading);
+}
+
+// Frames of learning with the camera looking at the player's head along yaw 120 and its rotation
+// answered in degrees or radians: read in those units it points at the head, read in the others it
+// doesn't, so each frame votes for the units answered.
+inline void vote(const Vec3& player, bool radians, int frames) {
+    const Vec3 camera{player.x + 3.4641f, player.y + 2.0f, player.z + 0.4f, 0};
+    const Vec3 yaw120{0, 0, 120, 0};
+    sim_setCamera(&camera, &yaw120);
+    sim_setCameraRadians(radians ? 1 : 0);
+    for (int i = 0; i < frames; ++i) game::learnRotationUnits();
+    sim_setCameraRadians(0);
 }
 
 }  // namespace game_support

@@ -17,6 +17,7 @@ namespace {
 
 using game_support::GameTest;
 using game_support::pushed;
+using game_support::vote;
 
 constexpr uint64_t kNearbyPeds = 0x8173B594DC070A03ULL;
 constexpr uint64_t kNearbyVehicles = 0x05DEF27D30079634ULL;
@@ -216,18 +217,6 @@ TEST_F(NearbyTest, RotationToDirectionReadsDegreesWhileUndecided) {
     const Vec3 up = game::rotationToDirection(Vec3{90, 0, 0, 0});
     EXPECT_NEAR(up.z, 1, 1e-5f);
     EXPECT_NEAR(up.y, 0, 1e-5f);
-}
-
-// Frames of learning with the camera looking at the player's head along yaw 120 and its rotation
-// answered in degrees or radians: read in those units it points at the head, read in the others it
-// doesn't, so each frame votes for the units answered.
-void vote(const Vec3& player, bool radians, int frames) {
-    const Vec3 camera{player.x + 3.4641f, player.y + 2.0f, player.z + 0.4f, 0};
-    const Vec3 yaw120{0, 0, 120, 0};
-    sim_setCamera(&camera, &yaw120);
-    sim_setCameraRadians(radians ? 1 : 0);
-    for (int i = 0; i < frames; ++i) game::learnRotationUnits();
-    sim_setCameraRadians(0);
 }
 
 bool logged(const char* text) { return sim_findLog(text, 0) >= 0; }

@@ -1,0 +1,397 @@
+#include "game/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
+
+#include "game/natives.h"
+#include "game_support.h"
+#include "sim.h"
+
+namespace {
+
+using game_support::addPed;
+using game_support::addVehicle;
+using game_support::GameTest;
+using game_support::pushed;
+using game_support::vote;
+
+constexpr uint64_t kSetPedIntoVehicle = 0x61E3F9C208A4F29DULL;
+constexpr uint64_t kAttachBlip = 0x62918CED7CBC0752ULL;
+constexpr uint64_t kBlipExists = 0xBF7F4C4E327D05E8ULL;
+constexpr uint64_t kRemoveBlip = 0xB8555AB50D3C3625ULL;
+// The blip natives blipNativesPresent asks for, in its order.
+constexpr uint64_t kBlipNatives[] = {0x09692FFDAAB262ACULL, kAttachBlip, 0xF812ADA38B08B2CDULL, kRemoveBlip,
+                                     kBlipExists};
+
+constexpr uint32_t kStyle = 0x11223344;
+constexpr uint32_t kHash = 0xA1B2C3D4;
+constexpr float kPi = 3.14159265f;
+
+uint64_t bits(float value) { return game::word(value); }
+uint64_t word(int value) { return game::word(static_cast<int32_t>(value)); }
+
+// The argument words of a call: entities as their two words, everything else one word each.
+struct Words {
+    std::vector<uint64_t> words;
+    Words(std::initializer_list<Words> parts) {
+        for (const Words& part : parts) words.insert(words.end(), part.words.begin(), part.words.end());
+    }
+    Words(const Entity& entity) : words{entity.w0, entity.w1} {}
+    Words(uint64_t value) : words{value} {}
+};
+
+struct Call {
+    uint64_t hash;
+    Words words;
+};
+
+struct WrapperCase {
+    const char* wrapper;
+    std::function<void()> run;
+    std::vector<Call> calls;  // each native once, with these words
+};
+
+TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
+    const Entity ped = addPed();
+    const Entity other = addPed();
+    const Entity car = addVehicle();
+    const Entity group = sim_playerGroup();
+    const Entity player = sim_playerPed();
+    const engine::Point3 point{1, 2, 3};
+    const uint64_t xy = bits(1) | bits(2) << 32, z = bits(3);
+    const int blip = engine::addBlipForCoord(point, kStyle);
+    ASSERT_GT(blip, 0);
+    const std::vector<WrapperCase> cases = {
+        {"playerPed", [] { engine::playerPed(); }, {{0x6471F11FF69D8A77ULL, {}}}},
+        {"playerVehicle", [] { engine::playerVehicle(); }, {{0xE5D157829F6B52FEULL, {player, word(0)}}}},
+        {"entityExists", [&] { engine::entityExists(ped); }, {{0xD1F0E9882BD42914ULL, {ped}}}},
+        {"isPed", [&] { engine::isPed(ped); }, {{0xD225B15A307E896EULL, {ped}}}},
+        {"entityModel", [&] { engine::entityModel(ped); }, {{0x6DEF2C9A2589560CULL, {ped}}}},
+        {"entityPosition", [&] { engine::entityPosition(ped); }, {{0x6C660BB25792A0F9ULL, {ped, word(0)}}}},
+        {"entityHeading", [&] { engine::entityHeading(ped); }, {{0x91D0AAF83DCF226AULL, {ped}}}},
+        {"setEntityPosition",
+         [&] { engine::setEntityPosition(ped, point); },
+         {{0xF9F5FD94F97BC258ULL, {ped, xy, z, word(0), word(0), word(0), word(0), bits(-1.0f)}}}},
+        {"offsetFromEntity",
+         [&] { engine::offsetFromEntity(ped, 1, 2, 3); },
+         {{0x4F1ED7B7E7660CD7ULL, {ped, xy, z}}}},
+        {"releaseModel", [] { engine::releaseModel(0x1001); }, {{0xD742B065B5269106ULL, {0x1001}}}},
+        {"entityHealth", [&] { engine::entityHealth(car); }, {{0x158C3F087DC97878ULL, {car}}}},
+        {"entityMaxHealth", [&] { engine::entityMaxHealth(car); }, {{0x92E8F3C3EA28A89FULL, {car, word(0)}}}},
+        {"entityIsDead", [&] { engine::entityIsDead(ped); }, {{0x18AFB44582A4E077ULL, {ped}}}},
+        {"entityIsInAir", [&] { engine::entityIsInAir(car); }, {{0xB68DFF497791C813ULL, {car}}}},
+        {"entitySpeed", [&] { engine::entitySpeed(car); }, {{0x5ACC207E04945AEFULL, {car}}}},
+        {"entityWasDamaged", [&] { engine::entityWasDamaged(ped); }, {{0xD2AD278166CB163BULL, {ped}}}},
+        {"entityDamagedBy",
+         [&] { engine::entityDamagedBy(ped, other); },
+         {{0xEEBC537984918413ULL, {ped, other, word(1), word(0)}}}},
+        {"pedIsPlayer", [&] { engine::pedIsPlayer(ped); }, {{0x73934974EDACB3CBULL, {ped}}}},
+        {"pedIsHuman", [&] { engine::pedIsHuman(ped); }, {{0x566D8862467FF9E2ULL, {ped}}}},
+        {"pedIsRagdoll", [&] { engine::pedIsRagdoll(ped); }, {{0xA7E3A4AAB81B1688ULL, {ped}}}},
+        {"pedIsShooting", [&] { engine::pedIsShooting(ped); }, {{0x32F80E5ECB9E97D7ULL, {ped}}}},
+        {"pedIsFleeing", [&] { engine::pedIsFleeing(ped); }, {{0xC7E07B7D44331FF4ULL, {ped}}}},
+        {"pedIsAirborne", [&] { engine::pedIsAirborne(ped); }, {{0x0E3B205C046D5EFDULL, {ped}}}},
+        {"pedInAnyVehicle",
+         [&] { engine::pedInAnyVehicle(ped); },
+         {{0xE2DA35F466854298ULL, {ped, word(0), word(0), word(0)}}}},
+        {"pedVehicle", [&] { engine::pedVehicle(ped); }, {{0xE5D157829F6B52FEULL, {ped, word(0)}}}},
+        {"pedInVehicleSeat", [&] { engine::pedInVehicleSeat(car, -1); }, {{0x8F49AC9944BF22DDULL, {car, word(-1)}}}},
+        {"isVehicleSeatFree", [&] { engine::isVehicleSeatFree(car, 2); }, {{0x355B131B1FAD3E4EULL, {car, word(2)}}}},
+        {"pedMoveMode", [&] { engine::pedMoveMode(ped); }, {{0x03514C0A2156DBEDULL, {ped}}}},
+        {"pedSeesEntity", [&] { engine::pedSeesEntity(ped, other); }, {{0x9EF2F8DE152BD21CULL, {ped, other}}}},
+        {"pedInCombatWith", [&] { engine::pedInCombatWith(ped, other); }, {{0x9959D871B7A60E03ULL, {ped, other}}}},
+        {"pedCombatTarget", [&] { engine::pedCombatTarget(ped); }, {{0x6BFF5F4A3299015DULL, {ped}}}},
+        {"callNativePedPedFloat",
+         [&] { engine::callNativePedPedFloat(ped, other, 15.0f); },
+         {{0xF5ABA55C28E9B624ULL, {ped, other, bits(15.0f)}}}},
+        {"playerIsFreeAiming", [] { engine::playerIsFreeAiming(); }, {{0xB41E31626C906982ULL, {word(0)}}}},
+        {"playerIsShooting", [] { engine::playerIsShooting(); }, {{0x32F80E5ECB9E97D7ULL, {player}}}},
+        {"pedGroup", [&] { engine::pedGroup(ped); }, {{0x4B18598A0E9D1ECCULL, {ped}}}},
+        {"pedIsGroupMember",
+         [&] { engine::pedIsGroupMember(ped, group); },
+         {{0xCB98EE6E644FE1C7ULL, {ped, group, word(0)}}}},
+        {"setPedAsGroupMember",
+         [&] { engine::setPedAsGroupMember(ped, group); },
+         {{0x9A24CE4A60CB7F01ULL, {ped, group}}}},
+        {"callNativePedGroupFlag",
+         [&] { engine::callNativePedGroupFlag(ped, group, false); },
+         {{0x4C0DB9B8D1D0BDBFULL, {ped, group, word(0)}}}},
+        {"removePedFromGroup", [&] { engine::removePedFromGroup(ped); }, {{0x04EB943D128BFF80ULL, {ped}}}},
+        {"pedRelationshipGroup", [&] { engine::pedRelationshipGroup(ped); }, {{0x9D26A0FB82422FB7ULL, {ped}}}},
+        {"setPedRelationshipGroup",
+         [&] { engine::setPedRelationshipGroup(ped, kHash); },
+         {{0x7D62226D37F58B53ULL, {ped, kHash}}}},
+        {"pedHomeGroup", [&] { engine::pedHomeGroup(ped); }, {{0xE84E1C71BD022F0FULL, {ped}}}},
+        {"setPedHomeGroup", [&] { engine::setPedHomeGroup(ped, kHash); }, {{0xAE786617524C0DF9ULL, {ped, kHash}}}},
+        {"relationshipBetween",
+         [&] { engine::relationshipBetween(ped, other); },
+         {{0xF1508EDE145A52C5ULL, {ped, other}}}},
+        {"callNativePedZeroB", [&] { engine::callNativePedZeroB(ped); }, {{0x0E8BD0B87E6522A1ULL, {ped, word(0)}}}},
+        {"callNativePedZeroHash",
+         [&] { engine::callNativePedZeroHash(ped, kHash); },
+         {{0x79B61FEAF10E504EULL, {ped, word(0), kHash}}}},
+        {"callNativePedPed", [&] { engine::callNativePedPed(ped, other); }, {{0xC2735C01B8F8163DULL, {ped, other}}}},
+        {"callNativePedPedOne",
+         [&] { engine::callNativePedPedOne(ped, other); },
+         {{0x05CB045DD0DA2651ULL, {ped, other, word(1)}}}},
+        {"taskCombatPed",
+         [&] { engine::taskCombatPed(ped, other); },
+         {{0xF8453B7B0E991B7BULL, {ped, other, word(0), word(0), word(0), word(0)}}}},
+        {"taskGoToEntityOffset",
+         [&] { engine::taskGoToEntityOffset(ped, other, point, 2.5f); },
+         {{0xCA847381CFB51BD1ULL,
+           {ped, other, xy, z, bits(2.5f), word(-1), bits(0.75f), word(1), word(0), word(0), word(0), word(0)}}}},
+        {"taskStandStill", [&] { engine::taskStandStill(ped); }, {{0x126CE6A66E641EC1ULL, {ped, word(-1)}}}},
+        {"clearPedTasks on foot",
+         [&] { engine::clearPedTasks(ped, true); },
+         {{0x834CDF67555CB075ULL, {ped, word(0), word(0)}}}},
+        {"clearPedTasks in a vehicle",
+         [&] { engine::clearPedTasks(ped, false); },
+         {{0xE9500D321E10C3EDULL, {ped, word(0), word(0)}}}},
+        {"lockPedTasks",
+         [&] { engine::lockPedTasks(ped); },
+         {{0x9268240B607556B2ULL, {ped, word(1)}}, {0xF043FD1068E2C789ULL, {ped, word(1)}}}},
+        {"callNativePedZeroA", [&] { engine::callNativePedZeroA(ped); }, {{0xEF8BAF568B2B1FD7ULL, {ped, word(0)}}}},
+        {"callNativePedZeroZero",
+         [&] { engine::callNativePedZeroZero(ped); },
+         {{0xC090DDB8AFB2AB20ULL, {ped, word(0), word(0)}}}},
+        {"putPedInVehicleSeat",
+         [&] { engine::putPedInVehicleSeat(ped, car, 1); },
+         {{kSetPedIntoVehicle, {ped, car, word(1)}}, {0x8F49AC9944BF22DDULL, {car, word(1)}}}},
+        {"setEntityHeading",
+         [&] { engine::setEntityHeading(ped, 45.0f); },
+         {{0xBA3B9AE430D463F9ULL, {ped, bits(45.0f)}}}},
+        {"setPedMaxAndHealth",
+         [&] { engine::setPedMaxAndHealth(ped, 300); },
+         {{0x7A68274AE9918309ULL, {ped, word(300)}},
+          {0x742054EA53D89812ULL, {ped, word(300), word(0), word(0), word(0), word(0)}}}},
+        {"setPedInvincible",
+         [&] { engine::setPedInvincible(ped, true); },
+         {{0x3BD903475A3C78C9ULL, {ped, word(1)}}, {0x46F179E0F2F92ADDULL, {ped, word(0)}}}},
+        {"setPedCanRagdoll",
+         [&] { engine::setPedCanRagdoll(ped, false); },
+         {{0xA95AB1D54ED7C88FULL, {ped, word(0)}}, {0x16F545DA2066C11AULL, {ped, word(0)}}}},
+        {"setPedRagdollBlockFlags",
+         [&] { engine::setPedRagdollBlockFlags(ped); },
+         {{0x988D727BD996A138ULL, {ped, word(17)}}, {0xE4B883B7859ACA96ULL, {ped, word(1)}}}},
+        {"markMissionEntity",
+         [&] { engine::markMissionEntity(ped); },
+         {{0xF7D1A79123E63D77ULL, {ped, word(1), word(1)}}}},
+        {"clearEntityDamage", [&] { engine::clearEntityDamage(ped); }, {{0xB23102F044E65382ULL, {ped}}}},
+        {"callNativesPedIntInt",
+         [&] { engine::callNativesPedIntInt(ped, 100, 400); },
+         {{0xE2B62149851047A3ULL, {ped, word(100)}}, {0x66F8AD239EB25FDDULL, {ped, word(400)}}}},
+        {"addBlipForCoord",
+         [&] { engine::addBlipForCoord(point, kStyle); },
+         {{0x09692FFDAAB262ACULL, {kStyle, xy, z}}}},
+        {"addBlipModifier",
+         [&] { engine::addBlipModifier(blip, kHash); },
+         {{0x40E921D099D2C9B5ULL, {word(blip), kHash}}}},
+        {"setBlipCoords", [&] { engine::setBlipCoords(blip, point); }, {{0x1DC2B631B0098B0AULL, {word(blip), xy, z}}}},
+        {"setBlipSprite",
+         [&] { engine::setBlipSprite(blip, kHash); },
+         {{0xF812ADA38B08B2CDULL, {word(blip), kHash, word(0)}}}},
+        {"setBlipScale",
+         [&] { engine::setBlipScale(blip, 0.5f); },
+         {{0x84D05DA82C78BBE9ULL, {word(blip), bits(0.5f)}}}},
+        {"blipExists", [&] { engine::blipExists(blip); }, {{kBlipExists, {word(blip)}}}},
+        {"cameraPosition", [] { engine::cameraPosition(); }, {{0x13D4BE90ACAD1FDAULL, {}}}},
+        {"cameraHeading", [] { engine::cameraHeading(); }, {{0x7A22D9359FD97A42ULL, {word(2)}}}},
+        {"clockTime",
+         [] {
+             int hours, minutes;
+             engine::clockTime(&hours, &minutes);
+         },
+         {{0x3D4E6E6637D30DF7ULL, {}}, {0x47DC2440B1E9DDCEULL, {}}}},
+    };
+    for (const WrapperCase& c : cases) {
+        std::vector<uint64_t> before;
+        for (const Call& call : c.calls) before.push_back(sim_nativeCallsOf(call.hash));
+        c.run();
+        for (size_t i = 0; i < c.calls.size(); ++i) {
+            const Call& call = c.calls[i];
+            EXPECT_EQ(sim_nativeCallsOf(call.hash), before[i] + 1) << c.wrapper << std::hex << " 0x" << call.hash;
+            EXPECT_EQ(pushed(call.hash), call.words.words) << c.wrapper << std::hex << " 0x" << call.hash;
+        }
+    }
+    sim_removeEntity(ped);
+    sim_removeEntity(other);
+    sim_removeEntity(car);
+}
+
+TEST_F(GameTest, ReadsGiveWhatTheGameKeeps) {
+    const Entity ped = addPed();
+    const Entity target = addPed();
+    const Entity car = addVehicle();
+    sim_setEntityHealth(car, 640);
+    SimBodyState state{};
+    ASSERT_TRUE(sim_bodyState(ped, &state));
+    state.flags = SIM_IN_AIR | SIM_ANIMAL | SIM_DAMAGED;
+    state.speed = 12.5f;
+    state.damagedBy = target;
+    state.sees = target;
+    ASSERT_TRUE(sim_setBodyState(ped, &state));
+    EXPECT_EQ(engine::entityHealth(car), 640);
+    EXPECT_FLOAT_EQ(engine::entitySpeed(ped), 12.5f);
+    EXPECT_TRUE(engine::entityIsInAir(ped));
+    EXPECT_TRUE(engine::pedIsAirborne(ped));
+    EXPECT_FALSE(engine::pedIsHuman(ped));
+    EXPECT_TRUE(engine::entityDamagedBy(ped, target));
+    EXPECT_FALSE(engine::entityDamagedBy(ped, car));
+    EXPECT_TRUE(engine::pedSeesEntity(ped, target));
+    engine::clearEntityDamage(ped);
+    EXPECT_FALSE(engine::entityWasDamaged(ped));
+    engine::taskCombatPed(ped, target);
+    EXPECT_EQ(engine::pedCombatTarget(ped), target);
+    EXPECT_TRUE(engine::pedInCombatWith(ped, target));
+    engine::clearPedTasks(ped, true);
+    EXPECT_EQ(engine::pedCombatTarget(ped), Entity{});
+    engine::setPedAsGroupMember(ped, sim_playerGroup());
+    EXPECT_EQ(engine::pedGroup(ped), sim_playerGroup());
+    EXPECT_TRUE(engine::pedIsGroupMember(ped, engine::pedGroup(engine::playerPed())));
+    engine::removePedFromGroup(ped);
+    EXPECT_FALSE(engine::pedIsGroupMember(ped, sim_playerGroup()));
+    engine::setPedRelationshipGroup(ped, kHash);
+    EXPECT_EQ(engine::pedRelationshipGroup(ped), kHash);
+    EXPECT_TRUE(engine::isVehicleSeatFree(car, 0));
+    sim_setPedInVehicle(target, car, 0);
+    EXPECT_FALSE(engine::isVehicleSeatFree(car, 0));
+    EXPECT_EQ(engine::pedInVehicleSeat(car, 0), target);
+    sim_removeEntity(ped);
+    sim_removeEntity(target);
+    sim_removeEntity(car);
+}
+
+TEST_F(GameTest, PointsGoInAndComeOutAsThreeFloats) {
+    const Entity ped = addPed();
+    engine::setEntityPosition(ped, engine::Point3{10, -20, 31});
+    const engine::Point3 at = engine::entityPosition(ped);
+    EXPECT_EQ(at.x, 10);
+    EXPECT_EQ(at.y, -20);
+    EXPECT_EQ(at.z, 31);
+    float ground = 0;
+    EXPECT_TRUE(engine::groundZ(at, &ground));
+    EXPECT_EQ(ground, game_support::kDefaultGround);
+    sim_removeEntity(ped);
+}
+
+TEST_F(GameTest, PutPedInVehicleSeatAnswersWhetherThatPedNowSitsThere) {
+    const Entity ped = addPed();
+    const Entity other = addPed();
+    const Entity car = addVehicle();
+    EXPECT_TRUE(engine::putPedInVehicleSeat(ped, car, 0));
+    sim_setNativeAvailable(kSetPedIntoVehicle, 0);
+    EXPECT_FALSE(engine::putPedInVehicleSeat(other, car, 0)) << "somebody else sits there";
+    EXPECT_FALSE(engine::putPedInVehicleSeat(other, car, 1)) << "nobody sits there";
+    EXPECT_FALSE(engine::putPedInVehicleSeat(Entity{}, car, 2)) << "the null ped is nobody";
+    sim_setNativeAvailable(kSetPedIntoVehicle, 1);
+    sim_removeEntity(ped);
+    sim_removeEntity(other);
+    sim_removeEntity(car);
+}
+
+TEST_F(GameTest, BlipsAreAddedAttachedAndRemovedWithoutCallsForNone) {
+    const Entity ped = addPed();
+    const uint64_t before = sim_nativeCallCount();
+    int none = 0;
+    EXPECT_FALSE(engine::attachBlipToEntity(none, ped));
+    engine::removeBlip(none);
+    EXPECT_FALSE(engine::blipExists(none));
+    EXPECT_FALSE(engine::addBlipModifier(none, kHash));
+    EXPECT_EQ(sim_nativeCallCount(), before);
+
+    int blip = engine::addBlipForCoord(engine::Point3{5, 6, 7}, kStyle);
+    const int added = blip;
+    EXPECT_TRUE(engine::attachBlipToEntity(blip, ped));
+    EXPECT_NE(blip, added) << "the game's new id replaces the old";
+    SimBlip seen{};
+    ASSERT_TRUE(sim_blip(blip, &seen));
+    EXPECT_EQ(seen.entity, ped);
+    EXPECT_EQ(seen.style, kStyle);
+    EXPECT_EQ(seen.position.z, 7);
+
+    const int attached = blip;
+    engine::removeBlip(blip);
+    EXPECT_EQ(blip, 0);
+    EXPECT_FALSE(sim_blip(attached, &seen));
+    sim_removeEntity(ped);
+}
+
+TEST_F(GameTest, AttachingKeepsTheOldIdWhenTheGameAnswersNone) {
+    const Entity ped = addPed();
+    int kept = engine::addBlipForCoord(engine::Point3{}, kStyle);
+    const int added = kept;
+    sim_setNativeAvailable(kAttachBlip, 0);  // answers 0
+    EXPECT_TRUE(engine::attachBlipToEntity(kept, ped)) << "the old blip still exists";
+    EXPECT_EQ(kept, added);
+    sim_setNativeAvailable(kAttachBlip, 1);
+    engine::removeBlip(kept);
+    int gone = added;  // the game answers -1 for a blip it doesn't have
+    EXPECT_FALSE(engine::attachBlipToEntity(gone, ped));
+    EXPECT_EQ(gone, added);
+    sim_removeEntity(ped);
+}
+
+// The native cache keeps its answers for the life of the load: each case is a fresh load.
+TEST_F(GameTest, BlipNativesPresentNeedsAllFiveAskedInOrder) {
+    EXPECT_EXIT(std::exit(engine::blipNativesPresent() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    for (size_t missing = 0; missing < std::size(kBlipNatives); ++missing) {
+        const auto absent = [missing] {
+            sim_setNativeAvailable(kBlipNatives[missing], 0);
+            if (engine::blipNativesPresent()) return false;
+            for (size_t later = missing + 1; later < std::size(kBlipNatives); ++later)
+                if (sim_nativeExistsAsks(kBlipNatives[later]) != 0) return false;
+            return true;
+        };
+        EXPECT_EXIT(std::exit(absent() ? 0 : 1), ::testing::ExitedWithCode(0), "") << missing;
+    }
+}
+
+TEST_F(GameTest, CameraHeadingIsRadiansInEitherUnits) {
+    Vec3 player;
+    sim_entityPosition(sim_playerPed(), &player);
+    // Yaw 120 degrees, the camera's rotation answered in degrees while the units are still undecided.
+    vote(player, false, 0);
+    EXPECT_NEAR(engine::cameraHeading(), 120 * kPi / 180, 1e-5f);
+    const auto inRadians = [&player] {
+        vote(player, true, 12);
+        sim_setCameraRadians(1);
+        return !game::rotationsInDegrees() && std::fabs(engine::cameraHeading() - 120 * kPi / 180) < 1e-5f;
+    };
+    EXPECT_EXIT(std::exit(inRadians() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(GameTest, ClockAndWaypointReadTheGame) {
+    sim_setGameTime(13, 45, 10);
+    int hours = 0, minutes = 0;
+    engine::clockTime(&hours, &minutes);
+    EXPECT_EQ(hours, 13);
+    EXPECT_EQ(minutes, 45);
+    engine::clockTime(nullptr, &minutes);
+
+    engine::Point3 out{9, 9, 9};
+    EXPECT_FALSE(engine::waypointPosition(&out));
+    EXPECT_EQ(out.x, 9) << "left alone without a waypoint";
+    const Vec3 placed{-100, 250, 12, 0};
+    sim_setWaypoint(&placed);
+    EXPECT_TRUE(engine::waypointPosition(&out));
+    EXPECT_EQ(out.x, -100);
+    EXPECT_EQ(out.y, 250);
+    EXPECT_EQ(out.z, 12);
+    EXPECT_TRUE(engine::waypointPosition(nullptr));
+    sim_setWaypoint(nullptr);
+    sim_setGameTime(12, 0, 0);
+}
+
+TEST(EngineLoadouts, FourLabelsInTheGamesOrder) {
+    EXPECT_EQ(engine::loadoutCount(), 4);
+    EXPECT_EQ(engine::loadoutNames(), (std::vector<std::string>{"Basic", "Gunslinger", "Heavy", "Stealth"}));
+}
+
+}  // namespace
