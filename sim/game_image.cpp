@@ -1,5 +1,6 @@
 // The game's identity: its build id, the hook's version and a stand-in for the game's image in
-// memory, with the PE header a plug-in reads to tell one build from another; single pages of it can be
+// memory, with the PE header a plug-in reads to tell one build from another and the pages of the game
+// routines plug-ins call (sim/script_tasks.cpp writes them); single pages of its first 64 KB can be
 // re-protected, and the page queries of redirected plug-ins are counted.
 #include <algorithm>
 #include <atomic>
@@ -42,9 +43,12 @@ SIZE_T WINAPI countedVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION inf
 
 void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
-    if (image) VirtualFree(image, 0, MEM_RELEASE);
+    // The new image is reserved before the old one goes, so each build lies at a new base, as a new
+    // game process would give it.
+    unsigned char* const old = image;
     const SIZE_T reserved = std::max<SIZE_T>(sizeOfImage, kCommitted);
     image = static_cast<unsigned char*>(VirtualAlloc(nullptr, reserved, MEM_RESERVE, PAGE_NOACCESS));
+    if (old) VirtualFree(old, 0, MEM_RELEASE);
     if (!image) return;
     if (!VirtualAlloc(image, kCommitted, MEM_COMMIT, PAGE_READWRITE)) {
         VirtualFree(image, 0, MEM_RELEASE);
@@ -86,6 +90,8 @@ void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     text->SizeOfRawData = text->Misc.VirtualSize;
     text->PointerToRawData = 0x400;
     text->Characteristics = IMAGE_SCN_CNT_CODE | IMAGE_SCN_MEM_EXECUTE | IMAGE_SCN_MEM_READ;
+
+    script_tasks::layOut(image, sizeOfImage);
 }
 
 }  // namespace
@@ -115,6 +121,11 @@ RIRIVODE_API uint32_t getHookVersion() { return hookVersion; }
 SIM_API void sim_setGameVersion(uint32_t buildId) { gameVersion = buildId; }
 SIM_API void sim_setHookVersion(uint32_t version) { hookVersion = version; }
 SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage) { build(timeDateStamp, sizeOfImage); }
+SIM_API void sim_dropGameImage() {
+    std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
+    if (image) VirtualFree(image, 0, MEM_RELEASE);
+    image = nullptr;
+}
 SIM_API void* sim_faultingAddress() { return game_image::faultingPage(); }
 
 SIM_API int sim_setGamePageProtection(uint32_t offset, uint32_t protect) {

@@ -52,6 +52,7 @@ void start() {
     registerGround();
     registerCombat();
     registerNearby();
+    registerSpawn();
     args.reserve(32);
 }
 
