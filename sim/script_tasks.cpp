@@ -142,7 +142,12 @@ size_t slotOfRecord(const void* record) {
 void holdTask(uint32_t* handleArea, void* task) {
     faultIf(SIM_STUB_TASK_HOLD);
     const size_t slot = slotOfRecord(task);
-    if (!handleArea || slot >= kPoolSlots || !tasks[slot].used || !holdGivesHandle) return;
+    if (!handleArea || slot >= kPoolSlots || !tasks[slot].used) return;
+    // No handle: the task never started, and never ends.
+    if (!holdGivesHandle) {
+        tasks[slot].frames = -1;
+        return;
+    }
     tasks[slot].held = true;
     *handleArea = static_cast<uint32_t>(slot << 4) | kHandleLowBits;
 }

@@ -349,7 +349,7 @@ SIM_API int sim_httpWait(int sessions, int timeoutMs);
 // nothing), 6 or more ends it without an entity. Frames below 0: it never ends. A released task that
 // hasn't ended still ends later, as the game's do. Defaults after a reset: 2 frames, 5, not refused.
 SIM_API void sim_setScriptTaskOutcome(int frames, int status, int refused);
-// With 0 the hold routine writes no handle (1 after a reset).
+// With 0 the hold routine writes no handle (1 after a reset): the task never started and never ends.
 SIM_API void sim_setTaskHoldGivesHandle(int gives);
 enum SimGameStub { SIM_STUB_SCRIPT_PROGRAM = 0, SIM_STUB_TASK_HOLD = 1, SIM_STUB_TASK_RELEASE = 2 };
 // With 1 the stub's routine raises an access violation each time it is called.

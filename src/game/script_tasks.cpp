@@ -128,8 +128,6 @@ bool bindGameImage(std::string& reason) {
         reason = "game image not found";
         return false;
     }
-    // Each game process has its image at one base: a new base is a new image, judged afresh.
-    if (base == imageStart) return true;
     uint32_t headerOffset = 0;
     readAt(base + kHeaderOffsetAt, &headerOffset);
     uint32_t sizeOfImage = 0;
@@ -148,9 +146,10 @@ bool bindGameImage(std::string& reason) {
         reason = "needs game build 1.0.2.1";
         return false;
     }
+    // Each game process has its image at one base: an image at a new base is judged afresh.
+    if (base != imageStart) faulted = false;
     imageStart = base;
     imageEnd = base + sizeOfImage;
-    faulted = false;
     return true;
 }
 
