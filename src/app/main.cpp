@@ -17,6 +17,7 @@
 #include "core/settings_store.h"
 #include "core/updates.h"
 #include "game/nearby.h"
+#include "game/spawning.h"
 #include "ui/hotkeys.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
@@ -94,6 +95,7 @@ constexpr FrameStep kMenuSteps[] = {
 constexpr FrameStep kFeatureSteps[] = {
     {"game::learnRotationUnits", [](double, float) { game::learnRotationUnits(); }},
     {"game::trackAim", [](double now, float) { game::trackAim(now); }},
+    {"game::collectLateSpawns", [](double, float) { game::collectLateSpawns(); }},
     {"remember::tick", [](double now, float) { remember::tick(now); }},
     {"updates::tick", [](double now, float) { updates::tick(now); }},
 };
