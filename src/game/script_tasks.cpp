@@ -174,17 +174,28 @@ uint64_t probeTlsSlot(int slot) {
 
 uint64_t firstResultWord(const uint64_t* area) { return game::readU64(area); }
 
+// The build test and the script program, or 0 with the reason.
+uint64_t scriptProgramOrReason(std::string& reason) {
+    if (!spawn::checkBuild(&reason)) return 0;
+    const uint64_t program = spawn::findScriptProgram();
+    if (!program) reason = faulted ? kSwitchedOff : "no script program found on any TLS slot";
+    return program;
+}
+
+// Holds the task through the game's routine; false when the routine faulted (or the path is off).
+bool holdTask(uint64_t task, HandleArea* hold) {
+    const uint64_t routine = imageStart + kHoldRoutine;
+    return !faulted && insideImage(routine, 1) &&
+           callGame("the task hold routine", [&] { reinterpret_cast<HoldFn>(routine)(hold->words, task); });
+}
+
 bool startCreation(bool vehicle, ModelKey model, const Vec3& position, float heading, Entity* out,
                    std::string* error) {
     std::string own;
     std::string& reason = reasonInto(error, own);
     *out = Entity{};
-    if (!spawn::checkBuild(&reason)) return false;
-    const uint64_t program = spawn::findScriptProgram();
-    if (!program) {
-        reason = faulted ? kSwitchedOff : "no script program found on any TLS slot";
-        return false;
-    }
+    const uint64_t program = scriptProgramOrReason(reason);
+    if (!program) return false;
     const uint32_t type = spawn::findTaskType(program, vehicle ? kVehicleTaskType : kPedTaskType);
     if (!type) {
         reason = vehicle ? "this script program has no vehicle task type" : "this script program has no ped task type";
@@ -310,10 +321,8 @@ bool awaitTask(uint64_t task, Entity* out, const char* what, std::string* error)
         return false;
     }
     HandleArea hold;
-    const uint64_t holdRoutine = imageStart + kHoldRoutine;
     // The task is running whether or not it could be held: what it makes later is watched for.
-    if (faulted || !insideImage(holdRoutine, 1) ||
-        !callGame("the task hold routine", [&] { reinterpret_cast<HoldFn>(holdRoutine)(hold.words, task); })) {
+    if (!holdTask(task, &hold)) {
         watchLate(task, hold, what);
         reason = kSwitchedOff;
         return false;
@@ -365,12 +374,8 @@ bool giveItem(const Entity& ped, uint32_t item, uint32_t quantity, std::string* 
 bool giveItemTask(const Entity& ped, uint32_t item, uint64_t p3, uint64_t p4, uint64_t p5, std::string* error) {
     std::string own;
     std::string& reason = reasonInto(error, own);
-    if (!checkBuild(&reason)) return false;
-    const uint64_t program = findScriptProgram();
-    if (!program) {
-        reason = faulted ? kSwitchedOff : "no script program found on any TLS slot";
-        return false;
-    }
+    const uint64_t program = scriptProgramOrReason(reason);
+    if (!program) return false;
     const uint32_t type = findTaskType(program, kGiveItemTaskType);
     if (!type) {
         reason = "no task type for the report";
@@ -383,9 +388,7 @@ bool giveItemTask(const Entity& ped, uint32_t item, uint64_t p3, uint64_t p4, ui
         return false;
     }
     HandleArea hold;
-    const uint64_t holdRoutine = imageStart + kHoldRoutine;
-    if (!insideImage(holdRoutine, 1) ||
-        !callGame("the task hold routine", [&] { reinterpret_cast<HoldFn>(holdRoutine)(hold.words, task); })) {
+    if (!holdTask(task, &hold)) {
         reason = kSwitchedOff;
         return false;
     }

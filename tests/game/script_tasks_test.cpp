@@ -11,7 +11,6 @@
 namespace {
 
 using game_support::addPed;
-using game_support::GameTest;
 using game_support::pushed;
 using game_support::runInWorker;
 
@@ -20,29 +19,14 @@ constexpr uint64_t kCreateVehicleTask = 0xE964952958DEF7B3ULL;
 constexpr uint64_t kGiveItemTask = 0xF6B90B9A3B4F8493ULL;
 constexpr uint64_t kPedTaskType = 0x50C400F33D4A0D55ULL;
 constexpr uint64_t kVehicleTaskType = 0xB160382E3F59FF92ULL;
-constexpr uint32_t kKnownBuild = 0x6AF783D4;
-constexpr uint32_t kKnownSize = 0x0B06D000;
+constexpr uint32_t kKnownBuild = game_support::TaskPathTest::kKnownBuild;
+constexpr uint32_t kKnownSize = game_support::TaskPathTest::kKnownSize;
 constexpr ModelKey kPedModel = 0x00A1A1A1A1A1A1A1ULL;
 constexpr ModelKey kCarModel = 0x00B2B2B2B2B2B2B2ULL;
 constexpr uint32_t kItem = 0x1234ABCD;
 constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
 
-struct ScriptTaskTest : GameTest {
-    void SetUp() override {
-        GameTest::SetUp();
-        sim_setGameVersion(kKnownBuild);
-        sim_setGameImage(kKnownBuild, kKnownSize);
-        sim_setScriptTaskOutcome(2, 5, 0);
-        sim_setTaskHoldGivesHandle(1);
-        sim_clearTranscript();
-    }
-    void TearDown() override {
-        for (int stub : {SIM_STUB_SCRIPT_PROGRAM, SIM_STUB_TASK_HOLD, SIM_STUB_TASK_RELEASE}) sim_setGameStubFault(stub, 0);
-        sim_setGameVersion(kKnownBuild);
-        sim_setGameImage(kKnownBuild, kKnownSize);
-        GameTest::TearDown();
-    }
-};
+using ScriptTaskTest = game_support::TaskPathTest;
 
 struct Created {
     bool ok = false;

@@ -14,11 +14,9 @@ namespace {
 
 using game_support::addPed;
 using game_support::addVehicle;
-using game_support::GameTest;
 using game_support::runInWorker;
 
-constexpr uint32_t kKnownBuild = 0x6AF783D4;
-constexpr uint32_t kKnownSize = 0x0B06D000;
+constexpr uint32_t kKnownSize = game_support::TaskPathTest::kKnownSize;
 constexpr ModelKey kPedModel = 0x00A1A1A1A1A1A1A1ULL;
 constexpr ModelKey kCarModel = 0x00B2B2B2B2B2B2B2ULL;
 constexpr uint64_t kSetEntityVisible = 0x37B27ED0E86B4B03ULL;
@@ -27,21 +25,7 @@ constexpr uint64_t kDeletePed = 0x066C9A3A33F10EBFULL;
 constexpr uint64_t DELETE_VEHICLE = 0x73B58F071DF56F62ULL;
 constexpr uint64_t kDeleteEntity = 0x42E65B68B32C7387ULL;
 
-struct SpawningTest : GameTest {
-    void SetUp() override {
-        GameTest::SetUp();
-        sim_setGameVersion(kKnownBuild);
-        sim_setGameImage(kKnownBuild, kKnownSize);
-        sim_setScriptTaskOutcome(2, 5, 0);
-        sim_clearTranscript();
-    }
-    void TearDown() override {
-        sim_setGameStubFault(SIM_STUB_TASK_HOLD, 0);
-        sim_setGameVersion(kKnownBuild);
-        sim_setGameImage(kKnownBuild, kKnownSize);
-        GameTest::TearDown();
-    }
-};
+using SpawningTest = game_support::TaskPathTest;
 
 bool create(bool vehicle, Entity* out) {
     const Vec3 at{5, 6, 30, 0};
@@ -78,9 +62,7 @@ TEST_F(SpawningTest, RiriVodeCreatesWhenTheTaskPathFailsAndNoSecondEntityStays) 
     };
     for (const Case& c : cases) {
         for (bool vehicle : {false, true}) {
-            sim_setGameImage(kKnownBuild, kKnownSize);
-            sim_setScriptTaskOutcome(2, 5, 0);
-            sim_setGameStubFault(SIM_STUB_TASK_HOLD, 0);
+            SpawningTest::setGameAsKnown();
             c.arrange();
             const int type = vehicle ? SIM_VEHICLE : SIM_PED;
             const int before = sim_entityCount(type);
