@@ -43,12 +43,11 @@ SIZE_T WINAPI countedVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION inf
 
 void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
-    // The new image is reserved before the old one goes, so each build lies at a new base, as a new
-    // game process would give it.
-    unsigned char* const old = image;
+    // An old image gives back its pages but keeps its addresses, so each build lies at a base of its
+    // own, as a new game process would give it.
+    if (image) VirtualFree(image, 0, MEM_DECOMMIT);
     const SIZE_T reserved = std::max<SIZE_T>(sizeOfImage, kCommitted);
     image = static_cast<unsigned char*>(VirtualAlloc(nullptr, reserved, MEM_RESERVE, PAGE_NOACCESS));
-    if (old) VirtualFree(old, 0, MEM_RELEASE);
     if (!image) return;
     if (!VirtualAlloc(image, kCommitted, MEM_COMMIT, PAGE_READWRITE)) {
         VirtualFree(image, 0, MEM_RELEASE);
@@ -123,7 +122,7 @@ SIM_API void sim_setHookVersion(uint32_t version) { hookVersion = version; }
 SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage) { build(timeDateStamp, sizeOfImage); }
 SIM_API void sim_dropGameImage() {
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
-    if (image) VirtualFree(image, 0, MEM_RELEASE);
+    if (image) VirtualFree(image, 0, MEM_DECOMMIT);
     image = nullptr;
 }
 SIM_API void* sim_faultingAddress() { return game_image::faultingPage(); }

@@ -85,8 +85,8 @@ struct LateTask {
 
 uint64_t imageStart = 0;
 uint64_t imageEnd = 0;
-// A fault in game code switches the task path off for the image it happened in.
-bool faulted = false;
+// A fault in game code switches the task path off for the image it happened in (the base it had).
+uint64_t faultedImage = 0;
 int foundSlot = -1;
 struct {
     uint64_t program = 0;
@@ -99,6 +99,9 @@ template <typename T>
 bool readAt(uint64_t address, T* out) {
     return carry::isReadableRange(address, sizeof(T)) && guard::read(reinterpret_cast<const void*>(address), out, sizeof(T));
 }
+
+// Each game process has its image at one base: an image at another base is judged afresh.
+bool switchedOff() { return faultedImage && faultedImage == imageStart; }
 
 bool insideImage(uint64_t address, uint64_t length) {
     return imageStart && address >= imageStart && address < imageEnd && length <= imageEnd - address;
@@ -116,14 +119,13 @@ __attribute__((noinline)) uint64_t threadTlsArray() { return __readgsqword(kTebT
 bool callGame(const char* routine, const std::function<void()>& work) {
     guard::Fault fault;
     if (guard::run(work, &fault)) return true;
-    faulted = true;
+    faultedImage = imageStart;
     util::log("spawn: the game faulted in %s (exception %08X at %p): script-task creation is off for this session",
               routine, fault.code, reinterpret_cast<void*>(fault.where));
     return false;
 }
 
-bool bindGameImage(std::string& reason) {
-    const uint64_t base = getGameBase();
+bool bindImageAt(uint64_t base, std::string& reason) {
     if (!base || !carry::isReadableRange(base, kImageHeadBytes)) {
         reason = "game image not found";
         return false;
@@ -146,11 +148,17 @@ bool bindGameImage(std::string& reason) {
         reason = "needs game build 1.0.2.1";
         return false;
     }
-    // Each game process has its image at one base: an image at a new base is judged afresh.
-    if (base != imageStart) faulted = false;
     imageStart = base;
     imageEnd = base + sizeOfImage;
     return true;
+}
+
+// A failure leaves nothing bound, so that no routine of an image that isn't 1.0.2.1's is called.
+bool bindGameImage(std::string& reason) {
+    if (bindImageAt(getGameBase(), reason)) return true;
+    imageStart = 0;
+    imageEnd = 0;
+    return false;
 }
 
 uint64_t probeTlsSlot(int slot) {
@@ -178,14 +186,14 @@ uint64_t firstResultWord(const uint64_t* area) { return game::readU64(area); }
 uint64_t scriptProgramOrReason(std::string& reason) {
     if (!spawn::checkBuild(&reason)) return 0;
     const uint64_t program = spawn::findScriptProgram();
-    if (!program) reason = faulted ? kSwitchedOff : "no script program found on any TLS slot";
+    if (!program) reason = switchedOff() ? kSwitchedOff : "no script program found on any TLS slot";
     return program;
 }
 
 // Holds the task through the game's routine; false when the routine faulted (or the path is off).
 bool holdTask(uint64_t task, HandleArea* hold) {
     const uint64_t routine = imageStart + kHoldRoutine;
-    return !faulted && insideImage(routine, 1) &&
+    return !switchedOff() && insideImage(routine, 1) &&
            callGame("the task hold routine", [&] { reinterpret_cast<HoldFn>(routine)(hold->words, task); });
 }
 
@@ -223,7 +231,7 @@ void watchLate(uint64_t task, const HandleArea& hold, const char* what) {
 
 void release(HandleArea& hold) {
     const uint64_t routine = imageStart + kReleaseRoutine;
-    if (faulted || !insideImage(routine, 1)) return;
+    if (switchedOff() || !insideImage(routine, 1)) return;
     callGame("the task release routine", [&] { reinterpret_cast<ReleaseFn>(routine)(hold.words, 0); });
 }
 
@@ -239,7 +247,7 @@ bool checkBuild(std::string* error) {
         return false;
     }
     if (!bindGameImage(reason)) return false;
-    if (faulted) {
+    if (switchedOff()) {
         reason = kSwitchedOff;
         return false;
     }
@@ -251,7 +259,7 @@ uint64_t findScriptProgram() {
     if (foundSlot >= 0) {
         if (const uint64_t program = probeTlsSlot(foundSlot)) return program;
     }
-    for (int slot = 0; slot < kTlsSlotsProbed && !faulted; ++slot) {
+    for (int slot = 0; slot < kTlsSlotsProbed && !switchedOff(); ++slot) {
         if (slot == foundSlot) continue;
         const uint64_t program = probeTlsSlot(slot);
         if (!program) continue;
@@ -418,6 +426,9 @@ bool giveItemTask(const Entity& ped, uint32_t item, uint64_t p3, uint64_t p4, ui
 int tlsSlot() { return foundSlot; }
 
 void takeLateEntities(std::vector<LateEntity>* out) {
+    if (lateTasks.empty()) return;
+    // Reading the records needs no game call; the release is made only while the path is on.
+    const bool callable = checkBuild(nullptr);
     for (size_t i = 0; i < lateTasks.size();) {
         LateTask& late = lateTasks[i];
         // A task that couldn't be held is read where the create native left it: its record.
@@ -431,7 +442,7 @@ void takeLateEntities(std::vector<LateEntity>* out) {
         Entity made;
         readAt(record + kRecordRefusal, &refusal);
         readAt(record + kRecordEntity, &made);
-        if (late.hold.words[0]) release(late.hold);
+        if (late.hold.words[0] && callable) release(late.hold);
         if (status == kFinished && !refusal && made != Entity{} && out) out->push_back(LateEntity{made, late.what});
         lateTasks.erase(lateTasks.begin() + static_cast<std::ptrdiff_t>(i));
     }
