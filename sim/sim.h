@@ -132,7 +132,8 @@ SIM_API void sim_setHookVersion(uint32_t version);  // default 0x011100
 SIM_API void sim_setExportAvailable(const char* name, int available);
 // Game image stand-in: a PE header with this time stamp and size of image at getGameBase (defaults
 // 0x6AF783D4, 0x0B06D000). The whole size is reserved; only the first 64 KB (the header and one
-// .text section from 0x1000) are readable.
+// .text section from 0x1000) and the pages of the game routines' stubs (the game's script tasks,
+// below) are readable. Each image built lies at a base no earlier one had.
 SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage);
 // No game image at all: getGameBase answers 0 until sim_setGameImage or sim_reset builds one.
 SIM_API void sim_dropGameImage();
