@@ -1,5 +1,6 @@
 // The game's identity: its build id, the hook's version and a stand-in for the game's image in
-// memory, with the PE header a plug-in reads to tell one build from another; single pages of it can be
+// memory, with the PE header a plug-in reads to tell one build from another and the pages of the game
+// routines plug-ins call (sim/script_tasks.cpp writes them); single pages of its first 64 KB can be
 // re-protected, and the page queries of redirected plug-ins are counted.
 #include <algorithm>
 #include <atomic>
@@ -42,7 +43,9 @@ SIZE_T WINAPI countedVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION inf
 
 void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
-    if (image) VirtualFree(image, 0, MEM_RELEASE);
+    // An old image gives back its pages but keeps its addresses, so each build lies at a base of its
+    // own, as a new game process would give it.
+    if (image) VirtualFree(image, 0, MEM_DECOMMIT);
     const SIZE_T reserved = std::max<SIZE_T>(sizeOfImage, kCommitted);
     image = static_cast<unsigned char*>(VirtualAlloc(nullptr, reserved, MEM_RESERVE, PAGE_NOACCESS));
     if (!image) return;
@@ -86,6 +89,8 @@ void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     text->SizeOfRawData = text->Misc.VirtualSize;
     text->PointerToRawData = 0x400;
     text->Characteristics = IMAGE_SCN_CNT_CODE | IMAGE_SCN_MEM_EXECUTE | IMAGE_SCN_MEM_READ;
+
+    script_tasks::layOut(image, sizeOfImage);
 }
 
 }  // namespace
@@ -115,6 +120,11 @@ RIRIVODE_API uint32_t getHookVersion() { return hookVersion; }
 SIM_API void sim_setGameVersion(uint32_t buildId) { gameVersion = buildId; }
 SIM_API void sim_setHookVersion(uint32_t version) { hookVersion = version; }
 SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage) { build(timeDateStamp, sizeOfImage); }
+SIM_API void sim_dropGameImage() {
+    std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
+    if (image) VirtualFree(image, 0, MEM_DECOMMIT);
+    image = nullptr;
+}
 SIM_API void* sim_faultingAddress() { return game_image::faultingPage(); }
 
 SIM_API int sim_setGamePageProtection(uint32_t offset, uint32_t protect) {

@@ -129,6 +129,10 @@ struct Body {
     int passengerSeats = kDefaultPassengerSeats;
     // A ped: the weapon collections handed to it, oldest first.
     std::vector<uint32_t> weaponCollections;
+    // A ped: the items handed to it through the give-item task, oldest first.
+    std::vector<uint32_t> items;
+    // False for an entity the game keeps whatever the delete natives ask.
+    bool deletable = true;
     // A ped in a fight: its maximum health, the game's own verdicts of dead and ragdolling, and what
     // the combat natives set, by the game's numbers: the four small settings (kNotSet until set), the
     // attributes and the float settings.
@@ -243,6 +247,7 @@ void registerNearby();
 void registerFight();
 void registerMap();
 void registerTime();
+void registerSpawn();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
 }  // namespace natives
@@ -275,3 +280,20 @@ void* faultingPage();
 void* virtualQueryReplacement();
 void reset();
 }  // namespace game_image
+
+// The game's script tasks: the TLS block the scripts' thread reaches, the script program, the task
+// pool and the hold and release routines in the stand-in image.
+namespace script_tasks {
+// Writes the routines' stubs into a freshly built image (when it is large enough to hold them).
+void layOut(unsigned char* base, uint32_t sizeOfImage);
+// Around the frame's scripts: the thread's TLS array with the game's block in its slot, and back.
+void enterScripts();
+void leaveScripts();
+// Moves the tasks on: those whose frames are up take their final status.
+void beginFrame();
+// A task of the create natives or the give-item native; its record's address, 0 when refused at
+// once (a wrong task type index, a full pool).
+uint64_t startCreation(bool vehicle, ModelKey model, const Vec3& position, float heading, uint32_t typeIndex);
+uint64_t startGiveItem(Entity ped, uint32_t item, uint32_t typeIndex);
+void reset();
+}  // namespace script_tasks

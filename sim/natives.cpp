@@ -55,6 +55,7 @@ void start() {
     registerFight();
     registerMap();
     registerTime();
+    registerSpawn();
     args.reserve(32);
 }
 

@@ -89,6 +89,8 @@ void runOneFrame() {
     SimFrameStats stats{};
     // Scripts registered during the frame start on the next one. Entries are only removed outside a
     // frame, so the first `count` stay where they are while the frame runs.
+    script_tasks::beginFrame();
+    script_tasks::enterScripts();
     std::unique_lock<std::mutex> hold(lock);
     const size_t count = all.size();
     for (size_t i = 0; i < count; ++i) {
@@ -107,6 +109,7 @@ void runOneFrame() {
         if (stats.scripts < static_cast<int>(std::size(stats.scriptMs))) stats.scriptMs[stats.scripts++] = spent;
     }
     hold.unlock();
+    script_tasks::leaveScripts();
     ++frames;
     plugins::reloadIfRequested();
     draw::endFrame();

@@ -18,6 +18,7 @@ void resetAll() {
     model_store::reset();
     natives::reset();
     redirect::reset();
+    script_tasks::reset();
     game_image::reset();
     game_window::reset();
     http::reset();

@@ -132,8 +132,11 @@ SIM_API void sim_setHookVersion(uint32_t version);  // default 0x011100
 SIM_API void sim_setExportAvailable(const char* name, int available);
 // Game image stand-in: a PE header with this time stamp and size of image at getGameBase (defaults
 // 0x6AF783D4, 0x0B06D000). The whole size is reserved; only the first 64 KB (the header and one
-// .text section from 0x1000) are readable.
+// .text section from 0x1000) and the pages of the game routines' stubs (the game's script tasks,
+// below) are readable. Each image built lies at a base no earlier one had.
 SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage);
+// No game image at all: getGameBase answers 0 until sim_setGameImage or sim_reset builds one.
+SIM_API void sim_dropGameImage();
 // A page that faults on any access (for fault guard tests).
 SIM_API void* sim_faultingAddress();
 
@@ -381,6 +384,36 @@ SIM_API void sim_httpLastSeen(SimHttpSeen* out);
 // Waits (real time) until at least `sessions` WinHttpOpen calls happened since the reset and every
 // thread that made one has ended: 1 then, 0 after timeoutMs.
 SIM_API int sim_httpWait(int sessions, int timeoutMs);
+
+// ---- the game's script tasks ---------------------------------------------------------------
+// Each image of at least 0x381B000 bytes holds x64 stubs that jump into the sim: the task hold routine
+// at 0x381A110 and the release routine at 0x205D410 (the offsets build 1.0.2.1 has them at), and the
+// script thread's virtual table (at 0x381AC00) whose fifth function (at 0x381A800) answers the script
+// program. While the frame runs the scripts, the frame thread's TLS array (TEB + 0x58) is a copy of
+// its real one with the game's TLS block in one more slot (20 after a reset): the script thread at
+// +0x1478, the task pool holder at +0x1470. The program's tables hold the ped task type at index 1400
+// and the vehicle (and give-item) task type at 18. The create and give-item natives start a task
+// whose record shows status 1 until its frames are up, and then the status given here: 5 finishes it
+// (with the new entity, or the item given, or with the refusal word set and entity words that name
+// nothing), 6 or more ends it without an entity. Frames below 0: it never ends. A released task that
+// hasn't ended still ends later, as the game's do. Defaults after a reset: 2 frames, 5, not refused.
+SIM_API void sim_setScriptTaskOutcome(int frames, int status, int refused);
+// With 0 the hold routine writes no handle (1 after a reset): the task never started and never ends.
+SIM_API void sim_setTaskHoldGivesHandle(int gives);
+enum SimGameStub { SIM_STUB_SCRIPT_PROGRAM = 0, SIM_STUB_TASK_HOLD = 1, SIM_STUB_TASK_RELEASE = 2 };
+// With 1 the stub's routine raises an access violation each time it is called.
+SIM_API void sim_setGameStubFault(int stub, int fault);
+// The TLS slot of the game's block (0 to 127); a slot the thread's real array uses holds no block.
+SIM_API void sim_setScriptTlsSlot(int slot);
+SIM_API int sim_scriptTlsSlot();
+// Tasks started since the reset (heldOnly 1: those held now), and those that haven't ended.
+SIM_API int sim_scriptTaskCount(int heldOnly);
+SIM_API int sim_runningScriptTaskCount();
+// The items a give-item task handed to a ped, oldest first.
+SIM_API int sim_pedItemCount(Entity ped);
+SIM_API uint32_t sim_pedItem(Entity ped, int index);
+// With 0 no delete native removes the entity (1 when added); 0 when no such entity.
+SIM_API int sim_setEntityDeletable(Entity entity, int deletable);
 
 // ---- a hook that won't reload ---------------------------------------------------------------
 // With 1, requestPluginReload answers 0 and schedules nothing, as a hook that can't reload now;

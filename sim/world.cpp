@@ -224,6 +224,13 @@ SIM_API int sim_removeEntity(Entity entity) {
     return 1;
 }
 
+SIM_API int sim_setEntityDeletable(Entity entity, int deletable) {
+    world::Body* body = world::find(entity);
+    if (!body) return 0;
+    body->deletable = deletable != 0;
+    return 1;
+}
+
 SIM_API int sim_entityExists(Entity entity) { return world::find(entity) ? 1 : 0; }
 
 SIM_API int sim_entityPosition(Entity entity, Vec3* out) {

@@ -32,6 +32,31 @@ struct GameTest : ::testing::Test {
     }
 };
 
+// The script-task path as the game has it: build 1.0.2.1's id and image (a fresh one, at a new base),
+// tasks that finish two frames after they start, holds that give handles and no routine that faults;
+// put back after the test as well.
+struct TaskPathTest : GameTest {
+    static constexpr uint32_t kKnownBuild = 0x6AF783D4;
+    static constexpr uint32_t kKnownSize = 0x0B06D000;
+
+    static void setGameAsKnown() {
+        for (int stub : {SIM_STUB_SCRIPT_PROGRAM, SIM_STUB_TASK_HOLD, SIM_STUB_TASK_RELEASE}) sim_setGameStubFault(stub, 0);
+        sim_setGameVersion(kKnownBuild);
+        sim_setGameImage(kKnownBuild, kKnownSize);
+        sim_setScriptTaskOutcome(2, 5, 0);
+        sim_setTaskHoldGivesHandle(1);
+    }
+    void SetUp() override {
+        GameTest::SetUp();
+        setGameAsKnown();
+        sim_clearTranscript();
+    }
+    void TearDown() override {
+        setGameAsKnown();
+        GameTest::TearDown();
+    }
+};
+
 // The words pushed for the last call of the hash.
 inline std::vector<uint64_t> pushed(uint64_t hash) {
     std::vector<uint64_t> words(64);

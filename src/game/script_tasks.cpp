@@ -1,0 +1,454 @@
+#include "game/script_tasks.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+
+#include "core/guard.h"
+#include "core/log.h"
+#include "core/ririvode.h"
+#include "game/memory.h"
+#include "game/natives.h"
+
+namespace {
+
+constexpr uint32_t kKnownBuild = 0x6AF783D4;
+// The identity of 1.0.2.1's image: its PE header's time stamp and size of image.
+constexpr uint32_t kKnownTimeStamp = 0x6AF783D4;
+constexpr uint32_t kKnownSizeOfImage = 0x0B06D000;
+constexpr uint64_t kImageHeadBytes = 1024;
+constexpr uint64_t kHeaderOffsetAt = offsetof(IMAGE_DOS_HEADER, e_lfanew);
+constexpr uint32_t kLowestHeaderOffset = 64;
+constexpr uint32_t kHighestHeaderOffset = 4096;
+constexpr uint64_t kTimeStampAt = offsetof(IMAGE_NT_HEADERS64, FileHeader.TimeDateStamp);
+constexpr uint64_t kSizeOfImageAt = offsetof(IMAGE_NT_HEADERS64, OptionalHeader.SizeOfImage);
+
+// The thread environment block's thread-local-storage pointer: the thread's static TLS array.
+constexpr uint64_t kTebTlsPointer = 0x58;
+constexpr int kTlsSlotsProbed = 128;
+constexpr int kAssumedTlsSlot = 16;
+// The game's records, build 1.0.2.1.
+constexpr uint64_t kBlockScriptThread = 0x1478;
+constexpr uint64_t kBlockPoolHolder = 0x1470;
+constexpr uint64_t kScriptProgramFunction = 0x20;  // the fifth virtual function
+constexpr uint64_t kProgramTableCount = 0x144;
+constexpr uint64_t kProgramDescriptors = 0x148;
+constexpr uint32_t kMostTables = 64;
+constexpr uint64_t kDescriptorSize = 24;
+constexpr uint64_t kDescriptorFirst = 0x10;
+constexpr uint64_t kDescriptorEnd = 0x14;
+constexpr uint64_t kTableEntries = 0x30;
+constexpr uint64_t kTypeEntrySize = 0x88;
+constexpr uint64_t kTypeEntryHash = 0x10;
+constexpr uint32_t kMostTypeEntries = 200000;
+constexpr uint32_t kTypeBlock = 1024;
+constexpr uint64_t kHolderFirstEntry = 0x1610;
+constexpr uint64_t kHolderEntrySize = 0x161C;
+constexpr uint64_t kPoolAddressMask = 0x00FFFFFFFFFFFFFFULL;
+constexpr uint64_t kRecordSize = 64;
+constexpr uint64_t kRecordStatus = 0x12;
+constexpr uint64_t kRecordRefusal = 0x20;
+constexpr uint64_t kRecordEntity = 0x28;
+constexpr uint8_t kFinished = 5;
+// The two routines of the game image that hold and release a task.
+constexpr uint64_t kHoldRoutine = 0x381A110;
+constexpr uint64_t kReleaseRoutine = 0x205D410;
+
+constexpr uint64_t kPedTaskType = 0x50C400F33D4A0D55ULL;
+constexpr uint64_t kVehicleTaskType = 0xB160382E3F59FF92ULL;
+constexpr uint64_t kGiveItemTaskType = kVehicleTaskType;
+constexpr uint64_t kCreatePedTask = 0x84FAC91ED5FE7B56ULL;
+constexpr uint64_t kCreateVehicleTask = 0xE964952958DEF7B3ULL;
+constexpr uint64_t VI_GIVE_ITEM_TO_PED_ASYNC = 0xF6B90B9A3B4F8493ULL;
+constexpr int kCreateLooks = 300;
+constexpr int kGiveItemFrames = 90;
+constexpr int kGiveItemFramesLogged = 2;
+// Watched leftovers beyond this many are forgotten, oldest first (they stay held).
+constexpr size_t kMostLateTasks = 32;
+
+constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
+
+using ScriptProgramFn = uint64_t (*)(uint64_t scriptThread);
+using HoldFn = void (*)(uint32_t* handleArea, uint64_t task);
+using ReleaseFn = void (*)(uint32_t* handleArea, uint64_t unused);
+
+// The zeroed 32-byte area the hold routine writes the task's handle into.
+struct HandleArea {
+    uint32_t words[8] = {};
+};
+
+struct LateTask {
+    uint64_t task = 0;
+    HandleArea hold;  // its first word 0 when the task could not be held
+    const char* what = "";
+};
+
+uint64_t imageStart = 0;
+uint64_t imageEnd = 0;
+// A fault in game code switches the task path off for the image it happened in (the base it had).
+uint64_t faultedImage = 0;
+int foundSlot = -1;
+struct {
+    uint64_t program = 0;
+    uint64_t hash = 0;
+    uint32_t index = 0;
+} typeCache;
+std::vector<LateTask> lateTasks;
+
+template <typename T>
+bool readAt(uint64_t address, T* out) {
+    return carry::isReadableRange(address, sizeof(T)) && guard::read(reinterpret_cast<const void*>(address), out, sizeof(T));
+}
+
+// Each game process has its image at one base: an image at another base is judged afresh.
+bool switchedOff() { return faultedImage && faultedImage == imageStart; }
+
+bool insideImage(uint64_t address, uint64_t length) {
+    return imageStart && address >= imageStart && address < imageEnd && length <= imageEnd - address;
+}
+
+std::string& reasonInto(std::string* error, std::string& own) { return error ? *error : own; }
+
+// GCC 12 takes the TEB read inside mingw's __readgsqword for an access past a zero-length array.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+__attribute__((noinline)) uint64_t threadTlsArray() { return __readgsqword(kTebTlsPointer); }
+#pragma GCC diagnostic pop
+
+// A call into game code inside the fault guard; a fault switches the task path off with one line.
+bool callGame(const char* routine, const std::function<void()>& work) {
+    guard::Fault fault;
+    if (guard::run(work, &fault)) return true;
+    faultedImage = imageStart;
+    util::log("spawn: the game faulted in %s (exception %08X at %p): script-task creation is off for this session",
+              routine, fault.code, reinterpret_cast<void*>(fault.where));
+    return false;
+}
+
+bool bindImageAt(uint64_t base, std::string& reason) {
+    if (!base || !carry::isReadableRange(base, kImageHeadBytes)) {
+        reason = "game image not found";
+        return false;
+    }
+    uint32_t headerOffset = 0;
+    readAt(base + kHeaderOffsetAt, &headerOffset);
+    uint32_t sizeOfImage = 0;
+    if (!readAt(base + headerOffset + kSizeOfImageAt, &sizeOfImage) || sizeOfImage == 0) {
+        reason = "game image not found";
+        return false;
+    }
+    uint32_t timeStamp = 0;
+    if (headerOffset < kLowestHeaderOffset || headerOffset > kHighestHeaderOffset ||
+        !readAt(base + headerOffset + kTimeStampAt, &timeStamp)) {
+        reason = "game image unreadable";
+        return false;
+    }
+    // Its routines are called: the build id alone isn't enough, the image must be that build's.
+    if (timeStamp != kKnownTimeStamp || sizeOfImage != kKnownSizeOfImage) {
+        reason = "needs game build 1.0.2.1";
+        return false;
+    }
+    imageStart = base;
+    imageEnd = base + sizeOfImage;
+    return true;
+}
+
+// A failure leaves nothing bound, so that no routine of an image that isn't 1.0.2.1's is called.
+bool bindGameImage(std::string& reason) {
+    if (bindImageAt(getGameBase(), reason)) return true;
+    imageStart = 0;
+    imageEnd = 0;
+    return false;
+}
+
+uint64_t probeTlsSlot(int slot) {
+    uint64_t block = 0, thread = 0, table = 0, function = 0;
+    const uint64_t array = threadTlsArray();
+    if (!array || !readAt(array + 8 * static_cast<uint64_t>(slot), &block) || !block) return 0;
+    if (!readAt(block + kBlockScriptThread, &thread) || !thread || !readAt(thread, &table)) return 0;
+    if (!insideImage(table, kScriptProgramFunction + 8) || !readAt(table + kScriptProgramFunction, &function)) return 0;
+    if (!insideImage(function, 1)) return 0;
+    uint64_t program = 0;
+    if (!callGame("the script thread's program function",
+                  [&] { program = reinterpret_cast<ScriptProgramFn>(function)(thread); }))
+        return 0;
+    uint32_t tables = 0;
+    uint64_t descriptors = 0;
+    if (!program || !readAt(program + kProgramTableCount, &tables) || tables < 1 || tables > kMostTables) return 0;
+    if (!readAt(program + kProgramDescriptors, &descriptors) || !carry::isReadableRange(descriptors, kDescriptorSize))
+        return 0;
+    return program;
+}
+
+uint64_t firstResultWord(const uint64_t* area) { return game::readU64(area); }
+
+// The build test and the script program, or 0 with the reason.
+uint64_t scriptProgramOrReason(std::string& reason) {
+    if (!spawn::checkBuild(&reason)) return 0;
+    const uint64_t program = spawn::findScriptProgram();
+    if (!program) reason = switchedOff() ? kSwitchedOff : "no script program found on any TLS slot";
+    return program;
+}
+
+// Holds the task through the game's routine; false when the routine faulted (or the path is off).
+bool holdTask(uint64_t task, HandleArea* hold) {
+    const uint64_t routine = imageStart + kHoldRoutine;
+    return !switchedOff() && insideImage(routine, 1) &&
+           callGame("the task hold routine", [&] { reinterpret_cast<HoldFn>(routine)(hold->words, task); });
+}
+
+bool startCreation(bool vehicle, ModelKey model, const Vec3& position, float heading, Entity* out,
+                   std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    *out = Entity{};
+    const uint64_t program = scriptProgramOrReason(reason);
+    if (!program) return false;
+    const uint32_t type = spawn::findTaskType(program, vehicle ? kVehicleTaskType : kPedTaskType);
+    if (!type) {
+        reason = vehicle ? "this script program has no vehicle task type" : "this script program has no ped task type";
+        return false;
+    }
+    uint64_t task = 0;
+    if (vehicle) {
+        task = firstResultWord(game::call(kCreateVehicleTask, model, uint64_t{0}, uint64_t{0},
+                                          uint64_t{0xFFFFFFFF00000000ULL}, game::firstWord(position),
+                                          game::word(position.z), heading, uint64_t{0x10100}, uint64_t{0},
+                                          uint64_t{0}, uint64_t{0xBF80000000000000ULL}, uint64_t{0}, uint64_t{0},
+                                          type));
+    } else {
+        task = firstResultWord(game::call(kCreatePedTask, model, game::firstWord(position), game::secondWord(position),
+                                          heading, uint64_t{1}, uint64_t{0}, uint64_t{1}, uint64_t{0}, uint64_t{0},
+                                          uint64_t{0xFF0F0403}, uint64_t{1}, uint64_t{0}, uint64_t{0}, type));
+    }
+    return spawn::awaitTask(task, out, vehicle ? "vehicle" : "ped", &reason);
+}
+
+void watchLate(uint64_t task, const HandleArea& hold, const char* what) {
+    if (lateTasks.size() >= kMostLateTasks) lateTasks.erase(lateTasks.begin());
+    lateTasks.push_back(LateTask{task, hold, what});
+}
+
+void release(HandleArea& hold) {
+    const uint64_t routine = imageStart + kReleaseRoutine;
+    if (switchedOff() || !insideImage(routine, 1)) return;
+    callGame("the task release routine", [&] { reinterpret_cast<ReleaseFn>(routine)(hold.words, 0); });
+}
+
+}  // namespace
+
+namespace spawn {
+
+bool checkBuild(std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    if (getGameVersion() != kKnownBuild) {
+        reason = "only build 1.0.2.1 is known";
+        return false;
+    }
+    if (!bindGameImage(reason)) return false;
+    if (switchedOff()) {
+        reason = kSwitchedOff;
+        return false;
+    }
+    return true;
+}
+
+uint64_t findScriptProgram() {
+    if (!checkBuild(nullptr)) return 0;
+    if (foundSlot >= 0) {
+        if (const uint64_t program = probeTlsSlot(foundSlot)) return program;
+    }
+    for (int slot = 0; slot < kTlsSlotsProbed && !switchedOff(); ++slot) {
+        if (slot == foundSlot) continue;
+        const uint64_t program = probeTlsSlot(slot);
+        if (!program) continue;
+        util::log("spawn: the game's TLS slot is %d (RiriVode assumes %d)", slot, kAssumedTlsSlot);
+        foundSlot = slot;
+        return program;
+    }
+    return 0;
+}
+
+uint32_t findTaskType(uint64_t program, uint64_t typeHash) {
+    if (program && program == typeCache.program && typeHash == typeCache.hash) return typeCache.index;
+    uint64_t descriptors = 0;
+    uint32_t tables = 0;
+    if (!readAt(program + kProgramDescriptors, &descriptors) || !readAt(program + kProgramTableCount, &tables))
+        return 0;
+    std::vector<unsigned char> block;
+    for (uint32_t i = 0; i < tables && i < kMostTables; ++i) {
+        const uint64_t descriptor = descriptors + kDescriptorSize * i;
+        uint64_t tableObject = 0, entries = 0;
+        uint32_t first = 0, end = 0;
+        if (!readAt(descriptor, &tableObject) || !readAt(descriptor + kDescriptorFirst, &first) ||
+            !readAt(descriptor + kDescriptorEnd, &end))
+            break;
+        if (!tableObject || !readAt(tableObject + kTableEntries, &entries)) continue;
+        if (!entries || end <= first || end - first > kMostTypeEntries) continue;
+        for (uint32_t at = 0; at < end - first; at += kTypeBlock) {
+            const uint32_t count = std::min(kTypeBlock, end - first - at);
+            const uint64_t address = entries + kTypeEntrySize * at;
+            block.resize(count * kTypeEntrySize);
+            if (!carry::isReadableRange(address, block.size()) ||
+                !guard::read(reinterpret_cast<const void*>(address), block.data(), block.size()))
+                break;
+            for (uint32_t k = 0; k < count; ++k) {
+                uint64_t hash = 0;
+                std::memcpy(&hash, block.data() + kTypeEntrySize * k + kTypeEntryHash, sizeof hash);
+                if (hash != typeHash) continue;
+                typeCache.program = program;
+                typeCache.hash = typeHash;
+                typeCache.index = first + at + k;
+                return typeCache.index;
+            }
+        }
+    }
+    return 0;
+}
+
+uint64_t taskByHandle(uint32_t handle) {
+    uint64_t block = 0, first = 0, entry = 0;
+    uint32_t size = 0;
+    const uint64_t array = threadTlsArray();
+    if (foundSlot < 0 || !array || !readAt(array + 8 * static_cast<uint64_t>(foundSlot), &block) || !block) return 0;
+    uint64_t holder = 0;
+    if (!readAt(block + kBlockPoolHolder, &holder) || !holder) return 0;
+    if (!readAt(holder + kHolderFirstEntry, &first) || !readAt(holder + kHolderEntrySize, &size) || !first) return 0;
+    if (!readAt(first + static_cast<uint64_t>(size) * ((handle >> 4) & 0xFFFFFF), &entry)) return 0;
+    const uint64_t record = entry & kPoolAddressMask;
+    return carry::isReadableRange(record, kRecordSize) ? record : 0;
+}
+
+bool awaitTask(uint64_t task, Entity* out, const char* what, std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    *out = Entity{};
+    if (!carry::isReadableRange(task, kRecordSize)) {
+        reason = "the create native returned no task";
+        return false;
+    }
+    HandleArea hold;
+    // The task is running whether or not it could be held: what it makes later is watched for.
+    if (!holdTask(task, &hold)) {
+        watchLate(task, hold, what);
+        reason = kSwitchedOff;
+        return false;
+    }
+    if (hold.words[0] == 0) {
+        watchLate(task, hold, what);
+        reason = "couldn't hold the task (pin gave no handle)";
+        return false;
+    }
+    for (int look = 0; look < kCreateLooks; ++look) {
+        if (look > 0) scriptWait(0);
+        const uint64_t record = taskByHandle(hold.words[0]);
+        uint8_t status = 0;
+        if (!record || !readAt(record + kRecordStatus, &status) || status != kFinished) continue;
+        uint64_t refusal = 0;
+        Entity made;
+        readAt(record + kRecordRefusal, &refusal);
+        readAt(record + kRecordEntity, &made);
+        release(hold);
+        if (refusal) {
+            reason = "the game refused it";
+            return false;
+        }
+        *out = made;
+        if (made == Entity{}) {
+            reason = "the task finished with no entity";
+            return false;
+        }
+        return true;
+    }
+    reason = util::format("not done after %d frames", kCreateLooks);
+    util::log("spawn: %s still running after %d frames (left pinned)", what, kCreateLooks);
+    watchLate(task, hold, what);
+    return false;
+}
+
+bool createPedTask(ModelKey model, const Vec3& position, float heading, Entity* out, std::string* error) {
+    return startCreation(false, model, position, heading, out, error);
+}
+
+bool createVehicleTask(ModelKey model, const Vec3& position, float heading, Entity* out, std::string* error) {
+    return startCreation(true, model, position, heading, out, error);
+}
+
+bool giveItem(const Entity& ped, uint32_t item, uint32_t quantity, std::string* error) {
+    return giveItemTask(ped, item, uint64_t{quantity} | 0xFFFFFFFF00000000ULL, 0xE4DF46D500000000ULL, 1, error);
+}
+
+bool giveItemTask(const Entity& ped, uint32_t item, uint64_t p3, uint64_t p4, uint64_t p5, std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    const uint64_t program = scriptProgramOrReason(reason);
+    if (!program) return false;
+    const uint32_t type = findTaskType(program, kGiveItemTaskType);
+    if (!type) {
+        reason = "no task type for the report";
+        return false;
+    }
+    const uint64_t task = firstResultWord(game::call(VI_GIVE_ITEM_TO_PED_ASYNC, ped, uint64_t{0}, uint64_t{0}, item, p3,
+                                                     p4, p5, uint64_t{0}, type));
+    if (!carry::isReadableRange(task, kRecordSize)) {
+        reason = "no task came back";
+        return false;
+    }
+    HandleArea hold;
+    if (!holdTask(task, &hold)) {
+        reason = kSwitchedOff;
+        return false;
+    }
+    // Without a handle nothing says the task ever started, so the item doesn't count as given.
+    if (hold.words[0] == 0) {
+        reason = "couldn't hold the task (pin gave no handle)";
+        return false;
+    }
+    for (int frame = 0;; ++frame) {
+        const uint64_t record = taskByHandle(hold.words[0]);
+        uint8_t status = 0;
+        if (record) readAt(record + kRecordStatus, &status);
+        if (frame < kGiveItemFramesLogged) util::log("give item %08X: frame %d status %u", item, frame, status);
+        if (status >= kFinished) {
+            release(hold);
+            if (status == kFinished) return true;
+            reason = util::format("status %u", status);
+            return false;
+        }
+        if (frame + 1 >= kGiveItemFrames) break;
+        scriptWait(0);
+    }
+    reason = "still running";
+    return true;
+}
+
+int tlsSlot() { return foundSlot; }
+
+void takeLateEntities(std::vector<LateEntity>* out) {
+    if (lateTasks.empty()) return;
+    // Reading the records needs no game call; the release is made only while the path is on.
+    const bool callable = checkBuild(nullptr);
+    for (size_t i = 0; i < lateTasks.size();) {
+        LateTask& late = lateTasks[i];
+        // A task that couldn't be held is read where the create native left it: its record.
+        const uint64_t record = late.hold.words[0] ? taskByHandle(late.hold.words[0]) : late.task;
+        uint8_t status = 0;
+        if (!record || !readAt(record + kRecordStatus, &status) || status < kFinished) {
+            ++i;
+            continue;
+        }
+        uint64_t refusal = 0;
+        Entity made;
+        readAt(record + kRecordRefusal, &refusal);
+        readAt(record + kRecordEntity, &made);
+        if (late.hold.words[0] && callable) release(late.hold);
+        if (status == kFinished && !refusal && made != Entity{} && out) out->push_back(LateEntity{made, late.what});
+        lateTasks.erase(lateTasks.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+}  // namespace spawn

@@ -1,0 +1,210 @@
+#include "game/script_tasks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game_support.h"
+#include "sim.h"
+
+namespace {
+
+using game_support::addPed;
+using game_support::pushed;
+using game_support::runInWorker;
+
+constexpr uint64_t kCreatePedTask = 0x84FAC91ED5FE7B56ULL;
+constexpr uint64_t kCreateVehicleTask = 0xE964952958DEF7B3ULL;
+constexpr uint64_t kGiveItemTask = 0xF6B90B9A3B4F8493ULL;
+constexpr uint64_t kPedTaskType = 0x50C400F33D4A0D55ULL;
+constexpr uint64_t kVehicleTaskType = 0xB160382E3F59FF92ULL;
+constexpr uint32_t kKnownBuild = game_support::TaskPathTest::kKnownBuild;
+constexpr uint32_t kKnownSize = game_support::TaskPathTest::kKnownSize;
+constexpr ModelKey kPedModel = 0x00A1A1A1A1A1A1A1ULL;
+constexpr ModelKey kCarModel = 0x00B2B2B2B2B2B2B2ULL;
+constexpr uint32_t kItem = 0x1234ABCD;
+constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
+
+using ScriptTaskTest = game_support::TaskPathTest;
+
+struct Created {
+    bool ok = false;
+    Entity entity;
+    std::string error;
+};
+
+Created createIn(bool vehicle, const Vec3& at = Vec3{10, 20, 31, 0}, float heading = 45) {
+    Created result;
+    runInWorker([&] {
+        result.ok = vehicle ? spawn::createVehicleTask(kCarModel, at, heading, &result.entity, &result.error)
+                            : spawn::createPedTask(kPedModel, at, heading, &result.entity, &result.error);
+    });
+    return result;
+}
+
+TEST_F(ScriptTaskTest, APedAndAVehicleComeFromTheirTasksAndTheHoldIsReleased) {
+    struct Case {
+        bool vehicle;
+        uint64_t native;
+        int type;
+        uint32_t typeIndex;
+    };
+    for (const Case& c : {Case{false, kCreatePedTask, SIM_PED, 1400}, Case{true, kCreateVehicleTask, SIM_VEHICLE, 18}}) {
+        const Created made = createIn(c.vehicle);
+        ASSERT_TRUE(made.ok) << made.error;
+        EXPECT_EQ(sim_entityType(made.entity), c.type);
+        EXPECT_EQ(sim_entityModel(made.entity), c.vehicle ? kCarModel : kPedModel);
+        EXPECT_EQ(sim_entityHeading(made.entity), 45.0f);
+        Vec3 at;
+        sim_entityPosition(made.entity, &at);
+        EXPECT_EQ(at.z, 31.0f);
+        EXPECT_EQ(sim_scriptTaskCount(1), 0) << "the hold is released";
+        const std::vector<uint64_t> words = pushed(c.native);
+        ASSERT_EQ(words.size(), 14u);
+        EXPECT_EQ(words[13], c.typeIndex);
+        EXPECT_EQ(words[c.vehicle ? 10 : 9], c.vehicle ? 0xBF80000000000000ULL : 0xFF0F0403ULL);
+    }
+}
+
+TEST_F(ScriptTaskTest, TaskTypesAreFoundInEveryTableAndBlock) {
+    uint64_t program = 0;
+    uint32_t ped = 0, vehicle = 0, none = 1;
+    runInWorker([&] {
+        program = spawn::findScriptProgram();
+        ped = spawn::findTaskType(program, kPedTaskType);
+        vehicle = spawn::findTaskType(program, kVehicleTaskType);
+        none = spawn::findTaskType(program, 0x1111222233334444ULL);
+    });
+    ASSERT_NE(program, 0u);
+    EXPECT_EQ(ped, 1400u);
+    EXPECT_EQ(vehicle, 18u);
+    EXPECT_EQ(none, 0u);
+}
+
+TEST_F(ScriptTaskTest, ANewTlsSlotIsLoggedOnceAndRemembered) {
+    sim_setScriptTlsSlot(27);
+    ASSERT_TRUE(createIn(false).ok);
+    ASSERT_TRUE(createIn(true).ok);
+    sim_setScriptTlsSlot(20);
+    EXPECT_EQ(spawn::tlsSlot(), 27);
+    const int line = sim_findLog("spawn: the game's TLS slot is 27 (RiriVode assumes 16)", 0);
+    EXPECT_GE(line, 0);
+    EXPECT_EQ(sim_findLog("TLS slot is", line + 1), -1);
+}
+
+TEST_F(ScriptTaskTest, OtherBuildsAndImagesAreRefusedBeforeAnyGameCall) {
+    struct Case {
+        const char* what;
+        uint32_t build, stamp, size;
+        bool image;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another build", 0x6B000000, kKnownBuild, kKnownSize, true, "only build 1.0.2.1 is known"},
+        {"another time stamp", kKnownBuild, 0x6B000000, kKnownSize, true, "needs game build 1.0.2.1"},
+        {"another size", kKnownBuild, kKnownBuild, kKnownSize + 0x1000, true, "needs game build 1.0.2.1"},
+        {"no image", kKnownBuild, kKnownBuild, kKnownSize, false, "game image not found"},
+    };
+    const Entity ped = addPed();
+    for (const Case& c : cases) {
+        sim_setGameVersion(c.build);
+        sim_setGameImage(c.stamp, c.size);
+        if (!c.image) sim_dropGameImage();
+        const int tasks = sim_scriptTaskCount(0);
+        const int queries = sim_virtualQueryCount();
+        const Created made = createIn(false);
+        std::string given;
+        bool gave = true;
+        runInWorker([&] { gave = spawn::giveItem(ped, kItem, 1, &given); });
+        EXPECT_FALSE(made.ok) << c.what;
+        EXPECT_EQ(made.error, c.reason) << c.what;
+        EXPECT_FALSE(gave) << c.what;
+        EXPECT_EQ(given, c.reason) << c.what;
+        EXPECT_EQ(sim_scriptTaskCount(0), tasks) << c.what;
+        if (c.build != kKnownBuild) {
+            EXPECT_EQ(sim_virtualQueryCount(), queries) << c.what;
+        }
+    }
+}
+
+TEST_F(ScriptTaskTest, ACreationEndsOnlyAtStatusFive) {
+    struct Case {
+        int frames, status, refused;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {2, 5, 1, "the game refused it"},
+        {-1, 5, 0, "not done after 300 frames"},
+        {2, 6, 0, "not done after 300 frames"},
+    };
+    for (const Case& c : cases) {
+        sim_setScriptTaskOutcome(c.frames, c.status, c.refused);
+        const int peds = sim_entityCount(SIM_PED);
+        const int from = sim_logCount();
+        const Created made = createIn(false);
+        EXPECT_FALSE(made.ok);
+        EXPECT_EQ(made.error, c.reason);
+        EXPECT_EQ(made.entity, Entity{});
+        EXPECT_EQ(sim_entityCount(SIM_PED), peds);
+        const bool timedOut = c.refused == 0;
+        EXPECT_EQ(sim_findLog("spawn: ped still running after 300 frames (left pinned)", from) >= 0, timedOut);
+    }
+}
+
+TEST_F(ScriptTaskTest, GivingAnItemEndsAtStatusFiveOrAboveOrCountsAfterNinetyFrames) {
+    struct Case {
+        int frames, status, hold;
+        bool given;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {2, 5, 1, true, ""},
+        {2, 7, 1, false, "status 7"},
+        {-1, 5, 1, true, "still running"},
+        {2, 5, 0, false, "couldn't hold the task (pin gave no handle)"},
+    };
+    for (const Case& c : cases) {
+        sim_setScriptTaskOutcome(c.frames, c.status, 0);
+        sim_setTaskHoldGivesHandle(c.hold);
+        const Entity ped = addPed();
+        const int from = sim_logCount();
+        bool gave = !c.given;
+        std::string reason;
+        const int frames = runInWorker([&] { gave = spawn::giveItem(ped, kItem, 3, &reason); });
+        EXPECT_EQ(gave, c.given) << c.reason;
+        EXPECT_EQ(reason, c.reason);
+        const std::vector<uint64_t> words = pushed(kGiveItemTask);
+        ASSERT_EQ(words.size(), 10u);
+        EXPECT_EQ(words[5], 0xFFFFFFFF00000003ULL);
+        EXPECT_EQ(words[9], 18u);
+        if (c.hold) {
+            EXPECT_GE(sim_findLog("give item 1234ABCD: frame 0 status 1", from), 0);
+        }
+        if (c.frames < 0) {
+            EXPECT_GE(frames, 90);
+        }
+        sim_runFrames(3);
+        EXPECT_EQ(sim_pedItemCount(ped), c.given && c.frames >= 0 ? 1 : 0);
+    }
+}
+
+TEST_F(ScriptTaskTest, AFaultInAnyGameRoutineSwitchesThePathOffForThatImage) {
+    for (int stub : {SIM_STUB_SCRIPT_PROGRAM, SIM_STUB_TASK_HOLD, SIM_STUB_TASK_RELEASE}) {
+        sim_setGameImage(kKnownBuild, kKnownSize);
+        sim_setGameStubFault(stub, 1);
+        const int from = sim_logCount();
+        createIn(false);
+        const Created later = createIn(true);
+        EXPECT_FALSE(later.ok) << stub;
+        EXPECT_EQ(later.error, kSwitchedOff) << stub;
+        const int line = sim_findLog("script-task creation is off for this session", from);
+        EXPECT_GE(line, 0) << stub;
+        EXPECT_EQ(sim_findLog("script-task creation is off", line + 1), -1) << stub;
+        sim_setGameStubFault(stub, 0);
+    }
+    sim_setGameImage(kKnownBuild, kKnownSize);
+    EXPECT_TRUE(createIn(true).ok) << "a new image is judged afresh";
+}
+
+}  // namespace

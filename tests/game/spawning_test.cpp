@@ -1,0 +1,172 @@
+#include "game/spawning.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game_support.h"
+#include "sim.h"
+
+namespace {
+
+using game_support::addPed;
+using game_support::addVehicle;
+using game_support::runInWorker;
+
+constexpr uint32_t kKnownSize = game_support::TaskPathTest::kKnownSize;
+constexpr ModelKey kPedModel = 0x00A1A1A1A1A1A1A1ULL;
+constexpr ModelKey kCarModel = 0x00B2B2B2B2B2B2B2ULL;
+constexpr uint64_t kSetEntityVisible = 0x37B27ED0E86B4B03ULL;
+constexpr uint64_t kMissionEntityMark = 0xF7D1A79123E63D77ULL;
+constexpr uint64_t kDeletePed = 0x066C9A3A33F10EBFULL;
+constexpr uint64_t DELETE_VEHICLE = 0x73B58F071DF56F62ULL;
+constexpr uint64_t kDeleteEntity = 0x42E65B68B32C7387ULL;
+
+using SpawningTest = game_support::TaskPathTest;
+
+bool create(bool vehicle, Entity* out) {
+    const Vec3 at{5, 6, 30, 0};
+    return vehicle ? game::createVehicle(kCarModel, at, 90, out) : game::createPed(kPedModel, at, 90, out);
+}
+
+TEST_F(SpawningTest, TheScriptTaskComesFirstAndItsEntityIsVisibleAndOwn) {
+    for (bool vehicle : {false, true}) {
+        const int before = sim_entityCount(0);
+        const uint64_t visibleCalls = sim_nativeCallsOf(kSetEntityVisible);
+        Entity made;
+        bool ok = false;
+        runInWorker([&] { ok = create(vehicle, &made); });
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(sim_entityType(made), vehicle ? SIM_VEHICLE : SIM_PED);
+        EXPECT_TRUE(game::isOwnSpawn(made));
+        EXPECT_EQ(sim_nativeCallsOf(kSetEntityVisible), visibleCalls + 1);
+        EXPECT_EQ(sim_entityCount(0), before + 1);
+        EXPECT_EQ(sim_findLog("trying RiriVode's", 0), -1);
+    }
+}
+
+TEST_F(SpawningTest, RiriVodeCreatesWhenTheTaskPathFailsAndNoSecondEntityStays) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"another time stamp", [] { sim_setGameImage(0x6B000000, kKnownSize); }, "needs game build 1.0.2.1"},
+        {"a fault in the hold routine", [] { sim_setGameStubFault(SIM_STUB_TASK_HOLD, 1); },
+         "switched off after a fault this session (RiriVode.log)"},
+        {"a task that times out", [] { sim_setScriptTaskOutcome(320, 5, 0); }, "not done after 300 frames"},
+    };
+    for (const Case& c : cases) {
+        for (bool vehicle : {false, true}) {
+            SpawningTest::setGameAsKnown();
+            c.arrange();
+            const int type = vehicle ? SIM_VEHICLE : SIM_PED;
+            const int before = sim_entityCount(type);
+            const int from = sim_logCount();
+            Entity made;
+            bool ok = false;
+            runInWorker([&] { ok = create(vehicle, &made); });
+            ASSERT_TRUE(ok) << c.what;
+            EXPECT_TRUE(game::isOwnSpawn(made)) << c.what;
+            const std::string line = std::string(vehicle ? "create vehicle 0x00B2B2B2B2B2B2B2: " : "create ped 0x00A1A1A1A1A1A1A1: ") +
+                                     c.reason + (vehicle ? "; trying RiriVode's spawnVehicle" : "; trying RiriVode's spawnPed");
+            EXPECT_GE(sim_findLog(line.c_str(), from), 0) << c.what;
+            // Whatever the given-up task makes later is taken away again.
+            for (int frame = 0; frame < 40; ++frame) runInWorker(game::collectLateSpawns);
+            EXPECT_EQ(sim_runningScriptTaskCount(), 0) << c.what;
+            EXPECT_EQ(sim_entityCount(type), before + 1) << c.what << (vehicle ? " (vehicle)" : " (ped)");
+            EXPECT_TRUE(sim_entityExists(made)) << c.what;
+        }
+    }
+}
+
+TEST_F(SpawningTest, NothingIsKeptWhenBothPathsFail) {
+    sim_setGameVersion(0x6B000000);
+    const size_t listed = game::spawnedList().size();
+    Entity made{1, 2};
+    EXPECT_FALSE(game::createPed(0, Vec3{}, 0, &made));
+    EXPECT_EQ(made, Entity{});
+    EXPECT_EQ(game::spawnedList().size(), listed);
+}
+
+TEST_F(SpawningTest, TheListIsSweptFrom256AndCappedAt512) {
+    sim_setGameVersion(0x6B000000);
+    for (const Entity& entity : game::spawnedList()) sim_removeEntity(entity);
+    const auto anyGone = [] {
+        const std::vector<Entity>& list = game::spawnedList();
+        return std::any_of(list.begin(), list.end(), [](const Entity& e) { return !sim_entityExists(e); });
+    };
+    Entity made;
+    while (game::spawnedList().size() < 300 || anyGone()) ASSERT_TRUE(create(false, &made));
+    ASSERT_EQ(game::spawnedList().size(), 300u);
+    const std::vector<Entity> first(game::spawnedList().begin(), game::spawnedList().begin() + 100);
+    for (const Entity& entity : first) sim_removeEntity(entity);
+    ASSERT_TRUE(create(false, &made));
+    EXPECT_EQ(game::spawnedList().size(), 201u);
+    while (game::spawnedList().size() < 511) ASSERT_TRUE(create(true, &made));
+    ASSERT_TRUE(create(true, &made));
+    EXPECT_EQ(game::spawnedList().size(), 512u);
+    EXPECT_TRUE(game::isOwnSpawn(made));
+    EXPECT_TRUE(create(true, &made)) << "a full list doesn't fail a creation";
+    EXPECT_EQ(game::spawnedList().size(), 512u);
+    EXPECT_FALSE(game::isOwnSpawn(made));
+    for (const Entity& entity : game::spawnedList()) sim_removeEntity(entity);
+}
+
+TEST_F(SpawningTest, AQuietPedIsStillOwn) {
+    Entity made;
+    bool ok = false;
+    runInWorker([&] { ok = game::createPedQuietly(kPedModel, Vec3{1, 1, 30, 0}, 0, &made); });
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(game::isOwnSpawn(made));
+    EXPECT_FALSE(game::creationIsQuiet());
+}
+
+TEST_F(SpawningTest, DeletingUsesTheEntitysOwnNativeAndNeverTakesThePlayer) {
+    struct Case {
+        const char* what;
+        std::function<Entity()> make;
+        bool deletable;
+        uint64_t native;
+        bool gone;
+    };
+    const Vec3 at{};
+    const std::vector<Case> cases = {
+        {"ped", [] { return addPed(); }, true, kDeletePed, true},
+        {"vehicle", [] { return addVehicle(); }, true, DELETE_VEHICLE, true},
+        {"object", [&] { return sim_addEntity(SIM_OBJECT, 0x3003, &at, 0); }, true, kDeleteEntity, true},
+        {"a ped the game keeps", [] { return addPed(); }, false, kDeletePed, false},
+    };
+    for (const Case& c : cases) {
+        Entity entity = c.make();
+        sim_setEntityDeletable(entity, c.deletable);
+        const Entity kept = entity;
+        const uint64_t marks = sim_nativeCallsOf(kMissionEntityMark);
+        const uint64_t typed = sim_nativeCallsOf(c.native);
+        const uint64_t generic = sim_nativeCallsOf(kDeleteEntity);
+        EXPECT_EQ(game::deleteEntity(entity), c.gone) << c.what;
+        EXPECT_EQ(entity, c.gone ? Entity{} : kept) << c.what;
+        EXPECT_EQ(sim_entityExists(kept) != 0, !c.gone) << c.what;
+        EXPECT_EQ(sim_nativeCallsOf(kMissionEntityMark), marks + 1) << c.what;
+        EXPECT_GE(sim_nativeCallsOf(c.native), typed + 1) << c.what;
+        if (!c.gone) {
+            EXPECT_EQ(sim_nativeCallsOf(kDeleteEntity), generic + 1) << "tried once more";
+        }
+        sim_removeEntity(kept);
+    }
+    Entity player = sim_playerPed();
+    const Entity kept = player;
+    EXPECT_FALSE(game::deleteEntity(player));
+    EXPECT_EQ(player, kept);
+    EXPECT_TRUE(sim_entityExists(kept));
+    Entity vanished = addPed();
+    sim_removeEntity(vanished);
+    EXPECT_TRUE(game::deleteEntity(vanished));
+    EXPECT_EQ(vanished, Entity{});
+}
+
+}  // namespace
