@@ -39,8 +39,8 @@ struct Mask {
 // The frame's request.
 Mask frameMask;
 bool maskDirty = false;
-// What RiriVode's blockGameInput got this frame and last: the hook keeps what it was last told, so
-// it is given back once when a frame keeps nothing.
+// What the frame's callers asked RiriVode's blockGameInput to keep so far, and what it was last told:
+// the hook keeps that until told otherwise, so a frame that keeps nothing tells it once.
 uint32_t hookMaskNow = 0;
 uint32_t handedToHook = 0;
 
@@ -65,7 +65,9 @@ bool startsWithNoCase(const wchar_t* text, const wchar_t* prefix) {
     return true;
 }
 
-bool equalNoCase(const wchar_t* a, const wchar_t* b) { return startsWithNoCase(a, b) && std::wcslen(a) == std::wcslen(b); }
+bool equalNoCase(const wchar_t* a, const wchar_t* b) {
+    return startsWithNoCase(a, b) && std::wcslen(a) == std::wcslen(b);
+}
 
 bool startsWithNoCase(const char* text, const char* prefix) {
     for (; *prefix; ++text, ++prefix) {
@@ -198,10 +200,12 @@ bool keepKeyFromGame(int vk) {
 
 void handOverKeyMask() {
     hookMaskNow = 0;
-    if (!block || !maskDirty) return;
-    // Whole aligned words, the deadline last: a stub reads either the old mask or the new one.
-    std::memcpy(block->mask, frameMask.bytes, sizeof block->mask);
-    block->deadline = GetTickCount64() + kMaskHoldMs;
+    if (!maskDirty) return;
+    if (block) {
+        // The mask first, then its new deadline: no stub hides keys for longer than they were kept.
+        std::memcpy(block->mask, frameMask.bytes, sizeof block->mask);
+        block->deadline = GetTickCount64() + kMaskHoldMs;
+    }
     frameMask = Mask{};
     maskDirty = false;
 }
@@ -253,7 +257,8 @@ void hookLayerImports() {
                   key.c_str(), hooked, exeFileName().c_str());
     }
     if (hookRuns == kHookRuns && menuKeysOnly && keyboardHooked == 0)
-        util::log("keyboard: none of the layer's keyboard imports found: the menu keeps the whole keyboard from the game");
+        util::log(
+            "keyboard: none of the layer's keyboard imports found: the menu keeps the whole keyboard from the game");
 }
 
 }  // namespace pads

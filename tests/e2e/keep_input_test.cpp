@@ -143,6 +143,32 @@ TEST(KeepInput, WithMenuKeysOnlyOffNoImportIsHookedAndRiriVodeKeepsTheWholeKeybo
     FreeLibrary(layer.module);
 }
 
+// The layer's import tables can't be read (its import directory's page is made no-access): the step
+// stops for the run with its log line, and the open menu keeps the whole keyboard through RiriVode.
+TEST(KeepInput, AFaultWhileLookingAtTheLayersImportsStopsTheStep) {
+    const std::wstring folder = session::prepare("keep-input-fault");
+    const Layer layer = loadLayer();
+    ASSERT_NE(layer.module, nullptr);
+    auto* base = reinterpret_cast<uint8_t*>(layer.module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    void* imports = base + nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    DWORD previous = 0;
+    ASSERT_TRUE(VirtualProtect(imports, 1, PAGE_NOACCESS, &previous));
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(60 * 25);
+    EXPECT_EQ(session::logCount("pads: a fault while looking at the layer's imports: no Xbox pad emulation, and the "
+                                "menu keeps the whole keyboard from the game"),
+              1);
+    EXPECT_EQ(session::logCount("keyboard import(s)"), 0);
+    sim_tapKey(kMenuKey);
+    sim_runFrames(2);
+    EXPECT_EQ(sim_blockedInput(), 3u);
+    sim_reset();
+    VirtualProtect(imports, 1, previous, &previous);
+    FreeLibrary(layer.module);
+}
+
 // The step looks for layer modules 12 times, 10 s apart: a module loaded within that time gets stubs,
 // one loaded after it doesn't, and a run that never found any says so once at its 12th look.
 TEST(KeepInput, LayerModulesAreLookedForTwelveTimesTenSecondsApart) {
@@ -151,7 +177,11 @@ TEST(KeepInput, LayerModulesAreLookedForTwelveTimesTenSecondsApart) {
         int loadAfterSeconds;  // -1: no layer module at all
         bool hooked;
     };
-    const Case cases[] = {{"keep-input-late", 25, true}, {"keep-input-too-late", 125, false}, {"keep-input-none", -1, false}};
+    const Case cases[] = {
+        {"keep-input-late", 25, true},
+        {"keep-input-too-late", 125, false},
+        {"keep-input-none", -1, false},
+    };
     for (const Case& c : cases) {
         const std::wstring folder = session::prepare(c.name);
         ASSERT_NE(session::loadPlugin(folder), nullptr);

@@ -91,7 +91,8 @@ Fn placeIn(void*& slot, pads::KeyStub stub, void* real, pads::KeyMaskBlock*& blo
 TEST(KeyFilters, TheKeyStateStubAnswersUpForAMaskedKeyWhileTheDeadlineLiesAhead) {
     pads::KeyMaskBlock* block = nullptr;
     void* slot = nullptr;
-    auto keyState = placeIn<SHORT(WINAPI*)(int)>(slot, pads::KeyStubKeyState, reinterpret_cast<void*>(everyKeyDown), block);
+    auto keyState =
+        placeIn<SHORT(WINAPI*)(int)>(slot, pads::KeyStubKeyState, reinterpret_cast<void*>(everyKeyDown), block);
     ASSERT_NE(block, nullptr);
     struct Case {
         int vk;
