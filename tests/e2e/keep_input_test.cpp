@@ -75,20 +75,20 @@ TEST(KeepInput, WithTheMenuOpenTheLayerSeesItsKeysUpAndWASDAsTheyAre) {
     for (int i = 4; i < kImports; ++i) EXPECT_EQ(layer.importTarget(i), before[i]) << i;
 
     sim_tapKey(kMenuKey);
-    hold({VK_UP, VK_NUMPAD8, VK_RETURN, 'W', 'A', 'S', 'D'});
+    hold({VK_UP, VK_NUMPAD8, VK_DOWN, 'W', 'A', 'S', 'D'});
     sim_runFrames(2);
     EXPECT_EQ(sim_blockedInput(), 2u);  // only the pads: the keyboard goes through the layer's filter
-    for (DWORD vk : {DWORD{VK_UP}, DWORD{VK_NUMPAD8}, DWORD{VK_RETURN}}) EXPECT_EQ(layer.sees(vk), 0) << vk;
+    for (DWORD vk : {DWORD{VK_UP}, DWORD{VK_NUMPAD8}, DWORD{VK_DOWN}}) EXPECT_EQ(layer.sees(vk), 0) << vk;
     for (DWORD vk : {DWORD{'W'}, DWORD{'A'}, DWORD{'S'}, DWORD{'D'}}) EXPECT_EQ(layer.sees(vk), 3) << vk;
 
-    letGo({VK_UP, VK_NUMPAD8, VK_RETURN});
+    letGo({VK_UP, VK_NUMPAD8, VK_DOWN});
     sim_tapKey(kMenuKey);
     sim_runFrames(2);
     EXPECT_EQ(sim_blockedInput(), 0u);
-    hold({VK_UP, VK_RETURN});
+    hold({VK_UP, VK_DOWN});
     sim_runFrames(30);  // half a second: the last mask's 400 ms are over
-    for (DWORD vk : {DWORD{VK_UP}, DWORD{VK_RETURN}, DWORD{'W'}, DWORD{'D'}}) EXPECT_EQ(layer.sees(vk), 3) << vk;
-    letGo({VK_UP, VK_RETURN, 'W', 'A', 'S', 'D'});
+    for (DWORD vk : {DWORD{VK_UP}, DWORD{VK_DOWN}, DWORD{'W'}, DWORD{'D'}}) EXPECT_EQ(layer.sees(vk), 3) << vk;
+    letGo({VK_UP, VK_DOWN, 'W', 'A', 'S', 'D'});
     sim_reset();
     FreeLibrary(layer.module);
 }
