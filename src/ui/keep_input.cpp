@@ -1,5 +1,5 @@
 // The frame's keep-from-game request and the layer-import step. Sections: the request; the mask
-// hand-over; which modules are the layer's; hooking one module's imports; the step.
+// hand-over and the keyboard check; which modules are the layer's; the step.
 #include "ui/keep_input.h"
 
 #include <windows.h>
@@ -9,12 +9,14 @@
 #include <cwchar>
 
 #include "core/guard.h"
+#include "core/instance.h"
 #include "core/log.h"
 #include "core/ririvode.h"
 #include "core/runtime.h"
 #include "game/memory.h"
 #include "ui/hotkeys.h"
 #include "ui/key_filters.h"
+#include "ui/keyboard.h"
 #include "ui/layers.h"
 
 namespace {
@@ -30,6 +32,9 @@ constexpr int kHookRuns = 12;           // layer modules loaded later than ~110 
 constexpr uint64_t kHookEveryMs = 10000;
 constexpr int kMaxDescriptors = 512;
 constexpr int kMaxEntries = 4096;
+constexpr int kKeyboardChecks = 8;
+constexpr uint64_t kKeyboardCheckEveryMs = 1500;
+constexpr int kCheckedKeys[] = {'W', 'S', 'A', 'D'};
 
 struct Mask {
     uint8_t bytes[32] = {};
@@ -39,6 +44,7 @@ struct Mask {
 // The frame's request.
 Mask frameMask;
 bool maskDirty = false;
+bool menuKeysKept = false;  // only the menu's keys, through the filter
 // What the frame's callers asked RiriVode's blockGameInput to keep so far, and what it was last told:
 // the hook keeps that until told otherwise, so a frame that keeps nothing tells it once.
 uint32_t hookMaskNow = 0;
@@ -54,6 +60,14 @@ int hookRuns = 0;
 uint64_t nextHookRun = 0;
 bool hookStopped = false;
 int keyboardHooked = 0;  // the most keyboard slots found holding our stubs in one walk
+// The first GetAsyncKeyState slot of the game executable that holds our stub: the keyboard check
+// reads through it what the layer reads.
+void** exeAsyncKeyStateSlot = nullptr;
+
+// The keyboard check.
+int keyboardChecks = 0;
+uint64_t nextKeyboardCheck = 0;
+bool keyboardCheckStopped = false;
 
 bool keyboardFilterInPlace() { return keyboardHooked > 0; }
 
@@ -114,7 +128,7 @@ pads::KeyStub keyStubFor(const char* name) {
 
 // Every slot of the module's import tables that imports a keyboard read by name gets a keyboard
 // stub; the count of slots that hold one now. The xinput descriptors are the emulated pad's.
-int hookModuleImports(uint8_t* base) {
+int hookModuleImports(uint8_t* base, bool isExe) {
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     if (!carry::isReadableRange(reinterpret_cast<uint64_t>(base), sizeof *dos) || dos->e_magic != IMAGE_DOS_SIGNATURE)
         return 0;
@@ -141,6 +155,8 @@ int hookModuleImports(uint8_t* base) {
             void** slot = reinterpret_cast<void**>(&slots[i].u1.Function);
             if (pads::placeKeyFilter(slot, stub, nullptr, block) == pads::Placed::Refused) continue;
             ++hooked;
+            if (isExe && !exeAsyncKeyStateSlot && std::strcmp(name, "GetAsyncKeyState") == 0)
+                exeAsyncKeyStateSlot = slot;
         }
     }
     return hooked;
@@ -150,14 +166,50 @@ int hookModuleImports(uint8_t* base) {
 int hookLayerModules() {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
     if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    const HMODULE exe = GetModuleHandleW(nullptr);
     int hooked = 0;
     MODULEENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry))
         if (pads::isLayerModule(entry.hModule, entry.szExePath))
-            hooked += hookModuleImports(entry.modBaseAddr);
+            hooked += hookModuleImports(entry.modBaseAddr, entry.hModule == exe);
     CloseHandle(snapshot);
     return hooked;
+}
+
+const char* downOrUp(SHORT state) { return (state & 0x8000) ? "down" : "UP"; }
+
+// The line for support of what the layer and Windows say about a held key while the menu keeps only
+// its own keys. The game's GameInput readings are read once its tables carry filters of ours; until
+// then the system has none.
+void keyboardCheck() {
+    if (!menuKeysKept || keyboardCheckStopped || keyboardChecks >= kKeyboardChecks) return;
+    int key = 0;
+    for (int vk : kCheckedKeys)
+        if (ui::keyDown(vk)) {
+            key = vk;
+            break;
+        }
+    if (key == 0) return;
+    const uint64_t now = GetTickCount64();
+    if (now < nextKeyboardCheck) return;
+    nextKeyboardCheck = now + kKeyboardCheckEveryMs;
+    ++keyboardChecks;
+    const char* layerSays = "not found";
+    const char* windowsSays = "UP";
+    const bool read = guard::run([&] {
+        using KeyState = SHORT(WINAPI*)(int);
+        if (exeAsyncKeyStateSlot) layerSays = downOrUp(reinterpret_cast<KeyState>(*exeAsyncKeyStateSlot)(key));
+        windowsSays = downOrUp(GetAsyncKeyState(key));
+    });
+    if (!read) {
+        keyboardCheckStopped = true;
+        util::log("keyboard check: a fault reading the layer's input; no more checks this run");
+        return;
+    }
+    util::log("keyboard check (menu open, %c held): the layer's GetAsyncKeyState says %s; Windows' (through "
+              "RiriVode) %s; the game's keyboard reading: %s; the game's pad: %s",
+              key, layerSays, windowsSays, "no keyboard reading", "no pad reading");
 }
 
 }  // namespace
@@ -178,6 +230,7 @@ void keepInputFromGame(uint32_t flags) {
             const int menuKey = ui::hotkeyKey(ui::HotkeyMenu);
             if (menuKey >= 1 && menuKey <= 255) frameMask.set(menuKey);
             maskDirty = true;
+            menuKeysKept = true;
         } else {
             toHook |= kKeepKeyboard;
         }
@@ -199,6 +252,8 @@ bool keepKeyFromGame(int vk) {
 // ---- the mask hand-over ------------------------------------------------------------------------------
 
 void handOverKeyMask() {
+    keyboardCheck();
+    menuKeysKept = false;
     hookMaskNow = 0;
     if (!maskDirty) return;
     if (block) {
@@ -226,7 +281,8 @@ int keyboardImportsHooked() { return keyboardHooked; }
 bool isLayerModule(HMODULE module, const std::wstring& path) {
     if (!module) return false;
     if (module == GetModuleHandleW(nullptr) || reinterpret_cast<uintptr_t>(module) == getGameBase()) return true;
-    if (module == main::moduleHandle()) return false;
+    // Another copy of this plug-in (loaded, waiting or older) is ours, not the layer's.
+    if (module == main::moduleHandle() || instance::classifyModule(module) != 0) return false;
     const std::wstring& folder = gamePath().folder;
     if (folder.empty() || !startsWithNoCase(path.c_str(), folder.c_str())) return false;
     const wchar_t* name = fileNameOf(path);

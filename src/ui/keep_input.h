@@ -26,8 +26,9 @@ void keepInputFromGame(uint32_t flags);
 // Keeps one more key this frame through the layer's filter; false, and nothing done, for a key
 // outside 1-255, with menu_keys_only off, or without a keyboard filter in place.
 bool keepKeyFromGame(int vk);
-// The first step of a frame: hands the mask the last frame collected to the filter stubs (hidden
-// for 400 ms more) and starts a new frame's request.
+// The first step of a frame: logs the keyboard check while the last frame kept only the menu's keys
+// and W, S, A or D is held (at most 8 times, 1.5 s apart), hands the mask the last frame collected to
+// the filter stubs (hidden for 400 ms more) and starts a new frame's request.
 void handOverKeyMask();
 // Puts the keyboard filters into the layer modules' imports: at most 12 times, 10 s apart, the first
 // time at once. A fault while looking stops it for the run.
@@ -40,7 +41,7 @@ void releaseInputToGame();
 // the whole keyboard through RiriVode.
 void setMenuKeysOnly(bool on);
 // A module is the layer's: the game executable, the game image, or a module in the executable's
-// folder (or below it) that isn't an xinput DLL, RiriVode.dll, SDL3.dll or this plug-in.
+// folder (or below it) that isn't an xinput DLL, RiriVode.dll, SDL3.dll or a copy of this plug-in.
 bool isLayerModule(HMODULE module, const std::wstring& path);
 // Keyboard import slots holding a stub of ours, the most found in one walk.
 int keyboardImportsHooked();

@@ -143,6 +143,30 @@ TEST(KeepInput, WithMenuKeysOnlyOffNoImportIsHookedAndRiriVodeKeepsTheWholeKeybo
     FreeLibrary(layer.module);
 }
 
+// While the menu keeps only its keys and W, S, A or D is held, a line for support says what the layer
+// and Windows read: at most 8 of them, 1.5 s apart.
+TEST(KeepInput, TheKeyboardCheckLogsWhatTheLayerAndWindowsSayOfAHeldKey) {
+    const std::wstring folder = session::prepare("keep-input-check");
+    const Layer layer = loadLayer();
+    ASSERT_NE(layer.module, nullptr);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+    hold({'S'});
+    sim_runFrames(60);
+    EXPECT_EQ(session::logCount("keyboard check"), 0);  // the menu is closed
+    sim_tapKey(kMenuKey);
+    sim_runFrames(60);  // one second
+    EXPECT_EQ(session::logCount("keyboard check (menu open, S held): the layer's GetAsyncKeyState says not found; "
+                                "Windows' (through RiriVode) down; the game's keyboard reading: no keyboard reading; "
+                                "the game's pad: no pad reading"),
+              1);
+    sim_runFrames(60 * 20);
+    EXPECT_EQ(session::logCount("keyboard check ("), 8);
+    letGo({'S'});
+    sim_reset();
+    FreeLibrary(layer.module);
+}
+
 // The layer's import tables can't be read (its import directory's page is made no-access): the step
 // stops for the run with its log line, and the open menu keeps the whole keyboard through RiriVode.
 TEST(KeepInput, AFaultWhileLookingAtTheLayersImportsStopsTheStep) {

@@ -247,6 +247,36 @@ TEST(KeyFilters, ASlotWhoseTargetIsntReadableCodeIsLeftAlone) {
     EXPECT_EQ(pads::keyFilterAt(lookalike.data()), nullptr);
 }
 
+// ---- which modules are the layer's ---------------------------------------------------------------------
+
+std::wstring modulePath(HMODULE module) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(module, path, MAX_PATH);
+    return path;
+}
+
+TEST(KeepInput, TheLayersModulesAreTheExecutableAndTheGameFoldersOwnButNoCopyOfOurs) {
+    const std::wstring bin = session::binDir();
+    HMODULE layer = LoadLibraryW((bin + L"\\fixtures\\layer_input.dll").c_str());
+    HMODULE olderCopy = LoadLibraryW((bin + L"\\fixtures\\older_copy.dll").c_str());
+    ASSERT_TRUE(layer && olderCopy);
+    struct Case {
+        HMODULE module;
+        bool layers;
+    };
+    const Case cases[] = {
+        {GetModuleHandleW(nullptr), true},
+        {layer, true},
+        {GetModuleHandleW(L"RiriVode.dll"), false},
+        {olderCopy, false},
+        {GetModuleHandleW(L"kernel32.dll"), false},  // outside the game folder
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(pads::isLayerModule(cases[i].module, modulePath(cases[i].module)), cases[i].layers) << i;
+    FreeLibrary(olderCopy);
+    FreeLibrary(layer);
+}
+
 // ---- the request ---------------------------------------------------------------------------------------
 
 using LayerRead = int (*)(int);
@@ -281,9 +311,14 @@ TEST(KeepInput, WithTheLayersKeyboardHookedTheMenuKeepsOnlyItsKeys) {
     ASSERT_TRUE(asyncDown && stateDown && bytesDown && rawKey);
     const auto seen = [&](int vk) { return asyncDown(vk) + stateDown(vk) + bytesDown(vk); };  // 3: down in all
 
+    auto importTarget =
+        reinterpret_cast<void* (*)(int)>(reinterpret_cast<void*>(GetProcAddress(layer, "layerImportTarget")));
+    ASSERT_NE(importTarget, nullptr);
     pads::setMenuKeysOnly(true);
     pads::hookLayerImports();
-    EXPECT_EQ(pads::keyboardImportsHooked(), 4);
+    // The fixture's four keyboard reads; this executable's own GetAsyncKeyState import counts too.
+    EXPECT_GE(pads::keyboardImportsHooked(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_NE(pads::keyFilterAt(importTarget(i)), nullptr) << i;
 
     for (int vk : {VK_UP, VK_NUMPAD4, int{'W'}, int{'D'}, VK_F5, 255}) sim_keyDown(static_cast<DWORD>(vk));
     pads::handOverKeyMask();
