@@ -50,6 +50,12 @@ Layer loadLayer() {
     return layer;
 }
 
+// Ends a session that loaded the layer: the plug-ins go first, then the layer's module.
+void finish(const Layer& layer) {
+    sim_reset();
+    if (layer.module) FreeLibrary(layer.module);
+}
+
 void hold(std::initializer_list<DWORD> keys) {
     for (DWORD vk : keys) sim_keyDown(vk);
 }
@@ -89,8 +95,7 @@ TEST(KeepInput, WithTheMenuOpenTheLayerSeesItsKeysUpAndWASDAsTheyAre) {
     sim_runFrames(30);  // half a second: the last mask's 400 ms are over
     for (DWORD vk : {DWORD{VK_UP}, DWORD{VK_DOWN}, DWORD{'W'}, DWORD{'D'}}) EXPECT_EQ(layer.sees(vk), 3) << vk;
     letGo({VK_UP, VK_DOWN, 'W', 'A', 'S', 'D'});
-    sim_reset();
-    FreeLibrary(layer.module);
+    finish(layer);
 }
 
 TEST(KeepInput, ACopyLoadedLaterAdoptsTheStubsTheFirstOneLeft) {
@@ -122,8 +127,7 @@ TEST(KeepInput, ACopyLoadedLaterAdoptsTheStubsTheFirstOneLeft) {
     EXPECT_EQ(sim_blockedInput(), 2u);
     EXPECT_EQ(layer.sees(VK_UP), 0);
     letGo({VK_UP});
-    sim_reset();
-    FreeLibrary(layer.module);
+    finish(layer);
 }
 
 TEST(KeepInput, WithMenuKeysOnlyOffNoImportIsHookedAndRiriVodeKeepsTheWholeKeyboard) {
@@ -139,8 +143,7 @@ TEST(KeepInput, WithMenuKeysOnlyOffNoImportIsHookedAndRiriVodeKeepsTheWholeKeybo
     sim_tapKey(kMenuKey);
     sim_runFrames(2);
     EXPECT_EQ(sim_blockedInput(), 3u);
-    sim_reset();
-    FreeLibrary(layer.module);
+    finish(layer);
 }
 
 // While the menu keeps only its keys and W, S, A or D is held, a line for support says what the layer
@@ -163,8 +166,7 @@ TEST(KeepInput, TheKeyboardCheckLogsWhatTheLayerAndWindowsSayOfAHeldKey) {
     sim_runFrames(60 * 20);
     EXPECT_EQ(session::logCount("keyboard check ("), 8);
     letGo({'S'});
-    sim_reset();
-    FreeLibrary(layer.module);
+    finish(layer);
 }
 
 // The layer's import tables can't be read (its import directory's page is made no-access): the step
@@ -188,9 +190,8 @@ TEST(KeepInput, AFaultWhileLookingAtTheLayersImportsStopsTheStep) {
     sim_tapKey(kMenuKey);
     sim_runFrames(2);
     EXPECT_EQ(sim_blockedInput(), 3u);
-    sim_reset();
     VirtualProtect(imports, 1, previous, &previous);
-    FreeLibrary(layer.module);
+    finish(layer);
 }
 
 // The step looks for layer modules 12 times, 10 s apart: a module loaded within that time gets stubs,
@@ -220,8 +221,7 @@ TEST(KeepInput, LayerModulesAreLookedForTwelveTimesTenSecondsApart) {
                                     "keyboard from the game"),
                   c.hooked ? 0 : 1)
             << c.name;
-        sim_reset();
-        if (layer.module) FreeLibrary(layer.module);
+        finish(layer);
     }
 }
 
