@@ -1,6 +1,7 @@
 // Keyboard handlers, the pad and the hook's own keys. Key messages reach the handlers from a short
 // input thread of their own, as the hook delivers them outside the scripts.
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -34,8 +35,18 @@ bool isExtended(DWORD vk) {
     return std::find(std::begin(extended), std::end(extended), vk) != std::end(extended);
 }
 
+// The last key message, as GetRawInputData answers it for any input handle.
+struct RawKey {
+    bool any = false;
+    DWORD vk = 0;
+    BYTE scanCode = 0;
+    bool up = false;
+};
+RawKey lastRawKey;
+
 void deliver(DWORD vk, WORD repeats, BYTE scanCode, BOOL extended, BOOL withAlt, BOOL wasDownBefore, BOOL isUpNow) {
     if (vk < 256) held[vk] = !isUpNow;
+    lastRawKey = RawKey{true, vk, scanCode, isUpNow != FALSE};
     std::thread input([=] {
         // A handler may unregister itself, so it runs on a copy of the list.
         for (KeyboardHandler handler : handlersNow())
@@ -46,9 +57,51 @@ void deliver(DWORD vk, WORD repeats, BYTE scanCode, BOOL extended, BOOL withAlt,
 
 bool altHeld() { return held[VK_MENU] || held[VK_LMENU] || held[VK_RMENU]; }
 
+// The keyboard as a module of the game reads it through user32, from the keys the tests hold.
+SHORT WINAPI simulatedKeyState(int vk) {
+    return vk >= 0 && vk < 256 && held[vk] ? static_cast<SHORT>(0x8000) : 0;
+}
+
+BOOL WINAPI simulatedKeyboardState(PBYTE state) {
+    if (!state) return FALSE;
+    for (int vk = 0; vk < 256; ++vk) state[vk] = held[vk] ? 0x80 : 0;
+    return TRUE;
+}
+
+UINT WINAPI simulatedRawInputData(HRAWINPUT, UINT command, LPVOID data, PUINT size, UINT headerSize) {
+    constexpr UINT kKeyboardRecord = sizeof(RAWINPUTHEADER) + sizeof(RAWKEYBOARD);
+    if (!size || headerSize != sizeof(RAWINPUTHEADER) || command != RID_INPUT || !lastRawKey.any)
+        return static_cast<UINT>(-1);
+    if (!data) {
+        *size = kKeyboardRecord;
+        return 0;
+    }
+    if (*size < kKeyboardRecord) return static_cast<UINT>(-1);
+    RAWINPUT record{};
+    record.header.dwType = RIM_TYPEKEYBOARD;
+    record.header.dwSize = kKeyboardRecord;
+    record.header.wParam = RIM_INPUT;
+    record.data.keyboard.MakeCode = lastRawKey.scanCode;
+    record.data.keyboard.Flags = lastRawKey.up ? RI_KEY_BREAK : RI_KEY_MAKE;
+    record.data.keyboard.VKey = static_cast<USHORT>(lastRawKey.vk);
+    record.data.keyboard.Message = lastRawKey.up ? WM_KEYUP : WM_KEYDOWN;
+    std::memcpy(data, &record, kKeyboardRecord);
+    return kKeyboardRecord;
+}
+
 }  // namespace
 
 namespace input {
+
+void* keyboardCall(const char* name) {
+    static const redirect::Replacement entries[] = {
+        {"GetAsyncKeyState", reinterpret_cast<void*>(simulatedKeyState)},
+        {"GetKeyState", reinterpret_cast<void*>(simulatedKeyState)},
+        {"GetKeyboardState", reinterpret_cast<void*>(simulatedKeyboardState)},
+        {"GetRawInputData", reinterpret_cast<void*>(simulatedRawInputData)},
+    };
+    return redirect::replacementNamed(entries, name);
+}
 
 void dropRange(uintptr_t base, size_t size) {
     std::lock_guard<std::mutex> hold(handlersLock);
@@ -66,6 +119,7 @@ void reset() {
         handlers.clear();
     }
     std::fill(std::begin(held), std::end(held), false);
+    lastRawKey = RawKey{};
     pad = PadReport{};
     padConnected = false;
     blockedMask = 0;

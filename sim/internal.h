@@ -79,6 +79,9 @@ void stop();
 
 namespace input {
 void dropRange(uintptr_t base, size_t size);
+// The sim's answer to a user32 keyboard read of this name (GetAsyncKeyState, GetKeyState,
+// GetKeyboardState, GetRawInputData), null for any other name.
+void* keyboardCall(const char* name);
 void reset();
 }  // namespace input
 

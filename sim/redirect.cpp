@@ -1,8 +1,9 @@
 // Import redirection: a plug-in's import address table is patched so that its clock calls read the
 // virtual clock, its heap calls are counted on their way to the CRT it was linked against, its
 // toolhelp module walk is timed on its way to kernel32, its page queries are counted, its
-// GetForegroundWindow answers the window the sim has in front, its WinHTTP calls reach the sim's
-// scripted servers, and its GetProcAddress can be told that an export of this DLL is missing.
+// GetForegroundWindow answers the window the sim has in front, its user32 keyboard reads answer the
+// keys the tests hold, its WinHTTP calls reach the sim's scripted servers, and its GetProcAddress can
+// be told that an export of this DLL is missing.
 // The sim itself is never patched, so its own timing stays real.
 #include <windows.h>
 #include <tlhelp32.h>
@@ -224,7 +225,7 @@ void* replacementFor(DllKind kind, const char* name, void* current) {
         case kUser32:
             return std::strcmp(name, "GetForegroundWindow") == 0
                        ? reinterpret_cast<void*>(simulatedGetForegroundWindow)
-                       : nullptr;
+                       : input::keyboardCall(name);
         case kWinhttp:
             return http::replacement(name);
         case kOther:

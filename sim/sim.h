@@ -22,7 +22,7 @@ SIM_API void sim_reset();
 // of the host executable, also after sim_reset.
 SIM_API void sim_setGameFolder(const wchar_t* folder);
 SIM_API const wchar_t* sim_gameFolder();
-// LoadLibrary of a plug-in (DllMain runs), with its clock, heap, module-walk, foreground-window and
+// LoadLibrary of a plug-in (DllMain runs), with its clock, heap, module-walk, foreground-window, keyboard and
 // optional-export imports redirected to the sim. Null when it can't be loaded.
 SIM_API HMODULE sim_loadPlugin(const wchar_t* path);
 // Loads every *.asi of a folder in name order; the count loaded.

@@ -20,6 +20,7 @@
 #include "game/nearby.h"
 #include "game/spawning.h"
 #include "ui/hotkeys.h"
+#include "ui/keep_input.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/navigation.h"
@@ -50,6 +51,13 @@ void readPerfSwitch() {
     }
 }
 
+// The pads setting the keyboard filters follow; read here until the pads settings have their loader.
+void readMenuKeysOnly() {
+    util::Settings settings;
+    settings.load(settings::iniPath());
+    pads::setMenuKeysOnly(settings.getInt("menu_keys_only", 1) != 0);
+}
+
 void greet() {
     const uint32_t build = getGameVersion();
     const std::string menuKey = ui::keyName(ui::hotkeyKey(ui::HotkeyMenu));
@@ -75,6 +83,7 @@ void startUp() {
     settings::load();
     ui::setSettingsSaver(settings::save);
     readPerfSwitch();
+    readMenuKeysOnly();
     remember::load();
     models::load();
     ui::setRememberHooks(remember::snapshotPage, remember::markChanged);
@@ -92,6 +101,7 @@ struct FrameStep {
 
 // The steps that come before the frame's two hotkeys, in their fixed order.
 constexpr FrameStep kMenuSteps[] = {
+    {"pads::keepFromGame", [](double, float) { pads::handOverKeyMask(); pads::hookLayerImports(); }},
     {"ui::tick", [](double now, float dt) { ui::tick(now, dt); }},
 };
 

@@ -19,6 +19,7 @@
 #include "core/runtime.h"
 #include "ui/badges.h"
 #include "ui/draw.h"
+#include "ui/keep_input.h"
 #include "ui/keyboard.h"
 #include "ui/menu.h"
 #include "ui/menu_draw.h"
@@ -38,12 +39,6 @@ constexpr double kSeenSaveSeconds = 5.0;   // while the menu stays open the seen
 constexpr double kEscHeldSeconds = 0.25;   // a captured Esc still held keeps the game from keys this much longer
 constexpr int kEsc = 27;
 
-// What the menu asks to keep from the game: bit 0 the whole keyboard, bit 1 the pads, 0x100 only the
-// menu's own keys. RiriVode's blockGameInput takes bits 0 and 1.
-constexpr uint32_t kKeepKeyboard = 0x001;
-constexpr uint32_t kKeepPads = 0x002;
-constexpr uint32_t kKeepMenuKeys = 0x100;
-
 // The last entry is the page on screen; closing the menu keeps the stack, so it reopens there.
 std::vector<ui::NavEntry> stack;
 bool open = false;
@@ -60,8 +55,6 @@ double nextWindowCheck = 0.0;
 std::function<void(int, int)> pendingBinding;
 // Writes the global settings; handed in by the composition root, which owns settings.ini's keys.
 std::function<void()> saveSettings;
-// The mask RiriVode's blockGameInput last got from us, so it is given back exactly once.
-uint32_t handedToHook = 0;
 // Up and Down as the poll before this frame's left them: Windows' auto-repeat messages count as
 // presses in the key tables, and a held key must not wrap the selection round at the repeat rate.
 bool upHeldBefore = false;
@@ -106,31 +99,23 @@ bool anyButtonHeld() {
     return false;
 }
 
-// Without a layer filter that hides only the menu's own keys, keeping them keeps the whole keyboard
-// through RiriVode. The hook keeps what it was last told, so a frame that keeps nothing after one
-// that kept something tells it so once.
-void keepFromGame(uint32_t flags) {
-    const uint32_t mask = ((flags & (kKeepKeyboard | kKeepMenuKeys)) ? kKeepKeyboard : 0) | (flags & kKeepPads);
-    if (mask != 0 || handedToHook != 0) blockGameInput(mask);
-    handedToHook = mask;
-}
-
 void keepKeysFromGame(double now) {
     // A captured Esc held on would reach the game (its pause menu) the moment the capture ends.
     if (ui::consumedKey() == kEsc && ui::keyDown(kEsc)) keepAllUntil = std::max(keepAllUntil, now + kEscHeldSeconds);
     const bool keepAll = ui::isCapturingKey() || now < keepAllUntil;
     if (open || keepAll) {
-        keepFromGame(keepAll ? kKeepKeyboard | kKeepPads : kKeepMenuKeys | kKeepPads);
+        pads::keepInputFromGame(keepAll ? pads::kKeepKeyboard | pads::kKeepPads : pads::kKeepMenuKeys | pads::kKeepPads);
         return;
     }
     if (keepUntilReleased) {
         if (anyButtonHeld()) {
-            keepFromGame(kKeepMenuKeys | kKeepPads);
+            pads::keepInputFromGame(pads::kKeepMenuKeys | pads::kKeepPads);
             return;
         }
         keepUntilReleased = false;
     }
-    keepFromGame(0);
+    // Said every frame that keeps nothing, so that the game gets back what an earlier frame kept.
+    pads::keepInputFromGame(0);
 }
 
 void easeOpenFraction(float dt) {
@@ -390,7 +375,7 @@ void tick(double now, float dt) {
     if (textEntryActive()) {
         // Typing owns every key this frame: no navigation, and nothing reaches the game.
         textEntryTick();
-        keepFromGame(kKeepKeyboard | kKeepPads);
+        pads::keepInputFromGame(pads::kKeepKeyboard | pads::kKeepPads);
     } else {
         if (button(MenuButton::Menu).pressed) {
             if (open)
@@ -506,6 +491,6 @@ bool rowBindingPending() { return static_cast<bool>(pendingBinding); }
 
 void keepGameInputUntil(double deadline) { keepAllUntil = std::max(keepAllUntil, deadline); }
 
-void releaseGameInput() { keepFromGame(0); }
+void releaseGameInput() { pads::releaseInputToGame(); }
 
 }  // namespace ui

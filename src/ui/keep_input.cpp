@@ -1,0 +1,320 @@
+// The frame's keep-from-game request and the layer-import step. Sections: the request; the mask
+// hand-over and the keyboard check; which modules are the layer's; the step.
+#include "ui/keep_input.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstring>
+#include <cwchar>
+
+#include "core/guard.h"
+#include "core/instance.h"
+#include "core/log.h"
+#include "core/ririvode.h"
+#include "core/runtime.h"
+#include "game/memory.h"
+#include "ui/hotkeys.h"
+#include "ui/key_filters.h"
+#include "ui/keyboard.h"
+#include "ui/layers.h"
+
+namespace {
+
+// The menu's own keys, in this order: the arrows, Enter, Backspace, numpad 0, 2, 4, 5, 6, 8, minus.
+constexpr int kMenuKeys[] = {VK_UP,      VK_DOWN,    VK_LEFT,    VK_RIGHT,   VK_RETURN,  VK_BACK,     VK_NUMPAD0,
+                             VK_NUMPAD2, VK_NUMPAD4, VK_NUMPAD5, VK_NUMPAD6, VK_NUMPAD8, VK_OEM_MINUS};
+// Keeping the whole keyboard hides these keys; 255 is no key, and below 8 are the mouse buttons.
+constexpr int kFirstKeyboardKey = 8;
+constexpr int kLastKeyboardKey = 254;
+constexpr uint64_t kMaskHoldMs = 400;   // a kept key stays hidden this long after the last frame that kept it
+constexpr int kHookRuns = 12;           // layer modules loaded later than ~110 s get no filter
+constexpr uint64_t kHookEveryMs = 10000;
+constexpr int kMaxDescriptors = 512;
+constexpr int kMaxEntries = 4096;
+constexpr int kKeyboardChecks = 8;
+constexpr uint64_t kKeyboardCheckEveryMs = 1500;
+constexpr int kCheckedKeys[] = {'W', 'S', 'A', 'D'};
+
+struct Mask {
+    uint8_t bytes[32] = {};
+    void set(int vk) { bytes[vk >> 3] |= static_cast<uint8_t>(1u << (vk & 7)); }
+};
+
+// The frame's request.
+Mask frameMask;
+bool maskDirty = false;
+bool menuKeysKept = false;  // only the menu's keys, through the filter
+// What the frame's callers asked RiriVode's blockGameInput to keep so far, and what it was last told:
+// the hook keeps that until told otherwise, so a frame that keeps nothing tells it once.
+uint32_t hookMaskNow = 0;
+uint32_t handedToHook = 0;
+
+// The shared block the stubs read: made by this copy or adopted from a stub of a copy before.
+pads::KeyMaskBlock* block = nullptr;
+
+bool menuKeysOnly = true;
+
+// The layer-import step.
+int hookRuns = 0;
+uint64_t nextHookRun = 0;
+bool hookStopped = false;
+int keyboardHooked = 0;  // the most keyboard slots found holding our stubs in one walk
+// The first GetAsyncKeyState slot of the game executable that holds our stub: the keyboard check
+// reads through it what the layer reads.
+void** exeAsyncKeyStateSlot = nullptr;
+
+// The keyboard check.
+int keyboardChecks = 0;
+uint64_t nextKeyboardCheck = 0;
+bool keyboardCheckStopped = false;
+
+bool keyboardFilterInPlace() { return keyboardHooked > 0; }
+
+wchar_t lowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+bool startsWithNoCase(const wchar_t* text, const wchar_t* prefix) {
+    for (; *prefix; ++text, ++prefix)
+        if (lowerAscii(*text) != lowerAscii(*prefix)) return false;
+    return true;
+}
+
+bool equalNoCase(const wchar_t* a, const wchar_t* b) {
+    return startsWithNoCase(a, b) && std::wcslen(a) == std::wcslen(b);
+}
+
+bool startsWithNoCase(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix) {
+        const char a = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
+        if (a != *prefix) return false;
+    }
+    return true;
+}
+
+const wchar_t* fileNameOf(const std::wstring& path) {
+    const size_t cut = path.find_last_of(L"\\/");
+    return path.c_str() + (cut == std::wstring::npos ? 0 : cut + 1);
+}
+
+struct GamePath {
+    std::wstring folder;
+    std::wstring exeName;
+};
+
+// Told once, before any walk: the walk itself allocates nothing.
+const GamePath& gamePath() {
+    static const GamePath path = [] {
+        GamePath found;
+        ui::gamePath(found.folder, found.exeName);
+        return found;
+    }();
+    return path;
+}
+
+std::string exeFileName() {
+    std::string name;
+    for (wchar_t c : gamePath().exeName) name += c < 0x80 ? static_cast<char>(c) : '?';
+    return name;
+}
+
+// The stub a keyboard import of this name gets, or kKeyStubs for one left alone.
+pads::KeyStub keyStubFor(const char* name) {
+    if (std::strcmp(name, "GetAsyncKeyState") == 0 || std::strcmp(name, "GetKeyState") == 0)
+        return pads::KeyStubKeyState;
+    if (std::strcmp(name, "GetKeyboardState") == 0) return pads::KeyStubKeyboardState;
+    if (std::strcmp(name, "GetRawInputData") == 0) return pads::KeyStubRawInput;
+    return pads::kKeyStubs;
+}
+
+// Every slot of the module's import tables that imports a keyboard read by name gets a keyboard
+// stub; the count of slots that hold one now. The xinput descriptors are the emulated pad's.
+int hookModuleImports(uint8_t* base, bool isExe) {
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (!carry::isReadableRange(reinterpret_cast<uint64_t>(base), sizeof *dos) || dos->e_magic != IMAGE_DOS_SIGNATURE)
+        return 0;
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    if (!carry::isReadableRange(reinterpret_cast<uint64_t>(nt), sizeof *nt) || nt->Signature != IMAGE_NT_SIGNATURE ||
+        nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
+        return 0;
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    const DWORD imageSize = nt->OptionalHeader.SizeOfImage;
+    if (!imports.VirtualAddress || imports.VirtualAddress >= imageSize) return 0;
+    int hooked = 0;
+    const auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+    for (int d = 0; d < kMaxDescriptors && dll->Name != 0 && dll->Name < imageSize; ++d, ++dll) {
+        if (!dll->OriginalFirstThunk) continue;
+        if (startsWithNoCase(reinterpret_cast<const char*>(base + dll->Name), "xinput")) continue;
+        const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA64*>(base + dll->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + dll->FirstThunk);
+        for (int i = 0; i < kMaxEntries && slots[i].u1.Function != 0; ++i) {
+            if (IMAGE_SNAP_BY_ORDINAL64(names[i].u1.Ordinal)) continue;
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData);
+            const char* name = reinterpret_cast<const char*>(byName->Name);
+            const pads::KeyStub stub = keyStubFor(name);
+            if (stub == pads::kKeyStubs) continue;
+            void** slot = reinterpret_cast<void**>(&slots[i].u1.Function);
+            if (pads::placeKeyFilter(slot, stub, nullptr, block) == pads::Placed::Refused) continue;
+            ++hooked;
+            if (isExe && !exeAsyncKeyStateSlot && std::strcmp(name, "GetAsyncKeyState") == 0)
+                exeAsyncKeyStateSlot = slot;
+        }
+    }
+    return hooked;
+}
+
+// Walks every module of the process and hooks the layer's; the keyboard slots that hold our stubs.
+int hookLayerModules() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    const HMODULE exe = GetModuleHandleW(nullptr);
+    int hooked = 0;
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry))
+        if (pads::isLayerModule(entry.hModule, entry.szExePath))
+            hooked += hookModuleImports(entry.modBaseAddr, entry.hModule == exe);
+    CloseHandle(snapshot);
+    return hooked;
+}
+
+const char* downOrUp(SHORT state) { return (state & 0x8000) ? "down" : "UP"; }
+
+// The line for support of what the layer and Windows say about a held key while the menu keeps only
+// its own keys. The game's GameInput readings are read once its tables carry filters of ours; until
+// then the system has none.
+void keyboardCheck() {
+    if (!menuKeysKept || keyboardCheckStopped || keyboardChecks >= kKeyboardChecks) return;
+    int key = 0;
+    for (int vk : kCheckedKeys)
+        if (ui::keyDown(vk)) {
+            key = vk;
+            break;
+        }
+    if (key == 0) return;
+    const uint64_t now = GetTickCount64();
+    if (now < nextKeyboardCheck) return;
+    nextKeyboardCheck = now + kKeyboardCheckEveryMs;
+    ++keyboardChecks;
+    const char* layerSays = "not found";
+    const char* windowsSays = "UP";
+    const bool read = guard::run([&] {
+        using KeyState = SHORT(WINAPI*)(int);
+        if (exeAsyncKeyStateSlot) layerSays = downOrUp(reinterpret_cast<KeyState>(*exeAsyncKeyStateSlot)(key));
+        windowsSays = downOrUp(GetAsyncKeyState(key));
+    });
+    if (!read) {
+        keyboardCheckStopped = true;
+        util::log("keyboard check: a fault reading the layer's input; no more checks this run");
+        return;
+    }
+    util::log("keyboard check (menu open, %c held): the layer's GetAsyncKeyState says %s; Windows' (through "
+              "RiriVode) %s; the game's keyboard reading: %s; the game's pad: %s",
+              key, layerSays, windowsSays, "no keyboard reading", "no pad reading");
+}
+
+}  // namespace
+
+namespace pads {
+
+// ---- the request -------------------------------------------------------------------------------------
+
+void keepInputFromGame(uint32_t flags) {
+    uint32_t toHook = flags & kKeepPads;
+    if (flags & kKeepKeyboard) {
+        for (int vk = kFirstKeyboardKey; vk <= kLastKeyboardKey; ++vk) frameMask.set(vk);
+        maskDirty = true;
+        toHook |= kKeepKeyboard;
+    } else if (flags & kKeepMenuKeys) {
+        if (menuKeysOnly && block && keyboardFilterInPlace()) {
+            for (int vk : kMenuKeys) frameMask.set(vk);
+            const int menuKey = ui::hotkeyKey(ui::HotkeyMenu);
+            if (menuKey >= 1 && menuKey <= 255) frameMask.set(menuKey);
+            maskDirty = true;
+            menuKeysKept = true;
+        } else {
+            toHook |= kKeepKeyboard;
+        }
+    }
+    // Every caller of the frame adds to what RiriVode keeps, so a later one never gives back an
+    // earlier one's keys.
+    hookMaskNow |= toHook;
+    if (hookMaskNow != 0 || handedToHook != 0) blockGameInput(hookMaskNow);
+    handedToHook = hookMaskNow;
+}
+
+bool keepKeyFromGame(int vk) {
+    if (vk < 1 || vk > 255 || !menuKeysOnly || !block || !keyboardFilterInPlace()) return false;
+    frameMask.set(vk);
+    maskDirty = true;
+    return true;
+}
+
+// ---- the mask hand-over ------------------------------------------------------------------------------
+
+void handOverKeyMask() {
+    keyboardCheck();
+    menuKeysKept = false;
+    hookMaskNow = 0;
+    if (!maskDirty) return;
+    if (block) {
+        // The mask first, then its new deadline: no stub hides keys for longer than they were kept.
+        std::memcpy(block->mask, frameMask.bytes, sizeof block->mask);
+        block->deadline = GetTickCount64() + kMaskHoldMs;
+    }
+    frameMask = Mask{};
+    maskDirty = false;
+}
+
+void releaseInputToGame() {
+    if (handedToHook != 0) blockGameInput(0);
+    handedToHook = 0;
+    hookMaskNow = 0;
+    if (block) block->deadline = 0;
+}
+
+void setMenuKeysOnly(bool on) { menuKeysOnly = on; }
+
+int keyboardImportsHooked() { return keyboardHooked; }
+
+// ---- which modules are the layer's -------------------------------------------------------------------
+
+bool isLayerModule(HMODULE module, const std::wstring& path) {
+    if (!module) return false;
+    if (module == GetModuleHandleW(nullptr) || reinterpret_cast<uintptr_t>(module) == getGameBase()) return true;
+    // Another copy of this plug-in (loaded, waiting or older) is ours, not the layer's.
+    if (module == main::moduleHandle() || instance::classifyModule(module) != 0) return false;
+    const std::wstring& folder = gamePath().folder;
+    if (folder.empty() || !startsWithNoCase(path.c_str(), folder.c_str())) return false;
+    const wchar_t* name = fileNameOf(path);
+    return !startsWithNoCase(name, L"xinput") && !equalNoCase(name, L"RiriVode.dll") && !equalNoCase(name, L"SDL3.dll");
+}
+
+// ---- the step ----------------------------------------------------------------------------------------
+
+void hookLayerImports() {
+    if (hookStopped || hookRuns >= kHookRuns || !menuKeysOnly) return;
+    const uint64_t now = GetTickCount64();
+    if (hookRuns > 0 && now < nextHookRun) return;
+    nextHookRun = now + kHookEveryMs;
+    ++hookRuns;
+    gamePath();
+    int hooked = 0;
+    if (!guard::run([&] { hooked = hookLayerModules(); })) {
+        hookStopped = true;
+        util::log("pads: a fault while looking at the layer's imports: no Xbox pad emulation, and the menu keeps the "
+                  "whole keyboard from the game");
+        return;
+    }
+    if (hooked > keyboardHooked) {
+        keyboardHooked = hooked;
+        const std::string key = ui::keyName(ui::hotkeyKey(ui::HotkeyMenu));
+        util::log("keyboard: with the menu open only its keys (arrows, numpad, Enter, Backspace, %s) are kept from the "
+                  "game, WASD and the rest still reach it: %d keyboard import(s) of %s",
+                  key.c_str(), hooked, exeFileName().c_str());
+    }
+    if (hookRuns == kHookRuns && menuKeysOnly && keyboardHooked == 0)
+        util::log(
+            "keyboard: none of the layer's keyboard imports found: the menu keeps the whole keyboard from the game");
+}
+
+}  // namespace pads

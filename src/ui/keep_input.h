@@ -1,0 +1,49 @@
+#pragma once
+// Keeping the menu's keys and buttons from the game: the frame's keep-from-game request, the key mask
+// that the layer's keyboard filter stubs (ui/key_filters.h) read, and the layer-import step that puts
+// those stubs into the emulator layer's own keyboard imports. With a filter in place the menu keeps
+// only its own keys (arrows, numpad, Enter, Backspace, minus and the menu hotkey) while WASD and the
+// rest still reach the game; without one RiriVode's blockGameInput keeps the whole keyboard.
+//
+// Owns the frame's mask and flags, the key mask block this copy uses (made or adopted, never freed)
+// and the step's counts. Uses RiriVode's blockGameInput and getGameBase, the toolhelp module walk, the
+// fault guard (core/guard.h), the hotkey slots and the log. UI script only.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace pads {
+
+// keepInputFromGame's bits: the whole keyboard, the pads, only the menu's own keys.
+constexpr uint32_t kKeepKeyboard = 0x001;
+constexpr uint32_t kKeepPads = 0x002;
+constexpr uint32_t kKeepMenuKeys = 0x100;
+
+// Keeps this frame's input from the game (the bits above); 0 keeps nothing and, when nothing else
+// kept anything this frame, gives RiriVode's block back. Called every frame by the menu step.
+void keepInputFromGame(uint32_t flags);
+// Keeps one more key this frame through the layer's filter; false, and nothing done, for a key
+// outside 1-255, with menu_keys_only off, or without a keyboard filter in place.
+bool keepKeyFromGame(int vk);
+// The first step of a frame: logs the keyboard check while the last frame kept only the menu's keys
+// and W, S, A or D is held (at most 8 times, 1.5 s apart), hands the mask the last frame collected to
+// the filter stubs (hidden for 400 ms more) and starts a new frame's request.
+void handOverKeyMask();
+// Puts the keyboard filters into the layer modules' imports: at most 12 times, 10 s apart, the first
+// time at once. A fault while looking stops it for the run.
+void hookLayerImports();
+// Gives the game every key and button back: RiriVode's block and the stubs' deadline; for unloading
+// (the stubs stay and pass everything through until a later copy adopts them).
+void releaseInputToGame();
+
+// The pads setting menu_keys_only (default on): off, no keyboard import is hooked and the menu keeps
+// the whole keyboard through RiriVode.
+void setMenuKeysOnly(bool on);
+// A module is the layer's: the game executable, the game image, or a module in the executable's
+// folder (or below it) that isn't an xinput DLL, RiriVode.dll, SDL3.dll or a copy of this plug-in.
+bool isLayerModule(HMODULE module, const std::wstring& path);
+// Keyboard import slots holding a stub of ours, the most found in one walk.
+int keyboardImportsHooked();
+
+}  // namespace pads

@@ -1,0 +1,375 @@
+// The keyboard filter stubs called through slots of the test's own (each stub in front of a stand-in
+// for the real call), placing and adopting them, and the keep-from-game request with and without the
+// layer fixture's imports hooked. The virtual clock decides whether a mask's deadline lies ahead.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+#include "support/session.h"
+#include "ui/keep_input.h"
+#include "ui/key_filters.h"
+
+namespace {
+
+enum class Deadline { Ahead, Passed, Zero };
+
+void setDeadline(pads::KeyMaskBlock* block, Deadline deadline) {
+    const uint64_t now = GetTickCount64();
+    block->deadline = deadline == Deadline::Ahead ? now + 1000 : deadline == Deadline::Passed ? now : 0;
+}
+
+void hide(pads::KeyMaskBlock* block, std::initializer_list<int> keys, Deadline deadline) {
+    std::memset(block->mask, 0, sizeof block->mask);
+    for (int vk : keys) block->mask[vk >> 3] |= static_cast<uint8_t>(1u << (vk & 7));
+    setDeadline(block, deadline);
+}
+
+// ---- stand-ins for the real calls --------------------------------------------------------------------
+
+SHORT WINAPI everyKeyDown(int) { return static_cast<SHORT>(0x8001); }
+
+BOOL keyboardStateResult = TRUE;
+BOOL WINAPI everyKeyByteDown(PBYTE state) {
+    std::memset(state, 0x81, 256);
+    return keyboardStateResult;
+}
+
+struct RawAnswer {
+    UINT result = 40;
+    DWORD type = RIM_TYPEKEYBOARD;
+    USHORT vkey = VK_UP;
+    USHORT makeCode = 0x48;
+    USHORT flags = RI_KEY_MAKE;
+};
+RawAnswer rawAnswer;
+UINT rawHeaderSizeSeen = 0;
+UINT WINAPI oneRawKey(HRAWINPUT, UINT, LPVOID data, PUINT, UINT headerSize) {
+    rawHeaderSizeSeen = headerSize;
+    auto* record = static_cast<RAWINPUT*>(data);
+    record->header.dwType = rawAnswer.type;
+    record->data.keyboard.VKey = rawAnswer.vkey;
+    record->data.keyboard.MakeCode = rawAnswer.makeCode;
+    record->data.keyboard.Flags = rawAnswer.flags;
+    return rawAnswer.result;
+}
+
+// A GameInput key state: 12 bytes with the virtual key at byte 8.
+struct KeyState {
+    uint32_t scanCode;
+    uint32_t codePoint;
+    uint8_t virtualKey;
+    uint8_t isDeadKey;
+    uint8_t padding[2];
+};
+static_assert(sizeof(KeyState) == 12);
+const uint8_t kReadingKeys[] = {'W', VK_UP, 'A', VK_DOWN, VK_NUMPAD8};
+uint32_t readingMaxSeen = 0;
+uint32_t WINAPI readingKeys(void*, uint32_t maxCount, KeyState* states) {
+    readingMaxSeen = maxCount;
+    if (!states) return 0;
+    uint32_t n = 0;
+    for (; n < sizeof kReadingKeys && n < maxCount; ++n) states[n] = KeyState{n, 0, kReadingKeys[n], 0, {}};
+    return n;
+}
+uint32_t WINAPI readingKeyCount(void*) { return sizeof kReadingKeys; }
+
+template <typename Fn>
+Fn placeIn(void*& slot, pads::KeyStub stub, void* real, pads::KeyMaskBlock*& block, void* extra = nullptr) {
+    slot = real;
+    EXPECT_EQ(pads::placeKeyFilter(&slot, stub, extra, block), pads::Placed::New);
+    EXPECT_NE(slot, real);
+    return reinterpret_cast<Fn>(slot);
+}
+
+// ---- the stubs -----------------------------------------------------------------------------------------
+
+TEST(KeyFilters, TheKeyStateStubAnswersUpForAMaskedKeyWhileTheDeadlineLiesAhead) {
+    pads::KeyMaskBlock* block = nullptr;
+    void* slot = nullptr;
+    auto keyState =
+        placeIn<SHORT(WINAPI*)(int)>(slot, pads::KeyStubKeyState, reinterpret_cast<void*>(everyKeyDown), block);
+    ASSERT_NE(block, nullptr);
+    struct Case {
+        int vk;
+        Deadline deadline;
+        SHORT expected;
+    };
+    const Case cases[] = {
+        {VK_UP, Deadline::Ahead, 0},
+        {VK_NUMPAD8, Deadline::Ahead, 0},
+        {'W', Deadline::Ahead, static_cast<SHORT>(0x8001)},
+        {VK_UP | 0x100, Deadline::Ahead, static_cast<SHORT>(0x8001)},  // beyond the mask: the real answer
+        {-1, Deadline::Ahead, static_cast<SHORT>(0x8001)},
+        {VK_UP, Deadline::Passed, static_cast<SHORT>(0x8001)},
+        {VK_UP, Deadline::Zero, static_cast<SHORT>(0x8001)},
+    };
+    for (const Case& c : cases) {
+        hide(block, {VK_UP, VK_NUMPAD8}, c.deadline);
+        EXPECT_EQ(keyState(c.vk), c.expected) << c.vk << " " << static_cast<int>(c.deadline);
+    }
+}
+
+TEST(KeyFilters, TheKeyboardStateStubClearsOnlyTheMaskedKeysDownBits) {
+    pads::KeyMaskBlock* block = nullptr;
+    void* slot = nullptr;
+    auto keyboardState = placeIn<BOOL(WINAPI*)(PBYTE)>(slot, pads::KeyStubKeyboardState,
+                                                       reinterpret_cast<void*>(everyKeyByteDown), block);
+    struct Case {
+        Deadline deadline;
+        BOOL realResult;
+        BYTE up, w;  // what VK_UP and W read
+    };
+    const Case cases[] = {
+        {Deadline::Ahead, TRUE, 0x01, 0x81},
+        {Deadline::Passed, TRUE, 0x81, 0x81},
+        {Deadline::Zero, TRUE, 0x81, 0x81},
+        {Deadline::Ahead, FALSE, 0x81, 0x81},  // a failed call's buffer is left as it came
+    };
+    for (const Case& c : cases) {
+        hide(block, {VK_UP}, c.deadline);
+        keyboardStateResult = c.realResult;
+        BYTE state[256] = {};
+        EXPECT_EQ(keyboardState(state), c.realResult);
+        EXPECT_EQ(state[VK_UP], c.up) << static_cast<int>(c.deadline);
+        EXPECT_EQ(state['W'], c.w);
+    }
+    keyboardStateResult = TRUE;
+}
+
+TEST(KeyFilters, TheRawInputStubTurnsAMaskedKeyGoingDownIntoNoKey) {
+    pads::KeyMaskBlock* block = nullptr;
+    void* slot = nullptr;
+    auto rawInput = placeIn<UINT(WINAPI*)(HRAWINPUT, UINT, LPVOID, PUINT, UINT)>(
+        slot, pads::KeyStubRawInput, reinterpret_cast<void*>(oneRawKey), block);
+    struct Case {
+        RawAnswer answer;
+        UINT command;
+        Deadline deadline;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {{}, RID_INPUT, Deadline::Ahead, true},
+        {{40, RIM_TYPEKEYBOARD, VK_UP, 0x48, RI_KEY_BREAK}, RID_INPUT, Deadline::Ahead, false},  // the release passes
+        {{40, RIM_TYPEKEYBOARD, 'W', 0x11, RI_KEY_MAKE}, RID_INPUT, Deadline::Ahead, false},
+        {{40, RIM_TYPEMOUSE, VK_UP, 0x48, RI_KEY_MAKE}, RID_INPUT, Deadline::Ahead, false},
+        {{39, RIM_TYPEKEYBOARD, VK_UP, 0x48, RI_KEY_MAKE}, RID_INPUT, Deadline::Ahead, false},
+        {{static_cast<UINT>(-1), RIM_TYPEKEYBOARD, VK_UP, 0x48, RI_KEY_MAKE}, RID_INPUT, Deadline::Ahead, false},
+        {{}, RID_HEADER, Deadline::Ahead, false},
+        {{}, RID_INPUT, Deadline::Passed, false},
+        {{}, RID_INPUT, Deadline::Zero, false},
+    };
+    for (const Case& c : cases) {
+        hide(block, {VK_UP}, c.deadline);
+        rawAnswer = c.answer;
+        RAWINPUT record{};
+        UINT size = sizeof record;
+        rawHeaderSizeSeen = 0;
+        EXPECT_EQ(rawInput(reinterpret_cast<HRAWINPUT>(1), c.command, &record, &size, sizeof(RAWINPUTHEADER)),
+                  c.answer.result);
+        EXPECT_EQ(rawHeaderSizeSeen, sizeof(RAWINPUTHEADER));  // the fifth argument reaches the real call
+        EXPECT_EQ(record.data.keyboard.VKey, c.hidden ? 0xFF : c.answer.vkey) << c.answer.vkey;
+        EXPECT_EQ(record.data.keyboard.MakeCode, c.hidden ? 0 : c.answer.makeCode);
+    }
+    rawAnswer = RawAnswer{};
+}
+
+TEST(KeyFilters, TheGameInputReadingStubsLeaveOutTheMaskedKeys) {
+    pads::KeyMaskBlock* block = nullptr;
+    void* keysSlot = nullptr;
+    void* countSlot = nullptr;
+    using Keys = uint32_t(WINAPI*)(void*, uint32_t, KeyState*);
+    using Count = uint32_t(WINAPI*)(void*);
+    auto keys = placeIn<Keys>(keysSlot, pads::KeyStubReadingKeys, reinterpret_cast<void*>(readingKeys), block);
+    auto count = placeIn<Count>(countSlot, pads::KeyStubReadingKeyCount, reinterpret_cast<void*>(readingKeyCount),
+                                block, reinterpret_cast<void*>(readingKeys));
+    struct Case {
+        Deadline deadline;
+        uint32_t maxCount;
+        std::vector<uint8_t> seen;
+        uint32_t counted;
+    };
+    const Case cases[] = {
+        {Deadline::Ahead, 8, {'W', 'A'}, 2},
+        {Deadline::Ahead, 1, {'W'}, 2},
+        {Deadline::Ahead, 0, {}, 2},
+        {Deadline::Passed, 8, {'W', VK_UP, 'A', VK_DOWN, VK_NUMPAD8}, 5},
+        {Deadline::Zero, 2, {'W', VK_UP}, 5},
+    };
+    for (const Case& c : cases) {
+        hide(block, {VK_UP, VK_DOWN, VK_NUMPAD8}, c.deadline);
+        KeyState states[8] = {};
+        const uint32_t n = keys(nullptr, c.maxCount, states);
+        ASSERT_EQ(n, c.seen.size()) << c.maxCount;
+        for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(states[i].virtualKey, c.seen[i]);
+        EXPECT_EQ(count(nullptr), c.counted);
+    }
+    hide(block, {VK_UP}, Deadline::Ahead);
+    readingMaxSeen = 0;
+    EXPECT_EQ(keys(nullptr, 3, nullptr), 0u);  // no buffer: the real call as given
+    EXPECT_EQ(readingMaxSeen, 3u);
+}
+
+// ---- placing and adopting ------------------------------------------------------------------------------
+
+TEST(KeyFilters, AStubAlreadyInTheSlotIsAdoptedWithItsBlockNotStacked) {
+    pads::KeyMaskBlock* block = nullptr;
+    void* slot = nullptr;
+    placeIn<SHORT(WINAPI*)(int)>(slot, pads::KeyStubKeyState, reinterpret_cast<void*>(everyKeyDown), block);
+    void* const placed = slot;
+    pads::KeyMaskBlock* laterCopysBlock = nullptr;
+    EXPECT_EQ(pads::placeKeyFilter(&slot, pads::KeyStubKeyState, nullptr, laterCopysBlock), pads::Placed::Adopted);
+    EXPECT_EQ(slot, placed);
+    EXPECT_EQ(laterCopysBlock, block);
+    const pads::KeyFilterRecord* record = pads::keyFilterAt(slot);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->target, reinterpret_cast<void*>(everyKeyDown));
+    EXPECT_EQ(record->stub, pads::KeyStubKeyState);
+}
+
+TEST(KeyFilters, ASlotWhoseTargetIsntReadableCodeIsLeftAlone) {
+    pads::KeyMaskBlock* block = nullptr;
+    for (void* target : {static_cast<void*>(nullptr), reinterpret_cast<void*>(16), sim_faultingAddress()}) {
+        void* slot = target;
+        EXPECT_EQ(pads::placeKeyFilter(&slot, pads::KeyStubKeyState, nullptr, block), pads::Placed::Refused);
+        EXPECT_EQ(slot, target);
+    }
+    // Code like ours whose record isn't tagged is no stub of ours.
+    const pads::StubTemplate& code = pads::keyStubTemplate(pads::KeyStubKeyState);
+    std::vector<uint8_t> lookalike(code.code, code.code + code.size);
+    uint64_t untagged[8] = {};
+    const void* record = untagged;
+    std::memcpy(lookalike.data() + code.recordOperand, &record, sizeof record);
+    EXPECT_EQ(pads::keyFilterAt(lookalike.data()), nullptr);
+}
+
+// ---- which modules are the layer's ---------------------------------------------------------------------
+
+std::wstring modulePath(HMODULE module) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(module, path, MAX_PATH);
+    return path;
+}
+
+TEST(KeepInput, TheLayersModulesAreTheExecutableAndTheGameFoldersOwnButNoCopyOfOurs) {
+    const std::wstring bin = session::binDir();
+    HMODULE layer = LoadLibraryW((bin + L"\\fixtures\\layer_input.dll").c_str());
+    HMODULE olderCopy = LoadLibraryW((bin + L"\\fixtures\\older_copy.dll").c_str());
+    ASSERT_TRUE(layer && olderCopy);
+    struct Case {
+        HMODULE module;
+        bool layers;
+    };
+    const Case cases[] = {
+        {GetModuleHandleW(nullptr), true},
+        {layer, true},
+        {GetModuleHandleW(L"RiriVode.dll"), false},
+        {olderCopy, false},
+        {GetModuleHandleW(L"kernel32.dll"), false},  // outside the game folder
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(pads::isLayerModule(cases[i].module, modulePath(cases[i].module)), cases[i].layers) << i;
+    FreeLibrary(olderCopy);
+    FreeLibrary(layer);
+}
+
+// ---- the request ---------------------------------------------------------------------------------------
+
+using LayerRead = int (*)(int);
+using LayerRawKey = UINT (*)(HRAWINPUT, USHORT*, USHORT*, USHORT*);
+
+TEST(KeepInput, WithoutAKeyboardFilterTheMenuKeepsTheWholeKeyboardThroughRiriVode) {
+    sim_reset();
+    pads::handOverKeyMask();
+    pads::keepInputFromGame(pads::kKeepMenuKeys);
+    EXPECT_EQ(sim_blockedInput(), 1u);
+    pads::handOverKeyMask();
+    pads::keepInputFromGame(pads::kKeepMenuKeys | pads::kKeepPads);
+    EXPECT_EQ(sim_blockedInput(), 3u);
+    pads::handOverKeyMask();
+    pads::keepInputFromGame(0);
+    EXPECT_EQ(sim_blockedInput(), 0u);
+    for (int vk : {VK_UP, int{'W'}, 1, 255}) EXPECT_FALSE(pads::keepKeyFromGame(vk)) << vk;
+}
+
+// Runs last in this file: it leaves the layer fixture's imports hooked for the process.
+TEST(KeepInput, WithTheLayersKeyboardHookedTheMenuKeepsOnlyItsKeys) {
+    sim_reset();
+    const std::wstring path = session::binDir() + L"\\fixtures\\layer_input.dll";
+    HMODULE layer = LoadLibraryW(path.c_str());
+    ASSERT_NE(layer, nullptr);
+    sim_redirectModule(layer);
+    auto asyncDown = reinterpret_cast<LayerRead>(reinterpret_cast<void*>(GetProcAddress(layer, "layerAsyncKeyDown")));
+    auto stateDown = reinterpret_cast<LayerRead>(reinterpret_cast<void*>(GetProcAddress(layer, "layerKeyStateDown")));
+    auto bytesDown =
+        reinterpret_cast<LayerRead>(reinterpret_cast<void*>(GetProcAddress(layer, "layerKeyboardStateDown")));
+    auto rawKey = reinterpret_cast<LayerRawKey>(reinterpret_cast<void*>(GetProcAddress(layer, "layerRawKey")));
+    ASSERT_TRUE(asyncDown && stateDown && bytesDown && rawKey);
+    const auto seen = [&](int vk) { return asyncDown(vk) + stateDown(vk) + bytesDown(vk); };  // 3: down in all
+
+    auto importTarget =
+        reinterpret_cast<void* (*)(int)>(reinterpret_cast<void*>(GetProcAddress(layer, "layerImportTarget")));
+    ASSERT_NE(importTarget, nullptr);
+    pads::setMenuKeysOnly(true);
+    pads::hookLayerImports();
+    // The fixture's four keyboard reads; this executable's own GetAsyncKeyState import counts too.
+    EXPECT_GE(pads::keyboardImportsHooked(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_NE(pads::keyFilterAt(importTarget(i)), nullptr) << i;
+
+    for (int vk : {VK_UP, VK_NUMPAD4, int{'W'}, int{'D'}, VK_F5, 255}) sim_keyDown(static_cast<DWORD>(vk));
+    pads::handOverKeyMask();
+    pads::keepInputFromGame(pads::kKeepMenuKeys | pads::kKeepPads);
+    EXPECT_EQ(sim_blockedInput(), 2u);  // the pads only: the keyboard is the filter's
+    EXPECT_TRUE(pads::keepKeyFromGame(VK_F5));
+    for (int vk : {0, 256, -1}) EXPECT_FALSE(pads::keepKeyFromGame(vk)) << vk;
+    pads::handOverKeyMask();
+    for (int vk : {VK_UP, VK_NUMPAD4, VK_F5}) EXPECT_EQ(seen(vk), 0) << vk;
+    for (int vk : {'W', 'D'}) EXPECT_EQ(seen(vk), 3) << vk;
+
+    USHORT vkey = 0, makeCode = 0, flags = 0;
+    sim_keyDown(VK_UP);  // a repeat: the last key message is the arrow going down
+    EXPECT_EQ(rawKey(reinterpret_cast<HRAWINPUT>(1), &vkey, &makeCode, &flags), 40u);
+    EXPECT_EQ(vkey, 0xFF);
+    EXPECT_EQ(makeCode, 0);
+    sim_keyUp(VK_UP);
+    rawKey(reinterpret_cast<HRAWINPUT>(1), &vkey, &makeCode, &flags);
+    EXPECT_EQ(vkey, VK_UP);  // the game sees the release
+    EXPECT_EQ(flags, RI_KEY_BREAK);
+    sim_keyDown(VK_UP);
+
+    // A frame that keeps nothing leaves the last mask until its 400 ms have passed.
+    sim_advanceClock(0.3);
+    pads::handOverKeyMask();
+    EXPECT_EQ(seen(VK_UP), 0);
+    sim_advanceClock(0.15);
+    EXPECT_EQ(seen(VK_UP), 3);
+    EXPECT_EQ(seen(VK_F5), 3);
+
+    // The whole keyboard: RiriVode and the filter both keep it, all but virtual key 255.
+    pads::keepInputFromGame(pads::kKeepKeyboard);
+    EXPECT_EQ(sim_blockedInput(), 1u);
+    pads::handOverKeyMask();
+    for (int vk : {VK_UP, int{'W'}, int{'D'}}) EXPECT_EQ(seen(vk), 0) << vk;
+    EXPECT_EQ(seen(255), 3);
+
+    // Unloading: everything reaches the game again though the stubs stay.
+    pads::releaseInputToGame();
+    EXPECT_EQ(sim_blockedInput(), 0u);
+    for (int vk : {VK_UP, int{'W'}}) EXPECT_EQ(seen(vk), 3) << vk;
+
+    pads::setMenuKeysOnly(false);
+    EXPECT_FALSE(pads::keepKeyFromGame(VK_F5));
+    pads::handOverKeyMask();
+    pads::keepInputFromGame(pads::kKeepMenuKeys);
+    EXPECT_EQ(sim_blockedInput(), 1u);
+    pads::keepInputFromGame(0);
+    // The menu tests after this one expect no filter: with the switch off the filter is not used.
+    sim_reset();
+    FreeLibrary(layer);
+}
+
+}  // namespace
