@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "app/hotkey_settings.h"
 #include "app/main_menu.h"
 #include "app/remember.h"
 #include "app/settings.h"
@@ -18,6 +19,7 @@
 #include "core/updates.h"
 #include "game/nearby.h"
 #include "ui/hotkeys.h"
+#include "ui/keybinds.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/navigation.h"
@@ -70,7 +72,9 @@ void startUp() {
     srand(GetTickCount());
     settings::load();
     ui::setSettingsSaver(settings::save);
+    keybinds::setHotkeyQuestions(settings::keyIsHotkey, settings::padComboTaken, settings::save);
     readPerfSwitch();
+    keybinds::load();
     remember::load();
     ui::setRememberHooks(remember::snapshotPage, remember::markChanged);
     main::buildMenu();
@@ -92,6 +96,7 @@ constexpr FrameStep kMenuSteps[] = {
 
 // The steps that follow the frame's two hotkeys, in their fixed order.
 constexpr FrameStep kFeatureSteps[] = {
+    {"keybinds::tick", [](double now, float) { keybinds::tick(now); }},
     {"game::learnRotationUnits", [](double, float) { game::learnRotationUnits(); }},
     {"game::trackAim", [](double now, float) { game::trackAim(now); }},
     {"remember::tick", [](double now, float) { remember::tick(now); }},

@@ -1,5 +1,8 @@
 #include "app/main_menu.h"
 
+#include "app/hotkey_settings.h"
+#include "ui/keybinds.h"
+
 namespace {
 
 bool built = false;
@@ -73,6 +76,9 @@ void buildMenu() {
     links.spawner = ui::newPage("Spawner", "spawner");
     addSpawnerLinks(*ui::pageAt(links.spawner), spawners);
 
+    links.hotkeys = settings::registerHotkeysPage();
+    links.keyBindings = keybinds::buildPages();
+
     // The Main Menu's rows come from its builder, which runs each time the page opens.
     ui::pageAt(mainPage)->builder = [links](ui::Menu& page) { buildMainPage(page, links); };
 }
@@ -82,6 +88,21 @@ void buildMainPage(ui::Menu& page, const MainPages& pages) {
         const int target = pages.*link.page;
         if (ui::pageAt(target)) page.addLink(link.label, target, link.description, {});
     }
+    // The Settings page links these two; until it is registered the Main Menu does, so they can be reached.
+    if (ui::pageAt(pages.settings)) return;
+    if (ui::pageAt(pages.hotkeys))
+        page.addLink("Hotkeys", pages.hotkeys,
+                     "The keys and pad combos for the menu, clean recording, Ghost Observer, Noclip, First Person, the "
+                     "teleports, Auto Drive, Vehicle Jump and RiriVode's Reload Plugins. Press one, then the new key or "
+                     "two pad buttons.",
+                     {});
+    if (ui::pageAt(pages.keyBindings))
+        page.addLink("Key Bindings", pages.keyBindings,
+                     "Any key, a combination such as Alt+E, or two pad buttons run any row of the menu with the menu "
+                     "closed: Speed Boost, God Mode, a list's next option, a page to open. Add Binding, go to the row, "
+                     "press Enter, then the key.",
+                     {})
+            .setNewIn("0.11.0");
 }
 
 void addSpawnerLinks(ui::Menu& page, const SpawnerPages& pages) {

@@ -20,6 +20,9 @@ struct MainPages {
     int mission = -1;
     int addons = -1;
     int settings = -1;
+    // Linked from the Main Menu itself only while no Settings page links them.
+    int hotkeys = -1;
+    int keyBindings = -1;
 };
 
 // The pages the Spawner hub links, in its order; -1 while a page isn't registered.

@@ -39,6 +39,15 @@ const std::vector<Link> kMainLinks = {
      "everything off."},
 };
 
+const Link kHotkeysLink = {
+    "Hotkeys",
+    "The keys and pad combos for the menu, clean recording, Ghost Observer, Noclip, First Person, the teleports, Auto "
+    "Drive, Vehicle Jump and RiriVode's Reload Plugins. Press one, then the new key or two pad buttons."};
+const Link kKeyBindingsLink = {
+    "Key Bindings",
+    "Any key, a combination such as Alt+E, or two pad buttons run any row of the menu with the menu closed: Speed "
+    "Boost, God Mode, a list's next option, a page to open. Add Binding, go to the row, press Enter, then the key."};
+
 const std::vector<Link> kSpawnerLinks = {
     {"Vehicle Spawner",
      "Every vehicle in the game by category, police, coast guard, military and taxi versions, no trackers, spawn "
@@ -89,10 +98,15 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksTheSpawnerHub) {
     // None of the hub's pages is registered yet, so it holds no links.
     EXPECT_TRUE(hub.rows.empty());
 
+    // Without a Settings page the Main Menu links the Hotkeys and Key Bindings pages itself.
+    const int hotkeys = findPage("hotkeys");
+    const int keyBindings = findPage("key_bindings");
+    ASSERT_GT(hotkeys, 0);
+    ASSERT_GT(keyBindings, 0);
     ui::buildPage(0);
-    expectLinks(mainPage, {kMainLinks[4]}, {spawner});
+    expectLinks(mainPage, {kMainLinks[4], kHotkeysLink, kKeyBindingsLink}, {spawner, hotkeys, keyBindings});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 1u);
+    EXPECT_EQ(mainPage.rows.size(), 3u);
 }
 
 TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrder) {
