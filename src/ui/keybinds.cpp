@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* kKeyPrefix = "keybind.";
 constexpr int kNewBinding = -1;
+constexpr int kKeyTarget = 0;  // a capture from the Key row, or for a new binding
+constexpr int kPadTarget = 1;  // a capture from the Pad Combo row
 
 std::vector<keybinds::Binding> list;
 std::function<bool(int, std::string*)> keyIsHotkey;
@@ -113,7 +115,7 @@ void onCaptured(int index, int capturedFor, keybinds::Binding fresh, int value) 
         if (isNew) {
             util::notify("Key binding cancelled");
         } else {
-            if (capturedFor == 1) {
+            if (capturedFor == kPadTarget) {
                 binding.padChord = 0;
             } else {
                 binding.key = 0;
@@ -206,7 +208,7 @@ void buildListPage(ui::Menu& page) {
                    keybinds::chooseRow)
         .setValueGetter([] {
             if (ui::rowBindingPending()) return i18n::translate("Pick a row...");
-            if (shownIndex == kNewBinding && capturingFor(0)) return i18n::translate("Key or 2 pad buttons...");
+            if (shownIndex == kNewBinding && capturingFor(kKeyTarget)) return i18n::translate("Key or 2 pad buttons...");
             return util::format("%zu / %d", list.size(), keybinds::maxBindings);
         });
     for (size_t i = 0; i < list.size(); ++i) {
@@ -231,6 +233,36 @@ void buildListPage(ui::Menu& page) {
                  {});
 }
 
+// The Key and Pad Combo rows: Enter captures that trigger, the value shows it (or the capture's
+// prompt), Right clears it.
+void addTriggerRow(ui::Menu& page, const char* label, const char* description, int which, const char* clearHint) {
+    const bool pad = which == kPadTarget;
+    page.addAction(label, description, [which] { keybinds::startCapture(shownIndex, which, {}); })
+        .setValueGetter([which, pad] {
+            if (capturingFor(which))
+                return i18n::translate(pad && ui::captureWantsSecondButton() ? "Hold one, press another"
+                                                                             : "Key or 2 pad buttons...");
+            const keybinds::Binding* now = shown();
+            const std::string text = !now ? "" : pad ? keybinds::padText(*now) : keybinds::keyText(*now);
+            return text.empty() ? std::string("-") : text;
+        })
+        .setOnRight(
+            [pad] {
+                keybinds::Binding* now = shown();
+                if (!now) return;
+                if (pad) {
+                    now->padChord = 0;
+                } else {
+                    now->key = 0;
+                    now->modifiers = 0;
+                }
+                keybinds::save();
+                util::notify(pad ? "%s: no pad combo" : "%s: no key", keybinds::title(*now).c_str());
+                ui::refreshPage();
+            },
+            clearHint);
+}
+
 void buildBindingPage(ui::Menu& page) {
     const keybinds::Binding* binding = shown();
     if (!binding) {
@@ -244,54 +276,19 @@ void buildBindingPage(ui::Menu& page) {
         const keybinds::Binding* now = shown();
         return now ? keybinds::title(*now) : std::string();
     });
-    page.addAction("Key",
-                   "Press this, then the key, with Ctrl, Alt or Shift held for a combination (Alt+E). Esc: no key; "
-                   "Backspace cancels. Right clears it.",
-                   [] { keybinds::startCapture(shownIndex, 0, {}); })
-        .setValueGetter([] {
-            if (capturingFor(0)) return i18n::translate("Key or 2 pad buttons...");
-            const keybinds::Binding* now = shown();
-            const std::string text = now ? keybinds::keyText(*now) : "";
-            return text.empty() ? std::string("-") : text;
-        })
-        .setOnRight(
-            [] {
-                keybinds::Binding* now = shown();
-                if (!now) return;
-                now->key = 0;
-                now->modifiers = 0;
-                keybinds::save();
-                util::notify("%s: no key", keybinds::title(*now).c_str());
-                ui::refreshPage();
-            },
-            "Clear Key");
+    addTriggerRow(page, "Key",
+                  "Press this, then the key, with Ctrl, Alt or Shift held for a combination (Alt+E). Esc: no key; "
+                  "Backspace cancels. Right clears it.",
+                  kKeyTarget, "Clear Key");
     page.addList("Modifier", &shownModifiers, kModifierOptions,
                  "Held with the key: the binding runs with exactly these held, so E and Alt+E can run different rows (E "
                  "alone also runs with Shift held to sprint, unless Shift+E has a binding of its own).",
                  changeModifiers)
         .markNoWrap();
-    page.addAction("Pad Combo",
-                   "Press this, then hold one pad button and press another (B alone cancels). Esc: no pad combo. Right "
-                   "clears it. The game gets the buttons too.",
-                   [] { keybinds::startCapture(shownIndex, 1, {}); })
-        .setValueGetter([] {
-            if (capturingFor(1))
-                return i18n::translate(ui::captureWantsSecondButton() ? "Hold one, press another"
-                                                                      : "Key or 2 pad buttons...");
-            const keybinds::Binding* now = shown();
-            const std::string text = now ? keybinds::padText(*now) : "";
-            return text.empty() ? std::string("-") : text;
-        })
-        .setOnRight(
-            [] {
-                keybinds::Binding* now = shown();
-                if (!now) return;
-                now->padChord = 0;
-                keybinds::save();
-                util::notify("%s: no pad combo", keybinds::title(*now).c_str());
-                ui::refreshPage();
-            },
-            "Clear Pad Combo");
+    addTriggerRow(page, "Pad Combo",
+                  "Press this, then hold one pad button and press another (B alone cancels). Esc: no pad combo. Right "
+                  "clears it. The game gets the buttons too.",
+                  kPadTarget, "Clear Pad Combo");
     page.addList("When", &shownWhen, kWhenOptions,
                  "Always, only on foot, or only in a vehicle (any seat). On Foot / In a Vehicle let one key do two "
                  "things: bind E to an action in a vehicle and the game keeps its own E on foot.",
@@ -571,7 +568,7 @@ void onRowPicked(int page, int row) {
     fresh.row = picked.key;
     fresh.label = menu->title;
     ui::openPage(listPageId);
-    startCapture(kNewBinding, 0, fresh);
+    startCapture(kNewBinding, kKeyTarget, fresh);
 }
 
 void startCapture(int index, int capturedFor, const Binding& fresh) {

@@ -33,6 +33,18 @@ constexpr int kReload = ui::HotkeyReloadPlugins;
 
 settings::Globals& record() { return settings::globals(); }
 
+keybinds::Binding bindingOn(int key, int modifiers, int padChord, const char* page, const char* row,
+                            const char* label) {
+    keybinds::Binding binding;
+    binding.key = key;
+    binding.modifiers = modifiers;
+    binding.padChord = padChord;
+    binding.page = page;
+    binding.row = row;
+    binding.label = label;
+    return binding;
+}
+
 struct HotkeySettings : ::testing::Test {
     std::optional<std::string> before;
     int notificationStart = 0;
@@ -41,21 +53,18 @@ struct HotkeySettings : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
         before = locale_files::readWhole(settings::iniPath());
-        record() = settings::Globals{};
-        keybinds::bindings().clear();
-        sim_setHookKey(1, VK_INSERT);
-        sim_refuseHookKeys(0);
+        reset();
         notificationStart = sim_notificationCount();
         logStart = sim_logCount();
     }
 
     void TearDown() override {
-        scratch::waitUntilWritten(settings::iniPath());
-        std::error_code ignored;
-        if (before)
-            scratch::put(settings::iniPath(), *before);
-        else
-            std::filesystem::remove(settings::iniPath(), ignored);
+        scratch::putBack(settings::iniPath(), before);
+        reset();
+    }
+
+    // Every slot automatic, no binding, RiriVode's reload key Insert and taking changes.
+    static void reset() {
         record() = settings::Globals{};
         keybinds::bindings().clear();
         sim_setHookKey(1, VK_INSERT);
@@ -98,13 +107,7 @@ TEST_F(HotkeySettings, AnAutomaticSlotHoldingTheKeyMovesAndAUserSetOneRefuses) {
 }
 
 TEST_F(HotkeySettings, CaptureResultsAndTheirMessages) {
-    keybinds::Binding binding;
-    binding.key = 'J';
-    binding.modifiers = 2;
-    binding.page = "player";
-    binding.row = "God Mode";
-    binding.label = "Player";
-    keybinds::bindings() = {binding};
+    keybinds::bindings() = {bindingOn('J', 2, 0, "player", "God Mode", "Player")};
     struct Case {
         int slot, storedBefore, result;
         const char* shown;
@@ -157,12 +160,7 @@ TEST_F(HotkeySettings, PadCombosWithMenuButtonsSayTheyWorkWithTheMenuClosed) {
         EXPECT_NE(lastShown().find(": pick another pair"), std::string::npos) << slot;
         EXPECT_EQ(record().hotkeyPads[slot], 0) << slot;
     }
-    keybinds::Binding binding;
-    binding.padChord = kLbRb;
-    binding.page = "p";
-    binding.row = "r";
-    binding.label = "P";
-    keybinds::bindings() = {binding};
+    keybinds::bindings() = {bindingOn(0, 0, kLbRb, "p", "r", "P")};
     settings::keyCaptured(kNoclip, kPad | kLbRb);
     EXPECT_EQ(lastShown(), "LB + RB runs P > r: change that key binding first");
 }
@@ -329,13 +327,7 @@ TEST_F(HotkeySettings, ABindingSavedRightAfterAQueuedSettingsChangeKeepsBoth) {
     record().menuX = 0.5f;
     settings::save();
     ASSERT_TRUE(util::pendingContents(settings::iniPath(), nullptr));
-    keybinds::Binding binding;
-    binding.key = 'J';
-    binding.modifiers = 1;
-    binding.page = "p";
-    binding.row = "r";
-    binding.label = "P";
-    keybinds::bindings() = {binding};
+    keybinds::bindings() = {bindingOn('J', 1, 0, "p", "r", "P")};
     keybinds::save();
     ASSERT_TRUE(scratch::release(busy));
     ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));

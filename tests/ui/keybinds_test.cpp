@@ -76,7 +76,16 @@ protected:
         if (targetPage < 0) {
             targetPage = ui::newPage("Binding Target", "binding_target");
             ui::pageAt(targetPage)->builder = buildTarget;
-            keybinds::buildPages();
+            const int list = keybinds::buildPages();
+            EXPECT_EQ(list, keybinds::listPage());
+            EXPECT_EQ(keybinds::buildPages(), list) << "a second call registers nothing";
+            EXPECT_EQ(ui::pageKey(keybinds::listPage()), "key_bindings");
+            EXPECT_EQ(ui::pageKey(keybinds::bindingPage()), "key_binding");
+            EXPECT_STREQ(ui::pageAt(keybinds::listPage())->newIn, "0.11.0");
+            EXPECT_FALSE(ui::pageAt(keybinds::listPage())->remembered);
+            EXPECT_FALSE(ui::pageAt(keybinds::bindingPage())->remembered);
+            // The badge tests of this executable count every new page of the registry.
+            ui::pageAt(keybinds::listPage())->newIn = nullptr;
         }
         keybinds::setHotkeyQuestions(
             [](int vk, std::string* why) {
