@@ -91,39 +91,11 @@ void storeKey(int slot, int result) {
                  keyNameOrNoKey(ui::hotkeyKey(moving)).c_str());
 }
 
-void addSlotRow(ui::Menu& page, int slot, const char* description, const char* rightHint) {
-    page.addAction(ui::hotkeyTitle(slot), description, [slot] { settings::captureHotkey(slot); })
-        .setValueGetter([slot] { return settings::hotkeyValueText(slot); })
+// A hotkey row, after its action: the value shows the slot's key and combo, Right clears the slot.
+void wireSlotRow(ui::Menu& page, int slot, const char* rightHint) {
+    page.setValueGetter([slot] { return settings::hotkeyValueText(slot); })
         .setOnRight([slot] { settings::clearHotkey(slot); }, rightHint);
 }
-
-constexpr const char* kSlotDescription =
-    "Press this, then the key you want: F1-F12, a letter (not W, A, S or D) or a digit (it reaches the game too), "
-    "Home, End, Page Up/Down, Delete, numpad 9 * / - + ., Scroll Lock, Pause or ; ' , . / [ ] =, or Insert once "
-    "RiriVode's reload has another key. Esc: no key (the menu's goes back to automatic); Backspace cancels. On a pad: "
-    "hold one button and press another (B alone cancels). Right: back to automatic, no pad combo.";
-
-constexpr const char* kReloadDescription =
-    "RiriVode's key that unloads every plugin and loads them again (Insert until you change it; kept in RiriVode.ini "
-    "beside RiriVode.dll). Press this, then the new key; Esc: no key at all (for a screen overlay that also sits on "
-    "Insert: give one of them another key). On a pad: hold one button and press another. Right: back to Insert, no "
-    "pad combo. Needs Quorvane 0.11.0's RiriVode.dll.";
-
-constexpr const char* kResetDescription =
-    "Back to the automatic keys for the menu, clean recording, Ghost Observer, Noclip and First Person: VIctory F7 F8 "
-    "F9 F11 F5, darner F6 F10 F9 F11 F5, larp F4 F3 F1 F11 F12, Nerr F5 F8 Home F11 F12, MiniXS F4 F2 Home F11 End, "
-    "Vodka F4 F3 F2 F11 F12. The other hotkeys have none, and every pad combo but the menu's goes. Reload Plugins "
-    "keeps its key (RiriVode's).";
-
-constexpr const char* kPadDescription =
-    "Every hotkey can have a pad combo: on its row, hold one pad button and press another (Xbox, PlayStation and "
-    "Switch pads, under every emulator). The menu's is RB + d-pad left until you pick another; Reset Hotkeys puts it "
-    "back.";
-
-constexpr const char* kEmulatorDescription =
-    "The automatic keys depend on the emulator the game runs under, and the keys an emulator uses itself can't be "
-    "hotkeys: darner F1-F3, F7 and F8; larp F5-F10 (and F2 under one larp build); Nerr F1-F4, F6, F7, F9 and F10; "
-    "MiniXS F1, F3, F5-F8, F10 and F12; Vodka F5-F10.";
 
 }  // namespace
 
@@ -224,7 +196,8 @@ void clearHotkey(int slot) {
         std::string user;
         if (!keybinds::keyInUse(kInsert, -1, &user)) {
             for (int other = 0; other < kKeyedSlots && user.empty(); ++other)
-                if (ui::hotkeyKey(other) == kInsert) user = util::format("Insert is the %s hotkey", slotTitle(other).c_str());
+                if (ui::hotkeyKey(other) == kInsert)
+                    user = util::format("Insert is the %s hotkey", slotTitle(other).c_str());
         }
         if (!user.empty())
             util::notify("%s: Reload Plugins keeps its key", user.c_str());
@@ -235,7 +208,8 @@ void clearHotkey(int slot) {
     record.hotkeyPads[slot] = 0;
     save();
     const std::string value = hotkeyValueText(slot);
-    util::notify("%s cleared: %s", slotTitle(slot).c_str(), value == "-" ? i18n::translate("no key").c_str() : value.c_str());
+    const std::string shown = value == "-" ? i18n::translate("no key") : value;
+    util::notify("%s cleared: %s", slotTitle(slot).c_str(), shown.c_str());
     ui::refreshPage();
 }
 
@@ -291,15 +265,41 @@ bool padComboTaken(int combo, std::string* why) {
 
 void buildHotkeysPage(ui::Menu& page) {
     for (int slot = 0; slot < kKeyedSlots; ++slot) {
-        addSlotRow(page, slot, kSlotDescription, "Clear Hotkey");
+        page.addAction(ui::hotkeyTitle(slot),
+                       "Press this, then the key you want: F1-F12, a letter (not W, A, S or D) or a digit (it reaches "
+                       "the game too), Home, End, Page Up/Down, Delete, numpad 9 * / - + ., Scroll Lock, Pause or ; ' "
+                       ", . / [ ] =, or Insert once RiriVode's reload has another key. Esc: no key (the menu's goes "
+                       "back to automatic); Backspace cancels. On a pad: hold one button and press another (B alone "
+                       "cancels). Right: back to automatic, no pad combo.",
+                       [slot] { captureHotkey(slot); });
+        wireSlotRow(page, slot, "Clear Hotkey");
         if (slot >= ui::HotkeyWaypoint) page.setNewIn("0.11.0");
     }
-    addSlotRow(page, ui::HotkeyReloadPlugins, kReloadDescription, "Back to Insert");
+    page.addAction(ui::hotkeyTitle(ui::HotkeyReloadPlugins),
+                   "RiriVode's key that unloads every plugin and loads them again (Insert until you change it; kept "
+                   "in RiriVode.ini beside RiriVode.dll). Press this, then the new key; Esc: no key at all (for a "
+                   "screen overlay that also sits on Insert: give one of them another key). On a pad: hold one button "
+                   "and press another. Right: back to Insert, no pad combo. Needs Quorvane 0.11.0's RiriVode.dll.",
+                   [] { captureHotkey(ui::HotkeyReloadPlugins); });
+    wireSlotRow(page, ui::HotkeyReloadPlugins, "Back to Insert");
     page.setNewIn("0.11.0");
-    page.addAction("Reset Hotkeys", kResetDescription, resetHotkeys);
-    page.addInfo("Pad", kPadDescription, [] { return comboName(ui::hotkeyPadChord(ui::HotkeyMenu)); })
+    page.addAction("Reset Hotkeys",
+                   "Back to the automatic keys for the menu, clean recording, Ghost Observer, Noclip and First "
+                   "Person: VIctory F7 F8 F9 F11 F5, darner F6 F10 F9 F11 F5, larp F4 F3 F1 F11 F12, Nerr F5 F8 Home "
+                   "F11 F12, MiniXS F4 F2 Home F11 End, Vodka F4 F3 F2 F11 F12. The other hotkeys have none, and "
+                   "every pad combo but the menu's goes. Reload Plugins keeps its key (RiriVode's).",
+                   resetHotkeys);
+    page.addInfo("Pad",
+                 "Every hotkey can have a pad combo: on its row, hold one pad button and press another (Xbox, "
+                 "PlayStation and Switch pads, under every emulator). The menu's is RB + d-pad left until you pick "
+                 "another; Reset Hotkeys puts it back.",
+                 [] { return comboName(ui::hotkeyPadChord(ui::HotkeyMenu)); })
         .setNewIn("0.11.0");
-    page.addInfo("Emulator", kEmulatorDescription, [] { return std::string(ui::layerName()); });
+    page.addInfo("Emulator",
+                 "The automatic keys depend on the emulator the game runs under, and the keys an emulator uses itself "
+                 "can't be hotkeys: darner F1-F3, F7 and F8; larp F5-F10 (and F2 under one larp build); Nerr F1-F4, "
+                 "F6, F7, F9 and F10; MiniXS F1, F3, F5-F8, F10 and F12; Vodka F5-F10.",
+                 [] { return std::string(ui::layerName()); });
 }
 
 int registerHotkeysPage() {

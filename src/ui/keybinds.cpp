@@ -36,9 +36,14 @@ int shownModifiers = 0;
 int shownWhen = 0;
 bool shownKeep = true;
 
-const std::vector<std::string> kModifierOptions = {"None",       "Ctrl",        "Alt",       "Ctrl+Alt",
-                                                   "Shift",      "Ctrl+Shift",  "Alt+Shift", "Ctrl+Alt+Shift"};
-const std::vector<std::string> kWhenOptions = {"Always", "On Foot", "In a Vehicle"};
+// The When list's option as the Key Bindings page shows it beside a binding.
+std::string whenText(int when) {
+    switch (when) {
+        case 1: return i18n::translate("On Foot");
+        case 2: return i18n::translate("In a Vehicle");
+        default: return i18n::translate("Always");
+    }
+}
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -200,15 +205,16 @@ void deleteShown() {
 
 void buildListPage(ui::Menu& page) {
     page.addAction("Add Binding",
-                   "Bind a key, a combination such as Alt+E, or two pad buttons to any row of the menu: press this, go "
-                   "to the row on any page and press Enter (on a link, Right binds the page), then press the key or "
-                   "hold one pad button and press another. With the menu closed it then does what Enter does there: "
-                   "Speed Boost, God Mode on and off, a list's next option, a number's next step, a page to open. "
-                   "Letters and digits work too (they're the game's keys as well: see Keep From Game).",
+                   "Bind a key, a combination such as Alt+E, or two pad buttons to any row of the menu: press this, "
+                   "go to the row on any page and press Enter (on a link, Right binds the page), then press the key "
+                   "or hold one pad button and press another. With the menu closed it then does what Enter does "
+                   "there: Speed Boost, God Mode on and off, a list's next option, a number's next step, a page to "
+                   "open. Letters and digits work too (they're the game's keys as well: see Keep From Game).",
                    keybinds::chooseRow)
         .setValueGetter([] {
             if (ui::rowBindingPending()) return i18n::translate("Pick a row...");
-            if (shownIndex == kNewBinding && capturingFor(kKeyTarget)) return i18n::translate("Key or 2 pad buttons...");
+            if (shownIndex == kNewBinding && capturingFor(kKeyTarget))
+                return i18n::translate("Key or 2 pad buttons...");
             return util::format("%zu / %d", list.size(), keybinds::maxBindings);
         });
     for (size_t i = 0; i < list.size(); ++i) {
@@ -219,48 +225,46 @@ void buildListPage(ui::Menu& page) {
                      [index] { shownIndex = index; })
             .setKey("binding " + std::to_string(i + 1))
             .setValueGetter([index] {
-                const int when = index < static_cast<int>(list.size()) ? list[index].when : 0;
-                return i18n::translate(kWhenOptions[std::clamp(when, 0, 2)]);
+                return whenText(index < static_cast<int>(list.size()) ? list[index].when : 0);
             });
     }
     if (list.empty()) page.addInfo("No key bindings yet", "Add Binding above.", {});
     page.addInfo("How They Run",
                  "With the menu closed, not while you type. An action runs; a switch flips (a notification says on or "
-                 "off); a list steps to its next option; a number steps up, back to its lowest past its highest; a link "
-                 "opens the menu on its page; a row that asks for a name or a key opens the menu on it. On a pad: two "
-                 "buttons held together, as the hotkeys (the game gets the buttons too). A key a hotkey, the emulator "
-                 "or RiriVode uses can't be a binding's.",
+                 "off); a list steps to its next option; a number steps up, back to its lowest past its highest; a "
+                 "link opens the menu on its page; a row that asks for a name or a key opens the menu on it. On a "
+                 "pad: two buttons held together, as the hotkeys (the game gets the buttons too). A key a hotkey, the "
+                 "emulator or RiriVode uses can't be a binding's.",
                  {});
 }
 
-// The Key and Pad Combo rows: Enter captures that trigger, the value shows it (or the capture's
-// prompt), Right clears it.
-void addTriggerRow(ui::Menu& page, const char* label, const char* description, int which, const char* clearHint) {
+// The Key and Pad Combo rows, after their action: the value shows the trigger (or the capture's
+// prompt) and Right clears it.
+void wireTriggerRow(ui::Menu& page, int which, const char* clearHint) {
     const bool pad = which == kPadTarget;
-    page.addAction(label, description, [which] { keybinds::startCapture(shownIndex, which, {}); })
-        .setValueGetter([which, pad] {
-            if (capturingFor(which))
-                return i18n::translate(pad && ui::captureWantsSecondButton() ? "Hold one, press another"
-                                                                             : "Key or 2 pad buttons...");
-            const keybinds::Binding* now = shown();
-            const std::string text = !now ? "" : pad ? keybinds::padText(*now) : keybinds::keyText(*now);
-            return text.empty() ? std::string("-") : text;
-        })
-        .setOnRight(
-            [pad] {
-                keybinds::Binding* now = shown();
-                if (!now) return;
-                if (pad) {
-                    now->padChord = 0;
-                } else {
-                    now->key = 0;
-                    now->modifiers = 0;
-                }
-                keybinds::save();
-                util::notify(pad ? "%s: no pad combo" : "%s: no key", keybinds::title(*now).c_str());
-                ui::refreshPage();
-            },
-            clearHint);
+    page.setValueGetter([which, pad] {
+        if (capturingFor(which))
+            return i18n::translate(pad && ui::captureWantsSecondButton() ? "Hold one, press another"
+                                                                         : "Key or 2 pad buttons...");
+        const keybinds::Binding* now = shown();
+        const std::string text = !now ? "" : pad ? keybinds::padText(*now) : keybinds::keyText(*now);
+        return text.empty() ? std::string("-") : text;
+    });
+    page.setOnRight(
+        [pad] {
+            keybinds::Binding* now = shown();
+            if (!now) return;
+            if (pad) {
+                now->padChord = 0;
+            } else {
+                now->key = 0;
+                now->modifiers = 0;
+            }
+            keybinds::save();
+            util::notify(pad ? "%s: no pad combo" : "%s: no key", keybinds::title(*now).c_str());
+            ui::refreshPage();
+        },
+        clearHint);
 }
 
 void buildBindingPage(ui::Menu& page) {
@@ -276,20 +280,23 @@ void buildBindingPage(ui::Menu& page) {
         const keybinds::Binding* now = shown();
         return now ? keybinds::title(*now) : std::string();
     });
-    addTriggerRow(page, "Key",
-                  "Press this, then the key, with Ctrl, Alt or Shift held for a combination (Alt+E). Esc: no key; "
-                  "Backspace cancels. Right clears it.",
-                  kKeyTarget, "Clear Key");
-    page.addList("Modifier", &shownModifiers, kModifierOptions,
-                 "Held with the key: the binding runs with exactly these held, so E and Alt+E can run different rows (E "
-                 "alone also runs with Shift held to sprint, unless Shift+E has a binding of its own).",
+    page.addAction("Key",
+                   "Press this, then the key, with Ctrl, Alt or Shift held for a combination (Alt+E). Esc: no key; "
+                   "Backspace cancels. Right clears it.",
+                   [] { keybinds::startCapture(shownIndex, kKeyTarget, {}); });
+    wireTriggerRow(page, kKeyTarget, "Clear Key");
+    page.addList("Modifier", &shownModifiers,
+                 {"None", "Ctrl", "Alt", "Ctrl+Alt", "Shift", "Ctrl+Shift", "Alt+Shift", "Ctrl+Alt+Shift"},
+                 "Held with the key: the binding runs with exactly these held, so E and Alt+E can run different rows "
+                 "(E alone also runs with Shift held to sprint, unless Shift+E has a binding of its own).",
                  changeModifiers)
         .markNoWrap();
-    addTriggerRow(page, "Pad Combo",
-                  "Press this, then hold one pad button and press another (B alone cancels). Esc: no pad combo. Right "
-                  "clears it. The game gets the buttons too.",
-                  kPadTarget, "Clear Pad Combo");
-    page.addList("When", &shownWhen, kWhenOptions,
+    page.addAction("Pad Combo",
+                   "Press this, then hold one pad button and press another (B alone cancels). Esc: no pad combo. "
+                   "Right clears it. The game gets the buttons too.",
+                   [] { keybinds::startCapture(shownIndex, kPadTarget, {}); });
+    wireTriggerRow(page, kPadTarget, "Clear Pad Combo");
+    page.addList("When", &shownWhen, {"Always", "On Foot", "In a Vehicle"},
                  "Always, only on foot, or only in a vehicle (any seat). On Foot / In a Vehicle let one key do two "
                  "things: bind E to an action in a vehicle and the game keeps its own E on foot.",
                  [] {
@@ -298,9 +305,9 @@ void buildBindingPage(ui::Menu& page) {
                  });
     page.addToggle("Keep From Game", &shownKeep,
                    "On: while the binding can run (see When), the game doesn't get its key (a combination: while its "
-                   "Ctrl, Alt or Shift are held), so it only runs the row. Off: the game gets it too. Needs the layer's "
-                   "keyboard filter (the one that lets WASD through with the menu open): where there's none, the game "
-                   "always gets the key. Pad buttons always reach the game.",
+                   "Ctrl, Alt or Shift are held), so it only runs the row. Off: the game gets it too. Needs the "
+                   "layer's keyboard filter (the one that lets WASD through with the menu open): where there's none, "
+                   "the game always gets the key. Pad buttons always reach the game.",
                    [] {
                        if (keybinds::Binding* now = shown()) now->keepFromGame = shownKeep;
                        keybinds::save();

@@ -117,8 +117,8 @@ TEST_F(HotkeySettings, CaptureResultsAndTheirMessages) {
         {kNoclip, 0, ui::kCaptureCancelled, "Noclip unchanged", 0},
         {kNoclip, VK_F6, kEsc, "Noclip: no key", -1},
         {kMenu, VK_F6, kEsc, "Open / Close Menu: back to F7 (the menu always has a key)", 0},
-        {kNoclip, 0, VK_INSERT, "Insert is RiriVode's plugin reload (Settings > Hotkeys > Reload Plugins): pick another key",
-         0},
+        {kNoclip, 0, VK_INSERT,
+         "Insert is RiriVode's plugin reload (Settings > Hotkeys > Reload Plugins): pick another key", 0},
         {kNoclip, 0, 'J', "Alt+J runs Player > God Mode: change that key binding first", 0},
         {kNoclip, 0, VK_F6, "Noclip: F6", VK_F6},
     };

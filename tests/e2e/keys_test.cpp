@@ -98,8 +98,8 @@ TEST(Keys, AKeyBindingMadeThroughAddBindingRunsItsRowWithTheMenuClosed) {
     EXPECT_GE(session::logCount("keybinds: Ctrl+J -> Hotkeys > Reset Hotkeys"), 1);
     EXPECT_EQ(sim_blockedInput(), 0u) << "an action row leaves the menu closed";
     sim_runFrames(400);
-    EXPECT_NE(session::readLogFile(folder).find("keybinds: Ctrl+J runs Hotkeys > Reset Hotkeys (hotkeys|Reset Hotkeys)"),
-              std::string::npos);
+    const std::string log = session::readLogFile(folder);
+    EXPECT_NE(log.find("keybinds: Ctrl+J runs Hotkeys > Reset Hotkeys (hotkeys|Reset Hotkeys)"), std::string::npos);
 }
 
 TEST(Keys, ARiriVodeWithoutTheKeyExportsKeepsItsReloadKey) {

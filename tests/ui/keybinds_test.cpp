@@ -193,7 +193,8 @@ TEST_F(KeyBindings, LoadSkipsJunkDropsTakenKeysAndCombosAndStopsAtThirty) {
                        "keybind.5=G|none|0|1||R\n"
                        "keybind.6=Ctrl+W|RB+Left|0|1|P|Walk\n"
                        "menu_x=0.5\n";
-    for (int n = 7; n <= 33; ++n) file += "keybind." + std::to_string(n) + "=none|none|0|1|P|Row " + std::to_string(n) + "\n";
+    for (int n = 7; n <= 33; ++n)
+        file += "keybind." + std::to_string(n) + "=none|none|0|1|P|Row " + std::to_string(n) + "\n";
     ASSERT_TRUE(util::writeFile(settings::iniPath(), file));
 
     keybinds::load();
@@ -207,7 +208,8 @@ TEST_F(KeyBindings, LoadSkipsJunkDropsTakenKeysAndCombosAndStopsAtThirty) {
     EXPECT_EQ(list[3].modifiers, kCtrl);
     EXPECT_EQ(list[3].padChord, 0) << "the menu's combo";
     EXPECT_EQ(list[29].row, "Row 32");
-    EXPECT_GE(sim_findLog("keybinds: keybind.2: F already runs Player > God Mode; the binding keeps no key", logStart), 0);
+    EXPECT_GE(sim_findLog("keybinds: keybind.2: F already runs Player > God Mode; the binding keeps no key", logStart),
+              0);
     EXPECT_GE(sim_findLog("keybinds: keybind.3: F8 is the Noclip hotkey; the binding keeps no key", logStart), 0);
     EXPECT_GE(sim_findLog("keybinds: keybind.4 = junk isn't a key binding; skipped", logStart), 0);
     EXPECT_LT(sim_findLog("keybind.5", logStart), 0) << "a line without its page is skipped silently";
