@@ -476,4 +476,58 @@ TEST_F(KeyBindings, CaptureResultsForAnExistingBindingAndAThirtyFirstRefused) {
     EXPECT_EQ(shown[0], "At most 30 key bindings: delete one first");
 }
 
+TEST_F(KeyBindings, TheKeyBindingPageEditsTheShownBinding) {
+    keybinds::Binding bare = bindingOn('E', 0, "E Row");
+    bare.padChord = kRbA;
+    keybinds::bindings() = {bare, bindingOn('E', kShift, "Shift E Row")};
+    ui::openMenu();
+    ui::openPage(keybinds::listPage());
+    ui::pageAt(keybinds::listPage())->rows[1].activate();  // the first binding's link
+    ASSERT_EQ(ui::currentPage(), keybinds::bindingPage());
+    EXPECT_EQ(keybinds::editIndex(), 0);
+    ui::Menu& page = *ui::pageAt(keybinds::bindingPage());
+    const std::vector<std::string> labels = {"Runs", "Key", "Modifier", "Pad Combo", "When", "Keep From Game",
+                                             "Try It", "Delete Binding"};
+    ASSERT_EQ(page.rows.size(), labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(page.rows[i].label, labels[i]);
+    EXPECT_EQ(page.rows[0].valueText(), "Binding Target > E Row");
+    EXPECT_EQ(page.rows[1].valueText(), "E");
+    EXPECT_EQ(page.rows[2].valueText(), "None");
+    EXPECT_EQ(page.rows[3].valueText(), "RB + A");
+    EXPECT_EQ(page.rows[4].valueText(), "Always");
+
+    // Shift+E has a binding of its own: the list goes back; Alt is free.
+    const int from = sim_notificationCount();
+    page.rows[2].adjust(4);
+    EXPECT_EQ(keybinds::bindings()[0].modifiers, 0);
+    EXPECT_EQ(page.rows[2].valueText(), "None");
+    page.rows[2].adjust(-2);
+    page.rows[2].adjust(2);
+    EXPECT_EQ(keybinds::bindings()[0].modifiers, kAlt);
+    page.rows[4].adjust(1);
+    EXPECT_EQ(keybinds::bindings()[0].when, 1);
+    page.rows[5].activate();
+    EXPECT_FALSE(keybinds::bindings()[0].keepFromGame);
+    page.rows[6].activate();
+    EXPECT_EQ(eRuns, 1);
+    page.rows[3].onRight();
+    EXPECT_EQ(keybinds::bindings()[0].padChord, 0);
+    util::Settings saved;
+    ASSERT_TRUE(saved.load(settings::iniPath()));
+    EXPECT_EQ(saved.get("keybind.1", ""), "Alt+E|none|1|0|binding_target|E Row|Binding Target");
+
+    ui::pageAt(keybinds::bindingPage())->rows[7].activate();
+    ASSERT_EQ(keybinds::bindings().size(), 1u);
+    EXPECT_EQ(keybinds::bindings()[0].row, "Shift E Row");
+    EXPECT_EQ(keybinds::editIndex(), -1);
+    EXPECT_EQ(ui::currentPage(), keybinds::listPage());
+    const auto shown = notificationsSince(from);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], "Shift+E already runs Binding Target > Shift E Row: pick another");
+    EXPECT_EQ(shown.back(), "Binding Target > E Row no longer bound (Alt+E)");
+    ui::buildPage(keybinds::bindingPage());
+    ASSERT_EQ(page.rows.size(), 1u);
+    EXPECT_EQ(page.rows[0].label, "No key binding");
+}
+
 }  // namespace
