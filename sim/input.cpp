@@ -20,6 +20,7 @@ PadReport pad{};
 bool padConnected = false;
 uint32_t blockedMask = 0;
 int hookKeys[2] = {kDefaultHookKeys[0], kDefaultHookKeys[1]};
+bool hookKeysRefused = false;  // setHookKey answers 0, as a hook that won't write its RiriVode.ini
 
 std::vector<KeyboardHandler> handlersNow() {
     std::lock_guard<std::mutex> hold(handlersLock);
@@ -125,6 +126,7 @@ void reset() {
     blockedMask = 0;
     hookKeys[0] = kDefaultHookKeys[0];
     hookKeys[1] = kDefaultHookKeys[1];
+    hookKeysRefused = false;
 }
 
 }  // namespace input
@@ -145,7 +147,7 @@ RIRIVODE_API void blockGameInput(uint32_t mask) { blockedMask = mask; }
 RIRIVODE_API int getHookKey(int which) { return which == 0 || which == 1 ? hookKeys[which] : 0; }
 
 RIRIVODE_API int setHookKey(int which, int vk) {
-    if ((which != 0 && which != 1) || vk <= 0 || vk > 254) return 0;
+    if (hookKeysRefused || (which != 0 && which != 1) || vk < 0 || vk > 254) return 0;
     hookKeys[which] = vk;
     return 1;
 }
@@ -190,3 +192,5 @@ SIM_API int sim_hookKey(int which) { return getHookKey(which); }
 SIM_API void sim_setHookKey(int which, int vk) {
     if (which == 0 || which == 1) hookKeys[which] = vk;
 }
+
+SIM_API void sim_refuseHookKeys(int refused) { hookKeysRefused = refused != 0; }

@@ -329,6 +329,8 @@ SIM_API void sim_lastFrameStats(SimFrameStats* out);
 // Sets what getHookKey answers for which (0 console, 1 plug-in reload) to any value, 0 and values out
 // of range included, without the checks setHookKey makes.
 SIM_API void sim_setHookKey(int which, int vk);
+// setHookKey refuses every change (1) or takes them again (0); sim_reset takes them again.
+SIM_API void sim_refuseHookKeys(int refused);
 
 // ---- WinHTTP: scripted servers -----------------------------------------------------------
 // Redirected modules' WinHTTP calls never reach the network: WinHttpConnect fails for a host that no

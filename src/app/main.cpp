@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "app/hotkey_settings.h"
 #include "app/main_menu.h"
 #include "app/remember.h"
 #include "app/settings.h"
@@ -21,6 +22,7 @@
 #include "game/spawning.h"
 #include "ui/hotkeys.h"
 #include "ui/keep_input.h"
+#include "ui/keybinds.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/navigation.h"
@@ -82,8 +84,10 @@ void startUp() {
     srand(GetTickCount());
     settings::load();
     ui::setSettingsSaver(settings::save);
+    keybinds::setHotkeyQuestions(settings::keyIsHotkey, settings::padComboTaken, settings::save);
     readPerfSwitch();
     readMenuKeysOnly();
+    keybinds::load();
     remember::load();
     models::load();
     ui::setRememberHooks(remember::snapshotPage, remember::markChanged);
@@ -107,6 +111,7 @@ constexpr FrameStep kMenuSteps[] = {
 
 // The steps that follow the frame's two hotkeys, in their fixed order.
 constexpr FrameStep kFeatureSteps[] = {
+    {"keybinds::tick", [](double now, float) { keybinds::tick(now); }},
     {"models::validateSome", [](double, float) { models::validateSome(kModelsCheckedPerFrame); }},
     {"game::learnRotationUnits", [](double, float) { game::learnRotationUnits(); }},
     {"game::trackAim", [](double now, float) { game::trackAim(now); }},

@@ -8,8 +8,7 @@
 
 namespace settings {
 
-// The first line of settings.ini, the whole header that other modules' writers of the file put on top.
-#define QUORVANE_SETTINGS_FIRST_LINE "# Quorvane settings (written by the menu; safe to edit while the game is closed)\n"
+// The first line of settings.ini (core/globals.h), the whole header that other modules' writers put on top.
 inline constexpr const char* kShortHeader = QUORVANE_SETTINGS_FIRST_LINE;
 
 // Fills the record (and the NEW badges' seen set and the release check switch) from settings.ini,

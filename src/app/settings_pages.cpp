@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/hotkey_settings.h"
 #include "app/remember.h"
 #include "app/settings.h"
 #include "core/globals.h"
@@ -20,6 +21,7 @@
 #include "game/natives.h"
 #include "game/nearby.h"
 #include "ui/badges.h"
+#include "ui/keybinds.h"
 #include "ui/navigation.h"
 #include "ui/theme.h"
 
@@ -191,6 +193,8 @@ struct SettingsLinks {
     int appearance;
     int advanced;
     int about;
+    int hotkeys;
+    int keyBindings;
 };
 
 void addSettingsRows(ui::Menu& page, const SettingsLinks& links) {
@@ -200,6 +204,17 @@ void addSettingsRows(ui::Menu& page, const SettingsLinks& links) {
     page.addList("Language", &languageIndex, i18n::languageNames(),
                  "Saved to settings.ini; reload the plugin for the new language to take effect.",
                  settings::applyLanguage);
+    page.addLink("Hotkeys", links.hotkeys,
+                 "The keys and pad combos for the menu, clean recording, Ghost Observer, Noclip, First Person, the "
+                 "teleports, Auto Drive, Vehicle Jump and RiriVode's Reload Plugins. Press one, then the new key or "
+                 "two pad buttons.",
+                 {});
+    page.addLink("Key Bindings", links.keyBindings,
+                 "Any key, a combination such as Alt+E, or two pad buttons run any row of the menu with the menu "
+                 "closed: Speed Boost, God Mode, a list's next option, a page to open. Add Binding, go to the row, "
+                 "press Enter, then the key.",
+                 {})
+        .setNewIn(kNewIn);
     page.addToggle("Remember Options", remember::enabledFlag(),
                    "On by default: every switch, number and list you set comes back at the next game start, a few "
                    "seconds after you're in control (kept in settings.ini). Noclip, the freecam, the freezes, Riot "
@@ -271,6 +286,8 @@ int buildPages() {
     const int advanced = ui::newPage("Advanced", "menu_advanced");
     const int diagnostics = ui::newPage("Diagnostics", "diagnostics");
     const int about = ui::newPage("About", "about");
+    const int hotkeys = registerHotkeysPage();
+    const int keyBindings = keybinds::buildPages();
     for (int page : {settingsPage, appearance, advanced}) ui::pageAt(page)->remembered = false;
     ui::pageAt(diagnostics)->builder = buildDiagnosticsPage;
 
@@ -278,7 +295,7 @@ int buildPages() {
     addAppearanceRows(*ui::pageAt(appearance));
     addAdvancedRows(*ui::pageAt(advanced), diagnostics);
     addAboutRows(*ui::pageAt(about));
-    addSettingsRows(*ui::pageAt(settingsPage), SettingsLinks{appearance, advanced, about});
+    addSettingsRows(*ui::pageAt(settingsPage), SettingsLinks{appearance, advanced, about, hotkeys, keyBindings});
     return settingsPage;
 }
 

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// The first line of settings.ini, the whole header that writers other than the global settings put on top.
+#define QUORVANE_SETTINGS_FIRST_LINE "# Quorvane settings (written by the menu; safe to edit while the game is closed)\n"
+
 namespace settings {
 
 struct Globals {

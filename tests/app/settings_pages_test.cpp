@@ -79,7 +79,7 @@ TEST(SettingsTree, PagesAndRowsInOrder) {
     } pages[] = {
         {"menu_settings",
          "Settings",
-         {"Appearance", "Language", "Remember Options", "Forget Remembered Options", "NEW Tags", "Mark All as Seen",
+         {"Appearance", "Language", "Hotkeys", "Key Bindings", "Remember Options", "Forget Remembered Options", "NEW Tags", "Mark All as Seen",
           "Experimental Options", "Turn Everything Off", "Advanced", "About"}},
         {"menu_appearance",
          "Appearance",
@@ -101,11 +101,16 @@ TEST(SettingsTree, PagesAndRowsInOrder) {
     }
     EXPECT_GT(findPage("diagnostics"), previous);
     EXPECT_GT(findPage("about"), findPage("diagnostics"));
+    EXPECT_EQ(findPage("hotkeys"), findPage("about") + 1);
+    EXPECT_EQ(findPage("key_bindings"), findPage("hotkeys") + 1);
+    EXPECT_EQ(rowOf("menu_settings", "Hotkeys")->targetPage, findPage("hotkeys"));
+    EXPECT_EQ(rowOf("menu_settings", "Key Bindings")->targetPage, findPage("key_bindings"));
     EXPECT_TRUE(ui::pageAt(findPage("diagnostics"))->builder);
 }
 
 TEST(SettingsTree, OnlyTheRowsOfThisVersionAreTaggedNew) {
-    const std::vector<std::string> tagged = {"menu_settings/Remember Options", "menu_settings/NEW Tags",
+    const std::vector<std::string> tagged = {"menu_settings/Key Bindings", "menu_settings/Remember Options",
+                                             "menu_settings/NEW Tags",
                                              "menu_advanced/Check for Updates"};
     for (const char* id : {"menu_settings", "menu_appearance", "menu_advanced", "about"})
         for (const ui::Row& row : ui::pageAt(findPage(id))->rows) {

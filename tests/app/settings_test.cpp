@@ -82,12 +82,8 @@ struct GlobalSettings : locale_files::Fixture {
     }
 
     void TearDown() override {
-        scratch::waitUntilWritten(settings::iniPath());
+        scratch::putBack(settings::iniPath(), before);
         std::error_code ignored;
-        if (before)
-            scratch::put(settings::iniPath(), *before);
-        else
-            std::filesystem::remove(settings::iniPath(), ignored);
         for (const std::wstring& path : themeFiles) std::filesystem::remove(path, ignored);
         sim_setHookKey(0, 192);
         sim_setHookKey(1, 45);

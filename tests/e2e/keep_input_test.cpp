@@ -98,6 +98,28 @@ TEST(KeepInput, WithTheMenuOpenTheLayerSeesItsKeysUpAndWASDAsTheyAre) {
     finish(layer);
 }
 
+// A key binding with Keep From Game runs its row with the menu closed, and the layer never sees its key.
+TEST(KeepInput, ABoundKeyKeptFromTheGameRunsItsRowAndTheLayerSeesItUp) {
+    const std::wstring folder = session::prepare("keep-input-binding");
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini",
+                       "keybind.1=J|none|0|1|menu_settings|Turn Everything Off|Settings\n");
+    const Layer layer = loadLayer();
+    ASSERT_TRUE(layer.module && layer.asyncDown && layer.stateDown && layer.bytesDown && layer.importTarget);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+    hold({'J', 'K'});
+    sim_runFrames(2);
+    EXPECT_EQ(layer.sees('J'), 0);
+    EXPECT_EQ(layer.sees('K'), 3);
+    EXPECT_EQ(session::logCount("[Quorvane] keybinds: J -> Settings > Turn Everything Off"), 1);
+    int off = 0;
+    for (const std::string& shown : session::notifications()) off += shown == "All Quorvane effects off";
+    EXPECT_EQ(off, 1);
+    EXPECT_EQ(session::logCount("no keyboard filter in this layer"), 0);
+    letGo({'J', 'K'});
+    finish(layer);
+}
+
 TEST(KeepInput, ACopyLoadedLaterAdoptsTheStubsTheFirstOneLeft) {
     const std::wstring folder = session::prepare("keep-input-again");
     const Layer layer = loadLayer();

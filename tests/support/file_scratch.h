@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/file_writer.h"
@@ -52,6 +53,16 @@ inline void pause(DWORD ms) {
 inline bool waitUntilWritten(const std::wstring& path) {
     for (int i = 0; i < 10000 && util::pendingContents(path, nullptr); ++i) pause(2);
     return !util::pendingContents(path, nullptr);
+}
+
+// Once its queued write is done, puts the file back as it was: its old bytes, or no file.
+inline void putBack(const std::wstring& path, const std::optional<std::string>& before) {
+    waitUntilWritten(path);
+    std::error_code ignored;
+    if (before)
+        put(path, *before);
+    else
+        std::filesystem::remove(path, ignored);
 }
 
 // Queues a large file whose name sorts before every other file of the folder: the writer takes it

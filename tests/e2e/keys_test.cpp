@@ -1,0 +1,119 @@
+// The real plug-in's hotkey editing and key bindings, keys pressed through the sim: a hotkey captured
+// on the Hotkeys page lands in settings.ini and opens the menu after a reload of the plug-in; a key
+// binding made through Add Binding runs its row with the menu closed; a RiriVode without the key
+// exports keeps its reload key. The Main Menu links both pages while no Settings page does.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, this executable's layer
+constexpr uint32_t kKeptAll = 3;
+constexpr int kHotkeysRow = 1;      // on the Main Menu, after the Spawner hub
+constexpr int kKeyBindingsRow = 2;
+constexpr int kResetRow = 11;       // on the Hotkeys page
+constexpr int kReloadRow = 10;
+
+void tap(DWORD vk) {
+    sim_tapKey(vk);
+    sim_runFrames(1);
+}
+
+void down(int rows) {
+    for (int i = 0; i < rows; ++i) tap(VK_DOWN);
+}
+
+HMODULE start(const std::wstring& folder) {
+    HMODULE plugin = session::loadPlugin(folder);
+    sim_runFrames(3);
+    return plugin;
+}
+
+// From the closed menu: open it and open the Main Menu row's page.
+void openFromMain(int row) {
+    tap(kMenuKey);
+    down(row);
+    tap(VK_RETURN);
+}
+
+bool shown(const std::string& text) {
+    for (const std::string& line : session::notifications())
+        if (line == text) return true;
+    return false;
+}
+
+TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
+    const std::wstring folder = session::prepare("keys-hotkey");
+    HMODULE plugin = start(folder);
+    ASSERT_NE(plugin, nullptr);
+    openFromMain(kHotkeysRow);
+    tap(VK_RETURN);  // Open / Close Menu: capture
+    tap(VK_F6);
+    sim_runFrames(2);
+    EXPECT_TRUE(shown("Open / Close Menu: F6"));
+    tap(VK_F6);  // the menu's key now: closes
+    sim_runFrames(5);
+    EXPECT_EQ(sim_blockedInput(), 0u);
+
+    ASSERT_TRUE(sim_unloadPlugin(plugin));
+    sim_runFrames(400);  // the background writer has long finished
+    ASSERT_NE(start(folder), nullptr);
+    EXPECT_GE(session::logCount("F6 opens the menu"), 1);
+    tap(kMenuKey);
+    sim_runFrames(2);
+    EXPECT_EQ(sim_blockedInput(), 0u) << "F7 no longer opens the menu";
+    tap(VK_F6);
+    EXPECT_EQ(sim_blockedInput(), kKeptAll);
+}
+
+TEST(Keys, AKeyBindingMadeThroughAddBindingRunsItsRowWithTheMenuClosed) {
+    const std::wstring folder = session::prepare("keys-binding");
+    ASSERT_NE(start(folder), nullptr);
+    openFromMain(kKeyBindingsRow);
+    tap(VK_RETURN);  // Add Binding: back on the Main Menu, picking a row
+    EXPECT_TRUE(shown("Go to the row you want, on any page, and press Enter (Right on a link binds its page)"));
+    tap(VK_UP);      // the Main Menu kept its selection on Key Bindings: up to Hotkeys
+    tap(VK_RETURN);  // a link still opens
+    down(kResetRow);
+    tap(VK_RETURN);  // Reset Hotkeys is picked: the capture starts
+    sim_keyDown(VK_CONTROL);
+    sim_tapKey('J');
+    sim_keyUp(VK_CONTROL);
+    sim_runFrames(3);
+    EXPECT_TRUE(shown("Ctrl+J now runs Hotkeys > Reset Hotkeys"));
+    EXPECT_FALSE(shown("Hotkeys reset: F7 / F8 / F9 / F11 / F5")) << "picking the row doesn't run it";
+    tap(kMenuKey);
+    sim_runFrames(5);
+    ASSERT_EQ(sim_blockedInput(), 0u);
+
+    sim_keyDown(VK_CONTROL);
+    sim_tapKey('J');
+    sim_keyUp(VK_CONTROL);
+    sim_runFrames(2);
+    EXPECT_TRUE(shown("Hotkeys reset: F7 / F8 / F9 / F11 / F5"));
+    EXPECT_GE(session::logCount("keybinds: Ctrl+J -> Hotkeys > Reset Hotkeys"), 1);
+    EXPECT_EQ(sim_blockedInput(), 0u) << "an action row leaves the menu closed";
+    sim_runFrames(400);
+    const std::string log = session::readLogFile(folder);
+    EXPECT_NE(log.find("keybinds: Ctrl+J runs Hotkeys > Reset Hotkeys (hotkeys|Reset Hotkeys)"), std::string::npos);
+}
+
+TEST(Keys, ARiriVodeWithoutTheKeyExportsKeepsItsReloadKey) {
+    const std::wstring folder = session::prepare("keys-old-hook");
+    sim_setExportAvailable("setHookKey", 0);
+    ASSERT_NE(start(folder), nullptr);
+    openFromMain(kHotkeysRow);
+    down(kReloadRow);
+    tap(VK_RETURN);
+    tap(VK_F6);
+    sim_runFrames(2);
+    EXPECT_TRUE(shown(
+        "This RiriVode.dll keeps Insert for Reload Plugins: install Quorvane 0.11.0's RiriVode.dll (update.bat)"));
+    EXPECT_EQ(sim_hookKey(1), VK_INSERT);
+}
+
+}  // namespace
