@@ -21,6 +21,7 @@ void resetAll() {
     game_image::reset();
     game_window::reset();
     http::reset();
+    hid::reset();
     vclock::reset();
     perfLog = 0;
 }

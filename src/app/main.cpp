@@ -21,6 +21,7 @@
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/navigation.h"
+#include "ui/pads.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ struct FrameStep {
 
 // The steps that come before the frame's two hotkeys, in their fixed order.
 constexpr FrameStep kMenuSteps[] = {
+    {"pads::tick", [](double, float) { pads::tick(); }},
     {"ui::tick", [](double now, float dt) { ui::tick(now, dt); }},
 };
 
