@@ -91,8 +91,8 @@ size_t imageSize(HMODULE module) {
 // session and its file free to be replaced; a module that stays longer is left loaded.
 constexpr int kGoneWaitMs = 2000;
 // A thread that ends some time after the plug-in's last frame (the pad reader, 3 s after its last
-// poll) waits on the game's clock, which goes on while the hook waits: after this long in real time
-// the virtual clock moves on by a step every millisecond, at most the span below.
+// poll) waits on the game's clock, which would go on while the hook waits: after this long in real
+// time the virtual clock moves on by a step every millisecond, at most the span below.
 constexpr int kClockStillMs = 20;
 constexpr int64_t kClockStepTicks = 100 * vclock::kTicksPerMs;
 constexpr int64_t kMostClockTicks = 5 * vclock::kTicksPerSecond;
@@ -112,13 +112,12 @@ void waitUntilGone(uintptr_t base) {
     }
 }
 
-// Whole seconds keep the clock's readings as round as the frames before them left them.
+// Once the module is gone the clock goes back to where it stood: for the sessions that follow, the
+// wait took no time at all.
 void waitUntilGoneOnTheClock(uintptr_t base) {
     const int64_t before = vclock::ticks();
     waitUntilGone(base);
-    const int64_t moved = vclock::ticks() - before;
-    const int64_t part = moved % vclock::kTicksPerSecond;
-    if (part != 0) vclock::advance(vclock::kTicksPerSecond - part);
+    vclock::advance(before - vclock::ticks());
 }
 
 bool hasAsiExtension(const std::wstring& name) {

@@ -44,7 +44,7 @@ HMODULE systemXInput() {
     const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return nullptr;
     const std::wstring path = std::wstring(folder, length) + L"\\" + kXInputDll;
-    if (HMODULE loaded = GetModuleHandleW(path.c_str())) return loaded;
+    // Already loaded, this only takes one more reference on it, which the run keeps.
     return LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
