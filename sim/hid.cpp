@@ -32,6 +32,7 @@ struct Device {
     std::vector<uint8_t> report;
     bool plugged = true;
     bool readable = true;
+    bool faulting = false;  // describing it reads a page that faults
 };
 
 // A handle a plug-in opened on a device: a real event object stands for it, so that it never
@@ -251,7 +252,20 @@ void WINAPI simHidGetHidGuid(LPGUID guid) {
     if (guid) *guid = kHidInterfaceClass;
 }
 
+// Outside the lock: a fault abandons this frame, and the lock with it.
+void faultIfAsked(HANDLE handle) {
+    bool faulting = false;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        const Open* open = openOf(handle);
+        const Device* device = open ? deviceOf(open->device) : nullptr;
+        faulting = device && device->faulting;
+    }
+    if (faulting) (void)*static_cast<volatile const int*>(game_image::faultingPage());
+}
+
 BOOLEAN WINAPI simHidGetAttributes(HANDLE handle, PHIDD_ATTRIBUTES attributes) {
+    faultIfAsked(handle);
     std::lock_guard<std::mutex> hold(lock);
     const Open* open = openOf(handle);
     const Device* device = open ? deviceOf(open->device) : nullptr;
@@ -459,6 +473,11 @@ SIM_API void sim_hidUnplug(int device) {
 SIM_API void sim_hidSetReadable(int device, int readable) {
     std::lock_guard<std::mutex> hold(lock);
     if (Device* found = deviceOf(device)) found->readable = readable != 0;
+}
+
+SIM_API void sim_hidSetFaulting(int device, int faulting) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (Device* found = deviceOf(device)) found->faulting = faulting != 0;
 }
 
 SIM_API int sim_hidOpenReaders(int device) {

@@ -86,6 +86,8 @@ SIM_API void sim_hidSetReport(int device, const uint8_t* bytes, int length);
 SIM_API void sim_hidUnplug(int device);
 // A device that can't be opened for reading (hidden or held by another program); probing still works.
 SIM_API void sim_hidSetReadable(int device, int readable);
+// Asking for the device's attributes faults (1), as a driver's bad answer would, or works again (0).
+SIM_API void sim_hidSetFaulting(int device, int faulting);
 // Handles open on the device with read access now.
 SIM_API int sim_hidOpenReaders(int device);
 // WriteFile calls on device handles since the reset (refused).

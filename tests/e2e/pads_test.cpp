@@ -141,6 +141,43 @@ TEST(Pads, TheSourcesAreLoggedOnceAtTheFirstFrame) {
               1);
 }
 
+TEST(Pads, EachPadsSettingOffItsDefaultIsLoggedOnceInItsOrder) {
+    struct Case {
+        const char* settings;
+        std::vector<const char*> lines;
+    };
+    const char* driving = "[Quorvane] keyboard: keyboard_driving=0: W and S aren't added as the throttle and brake "
+                          "when the layer leaves them out";
+    const char* keys = "[Quorvane] keyboard: menu_keys_only=0: the whole keyboard is kept from the game while the "
+                       "menu is open (as before 0.10.2)";
+    const char* filter = "[Quorvane] pads: pad_game_filter=0: the game's GameInput isn't filtered (RiriVode still "
+                         "blocks XInput and SDL)";
+    const char* noEmulation = "[Quorvane] pads: pad_emulation=0: a pad the layer doesn't read isn't shown to it as "
+                              "an Xbox pad";
+    const char* forced = "[Quorvane] pads: pad_emulation=2: a pad is shown to the layer as an Xbox pad even when the "
+                         "layer's program says it reads that kind of pad itself (for a layer whose own reader is "
+                         "switched off in a way Quorvane can't see)";
+    const Case cases[] = {
+        {"pad_game_filter=5\npad_emulation=1\nmenu_keys_only=1\nkeyboard_driving=1\n", {}},
+        {"pad_game_filter=0\npad_emulation=0\nmenu_keys_only=0\nkeyboard_driving=0\n",
+         {driving, keys, filter, noEmulation}},
+        {"pad_emulation=2\n", {forced}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const std::wstring folder = session::prepare("pads-settings");
+        session::writeFile(folder, L"mods\\Quorvane\\settings.ini", c.settings);
+        start(folder);
+        sim_runFrames(10);
+        const std::vector<std::string> logged = session::logLines();
+        std::vector<std::string> choices;
+        for (const std::string& line : logged)
+            for (const char* known : {driving, keys, filter, noEmulation, forced})
+                if (line.find(known) != std::string::npos) choices.push_back(known);
+        EXPECT_EQ(choices, std::vector<std::string>(c.lines.begin(), c.lines.end()));
+    }
+}
+
 TEST(Pads, WithoutGetPadStateTheMenuReadsXInputFromTheSystemFolder) {
     const std::wstring folder = session::prepare("pads-xinput");
     sim_setExportAvailable("getPadState", 0);

@@ -253,6 +253,20 @@ TEST_F(HidReader, APadThatCantBeOpenedForReadingIsAnnouncedOnce) {
               0);
 }
 
+TEST_F(HidReader, AFaultEndsTheReaderWithItsLineAndTheNextPollStartsItAgain) {
+    const int pad = addPad(kSony, kDualSenseProduct, kGamePad);
+    send(pad, dualSenseReport(0x28));
+    sim_hidSetFaulting(pad, 1);
+    ASSERT_TRUE(pollUntil([] {
+        pads::tick();
+        return sim_findLog("[Quorvane] pads: the HID reader stopped (exception 0xC0000005); pads read through "
+                           "RiriVode still work",
+                           0) >= 0;
+    }));
+    sim_hidSetFaulting(pad, 0);
+    EXPECT_TRUE(pollUntil([&] { return merged.buttons == 0x1000; }));
+}
+
 TEST_F(HidReader, TheReaderEndsThreeSecondsAfterTheLastPollAndTheNextStartsItAgain) {
     pollUntil([] { return pads::readerRunning(); }, 20);
     ASSERT_TRUE(pads::readerRunning());
