@@ -277,6 +277,20 @@ void cancelWaits();
 void reset();
 }  // namespace http
 
+// HID pads, XInput pads and library loads for redirected modules: scripted devices behind SetupAPI,
+// hid.dll and the file calls, everything else forwarded.
+namespace hid {
+// The sim's stand-in for a SetupAPI or hid.dll call by name, null for one it doesn't answer.
+void* replacement(const char* name);
+// The kernel32 calls that reach scripted devices or record library loads, by name.
+void* kernelReplacement(const char* name);
+// XInputGetState, when looked up in an XInput DLL.
+void* xinputReplacement(const char* name);
+// Each device sends its current report to the reads waiting on it.
+void beginFrame();
+void reset();
+}  // namespace hid
+
 namespace game_image {
 void* faultingPage();
 // VirtualQuery for redirected plug-ins: counted, then answered by kernel32.

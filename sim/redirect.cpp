@@ -2,14 +2,16 @@
 // virtual clock, its heap calls are counted on their way to the CRT it was linked against, its
 // toolhelp module walk is timed on its way to kernel32, its page queries are counted, its
 // GetForegroundWindow answers the window the sim has in front, its user32 keyboard reads answer the
-// keys the tests hold, its WinHTTP calls reach the sim's scripted servers, and its GetProcAddress can
-// be told that an export of this DLL is missing.
+// keys the tests hold, its WinHTTP calls reach the sim's scripted servers, its SetupAPI, hid.dll,
+// device file and XInput calls reach the scripted pads, and its GetProcAddress can be told that an
+// export of this DLL is missing.
 // The sim itself is never patched, so its own timing stays real.
 #include <windows.h>
 #include <tlhelp32.h>
 
 #include <atomic>
 #include <cstring>
+#include <cwctype>
 #include <mutex>
 #include <set>
 #include <string>
@@ -144,11 +146,21 @@ void* virtualKernelCall(const char* name) {
         {"Module32NextW", reinterpret_cast<void*>(timedModule32NextW)},
         {"VirtualQuery", game_image::virtualQueryReplacement()},
     };
+    if (void* device = hid::kernelReplacement(name)) return device;
     return redirect::replacementNamed(entries, name);
 }
 
 bool isKernelModule(HMODULE module) {
     return module && (module == GetModuleHandleW(L"kernel32.dll") || module == GetModuleHandleW(L"kernelbase.dll"));
+}
+
+bool isXInputModule(HMODULE module) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = module ? GetModuleFileNameW(module, path, MAX_PATH) : 0;
+    if (length == 0 || length >= MAX_PATH) return false;
+    std::wstring name(path, length);
+    for (wchar_t& c : name) c = static_cast<wchar_t>(towlower(c));
+    return name.find(L"xinput") != std::wstring::npos;
 }
 
 FARPROC WINAPI switchableGetProcAddress(HMODULE module, LPCSTR name) {
@@ -159,12 +171,14 @@ FARPROC WINAPI switchableGetProcAddress(HMODULE module, LPCSTR name) {
     }
     if (byName && isKernelModule(module))
         if (void* replacement = virtualKernelCall(name)) return reinterpret_cast<FARPROC>(replacement);
+    if (byName && isXInputModule(module))
+        if (void* replacement = hid::xinputReplacement(name)) return reinterpret_cast<FARPROC>(replacement);
     return GetProcAddress(module, name);
 }
 
 HWND WINAPI simulatedGetForegroundWindow() { return game_window::inFront(); }
 
-enum DllKind { kOther, kKernel, kMsvcrtDll, kUcrtDll, kWinmm, kUser32, kWinhttp };
+enum DllKind { kOther, kKernel, kMsvcrtDll, kUcrtDll, kWinmm, kUser32, kWinhttp, kHid };
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -178,6 +192,7 @@ DllKind classify(const char* dllName) {
     if (name == "winmm.dll" || name == "winmmbase.dll" || startsWith(name, "api-ms-win-mm-")) return kWinmm;
     if (name == "user32.dll") return kUser32;
     if (name == "winhttp.dll") return kWinhttp;
+    if (name == "hid.dll" || name == "setupapi.dll") return kHid;
     return kOther;
 }
 
@@ -228,6 +243,8 @@ void* replacementFor(DllKind kind, const char* name, void* current) {
                        : input::keyboardCall(name);
         case kWinhttp:
             return http::replacement(name);
+        case kHid:
+            return hid::replacement(name);
         case kOther:
             break;
     }

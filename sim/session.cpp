@@ -22,6 +22,7 @@ void resetAll() {
     game_image::reset();
     game_window::reset();
     http::reset();
+    hid::reset();
     vclock::reset();
     perfLog = 0;
 }

@@ -73,6 +73,28 @@ SIM_API void sim_keyUp(DWORD vk);
 // The pad state that getPadState answers; connected 0 makes it answer 0.
 SIM_API void sim_setPad(const PadReport* report, int connected);
 SIM_API uint32_t sim_blockedInput();  // last blockGameInput mask
+// XInput pad of a user index 0-3 as XInputGetState answers it, when a plug-in looks that up in an
+// XInput DLL; connected 0 makes it answer ERROR_DEVICE_NOT_CONNECTED.
+SIM_API void sim_setXInputPad(int user, const PadReport* report, int connected);
+// HID devices behind SetupAPI, hid.dll and the file calls: a device with these ids and top-level
+// usage, input reports of that length, on a USB or Bluetooth interface path; its id (from 1).
+SIM_API int sim_hidAddDevice(uint16_t vendor, uint16_t product, uint16_t usagePage, uint16_t usage,
+                             uint16_t inputReportBytes, int bluetooth);
+// The report the device sends once a frame to a read waiting on it (none while empty).
+SIM_API void sim_hidSetReport(int device, const uint8_t* bytes, int length);
+// Unplugged: reads in flight fail, later opens and reads fail, SetupAPI no longer lists it.
+SIM_API void sim_hidUnplug(int device);
+// A device that can't be opened for reading (hidden or held by another program); probing still works.
+SIM_API void sim_hidSetReadable(int device, int readable);
+// Asking for the device's attributes faults (1), as a driver's bad answer would, or works again (0).
+SIM_API void sim_hidSetFaulting(int device, int faulting);
+// Handles open on the device with read access now.
+SIM_API int sim_hidOpenReaders(int device);
+// WriteFile calls on device handles since the reset (refused).
+SIM_API int sim_hidWrites();
+// The last LoadLibraryW or LoadLibraryExW of a redirected module whose name ends with nameEnd (case
+// ignored), as it was asked for, with its flags; null when none since the reset.
+SIM_API const wchar_t* sim_lastLibraryLoad(const wchar_t* nameEnd, DWORD* flags);
 // The hook's key (0 console, 1 plug-in reload) as getHookKey answers it; defaults VK_OEM_3, VK_F12.
 SIM_API int sim_hookKey(int which);
 // Puts the game's window (1) or another process's window, the desktop's, (0) in front.

@@ -9,6 +9,7 @@
 #include "core/runtime.h"
 #include "ui/keyboard.h"
 #include "ui/navigation.h"
+#include "ui/pads.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
@@ -20,6 +21,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             keyboardHandlerRegister(ui::keyboardHandler);
             break;
         case DLL_PROCESS_DETACH:
+            pads::shutdown();
             // RiriVode keeps what it was last told: a copy leaving with the menu open must not leave
             // the game without its keys.
             ui::releaseGameInput();

@@ -21,11 +21,11 @@
 #include "game/nearby.h"
 #include "game/spawning.h"
 #include "ui/hotkeys.h"
-#include "ui/keep_input.h"
 #include "ui/keybinds.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/navigation.h"
+#include "ui/pads.h"
 
 namespace {
 
@@ -54,12 +54,6 @@ void readPerfSwitch() {
 }
 
 // The pads setting the keyboard filters follow; read here until the pads settings have their loader.
-void readMenuKeysOnly() {
-    util::Settings settings;
-    settings.load(settings::iniPath());
-    pads::setMenuKeysOnly(settings.getInt("menu_keys_only", 1) != 0);
-}
-
 void greet() {
     const uint32_t build = getGameVersion();
     const std::string menuKey = ui::keyName(ui::hotkeyKey(ui::HotkeyMenu));
@@ -86,7 +80,6 @@ void startUp() {
     ui::setSettingsSaver(settings::save);
     keybinds::setHotkeyQuestions(settings::keyIsHotkey, settings::padComboTaken, settings::save);
     readPerfSwitch();
-    readMenuKeysOnly();
     keybinds::load();
     remember::load();
     models::load();
@@ -105,7 +98,7 @@ struct FrameStep {
 
 // The steps that come before the frame's two hotkeys, in their fixed order.
 constexpr FrameStep kMenuSteps[] = {
-    {"pads::keepFromGame", [](double, float) { pads::handOverKeyMask(); pads::hookLayerImports(); }},
+    {"pads::tick", [](double, float) { pads::tick(); }},
     {"ui::tick", [](double now, float dt) { ui::tick(now, dt); }},
 };
 

@@ -327,6 +327,8 @@ void turnEverythingOff() {
 void unload() {
     switchOffFeatures();
     ui::closeMenu();
+    // No frame runs from here on, so nothing would hand the kept keys back to the game later.
+    ui::releaseGameInput();
     main::unloaded = true;
     util::notify("Quorvane unloaded");
 }

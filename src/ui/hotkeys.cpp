@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "ui/keyboard.h"
 #include "ui/navigation.h"
+#include "ui/pads.h"
 #include "ui/text_entry.h"
 
 namespace {
@@ -277,7 +278,7 @@ int parsePadChord(const std::string& typed) {
 }
 
 std::string padChordName(int chord, bool settingsForm) {
-    return settingsForm ? joinNames(chord, "+", -1) : padChordNameIn(chord, 0);
+    return settingsForm ? joinNames(chord, "+", -1) : padChordNameIn(chord, util::padKind());
 }
 
 std::string padChordNameIn(int chord, int family) {

@@ -7,6 +7,7 @@
 #include "core/ririvode.h"
 #include "core/types.h"
 #include "ui/hotkeys.h"
+#include "ui/pads.h"
 #include "ui/text_entry.h"
 
 namespace {
@@ -96,23 +97,14 @@ constexpr ButtonInputs kButtonInputs[] = {
     {{VK_BACK, VK_NUMPAD0, VK_OEM_MINUS}, VK_GAMEPAD_B, XINPUT_GAMEPAD_B},
 };
 
-struct PadExports {
-    ririvode::GetPadStateFn getPadState = nullptr;
-    ririvode::GameInViewFn gameInView = nullptr;
-};
-
-const PadExports& padExports() {
-    static const PadExports exports = [] {
-        PadExports found;
-        if (HMODULE hook = GetModuleHandleW(L"RiriVode.dll")) {
-            found.getPadState = reinterpret_cast<ririvode::GetPadStateFn>(
-                reinterpret_cast<void*>(GetProcAddress(hook, "getPadState")));
-            found.gameInView = reinterpret_cast<ririvode::GameInViewFn>(
-                reinterpret_cast<void*>(GetProcAddress(hook, "gameInView")));
-        }
-        return found;
+ririvode::GameInViewFn gameInViewExport() {
+    static const ririvode::GameInViewFn found = [] {
+        HMODULE hook = GetModuleHandleW(L"RiriVode.dll");
+        return hook ? reinterpret_cast<ririvode::GameInViewFn>(
+                          reinterpret_cast<void*>(GetProcAddress(hook, "gameInView")))
+                    : nullptr;
     }();
-    return exports;
+    return found;
 }
 
 bool isDown(unsigned vk) { return keys.down[vk].load(std::memory_order_relaxed); }
@@ -136,13 +128,8 @@ bool gameInFront() {
         GetWindowThreadProcessId(window, &process);
         if (process == GetCurrentProcessId()) return true;
     }
-    const ririvode::GameInViewFn inView = padExports().gameInView;
+    const ririvode::GameInViewFn inView = gameInViewExport();
     return inView && inView() != 0;
-}
-
-bool readPad(PadReport* report) {
-    const ririvode::GetPadStateFn getPadState = padExports().getPadState;
-    return getPadState && getPadState(report) != 0;
 }
 
 bool triggerOn(bool wasOn, uint8_t value) { return value > (wasOn ? kTriggerStaysOnAbove : kTriggerOnAbove); }
@@ -297,8 +284,8 @@ void pollInput(double now) {
 
 void pollPad() {
     const bool inFront = gameInFront();
-    PadReport report;
-    const bool answered = readPad(&report);
+    pads::PadState report;
+    const bool answered = util::readMenuPad(report);
     pad.previousButtons = pad.buttons;
     if (!inFront) {
         pad.ignoredButtons = 0;
@@ -308,7 +295,7 @@ void pollPad() {
         keyPadBits(0);
         return;
     }
-    if (!answered) report = PadReport{};
+    if (!answered) report = pads::PadState{};
     pad.leftTriggerOn = triggerOn(pad.leftTriggerOn, report.leftTrigger);
     pad.rightTriggerOn = triggerOn(pad.rightTriggerOn, report.rightTrigger);
     uint16_t bits = report.buttons & static_cast<uint16_t>(~kTriggerBits);

@@ -26,6 +26,7 @@
 #include "ui/menu.h"
 #include "ui/menu_rows.h"
 #include "ui/navigation.h"
+#include "ui/pads.h"
 #include "ui/text_entry.h"
 #include "ui/theme.h"
 
@@ -397,6 +398,21 @@ void padComboName(char* out, size_t capacity) {
     out[n] = '\0';
 }
 
+// The confirm and back buttons by pad family (Xbox, PlayStation, Switch): a Switch pad's confirm
+// button sits where Xbox's A does and is labelled B.
+struct FamilyButtons {
+    const char* confirm;
+    const char* back;
+};
+constexpr FamilyButtons kFamilyButtons[] = {{"A", "B"}, {"\u2715", "\u25CB"}, {"B", "A"}};
+
+// A pad hint with its leading button letter named as the running pad family names it; a translation
+// that doesn't begin with that letter is left as it is.
+std::string padHint(const char* translated, char letter, const char* button) {
+    if (translated[0] != letter) return translated;
+    return button + std::string(translated + 1);
+}
+
 void drawHints(const ui::Theme& theme, const ui::Menu& page, const ui::NavEntry& entry, float x, float w, float y5) {
     const ui::Row* row = nullptr;
     if (entry.selection >= 0 && entry.selection < static_cast<int>(page.rows.size()))
@@ -426,8 +442,11 @@ void drawHints(const ui::Theme& theme, const ui::Menu& page, const ui::NavEntry&
     }
 
     if (pad) {
-        ui::drawHint(tr(binding ? "A: Bind This Row" : "A: Select"), x, third, r2, true);
-        ui::drawHint(tr("B: Back"), x + third, third, r2, true);
+        const int family = util::padKind();
+        const FamilyButtons& names = kFamilyButtons[family == 1 || family == 2 ? family : 0];
+        ui::drawHint(padHint(tr(binding ? "A: Bind This Row" : "A: Select"), 'A', names.confirm).c_str(), x, third, r2,
+                     true);
+        ui::drawHint(padHint(tr("B: Back"), 'B', names.back).c_str(), x + third, third, r2, true);
         char combo[64];
         padComboName(combo, sizeof combo);
         std::snprintf(text, sizeof text, tr("%s: Close"), combo);

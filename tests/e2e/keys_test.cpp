@@ -1,7 +1,7 @@
 // The real plug-in's hotkey editing and key bindings, keys pressed through the sim: a hotkey captured
 // on the Hotkeys page lands in settings.ini and opens the menu after a reload of the plug-in; a key
 // binding made through Add Binding runs its row with the menu closed; a RiriVode without the key
-// exports keeps its reload key. The Main Menu links both pages while no Settings page does.
+// exports keeps its reload key. Both pages are reached through the Settings page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,8 +13,8 @@ namespace {
 
 constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, this executable's layer
 constexpr uint32_t kKeptAll = 3;
-constexpr int kHotkeysRow = 1;      // on the Main Menu, after the Spawner hub
-constexpr int kKeyBindingsRow = 2;
+constexpr int kHotkeysRow = 2;      // on the Settings page, after Appearance and Language
+constexpr int kKeyBindingsRow = 3;
 constexpr int kResetRow = 11;       // on the Hotkeys page
 constexpr int kReloadRow = 10;
 
@@ -33,9 +33,12 @@ HMODULE start(const std::wstring& folder) {
     return plugin;
 }
 
-// From the closed menu: open it and open the Main Menu row's page.
-void openFromMain(int row) {
+// From the closed menu: open it, open Settings (the Main Menu's last row: Up at the top wraps round
+// to it) and open the page of its row.
+void openFromSettings(int row) {
     tap(kMenuKey);
+    tap(VK_UP);
+    tap(VK_RETURN);
     down(row);
     tap(VK_RETURN);
 }
@@ -50,7 +53,7 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
     const std::wstring folder = session::prepare("keys-hotkey");
     HMODULE plugin = start(folder);
     ASSERT_NE(plugin, nullptr);
-    openFromMain(kHotkeysRow);
+    openFromSettings(kHotkeysRow);
     tap(VK_RETURN);  // Open / Close Menu: capture
     tap(VK_F6);
     sim_runFrames(2);
@@ -73,10 +76,10 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
 TEST(Keys, AKeyBindingMadeThroughAddBindingRunsItsRowWithTheMenuClosed) {
     const std::wstring folder = session::prepare("keys-binding");
     ASSERT_NE(start(folder), nullptr);
-    openFromMain(kKeyBindingsRow);
-    tap(VK_RETURN);  // Add Binding: back on the Main Menu, picking a row
+    openFromSettings(kKeyBindingsRow);
+    tap(VK_RETURN);  // Add Binding: back on the Settings page, picking a row
     EXPECT_TRUE(shown("Go to the row you want, on any page, and press Enter (Right on a link binds its page)"));
-    tap(VK_UP);      // the Main Menu kept its selection on Key Bindings: up to Hotkeys
+    tap(VK_UP);      // the Settings page kept its selection on Key Bindings: up to Hotkeys
     tap(VK_RETURN);  // a link still opens
     down(kResetRow);
     tap(VK_RETURN);  // Reset Hotkeys is picked: the capture starts
@@ -106,7 +109,7 @@ TEST(Keys, ARiriVodeWithoutTheKeyExportsKeepsItsReloadKey) {
     const std::wstring folder = session::prepare("keys-old-hook");
     sim_setExportAvailable("setHookKey", 0);
     ASSERT_NE(start(folder), nullptr);
-    openFromMain(kHotkeysRow);
+    openFromSettings(kHotkeysRow);
     down(kReloadRow);
     tap(VK_RETURN);
     tap(VK_F6);

@@ -94,7 +94,7 @@ TEST(Startup, ThePluginImportsOnlySystemDllsAndRiriVodeAndExportsNothing) {
         const std::string name = reinterpret_cast<const char*>(base + d->Name);
         hook = hook || name == "RiriVode.dll";
         EXPECT_TRUE(name == "RiriVode.dll" || name == "KERNEL32.dll" || name == "msvcrt.dll" || name == "USER32.dll" ||
-                    name == "WINHTTP.dll")
+                    name == "WINHTTP.dll" || name == "HID.DLL" || name == "SETUPAPI.dll")
             << name;
     }
     EXPECT_TRUE(hook);

@@ -1,0 +1,53 @@
+#pragma once
+// The HID reader: a thread of the pads module that reads PlayStation (DualShock 4, DualSense) and
+// Switch Pro pads directly through Windows HID, over USB and Bluetooth, read only, and keeps the latest
+// state of each in a shared report list that readHidPads merges for the menu. It also checks every 30 s
+// whether a real XInput pad is connected.
+// Uses SetupAPI and hid.dll for discovery, overlapped ReadFile for the reports, the fault guard around
+// the reader's loop and the pads mutex (ui/pads.h) for the shared lists.
+// readHidPads and activePadKind run on the UI script; everything else here on the reader thread.
+#include <cstddef>
+#include <cstdint>
+
+#include "ui/pads.h"
+
+namespace pads {
+
+// How long a decoded report counts: a pad that stops reporting drops out of the merge after this.
+constexpr uint64_t kReportFreshMs = 500;
+
+// One own-reader pad in the shared report list.
+struct PadReport {
+    int device = 0;     // the reader's device id
+    int kind = 0;       // kDualShock4, kDualSense or kSwitchPro
+    PadState state;
+    uint64_t tick = 0;  // GetTickCount64 of the last decoded report
+};
+
+// A report of this tick still counts at now (a tick in the future counts too).
+bool isFresh(uint64_t tick, uint64_t now);
+// Decodes one input report of a pad of this kind read into a buffer of bufferBytes, n bytes long;
+// false (out untouched) for a report id the kind doesn't send or a report too short.
+bool decodeReport(int kind, size_t bufferBytes, const uint8_t* bytes, size_t n, PadState& out);
+// The pad kind of a vendor and product id, 0 when it is no pad the reader knows.
+int kindOfDevice(uint16_t vendor, uint16_t product);
+
+// Starts the reader when it isn't running, refreshes its heartbeat and merges every fresh report into
+// merged; true when one was fresh. kind (may be null) gets the family of the first fresh report with
+// a button down (kFamilySwitch or kFamilyPlayStation) and is left alone when none has one.
+bool readHidPads(PadState& merged, int* kind);
+// kFamilyPlayStation while a DualShock 4 or DualSense reports fresh, else kFamilySwitch while a
+// Switch Pro pad does, else kFamilyXbox.
+int activePadKind();
+// Tells the reader to end after its current pass; it is never started again in this run.
+void requestReaderStop();
+// The reader thread is running.
+bool readerRunning();
+// The pads the reader has open now.
+int openDeviceCount();
+// The real XInputGetState (not a filter) for the reader's 30 s check of a connected XInput pad.
+void setRealXInputGetState(void* function);
+// The last check found an XInput pad connected.
+bool xinputPadConnected();
+
+}  // namespace pads
