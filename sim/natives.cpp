@@ -55,6 +55,7 @@ void start() {
     registerFight();
     registerMap();
     registerTime();
+    registerMotion();
     args.reserve(32);
 }
 
