@@ -191,6 +191,26 @@ TEST_F(MovementTest, AJumpRightAfterAPushIsHeldToTheGroundSpeedAndLoggedOnce) {
     EXPECT_EQ(sim_findLog("run speed:", first + 1), -1);
 }
 
+TEST_F(MovementTest, ANumberThatIsNoNumberPushesNothingAndBreaksNoLaterFrame) {
+    const float nan = std::nanf("");
+    sim_setPedGait(ped, SIM_GAIT_SPRINT);
+    setVelocity(0, 7, 0);
+    const uint64_t before = sim_nativeCallsOf(kApplyForce);
+    player::applyRunSpeed(ped, nan, kStep);
+    EXPECT_EQ(sim_nativeCallsOf(kApplyForce), before);
+    SimMotion motion{};
+    sim_pedMotion(ped, &motion);
+    EXPECT_FLOAT_EQ(motion.moveRate, 1.0f);
+    // A frame time that is no number counts as no time: the next frames push as usual.
+    player::applyRunSpeed(ped, 5.0f, nan);
+    EXPECT_TRUE(std::isfinite(player::runSpeedState().boost));
+    frames(30, [&] { player::applyRunSpeed(ped, 5.0f, kStep); });
+    EXPECT_TRUE(std::isfinite(horizontal(pushedVector(kApplyForce, 3))));
+    EXPECT_GT(horizontal(velocity()), 7.5f);
+    // A jump height that is no number launches as the least, 1 m.
+    EXPECT_NEAR(runJump(nan).launchSpeed, 4.429f, 0.005f);
+}
+
 // ---- Super Jump ----
 
 TEST_F(MovementTest, JumpHeightSetsTheLaunchSpeedWithOneMetreTheLeast) {
