@@ -95,7 +95,9 @@ bool inAir(const Entity& ped) { return test(kInAir, ped) || test(kAirborne, ped)
 bool isDown(const Entity& ped) { return game::readBool(game::call(kDown, ped, 1)); }
 
 Vec3 velocity(const Entity& ped) { return game::readVec3(game::call(kVelocity, ped, 0)); }
-void setVelocity(const Entity& ped, float x, float y, float z) { game::call(kSetVelocity, ped, game::makeVec3(x, y, z)); }
+void setVelocity(const Entity& ped, float x, float y, float z) {
+    game::call(kSetVelocity, ped, game::makeVec3(x, y, z));
+}
 
 // A force on the ped, in its own frame (x to its side, y ahead) or the world's.
 void applyForce(const Entity& ped, const Vec3& force, bool inPedFrame) {
