@@ -56,6 +56,7 @@ void start() {
     registerMap();
     registerTime();
     registerSpawn();
+    registerMotion();
     args.reserve(32);
 }
 

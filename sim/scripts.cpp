@@ -111,6 +111,8 @@ void runOneFrame() {
     }
     hold.unlock();
     script_tasks::leaveScripts();
+    // The game's physics step follows the scripts, so what they set this frame moves the world now.
+    motion::step(static_cast<float>(vclock::stepSeconds()));
     ++frames;
     plugins::reloadIfRequested();
     draw::endFrame();

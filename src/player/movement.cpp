@@ -1,0 +1,418 @@
+#include "player/movement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/log.h"
+#include "game/entities.h"
+#include "game/natives.h"
+#include "player/effects.h"
+
+namespace {
+
+player::RunSpeedState run;
+player::SuperJumpState jump;
+player::FallCatchState fall;
+
+// The physics natives.
+constexpr uint64_t kVelocity = 0x95BE623A0D24F67EULL;
+constexpr uint64_t kSetVelocity = 0x91692E90E3664484ULL;
+constexpr uint64_t kForwardVector = 0xA44F6468DBED263FULL;
+constexpr uint64_t kApplyForce = 0xCCC0F63B0EA170A2ULL;
+constexpr uint64_t kSetMoveRate = 0x5AF5C62EF7A407F0ULL;
+// What the ped is doing.
+constexpr uint64_t kOnFoot = 0x4C80A64DFE011982ULL;
+constexpr uint64_t kInAir = 0xB68DFF497791C813ULL;
+constexpr uint64_t kAirborne = 0x0E3B205C046D5EFDULL;
+constexpr uint64_t kJumping = 0xFF5F4068312543A6ULL;
+constexpr uint64_t kSprinting = 0xD3F03E97A81BA832ULL;
+constexpr uint64_t kRunning = 0xE890D75D3AD79003ULL;
+constexpr uint64_t kWalking = 0xD464F8E521B3E7B4ULL;
+constexpr uint64_t kDown = 0x7736AFC7CCE82124ULL;
+constexpr uint64_t kResetLanding = 0x834CDF67555CB075ULL;
+// Ragdoll and the jump protection.
+constexpr uint64_t kCanRagdoll = 0xA95AB1D54ED7C88FULL;
+constexpr uint64_t kCanRagdollToo = 0x16F545DA2066C11AULL;
+constexpr uint64_t kRagdollOffFlags = 0x988D727BD996A138ULL;
+constexpr uint64_t kRagdollOnFlags = 0x302FF5B42792EFE0ULL;
+constexpr uint32_t kRagdollFlags = 0x3EFFF;
+constexpr uint64_t kInvincible = 0x3BD903475A3C78C9ULL;
+constexpr uint64_t kDamageable = 0x46F179E0F2F92ADDULL;
+
+// States in which the game moves the ped itself, each asked with the ped alone; a controller acts
+// only while every test of its list answers false, asked in this order.
+constexpr uint64_t kRunSpeedExcluded[] = {0xA7E3A4AAB81B1688ULL, 0xED6A4B3D621CD89CULL, 0xB74019DCAC1734B0ULL,
+                                          0x0A8CF4A1EE838F2EULL, 0x901064EEAAD847DBULL, 0x0D0FF113D58B1E2AULL};
+constexpr uint64_t kJumpArmingExcluded[] = {0xED6A4B3D621CD89CULL, 0xB74019DCAC1734B0ULL, 0xA7E3A4AAB81B1688ULL};
+constexpr uint64_t kFallCatchExcluded[] = {0x18AFB44582A4E077ULL, 0x53BB98DC221A3EDAULL, 0xED6A4B3D621CD89CULL,
+                                           0x901064EEAAD847DBULL, 0xB74019DCAC1734B0ULL, 0x0A8CF4A1EE838F2EULL,
+                                           0xF0E3EDFF82317425ULL};
+
+constexpr float kGravity = 9.81f;
+constexpr float kLongestFrame = 0.1f;
+// Run Speed: the gait speeds the multiplier scales, the push's limit and how fast it comes in.
+constexpr float kSprintSpeed = 7.0f;
+constexpr float kRunSpeed = 4.5f;
+constexpr float kWalkSpeed = 1.6f;
+constexpr float kMostMoveRate = 1.15f;
+constexpr float kMostPush = 70.0f;
+constexpr float kPushGain = 0.8f;
+constexpr float kRampSeconds = 0.3f;
+constexpr float kAirHoldWindow = 0.6f;
+// Super Jump.
+constexpr float kLaunchSeconds = 0.12f;
+constexpr float kLandedSeconds = 1.0f;
+constexpr float kFastFall = -15.0f;
+constexpr float kCushionedFall = -12.0f;
+constexpr int kStuckFrames = 6;
+constexpr float kMostForce = 20.0f;
+// A drop this high ends stopped dead (Super Jump) or caught on the feet (No Ragdoll).
+constexpr float kHardLanding = 3.5f;
+// Landing catch.
+constexpr float kPositionJump = 15.0f;
+constexpr float kHoverStill = 0.03f;
+constexpr float kHoverDrift = 0.25f;
+constexpr double kHoverSeconds = 0.25;
+constexpr double kSettleSeconds = 0.1;
+constexpr double kCatchCoolDown = 0.35;
+
+// A value that is no finite number (a broken clock, a typed NaN) stands for the fallback, so it never
+// reaches the game's physics nor stays in a controller's integrals.
+float finiteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+float frameTime(float frameSeconds) { return std::clamp(finiteOr(frameSeconds, 0.0f), 0.0f, kLongestFrame); }
+
+bool test(uint64_t hash, const Entity& ped) { return game::readBool(game::call(hash, ped)); }
+
+template <size_t N>
+bool anyState(const uint64_t (&hashes)[N], const Entity& ped) {
+    for (uint64_t hash : hashes)
+        if (test(hash, ped)) return true;
+    return false;
+}
+
+bool inAir(const Entity& ped) { return test(kInAir, ped) || test(kAirborne, ped); }
+bool isDown(const Entity& ped) { return game::readBool(game::call(kDown, ped, 1)); }
+
+Vec3 velocity(const Entity& ped) { return game::readVec3(game::call(kVelocity, ped, 0)); }
+void setVelocity(const Entity& ped, float x, float y, float z) {
+    game::call(kSetVelocity, ped, game::makeVec3(x, y, z));
+}
+
+// A force on the ped, in its own frame (x to its side, y ahead) or the world's.
+void applyForce(const Entity& ped, const Vec3& force, bool inPedFrame) {
+    game::call(kApplyForce, ped, 1, force, game::makeVec3(0, 0, 0), 0, inPedFrame ? 1 : 0, 1, 1, 0, 1);
+}
+
+// Stops the landing: the game's landing reset and no velocity left.
+void stopDead(const Entity& ped) {
+    game::call(kResetLanding, ped, 0, 0);
+    setVelocity(ped, 0, 0, 0);
+}
+
+void setJumpProtection(const Entity& ped, bool on) {
+    const player::Effects& effects = *player::effects();
+    if (on) {
+        game::call(kInvincible, ped, 1);
+        game::call(kDamageable, ped, 0);
+        player::disableRagdoll(ped);
+        return;
+    }
+    if (!effects.godMode) {
+        game::call(kInvincible, ped, 0);
+        game::call(kDamageable, ped, 1);
+    }
+    if (!effects.noRagdoll) player::enableRagdoll(ped);
+}
+
+// A new jump: the flight leaves along the run when the ped moves, else along where it faces.
+void armSuperJump(const Entity& ped) {
+    jump.launchTime = jump.groundTime = 0;
+    jump.pushX = jump.pushY = 0;
+    jump.steering = false;
+    jump.stuckCount = 0;
+    jump.landed = jump.leftGround = false;
+    jump.armed = true;
+    jump.launched = false;
+    const Vec3 v = velocity(ped);
+    const float speed = std::hypot(v.x, v.y);
+    if (speed > 1.0f) {
+        jump.directionX = v.x / speed;
+        jump.directionY = v.y / speed;
+    } else {
+        const Vec3 f = game::readVec3(game::call(kForwardVector, ped));
+        const float length = std::max(std::hypot(f.x, f.y), 0.001f);
+        jump.directionX = f.x / length;
+        jump.directionY = f.y / length;
+    }
+    jump.lastPosition = game::entityPosition(ped);
+    jump.peakHeight = jump.lastPosition.z;
+    setJumpProtection(ped, true);
+}
+
+// The climb: the upward speed of the height asked for, held for the launch time.
+void climb(const Entity& ped, float height, float dt) {
+    jump.launchTime += dt;
+    const Vec3 v = velocity(ped);
+    const float launch = std::sqrt(std::max(height, 1.0f) * 2.0f * kGravity);
+    if (player::effects()->jumpForward45) {
+        jump.pushX = launch * jump.directionX;
+        jump.pushY = launch * jump.directionY;
+        setVelocity(ped, jump.pushX, jump.pushY, std::max(launch, v.z));
+    } else {
+        if (launch > v.z) setVelocity(ped, v.x, v.y, launch);
+        if (std::hypot(v.x, v.y) > std::hypot(jump.pushX, jump.pushY)) {
+            jump.pushX = v.x;
+            jump.pushY = v.y;
+        }
+    }
+    if (jump.launchTime >= kLaunchSeconds) {
+        jump.launched = true;
+        jump.flightTime = 0;
+        jump.integralX = jump.integralY = jump.integralZ = 0;
+        jump.previousVelocitySet = false;
+        jump.launchSpeed = launch;
+        jump.steering = std::hypot(jump.pushX, jump.pushY) > 0.5f;
+    }
+}
+
+// The flight: forces that keep the horizontal velocity on the push and the vertical on the ballistic
+// curve of the launch speed, a wall that holds the ped switching the steering off.
+void fly(const Entity& ped, float dt) {
+    const Vec3 position = game::entityPosition(ped);
+    jump.peakHeight = std::max(jump.peakHeight, position.z);
+    jump.groundTime = 0;
+    const Vec3 v = velocity(ped);
+    jump.flightTime += dt;
+    if (jump.steering) {
+        const float step = std::hypot(jump.pushX, jump.pushY) * dt;
+        const float moved = std::hypot(position.x - jump.lastPosition.x, position.y - jump.lastPosition.y);
+        if (step > 0.02f && moved < step / 3.0f) {
+            if (++jump.stuckCount >= kStuckFrames) jump.steering = false;
+        } else {
+            jump.stuckCount = 0;
+        }
+    }
+    Vec3 smoothed = v;
+    if (jump.previousVelocitySet) {
+        smoothed.x = (v.x + jump.previousVelocity.x) / 2;
+        smoothed.y = (v.y + jump.previousVelocity.y) / 2;
+        smoothed.z = (v.z + jump.previousVelocity.z) / 2;
+    }
+    jump.previousVelocity = v;
+    jump.previousVelocitySet = true;
+    const float ex = jump.steering ? jump.pushX - smoothed.x : 0;
+    const float ey = jump.steering ? jump.pushY - smoothed.y : 0;
+    const float ez = v.z < kFastFall ? 0 : jump.launchSpeed - kGravity * jump.flightTime - smoothed.z;
+    const auto limit = [](float value) { return std::clamp(value, -kMostForce, kMostForce); };
+    jump.integralX = jump.steering ? limit(jump.integralX + ex * dt) : 0;
+    jump.integralY = jump.steering ? limit(jump.integralY + ey * dt) : 0;
+    jump.integralZ = limit(jump.integralZ + ez * dt);
+    applyForce(ped,
+               game::makeVec3(limit(0.8f * ex + 4 * jump.integralX), limit(0.8f * ey + 4 * jump.integralY),
+                              limit(0.8f * ez + 2 * jump.integralZ)),
+               false);
+    if (v.z < kFastFall) {
+        float ground = 0;
+        if (game::groundZ(position, &ground) && std::max(-v.z * 0.25f, 4.0f) > position.z - ground &&
+            position.z > ground - 1)
+            setVelocity(ped, v.x, v.y, kCushionedFall);
+    }
+    jump.lastPosition = position;
+}
+
+// Back on the ground after a launch: a hard landing stops dead, a jump pressed again after the ped
+// left the ground starts the next one, and a second on the ground ends the jump.
+void land(const Entity& ped, bool airborne, float dt) {
+    const Vec3 position = game::entityPosition(ped);
+    jump.lastPosition = position;
+    if (airborne) return;
+    jump.landed = true;
+    if (test(kJumping, ped)) {
+        if (jump.leftGround) {
+            armSuperJump(ped);
+            return;
+        }
+    } else {
+        jump.leftGround = true;
+    }
+    if (jump.groundTime == 0 && jump.peakHeight - position.z >= kHardLanding) {
+        stopDead(ped);
+        jump.peakHeight = position.z;
+    }
+    jump.groundTime += dt;
+    if (jump.groundTime >= kLandedSeconds) player::endSuperJump();
+}
+
+void clearFallMeasurements() {
+    fall.landedAt = fall.hoveringSince = 0;
+    fall.airborne = false;
+}
+
+void catchNow(const Entity& ped, double now) {
+    stopDead(ped);
+    clearFallMeasurements();
+    fall.tracking = false;
+    fall.coolDownUntil = now + kCatchCoolDown;
+}
+
+}  // namespace
+
+namespace player {
+
+void applyRunSpeed(const Entity& ped, float requestedMultiplier, float frameSeconds) {
+    const float dt = frameTime(frameSeconds);
+    const float multiplier = finiteOr(requestedMultiplier, 1.0f);
+    if (ped != run.ped) {
+        run = RunSpeedState{};
+        run.ped = ped;
+    }
+    run.sinceLastPush += dt;
+    game::call(kSetMoveRate, ped, std::min(multiplier, kMostMoveRate));
+    const Vec3 v = velocity(ped);
+    const float speed = std::hypot(v.x, v.y);
+    if (test(kInAir, ped) || test(kAirborne, ped) || test(kJumping, ped)) {
+        run.boost = run.ramp = 0;
+        // A jump keeps the speed it had on the ground: what the last push added is taken back.
+        if (run.sinceLastPush < kAirHoldWindow && speed > run.groundSpeed + 0.5f && speed > 0.1f) {
+            const float held = run.groundSpeed / speed;
+            setVelocity(ped, v.x * held, v.y * held, v.z);
+            if (!run.airHoldLogged) {
+                util::log("run speed: in the air at %.1f m/s, held to the %.1f m/s you had on the ground", speed,
+                          run.groundSpeed);
+                run.airHoldLogged = true;
+            }
+        }
+        return;
+    }
+    if (!test(kOnFoot, ped) || anyState(kRunSpeedExcluded, ped)) {
+        run.boost = run.ramp = 0;
+        return;
+    }
+    run.groundSpeed = speed;
+    run.airHoldLogged = false;
+    const float gait = test(kSprinting, ped) ? kSprintSpeed
+                       : test(kRunning, ped) ? kRunSpeed
+                       : test(kWalking, ped) ? kWalkSpeed
+                                             : 0.0f;
+    if (multiplier <= 1.001f || gait <= 0 || speed < gait * 0.5f) {
+        run.boost = run.ramp = 0;
+        return;
+    }
+    const float target = gait * multiplier;
+    run.groundSpeed = std::min(speed, target);
+    const float held = (target - gait) / kPushGain;
+    run.boost = std::max(std::min(run.boost + (target - speed) * 2.5f * dt / kPushGain, kMostPush), -held);
+    run.ramp = std::min(run.ramp + dt / kRampSeconds, 1.0f);
+    const float push = std::clamp((run.boost + held) * run.ramp, 0.0f, kMostPush);
+    if (push <= 0) return;
+    // Along the direction of travel, in the ped's own frame.
+    const Vec3 f = game::readVec3(game::call(kForwardVector, ped));
+    const float sideways = (f.y * v.x - f.x * v.y) / speed * push;
+    const float forward = (f.x * v.x + f.y * v.y) / speed * push;
+    applyForce(ped, game::makeVec3(sideways, forward, 0), true);
+    run.sinceLastPush = 0;
+}
+
+void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
+    const float dt = frameTime(frameSeconds);
+    const float height = finiteOr(requestedHeight, 1.0f);
+    if (ped != jump.ped) {
+        if (jump.armed && game::entityExists(jump.ped)) setJumpProtection(jump.ped, false);
+        jump = SuperJumpState{};
+        jump.ped = ped;
+    }
+    const Effects& effects = *player::effects();
+    if (!jump.armed) {
+        if (!test(kJumping, ped) || !test(kOnFoot, ped) || anyState(kJumpArmingExcluded, ped) ||
+            effects.freezePlayer)
+            return;
+        armSuperJump(ped);
+    }
+    if (effects.freezePlayer || !test(kOnFoot, ped) || isDown(ped)) {
+        endSuperJump();
+        return;
+    }
+    const bool airborne = inAir(ped);
+    disableRagdoll(ped);
+    if (!jump.launched) {
+        if (airborne) {
+            climb(ped, height, dt);
+        } else if (!test(kJumping, ped)) {
+            endSuperJump();
+        }
+        return;
+    }
+    if (airborne && !jump.landed) {
+        fly(ped, dt);
+    } else {
+        land(ped, airborne, dt);
+    }
+}
+
+void endSuperJump() {
+    if (jump.armed && game::entityIsSet(jump.ped) && game::entityExists(jump.ped)) setJumpProtection(jump.ped, false);
+    jump.armed = jump.launched = false;
+}
+
+void catchFall(const Entity& ped, double now) {
+    if (!test(kOnFoot, ped) || player::effects()->freezePlayer || anyState(kFallCatchExcluded, ped)) {
+        clearFallMeasurements();
+        fall.tracking = false;
+        return;
+    }
+    const bool airborne = test(kInAir, ped);
+    const float z = game::entityPosition(ped).z;
+    // A jump in height between frames is a teleport, not a fall.
+    if (fall.tracking && std::fabs(z - fall.lastSeenHeight) > kPositionJump) clearFallMeasurements();
+    fall.lastSeenHeight = z;
+    fall.tracking = true;
+    if (airborne) {
+        if (!fall.airborne) {
+            if (fall.landedAt == 0 || z > fall.peakHeight) fall.peakHeight = z;
+            fall.landedAt = fall.hoveringSince = 0;
+            fall.lastHeight = fall.steadyHeight = z;
+            fall.airborne = true;
+            return;
+        }
+        fall.peakHeight = std::max(fall.peakHeight, z);
+        const float dz = z - fall.lastHeight;
+        fall.lastHeight = z;
+        if (fall.peakHeight - z < kHardLanding) return;
+        // Held part-way down (on a ledge the game calls air): caught once it stays still.
+        if (fall.hoveringSince == 0 && std::fabs(dz) < kHoverStill) {
+            fall.hoveringSince = now;
+            fall.steadyHeight = z;
+        }
+        if (fall.hoveringSince != 0 && std::fabs(z - fall.steadyHeight) > kHoverDrift) fall.hoveringSince = 0;
+        if (fall.hoveringSince != 0 && now >= fall.coolDownUntil && now - fall.hoveringSince >= kHoverSeconds)
+            catchNow(ped, now);
+        return;
+    }
+    if (fall.airborne) {
+        fall.hoveringSince = 0;
+        fall.airborne = false;
+        if (fall.peakHeight - z >= kHardLanding) fall.landedAt = now;
+    }
+    if (fall.landedAt != 0 && now >= fall.coolDownUntil && now - fall.landedAt >= kSettleSeconds) catchNow(ped, now);
+}
+
+void resetFallCatch() { fall = FallCatchState{}; }
+
+void disableRagdoll(const Entity& ped) {
+    game::call(kCanRagdoll, ped, 0);
+    game::call(kCanRagdollToo, ped, 0);
+    game::call(kRagdollOffFlags, ped, kRagdollFlags);
+}
+
+void enableRagdoll(const Entity& ped) {
+    game::call(kCanRagdoll, ped, 1);
+    game::call(kCanRagdollToo, ped, 1);
+    game::call(kRagdollOnFlags, ped, kRagdollFlags);
+}
+
+const RunSpeedState& runSpeedState() { return run; }
+const SuperJumpState& superJumpState() { return jump; }
+const FallCatchState& fallCatchState() { return fall; }
+
+}  // namespace player
