@@ -3,6 +3,7 @@
 #include "game/entities.h"
 #include "game/natives.h"
 #include "game/nearby.h"
+#include "game/spawning.h"
 
 namespace {
 
@@ -130,6 +131,10 @@ Point3 offsetFromEntity(const Entity& entity, float x, float y, float z) {
 bool groundZ(const Point3& position, float* z) { return game::groundZ(toVec3(position), z); }
 bool requestModel(ModelKey key, int timeoutMs) { return game::requestModel(key, timeoutMs); }
 void releaseModel(ModelKey key) { game::releaseModel(key); }
+bool createPed(ModelKey model, const Point3& position, float heading, Entity* out) {
+    return game::createPed(model, toVec3(position), heading, out);
+}
+void deleteEntity(Entity& entity) { game::deleteEntity(entity); }
 void giveCheatLoadout(const Entity& ped, int index) { game::giveCheatLoadout(ped, index); }
 std::vector<Entity> nearbyPeds(float radius, int max) { return game::nearbyPeds(radius, max); }
 std::vector<Entity> pedsAroundEntity(const Entity& centre, int max) { return game::pedsAroundEntity(centre, max); }

@@ -51,6 +51,10 @@ bool groundZ(const Point3& position, float* z);
 // Loads the model, waiting up to timeoutMs; true when loaded. Waits: only where waiting is allowed.
 bool requestModel(ModelKey key, int timeoutMs);
 void releaseModel(ModelKey key);
+// Creates a ped through the game's script task, else RiriVode's spawn; true with *out set when made.
+bool createPed(ModelKey model, const Point3& position, float heading, Entity* out);
+// Deletes the entity (never the player's ped); the handle is cleared when it went.
+void deleteEntity(Entity& entity);
 // One of the four cheat loadouts (0 to 3, as loadoutNames lists them) to an existing ped.
 void giveCheatLoadout(const Entity& ped, int index);
 // Peds around the player within the radius, nearest first, at most max.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/engine.h"
 #include "game_support.h"
 #include "sim.h"
 
@@ -167,6 +168,23 @@ TEST_F(SpawningTest, DeletingUsesTheEntitysOwnNativeAndNeverTakesThePlayer) {
     sim_removeEntity(vanished);
     EXPECT_TRUE(game::deleteEntity(vanished));
     EXPECT_EQ(vanished, Entity{});
+}
+
+// The wrappers' forms take a Point3 and hand back a cleared handle once the entity is gone.
+TEST_F(SpawningTest, TheWrappersCreateAndDeleteThroughTheSameModule) {
+    Entity made;
+    bool ok = false;
+    runInWorker([&] { ok = engine::createPed(kPedModel, engine::Point3{5, 6, 30}, 90, &made); });
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(game::isOwnSpawn(made));
+    const Entity kept = made;
+    engine::deleteEntity(made);
+    EXPECT_EQ(made, Entity{});
+    EXPECT_FALSE(sim_entityExists(kept));
+    Entity player = sim_playerPed();
+    engine::deleteEntity(player);
+    EXPECT_EQ(player, sim_playerPed());
+    EXPECT_TRUE(sim_entityExists(player));
 }
 
 }  // namespace
