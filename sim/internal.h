@@ -115,6 +115,9 @@ constexpr ModelKey kPlayerModel = 0x0299D79F3E1604E5ULL;
 constexpr int32_t kNotSet = -1;
 constexpr int kCombatSettings = 4;
 
+// What a new ped has of its vitals (sim_pedVitals).
+SimVitals freshVitals();
+
 struct Body {
     int type = 0;
     ModelKey model = 0;
@@ -140,10 +143,14 @@ struct Body {
     std::map<int32_t, float> combatFloats;
     // What the typed wrappers read and change: flags, speed, attacker, sight, fight, groups.
     SimBodyState state{};
+    // A ped's vitals, Focus and the switches the player effects set (sim/natives/vitals.cpp).
+    SimVitals vitals = freshVitals();
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);
 Entity player();
+// The ped the player controls from now on.
+void setPlayer(Entity ped);
 Entity add(int type, ModelKey model, const Vec3& position, float heading);
 // Where a body is: a seated ped is where its vehicle is.
 Vec3 positionOf(const Body& body);
@@ -243,6 +250,12 @@ void registerNearby();
 void registerFight();
 void registerMap();
 void registerTime();
+void registerVitals();
+// The game's own scripts, once a frame before the plug-ins' scripts run: they take invincibility
+// off the player every few seconds.
+void stepGameScripts();
+// The wanted cap, the other story character and the game scripts' reset back to their defaults.
+void resetVitals();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
 }  // namespace natives

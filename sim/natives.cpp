@@ -55,6 +55,7 @@ void start() {
     registerFight();
     registerMap();
     registerTime();
+    registerVitals();
     args.reserve(32);
 }
 
@@ -132,6 +133,7 @@ void reset() {
     pendingHash = 0;
     args.clear();
     resetNearby();
+    resetVitals();
 }
 
 }  // namespace natives
