@@ -18,6 +18,7 @@
 #include "core/updates.h"
 #include "game/models.h"
 #include "game/nearby.h"
+#include "player/player.h"
 #include "ui/hotkeys.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
@@ -99,6 +100,7 @@ constexpr FrameStep kFeatureSteps[] = {
     {"models::validateSome", [](double, float) { models::validateSome(kModelsCheckedPerFrame); }},
     {"game::learnRotationUnits", [](double, float) { game::learnRotationUnits(); }},
     {"game::trackAim", [](double now, float) { game::trackAim(now); }},
+    {"player::tick", [](double now, float) { player::tick(now); }},
     {"remember::tick", [](double now, float) { remember::tick(now); }},
     {"updates::tick", [](double now, float) { updates::tick(now); }},
 };
