@@ -31,6 +31,8 @@ void stepFrame() {
 
 void advance(int64_t delta) { now += delta; }
 
+double stepSeconds() { return stepTicks / kTicksPerSecond; }
+
 void setStep(double seconds) {
     stepTicks = seconds > 0 ? seconds * kTicksPerSecond : 0;
     stepFrames = 0;

@@ -23,6 +23,8 @@ int64_t ticks();
 void stepFrame();
 void advance(int64_t ticks);
 void setStep(double seconds);
+// The seconds one frame's step adds.
+double stepSeconds();
 void reset();
 }  // namespace vclock
 
@@ -118,6 +120,19 @@ constexpr int kCombatSettings = 4;
 // What a new ped has of its vitals (sim_pedVitals).
 SimVitals freshVitals();
 
+// How a kinematic ped moves: integrated once a frame after the scripts ran.
+struct Motion {
+    bool kinematic = false;
+    Vec3 velocity;
+    Vec3 force;  // the forces applied this frame, in the world's axes, m/s² (mass 1)
+    int gait = SIM_GAIT_STILL;
+    float moveRate = 1.0f;
+    bool jumping = false;
+    bool takeOff = false;  // jump pressed: leaves the ground at the next step
+    // The game's other state tests by hash (which states they stand for is the game's).
+    std::map<uint64_t, bool> stateTests;
+};
+
 struct Body {
     int type = 0;
     ModelKey model = 0;
@@ -145,6 +160,8 @@ struct Body {
     SimBodyState state{};
     // A ped's vitals, Focus and the switches the player effects set (sim/natives/vitals.cpp).
     SimVitals vitals = freshVitals();
+    // A kinematic ped's movement (sim/motion.cpp).
+    Motion motion;
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);
@@ -186,6 +203,15 @@ int blipCount();
 bool waypoint(Vec3* out);
 void reset();
 }  // namespace world
+
+// The kinematic peds' physics: gravity, the ground, the wall, the gait's drive and the forces.
+namespace motion {
+// Integrates every kinematic ped over seconds.
+void step(float seconds);
+// A ped's forward unit vector from its heading (degrees, 0 along +y, counter-clockwise).
+Vec3 forward(const world::Body& body);
+void reset();
+}  // namespace motion
 
 // The game's model store: models known by key; a requested model takes some frames to load, a key the
 // store doesn't know is invalid and never loads.
@@ -256,6 +282,7 @@ void registerVitals();
 void stepGameScripts();
 // The wanted cap, the other story character and the game scripts' reset back to their defaults.
 void resetVitals();
+void registerMotion();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
 }  // namespace natives

@@ -56,6 +56,7 @@ void start() {
     registerMap();
     registerTime();
     registerVitals();
+    registerMotion();
     args.reserve(32);
 }
 

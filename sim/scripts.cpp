@@ -108,6 +108,8 @@ void runOneFrame() {
         if (stats.scripts < static_cast<int>(std::size(stats.scriptMs))) stats.scriptMs[stats.scripts++] = spent;
     }
     hold.unlock();
+    // The game's physics step follows the scripts, so what they set this frame moves the world now.
+    motion::step(static_cast<float>(vclock::stepSeconds()));
     ++frames;
     plugins::reloadIfRequested();
     draw::endFrame();

@@ -15,6 +15,7 @@ void resetAll() {
     transcript::reset();
     draw::reset();
     world::reset();
+    motion::reset();
     model_store::reset();
     natives::reset();
     redirect::reset();

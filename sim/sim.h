@@ -341,6 +341,46 @@ SIM_API int sim_blip(int id, SimBlip* out);
 // The map waypoint at the position; null removes it (none after a reset).
 SIM_API void sim_setWaypoint(const Vec3* position);
 
+// ---- kinematic peds: gravity, ground, gait, jumps and forces ---------------------------------
+// A kinematic ped (none after a reset; the player too only when a test makes it one) is moved by the
+// frame once its scripts have run, over the frame's step dt:
+//   - forces: each force native call adds its vector (in the ped's own axes when it says so: x to its
+//     right, y ahead) as an acceleration in m/s² for this frame (mass 1): velocity += force × dt;
+//   - on the ground (not in the air and not moving up) the ped's gait drives it along its heading:
+//     the horizontal velocity closes on gait speed × move rate by dt / 0.5 s of the gap each frame
+//     (walk 1.6, run 4.5, sprint 7.0 m/s, still 0), and the vertical velocity is 0;
+//   - in the air, or moving up, gravity takes 9.81 m/s² × dt off the vertical velocity;
+//   - position += velocity × dt; the wall (when set) holds it on its side, taking out the velocity
+//     into it; at or below the ground height while not moving up it stands on the ground, with no
+//     vertical velocity;
+//   - a jump pressed leaves the ground at the next step at 4 m/s up; the ped is jumping from the
+//     press until it lands again. Both in-the-air natives answer whether it is off the ground, the
+//     speed native answers the length of its velocity.
+// A seated ped isn't moved.
+enum SimGait { SIM_GAIT_STILL = 0, SIM_GAIT_WALK = 1, SIM_GAIT_RUN = 2, SIM_GAIT_SPRINT = 3 };
+struct SimMotion {
+    Vec3 velocity;   // m/s
+    int gait;        // SimGait, which of the gait natives answers 1
+    float moveRate;  // as the move rate native set it (1 after a reset)
+    int jumping;
+    int inAir;
+    int kinematic;
+};
+// 0 when no such ped.
+SIM_API int sim_setPedKinematic(Entity ped, int kinematic);
+SIM_API int sim_pedMotion(Entity ped, SimMotion* out);
+SIM_API int sim_setPedVelocity(Entity ped, const Vec3* velocity);
+SIM_API int sim_setPedGait(Entity ped, int gait);
+// The player presses jump (on the ground only; 0 otherwise).
+SIM_API int sim_pedJump(Entity ped);
+// A wall through the point, facing along the horizontal normal: kinematic peds stay on that side.
+// Null removes it (none after a reset).
+SIM_API void sim_setWall(const Vec3* point, const Vec3* normal);
+// What one of the game's ped state tests answers for a ped (0 after a reset): the tests the movement
+// controllers ask besides ragdoll (sim_setPedRagdoll) and dead (sim_setPedDead). 0 for a hash that is
+// no such test, or no such ped.
+SIM_API int sim_setPedStateTest(Entity ped, uint64_t hash, int on);
+
 // ---- counters for the bench ---------------------------------------------------------------
 struct SimFrameStats {
     double scriptMs[8];       // real time spent in each script (registration order) last frame

@@ -1,0 +1,2 @@
+// A feature folder sits below the composition root.
+#include "app/main.h"
