@@ -57,10 +57,13 @@ uint32_t nameHash(const char* text) {
 
 const uint32_t kStandardArmour = nameHash("standard_player_armour");
 
-SimVitals* vitalsAt(const uint64_t* args, int count) {
-    world::Body* body = natives::bodyAt(args, count, 0);
+SimVitals* vitalsOf(Entity ped) {
+    world::Body* body = world::find(ped);
     return body && body->type == SIM_PED ? &body->vitals : nullptr;
 }
+
+// The vitals of the ped in the first two argument words.
+SimVitals* vitalsAt(const uint64_t* args, int count) { return vitalsOf(natives::entityAt(args, count, 0)); }
 
 // The vital index in the word at `at`, -1 when it names none.
 int vitalIndex(const uint64_t* args, int count, int at) {
@@ -191,16 +194,16 @@ void resetVitals() {
 }  // namespace natives
 
 SIM_API int sim_pedVitals(Entity ped, SimVitals* out) {
-    world::Body* body = world::find(ped);
-    if (!body || body->type != SIM_PED || !out) return 0;
-    *out = body->vitals;
+    const SimVitals* vitals = vitalsOf(ped);
+    if (!vitals || !out) return 0;
+    *out = *vitals;
     return 1;
 }
 
 SIM_API int sim_setPedVitals(Entity ped, const SimVitals* vitals) {
-    world::Body* body = world::find(ped);
-    if (!body || body->type != SIM_PED || !vitals) return 0;
-    body->vitals = *vitals;
+    SimVitals* kept = vitalsOf(ped);
+    if (!kept || !vitals) return 0;
+    *kept = *vitals;
     return 1;
 }
 

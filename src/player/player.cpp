@@ -7,6 +7,7 @@
 #include "core/hash.h"
 #include "core/i18n.h"
 #include "core/log.h"
+#include "game/engine.h"
 #include "game/engine_build.h"
 #include "game/entities.h"
 #include "game/natives.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr uint64_t kSetInvincible = 0x3BD903475A3C78C9ULL;
-constexpr uint64_t kSetDamageable = 0x46F179E0F2F92ADDULL;
-constexpr uint64_t kSetVisible = 0x37B27ED0E86B4B03ULL;
 constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
 constexpr uint64_t kPoliceIgnore = 0x3CDC5451252F7504ULL;
 constexpr uint64_t kEveryoneIgnores = 0x76DA47ADCB9CF589ULL;
@@ -27,8 +25,6 @@ constexpr uint64_t kSetWantedCap = 0x11DC91E6D75B42D3ULL;
 constexpr uint64_t kWantedCap = 0x1D4867B52FB3052EULL;
 constexpr uint64_t kSixthStar = 0xEA51341D15921F32ULL;
 constexpr uint64_t kNeverWanted = 0xC6E004E4798B2EC7ULL;
-constexpr uint64_t kHealth = 0x158C3F087DC97878ULL;
-constexpr uint64_t kMaxHealth = 0x92E8F3C3EA28A89FULL;
 constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
 constexpr uint64_t kDown = 0x7736AFC7CCE82124ULL;
 constexpr uint64_t kVitalCapacity = 0x9B2B5774602469A3ULL;
@@ -146,10 +142,6 @@ void addFocus(const Entity& ped) {
     game::call(kAddFocus, ped, game::word(0), game::word(kFocusAdd), game::word(1), game::word(0));
 }
 
-int32_t health(const Entity& ped) { return game::readI32(game::call(kHealth, ped)); }
-
-int32_t maxHealth(const Entity& ped) { return game::readI32(game::call(kMaxHealth, ped, game::word(0))); }
-
 void setHealth(const Entity& ped, int32_t value) {
     game::call(kSetHealth, ped, game::word(value), game::word(0), game::word(0), game::word(0), game::word(0));
 }
@@ -184,8 +176,8 @@ void keepRagdollOff(const Entity& ped, double now) {
 void regenerate(const Entity& ped, double now) {
     if (now < state.nextRegeneration) return;
     state.nextRegeneration = now + kRegenerationEvery;
-    const int32_t current = health(ped);
-    const int32_t maximum = maxHealth(ped);
+    const int32_t current = engine::entityHealth(ped);
+    const int32_t maximum = engine::entityMaxHealth(ped);
     if (!game::sameEntity(ped, state.regenerationPed))
         state.regenerationPed = ped;
     else if (current < state.lastHealth)
@@ -231,11 +223,8 @@ void applyEffectGroup(const Entity& ped, double now) {
     if (now < state.effectRefreshAt) return;
     state.effectRefreshAt = now + kEffectGroupEvery;
     const player::Effects& fx = *player::effects();
-    if (fx.godMode) {
-        setPedSwitch(kSetInvincible, ped, 1);
-        setPedSwitch(kSetDamageable, ped, 0);
-    }
-    if (fx.invisible) setPedSwitch(kSetVisible, ped, 0);
+    if (fx.godMode) engine::setPedInvincible(ped, true);
+    if (fx.invisible) game::setEntityVisible(ped, 0);
     if (fx.freezePlayer) setPedSwitch(kFreeze, ped, 1);
     if (fx.policeIgnoreYou) setPedSwitch(kPoliceIgnore, ped, 1);
     if (fx.everyoneIgnoresYou) setPedSwitch(kEveryoneIgnores, ped, 1);
@@ -251,7 +240,6 @@ struct SwitchUndo {
 };
 
 constexpr SwitchUndo kSwitchUndos[] = {
-    {&player::Effects::invisible, kSetVisible, 1},
     {&player::Effects::freezePlayer, kFreeze, 0},
     {&player::Effects::policeIgnoreYou, kPoliceIgnore, 0},
     {&player::Effects::everyoneIgnoresYou, kEveryoneIgnores, 0},
@@ -302,11 +290,9 @@ void applyEffectsOff(const Effects& before) {
     const Entity ped = game::playerPed();
     if (!game::entityIsSet(ped)) return;
     const Effects& now = *effects();
-    if (before.godMode && !now.godMode) {
-        setPedSwitch(kSetInvincible, ped, 0);
-        setPedSwitch(kSetDamageable, ped, 1);
-    }
+    if (before.godMode && !now.godMode) engine::setPedInvincible(ped, false);
     if (before.superJump && !now.superJump) endSuperJump();
+    if (before.invisible && !now.invisible) game::setEntityVisible(ped, 1);
     for (const SwitchUndo& undo : kSwitchUndos)
         if (before.*undo.flag && !(now.*undo.flag)) setPedSwitch(undo.hash, ped, undo.offValue);
     if (before.noRagdoll && !now.noRagdoll) {
@@ -366,7 +352,7 @@ void restoreWantedCap() {
 
 void heal() {
     const Entity ped = game::playerPed();
-    setHealth(ped, maxHealth(ped));
+    setHealth(ped, engine::entityMaxHealth(ped));
     refillVitals(ped);
     util::notify("Healed");
 }
