@@ -76,7 +76,8 @@ void move(world::Body& body, float dt) {
     } else {
         setInAir(body, true);
     }
-    body.state.speed = std::sqrt(m.velocity.x * m.velocity.x + m.velocity.y * m.velocity.y + m.velocity.z * m.velocity.z);
+    body.state.speed = std::sqrt(m.velocity.x * m.velocity.x + m.velocity.y * m.velocity.y +
+                                 m.velocity.z * m.velocity.z);
 }
 
 }  // namespace

@@ -76,7 +76,11 @@ constexpr double kHoverSeconds = 0.25;
 constexpr double kSettleSeconds = 0.1;
 constexpr double kCatchCoolDown = 0.35;
 
-float frameTime(float frameSeconds) { return std::clamp(frameSeconds, 0.0f, kLongestFrame); }
+// A value that is no finite number (a broken clock, a typed NaN) stands for the fallback, so it never
+// reaches the game's physics nor stays in a controller's integrals.
+float finiteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+float frameTime(float frameSeconds) { return std::clamp(finiteOr(frameSeconds, 0.0f), 0.0f, kLongestFrame); }
 
 bool test(uint64_t hash, const Entity& ped) { return game::readBool(game::call(hash, ped)); }
 
@@ -91,7 +95,9 @@ bool inAir(const Entity& ped) { return test(kInAir, ped) || test(kAirborne, ped)
 bool isDown(const Entity& ped) { return game::readBool(game::call(kDown, ped, 1)); }
 
 Vec3 velocity(const Entity& ped) { return game::readVec3(game::call(kVelocity, ped, 0)); }
-void setVelocity(const Entity& ped, float x, float y, float z) { game::call(kSetVelocity, ped, game::makeVec3(x, y, z)); }
+void setVelocity(const Entity& ped, float x, float y, float z) {
+    game::call(kSetVelocity, ped, game::makeVec3(x, y, z));
+}
 
 // A force on the ped, in its own frame (x to its side, y ahead) or the world's.
 void applyForce(const Entity& ped, const Vec3& force, bool inPedFrame) {
@@ -254,8 +260,9 @@ void catchNow(const Entity& ped, double now) {
 
 namespace player {
 
-void applyRunSpeed(const Entity& ped, float multiplier, float frameSeconds) {
+void applyRunSpeed(const Entity& ped, float requestedMultiplier, float frameSeconds) {
     const float dt = frameTime(frameSeconds);
+    const float multiplier = finiteOr(requestedMultiplier, 1.0f);
     if (ped != run.ped) {
         run = RunSpeedState{};
         run.ped = ped;
@@ -307,8 +314,9 @@ void applyRunSpeed(const Entity& ped, float multiplier, float frameSeconds) {
     run.sinceLastPush = 0;
 }
 
-void superJump(const Entity& ped, float height, float frameSeconds) {
+void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
     const float dt = frameTime(frameSeconds);
+    const float height = finiteOr(requestedHeight, 1.0f);
     if (ped != jump.ped) {
         if (jump.armed && game::entityExists(jump.ped)) setJumpProtection(jump.ped, false);
         jump = SuperJumpState{};

@@ -8,7 +8,8 @@
 // Uses game/natives.h for the physics and state natives, game/entities.h for the ped's position and
 // the ground probe, player/effects.h for Freeze Player, God Mode, No Ragdoll and Jump Forward (45°).
 // Runs on the UI script: the player's per-frame step calls them every frame (and the diagnostics lab
-// calls applyRunSpeed for its speed test). Each clamps the frame time it is given to 0..0.1 s.
+// calls applyRunSpeed for its speed test). Each clamps the frame time it is given to 0..0.1 s; a frame
+// time that is no finite number counts as 0, a multiplier as 1 and a jump height as 1 m.
 #include <cstdint>
 
 #include "core/types.h"

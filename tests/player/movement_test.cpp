@@ -112,7 +112,8 @@ struct MovementTest : ::testing::Test {
             if (!state.launched && sim_nativeCallsOf(kSetVelocity) > 0)
                 run.climbSpeed = std::max(run.climbSpeed, pushedVector(kSetVelocity, 2).z);
             if (state.launched && run.launchSpeed == 0) run.launchSpeed = state.launchSpeed;
-            run.protectedThroughout = run.protectedThroughout && (flags() & SIM_INVINCIBLE) && (flags() & SIM_NO_RAGDOLL);
+            const uint32_t protection = SIM_INVINCIBLE | SIM_NO_RAGDOLL;
+            run.protectedThroughout = run.protectedThroughout && (flags() & protection) == protection;
             if (afterEach) afterEach();
             sim_runFrames(1);
             run.peak = std::max(run.peak, position().z);
@@ -189,6 +190,26 @@ TEST_F(MovementTest, AJumpRightAfterAPushIsHeldToTheGroundSpeedAndLoggedOnce) {
     const int first = sim_findLog(kAirHoldLine, from);
     EXPECT_GE(first, 0);
     EXPECT_EQ(sim_findLog("run speed:", first + 1), -1);
+}
+
+TEST_F(MovementTest, ANumberThatIsNoNumberPushesNothingAndBreaksNoLaterFrame) {
+    const float nan = std::nanf("");
+    sim_setPedGait(ped, SIM_GAIT_SPRINT);
+    setVelocity(0, 7, 0);
+    const uint64_t before = sim_nativeCallsOf(kApplyForce);
+    player::applyRunSpeed(ped, nan, kStep);
+    EXPECT_EQ(sim_nativeCallsOf(kApplyForce), before);
+    SimMotion motion{};
+    sim_pedMotion(ped, &motion);
+    EXPECT_FLOAT_EQ(motion.moveRate, 1.0f);
+    // A frame time that is no number counts as no time: the next frames push as usual.
+    player::applyRunSpeed(ped, 5.0f, nan);
+    EXPECT_TRUE(std::isfinite(player::runSpeedState().boost));
+    frames(30, [&] { player::applyRunSpeed(ped, 5.0f, kStep); });
+    EXPECT_TRUE(std::isfinite(horizontal(pushedVector(kApplyForce, 3))));
+    EXPECT_GT(horizontal(velocity()), 7.5f);
+    // A jump height that is no number launches as the least, 1 m.
+    EXPECT_NEAR(runJump(nan).launchSpeed, 4.429f, 0.005f);
 }
 
 // ---- Super Jump ----
@@ -295,6 +316,57 @@ TEST_F(MovementTest, ADropOf35MetresIsCaughtAndATeleportMidFallForgetsIt) {
         }
         EXPECT_EQ(sim_nativeCallsOf(kResetLanding) - before, c.catches) << c.drop << " " << c.teleportTo;
         EXPECT_FLOAT_EQ(position().z, kGround);
+    }
+}
+
+// ---- the states in which the game moves the ped itself ----
+
+constexpr uint64_t kRagdollTest = 0xA7E3A4AAB81B1688ULL;
+constexpr uint64_t kDeadTest = 0x18AFB44582A4E077ULL;
+
+TEST_F(MovementTest, EachControllerStandsAsideInTheStatesItNames) {
+    const struct {
+        uint64_t hash;
+        bool run, jump, fall;  // which controllers it stops
+    } cases[] = {
+        {kRagdollTest, true, true, false},          {0xED6A4B3D621CD89CULL, true, true, true},
+        {0xB74019DCAC1734B0ULL, true, true, true},  {0x0A8CF4A1EE838F2EULL, true, false, true},
+        {0x901064EEAAD847DBULL, true, false, true}, {0x0D0FF113D58B1E2AULL, true, false, false},
+        {kDeadTest, false, true, true},  // dead is down too, which ends a jump
+        {0x53BB98DC221A3EDAULL, false, false, true},
+        {0xF0E3EDFF82317425ULL, false, false, true},
+    };
+    const auto setState = [&](uint64_t hash, bool on) {
+        if (hash == kRagdollTest) {
+            sim_setPedRagdoll(ped, on ? 1 : 0);
+        } else if (hash == kDeadTest) {
+            sim_setPedDead(ped, on ? 1 : 0);
+        } else {
+            ASSERT_EQ(sim_setPedStateTest(ped, hash, on ? 1 : 0), 1) << std::hex << hash;
+        }
+    };
+    for (const auto& c : cases) {
+        setState(c.hash, true);
+        sim_setPedGait(ped, SIM_GAIT_SPRINT);
+        setVelocity(0, 7, 0);
+        const uint64_t forces = sim_nativeCallsOf(kApplyForce);
+        player::applyRunSpeed(ped, 5.0f, kStep);
+        EXPECT_EQ(sim_nativeCallsOf(kApplyForce) == forces, c.run) << std::hex << c.hash;
+
+        sim_setPedGait(ped, SIM_GAIT_STILL);
+        setVelocity(0, 0, 0);
+        sim_pedJump(ped);
+        player::superJump(ped, 10.0f, kStep);
+        EXPECT_EQ(player::superJumpState().armed, !c.jump) << std::hex << c.hash;
+        player::endSuperJump();
+        frames(120, [] {});
+
+        player::resetFallCatch();
+        moveTo(10, 20, kGround + 3.6f);
+        const uint64_t catches = sim_nativeCallsOf(kResetLanding);
+        frames(120, [&] { player::catchFall(ped, sim_clockSeconds()); });
+        EXPECT_EQ(sim_nativeCallsOf(kResetLanding) == catches, c.fall) << std::hex << c.hash;
+        setState(c.hash, false);
     }
 }
 
