@@ -120,6 +120,9 @@ constexpr ModelKey kPlayerModel = 0x0299D79F3E1604E5ULL;
 constexpr int32_t kNotSet = -1;
 constexpr int kCombatSettings = 4;
 
+// What a new ped has of its vitals (sim_pedVitals).
+SimVitals freshVitals();
+
 // How a kinematic ped moves: integrated once a frame after the scripts ran.
 struct Motion {
     bool kinematic = false;
@@ -162,12 +165,16 @@ struct Body {
     std::map<int32_t, float> combatFloats;
     // What the typed wrappers read and change: flags, speed, attacker, sight, fight, groups.
     SimBodyState state{};
+    // A ped's vitals, Focus and the switches the player effects set (sim/natives/vitals.cpp).
+    SimVitals vitals = freshVitals();
     // A kinematic ped's movement (sim/motion.cpp).
     Motion motion;
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);
 Entity player();
+// The ped the player controls from now on.
+void setPlayer(Entity ped);
 Entity add(int type, ModelKey model, const Vec3& position, float heading);
 // Where a body is: a seated ped is where its vehicle is.
 Vec3 positionOf(const Body& body);
@@ -277,6 +284,12 @@ void registerFight();
 void registerMap();
 void registerTime();
 void registerSpawn();
+void registerVitals();
+// The game's own scripts, once a frame before the plug-ins' scripts run: they take invincibility
+// off the player every few seconds.
+void stepGameScripts();
+// The wanted cap, the other story character and the game scripts' reset back to their defaults.
+void resetVitals();
 void registerMotion();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();

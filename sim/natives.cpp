@@ -56,6 +56,7 @@ void start() {
     registerMap();
     registerTime();
     registerSpawn();
+    registerVitals();
     registerMotion();
     args.reserve(32);
 }
@@ -134,6 +135,7 @@ void reset() {
     pendingHash = 0;
     args.clear();
     resetNearby();
+    resetVitals();
 }
 
 }  // namespace natives

@@ -87,6 +87,7 @@ void runOneFrame() {
     natives::beginFrame();
     redirect::beginFrame();
     hid::beginFrame();
+    natives::stepGameScripts();
     SimFrameStats stats{};
     // Scripts registered during the frame start on the next one. Entries are only removed outside a
     // frame, so the first `count` stay where they are while the frame runs.

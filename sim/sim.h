@@ -262,6 +262,40 @@ SIM_API int sim_setPedCombatFloat(Entity ped, int number, float value);
 // The player's wanted level as the game's wanted level native answers it (0 after a reset).
 SIM_API void sim_setWantedLevel(uint32_t level);
 
+// ---- the player's vitals, Focus and standing with the police ------------------------------
+constexpr int SIM_VITAL_COUNT = 6;
+// What a ped keeps of its vitals and of the switches the player effects set. A new ped has vital 0
+// and 2 to 5 at 100 of 100, no armour (vital 1's capacity 0), no profile, every switch 0, stamina 0,
+// Focus off with an empty meter that 13 fills.
+struct SimVitals {
+    float capacity[SIM_VITAL_COUNT];
+    float value[SIM_VITAL_COUNT];
+    uint32_t armourProfile;  // the last profile hash applied, 0 none
+    int32_t frozen;          // the switches as last set (the second argument word)
+    int32_t policeIgnore;
+    int32_t everyoneIgnores;
+    int32_t neverWanted;
+    float stamina;
+    int32_t focusOn;
+    float focus;
+    float focusFull;
+};
+// 1 and the vitals of a live ped, 0 otherwise.
+SIM_API int sim_pedVitals(Entity ped, SimVitals* out);
+SIM_API int sim_setPedVitals(Entity ped, const SimVitals* vitals);
+// The wanted-level cap (5 after a reset); setting the level never goes above it.
+SIM_API uint32_t sim_wantedCap();
+SIM_API void sim_setWantedCap(uint32_t cap);
+// Whether the standard armour profile gives armour (1 after a reset).
+SIM_API void sim_setArmourFromProfile(int gives);
+// The game's scripts take invincibility off the player every this many seconds (3 after a reset; 0
+// never).
+SIM_API void sim_setGodModeReset(double seconds);
+// The other story character, null when absent (after a reset).
+SIM_API void sim_setOtherProtagonist(Entity ped);
+// The ped the player controls from now on (the game's switch of the controlled ped).
+SIM_API void sim_setPlayerPed(Entity ped);
+
 // ---- nearby lists, the camera and screen projection ---------------------------------------
 // The two list natives point their out-area at a record of the live peds (or vehicles) within 200 m
 // of the centre, the centre left out, in slot order: the count at offset 16, 16-byte entries from

@@ -73,6 +73,15 @@ Body* find(Entity entity) {
 
 Entity player() { return playerPresent() && find(playerHandle) ? playerHandle : Entity{}; }
 
+void setPlayer(Entity ped) { playerHandle = ped; }
+
+SimVitals freshVitals() {
+    SimVitals vitals{};
+    for (int i = 0; i < SIM_VITAL_COUNT; ++i) vitals.capacity[i] = vitals.value[i] = i == 1 ? 0.0f : 100.0f;
+    vitals.focusFull = 13.0f;
+    return vitals;
+}
+
 Entity add(int type, ModelKey model, const Vec3& position, float heading) {
     size_t index = 1;
     while (index < slots.size() && slots[index].used) ++index;

@@ -20,6 +20,7 @@
 #include "game/models.h"
 #include "game/nearby.h"
 #include "game/spawning.h"
+#include "player/player.h"
 #include "ui/hotkeys.h"
 #include "ui/keybinds.h"
 #include "ui/keyboard.h"
@@ -108,6 +109,7 @@ constexpr FrameStep kFeatureSteps[] = {
     {"models::validateSome", [](double, float) { models::validateSome(kModelsCheckedPerFrame); }},
     {"game::learnRotationUnits", [](double, float) { game::learnRotationUnits(); }},
     {"game::trackAim", [](double now, float) { game::trackAim(now); }},
+    {"player::tick", [](double now, float) { player::tick(now); }},
     {"game::collectLateSpawns", [](double, float) { game::collectLateSpawns(); }},
     {"remember::tick", [](double now, float) { remember::tick(now); }},
     {"updates::tick", [](double now, float) { updates::tick(now); }},

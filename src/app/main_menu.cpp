@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include "app/settings_pages.h"
+#include "player/pages.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ void buildMenu() {
     built = true;
     MainPages links;
     const int mainPage = ui::newPage("Main Menu", "main_menu");
+
+    // The wardrobe, Model Changer and animations pages come with their features.
+    links.player = player::buildPages(-1, -1, -1);
 
     // The hub links pages registered before it; it is filled once and has no builder.
     const SpawnerPages spawners;

@@ -20,6 +20,7 @@
 #include "game/models.h"
 #include "game/natives.h"
 #include "game/nearby.h"
+#include "player/player.h"
 #include "ui/badges.h"
 #include "ui/keybinds.h"
 #include "ui/navigation.h"
@@ -64,7 +65,9 @@ constexpr settings::NativeCheck kNativeChecks[] = {
 
 // Every feature's switch-off, in the order Turn Everything Off and Unload run them; a feature adds its
 // own line here at its place.
-constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {};
+constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {
+    player::effectsOff,
+};
 
 // The credits: what each part of the plug-in stands on and who made it.
 struct Credit {

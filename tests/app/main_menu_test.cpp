@@ -69,7 +69,7 @@ void expectLinks(const ui::Menu& page, const std::vector<Link>& links, const std
     }
 }
 
-TEST(MainMenu, TheMainMenuComesFirstAndLinksTheSpawnerHub) {
+TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerPageAndTheSpawnerHub) {
     main::buildMenu();
     const int pages = ui::pageCount();
     main::buildMenu();
@@ -89,12 +89,14 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksTheSpawnerHub) {
     // None of the hub's pages is registered yet, so it holds no links.
     EXPECT_TRUE(hub.rows.empty());
 
+    const int player = findPage("player");
+    ASSERT_GT(player, 0);
     const int settings = findPage("menu_settings");
     ASSERT_GT(settings, spawner) << "the Settings tree registers last";
     ui::buildPage(0);
-    expectLinks(mainPage, {kMainLinks[4], kMainLinks[11]}, {spawner, settings});
+    expectLinks(mainPage, {kMainLinks[0], kMainLinks[4], kMainLinks[11]}, {player, spawner, settings});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 2u);
+    EXPECT_EQ(mainPage.rows.size(), 3u);
 }
 
 TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrder) {

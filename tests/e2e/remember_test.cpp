@@ -29,14 +29,15 @@ TEST(RememberOptions, TheRestoreComesFiveSecondsAfterThePlayerExistsAndOnlyWhenO
         sim_runFrames(2 * kFramesPerSecond);
         EXPECT_EQ(session::logCount(c.loadLine), 1) << c.settings;
         sim_runFrames(5 * kFramesPerSecond - 10);
-        EXPECT_EQ(session::logCount("[Quorvane] remember: 0 option(s) restored"), 0) << c.settings;
+        EXPECT_EQ(session::logCount("[Quorvane] remember: 1 option(s) restored"), 0) << c.settings;
         sim_runFrames(20);
-        // No page of this build has a remembered row yet, so nothing is put back; the step still runs.
-        EXPECT_EQ(session::logCount("[Quorvane] remember: 0 option(s) restored"), c.restores) << c.settings;
+        EXPECT_EQ(session::logCount("[Quorvane] remember: 1 option(s) restored"), c.restores) << c.settings;
         sim_runFrames(10 * kFramesPerSecond);
-        EXPECT_EQ(session::logCount("[Quorvane] remember: 0 option(s) restored"), c.restores) << c.settings;
-        for (const std::string& shown : session::notifications())
-            EXPECT_EQ(shown.find("Restored"), std::string::npos) << shown;
+        EXPECT_EQ(session::logCount("[Quorvane] remember: 1 option(s) restored"), c.restores) << c.settings;
+        int shown = 0;
+        for (const std::string& text : session::notifications())
+            shown += text == "Restored 1 option from last time (Settings > Remember Options)";
+        EXPECT_EQ(shown, c.restores) << c.settings;
         sim_unloadAllPlugins();
     }
 }

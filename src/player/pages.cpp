@@ -1,0 +1,231 @@
+#include "player/pages.h"
+
+#include <functional>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/i18n.h"
+#include "player/effects.h"
+#include "player/player.h"
+#include "ui/menu.h"
+
+namespace {
+
+constexpr double kWantedTextEvery = 0.5;
+constexpr double kFocusTextEvery = 0.5;
+constexpr const char* kNewIn = "0.11.0";
+// The sub-pages whose values Remember Options keeps with the Player page's.
+constexpr const char* kPlayerPageId = "player";
+
+struct Pages {
+    int player = -1;
+    int wanted = -1;
+    int abilities = -1;
+    int movement = -1;
+    int jasonLucia = -1;
+    int wardrobe = -1;
+    int modelChanger = -1;
+    int animations = -1;
+};
+
+Pages pages;
+
+// The record's flags are bytes holding 0 or 1, which is what a toggle row's bool holds.
+bool* switchOf(int flag) {
+    static_assert(sizeof(bool) == sizeof(uint8_t));
+    return reinterpret_cast<bool*>(player::effectFlag(*player::effects(), flag));
+}
+
+// A switch whose turning off must be undone in the game: the handler hands applyEffectsOff the
+// record as it was before the row flipped it.
+std::function<void()> effectToggled(int flag) {
+    return [flag] {
+        player::Effects before = *player::effects();
+        uint8_t* was = player::effectFlag(before, flag);
+        *was = *was ? 0 : 1;
+        player::applyEffectsOff(before);
+    };
+}
+
+// A value text computed at most once per interval: the menu asks every frame the row is drawn.
+std::function<std::string()> cachedEvery(double seconds, std::function<std::string()> compute) {
+    struct Cache {
+        bool filled = false;
+        double at = 0;
+        std::string text;
+    };
+    auto cache = std::make_shared<Cache>();
+    return [seconds, compute = std::move(compute), cache] {
+        const double now = util::nowSeconds();
+        if (!cache->filled || now - cache->at >= seconds) {
+            cache->text = compute();
+            cache->at = now;
+            cache->filled = true;
+        }
+        return cache->text;
+    };
+}
+
+void addLinkIfBuilt(ui::Menu& page, const char* label, int target, const char* description) {
+    if (ui::pageAt(target)) page.addLink(label, target, description, {});
+}
+
+void buildPlayerPage(ui::Menu& page) {
+    page.addToggle("God Mode", switchOf(0),
+                   "Invincible and immune to damage. Re-applied every half second, because the game's scripts reset "
+                   "it.",
+                   effectToggled(0));
+    page.addAction("Heal & Restore Vitals", "Full health and all six vitals (armour too, while you wear a vest).",
+                   player::heal);
+    page.addLink("Wanted Level", pages.wanted,
+                 "Clear it, set it from 0 to 6 stars, lock it, Never Wanted, the police ignoring you, or clear the "
+                 "heat.",
+                 {})
+        .setValueGetter(cachedEvery(kWantedTextEvery, player::wantedText));
+    page.addLink("Health & Abilities", pages.abilities,
+                 "Fast health regeneration, an armour vest, No Ragdoll, unlimited stamina and Focus, invisibility, "
+                 "and nobody reacting to you.",
+                 {});
+    page.addLink("Movement", pages.movement, "Noclip, Run Speed up to 5x, Super Jump up to 50 m, and Freeze Player.",
+                 {});
+    addLinkIfBuilt(page, "Wardrobe", pages.wardrobe,
+                   "Your clothes, hair, tattoos and accessories from the game's whole catalog (Jason's and Lucia's "
+                   "wardrobe, or the model you became), and Jason's and Lucia's Body Shape.");
+    addLinkIfBuilt(page, "Model Changer", pages.modelChanger,
+                   "Become any ped: story characters, police, gangs, animals; the person you face; your Saved NPCs "
+                   "and looks.");
+    addLinkIfBuilt(page, "Animations", pages.animations,
+                   "Every scenario animation in the game (dance, smoke, sit, lean, phone, workout...), on you or the "
+                   "peds around you.");
+    page.addLink("Jason & Lucia", pages.jasonLucia,
+                 "Their Criminal Profile, their Relationship, and bringing the other one to you.", {});
+}
+
+void buildWantedPage(ui::Menu& page) {
+    page.addInfo("Wanted Level", "Your wanted level now.", cachedEvery(kWantedTextEvery, player::wantedText));
+    page.addToggle("Never Wanted", switchOf(5),
+                   "Keeps your wanted level at zero and the cap at 0 stars. Wins over Lock Wanted Level.",
+                   effectToggled(5));
+    page.addToggle("Police Ignore You", switchOf(3), "Police won't react to you.", effectToggled(3))
+        .setRememberPage(kPlayerPageId);
+    page.addAction("Clear Wanted Level",
+                   "Clears your current wanted level (and puts the usual 5-star cap back after 6 stars). During a "
+                   "chase the police may still have the crime and come back at a lower level: Never Wanted ends it "
+                   "for good.",
+                   player::clearWantedLevel);
+    page.addInt("Stars", &player::effects()->stars, 0, 6, 1, "%d",
+                "Pick a level, then Set Wanted Level. 6 is the sixth star, above the game's usual cap of 5, the way "
+                "the game allows it at its highest level.",
+                {});
+    page.addAction("Set Wanted Level", "Clears, then raises your wanted level to the stars above.",
+                   player::setWantedFromStars);
+    page.addToggle("Lock Wanted Level", player::wantedLockFlag(),
+                   "Keeps your wanted level where it is now (or where Set Wanted Level puts it) whatever you do: "
+                   "stars you'd earn or lose are set back within a second. Never Wanted wins over it.",
+                   player::wantedLockChanged);
+}
+
+void buildAbilitiesPage(ui::Menu& page) {
+    page.addToggle("Fast Health Regeneration", switchOf(9),
+                   "Your health refills by itself, fast: 1.5 s after the last hit, from empty to full in about 13 s. "
+                   "Never while you're down.",
+                   {})
+        .setNewIn(kNewIn);
+    page.addAction("Armour Vest",
+                   "Gives you armour and fills it, whoever you are: the game's armour profile first, then if that "
+                   "isn't enough a Body Armor vest (Jason or Lucia through their wardrobe, anyone else on their "
+                   "look). Already armoured: refills it.",
+                   [] { player::armourVest(util::nowSeconds()); })
+        .setNewIn(kNewIn);
+    page.addInfo("Armour", "Your armour now, and the most it holds: \"none\" without armour.", player::armourText)
+        .setNewIn(kNewIn);
+    page.addToggle("No Ragdoll", switchOf(6), "You don't fall over when hit, explosions included.", effectToggled(6));
+    page.addToggle("Unlimited Stamina", switchOf(7), "Sprint forever.", {});
+    page.addToggle("Unlimited Focus", switchOf(8),
+                   "The Focus meter (the bar behind slow motion while you aim) never runs out: it's topped up four "
+                   "times a second, so slow motion lasts as long as you aim. For whoever you control, while their "
+                   "Focus is on (the story unlocks it).",
+                   {});
+    page.addAction("Refill Focus",
+                   "Fills the Focus meter now. Value: the meter as the game counts it (13 is full at Focus level 1; "
+                   "off: this character's Focus is off).",
+                   player::refillFocus)
+        .setValueGetter(cachedEvery(kFocusTextEvery, player::focusText));
+    page.addToggle("Invisible", switchOf(1), "Hides your character.", effectToggled(1));
+    page.addToggle("Everyone Ignores You", switchOf(4), "No ped reacts to you.", effectToggled(4));
+}
+
+void buildMovementPage(ui::Menu& page) {
+    player::Effects& fx = *player::effects();
+    page.addFloat("Run Speed", &fx.runSpeed, 1.0f, 5.0f, 0.25f, "%.2fx",
+                  "How fast you walk, run and sprint on foot, up to 5x (2x is a fast sprint, 5x keeps up with "
+                  "traffic). You're pushed along the way you're moving while you're on the ground; a jump keeps your "
+                  "speed but never adds to it.",
+                  player::runSpeedChanged);
+    page.addToggle("Super Jump", switchOf(10),
+                   "Your jumps go up to the height below, and you keep your run. You can't be hurt or knocked down "
+                   "from the take-off until a second after landing, and you land on your feet.",
+                   effectToggled(10))
+        .setNewIn(kNewIn);
+    page.addFloat("Jump Height", &fx.jumpHeight, 2.0f, 50.0f, 1.0f, "%.0f m",
+                  "How high a super jump goes, in metres (a normal jump is under 1 m; 10 m clears a house). Up to "
+                  "about 20 m you get close to it; higher, the game cuts the climb near the top (50 m reaches about "
+                  "38 m).",
+                  {})
+        .setNewIn(kNewIn);
+    page.addToggle("Jump Forward (45°)", switchOf(11),
+                   "Super jumps leave at 45 degrees, the way you're running (or facing): as fast forward as up. You "
+                   "land about four times the jump height away (15 m: about 60 m).",
+                   {})
+        .setNewIn(kNewIn);
+    page.addToggle("Freeze Player", switchOf(2), "Locks your character in place.", effectToggled(2))
+        .markNotRemembered();
+}
+
+void buildJasonLuciaPage(ui::Menu& page) {
+    page.addAction("Bring Other Protagonist", "Moves the other story character in front of you.",
+                   player::bringOtherProtagonist);
+}
+
+int registerPage(const char* title, const char* id, void (*fill)(ui::Menu&), bool rememberedWithPlayer) {
+    const int page = ui::newPage(title, id);
+    ui::Menu* menu = ui::pageAt(page);
+    menu->builder = fill;
+    if (rememberedWithPlayer) menu->rememberId = kPlayerPageId;
+    return page;
+}
+
+}  // namespace
+
+namespace player {
+
+int buildPages(int wardrobePage, int modelChangerPage, int animationsPage) {
+    pages.wardrobe = wardrobePage;
+    pages.modelChanger = modelChangerPage;
+    pages.animations = animationsPage;
+    pages.player = registerPage("Player", "player", buildPlayerPage, false);
+    pages.wanted = registerPage("Wanted Level", "wanted", buildWantedPage, false);
+    pages.abilities = registerPage("Health & Abilities", "player_abilities", buildAbilitiesPage, true);
+    pages.movement = registerPage("Movement", "player_movement", buildMovementPage, true);
+    pages.jasonLucia = registerPage("Jason & Lucia", "jason_lucia", buildJasonLuciaPage, true);
+    return pages.player;
+}
+
+std::string moneyText(int64_t amount) {
+    // The magnitude as unsigned, so the most negative amount has digits too.
+    uint64_t magnitude = amount < 0 ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
+    std::string digits;
+    int inGroup = 0;
+    do {
+        if (inGroup == 3) {
+            digits.insert(digits.begin(), ',');
+            inGroup = 0;
+        }
+        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+        magnitude /= 10;
+        ++inGroup;
+    } while (magnitude > 0);
+    return std::string(amount < 0 ? "$-" : "$") + digits;
+}
+
+}  // namespace player

@@ -1,0 +1,20 @@
+#pragma once
+// The Player page tree: Player, Wanted Level, Health & Abilities, Movement and Jason & Lucia, their
+// rows over the switches of player/effects.h and the player step's state, the actions they run and
+// the live values they show.
+//
+// Owns the pages' ids and the value texts' caches. Uses ui/menu.h for pages and rows,
+// player/player.h for the actions and values, core/ for the clock and translation.
+// Runs on the UI script: the pages are built once at start, their rows each time a page opens.
+#include <cstdint>
+#include <string>
+
+namespace player {
+
+// Registers the Player page tree and returns the Player page's id; the three pages it links (the
+// wardrobe's, the Model Changer's and the animations' pages) are left out while they are -1.
+int buildPages(int wardrobePage, int modelChangerPage, int animationsPage);
+// "$" and the amount's digits grouped in threes by ","; a negative amount has "-" after the "$".
+std::string moneyText(int64_t amount);
+
+}  // namespace player

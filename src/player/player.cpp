@@ -1,0 +1,470 @@
+#include "player/player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/hash.h"
+#include "core/i18n.h"
+#include "core/log.h"
+#include "game/engine.h"
+#include "game/engine_build.h"
+#include "game/entities.h"
+#include "game/natives.h"
+#include "player/movement.h"
+
+namespace {
+
+constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
+constexpr uint64_t kPoliceIgnore = 0x3CDC5451252F7504ULL;
+constexpr uint64_t kEveryoneIgnores = 0x76DA47ADCB9CF589ULL;
+constexpr uint64_t kSetStamina = 0x76405DE098A97F2FULL;
+constexpr uint64_t kClearWanted = 0x6D738559B1B46693ULL;
+constexpr uint64_t kSetWanted = 0x88C97E5E37D82C5FULL;
+constexpr uint64_t kSetWantedCap = 0x11DC91E6D75B42D3ULL;
+constexpr uint64_t kWantedCap = 0x1D4867B52FB3052EULL;
+constexpr uint64_t kSixthStar = 0xEA51341D15921F32ULL;
+constexpr uint64_t kNeverWanted = 0xC6E004E4798B2EC7ULL;
+constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
+constexpr uint64_t kDown = 0x7736AFC7CCE82124ULL;
+constexpr uint64_t kVitalCapacity = 0x9B2B5774602469A3ULL;
+constexpr uint64_t kVitalValue = 0x8A0D044446E8FB87ULL;
+constexpr uint64_t kSetVitalValue = 0xC3357AF4A6E5DEC9ULL;
+constexpr uint64_t kArmourProfile = 0x3A50383585BB93AAULL;
+constexpr uint64_t kFocusOn = 0xA062B76B21937A68ULL;
+constexpr uint64_t kFocusMeter = 0xCB46515410D66217ULL;
+constexpr uint64_t kAddFocus = 0x8C63A2329E25363CULL;
+constexpr uint64_t kSetMoveRate = 0x5AF5C62EF7A407F0ULL;
+constexpr uint64_t kOtherProtagonist = 0xDA47D31E9BE29968ULL;
+
+constexpr int kVitalCount = 6;
+constexpr int kArmourVital = 1;
+constexpr int kMostStars = 6;
+constexpr int kUsualCap = 5;
+constexpr int kSixthStarArgument = 20000;
+constexpr float kFullStamina = 100.0f;
+constexpr float kFocusAdd = 100.0f;
+constexpr int kFocusRefillTries = 12;
+constexpr float kFocusStillRising = 0.01f;
+constexpr float kMinRunSpeed = 1.0f, kMaxRunSpeed = 5.0f;
+constexpr float kMinJumpHeight = 2.0f, kMaxJumpHeight = 50.0f;
+constexpr float kRunSpeedOff = 1.0f, kRunSpeedTolerance = 0.001f;
+constexpr float kDefaultJumpHeight = 5.0f;
+constexpr double kWantedCheckEvery = 1.0;
+constexpr double kRegenerationEvery = 0.5;
+constexpr double kHealDelay = 1.5;
+constexpr int32_t kHealDivisor = 25;
+constexpr double kArmourCheckEvery = 0.25;
+constexpr double kProfileWait = 0.75;
+constexpr double kVestWait = 15.0;
+constexpr double kFocusEvery = 0.25;
+constexpr double kEffectGroupEvery = 0.5;
+constexpr float kBringAhead = 2.5f;
+
+enum ArmourStage { kNoRequest = 0, kWaitingForProfile = 1, kWaitingForVest = 2 };
+
+// The player step's state, as the per-frame work and the rows' actions share it.
+struct State {
+    double effectRefreshAt = 0;
+    double lastFrameTime = 0;
+    bool wantedLock = false;
+    uint32_t lockedStars = 0;
+    double nextWantedCheck = 0;
+    bool capRaised = false;
+    int32_t savedWantedCap = -1;
+    Entity regenerationPed;
+    int32_t lastHealth = 0;
+    double healDelayUntil = 0;
+    double nextRegeneration = 0;
+    int armourRequest = kNoRequest;
+    Entity armourPed;
+    double armourGiveUpAt = 0;
+    double nextArmourCheck = 0;
+    double nextFocusTopUp = 0;
+    Entity ragdollPed;
+    int focusNatives = -1;  // -1 not asked yet
+};
+
+State state;
+
+bool runSpeedIsOff(float speed) { return std::fabs(speed - kRunSpeedOff) <= kRunSpeedTolerance; }
+
+void setPedSwitch(uint64_t hash, const Entity& ped, int32_t value) { game::call(hash, ped, game::word(value)); }
+
+void clearWanted(const Entity& ped) { game::call(kClearWanted, ped); }
+
+void setWantedCap(int32_t cap) { game::call(kSetWantedCap, game::word(cap)); }
+
+bool isDown(const Entity& ped) { return game::readBool(game::call(kDown, ped, game::word(1))); }
+
+float vitalCapacity(const Entity& ped, int index) {
+    return game::readFloat(game::call(kVitalCapacity, ped, game::word(index)));
+}
+
+float vitalValue(const Entity& ped, int index) {
+    return game::readFloat(game::call(kVitalValue, ped, game::word(index)));
+}
+
+float armourCapacity(const Entity& ped) { return vitalCapacity(ped, kArmourVital); }
+
+void giveArmourProfile(const Entity& ped) {
+    game::call(kArmourProfile, ped, game::word(util::joaat("standard_player_armour")));
+}
+
+void refillVitals(const Entity& ped) {
+    for (int index = 0; index < kVitalCount; ++index) {
+        const float capacity = vitalCapacity(ped, index);
+        if (capacity > 0) game::call(kSetVitalValue, ped, game::word(capacity), game::word(index));
+    }
+}
+
+void logVitals(const char* reason, const Entity& ped) {
+    std::string vitals;
+    for (int index = 0; index < kVitalCount; ++index)
+        vitals += util::formatPlain(" %d:%.0f/%.0f", index, vitalValue(ped, index), vitalCapacity(ped, index));
+    util::log("armour: %s, vitals%s", reason, vitals.c_str());
+}
+
+bool hasFocusNatives() {
+    if (state.focusNatives < 0)
+        state.focusNatives =
+            game::hasNative(kFocusOn) && game::hasNative(kAddFocus) && game::hasNative(kFocusMeter) ? 1 : 0;
+    return state.focusNatives == 1;
+}
+
+bool focusOn(const Entity& ped) {
+    return hasFocusNatives() && game::entityExists(ped) && game::readBool(game::call(kFocusOn, ped, game::word(0)));
+}
+
+float focusMeter(const Entity& ped) { return game::readFloat(game::call(kFocusMeter, ped, game::word(0))); }
+
+void addFocus(const Entity& ped) {
+    game::call(kAddFocus, ped, game::word(0), game::word(kFocusAdd), game::word(1), game::word(0));
+}
+
+void setHealth(const Entity& ped, int32_t value) {
+    game::call(kSetHealth, ped, game::word(value), game::word(0), game::word(0), game::word(0), game::word(0));
+}
+
+void notifyArmour(const char* format, const Entity& ped) {
+    util::notify(format, vitalValue(ped, kArmourVital), armourCapacity(ped));
+}
+
+void holdWantedLock(double now) {
+    const player::Effects& fx = *player::effects();
+    if (!state.wantedLock || fx.neverWanted || now < state.nextWantedCheck) return;
+    state.nextWantedCheck = now + kWantedCheckEvery;
+    const uint32_t level = engine::playerWantedLevel();
+    if (level == state.lockedStars) return;
+    util::log("player: wanted level %d while locked: back to %d", static_cast<int>(level),
+              static_cast<int>(state.lockedStars));
+    player::setWantedLevel(static_cast<int>(state.lockedStars));
+}
+
+void keepRagdollOff(const Entity& ped, double now) {
+    if (!game::sameEntity(ped, state.ragdollPed)) {
+        // The controlled ped changed: the one left behind may fall over again.
+        if (game::entityIsSet(state.ragdollPed) && game::entityExists(state.ragdollPed))
+            player::enableRagdoll(state.ragdollPed);
+        state.ragdollPed = ped;
+        player::resetFallCatch();
+    }
+    player::disableRagdoll(ped);
+    player::catchFall(ped, now);
+}
+
+void regenerate(const Entity& ped, double now) {
+    if (now < state.nextRegeneration) return;
+    state.nextRegeneration = now + kRegenerationEvery;
+    const int32_t current = engine::entityHealth(ped);
+    const int32_t maximum = engine::entityMaxHealth(ped);
+    if (!game::sameEntity(ped, state.regenerationPed))
+        state.regenerationPed = ped;
+    else if (current < state.lastHealth)
+        state.healDelayUntil = now + kHealDelay;
+    state.lastHealth = current;
+    if (current <= 0 || maximum <= 0 || current >= maximum || now < state.healDelayUntil || isDown(ped))
+        return;
+    const int32_t healed = player::healedHealth(current, maximum);
+    setHealth(ped, healed);
+    state.lastHealth = healed;
+}
+
+void carryArmourRequest(const Entity& ped, double now) {
+    state.nextArmourCheck = now + kArmourCheckEvery;
+    if (!game::sameEntity(ped, state.armourPed) || !game::entityExists(ped)) {
+        state.armourRequest = kNoRequest;
+        return;
+    }
+    if (armourCapacity(ped) > 0) {
+        giveArmourProfile(ped);
+        refillVitals(ped);
+        logVitals(state.armourRequest == kWaitingForProfile ? "the profile gave armour" : "the vest gave armour", ped);
+        notifyArmour("Armour on: %.0f / %.0f", ped);
+        state.armourRequest = kNoRequest;
+        return;
+    }
+    if (now < state.armourGiveUpAt) return;
+    if (state.armourRequest == kWaitingForProfile) {
+        // The vest itself is put on through the wardrobe, which comes with its own feature; the
+        // request waits for armour as long as a vest would take.
+        logVitals("after the profile", ped);
+        state.armourRequest = kWaitingForVest;
+        state.armourGiveUpAt = now + kVestWait;
+        return;
+    }
+    state.armourRequest = kNoRequest;
+    logVitals("no armour after the vest", ped);
+    util::notify(
+        "No armour: the vest didn't give any within 15 s (RiriVode.log has the vitals: please send it)");
+}
+
+void applyEffectGroup(const Entity& ped, double now) {
+    if (now < state.effectRefreshAt) return;
+    state.effectRefreshAt = now + kEffectGroupEvery;
+    const player::Effects& fx = *player::effects();
+    if (fx.godMode) engine::setPedInvincible(ped, true);
+    if (fx.invisible) game::setEntityVisible(ped, 0);
+    if (fx.freezePlayer) setPedSwitch(kFreeze, ped, 1);
+    if (fx.policeIgnoreYou) setPedSwitch(kPoliceIgnore, ped, 1);
+    if (fx.everyoneIgnoresYou) setPedSwitch(kEveryoneIgnores, ped, 1);
+    if (fx.neverWanted) setWantedCap(0);
+    if (fx.unlimitedStamina) game::call(kSetStamina, ped, game::word(kFullStamina));
+}
+
+// A switch with the native that undoes it: the value pushed once it went off.
+struct SwitchUndo {
+    uint8_t player::Effects::*flag;
+    uint64_t hash;
+    int32_t offValue;
+};
+
+constexpr SwitchUndo kSwitchUndos[] = {
+    {&player::Effects::freezePlayer, kFreeze, 0},
+    {&player::Effects::policeIgnoreYou, kPoliceIgnore, 0},
+    {&player::Effects::everyoneIgnoresYou, kEveryoneIgnores, 0},
+};
+
+}  // namespace
+
+namespace player {
+
+int32_t capToRestore(int32_t saved) { return saved >= 1 && saved <= kUsualCap ? saved : kUsualCap; }
+
+int32_t healedHealth(int32_t health, int32_t maximum) {
+    return std::min(maximum, health + std::max<int32_t>(1, maximum / kHealDivisor));
+}
+
+void tick(double now) {
+    const Entity ped = game::playerPed();
+    if (!game::entityIsSet(ped)) return;
+    Effects& fx = *effects();
+    holdWantedLock(now);
+
+    fx.runSpeed = std::clamp(fx.runSpeed, kMinRunSpeed, kMaxRunSpeed);
+    const float frameSeconds = state.lastFrameTime > 0 ? static_cast<float>(now - state.lastFrameTime) : 0.0f;
+    state.lastFrameTime = now;
+    if (!runSpeedIsOff(fx.runSpeed)) applyRunSpeed(ped, fx.runSpeed, frameSeconds);
+
+    fx.jumpHeight = std::clamp(fx.jumpHeight, kMinJumpHeight, kMaxJumpHeight);
+    if (fx.superJump)
+        superJump(ped, fx.jumpHeight, frameSeconds);
+    else if (superJumpState().armed)
+        endSuperJump();
+
+    if (fx.neverWanted) {
+        clearWanted(ped);
+        setPedSwitch(kNeverWanted, ped, 1);
+    }
+    if (fx.noRagdoll) keepRagdollOff(ped, now);
+    if (fx.fastHealthRegeneration) regenerate(ped, now);
+    if (state.armourRequest != kNoRequest && now >= state.nextArmourCheck) carryArmourRequest(ped, now);
+    if (fx.unlimitedFocus && now >= state.nextFocusTopUp) {
+        state.nextFocusTopUp = now + kFocusEvery;
+        if (focusOn(ped)) addFocus(ped);
+    }
+    applyEffectGroup(ped, now);
+}
+
+void applyEffectsOff(const Effects& before) {
+    const Entity ped = game::playerPed();
+    if (!game::entityIsSet(ped)) return;
+    const Effects& now = *effects();
+    if (before.godMode && !now.godMode) engine::setPedInvincible(ped, false);
+    if (before.superJump && !now.superJump) endSuperJump();
+    if (before.invisible && !now.invisible) game::setEntityVisible(ped, 1);
+    for (const SwitchUndo& undo : kSwitchUndos)
+        if (before.*undo.flag && !(now.*undo.flag)) setPedSwitch(undo.hash, ped, undo.offValue);
+    if (before.noRagdoll && !now.noRagdoll) {
+        enableRagdoll(ped);
+        if (game::entityIsSet(state.ragdollPed) && !game::sameEntity(state.ragdollPed, ped) &&
+            game::entityExists(state.ragdollPed))
+            enableRagdoll(state.ragdollPed);
+        state.ragdollPed = Entity{};
+        resetFallCatch();
+    }
+    if (before.neverWanted != now.neverWanted) {
+        if (now.neverWanted) {
+            state.capRaised = false;
+            state.savedWantedCap = game::readI32(game::call(kWantedCap));
+            setWantedCap(0);
+            clearWanted(ped);
+        } else {
+            setPedSwitch(kNeverWanted, ped, 0);
+            setWantedCap(capToRestore(state.savedWantedCap));
+        }
+    }
+    if (!runSpeedIsOff(before.runSpeed) && runSpeedIsOff(now.runSpeed))
+        game::call(kSetMoveRate, ped, game::word(kRunSpeedOff));
+    state.effectRefreshAt = 0;
+}
+
+void effectsOff() {
+    Effects& fx = *effects();
+    const Effects before = fx;
+    for (int index = 0; index < kEffectFlagCount; ++index) *effectFlag(fx, index) = 0;
+    fx.jumpHeight = kDefaultJumpHeight;
+    fx.runSpeed = kRunSpeedOff;
+    fx.stars = 0;
+    applyEffectsOff(before);
+}
+
+void setWantedLevel(int stars) {
+    const Entity ped = game::playerPed();
+    clearWanted(ped);
+    stars = std::clamp(stars, 0, kMostStars);
+    if (stars == kMostStars) {
+        setWantedCap(kMostStars);
+        game::call(kSixthStar, game::word(kSixthStarArgument));
+        state.capRaised = true;
+    } else {
+        restoreWantedCap();
+        if (stars == 0) return;
+    }
+    game::call(kSetWanted, ped, game::word(stars));
+}
+
+void restoreWantedCap() {
+    if (!state.capRaised) return;
+    state.capRaised = false;
+    if (!effects()->neverWanted) setWantedCap(kUsualCap);
+}
+
+void heal() {
+    const Entity ped = game::playerPed();
+    setHealth(ped, engine::entityMaxHealth(ped));
+    refillVitals(ped);
+    util::notify("Healed");
+}
+
+void armourVest(double now) {
+    const Entity ped = game::playerPed();
+    if (!game::entityExists(ped) || isDown(ped)) {
+        util::notify("No player character right now");
+        return;
+    }
+    if (state.armourRequest != kNoRequest) {
+        util::notify("The vest is on its way, a moment");
+        return;
+    }
+    if (armourCapacity(ped) > 0) {
+        giveArmourProfile(ped);
+        refillVitals(ped);
+        notifyArmour("Armour refilled: %.0f / %.0f", ped);
+        return;
+    }
+    logVitals("before", ped);
+    giveArmourProfile(ped);
+    state.armourPed = ped;
+    state.armourRequest = kWaitingForProfile;
+    state.armourGiveUpAt = now + kProfileWait;
+    state.nextArmourCheck = 0;
+}
+
+void refillFocus() {
+    const Entity ped = game::playerPed();
+    if (!focusOn(ped)) {
+        util::notify("No Focus to refill: this character's Focus is off");
+        return;
+    }
+    float meter = focusMeter(ped);
+    for (int attempt = 0; attempt < kFocusRefillTries; ++attempt) {
+        addFocus(ped);
+        const float after = focusMeter(ped);
+        const bool rose = after - meter > kFocusStillRising;
+        meter = after;
+        if (!rose) break;
+    }
+    util::notify("Focus refilled");
+}
+
+void bringOtherProtagonist() {
+    const Entity other = game::readEntity(game::call(kOtherProtagonist));
+    if (!game::entityExists(other)) {
+        util::notify("The other character is not available");
+        return;
+    }
+    game::setEntityPosition(other, game::offsetFromEntity(game::playerPed(), 0, kBringAhead, 0));
+    util::notify("Brought the other character");
+}
+
+void clearWantedLevel() {
+    restoreWantedCap();
+    clearWanted(game::playerPed());
+    if (state.wantedLock) state.lockedStars = 0;
+    util::notify("Wanted level cleared");
+}
+
+void setWantedFromStars() {
+    if (effects()->neverWanted) {
+        util::notify("Never Wanted is on: turn it off first");
+        return;
+    }
+    const int stars = effects()->stars;
+    setWantedLevel(stars);
+    if (state.wantedLock) state.lockedStars = static_cast<uint32_t>(std::clamp(stars, 0, kMostStars));
+    if (stars == 1)
+        util::notify("Wanted level %d star", stars);
+    else
+        util::notify("Wanted level %d stars", stars);
+}
+
+void wantedLockChanged() {
+    if (!state.wantedLock) return;
+    state.lockedStars = engine::playerWantedLevel();
+    util::notify("Wanted level locked on %d", static_cast<int>(state.lockedStars));
+}
+
+void runSpeedChanged() {
+    if (runSpeedIsOff(effects()->runSpeed)) game::call(kSetMoveRate, game::playerPed(), game::word(kRunSpeedOff));
+}
+
+bool* wantedLockFlag() { return &state.wantedLock; }
+
+std::string wantedText() {
+    if (effects()->neverWanted) return i18n::translate("never");
+    const int level = static_cast<int>(engine::playerWantedLevel());
+    std::string text = util::format(level == 1 ? "%d star" : "%d stars", level);
+    if (state.wantedLock) text += " " + i18n::translate("(locked)");
+    return text;
+}
+
+std::string armourText() {
+    const Entity ped = game::playerPed();
+    if (!game::entityExists(ped)) return "-";
+    if (state.armourRequest != kNoRequest) return "...";
+    const float capacity = armourCapacity(ped);
+    if (capacity > 0) return util::formatPlain("%.0f / %.0f", vitalValue(ped, kArmourVital), capacity);
+    return i18n::translate("none");
+}
+
+std::string focusText() {
+    const Entity ped = game::playerPed();
+    if (!hasFocusNatives() || !game::entityExists(ped)) return "";
+    if (!focusOn(ped)) return i18n::translate("off");
+    return util::formatPlain("%.1f", focusMeter(ped));
+}
+
+int armourRequest() { return state.armourRequest; }
+
+}  // namespace player

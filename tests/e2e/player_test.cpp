@@ -1,0 +1,230 @@
+// The Player pages in the real plug-in, driven with keys: God Mode held against the game's own
+// reset and undone once, Heal, Set and Lock Wanted Level, Never Wanted putting the cap back, a Super
+// Jump on the sim's physics, Turn Everything Off, and Remember Options bringing God Mode back but
+// not Freeze Player.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+constexpr int kFramesPerSecond = 60;
+constexpr uint64_t kSetInvincible = 0x3BD903475A3C78C9ULL;
+constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
+constexpr uint64_t kSetWanted = 0x88C97E5E37D82C5FULL;
+constexpr float kGround = 30.0f;
+
+void tap(DWORD vk, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+        sim_tapKey(vk);
+        sim_runFrames(2);
+    }
+}
+
+void start(const char* name, const char* settings = nullptr) {
+    const std::wstring folder = session::prepare(name);
+    if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+}
+
+// The Main Menu's first row is the Player page.
+void openPlayer() {
+    tap(kMenuKey);
+    tap(VK_RETURN);
+}
+
+// A row of the Player page by its place: Wanted Level 2, Health & Abilities 3, Movement 4.
+void openPlayerSubPage(int row) {
+    openPlayer();
+    tap(VK_DOWN, row);
+    tap(VK_RETURN);
+}
+
+int notified(const char* text) {
+    int count = 0;
+    for (const std::string& shown : session::notifications()) count += shown == text;
+    return count;
+}
+
+bool invincible() {
+    SimBodyState state{};
+    sim_bodyState(sim_playerPed(), &state);
+    return (state.flags & SIM_INVINCIBLE) != 0;
+}
+
+std::vector<uint64_t> pushed(uint64_t hash) {
+    std::vector<uint64_t> words(16);
+    words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
+    return words;
+}
+
+void expectCleanCalls() {
+    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
+}
+
+TEST(PlayerPage, GodModeComesBackAfterTheGameTakesItOffAndGoesOffOnce) {
+    start("player-god-mode");
+    const Entity ped = sim_playerPed();
+    openPlayer();
+    tap(VK_RETURN);  // God Mode on
+    EXPECT_TRUE(invincible());
+    EXPECT_EQ(pushed(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 1}));
+    // The game's scripts take it off every 3 s; the half-second group puts it back.
+    bool sawItTakenOff = false;
+    for (int frame = 0; frame < 4 * kFramesPerSecond; ++frame) {
+        sim_runFrames(1);
+        sawItTakenOff |= !invincible();
+    }
+    EXPECT_TRUE(sawItTakenOff);
+    sim_runFrames(kFramesPerSecond / 2 + 1);
+    EXPECT_TRUE(invincible());
+
+    const uint64_t callsBefore = sim_nativeCallsOf(kSetInvincible);
+    tap(VK_RETURN);  // off
+    EXPECT_FALSE(invincible());
+    EXPECT_EQ(pushed(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
+    sim_runFrames(2 * kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(kSetInvincible), callsBefore + 1);
+    expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(PlayerPage, HealFillsHealthToTheMaximum) {
+    start("player-heal");
+    const Entity ped = sim_playerPed();
+    sim_setEntityHealth(ped, 50);
+    openPlayer();
+    tap(VK_DOWN);
+    tap(VK_RETURN);
+    EXPECT_EQ(sim_entityHealth(ped), 200);
+    EXPECT_EQ(pushed(kSetHealth), (std::vector<uint64_t>{ped.w0, ped.w1, 200, 0, 0, 0, 0}));
+    EXPECT_EQ(notified("Healed"), 1);
+    expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(PlayerPage, SetWantedLevelThenLockItAgainstTheGame) {
+    start("player-wanted");
+    const Entity ped = sim_playerPed();
+    openPlayerSubPage(2);
+    tap(VK_DOWN, 4);   // Stars
+    tap(VK_RIGHT, 3);  // 3
+    tap(VK_DOWN);      // Set Wanted Level
+    tap(VK_RETURN);
+    EXPECT_EQ(pushed(kSetWanted), (std::vector<uint64_t>{ped.w0, ped.w1, 3}));
+    EXPECT_EQ(notified("Wanted level 3 stars"), 1);
+    tap(VK_DOWN);  // Lock Wanted Level
+    tap(VK_RETURN);
+    EXPECT_EQ(notified("Wanted level locked on 3"), 1);
+    sim_setWantedLevel(1);  // the game lowers it
+    sim_runFrames(kFramesPerSecond + 5);
+    EXPECT_EQ(session::logCount("[Quorvane] player: wanted level 1 while locked: back to 3"), 1);
+    EXPECT_EQ(sim_wantedCap(), 5u);
+    expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(PlayerPage, NeverWantedHoldsZeroAndPutsTheCapItFoundBack) {
+    start("player-never-wanted");
+    sim_setWantedCap(4);
+    sim_setWantedLevel(2);
+    openPlayerSubPage(2);
+    tap(VK_DOWN);  // Never Wanted
+    tap(VK_RETURN);
+    EXPECT_EQ(sim_wantedCap(), 0u);
+    sim_setWantedLevel(3);
+    sim_runFrames(2);
+    SimVitals vitals{};
+    sim_pedVitals(sim_playerPed(), &vitals);
+    EXPECT_EQ(vitals.neverWanted, 1);
+    tap(VK_RETURN);  // off
+    EXPECT_EQ(sim_wantedCap(), 4u);
+    sim_pedVitals(sim_playerPed(), &vitals);
+    EXPECT_EQ(vitals.neverWanted, 0);
+    expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(PlayerPage, ASuperJumpFromStandingReachesTheChosenHeight) {
+    start("player-super-jump");
+    const Entity ped = sim_playerPed();
+    sim_setGroundHeight(kGround);
+    const Vec3 at{0, 0, kGround, 0};
+    sim_setEntityPosition(ped, &at);
+    sim_setPedKinematic(ped, 1);
+    openPlayerSubPage(4);
+    tap(VK_DOWN);  // Super Jump, at the default 5 m
+    tap(VK_RETURN);
+    tap(kMenuKey);  // closed: the jump is the game's key
+    sim_pedJump(ped);
+    float peak = kGround;
+    for (int frame = 0; frame < 4 * kFramesPerSecond; ++frame) {
+        sim_runFrames(1);
+        Vec3 now{};
+        sim_entityPosition(ped, &now);
+        peak = std::max(peak, now.z);
+    }
+    // The controller's promise: at least the height asked, not much more (the jump's own take-off on top).
+    EXPECT_GE(peak - kGround, 5.0f);
+    EXPECT_LE(peak - kGround, 7.5f);
+    SimMotion motion{};
+    sim_pedMotion(ped, &motion);
+    EXPECT_EQ(motion.inAir, 0);
+    sim_setPedKinematic(ped, 0);
+    expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(PlayerPage, TurnEverythingOffSwitchesEveryPlayerEffectOff) {
+    start("player-everything-off");
+    const Entity ped = sim_playerPed();
+    openPlayer();
+    tap(VK_RETURN);  // God Mode
+    tap(VK_DOWN, 4);
+    tap(VK_RETURN);  // Movement
+    tap(VK_DOWN, 4);
+    tap(VK_RETURN);  // Freeze Player
+    sim_runFrames(kFramesPerSecond);
+    SimVitals vitals{};
+    sim_pedVitals(ped, &vitals);
+    ASSERT_TRUE(invincible());
+    ASSERT_EQ(vitals.frozen, 1);
+    tap(VK_BACK, 2);
+    tap(VK_UP);  // Settings, the Main Menu's last row
+    tap(VK_RETURN);
+    tap(VK_UP, 3);  // Turn Everything Off
+    tap(VK_RETURN);
+    EXPECT_EQ(notified("All Quorvane effects off"), 1);
+    sim_pedVitals(ped, &vitals);
+    EXPECT_FALSE(invincible());
+    EXPECT_EQ(vitals.frozen, 0);
+    sim_runFrames(kFramesPerSecond);
+    sim_pedVitals(ped, &vitals);
+    EXPECT_FALSE(invincible());
+    EXPECT_EQ(vitals.frozen, 0);
+    expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(PlayerPage, RememberOptionsBringsGodModeBackButNotFreezePlayer) {
+    start("player-remember",
+          "remember.player.God Mode=1\nremember.player.Freeze Player=1\nremember.player.Run Speed=2.5000\n");
+    sim_runFrames(6 * kFramesPerSecond);
+    EXPECT_EQ(session::logCount("[Quorvane] remember: 2 option(s) restored"), 1);
+    EXPECT_TRUE(invincible());
+    SimVitals vitals{};
+    sim_pedVitals(sim_playerPed(), &vitals);
+    EXPECT_EQ(vitals.frozen, 0);
+    expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+}  // namespace

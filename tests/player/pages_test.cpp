@@ -1,0 +1,89 @@
+#include "player/pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "player/effects.h"
+#include "sim.h"
+#include "ui/menu.h"
+
+namespace {
+
+constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
+
+// The page tree once for the whole executable: page ids are handed out only once.
+int playerPage() {
+    static const int page = player::buildPages(-1, -1, -1);
+    return page;
+}
+
+ui::Menu& built(int page) {
+    ui::buildPage(page);
+    return *ui::pageAt(page);
+}
+
+const ui::Row* rowOf(ui::Menu& page, const char* key) {
+    for (const ui::Row& row : page.rows)
+        if (row.key == key) return &row;
+    return nullptr;
+}
+
+int pageWithId(const char* id) {
+    for (int page = 0; page < ui::pageCount(); ++page)
+        if (ui::pageAt(page)->id == id) return page;
+    return -1;
+}
+
+TEST(PlayerPages, ThePagesComeInOrderAndTheSubPagesAreRememberedWithThePlayerPage) {
+    const int first = playerPage();
+    const struct {
+        const char* id;
+        const char* rememberId;
+    } pages[] = {{"player", ""},
+                 {"wanted", ""},
+                 {"player_abilities", "player"},
+                 {"player_movement", "player"},
+                 {"jason_lucia", "player"}};
+    for (int i = 0; i < static_cast<int>(std::size(pages)); ++i) {
+        EXPECT_EQ(ui::pageAt(first + i)->id, pages[i].id);
+        EXPECT_EQ(ui::pageAt(first + i)->rememberId, pages[i].rememberId) << pages[i].id;
+    }
+    std::vector<std::string> keys;
+    for (const ui::Row& row : built(first).rows) keys.push_back(row.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"God Mode", "Heal & Restore Vitals", "Wanted Level",
+                                              "Health & Abilities", "Movement", "Jason & Lucia"}));
+}
+
+TEST(PlayerPages, FreezePlayerIsNotRememberedAndPoliceIgnoreYouIsKeptUnderPlayer) {
+    playerPage();
+    const ui::Row* freeze = rowOf(built(pageWithId("player_movement")), "Freeze Player");
+    ASSERT_NE(freeze, nullptr);
+    EXPECT_FALSE(freeze->remembered);
+    const ui::Row* police = rowOf(built(pageWithId("wanted")), "Police Ignore You");
+    ASSERT_NE(police, nullptr);
+    ASSERT_NE(police->rememberPage, nullptr);
+    EXPECT_STREQ(police->rememberPage, "player");
+}
+
+TEST(PlayerPages, AnEffectToggleUndoesItsSwitchOnceWhenItGoesOff) {
+    playerPage();
+    *player::effects() = player::Effects{};
+    ui::Menu& movement = built(pageWithId("player_movement"));
+    const ui::Row* freeze = rowOf(movement, "Freeze Player");
+    ASSERT_NE(freeze, nullptr);
+    ui::Row row = *freeze;
+    row.activate();
+    EXPECT_EQ(player::effects()->freezePlayer, 1);
+    const uint64_t calls = sim_nativeCallsOf(kFreeze);
+    row.activate();
+    EXPECT_EQ(player::effects()->freezePlayer, 0);
+    EXPECT_EQ(sim_nativeCallsOf(kFreeze), calls + 1);
+    SimVitals vitals{};
+    sim_pedVitals(sim_playerPed(), &vitals);
+    EXPECT_EQ(vitals.frozen, 0);
+}
+
+}  // namespace

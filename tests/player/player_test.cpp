@@ -1,0 +1,323 @@
+#include "player/player.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <cmath>
+#include <cstdint>
+
+#include "game/engine_build.h"
+#include "player/effects.h"
+#include "player/pages.h"
+#include "sim.h"
+
+namespace {
+
+constexpr uint64_t kSetInvincible = 0x3BD903475A3C78C9ULL;
+constexpr uint64_t kSetVisible = 0x37B27ED0E86B4B03ULL;
+constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
+constexpr uint64_t kAddFocus = 0x8C63A2329E25363CULL;
+
+uint32_t wantedLevel() { return engine::playerWantedLevel(); }
+
+// The player step keeps deadlines on the clock it is handed: each test starts far past the last.
+double clockBase = 10000;
+
+struct PlayerTest : ::testing::Test {
+    Entity player;
+    double now = 0;
+    int miscallsBefore = 0;
+
+    void SetUp() override {
+        clockBase += 1000;
+        now = clockBase;
+        miscallsBefore = sim_miscalledNativeCount();
+        *player::effects() = player::Effects{};
+        player = sim_playerPed();
+        sim_setWantedLevel(0);
+        sim_setWantedCap(5);
+        sim_setEntityMaxHealth(player, 200);
+        sim_setEntityHealth(player, 200);
+        sim_setPedDead(player, 0);
+        sim_clearTranscript();
+    }
+    void TearDown() override {
+        player::effectsOff();
+        player::restoreWantedCap();
+        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+        EXPECT_EQ(sim_miscalledNativeCount(), miscallsBefore) << std::hex << sim_miscalledNative(miscallsBefore);
+    }
+    // Frames of the player step at 60 a second for that many seconds.
+    void run(double seconds) {
+        for (double end = now + seconds; now < end; now += 1.0 / 60.0) player::tick(now);
+    }
+    bool notified(const std::string& text) const {
+        for (int i = 0; i < sim_notificationCount(); ++i)
+            if (text == sim_notification(i)) return true;
+        return false;
+    }
+    SimVitals vitals() const {
+        SimVitals out{};
+        sim_pedVitals(player, &out);
+        return out;
+    }
+};
+
+TEST(CapRestore, TheCapReadWhenNeverWantedWentOnComesBackWithinTheUsualFive) {
+    const struct {
+        int32_t saved, restored;
+    } cases[] = {{6, 5}, {0, 5}, {-1, 5}, {1, 1}, {3, 3}, {5, 5}};
+    for (const auto& c : cases) EXPECT_EQ(player::capToRestore(c.saved), c.restored) << c.saved;
+}
+
+TEST(Regeneration, OneStepHealsAFiftiethOfTheBarAtLeastOneNeverPastTheTop) {
+    const struct {
+        int32_t health, maximum, healed;
+    } cases[] = {{10, 20, 11}, {1, 24, 2}, {100, 200, 108}, {195, 200, 200}, {0, 200, 8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(player::healedHealth(c.health, c.maximum), c.healed) << c.health << "/" << c.maximum;
+}
+
+TEST(MoneyText, DigitsAreGroupedInThreesAfterTheDollar) {
+    const struct {
+        int64_t amount;
+        const char* text;
+    } cases[] = {{0, "$0"},           {999, "$999"},
+                 {1000, "$1,000"},    {20000, "$20,000"},
+                 {999999999, "$999,999,999"}, {-1500, "$-1,500"},
+                 {INT64_MIN, "$-9,223,372,036,854,775,808"}};
+    for (const auto& c : cases) EXPECT_EQ(player::moneyText(c.amount), c.text) << c.amount;
+}
+
+TEST_F(PlayerTest, StoredValuesOutOfRangeAreClampedOnTheNextFrame) {
+    const struct {
+        float runSpeed, jumpHeight, runAfter, jumpAfter;
+    } cases[] = {{7.0f, 1.0f, 5.0f, 2.0f}, {0.5f, 80.0f, 1.0f, 50.0f}, {2.5f, 10.0f, 2.5f, 10.0f}};
+    for (const auto& c : cases) {
+        player::effects()->runSpeed = c.runSpeed;
+        player::effects()->jumpHeight = c.jumpHeight;
+        run(1.0 / 60.0);
+        EXPECT_EQ(player::effects()->runSpeed, c.runAfter);
+        EXPECT_EQ(player::effects()->jumpHeight, c.jumpAfter);
+    }
+}
+
+TEST_F(PlayerTest, GodModeIsPutBackAfterTheGameTakesItOffAndUndoneOnceWhenSwitchedOff) {
+    player::effects()->godMode = 1;
+    run(0.1);
+    SimBodyState state{};
+    sim_bodyState(player, &state);
+    EXPECT_TRUE(state.flags & SIM_INVINCIBLE);
+    state.flags &= ~SIM_INVINCIBLE;
+    sim_setBodyState(player, &state);
+    run(0.6);
+    sim_bodyState(player, &state);
+    EXPECT_TRUE(state.flags & SIM_INVINCIBLE);
+
+    const player::Effects before = *player::effects();
+    player::effects()->godMode = 0;
+    const uint64_t freezeCalls = sim_nativeCallsOf(kFreeze);
+    const uint64_t visibleCalls = sim_nativeCallsOf(kSetVisible);
+    player::applyEffectsOff(before);
+    sim_bodyState(player, &state);
+    EXPECT_FALSE(state.flags & SIM_INVINCIBLE);
+    // Only what was on is undone.
+    EXPECT_EQ(sim_nativeCallsOf(kFreeze), freezeCalls);
+    EXPECT_EQ(sim_nativeCallsOf(kSetVisible), visibleCalls);
+    const uint64_t invincibleCalls = sim_nativeCallsOf(kSetInvincible);
+    run(1.0);
+    EXPECT_EQ(sim_nativeCallsOf(kSetInvincible), invincibleCalls);
+}
+
+TEST_F(PlayerTest, NeverWantedHoldsTheCapAtZeroAndPutsTheSavedCapBack) {
+    const struct {
+        uint32_t capBefore, capAfter;
+    } cases[] = {{6, 5}, {0, 5}, {3, 3}};
+    for (const auto& c : cases) {
+        sim_setWantedCap(c.capBefore);
+        player::Effects before = *player::effects();
+        player::effects()->neverWanted = 1;
+        player::applyEffectsOff(before);
+        EXPECT_EQ(sim_wantedCap(), 0u);
+        sim_setWantedLevel(3);
+        run(0.1);
+        EXPECT_EQ(wantedLevel(), 0u);
+        EXPECT_EQ(vitals().neverWanted, 1);
+        before = *player::effects();
+        player::effects()->neverWanted = 0;
+        player::applyEffectsOff(before);
+        EXPECT_EQ(sim_wantedCap(), c.capAfter) << c.capBefore;
+        EXPECT_EQ(vitals().neverWanted, 0);
+    }
+}
+
+TEST_F(PlayerTest, TheSixthStarRaisesTheCapAndAnyLowerLevelBringsFiveBack) {
+    player::setWantedLevel(6);
+    EXPECT_EQ(sim_wantedCap(), 6u);
+    player::setWantedLevel(2);
+    EXPECT_EQ(sim_wantedCap(), 5u);
+    player::setWantedLevel(6);
+    player::clearWantedLevel();
+    EXPECT_EQ(sim_wantedCap(), 5u);
+    EXPECT_TRUE(notified("Wanted level cleared"));
+}
+
+TEST_F(PlayerTest, TheWantedLockSetsTheLevelBackWithinASecondAndSetZeroKeepsZero) {
+    player::setWantedLevel(3);
+    *player::wantedLockFlag() = true;
+    player::wantedLockChanged();
+    EXPECT_TRUE(notified("Wanted level locked on 3"));
+    run(0.1);
+    sim_setWantedLevel(1);
+    run(1.1);
+    EXPECT_EQ(wantedLevel(), 3u);
+    player::effects()->stars = 0;
+    player::setWantedFromStars();
+    sim_setWantedLevel(2);
+    run(1.1);
+    EXPECT_EQ(wantedLevel(), 0u);
+    *player::wantedLockFlag() = false;
+}
+
+TEST_F(PlayerTest, RegenerationWaitsAfterAHitAndNeverHealsAPedThatIsDown) {
+    sim_setEntityMaxHealth(player, 20);
+    sim_setEntityHealth(player, 10);
+    player::effects()->fastHealthRegeneration = 1;
+    run(0.05);
+    EXPECT_EQ(sim_entityHealth(player), 11);
+    run(0.5);
+    EXPECT_EQ(sim_entityHealth(player), 12);
+    sim_setEntityHealth(player, 5);
+    run(1.4);
+    EXPECT_EQ(sim_entityHealth(player), 5);
+    run(0.7);
+    EXPECT_GT(sim_entityHealth(player), 5);
+    sim_setPedDead(player, 1);
+    const int down = sim_entityHealth(player);
+    run(2.0);
+    EXPECT_EQ(sim_entityHealth(player), down);
+}
+
+TEST_F(PlayerTest, NoRagdollGivesTheRagdollBackToThePedLeftBehind) {
+    const Vec3 at{5, 5, 30, 0};
+    const Entity other = sim_addEntity(SIM_PED, 0x1001, &at, 0);
+    player::effects()->noRagdoll = 1;
+    run(0.1);
+    sim_setPlayerPed(other);
+    run(0.1);
+    SimBodyState state{};
+    sim_bodyState(player, &state);
+    EXPECT_FALSE(state.flags & SIM_NO_RAGDOLL);
+    sim_bodyState(other, &state);
+    EXPECT_TRUE(state.flags & SIM_NO_RAGDOLL);
+    const player::Effects before = *player::effects();
+    player::effects()->noRagdoll = 0;
+    player::applyEffectsOff(before);
+    sim_bodyState(other, &state);
+    EXPECT_FALSE(state.flags & SIM_NO_RAGDOLL);
+    sim_setPlayerPed(player);
+    sim_removeEntity(other);
+}
+
+TEST_F(PlayerTest, TurningEverythingOffResetsTheValuesAndUndoesTheSwitches) {
+    player::Effects& fx = *player::effects();
+    fx.stars = 4;
+    fx.jumpHeight = 20;
+    fx.runSpeed = 3;
+    fx.freezePlayer = fx.invisible = 1;
+    run(0.1);
+    EXPECT_EQ(vitals().frozen, 1);
+    player::effectsOff();
+    EXPECT_EQ(fx.stars, 0);
+    EXPECT_EQ(fx.jumpHeight, 5.0f);
+    EXPECT_EQ(fx.runSpeed, 1.0f);
+    EXPECT_EQ(fx.freezePlayer, 0);
+    EXPECT_EQ(vitals().frozen, 0);
+    EXPECT_EQ(sim_entityVisible(player), 1);
+}
+
+TEST_F(PlayerTest, ArmourVestGivesTheProfilesArmourOrRefillsWhatIsWorn) {
+    SimVitals fresh = vitals();
+    fresh.capacity[1] = 0;
+    fresh.value[1] = 0;
+    sim_setPedVitals(player, &fresh);
+    player::armourVest(now);
+    EXPECT_EQ(player::armourRequest(), 1);
+    run(0.1);
+    EXPECT_EQ(player::armourRequest(), 0);
+    EXPECT_TRUE(notified("Armour on: 100 / 100"));
+    SimVitals worn = vitals();
+    worn.value[1] = 30;
+    sim_setPedVitals(player, &worn);
+    player::armourVest(now);
+    EXPECT_EQ(player::armourRequest(), 0);
+    EXPECT_TRUE(notified("Armour refilled: 100 / 100"));
+    EXPECT_EQ(player::armourText(), "100 / 100");
+}
+
+TEST_F(PlayerTest, ArmourThatNeverComesEndsAfterTheVestsWaitWithItsMessage) {
+    sim_setArmourFromProfile(0);
+    SimVitals fresh = vitals();
+    fresh.capacity[1] = 0;
+    sim_setPedVitals(player, &fresh);
+    player::armourVest(now);
+    EXPECT_EQ(player::armourText(), "...");
+    run(1.0);
+    EXPECT_EQ(player::armourRequest(), 2);
+    run(15.0);
+    EXPECT_EQ(player::armourRequest(), 0);
+    EXPECT_TRUE(notified(
+        "No armour: the vest didn't give any within 15 s (RiriVode.log has the vitals: please send it)"));
+    EXPECT_EQ(player::armourText(), "none");
+    sim_setArmourFromProfile(1);
+}
+
+TEST_F(PlayerTest, RefillFocusAddsUntilTheMeterStopsRisingAndSaysWhenFocusIsOff) {
+    SimVitals with = vitals();
+    with.focusOn = 0;
+    sim_setPedVitals(player, &with);
+    const uint64_t adds = sim_nativeCallsOf(kAddFocus);
+    player::refillFocus();
+    EXPECT_TRUE(notified("No Focus to refill: this character's Focus is off"));
+    EXPECT_EQ(sim_nativeCallsOf(kAddFocus), adds);
+    EXPECT_EQ(player::focusText(), "off");
+    with.focusOn = 1;
+    with.focus = 0;
+    sim_setPedVitals(player, &with);
+    player::refillFocus();
+    EXPECT_EQ(vitals().focus, 13.0f);
+    // 0 -> 4 -> 8 -> 12 -> 13, then one add that no longer raises it.
+    EXPECT_EQ(sim_nativeCallsOf(kAddFocus) - adds, 5u);
+    EXPECT_EQ(player::focusText(), "13.0");
+}
+
+TEST_F(PlayerTest, UnlimitedFocusTopsTheMeterUpFourTimesASecond) {
+    SimVitals with = vitals();
+    with.focusOn = 1;
+    with.focus = 0;
+    sim_setPedVitals(player, &with);
+    player::effects()->unlimitedFocus = 1;
+    const uint64_t adds = sim_nativeCallsOf(kAddFocus);
+    run(1.0);
+    EXPECT_EQ(sim_nativeCallsOf(kAddFocus) - adds, 4u);
+}
+
+TEST_F(PlayerTest, BringOtherProtagonistMovesThemInFrontOrSaysTheyAreMissing) {
+    sim_setOtherProtagonist(Entity{});
+    player::bringOtherProtagonist();
+    EXPECT_TRUE(notified("The other character is not available"));
+    const Vec3 away{500, 500, 30, 0};
+    const Entity other = sim_addEntity(SIM_PED, 0x1001, &away, 0);
+    sim_setOtherProtagonist(other);
+    player::bringOtherProtagonist();
+    EXPECT_TRUE(notified("Brought the other character"));
+    Vec3 at{}, mine{};
+    sim_entityPosition(other, &at);
+    sim_entityPosition(player, &mine);
+    EXPECT_NEAR(std::hypot(at.x - mine.x, at.y - mine.y), 2.5f, 0.01f);
+    sim_setOtherProtagonist(Entity{});
+    sim_removeEntity(other);
+}
+
+}  // namespace
