@@ -106,10 +106,10 @@ TEST(Pads, HidPadsOpenAndNavigateTheMenuInTheirOwnButtonNames) {
         ASSERT_TRUE(framesUntil([] { return sim_blockedInput() == kKeptAll; }));
         send(pad, family.released);
         sim_runFrames(20);
-        ASSERT_EQ(selectedText(), "Spawner");
+        ASSERT_EQ(selectedText(), "Player");
         // Confirm opens the selected page, back returns.
         send(pad, family.confirm);
-        ASSERT_TRUE(framesUntil([] { return drawnCount("SPAWNER") > 0; }));
+        ASSERT_TRUE(framesUntil([] { return drawnCount("PLAYER") > 0; }));
         send(pad, family.released);
         sim_runFrames(5);
         send(pad, family.back);
