@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/natives.h"
 #include "game_support.h"
 #include "sim.h"
 
@@ -44,13 +45,20 @@ Created createIn(bool vehicle, const Vec3& at = Vec3{10, 20, 31, 0}, float headi
 }
 
 TEST_F(ScriptTaskTest, APedAndAVehicleComeFromTheirTasksAndTheHoldIsReleased) {
+    // Made at {10, 20, 31} turned to 45: the words each native takes, in their order.
+    const uint64_t xy = game::word(10.0f) | game::word(20.0f) << 32, z = game::word(31.0f), heading = game::word(45.0f);
     struct Case {
         bool vehicle;
         uint64_t native;
         int type;
-        uint32_t typeIndex;
+        std::vector<uint64_t> words;
     };
-    for (const Case& c : {Case{false, kCreatePedTask, SIM_PED, 1400}, Case{true, kCreateVehicleTask, SIM_VEHICLE, 18}}) {
+    const Case cases[] = {
+        {false, kCreatePedTask, SIM_PED, {kPedModel, xy, z, heading, 1, 0, 1, 0, 0, 0xFF0F0403, 1, 0, 0, 1400}},
+        {true, kCreateVehicleTask, SIM_VEHICLE,
+         {kCarModel, 0, 0, 0xFFFFFFFF00000000ULL, xy, z, heading, 0x10100, 0, 0, 0xBF80000000000000ULL, 0, 0, 18}},
+    };
+    for (const Case& c : cases) {
         const Created made = createIn(c.vehicle);
         ASSERT_TRUE(made.ok) << made.error;
         EXPECT_EQ(sim_entityType(made.entity), c.type);
@@ -60,10 +68,7 @@ TEST_F(ScriptTaskTest, APedAndAVehicleComeFromTheirTasksAndTheHoldIsReleased) {
         sim_entityPosition(made.entity, &at);
         EXPECT_EQ(at.z, 31.0f);
         EXPECT_EQ(sim_scriptTaskCount(1), 0) << "the hold is released";
-        const std::vector<uint64_t> words = pushed(c.native);
-        ASSERT_EQ(words.size(), 14u);
-        EXPECT_EQ(words[13], c.typeIndex);
-        EXPECT_EQ(words[c.vehicle ? 10 : 9], c.vehicle ? 0xBF80000000000000ULL : 0xFF0F0403ULL);
+        EXPECT_EQ(pushed(c.native), c.words) << (c.vehicle ? "vehicle" : "ped");
     }
 }
 
@@ -174,10 +179,9 @@ TEST_F(ScriptTaskTest, GivingAnItemEndsAtStatusFiveOrAboveOrCountsAfterNinetyFra
         const int frames = runInWorker([&] { gave = spawn::giveItem(ped, kItem, 3, &reason); });
         EXPECT_EQ(gave, c.given) << c.reason;
         EXPECT_EQ(reason, c.reason);
-        const std::vector<uint64_t> words = pushed(kGiveItemTask);
-        ASSERT_EQ(words.size(), 10u);
-        EXPECT_EQ(words[5], 0xFFFFFFFF00000003ULL);
-        EXPECT_EQ(words[9], 18u);
+        const std::vector<uint64_t> words = {ped.w0, ped.w1, 0, 0, kItem, 0xFFFFFFFF00000003ULL, 0xE4DF46D500000000ULL,
+                                             1, 0, 18};
+        EXPECT_EQ(pushed(kGiveItemTask), words);
         if (c.hold) {
             EXPECT_GE(sim_findLog("give item 1234ABCD: frame 0 status 1", from), 0);
         }
