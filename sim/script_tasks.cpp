@@ -90,6 +90,8 @@ int outcomeFrames = 2;
 int outcomeStatus = kFinished;
 bool outcomeRefused = false;
 bool holdGivesHandle = true;
+// Another script's task in a record the game freed and handed on: it makes another model.
+ModelKey madeModel = 0;
 bool stubFaults[3] = {false, false, false};
 int tlsSlot = kDefaultTlsSlot;
 
@@ -232,7 +234,8 @@ void finish(size_t slot) {
     } else if (task.status == kFinished && task.kind == TaskKind::Item) {
         if (world::Body* body = world::find(task.ped)) body->items.push_back(task.item);
     } else if (task.status == kFinished) {
-        made = world::add(task.kind == TaskKind::Ped ? SIM_PED : SIM_VEHICLE, task.model, task.position, task.heading);
+        made = world::add(task.kind == TaskKind::Ped ? SIM_PED : SIM_VEHICLE, madeModel ? madeModel : task.model,
+                          task.position, task.heading);
     }
     put(record + kRecordEntity, made.w0);
     put(record + kRecordEntity + 8, made.w1);
@@ -325,6 +328,7 @@ void reset() {
     outcomeStatus = kFinished;
     outcomeRefused = false;
     holdGivesHandle = true;
+    madeModel = 0;
     std::fill(std::begin(stubFaults), std::end(stubFaults), false);
     tlsSlot = kDefaultTlsSlot;
     std::memset(tlsBlock, 0, sizeof tlsBlock);
@@ -345,6 +349,7 @@ SIM_API void sim_setScriptTaskOutcome(int frames, int status, int refused) {
     outcomeRefused = refused != 0;
 }
 SIM_API void sim_setTaskHoldGivesHandle(int gives) { holdGivesHandle = gives != 0; }
+SIM_API void sim_setScriptTaskMadeModel(ModelKey model) { madeModel = model; }
 SIM_API void sim_setGameStubFault(int stub, int fault) {
     if (stub >= 0 && stub < 3) stubFaults[stub] = fault != 0;
 }

@@ -498,6 +498,9 @@ SIM_API int sim_httpWait(int sessions, int timeoutMs);
 SIM_API void sim_setScriptTaskOutcome(int frames, int status, int refused);
 // With 0 the hold routine writes no handle (1 after a reset): the task never started and never ends.
 SIM_API void sim_setTaskHoldGivesHandle(int gives);
+// Tasks make this model instead of the one asked for (0 after a reset: as asked), as another script's
+// task does in a record the game freed and handed on.
+SIM_API void sim_setScriptTaskMadeModel(ModelKey model);
 enum SimGameStub { SIM_STUB_SCRIPT_PROGRAM = 0, SIM_STUB_TASK_HOLD = 1, SIM_STUB_TASK_RELEASE = 2 };
 // With 1 the stub's routine raises an access violation each time it is called.
 SIM_API void sim_setGameStubFault(int stub, int fault);

@@ -10,6 +10,7 @@
 #include "core/guard.h"
 #include "core/log.h"
 #include "core/ririvode.h"
+#include "game/entities.h"
 #include "game/memory.h"
 #include "game/natives.h"
 
@@ -84,6 +85,10 @@ struct LateTask {
     uint64_t task = 0;
     HandleArea hold;  // its first word 0 when the task could not be held
     const char* what = "";
+    // An unheld task's record can be freed and handed to another script's task, so what it yields
+    // counts as ours only when it is the model asked for, and only for as long as a creation waits.
+    ModelKey model = 0;
+    int looksLeft = 0;
 };
 
 uint64_t imageStart = 0;
@@ -224,12 +229,15 @@ bool startCreation(bool vehicle, ModelKey model, const Vec3& position, float hea
                                           heading, uint64_t{1}, uint64_t{0}, uint64_t{1}, uint64_t{0}, uint64_t{0},
                                           uint64_t{0xFF0F0403}, uint64_t{1}, uint64_t{0}, uint64_t{0}, type));
     }
-    return spawn::awaitTask(task, out, vehicle ? "vehicle" : "ped", &reason);
+    const size_t watched = lateTasks.size();
+    const bool made = spawn::awaitTask(task, out, vehicle ? "vehicle" : "ped", &reason);
+    if (!made && lateTasks.size() > watched) lateTasks.back().model = model;
+    return made;
 }
 
 void watchLate(uint64_t task, const HandleArea& hold, const char* what) {
     if (lateTasks.size() >= kMostLateTasks) lateTasks.erase(lateTasks.begin());
-    lateTasks.push_back(LateTask{task, hold, what});
+    lateTasks.push_back(LateTask{task, hold, what, 0, kCreateLooks});
 }
 
 void release(HandleArea& hold) {
@@ -434,11 +442,15 @@ void takeLateEntities(std::vector<LateEntity>* out) {
     const bool callable = checkBuild(nullptr);
     for (size_t i = 0; i < lateTasks.size();) {
         LateTask& late = lateTasks[i];
+        const bool held = late.hold.words[0] != 0;
         // A task that couldn't be held is read where the create native left it: its record.
-        const uint64_t record = late.hold.words[0] ? taskByHandle(late.hold.words[0]) : late.task;
+        const uint64_t record = held ? taskByHandle(late.hold.words[0]) : late.task;
         uint8_t status = 0;
         if (!record || !readAt(record + kRecordStatus, &status) || status < kFinished) {
-            ++i;
+            if (!held && --late.looksLeft <= 0)
+                lateTasks.erase(lateTasks.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                ++i;
             continue;
         }
         uint64_t refusal = 0;
@@ -446,7 +458,9 @@ void takeLateEntities(std::vector<LateEntity>* out) {
         readAt(record + kRecordRefusal, &refusal);
         readAt(record + kRecordEntity, &made);
         if (late.hold.words[0] && callable) release(late.hold);
-        if (status == kFinished && !refusal && made != Entity{} && out) out->push_back(LateEntity{made, late.what});
+        const bool ours = held || (late.model != 0 && game::entityModel(made) == late.model);
+        if (status == kFinished && !refusal && made != Entity{} && ours && out)
+            out->push_back(LateEntity{made, late.what});
         lateTasks.erase(lateTasks.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }

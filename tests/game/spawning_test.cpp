@@ -85,6 +85,24 @@ TEST_F(SpawningTest, RiriVodeCreatesWhenTheTaskPathFailsAndNoSecondEntityStays) 
     }
 }
 
+// A task that was never held may have its record handed on to another script's task: what that one
+// makes isn't ours and stays.
+TEST_F(SpawningTest, AnUnheldTasksRecordMakingAnotherModelIsLeftAlone) {
+    constexpr ModelKey kOtherModel = 0x00C3C3C3C3C3C3C3ULL;
+    SpawningTest::setGameAsKnown();
+    sim_setGameStubFault(SIM_STUB_TASK_HOLD, 1);
+    sim_setScriptTaskMadeModel(kOtherModel);
+    const int before = sim_entityCount(SIM_PED);
+    Entity made;
+    bool ok = false;
+    runInWorker([&] { ok = create(false, &made); });
+    ASSERT_TRUE(ok);
+    for (int frame = 0; frame < 40; ++frame) runInWorker(game::collectLateSpawns);
+    EXPECT_EQ(sim_entityCount(SIM_PED), before + 2) << "the other script's ped stays";
+    EXPECT_EQ(sim_findLog("made an entity after all", 0), -1);
+    sim_setScriptTaskMadeModel(0);
+}
+
 TEST_F(SpawningTest, NothingIsKeptWhenBothPathsFail) {
     sim_setGameVersion(0x6B000000);
     const size_t listed = game::spawnedList().size();
