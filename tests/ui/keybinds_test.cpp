@@ -281,6 +281,18 @@ TEST_F(KeyBindings, KeyTakenNamesWhoHasTheKey) {
     EXPECT_FALSE(keybinds::padChordInUse(0, nullptr));
 }
 
+// The Modifier list is read by index as the modifier bits, so each option must name exactly its bits.
+TEST_F(KeyBindings, ModifierOptionsAreIndexedByTheirBits) {
+    const std::vector<std::string> expected = {"None",  "Ctrl",       "Alt",       "Ctrl+Alt",
+                                               "Shift", "Ctrl+Shift", "Alt+Shift", "Ctrl+Alt+Shift"};
+    EXPECT_EQ(keybinds::modifierOptions(), expected);
+    keybinds::bindings() = {bindingOn('E', kCtrl | kShift, "E Row")};
+    ui::openMenu();
+    ui::openPage(keybinds::listPage());
+    ui::pageAt(keybinds::listPage())->rows[1].activate();
+    EXPECT_EQ(ui::pageAt(keybinds::bindingPage())->rows[2].valueText(), "Ctrl+Shift");
+}
+
 // ---- which binding a frame runs ----------------------------------------------------------------
 
 TEST_F(KeyBindings, ExactModifiersFirstThenTheBareKeyUnlessTheComboHasItsOwn) {
