@@ -449,6 +449,39 @@ TEST_F(KeyBindings, AddBindingPicksARowThenCapturesItsKey) {
     EXPECT_EQ(list.rows[1].valueText(), "Always");
 }
 
+// Esc, Backspace or 10 s of nothing: a new binding is never added, an existing one stays as it was.
+TEST_F(KeyBindings, ACancelledCaptureAddsOrChangesNothing) {
+    const keybinds::Binding bound = bindingOn('J', 0, "E Row");
+    struct Case {
+        int index;
+        DWORD key;  // 0: nothing pressed until the capture gives up
+        const char* shown;
+    };
+    const Case cases[] = {
+        {-1, VK_ESCAPE, "Key binding cancelled"},
+        {-1, VK_BACK, "Key binding cancelled"},
+        {-1, 0, "Key binding cancelled"},
+        {0, 0, "Key binding unchanged"},
+    };
+    for (const Case& c : cases) {
+        keybinds::bindings() = {bound};
+        const int from = sim_notificationCount();
+        keybinds::startCapture(c.index, 0, bindingOn(0, 0, "Other Row"));
+        if (c.key)
+            tapWith(0, c.key);
+        else
+            sim_advanceClock(11.0);
+        ui::captureTick(sim_clockSeconds());
+        release(VK_ESCAPE);
+        const auto shown = notificationsSince(from);
+        ASSERT_EQ(shown.size(), 2u) << c.key;
+        EXPECT_EQ(shown[1], c.shown) << c.key;
+        ASSERT_EQ(keybinds::bindings().size(), 1u) << c.key;
+        EXPECT_EQ(keybinds::bindings()[0].key, 'J') << c.key;
+        EXPECT_EQ(keybinds::captureTarget(), -1) << c.key;
+    }
+}
+
 TEST_F(KeyBindings, CaptureResultsForAnExistingBindingAndAThirtyFirstRefused) {
     keybinds::Binding bound = bindingOn('J', 0, "E Row");
     bound.padChord = kRbA;
