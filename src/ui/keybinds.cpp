@@ -23,6 +23,7 @@ constexpr const char* kKeyPrefix = "keybind.";
 constexpr int kNewBinding = -1;
 constexpr int kKeyTarget = 0;  // a capture from the Key row, or for a new binding
 constexpr int kPadTarget = 1;  // a capture from the Pad Combo row
+constexpr int kEveryModifier = 1 | 2 | 4;  // Ctrl, Alt and Shift
 
 std::vector<keybinds::Binding> list;
 std::function<bool(int, std::string*)> keyIsHotkey;
@@ -302,8 +303,7 @@ void buildBindingPage(ui::Menu& page) {
                    "Backspace cancels. Right clears it.",
                    [] { keybinds::startCapture(shownIndex, kKeyTarget, {}); });
     wireTriggerRow(page, kKeyTarget, "Clear Key");
-    page.addList("Modifier", &shownModifiers,
-                 {"None", "Ctrl", "Alt", "Ctrl+Alt", "Shift", "Ctrl+Shift", "Alt+Shift", "Ctrl+Alt+Shift"},
+    page.addList("Modifier", &shownModifiers, keybinds::modifierOptions(),
                  "Held with the key: the binding runs with exactly these held, so E and Alt+E can run different rows "
                  "(E alone also runs with Shift held to sprint, unless Shift+E has a binding of its own).",
                  changeModifiers)
@@ -538,6 +538,17 @@ std::string lineText(const Binding& binding) {
     return (key.empty() ? "none" : key) + "|" + (pad.empty() ? "none" : pad) + "|" + std::to_string(binding.when) +
            "|" + (binding.keepFromGame ? "1" : "0") + "|" + placeText(binding.page) + "|" + placeText(binding.row) +
            "|" + placeText(binding.label);
+}
+
+std::vector<std::string> modifierOptions() {
+    // The option names come from the key text itself, so the list and "Alt+E" can't drift apart.
+    std::vector<std::string> options = {"None"};
+    for (int bits = 1; bits <= kEveryModifier; ++bits) {
+        std::string name = ui::modifierText(bits);
+        name.pop_back();
+        options.push_back(name);
+    }
+    return options;
 }
 
 std::string title(const Binding& binding) {

@@ -70,6 +70,8 @@ void parseKeyText(const std::string& text, int* modifiers, int* key);
 LineRead parseLine(const std::string& value, Binding* out);
 // The binding as a keybind.<n> value in the 7-field form.
 std::string lineText(const Binding& binding);
+// The Modifier list's options, index = modifier bits: "None", "Ctrl", "Alt", "Ctrl+Alt" ... "Ctrl+Alt+Shift".
+std::vector<std::string> modifierOptions();
 // Texts of a binding: "Player > God Mode", "Alt+E", "RB + A", and both joined (or "-").
 std::string title(const Binding& binding);
 std::string keyText(const Binding& binding);

@@ -281,6 +281,18 @@ TEST_F(KeyBindings, KeyTakenNamesWhoHasTheKey) {
     EXPECT_FALSE(keybinds::padChordInUse(0, nullptr));
 }
 
+// The Modifier list is read by index as the modifier bits, so each option must name exactly its bits.
+TEST_F(KeyBindings, ModifierOptionsAreIndexedByTheirBits) {
+    const std::vector<std::string> expected = {"None",  "Ctrl",       "Alt",       "Ctrl+Alt",
+                                               "Shift", "Ctrl+Shift", "Alt+Shift", "Ctrl+Alt+Shift"};
+    EXPECT_EQ(keybinds::modifierOptions(), expected);
+    keybinds::bindings() = {bindingOn('E', kCtrl | kShift, "E Row")};
+    ui::openMenu();
+    ui::openPage(keybinds::listPage());
+    ui::pageAt(keybinds::listPage())->rows[1].activate();
+    EXPECT_EQ(ui::pageAt(keybinds::bindingPage())->rows[2].valueText(), "Ctrl+Shift");
+}
+
 // ---- which binding a frame runs ----------------------------------------------------------------
 
 TEST_F(KeyBindings, ExactModifiersFirstThenTheBareKeyUnlessTheComboHasItsOwn) {
@@ -435,6 +447,39 @@ TEST_F(KeyBindings, AddBindingPicksARowThenCapturesItsKey) {
     EXPECT_EQ(list.rows[1].label, "Ctrl+J  Binding Target > Shift E Row");
     EXPECT_EQ(list.rows[1].key, "binding 1");
     EXPECT_EQ(list.rows[1].valueText(), "Always");
+}
+
+// Esc, Backspace or 10 s of nothing: a new binding is never added, an existing one stays as it was.
+TEST_F(KeyBindings, ACancelledCaptureAddsOrChangesNothing) {
+    const keybinds::Binding bound = bindingOn('J', 0, "E Row");
+    struct Case {
+        int index;
+        DWORD key;  // 0: nothing pressed until the capture gives up
+        const char* shown;
+    };
+    const Case cases[] = {
+        {-1, VK_ESCAPE, "Key binding cancelled"},
+        {-1, VK_BACK, "Key binding cancelled"},
+        {-1, 0, "Key binding cancelled"},
+        {0, 0, "Key binding unchanged"},
+    };
+    for (const Case& c : cases) {
+        keybinds::bindings() = {bound};
+        const int from = sim_notificationCount();
+        keybinds::startCapture(c.index, 0, bindingOn(0, 0, "Other Row"));
+        if (c.key)
+            tapWith(0, c.key);
+        else
+            sim_advanceClock(11.0);
+        ui::captureTick(sim_clockSeconds());
+        release(VK_ESCAPE);
+        const auto shown = notificationsSince(from);
+        ASSERT_EQ(shown.size(), 2u) << c.key;
+        EXPECT_EQ(shown[1], c.shown) << c.key;
+        ASSERT_EQ(keybinds::bindings().size(), 1u) << c.key;
+        EXPECT_EQ(keybinds::bindings()[0].key, 'J') << c.key;
+        EXPECT_EQ(keybinds::captureTarget(), -1) << c.key;
+    }
 }
 
 TEST_F(KeyBindings, CaptureResultsForAnExistingBindingAndAThirtyFirstRefused) {
