@@ -69,7 +69,9 @@ int keyboardChecks = 0;
 uint64_t nextKeyboardCheck = 0;
 bool keyboardCheckStopped = false;
 
-bool keyboardFilterInPlace() { return keyboardHooked > 0; }
+// After a fault in the module walk the stubs found so far aren't trusted: the menu keeps the whole
+// keyboard through RiriVode, as the fault's line says.
+bool keyboardFilterInPlace() { return !hookStopped && keyboardHooked > 0; }
 
 wchar_t lowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 

@@ -191,29 +191,43 @@ TEST(KeepInput, TheKeyboardCheckLogsWhatTheLayerAndWindowsSayOfAHeldKey) {
     finish(layer);
 }
 
-// The layer's import tables can't be read (its import directory's page is made no-access): the step
-// stops for the run with its log line, and the open menu keeps the whole keyboard through RiriVode.
+// The layer's import tables can't be read (its import directory's page is made no-access), at the first
+// look or at a later one after its stubs were placed: the step stops for the run with its log line, and
+// the open menu keeps the whole keyboard through RiriVode.
 TEST(KeepInput, AFaultWhileLookingAtTheLayersImportsStopsTheStep) {
-    const std::wstring folder = session::prepare("keep-input-fault");
-    const Layer layer = loadLayer();
-    ASSERT_NE(layer.module, nullptr);
-    auto* base = reinterpret_cast<uint8_t*>(layer.module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
-    void* imports = base + nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
-    DWORD previous = 0;
-    ASSERT_TRUE(VirtualProtect(imports, 1, PAGE_NOACCESS, &previous));
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(60 * 25);
-    EXPECT_EQ(session::logCount("pads: a fault while looking at the layer's imports: no Xbox pad emulation, and the "
-                                "menu keeps the whole keyboard from the game"),
-              1);
-    EXPECT_EQ(session::logCount("keyboard import(s)"), 0);
-    sim_tapKey(kMenuKey);
-    sim_runFrames(2);
-    EXPECT_EQ(sim_blockedInput(), 3u);
-    VirtualProtect(imports, 1, previous, &previous);
-    finish(layer);
+    struct Case {
+        const char* name;
+        bool hookedFirst;  // a first look placed the stubs before the fault
+    };
+    for (const Case& c : {Case{"keep-input-fault", false}, Case{"keep-input-fault-later", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = session::prepare(c.name);
+        const Layer layer = loadLayer();
+        ASSERT_NE(layer.module, nullptr);
+        auto* base = reinterpret_cast<uint8_t*>(layer.module);
+        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+        void* imports = base + nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+        DWORD previous = 0;
+        if (!c.hookedFirst) {
+            ASSERT_TRUE(VirtualProtect(imports, 1, PAGE_NOACCESS, &previous));
+        }
+        ASSERT_NE(session::loadPlugin(folder), nullptr);
+        sim_runFrames(3);
+        if (c.hookedFirst) {
+            ASSERT_TRUE(VirtualProtect(imports, 1, PAGE_NOACCESS, &previous));
+        }
+        sim_runFrames(60 * 25);
+        EXPECT_EQ(session::logCount("pads: a fault while looking at the layer's imports: no Xbox pad emulation, and "
+                                    "the menu keeps the whole keyboard from the game"),
+                  1);
+        EXPECT_EQ(session::logCount("keyboard import(s)"), c.hookedFirst ? 1 : 0);
+        sim_tapKey(kMenuKey);
+        sim_runFrames(2);
+        EXPECT_EQ(sim_blockedInput(), 3u);
+        VirtualProtect(imports, 1, previous, &previous);
+        finish(layer);
+    }
 }
 
 // The step looks for layer modules 12 times, 10 s apart: a module loaded within that time gets stubs,
