@@ -10,8 +10,10 @@
 #include "core/log.h"
 #include "core/ririvode.h"
 #include "core/settings_store.h"
+#include "ui/emulated_pad.h"
 #include "ui/hid_pads.h"
 #include "ui/keep_input.h"
+#include "ui/layer_analysis.h"
 
 namespace {
 
@@ -193,9 +195,14 @@ void tick() {
     loadSettings();
     pads::handOverKeyMask();
     pads::hookLayerImports();
+    pads::emulationStep();
+    pads::sdl3Step();
 }
 
-void shutdown() { requestReaderStop(); }
+void shutdown() {
+    shutdownEmulatedPad();
+    requestReaderStop();
+}
 
 }  // namespace pads
 
