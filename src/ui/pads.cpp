@@ -57,12 +57,14 @@ const Sources& sources() {
         if (HMODULE hook = GetModuleHandleW(L"RiriVode.dll"))
             s.getPadState = reinterpret_cast<ririvode::GetPadStateFn>(
                 reinterpret_cast<void*>(GetProcAddress(hook, "getPadState")));
-        if (!s.getPadState)
-            if (HMODULE xinput = systemXInput()) {
-                s.xinputGetState =
-                    reinterpret_cast<XInputGetStateFn>(reinterpret_cast<void*>(GetProcAddress(xinput, "XInputGetState")));
-                pads::setRealXInputGetState(reinterpret_cast<void*>(s.xinputGetState));
-            }
+        // The HID reader's check for a connected XInput pad, which takes the emulated pad away, needs
+        // XInput even when RiriVode reads the pads.
+        if (HMODULE xinput = systemXInput()) {
+            const auto getState =
+                reinterpret_cast<XInputGetStateFn>(reinterpret_cast<void*>(GetProcAddress(xinput, "XInputGetState")));
+            pads::setRealXInputGetState(reinterpret_cast<void*>(getState));
+            if (!s.getPadState) s.xinputGetState = getState;
+        }
         return s;
     }();
     return found;

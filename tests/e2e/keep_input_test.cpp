@@ -12,7 +12,7 @@
 namespace {
 
 constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, this executable's layer
-constexpr int kImports = 6;        // the fixture's import slots: four keyboard reads, two XInput ones
+constexpr int kImports = 8;        // the fixture's import slots: four keyboard reads, four XInput ones
 
 using LayerRead = int (*)(int);
 using ImportTarget = void* (*)(int);
@@ -77,8 +77,8 @@ TEST(KeepInput, WithTheMenuOpenTheLayerSeesItsKeysUpAndWASDAsTheyAre) {
                                 "e2e_tests.exe"),
               1);
     for (int i = 0; i < 4; ++i) EXPECT_NE(layer.importTarget(i), before[i]) << i;
-    // The XInput imports are the emulated pad's, and it has none of its own filters yet.
-    for (int i = 4; i < kImports; ++i) EXPECT_EQ(layer.importTarget(i), before[i]) << i;
+    // The XInput imports carry the emulated pad's stubs.
+    for (int i = 4; i < kImports; ++i) EXPECT_NE(layer.importTarget(i), before[i]) << i;
 
     sim_tapKey(kMenuKey);
     hold({VK_UP, VK_NUMPAD8, VK_DOWN, 'W', 'A', 'S', 'D'});
