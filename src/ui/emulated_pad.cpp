@@ -186,11 +186,7 @@ uint16_t unreadButtons = 0;
 int unreadKind = 0;
 uint16_t lastNotRead = 0;
 
-// The probe.
-int gameGot = 0;
-int probes = 0;
-int missed = 0;
-uint64_t firstProbeAt = 0;
+pads::ProbeCounts probe;
 
 // The menu-window check.
 uint16_t lastMenuButtons = 0;
@@ -241,12 +237,7 @@ const pads::XInputFilterRecord* xinputFilterAt(const void* target) {
     return nullptr;
 }
 
-void clearProbe() {
-    gameGot = 0;
-    probes = 0;
-    missed = 0;
-    firstProbeAt = 0;
-}
+void clearProbe() { probe = pads::ProbeCounts{}; }
 
 void giveUp(const std::string& line) {
     state = pads::kGivenUp;
@@ -330,24 +321,24 @@ void whileWatching(const pads::EmulationInputs& in, bool heldBack, uint16_t newP
         return;
     }
     if (answer > 0 && (game & pads::gameInputButtons(in.notRead)) != 0) {
-        ++gameGot;
+        ++probe.gameGot;
     } else {
-        ++probes;
-        if (firstProbeAt == 0) firstProbeAt = in.now;
-        if (newPresses != 0) ++missed;
+        ++probe.probes;
+        if (probe.firstProbeAt == 0) probe.firstProbeAt = in.now;
+        if (newPresses != 0) ++probe.missed;
     }
-    if (gameGot >= kPressesTheGameGets) {
+    const pads::ProbeVerdict verdict = pads::probeVerdict(probe, in.now);
+    if (verdict == pads::ProbeVerdict::LayerReads) {
         pads::markLayerReads(in.kind, "the game gets its presses");
         clearProbe();
-    } else if (gameGot == 0 && probes >= kProbesToShow && missed >= kMissedToShow &&
-               in.now - firstProbeAt >= kProbeSpanMs) {
+    } else if (verdict == pads::ProbeVerdict::Show) {
         pads::EmulatedPadBlock* pad = blockOrNew();
         if (!pad) return;
         pad->userIndex = 0;
         shown = true;
         state = pads::kShown;
         const std::string why = util::formatPlain("the layer doesn't read your %s (none of %d presses reached the game)",
-                                                  pads::padKindName(in.kind), missed);
+                                                  pads::padKindName(in.kind), probe.missed);
         util::log("pads: %s: shown to the layer as an Xbox pad (XInput slot 1), inside the game, nothing installed",
                   why.c_str());
     }
@@ -413,6 +404,14 @@ uint32_t gameInputButtons(uint16_t xinputButtons) {
 }
 
 // ---- the machine -------------------------------------------------------------------------------------
+
+ProbeVerdict probeVerdict(const ProbeCounts& counts, uint64_t now) {
+    if (counts.gameGot >= kPressesTheGameGets) return ProbeVerdict::LayerReads;
+    if (counts.gameGot == 0 && counts.probes >= kProbesToShow && counts.missed >= kMissedToShow &&
+        now - counts.firstProbeAt >= kProbeSpanMs)
+        return ProbeVerdict::Show;
+    return ProbeVerdict::Watching;
+}
 
 void setGameInputQuestions(const GameInputQuestions& given) { questions = given; }
 

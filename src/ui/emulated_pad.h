@@ -83,6 +83,15 @@ struct EmulationInputs {
     int emulation = 1;            // pad_emulation
 };
 
+// The probe's counts while watching.
+struct ProbeCounts {
+    int gameGot = 0;  // presses the game got
+    int probes = 0;
+    int missed = 0;   // new presses the game didn't get
+    uint64_t firstProbeAt = 0;
+};
+enum class ProbeVerdict { Watching, LayerReads, Show };
+
 // The machine's states.
 constexpr int kWatching = 0;
 constexpr int kShown = 1;
@@ -101,6 +110,9 @@ XInputStub xinputStubForOrdinal(uint16_t ordinal);
 void setGameInputQuestions(const GameInputQuestions& questions);
 // UI script, every frame after the layer-import step: the layer analysis and the machine.
 void emulationStep();
+// What the probe's counts come to at now: the layer reads the pad after 3 presses the game got; the
+// pad is shown after none, 45 probes, 3 missed presses and 2000 ms since the first probe.
+ProbeVerdict probeVerdict(const ProbeCounts& counts, uint64_t now);
 // The machine for one frame of inputs (emulationStep's second half).
 void advanceEmulation(const EmulationInputs& in);
 // After a layer-import run (the run's number from 1, whether its walk faulted): gives up without

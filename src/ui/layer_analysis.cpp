@@ -112,7 +112,11 @@ std::string folderVariable(const char* name) {
     return length >= 1 && length < kMostFolder ? std::string(value, length) : std::string();
 }
 
-std::string readDarnerFile() {
+}  // namespace
+
+namespace pads {
+
+std::string readDarnerSettings() {
     std::string folder = folderVariable("DARNER_HOME");
     if (folder.empty()) {
         const std::string local = folderVariable("LOCALAPPDATA");
@@ -131,6 +135,10 @@ std::string readDarnerFile() {
     CloseHandle(file);
     return text;
 }
+
+}  // namespace pads
+
+namespace {
 
 // The row's switch that is off: the last of its variables that reports off, null when none.
 const char* rowSwitchOff(const MarkerRow& row) {
@@ -161,15 +169,6 @@ bool playStationPadFresh() {
     return fresh;
 }
 
-bool isKnownInstallerCopy(const std::wstring& path) {
-    if (knownCopyCount == 0) return false;
-    uint64_t size = 0, digest = 0;
-    if (!pads::fileDigest(path, size, digest)) return false;
-    for (size_t i = 0; i < knownCopyCount; ++i)
-        if (knownCopies[i].size == size && knownCopies[i].digest == digest) return true;
-    return false;
-}
-
 std::string narrow(const std::wstring& text) {
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
                                           nullptr, nullptr);
@@ -189,7 +188,7 @@ void noteSdl3Copy(HMODULE sdl3) {
     const DWORD length = GetModuleFileNameW(sdl3, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return;
     const std::wstring file(path, length);
-    if (!isKnownInstallerCopy(file)) return;
+    if (!pads::isKnownInstallerCopy(file)) return;
     util::log("pads: %s is the copy an earlier Quorvane installer put in, so the layer reads its pads through SDL "
               "and its own PlayStation reader is off: a DualSense's adaptive triggers, light bar and PS5 rumble get "
               "nothing (#108). update.bat or install.bat takes it out (an empty SDL3.keep beside it keeps it)",
@@ -255,21 +254,24 @@ std::string darnerValue(const std::string& text, const char* name) {
 const std::string& darnerSettingsText() {
     if (!darnerRead) {
         darnerRead = true;
-        darnerText = readDarnerFile();
+        darnerText = readDarnerSettings();
     }
     return darnerText;
+}
+
+bool switchOff(const char* name, const char* environmentValue, const std::string& darnerText) {
+    if (environmentValue)
+        return std::strlen(environmentValue) < kMostSwitchValue && isOffValue(environmentValue);
+    return std::strncmp(name, "DARNER_", 7) == 0 && isOffValue(darnerValue(darnerText, name));
 }
 
 bool layerVariableOff(const char* name) {
     char buffer[kMostSwitchValue];
     SetLastError(ERROR_SUCCESS);
     const DWORD length = GetEnvironmentVariableA(name, buffer, kMostSwitchValue);
-    std::string value;
-    if (length >= 1 && length < kMostSwitchValue)
-        value.assign(buffer, length);
-    else if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND && std::strncmp(name, "DARNER_", 7) == 0)
-        value = darnerValue(darnerSettingsText(), name);
-    return isOffValue(value);
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return switchOff(name, nullptr, darnerSettingsText());
+    // A value too long for the buffer gives its needed size, which no switch value comes near.
+    return length < kMostSwitchValue && switchOff(name, std::string(buffer, length).c_str(), {});
 }
 
 // ---- the verdict -------------------------------------------------------------------------------------
@@ -314,6 +316,16 @@ void analyseLayer(uint64_t now) {
 uint32_t layerReadBits() { return publishedBits.load(); }
 
 // ---- the SDL3 note -----------------------------------------------------------------------------------
+
+bool isKnownInstallerCopy(const std::wstring& path) {
+    if (knownCopyCount == 0) return false;
+    uint64_t size = 0, digest = 0;
+    if (!pads::fileDigest(path, size, digest)) return false;
+    for (size_t i = 0; i < knownCopyCount; ++i)
+        if (knownCopies[i].size == size && knownCopies[i].digest == digest) return true;
+    return false;
+}
+
 
 bool fileDigest(const std::wstring& path, uint64_t& size, uint64_t& digest) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,

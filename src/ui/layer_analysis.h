@@ -32,12 +32,18 @@ uint32_t layerMarkers();
 // The layer's switch `name` is off: "0", "off", "false" or "no" (trimmed, any case), from the
 // environment, else for DARNER_ names from darner's settings file.
 bool layerVariableOff(const char* name);
+// A switch is off from its environment value (null when the variable doesn't exist; a value of 16
+// characters or more is none) or, for DARNER_ names without one, from the darner settings text.
+bool switchOff(const char* name, const char* environmentValue, const std::string& darnerText);
+// darner-settings.txt read now (DARNER_HOME, else LOCALAPPDATA\darner), empty when missing.
+std::string readDarnerSettings();
+// The file is an SDL3.dll copy of the known-copy table.
+bool isKnownInstallerCopy(const std::wstring& path);
 // The value a darner settings text gives `name` (the last "name = value" line), empty when none.
 std::string darnerValue(const std::string& text, const char* name);
 // A switch value that counts as off.
 bool isOffValue(const std::string& value);
-// darner-settings.txt (DARNER_HOME, else LOCALAPPDATA\darner), read at the first need, empty when
-// missing.
+// darner-settings.txt, read at the first need and kept for the run.
 const std::string& darnerSettingsText();
 // Every 2000 ms: the kinds the layer reads, published and logged when they change.
 void analyseLayer(uint64_t now);
