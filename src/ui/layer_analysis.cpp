@@ -291,11 +291,13 @@ void analyseLayer(uint64_t now) {
             if (!(markers & (1u << row))) continue;
             const MarkerRow& r = kMarkerRows[row];
             if (!parts.empty()) parts += "; ";
-            if (const char* off = rowSwitchOff(r))
+            // A reader the layer's own switch turns off reads nothing.
+            if (const char* off = rowSwitchOff(r)) {
                 parts += util::formatPlain("its program has %s, but %s turns it off", r.text, off);
-            else
+            } else {
                 parts += util::formatPlain("its program has %s", r.text);
-            kinds |= r.kinds;
+                kinds |= r.kinds;
+            }
         }
         text = parts.empty() ? "the layer reads pads through XInput (no SDL3.dll, no pad reader of its own found)"
                              : "the layer: " + parts;

@@ -8,6 +8,7 @@
 #include "sim.h"
 #include "support/session.h"
 #include "ui/emulated_pad.h"
+#include "ui/layer_analysis.h"
 #include "ui/pads.h"
 
 namespace {
@@ -206,6 +207,38 @@ TEST(EmulatedPad, APadTheGameNeverSeesIsShownAndAnXInputPadTakesItAway) {
     EXPECT_EQ(pads::emulatedPadBlock()->userIndex, -1);
     EXPECT_EQ(session::logCount("[Quorvane] pads: the emulated Xbox pad is off: an XInput pad (Xbox, DS4Windows or "
                                 "Steam Input) is connected"),
+              1);
+    pads::setGameInputQuestions({});
+}
+
+// With the menu open, twice a press of the pad the emulated pad would hide reached the game anyway:
+// the layer reads that pad itself.
+TEST(EmulatedPad, TwoPressesTheGameGotWithTheMenuOpenMarkThePadAsReadByTheLayer) {
+    ASSERT_EQ(pads::emulationState(), pads::kWatching);
+    // The layer's own switches turn off every reader this executable's markers stand for.
+    const char* switches[] = {"LARP_DUALSENSE", "VICTORY_HID_PADS", "DARNER_GENERIC_PADS"};
+    for (const char* name : switches) SetEnvironmentVariableA(name, "0");
+    pads::analyseLayer(GetTickCount64() + 3600000);
+    for (const char* name : switches) SetEnvironmentVariableA(name, nullptr);
+    ASSERT_FALSE(pads::layerReadsKind(pads::kDualShock4));
+    pads::setGameInputQuestions(gameInput());
+    gameSees = pads::gameInputButtons(XINPUT_GAMEPAD_DPAD_DOWN);
+    pads::EmulationInputs in;
+    in.kind = pads::kDualShock4;
+    in.xinputHooked = 1;
+    in.now = 500000;
+    // Two presses 640 ms apart, each in a window of its own (a window lasts 300 ms).
+    for (int frame = 0; frame < 45; ++frame, in.now += 16) {
+        in.padsKeptAt = in.now;  // the menu keeps the pads every frame
+        in.notRead = (frame / 20) % 2 == 0 ? XINPUT_GAMEPAD_DPAD_DOWN : 0;
+        pads::advanceEmulation(in);
+        if (frame == 39) {
+            EXPECT_FALSE(pads::layerReadsKind(pads::kDualShock4));  // one hand is not enough
+        }
+    }
+    EXPECT_TRUE(pads::layerReadsKind(pads::kDualShock4));
+    EXPECT_EQ(session::logCount("[Quorvane] pads: the layer reads your DualShock 4 itself (seen with the menu open): "
+                                "it isn't shown to it as an Xbox pad"),
               1);
     pads::setGameInputQuestions({});
 }

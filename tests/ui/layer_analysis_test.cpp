@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "sim.h"
 #include "support/session.h"
 #include "ui/layer_analysis.h"
 
@@ -107,6 +108,44 @@ TEST(LayerAnalysis, AnSdl3CopyIsKnownByItsSizeAndDigest) {
     EXPECT_FALSE(pads::isKnownInstallerCopy(path));
     pads::setKnownInstallerCopies(nullptr, 0);
     DeleteFileW(path.c_str());
+}
+
+// This executable holds all three markers: the verdict counts each reader unless its switch is off.
+TEST(LayerAnalysis, TheVerdictLeavesOutTheReadersTheLayersSwitchesTurnOff) {
+    sim_clearTranscript();
+    const uint64_t now = GetTickCount64() + 10000;
+    pads::analyseLayer(now);
+    const std::string playStation =
+        "a PlayStation reader of its own (larp's, as in LarpCity, larp-amd, MiniXS, Vodka, larp-mirel and darner)";
+    const std::string generic = "a generic pad reader of its own (darner's), which reads Switch Pro pads";
+    EXPECT_EQ(pads::layerReadBits(), pads::kAllKindBits);
+    EXPECT_EQ(session::logCount(("[Quorvane] pads: the layer: its program has " + playStation +
+                                 "; its program has a PlayStation reader of its own (tallowfen's); its program has " +
+                                 generic +
+                                 ". It reads these itself, so Quorvane never shows them to it as an Xbox pad: "
+                                 "DualShock 4, DualSense, Switch Pro controller")
+                                    .c_str()),
+              1);
+    EXPECT_EQ(session::logCount("pads the layer doesn't read are shown"), 0);
+
+    SetEnvironmentVariableA("LARP_DUALSENSE", "0");
+    SetEnvironmentVariableA("VICTORY_DUALSENSE", " Off ");
+    SetEnvironmentVariableA("VICTORY_HID_PADS", "no");
+    pads::analyseLayer(now + 1000);  // within 2 s: not looked at again
+    EXPECT_EQ(pads::layerReadBits(), pads::kAllKindBits);
+    pads::analyseLayer(now + 2000);
+    EXPECT_EQ(pads::layerReadBits(), pads::kindBit(3));
+    EXPECT_EQ(session::logCount(("[Quorvane] pads: the layer: its program has " + playStation +
+                                 ", but VICTORY_DUALSENSE turns it off; its program has a PlayStation reader of its own "
+                                 "(tallowfen's), but VICTORY_HID_PADS turns it off; its program has " + generic +
+                                 ". It reads these itself, so Quorvane never shows them to it as an Xbox pad: Switch "
+                                 "Pro controller")
+                                    .c_str()),
+              1);
+    EXPECT_EQ(session::logCount("[Quorvane] pads: the other pads the layer doesn't read are shown to it as an Xbox pad"),
+              1);
+    for (const char* name : {"LARP_DUALSENSE", "VICTORY_DUALSENSE", "VICTORY_HID_PADS"})
+        SetEnvironmentVariableA(name, nullptr);
 }
 
 }  // namespace
