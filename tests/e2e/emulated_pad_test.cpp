@@ -137,6 +137,16 @@ TEST(EmulatedPad, ALaterCopyCarriesThePadOnAndAnXInputPadTakesItAway) {
     EXPECT_EQ(session::logCount("[Quorvane] pads: carrying on the emulated Xbox pad of the copy before"), 1);
     ASSERT_TRUE(framesUntil([&] { return layer.state(0, &state) == ERROR_SUCCESS; }, 300));
     EXPECT_EQ(state.Gamepad.wButtons, XINPUT_GAMEPAD_A);
+    // The packet number grows only when the state changes.
+    const DWORD packet = state.dwPacketNumber;
+    sim_runFrames(10);
+    ASSERT_EQ(layer.state(0, &state), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(state.dwPacketNumber, packet);
+    const std::vector<uint8_t> released = dualSenseReport(0x08);
+    sim_hidSetReport(pad, released.data(), static_cast<int>(released.size()));
+    EXPECT_TRUE(framesUntil([&] { return layer.state(0, &state) == ERROR_SUCCESS && state.Gamepad.wButtons == 0; }, 300));
+    EXPECT_EQ(state.dwPacketNumber, packet + 1);
+    sim_hidSetReport(pad, cross.data(), static_cast<int>(cross.size()));
     EXPECT_EQ(layer.state(1, &state), unhooked);  // only slot 1 is the emulated pad's
     XINPUT_CAPABILITIES capabilities{};
     ASSERT_EQ(layer.capabilities(0, &capabilities), static_cast<DWORD>(ERROR_SUCCESS));
