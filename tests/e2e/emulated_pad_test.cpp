@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim.h"
+#include "support/layer_fixture.h"
 #include "support/session.h"
 
 namespace {
@@ -37,29 +38,19 @@ struct Layer {
     ImportTarget importTarget = nullptr;
 };
 
-template <typename Fn>
-Fn exported(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 Layer loadLayer() {
     Layer layer;
-    const std::wstring path = session::binDir() + L"\\fixtures\\layer_input.dll";
-    layer.module = LoadLibraryW(path.c_str());
+    layer.module = layer_fixture::load();
     if (!layer.module) return layer;
-    sim_redirectModule(layer.module);
-    layer.state = exported<StateRead>(layer.module, "layerXInputState");
-    layer.stateEx = exported<StateRead>(layer.module, "layerXInputStateEx");
-    layer.capabilities = exported<CapabilitiesRead>(layer.module, "layerXInputCapabilities");
-    layer.rumble = exported<Rumble>(layer.module, "layerXInputRumble");
-    layer.importTarget = exported<ImportTarget>(layer.module, "layerImportTarget");
+    layer.state = layer_fixture::exported<StateRead>(layer.module, "layerXInputState");
+    layer.stateEx = layer_fixture::exported<StateRead>(layer.module, "layerXInputStateEx");
+    layer.capabilities = layer_fixture::exported<CapabilitiesRead>(layer.module, "layerXInputCapabilities");
+    layer.rumble = layer_fixture::exported<Rumble>(layer.module, "layerXInputRumble");
+    layer.importTarget = layer_fixture::exported<ImportTarget>(layer.module, "layerImportTarget");
     return layer;
 }
 
-void finish(const Layer& layer) {
-    sim_reset();
-    if (layer.module) FreeLibrary(layer.module);
-}
+void finish(const Layer& layer) { layer_fixture::finish(layer.module); }
 
 // The emulated pad block a stub reads: its first word is the user index the pad answers for.
 int32_t* padUserIndex(void* stub) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim.h"
+#include "support/layer_fixture.h"
 #include "support/session.h"
 
 namespace {
@@ -31,30 +32,19 @@ struct Layer {
     }
 };
 
-template <typename Fn>
-Fn exported(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 // The layer's module, loaded from the game folder as the game loads it and reading the sim's keyboard.
 Layer loadLayer() {
     Layer layer;
-    const std::wstring path = session::binDir() + L"\\fixtures\\layer_input.dll";
-    layer.module = LoadLibraryW(path.c_str());
+    layer.module = layer_fixture::load();
     if (!layer.module) return layer;
-    sim_redirectModule(layer.module);
-    layer.asyncDown = exported<LayerRead>(layer.module, "layerAsyncKeyDown");
-    layer.stateDown = exported<LayerRead>(layer.module, "layerKeyStateDown");
-    layer.bytesDown = exported<LayerRead>(layer.module, "layerKeyboardStateDown");
-    layer.importTarget = exported<ImportTarget>(layer.module, "layerImportTarget");
+    layer.asyncDown = layer_fixture::exported<LayerRead>(layer.module, "layerAsyncKeyDown");
+    layer.stateDown = layer_fixture::exported<LayerRead>(layer.module, "layerKeyStateDown");
+    layer.bytesDown = layer_fixture::exported<LayerRead>(layer.module, "layerKeyboardStateDown");
+    layer.importTarget = layer_fixture::exported<ImportTarget>(layer.module, "layerImportTarget");
     return layer;
 }
 
-// Ends a session that loaded the layer: the plug-ins go first, then the layer's module.
-void finish(const Layer& layer) {
-    sim_reset();
-    if (layer.module) FreeLibrary(layer.module);
-}
+void finish(const Layer& layer) { layer_fixture::finish(layer.module); }
 
 void hold(std::initializer_list<DWORD> keys) {
     for (DWORD vk : keys) sim_keyDown(vk);
