@@ -10,7 +10,6 @@
 
 #include "core/guard.h"
 #include "core/log.h"
-#include "core/text.h"
 #include "game/memory.h"
 #include "ui/hid_pads.h"
 #include "ui/keep_input.h"
