@@ -15,8 +15,10 @@ extern "C" {
 #include <vector>
 
 #include "core/guard.h"
+#include "core/instance.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "ui/emulated_pad.h"
 
 namespace {
 
@@ -427,7 +429,8 @@ void checkXInput() {
 void readerLoop(Reader& reader) {
     for (;;) {
         const uint64_t now = GetTickCount64();
-        if (now > heartbeat.load() + kIdleEndMs) break;
+        // A shown emulated pad needs its feed while this copy owns the game, menu or not.
+        if (now > heartbeat.load() + kIdleEndMs && !(pads::emulatedPadShown() && !instance::otherCopyOwns())) break;
         if (!reader.discovered || now >= reader.nextDiscovery) {
             reader.discovered = true;
             reader.nextDiscovery = now + kDiscoveryMs;
@@ -436,6 +439,7 @@ void readerLoop(Reader& reader) {
         startReads(reader);
         waitForReports(reader);
         finishReads(reader);
+        pads::feedEmulatedPad(GetTickCount64());
         if (now >= reader.nextXInputCheck) {
             reader.nextXInputCheck = now + kXInputCheckMs;
             checkXInput();
@@ -535,17 +539,26 @@ int kindOfDevice(uint16_t vendor, uint16_t product) {
 bool readHidPads(PadState& merged, int* kind) {
     heartbeat = GetTickCount64();
     if (!running && !stopRequested && !startFailed) startReader();
+    noteUnreadPads(0, 0);
     if (openCount == 0) return false;
     const uint64_t now = GetTickCount64();
     bool fresh = false;
     int family = -1;
+    uint16_t unread = 0;
+    int unreadKind = 0;
+    const bool forced = settings().emulation == 2;
     std::lock_guard<std::mutex> hold(padsMutex());
     for (const PadReport& report : reports) {
         if (!isFresh(report.tick, now)) continue;
         merge(merged, report.state);
         fresh = true;
         if (report.state.buttons != 0 && family < 0) family = familyOf(report.kind);
+        if (report.kind != 0 && (forced || !layerReadsKind(report.kind))) {
+            unread |= report.state.buttons;
+            unreadKind = report.kind;
+        }
     }
+    noteUnreadPads(unread, unreadKind);
     if (family >= 0 && kind) *kind = family;
     return fresh;
 }
@@ -565,6 +578,11 @@ int activePadKind() {
 void requestReaderStop() {
     stopRequested = true;
     if (stopEvent) SetEvent(stopEvent);
+}
+
+void forEachReport(const std::function<void(const PadReport&)>& visit) {
+    std::lock_guard<std::mutex> hold(padsMutex());
+    for (const PadReport& report : reports) visit(report);
 }
 
 bool readerRunning() { return running; }

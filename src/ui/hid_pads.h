@@ -8,6 +8,7 @@
 // readHidPads and activePadKind run on the UI script; everything else here on the reader thread.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "ui/pads.h"
 
@@ -33,12 +34,15 @@ bool decodeReport(int kind, size_t bufferBytes, const uint8_t* bytes, size_t n, 
 int kindOfDevice(uint16_t vendor, uint16_t product);
 
 // Starts the reader when it isn't running, refreshes its heartbeat and merges every fresh report into
-// merged; true when one was fresh. kind (may be null) gets the family of the first fresh report with
+// merged, and tells the emulated pad the buttons and kind of the fresh pads the layer doesn't read;
+// true when one was fresh. kind (may be null) gets the family of the first fresh report with
 // a button down (kFamilySwitch or kFamilyPlayStation) and is left alone when none has one.
 bool readHidPads(PadState& merged, int* kind);
 // kFamilyPlayStation while a DualShock 4 or DualSense reports fresh, else kFamilySwitch while a
 // Switch Pro pad does, else kFamilyXbox.
 int activePadKind();
+// Visits every report of the shared list (of any age) under the pads mutex.
+void forEachReport(const std::function<void(const PadReport&)>& visit);
 // Tells the reader to end after its current pass; it is never started again in this run.
 void requestReaderStop();
 // The reader thread is running.

@@ -14,10 +14,12 @@
 #include "core/ririvode.h"
 #include "core/runtime.h"
 #include "game/memory.h"
+#include "ui/emulated_pad.h"
 #include "ui/hotkeys.h"
 #include "ui/key_filters.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
+#include "ui/pads.h"
 
 namespace {
 
@@ -60,6 +62,8 @@ int hookRuns = 0;
 uint64_t nextHookRun = 0;
 bool hookStopped = false;
 int keyboardHooked = 0;  // the most keyboard slots found holding our stubs in one walk
+int xinputHooked = 0;    // the most XInput slots found holding the emulated pad's stubs in one walk
+uint64_t padsKeptAt = 0;  // GetTickCount64 of the last frame that kept the pads, 0 never
 // The first GetAsyncKeyState slot of the game executable that holds our stub: the keyboard check
 // reads through it what the layer reads.
 void** exeAsyncKeyStateSlot = nullptr;
@@ -128,9 +132,26 @@ pads::KeyStub keyStubFor(const char* name) {
     return pads::kKeyStubs;
 }
 
+// Every XInput import of one descriptor that the emulated pad answers through gets its stub; the
+// count of slots that hold one now.
+int hookXInputImports(uint8_t* base, const IMAGE_THUNK_DATA64* names, IMAGE_THUNK_DATA64* slots) {
+    int hooked = 0;
+    for (int i = 0; i < kMaxEntries && slots[i].u1.Function != 0; ++i) {
+        const pads::XInputStub stub =
+            IMAGE_SNAP_BY_ORDINAL64(names[i].u1.Ordinal)
+                ? pads::xinputStubForOrdinal(static_cast<uint16_t>(IMAGE_ORDINAL64(names[i].u1.Ordinal)))
+                : pads::xinputStubFor(reinterpret_cast<const char*>(
+                      reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData)->Name));
+        if (stub != pads::kXInputStubs && pads::placeXInputFilter(reinterpret_cast<void**>(&slots[i].u1.Function), stub))
+            ++hooked;
+    }
+    return hooked;
+}
+
 // Every slot of the module's import tables that imports a keyboard read by name gets a keyboard
-// stub; the count of slots that hold one now. The xinput descriptors are the emulated pad's.
-int hookModuleImports(uint8_t* base, bool isExe) {
+// stub (with menu_keys_only on), and every XInput import the emulated pad's stub (with pad_emulation
+// on); the count of keyboard slots that hold one now, and of XInput slots in xinput.
+int hookModuleImports(uint8_t* base, bool isExe, int& xinput) {
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     if (!carry::isReadableRange(reinterpret_cast<uint64_t>(base), sizeof *dos) || dos->e_magic != IMAGE_DOS_SIGNATURE)
         return 0;
@@ -145,9 +166,13 @@ int hookModuleImports(uint8_t* base, bool isExe) {
     const auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
     for (int d = 0; d < kMaxDescriptors && dll->Name != 0 && dll->Name < imageSize; ++d, ++dll) {
         if (!dll->OriginalFirstThunk) continue;
-        if (startsWithNoCase(reinterpret_cast<const char*>(base + dll->Name), "xinput")) continue;
         const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA64*>(base + dll->OriginalFirstThunk);
         auto* slots = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + dll->FirstThunk);
+        if (startsWithNoCase(reinterpret_cast<const char*>(base + dll->Name), "xinput")) {
+            if (pads::settings().emulation != 0) xinput += hookXInputImports(base, names, slots);
+            continue;
+        }
+        if (!menuKeysOnly) continue;
         for (int i = 0; i < kMaxEntries && slots[i].u1.Function != 0; ++i) {
             if (IMAGE_SNAP_BY_ORDINAL64(names[i].u1.Ordinal)) continue;
             const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData);
@@ -164,8 +189,9 @@ int hookModuleImports(uint8_t* base, bool isExe) {
     return hooked;
 }
 
-// Walks every module of the process and hooks the layer's; the keyboard slots that hold our stubs.
-int hookLayerModules() {
+// Walks every module of the process and hooks the layer's; the keyboard slots that hold our stubs,
+// and the XInput ones in xinput.
+int hookLayerModules(int& xinput) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
     if (snapshot == INVALID_HANDLE_VALUE) return 0;
     const HMODULE exe = GetModuleHandleW(nullptr);
@@ -174,7 +200,7 @@ int hookLayerModules() {
     entry.dwSize = sizeof entry;
     for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry))
         if (pads::isLayerModule(entry.hModule, entry.szExePath))
-            hooked += hookModuleImports(entry.modBaseAddr, entry.hModule == exe);
+            hooked += hookModuleImports(entry.modBaseAddr, entry.hModule == exe, xinput);
     CloseHandle(snapshot);
     return hooked;
 }
@@ -222,6 +248,10 @@ namespace pads {
 
 void keepInputFromGame(uint32_t flags) {
     uint32_t toHook = flags & kKeepPads;
+    if (toHook) {
+        padsKeptAt = GetTickCount64();
+        maskEmulatedPad(padsKeptAt);
+    }
     if (flags & kKeepKeyboard) {
         for (int vk = kFirstKeyboardKey; vk <= kLastKeyboardKey; ++vk) frameMask.set(vk);
         maskDirty = true;
@@ -278,6 +308,10 @@ void setMenuKeysOnly(bool on) { menuKeysOnly = on; }
 
 int keyboardImportsHooked() { return keyboardHooked; }
 
+int xinputImportsHooked() { return xinputHooked; }
+
+uint64_t padsLastKeptAt() { return padsKeptAt; }
+
 // ---- which modules are the layer's -------------------------------------------------------------------
 
 bool isLayerModule(HMODULE module, const std::wstring& path) {
@@ -294,15 +328,16 @@ bool isLayerModule(HMODULE module, const std::wstring& path) {
 // ---- the step ----------------------------------------------------------------------------------------
 
 void hookLayerImports() {
-    if (hookStopped || hookRuns >= kHookRuns || !menuKeysOnly) return;
+    if (hookStopped || hookRuns >= kHookRuns || (!menuKeysOnly && pads::settings().emulation == 0)) return;
     const uint64_t now = GetTickCount64();
     if (hookRuns > 0 && now < nextHookRun) return;
     nextHookRun = now + kHookEveryMs;
     ++hookRuns;
     gamePath();
-    int hooked = 0;
-    if (!guard::run([&] { hooked = hookLayerModules(); })) {
+    int hooked = 0, xinput = 0;
+    if (!guard::run([&] { hooked = hookLayerModules(xinput); })) {
         hookStopped = true;
+        noteLayerImportRun(hookRuns, xinputHooked, true);
         util::log("pads: a fault while looking at the layer's imports: no Xbox pad emulation, and the menu keeps the "
                   "whole keyboard from the game");
         return;
@@ -314,6 +349,8 @@ void hookLayerImports() {
                   "game, WASD and the rest still reach it: %d keyboard import(s) of %s",
                   key.c_str(), hooked, exeFileName().c_str());
     }
+    if (xinput > xinputHooked) xinputHooked = xinput;
+    noteLayerImportRun(hookRuns, xinputHooked, false);
     if (hookRuns == kHookRuns && menuKeysOnly && keyboardHooked == 0)
         util::log(
             "keyboard: none of the layer's keyboard imports found: the menu keeps the whole keyboard from the game");

@@ -30,7 +30,7 @@ bool keepKeyFromGame(int vk);
 // and W, S, A or D is held (at most 8 times, 1.5 s apart), hands the mask the last frame collected to
 // the filter stubs (hidden for 400 ms more) and starts a new frame's request.
 void handOverKeyMask();
-// Puts the keyboard filters into the layer modules' imports: at most 12 times, 10 s apart, the first
+// Puts the keyboard filters and the emulated pad's XInput stubs into the layer modules' imports: at most 12 times, 10 s apart, the first
 // time at once. A fault while looking stops it for the run.
 void hookLayerImports();
 // Gives the game every key and button back: RiriVode's block and the stubs' deadline; for unloading
@@ -45,5 +45,9 @@ void setMenuKeysOnly(bool on);
 bool isLayerModule(HMODULE module, const std::wstring& path);
 // Keyboard import slots holding a stub of ours, the most found in one walk.
 int keyboardImportsHooked();
+// XInput import slots holding an emulated pad stub, the most found in one walk.
+int xinputImportsHooked();
+// GetTickCount64 of the last frame that kept the pads from the game, 0 when none did yet.
+uint64_t padsLastKeptAt();
 
 }  // namespace pads

@@ -10,8 +10,10 @@
 #include "core/log.h"
 #include "core/ririvode.h"
 #include "core/settings_store.h"
+#include "ui/emulated_pad.h"
 #include "ui/hid_pads.h"
 #include "ui/keep_input.h"
+#include "ui/layer_analysis.h"
 
 namespace {
 
@@ -55,12 +57,14 @@ const Sources& sources() {
         if (HMODULE hook = GetModuleHandleW(L"RiriVode.dll"))
             s.getPadState = reinterpret_cast<ririvode::GetPadStateFn>(
                 reinterpret_cast<void*>(GetProcAddress(hook, "getPadState")));
-        if (!s.getPadState)
-            if (HMODULE xinput = systemXInput()) {
-                s.xinputGetState =
-                    reinterpret_cast<XInputGetStateFn>(reinterpret_cast<void*>(GetProcAddress(xinput, "XInputGetState")));
-                pads::setRealXInputGetState(reinterpret_cast<void*>(s.xinputGetState));
-            }
+        // The HID reader's check for a connected XInput pad, which takes the emulated pad away, needs
+        // XInput even when RiriVode reads the pads.
+        if (HMODULE xinput = systemXInput()) {
+            const auto getState =
+                reinterpret_cast<XInputGetStateFn>(reinterpret_cast<void*>(GetProcAddress(xinput, "XInputGetState")));
+            pads::setRealXInputGetState(reinterpret_cast<void*>(getState));
+            if (!s.getPadState) s.xinputGetState = getState;
+        }
         return s;
     }();
     return found;
@@ -193,9 +197,14 @@ void tick() {
     loadSettings();
     pads::handOverKeyMask();
     pads::hookLayerImports();
+    pads::emulationStep();
+    pads::sdl3Step();
 }
 
-void shutdown() { requestReaderStop(); }
+void shutdown() {
+    shutdownEmulatedPad();
+    requestReaderStop();
+}
 
 }  // namespace pads
 

@@ -52,9 +52,10 @@ void loadSettings();
 // The settings as loadSettings read them (defaults before).
 const Settings& settings();
 // UI script step "pads::tick", the first of every frame: the sources line once, the queued texts, the
-// settings once.
+// settings once, the key mask hand-over, the layer-import step, the emulated pad's step and the SDL3
+// step.
 void tick();
-// At detach: asks the HID reader to stop; it ends by itself and its module reference keeps it loaded.
+// At detach: drops the emulated pad's mask and asks the HID reader to stop; it ends by itself and its module reference keeps it loaded.
 void shutdown();
 
 }  // namespace pads

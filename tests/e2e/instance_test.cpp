@@ -148,9 +148,9 @@ TEST(Instance, OtherPluginsOfTheFolderAreLookedAtOnceAndOthersNever) {
 // frame, 5 s and 30 s later, then every 120 s, and in no other frame.
 TEST(Instance, TheModulesAreWalkedAtStartAfterFiveAndThirtySecondsThenEveryTwoMinutes) {
     const std::wstring folder = session::prepare("module-walks");
-    // The keyboard filters' layer step walks the modules too (12 times, 10 s apart): switched off
-    // here, only the one-copy scan walks them.
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "menu_keys_only = 0\n");
+    // The layer step of the keyboard filters and the emulated pad walks the modules too (12 times,
+    // 10 s apart): with both switched off, only the one-copy scan walks them.
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "menu_keys_only = 0\npad_emulation = 0\n");
     sim_setFrameStep(0.5);
     ASSERT_NE(session::loadPlugin(folder), nullptr);
     std::vector<double> walks;

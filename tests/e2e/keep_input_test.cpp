@@ -7,12 +7,13 @@
 #include <string>
 
 #include "sim.h"
+#include "support/layer_fixture.h"
 #include "support/session.h"
 
 namespace {
 
 constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, this executable's layer
-constexpr int kImports = 6;        // the fixture's import slots: four keyboard reads, two XInput ones
+constexpr int kImports = 8;        // the fixture's import slots: four keyboard reads, four XInput ones
 
 using LayerRead = int (*)(int);
 using ImportTarget = void* (*)(int);
@@ -31,30 +32,19 @@ struct Layer {
     }
 };
 
-template <typename Fn>
-Fn exported(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 // The layer's module, loaded from the game folder as the game loads it and reading the sim's keyboard.
 Layer loadLayer() {
     Layer layer;
-    const std::wstring path = session::binDir() + L"\\fixtures\\layer_input.dll";
-    layer.module = LoadLibraryW(path.c_str());
+    layer.module = layer_fixture::load();
     if (!layer.module) return layer;
-    sim_redirectModule(layer.module);
-    layer.asyncDown = exported<LayerRead>(layer.module, "layerAsyncKeyDown");
-    layer.stateDown = exported<LayerRead>(layer.module, "layerKeyStateDown");
-    layer.bytesDown = exported<LayerRead>(layer.module, "layerKeyboardStateDown");
-    layer.importTarget = exported<ImportTarget>(layer.module, "layerImportTarget");
+    layer.asyncDown = layer_fixture::exported<LayerRead>(layer.module, "layerAsyncKeyDown");
+    layer.stateDown = layer_fixture::exported<LayerRead>(layer.module, "layerKeyStateDown");
+    layer.bytesDown = layer_fixture::exported<LayerRead>(layer.module, "layerKeyboardStateDown");
+    layer.importTarget = layer_fixture::exported<ImportTarget>(layer.module, "layerImportTarget");
     return layer;
 }
 
-// Ends a session that loaded the layer: the plug-ins go first, then the layer's module.
-void finish(const Layer& layer) {
-    sim_reset();
-    if (layer.module) FreeLibrary(layer.module);
-}
+void finish(const Layer& layer) { layer_fixture::finish(layer.module); }
 
 void hold(std::initializer_list<DWORD> keys) {
     for (DWORD vk : keys) sim_keyDown(vk);
@@ -77,8 +67,8 @@ TEST(KeepInput, WithTheMenuOpenTheLayerSeesItsKeysUpAndWASDAsTheyAre) {
                                 "e2e_tests.exe"),
               1);
     for (int i = 0; i < 4; ++i) EXPECT_NE(layer.importTarget(i), before[i]) << i;
-    // The XInput imports are the emulated pad's, and it has none of its own filters yet.
-    for (int i = 4; i < kImports; ++i) EXPECT_EQ(layer.importTarget(i), before[i]) << i;
+    // The XInput imports carry the emulated pad's stubs.
+    for (int i = 4; i < kImports; ++i) EXPECT_NE(layer.importTarget(i), before[i]) << i;
 
     sim_tapKey(kMenuKey);
     hold({VK_UP, VK_NUMPAD8, VK_DOWN, 'W', 'A', 'S', 'D'});

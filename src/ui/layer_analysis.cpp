@@ -1,0 +1,371 @@
+// The layer analysis. Sections: the marker rows and their search; the layer's switches; the verdict;
+// the SDL3 note.
+#include "ui/layer_analysis.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "core/guard.h"
+#include "core/log.h"
+#include "core/settings_store.h"
+#include "core/globals.h"
+#include "game/memory.h"
+#include "ui/hid_pads.h"
+#include "ui/pads.h"
+
+namespace {
+
+constexpr uint64_t kAnalyseEveryMs = 2000;
+constexpr uint64_t kSdl3EveryMs = 5000;
+constexpr DWORD kMostSwitchValue = 16;     // a value of 16 characters or more never counts
+constexpr size_t kMostDarnerText = 65536;
+constexpr DWORD kDarnerPiece = 4096;
+constexpr DWORD kMostFolder = 260;         // folder variables of 1 to 259 characters
+constexpr DWORD kDigestPiece = 64 * 1024;
+constexpr uint64_t kFnvOffset = 0xCBF29CE484222325ull;
+constexpr uint64_t kFnvPrime = 0x100000001B3ull;
+
+struct MarkerRow {
+    const char* marker;
+    uint32_t kinds;
+    const char* switches[3];  // null-terminated when fewer
+    const char* text;
+};
+constexpr MarkerRow kMarkerRows[] = {
+    {"PlayStation pad connected", pads::kindBit(pads::kDualShock4) | pads::kindBit(pads::kDualSense),
+     {"LARP_DUALSENSE", "DARNER_DUALSENSE", "VICTORY_DUALSENSE"},
+     "a PlayStation reader of its own (larp's, as in LarpCity, larp-amd, MiniXS, Vodka, larp-mirel and darner)"},
+    {"a Sony pad on raw HID", pads::kindBit(pads::kDualShock4) | pads::kindBit(pads::kDualSense),
+     {"VICTORY_HID_PADS", nullptr, nullptr},
+     "a PlayStation reader of its own (tallowfen's)"},
+    {"generic pad disconnected", pads::kindBit(pads::kSwitchPro),
+     {"DARNER_GENERIC_PADS", "VICTORY_GENERIC_PADS", nullptr},
+     "a generic pad reader of its own (darner's), which reads Switch Pro pads"},
+};
+constexpr int kPlayStationRow = 0;
+
+bool markersSearched = false;
+uint32_t markerBits = 0;
+std::atomic<uint32_t> publishedBits{0};
+bool verdictLogged = false;
+uint64_t nextAnalysis = 0;
+bool darnerRead = false;
+std::string darnerText;
+uint64_t nextSdl3Look = 0;
+bool sdl3Done = false;
+const pads::KnownFile* knownCopies = nullptr;  // the shipped table is empty: no earlier copy is known
+size_t knownCopyCount = 0;
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string trimmedLower(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n\v\f");
+    if (first == std::string::npos) return {};
+    const size_t last = text.find_last_not_of(" \t\r\n\v\f");
+    std::string out = text.substr(first, last - first + 1);
+    for (char& c : out) c = lowerAscii(c);
+    return out;
+}
+
+// Committed, readable, neither no-access nor a guard page, and within one queried region.
+bool wholeRegionReadable(const uint8_t* start, size_t length) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(start, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT) return false;
+    if (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) return false;
+    const auto* regionEnd = static_cast<const uint8_t*>(info.BaseAddress) + info.RegionSize;
+    return start + length <= regionEnd;
+}
+
+bool sectionHas(const uint8_t* start, size_t length, const char* marker) {
+    const size_t size = std::strlen(marker);
+    if (length < size) return false;
+    for (size_t at = 0; at + size <= length; ++at)
+        if (start[at] == static_cast<uint8_t>(marker[0]) && std::memcmp(start + at, marker, size) == 0) return true;
+    return false;
+}
+
+bool moduleHas(HMODULE module, const char* marker) {
+    const auto* base = reinterpret_cast<const uint8_t*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (!carry::isReadableRange(reinterpret_cast<uint64_t>(base), sizeof *dos) || dos->e_magic != IMAGE_DOS_SIGNATURE)
+        return false;
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    if (!carry::isReadableRange(reinterpret_cast<uint64_t>(nt), sizeof *nt) || nt->Signature != IMAGE_NT_SIGNATURE)
+        return false;
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        const DWORD c = section->Characteristics;
+        if (!(c & IMAGE_SCN_MEM_READ) || (c & IMAGE_SCN_MEM_EXECUTE) || (c & IMAGE_SCN_MEM_DISCARDABLE)) continue;
+        const uint8_t* start = base + section->VirtualAddress;
+        const size_t length = section->Misc.VirtualSize;
+        if (length < std::strlen(marker) || !wholeRegionReadable(start, length)) continue;
+        if (sectionHas(start, length, marker)) return true;
+    }
+    return false;
+}
+
+// A folder variable of 1 to 259 characters.
+std::string folderVariable(const char* name) {
+    char value[kMostFolder];
+    const DWORD length = GetEnvironmentVariableA(name, value, kMostFolder);
+    return length >= 1 && length < kMostFolder ? std::string(value, length) : std::string();
+}
+
+}  // namespace
+
+namespace pads {
+
+std::string readDarnerSettings() {
+    std::string folder = folderVariable("DARNER_HOME");
+    if (folder.empty()) {
+        const std::string local = folderVariable("LOCALAPPDATA");
+        if (local.empty()) return {};
+        folder = local + "\\darner";
+    }
+    const std::string path = folder + "\\darner-settings.txt";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text;
+    char piece[kDarnerPiece];
+    DWORD got = 0;
+    while (text.size() < kMostDarnerText && ReadFile(file, piece, kDarnerPiece, &got, nullptr) && got > 0)
+        text.append(piece, got);
+    CloseHandle(file);
+    return text;
+}
+
+}  // namespace pads
+
+namespace {
+
+// The row's switch that is off: the last of its variables that reports off, null when none.
+const char* rowSwitchOff(const MarkerRow& row) {
+    const char* off = nullptr;
+    for (const char* name : row.switches)
+        if (name && pads::layerVariableOff(name)) off = name;
+    return off;
+}
+
+std::string kindList(uint32_t bits) {
+    std::string list;
+    for (int kind = pads::kDualShock4; kind <= pads::kSwitchPro; ++kind) {
+        if (!(bits & pads::kindBit(kind))) continue;
+        if (!list.empty()) list += ", ";
+        list += pads::padKindName(kind);
+    }
+    return list;
+}
+
+// A fresh DualShock 4 or DualSense report is in the reader's list.
+bool playStationPadFresh() {
+    const uint64_t now = GetTickCount64();
+    bool fresh = false;
+    pads::forEachReport([&](const pads::PadReport& report) {
+        if ((report.kind == pads::kDualShock4 || report.kind == pads::kDualSense) && pads::isFresh(report.tick, now))
+            fresh = true;
+    });
+    return fresh;
+}
+
+std::string narrow(const std::wstring& text) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                          nullptr, nullptr);
+    std::string out(bytes > 0 ? bytes : 0, '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), bytes, nullptr,
+                            nullptr);
+    return out;
+}
+
+// The note about an SDL3.dll of an earlier installer, once per run; the notification once per
+// installation.
+void noteSdl3Copy(HMODULE sdl3) {
+    if (!(pads::layerMarkers() & (1u << kPlayStationRow))) return;
+    if (rowSwitchOff(kMarkerRows[kPlayStationRow])) return;
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(sdl3, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    const std::wstring file(path, length);
+    if (!pads::isKnownInstallerCopy(file)) return;
+    util::log("pads: %s is the copy an earlier Quorvane installer put in, so the layer reads its pads through SDL "
+              "and its own PlayStation reader is off: a DualSense's adaptive triggers, light bar and PS5 rumble get "
+              "nothing (#108). update.bat or install.bat takes it out (an empty SDL3.keep beside it keeps it)",
+              narrow(file).c_str());
+    util::Settings ini;
+    ini.load(settings::iniPath());
+    if (ini.getInt("sdl3_note", 0) != 0) return;
+    ini.setInt("sdl3_note", 1);
+    ini.save(settings::iniPath(), nullptr);
+    util::notify("%s", "Your PlayStation pad's adaptive triggers and light bar are off: SDL3.dll in the layer's "
+                       "folder makes it read pads through SDL. Run update.bat, or delete that SDL3.dll (RiriVode.log "
+                       "says where)");
+}
+
+}  // namespace
+
+namespace pads {
+
+// ---- the marker rows ---------------------------------------------------------------------------------
+
+bool searchMarkers(HMODULE module, uint32_t& bits) {
+    bits = 0;
+    uint32_t found = 0;
+    const bool read = guard::run([&] {
+        for (size_t row = 0; row < std::size(kMarkerRows); ++row)
+            if (moduleHas(module, kMarkerRows[row].marker)) found |= 1u << row;
+    });
+    bits = found;
+    return read;
+}
+
+uint32_t layerMarkers() {
+    if (markersSearched) return markerBits;
+    markersSearched = true;
+    if (!searchMarkers(GetModuleHandleW(nullptr), markerBits))
+        util::log("pads: a fault reading the layer's program: Quorvane decides from what the game gets alone");
+    return markerBits;
+}
+
+// ---- the layer's switches ----------------------------------------------------------------------------
+
+bool isOffValue(const std::string& value) {
+    const std::string v = trimmedLower(value);
+    return v == "0" || v == "off" || v == "false" || v == "no";
+}
+
+std::string darnerValue(const std::string& text, const char* name) {
+    const std::string wanted = trimmedLower(name);
+    std::string value;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos && trimmedLower(line.substr(0, equals)) == wanted)
+            value = line.substr(equals + 1);
+        start = end + 1;
+    }
+    return value;
+}
+
+const std::string& darnerSettingsText() {
+    if (!darnerRead) {
+        darnerRead = true;
+        darnerText = readDarnerSettings();
+    }
+    return darnerText;
+}
+
+bool switchOff(const char* name, const char* environmentValue, const std::string& darnerText) {
+    if (environmentValue)
+        return std::strlen(environmentValue) < kMostSwitchValue && isOffValue(environmentValue);
+    return std::strncmp(name, "DARNER_", 7) == 0 && isOffValue(darnerValue(darnerText, name));
+}
+
+bool layerVariableOff(const char* name) {
+    char buffer[kMostSwitchValue];
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length = GetEnvironmentVariableA(name, buffer, kMostSwitchValue);
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return switchOff(name, nullptr, darnerSettingsText());
+    // A value too long for the buffer gives its needed size, which no switch value comes near.
+    return length < kMostSwitchValue && switchOff(name, std::string(buffer, length).c_str(), {});
+}
+
+// ---- the verdict -------------------------------------------------------------------------------------
+
+void analyseLayer(uint64_t now) {
+    if (now < nextAnalysis) return;
+    nextAnalysis = now + kAnalyseEveryMs;
+    const uint32_t markers = layerMarkers();
+    std::string text;
+    uint32_t kinds = 0;
+    if (GetModuleHandleW(L"SDL3.dll")) {
+        text = "the layer loaded SDL3.dll, which reads DualShock 4, DualSense and Switch Pro pads";
+        kinds = kAllKindBits;
+    } else {
+        std::string parts;
+        for (size_t row = 0; row < std::size(kMarkerRows); ++row) {
+            if (!(markers & (1u << row))) continue;
+            const MarkerRow& r = kMarkerRows[row];
+            if (!parts.empty()) parts += "; ";
+            // A reader the layer's own switch turns off reads nothing.
+            if (const char* off = rowSwitchOff(r)) {
+                parts += util::formatPlain("its program has %s, but %s turns it off", r.text, off);
+            } else {
+                parts += util::formatPlain("its program has %s", r.text);
+                kinds |= r.kinds;
+            }
+        }
+        text = parts.empty() ? "the layer reads pads through XInput (no SDL3.dll, no pad reader of its own found)"
+                             : "the layer: " + parts;
+    }
+    if (verdictLogged && kinds == publishedBits.load()) return;
+    verdictLogged = true;
+    publishedBits = kinds;
+    const std::string list = kindList(kinds);
+    if (!list.empty())
+        util::log("pads: %s. It reads these itself, so Quorvane never shows them to it as an Xbox pad: %s%s",
+                  text.c_str(), list.c_str(),
+                  pads::settings().emulation == 2 ? " (pad_emulation=2 shows them anyway)" : "");
+    if (kinds != kAllKindBits)
+        util::log("pads: %s pads the layer doesn't read are shown to it as an Xbox pad",
+                  list.empty() ? "PlayStation and Switch Pro" : "the other");
+}
+
+uint32_t layerReadBits() { return publishedBits.load(); }
+
+// ---- the SDL3 note -----------------------------------------------------------------------------------
+
+bool isKnownInstallerCopy(const std::wstring& path) {
+    if (knownCopyCount == 0) return false;
+    uint64_t size = 0, digest = 0;
+    if (!pads::fileDigest(path, size, digest)) return false;
+    for (size_t i = 0; i < knownCopyCount; ++i)
+        if (knownCopies[i].size == size && knownCopies[i].digest == digest) return true;
+    return false;
+}
+
+
+bool fileDigest(const std::wstring& path, uint64_t& size, uint64_t& digest) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::vector<uint8_t> piece(kDigestPiece);
+    uint64_t hash = kFnvOffset, total = 0;
+    DWORD got = 0;
+    bool read = true;
+    for (;;) {
+        if (!ReadFile(file, piece.data(), kDigestPiece, &got, nullptr)) {
+            read = false;
+            break;
+        }
+        if (got == 0) break;
+        for (DWORD i = 0; i < got; ++i) hash = (hash ^ piece[i]) * kFnvPrime;
+        total += got;
+    }
+    CloseHandle(file);
+    size = total;
+    digest = hash;
+    return read;
+}
+
+void setKnownInstallerCopies(const KnownFile* files, size_t count) {
+    knownCopies = files;
+    knownCopyCount = files ? count : 0;
+}
+
+void sdl3Step() {
+    if (sdl3Done) return;
+    const uint64_t now = GetTickCount64();
+    if (now < nextSdl3Look) return;
+    nextSdl3Look = now + kSdl3EveryMs;
+    HMODULE sdl3 = GetModuleHandleW(L"SDL3.dll");
+    if (!sdl3 || !playStationPadFresh()) return;
+    sdl3Done = true;
+    noteSdl3Copy(sdl3);
+}
+
+}  // namespace pads

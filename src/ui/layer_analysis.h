@@ -1,0 +1,61 @@
+#pragma once
+// Which pad kinds the emulator layer reads by itself, told from the outside: SDL3.dll loaded in the
+// process (it reads all three kinds), the pad-reader texts in the layer's program (the process's EXE)
+// and the layer's own switches that turn those readers off (environment variables and, for darner,
+// darner-settings.txt). Also the one-time note when an SDL3.dll an earlier installer put beside the
+// layer keeps the layer's PlayStation reader off.
+//
+// Owns the marker bits (searched once per run), the published layer-read bits, darner's settings text
+// (read once) and the SDL3 step's state. Uses the fault guard, the readable-range test, the HID
+// reader's reports, the settings store and the log. UI script only, except layerReadBits (any thread).
+#include <cstdint>
+#include <string>
+#include <windows.h>
+
+namespace pads {
+
+// Kind bits: DualShock 4 bit 1, DualSense bit 2, Switch Pro bit 3.
+constexpr uint32_t kindBit(int kind) { return kind >= 1 && kind <= 3 ? 1u << kind : 0u; }
+constexpr uint32_t kAllKindBits = kindBit(1) | kindBit(2) | kindBit(3);
+
+// One identified copy of SDL3.dll: its size and the FNV-1a 64 digest of its bytes.
+struct KnownFile {
+    uint64_t size;
+    uint64_t digest;
+};
+
+// The marker rows found in a module's read-only data: bit n for row n. false on a fault (the rows
+// found before it are in bits).
+bool searchMarkers(HMODULE module, uint32_t& bits);
+// The marker bits of the layer's program, searched once per run (logs a fault).
+uint32_t layerMarkers();
+// The layer's switch `name` is off: "0", "off", "false" or "no" (trimmed, any case), from the
+// environment, else for DARNER_ names from darner's settings file.
+bool layerVariableOff(const char* name);
+// A switch is off from its environment value (null when the variable doesn't exist; a value of 16
+// characters or more is none) or, for DARNER_ names without one, from the darner settings text.
+bool switchOff(const char* name, const char* environmentValue, const std::string& darnerText);
+// darner-settings.txt read now (DARNER_HOME, else LOCALAPPDATA\darner), empty when missing.
+std::string readDarnerSettings();
+// The file is an SDL3.dll copy of the known-copy table.
+bool isKnownInstallerCopy(const std::wstring& path);
+// The value a darner settings text gives `name` (the last "name = value" line), empty when none.
+std::string darnerValue(const std::string& text, const char* name);
+// A switch value that counts as off.
+bool isOffValue(const std::string& value);
+// darner-settings.txt, read at the first need and kept for the run.
+const std::string& darnerSettingsText();
+// Every 2000 ms: the kinds the layer reads, published and logged when they change.
+void analyseLayer(uint64_t now);
+// The published kinds the layer's program and SDL3.dll say the layer reads (any thread).
+uint32_t layerReadBits();
+// Every 5000 ms while SDL3.dll is loaded, until a PlayStation pad was seen once: the earlier
+// installer's SDL3.dll note.
+void sdl3Step();
+// FNV-1a 64 of a file's bytes read in 64 KB pieces; false when it can't be read.
+bool fileDigest(const std::wstring& path, uint64_t& size, uint64_t& digest);
+// The SDL3.dll copies that identify as an earlier installer's. The product ships none; tests give
+// their own table (pass null, 0 for the shipped one).
+void setKnownInstallerCopies(const KnownFile* files, size_t count);
+
+}  // namespace pads

@@ -1,0 +1,178 @@
+// The real plug-in with an emulator layer that reads pads only through XInput (the layer fixture): its
+// XInput imports get the emulated pad's stubs, which pass through while no pad is shown; a copy that
+// finds a shown pad in the block its stubs reach carries it on, the layer then reads a DualSense as an
+// Xbox pad at XInput slot 1, and the pad goes away when a real XInput pad connects. Without any XInput
+// import there is nothing to emulate.
+#include <gtest/gtest.h>
+#include <xinput.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+#include "support/layer_fixture.h"
+#include "support/session.h"
+
+namespace {
+
+using StateRead = DWORD (*)(DWORD, XINPUT_STATE*);
+using CapabilitiesRead = DWORD (*)(DWORD, XINPUT_CAPABILITIES*);
+using Rumble = DWORD (*)(DWORD);
+using ImportTarget = void* (*)(int);
+
+constexpr int kXInputByName = 4;
+constexpr int kXInputImports[] = {4, 5, 6, 7};
+constexpr uint16_t kGenericDesktop = 1, kGamePad = 5;
+constexpr uint16_t kSony = 0x054C, kDualSense = 0x0CE6;
+// The stubs keep their record's address at byte 9; the record keeps the block's at byte 8.
+constexpr size_t kStubRecordAt = 9;
+constexpr size_t kRecordBlockAt = 8;
+
+struct Layer {
+    HMODULE module = nullptr;
+    StateRead state = nullptr;
+    StateRead stateEx = nullptr;
+    CapabilitiesRead capabilities = nullptr;
+    Rumble rumble = nullptr;
+    ImportTarget importTarget = nullptr;
+};
+
+Layer loadLayer() {
+    Layer layer;
+    layer.module = layer_fixture::load();
+    if (!layer.module) return layer;
+    layer.state = layer_fixture::exported<StateRead>(layer.module, "layerXInputState");
+    layer.stateEx = layer_fixture::exported<StateRead>(layer.module, "layerXInputStateEx");
+    layer.capabilities = layer_fixture::exported<CapabilitiesRead>(layer.module, "layerXInputCapabilities");
+    layer.rumble = layer_fixture::exported<Rumble>(layer.module, "layerXInputRumble");
+    layer.importTarget = layer_fixture::exported<ImportTarget>(layer.module, "layerImportTarget");
+    return layer;
+}
+
+void finish(const Layer& layer) { layer_fixture::finish(layer.module); }
+
+// The emulated pad block a stub reads: its first word is the user index the pad answers for.
+int32_t* padUserIndex(void* stub) {
+    uint8_t* record = nullptr;
+    std::memcpy(&record, static_cast<uint8_t*>(stub) + kStubRecordAt, sizeof record);
+    int32_t* block = nullptr;
+    std::memcpy(&block, record + kRecordBlockAt, sizeof block);
+    return block;
+}
+
+std::vector<uint8_t> dualSenseReport(uint8_t faceAndHat) {
+    std::vector<uint8_t> bytes = {0x01, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, faceAndHat, 0x00};
+    bytes.resize(64, 0);
+    return bytes;
+}
+
+// Frames a little apart in real time (the HID reader runs on its own thread) until the test holds.
+template <typename Test>
+bool framesUntil(Test test, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        sim_runFrames(1);
+        if (test()) return true;
+        SleepEx(1, FALSE);
+    }
+    return false;
+}
+
+TEST(EmulatedPad, TheLayersXInputImportsGetStubsThatPassThroughWhileNoPadIsShown) {
+    const std::wstring folder = session::prepare("emulated-pad-stubs");
+    const Layer layer = loadLayer();
+    ASSERT_TRUE(layer.module && layer.state && layer.stateEx && layer.capabilities && layer.rumble);
+    XINPUT_STATE before{};
+    const DWORD unhooked = layer.state(0, &before);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+    for (int slot : kXInputImports) EXPECT_NE(layer.importTarget(slot), nullptr) << slot;
+    XINPUT_STATE state{};
+    XINPUT_CAPABILITIES capabilities{};
+    EXPECT_EQ(layer.state(0, &state), unhooked);
+    EXPECT_EQ(layer.stateEx(0, &state), unhooked);
+    EXPECT_EQ(layer.capabilities(0, &capabilities), unhooked);
+    EXPECT_EQ(layer.rumble(0), unhooked);
+    // This executable has no pad reader of its own and no SDL3.dll.
+    EXPECT_EQ(session::logCount("[Quorvane] pads: PlayStation and Switch Pro pads the layer doesn't read are shown to "
+                                "it as an Xbox pad"),
+              1);
+    finish(layer);
+}
+
+// The first copy's pad stands shown in the shared block (as a copy leaves it that showed the pad);
+// a later copy adopts the block through the stubs, carries the pad on and feeds it from the DualSense.
+TEST(EmulatedPad, ALaterCopyCarriesThePadOnAndAnXInputPadTakesItAway) {
+    const std::wstring folder = session::prepare("emulated-pad-carry-on");
+    const Layer layer = loadLayer();
+    ASSERT_TRUE(layer.module && layer.state && layer.capabilities && layer.importTarget);
+    XINPUT_STATE state{};
+    const DWORD unhooked = layer.state(0, &state);
+    ASSERT_EQ(unhooked, static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));  // no real pad at slot 1
+    const int pad = sim_hidAddDevice(kSony, kDualSense, kGenericDesktop, kGamePad, 64, 0);
+    const std::vector<uint8_t> cross = dualSenseReport(0x28);
+    sim_hidSetReport(pad, cross.data(), static_cast<int>(cross.size()));
+
+    HMODULE first = session::loadPlugin(folder);
+    ASSERT_NE(first, nullptr);
+    sim_runFrames(3);
+    void* stub = layer.importTarget(kXInputByName);
+    *padUserIndex(stub) = 0;
+    sim_unloadPlugin(first);
+    EXPECT_EQ(layer.state(0, &state), unhooked);  // nothing fed it yet
+
+    sim_clearTranscript();
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+    EXPECT_EQ(layer.importTarget(kXInputByName), stub);  // adopted, not stacked
+    EXPECT_EQ(session::logCount("[Quorvane] pads: carrying on the emulated Xbox pad of the copy before"), 1);
+    ASSERT_TRUE(framesUntil([&] { return layer.state(0, &state) == ERROR_SUCCESS; }, 300));
+    EXPECT_EQ(state.Gamepad.wButtons, XINPUT_GAMEPAD_A);
+    // The packet number grows only when the state changes.
+    const DWORD packet = state.dwPacketNumber;
+    sim_runFrames(10);
+    ASSERT_EQ(layer.state(0, &state), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(state.dwPacketNumber, packet);
+    const std::vector<uint8_t> released = dualSenseReport(0x08);
+    sim_hidSetReport(pad, released.data(), static_cast<int>(released.size()));
+    EXPECT_TRUE(framesUntil([&] { return layer.state(0, &state) == ERROR_SUCCESS && state.Gamepad.wButtons == 0; }, 300));
+    EXPECT_EQ(state.dwPacketNumber, packet + 1);
+    sim_hidSetReport(pad, cross.data(), static_cast<int>(cross.size()));
+    EXPECT_EQ(layer.state(1, &state), unhooked);  // only slot 1 is the emulated pad's
+    XINPUT_CAPABILITIES capabilities{};
+    ASSERT_EQ(layer.capabilities(0, &capabilities), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(capabilities.Type, XINPUT_DEVTYPE_GAMEPAD);
+    EXPECT_EQ(capabilities.Gamepad.wButtons, 0xF3FF);
+
+    // The menu keeps the pads: its d-pad, A and B are hidden from the layer.
+    sim_tapKey(VK_F7);
+    sim_runFrames(2);
+    ASSERT_EQ(layer.state(0, &state), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(state.Gamepad.wButtons, 0);
+    sim_tapKey(VK_F7);
+
+    PadReport xbox{};
+    sim_setXInputPad(1, &xbox, 1);
+    EXPECT_TRUE(framesUntil(
+        [] {
+            return session::logCount("[Quorvane] pads: the emulated Xbox pad is off: an XInput pad (Xbox, DS4Windows or "
+                                     "Steam Input) is connected") == 1;
+        },
+        60 * 40));
+    EXPECT_TRUE(framesUntil([&] { return layer.state(0, &state) == unhooked; }, 300));
+    finish(layer);
+}
+
+TEST(EmulatedPad, WithoutAnyXInputImportThereIsNothingToEmulate) {
+    const std::wstring folder = session::prepare("emulated-pad-none");
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(60 * 45);
+    EXPECT_EQ(session::logCount("nothing to emulate"), 0);  // five runs, 10 s apart
+    sim_runFrames(60 * 10);
+    EXPECT_EQ(session::logCount("[Quorvane] pads: the layer reads no pad through XInput: nothing to emulate (it reads "
+                                "them its own way)"),
+              1);
+    sim_reset();
+}
+
+}  // namespace
