@@ -57,6 +57,7 @@ void start() {
     registerTime();
     registerSpawn();
     registerMotion();
+    metaped_sim::registerNatives();
     args.reserve(32);
 }
 
