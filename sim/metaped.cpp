@@ -161,6 +161,7 @@ std::vector<Build> builds;
 std::set<uint32_t> faulting;
 std::map<uint32_t, int> calls;
 int putOnCallsNeeded = 1;
+bool outfitPresent = true;
 int putOnCalls = 0;
 int comeBackTimes = 0;
 std::vector<std::pair<size_t, Component>> comingBack;
@@ -442,9 +443,7 @@ void readLook(unsigned char* record, uint32_t modelIndex, uint32_t number) {
 const void* outfitHolderOf(const unsigned char* record) {
     enter(kOutfitHolderRoutine);
     if (!record) return nullptr;
-    const auto found = items.find(get<uint32_t>(record));
-    if (found == items.end() || found->second.requests < found->second.requestsNeeded) return nullptr;
-    return outfitHolders[0];
+    return outfitPresent ? outfitHolders[0] : nullptr;
 }
 
 bool putLook(void* pedRecord, const unsigned char* record, uint64_t, uint64_t outfit, void*, void*) {
@@ -452,6 +451,9 @@ bool putLook(void* pedRecord, const unsigned char* record, uint64_t, uint64_t ou
     const size_t slot = slotOfRecord(pedRecord);
     if (slot >= kPedSlots || !record || !outfit) return false;
     ++putOnCalls;
+    // The game puts a look on only once its files are in.
+    const auto found = items.find(get<uint32_t>(record));
+    if (found == items.end() || found->second.requests < found->second.requestsNeeded) return false;
     if (putOnCallsNeeded < 0 || putOnCalls < putOnCallsNeeded) return false;
     peds[slot].wornLook = get<uint32_t>(record);
     return true;
@@ -689,6 +691,7 @@ void reset() {
     calls.clear();
     comingBack.clear();
     putOnCallsNeeded = 1;
+    outfitPresent = true;
     putOnCalls = 0;
     comeBackTimes = 0;
     buildsDone = 0;
@@ -757,6 +760,7 @@ SIM_API void sim_setLookPutOnCalls(int calls) {
     putOnCallsNeeded = calls;
     putOnCalls = 0;
 }
+SIM_API void sim_setLookOutfitPresent(int present) { outfitPresent = present != 0; }
 SIM_API uint32_t sim_pedWornLook(Entity ped) {
     const size_t slot = pedSlotOf(ped, false);
     return slot < kPedSlots ? peds[slot].wornLook : 0;

@@ -509,6 +509,9 @@ SIM_API void sim_setModelBodyWord(ModelKey model, uint32_t word);
 SIM_API void sim_changePedModel(Entity ped, ModelKey model);
 // The put-on routine takes a look at its calls-th call from now (-1: never; 1 after a reset).
 SIM_API void sim_setLookPutOnCalls(int calls);
+// With 0 the outfit holder routine answers null, as for a look whose outfit the game hasn't made (1
+// after a reset).
+SIM_API void sim_setLookOutfitPresent(int present);
 SIM_API uint32_t sim_pedWornLook(Entity ped);
 // The next `times` category removals are undone by the game one frame later.
 SIM_API void sim_setCategoriesComeBack(int times);
