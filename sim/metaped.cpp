@@ -28,18 +28,18 @@ struct Stub {
     const void* target;
 };
 
-constexpr uint32_t kPedRecordRoutine = 0x526E340;
-constexpr uint32_t kLookRecordRoutine = 0xFE83B0;
-constexpr uint32_t kRemoveCategoriesRoutine = 0x27AB720;
-constexpr uint32_t kItemKeyRoutine = 0x1A67930;
-constexpr uint32_t kFilesLoadedRoutine = 0x19E4DD0;
-constexpr uint32_t kRequestRoutine = 0x7A0E80;
-constexpr uint32_t kRemovePieceRoutine = 0x19E50C0;
-constexpr uint32_t kCreateInventoryRoutine = 0x1AD8D40;
-constexpr uint32_t kTieRoutine = 0x1AD8A60;
+constexpr uint32_t kPedRecordRoutine = SIM_ROUTINE_PED_RECORD;
+constexpr uint32_t kLookRecordRoutine = SIM_ROUTINE_LOOK_RECORD;
+constexpr uint32_t kRemoveCategoriesRoutine = SIM_ROUTINE_REMOVE_CATEGORIES;
+constexpr uint32_t kItemKeyRoutine = SIM_ROUTINE_ITEM_KEY;
+constexpr uint32_t kFilesLoadedRoutine = SIM_ROUTINE_FILES_LOADED;
+constexpr uint32_t kRequestRoutine = SIM_ROUTINE_REQUEST_FILES;
+constexpr uint32_t kRemovePieceRoutine = SIM_ROUTINE_REMOVE_PIECE;
+constexpr uint32_t kCreateInventoryRoutine = SIM_ROUTINE_CREATE_INVENTORY;
+constexpr uint32_t kTieRoutine = SIM_ROUTINE_TIE_INVENTORY;
 constexpr uint32_t kTieTarget = 0x1AD8E10;  // where the tie routine's own jump lands
-constexpr uint32_t kAddItemRoutine = 0x2772770;
-constexpr uint32_t kStartBuildRoutine = 0x27993D0;
+constexpr uint32_t kAddItemRoutine = SIM_ROUTINE_ADD_INVENTORY_ITEM;
+constexpr uint32_t kStartBuildRoutine = SIM_ROUTINE_START_BUILD;
 constexpr uint32_t kBuildCallbackA = 0x384FD20;
 constexpr uint32_t kBuildCallbackB = 0x2FA9450;
 constexpr uint32_t kBuildCallbackC = 0x2799220;
@@ -47,11 +47,11 @@ constexpr uint32_t kBuildCallbackCTarget = 0x27724C0;
 constexpr uint32_t kBuildCallbackD = 0x13B41F0;
 constexpr uint32_t kEmptyCallback = 0x4380;
 constexpr uint32_t kPoolPointer = 0xABB6918;
-constexpr uint32_t kModelLookupRoutine = 0xBF810;
+constexpr uint32_t kModelLookupRoutine = SIM_ROUTINE_MODEL_LOOKUP;
 constexpr uint32_t kModelLookupData = 0xBF910;  // the word its rip-relative load reads
-constexpr uint32_t kReadLookRoutine = 0x5B56080;
-constexpr uint32_t kOutfitHolderRoutine = 0x2778940;
-constexpr uint32_t kPutLookRoutine = 0x19E4E60;
+constexpr uint32_t kReadLookRoutine = SIM_ROUTINE_READ_LOOK;
+constexpr uint32_t kOutfitHolderRoutine = SIM_ROUTINE_OUTFIT_HOLDER;
+constexpr uint32_t kPutLookRoutine = SIM_ROUTINE_PUT_LOOK_ON;
 constexpr uint32_t kPageSize = 0x1000;
 
 // Records of the game, build 1.0.2.1.
@@ -146,8 +146,8 @@ struct LookMemory {
 };
 
 unsigned char* image = nullptr;
-std::vector<unsigned char> pedRecords(kPedSlots * kPedRecordSize);
-std::vector<unsigned char> modelRecords(kModelSlots * kModelRecordSize);
+std::vector<unsigned char> pedRecords(kPedSlots* kPedRecordSize);
+std::vector<unsigned char> modelRecords(kModelSlots* kModelRecordSize);
 std::vector<LookMemory> lookMemory(kPedSlots);
 std::vector<PedSlot> peds(kPedSlots);
 std::vector<ModelSlot> models(kModelSlots);
@@ -411,8 +411,8 @@ bool startBuild(uint32_t handle, uint64_t, const uint64_t* first, const uint64_t
     enter(kStartBuildRoutine);
     const Inventory* inventory = inventoryOf(handle);
     if (!inventory || inventory->slot >= kPedSlots) return false;
-    builds.push_back(Build{reinterpret_cast<uint64_t>(first), reinterpret_cast<uint64_t>(second), handle,
-                           scripts::frameIndex()});
+    builds.push_back(
+        Build{reinterpret_cast<uint64_t>(first), reinterpret_cast<uint64_t>(second), handle, scripts::frameIndex()});
     return true;
 }
 
@@ -476,8 +476,7 @@ const Bytes kRemoveCategoriesUndo = {0x48, 0x83, 0xC4, 0x30, 0x5B, 0x5D, 0x5F, 0
 
 std::vector<Stub> stubs() {
     return {
-        {kPedRecordRoutine,
-         Bytes{0x56, 0x48, 0x83, 0xEC, 0x20, 0xE8} + Bytes{0, 0, 0, 0, 0x48, 0x83, 0xC4, 0x28, 0x5E},
+        {kPedRecordRoutine, Bytes{0x56, 0x48, 0x83, 0xEC, 0x20, 0xE8} + Bytes{0, 0, 0, 0, 0x48, 0x83, 0xC4, 0x28, 0x5E},
          reinterpret_cast<const void*>(pedRecordOf)},
         {kLookRecordRoutine, Bytes{0x89, 0xC8, 0x25, 0x00, 0x00, 0x3E, 0x00, 0x3D, 0x00, 0x00, 0x06, 0x00},
          reinterpret_cast<const void*>(lookRecordOf)},
@@ -512,8 +511,8 @@ std::vector<Stub> stubs() {
         {kTieTarget, Bytes{}, reinterpret_cast<const void*>(tieInventory)},
         {kAddItemRoutine,
          Bytes{0x55, 0x41, 0x57, 0x41, 0x56, 0x41, 0x55, 0x41, 0x54, 0x56, 0x57, 0x53, 0x48, 0x81, 0xEC, 0xA8} +
-             Bytes{0x00, 0x00, 0x00, 0x48, 0x81, 0xC4, 0xA8, 0x00, 0x00, 0x00, 0x5B, 0x5F, 0x5E,
-                   0x41, 0x5C, 0x41, 0x5D, 0x41, 0x5E, 0x41, 0x5F, 0x5D},
+             Bytes{0x00, 0x00, 0x00, 0x48, 0x81, 0xC4, 0xA8, 0x00, 0x00, 0x00, 0x5B,
+                   0x5F, 0x5E, 0x41, 0x5C, 0x41, 0x5D, 0x41, 0x5E, 0x41, 0x5F, 0x5D},
          reinterpret_cast<const void*>(addInventoryItem)},
         {kStartBuildRoutine,
          Bytes{0x41, 0x56, 0x56, 0x57, 0x53, 0x48, 0x81, 0xEC, 0x98, 0x00, 0x00, 0x00, 0x89, 0xCE} +
@@ -524,8 +523,8 @@ std::vector<Stub> stubs() {
              Bytes{static_cast<unsigned char>(kModelLookupData - kModelLookupRoutine - 16), 0, 0, 0} + kPop4,
          reinterpret_cast<const void*>(modelLookup)},
         {kReadLookRoutine,
-         Bytes{0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x28, 0x48,
-               0x89, 0xCE, 0xC7, 0x41, 0x08, 0x00, 0x00, 0x03, 0xFF} +
+         Bytes{0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x28, 0x48, 0x89, 0xCE, 0xC7, 0x41, 0x08, 0x00, 0x00, 0x03,
+               0xFF} +
              Bytes{0x48, 0x83, 0xC4, 0x28} + kPop4,
          reinterpret_cast<const void*>(readLook)},
         {kOutfitHolderRoutine,
@@ -533,8 +532,8 @@ std::vector<Stub> stubs() {
              Bytes{0x48, 0x83, 0xC4, 0x30, 0x5B, 0x5F, 0x5E},
          reinterpret_cast<const void*>(outfitHolderOf)},
         {kPutLookRoutine,
-         Bytes{0x56, 0x57, 0x53, 0x48, 0x81, 0xEC, 0x90, 0x00, 0x00, 0x00,
-               0x48, 0x8B, 0xB4, 0x24, 0xD8, 0x00, 0x00, 0x00} +
+         Bytes{0x56, 0x57, 0x53, 0x48, 0x81, 0xEC, 0x90, 0x00, 0x00, 0x00, 0x48, 0x8B, 0xB4, 0x24, 0xD8, 0x00, 0x00,
+               0x00} +
              Bytes{0x48, 0x81, 0xC4, 0x90, 0x00, 0x00, 0x00, 0x5B, 0x5F, 0x5E},
          reinterpret_cast<const void*>(putLook)},
     };
@@ -553,9 +552,10 @@ std::vector<Code> plainCode() {
         {kTieRoutine, {0x41, 0xB0, 0x02, 0xE9, 0xA8, 0x03, 0x00, 0x00}},
         {kRemoveCategoriesRoutine + 0x57, kRemoveCategoriesUndo + Bytes{0xC3}},
         {kModelLookupRoutine + 0x54, kPop4 + Bytes{0x31, 0xC0, 0xC3}},
-        {kBuildCallbackA, Bytes{0x56, 0x57, 0x48, 0x83, 0xEC, 0x78, 0x44, 0x8B, 0x01, 0x49, 0x81, 0xF8, 0xFF, 0xFF, 0x01,
-                                0x00, 0x0F, 0x84, 0xDA, 0x00, 0x00, 0x00, 0x48, 0x8B, 0x15, 0xDB, 0x6B, 0x36, 0x07} +
-                              callbackAUndo},
+        {kBuildCallbackA,
+         Bytes{0x56, 0x57, 0x48, 0x83, 0xEC, 0x78, 0x44, 0x8B, 0x01, 0x49, 0x81, 0xF8, 0xFF, 0xFF, 0x01,
+               0x00, 0x0F, 0x84, 0xDA, 0x00, 0x00, 0x00, 0x48, 0x8B, 0x15, 0xDB, 0x6B, 0x36, 0x07} +
+             callbackAUndo},
         {kBuildCallbackA + 22 + 0xDA, callbackAUndo},
         {kBuildCallbackB, {0x48, 0x85, 0xC9, 0x74, 0x0E, 0x8B, 0x02, 0x89, 0x01, 0xC3}},
         {kBuildCallbackB + 5 + 0x0E, {0xC3}},
@@ -587,10 +587,9 @@ void finishBuild(const Build& build) {
         const auto* second = reinterpret_cast<const uint64_t*>(build.secondCallback);
         const auto at = [](uint32_t offset) { return reinterpret_cast<uint64_t>(image + offset); };
         const uint32_t handle = kSlotWordHigh | static_cast<uint32_t>(inventory->slot);
-        intact = first[1] == at(kBuildCallbackA) && first[2] == at(kBuildCallbackB) &&
-                 first[3] == at(kEmptyCallback) && second[1] == at(kBuildCallbackC) &&
-                 second[2] == at(kBuildCallbackD) && second[3] == at(kEmptyCallback) && readable(first[0], 12) &&
-                 readable(second[0], 4);
+        intact = first[1] == at(kBuildCallbackA) && first[2] == at(kBuildCallbackB) && first[3] == at(kEmptyCallback) &&
+                 second[1] == at(kBuildCallbackC) && second[2] == at(kBuildCallbackD) &&
+                 second[3] == at(kEmptyCallback) && readable(first[0], 12) && readable(second[0], 4);
         intact = intact && get<uint32_t>(reinterpret_cast<const unsigned char*>(first[0])) == handle &&
                  get<uint32_t>(reinterpret_cast<const unsigned char*>(first[0]) + 4) == build.inventory &&
                  get<uint32_t>(reinterpret_cast<const unsigned char*>(second[0])) == build.inventory;

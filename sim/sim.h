@@ -493,6 +493,25 @@ SIM_API void sim_setPluginReloadRefused(int refused);
 // 0xABB6918. Every ped the ped-record routine is asked about gets a record in the pool; a ped has no
 // MetaPed look until given components here. A dress build finishes two frames after it started, and
 // only when the records it was handed still hold what they held at the start.
+// The routines of 1.0.2.1 that the stand-in image holds, by their offsets (the faults and call counts
+// below name them so).
+enum SimGameRoutine {
+    SIM_ROUTINE_PED_RECORD = 0x526E340,
+    SIM_ROUTINE_LOOK_RECORD = 0xFE83B0,
+    SIM_ROUTINE_REMOVE_CATEGORIES = 0x27AB720,
+    SIM_ROUTINE_ITEM_KEY = 0x1A67930,
+    SIM_ROUTINE_FILES_LOADED = 0x19E4DD0,
+    SIM_ROUTINE_REQUEST_FILES = 0x7A0E80,
+    SIM_ROUTINE_REMOVE_PIECE = 0x19E50C0,
+    SIM_ROUTINE_CREATE_INVENTORY = 0x1AD8D40,
+    SIM_ROUTINE_TIE_INVENTORY = 0x1AD8A60,
+    SIM_ROUTINE_ADD_INVENTORY_ITEM = 0x2772770,
+    SIM_ROUTINE_START_BUILD = 0x27993D0,
+    SIM_ROUTINE_MODEL_LOOKUP = 0xBF810,
+    SIM_ROUTINE_READ_LOOK = 0x5B56080,
+    SIM_ROUTINE_OUTFIT_HOLDER = 0x2778940,
+    SIM_ROUTINE_PUT_LOOK_ON = 0x19E4E60,
+};
 // A ped's components as {category, item} pairs (count -1: no MetaPed look); 0 when it's no ped.
 SIM_API int sim_setPedComponents(Entity ped, const uint32_t* categoryItemPairs, int count);
 // The component count its look record reports (-1: the real count again).

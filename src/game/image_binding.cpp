@@ -24,7 +24,8 @@ constexpr size_t kLongestSignature = 64;
 
 template <typename T>
 bool readAt(uint64_t address, T* out) {
-    return carry::isReadableRange(address, sizeof(T)) && guard::read(reinterpret_cast<const void*>(address), out, sizeof(T));
+    return carry::isReadableRange(address, sizeof(T)) &&
+           guard::read(reinterpret_cast<const void*>(address), out, sizeof(T));
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ bool identityMatches(uint64_t base, std::string* reason) {
     }
     uint32_t timeStamp = 0, sizeOfImage = 0;
     if (headerOffset < kLowestHeaderOffset || headerOffset > kHighestHeaderOffset ||
-        !carry::isReadableRange(base + headerOffset, kHeaderBytes) || !readAt(base + headerOffset + kTimeStampAt, &timeStamp) ||
+        !carry::isReadableRange(base + headerOffset, kHeaderBytes) ||
+        !readAt(base + headerOffset + kTimeStampAt, &timeStamp) ||
         !readAt(base + headerOffset + kSizeOfImageAt, &sizeOfImage)) {
         why = "game image unreadable";
         return false;

@@ -20,6 +20,18 @@ struct Signature {
     size_t length;
 };
 
+// The signature of the bytes of an array.
+template <size_t N>
+constexpr Signature signature(uint32_t offset, const unsigned char (&bytes)[N]) {
+    return Signature{offset, bytes, N};
+}
+
+// The routine at base + offset, as a function of the type the caller gives it.
+template <typename Fn>
+Fn routineAt(uint64_t base, uint32_t offset) {
+    return reinterpret_cast<Fn>(base + offset);
+}
+
 // True when the image at base is 1.0.2.1's; false with "game image not found", "game image
 // unreadable" or "needs game build 1.0.2.1" in *reason.
 bool identityMatches(uint64_t base, std::string* reason);

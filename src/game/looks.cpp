@@ -17,6 +17,8 @@
 
 namespace {
 
+using image_binding::signature;
+
 // ---- state and signatures ------------------------------------------------------------------
 
 constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
@@ -42,15 +44,10 @@ constexpr unsigned char kPutLookBytes[] = {0x56, 0x57, 0x53, 0x48, 0x81, 0xEC, 0
 constexpr unsigned char kFilesLoadedBytes[] = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x28, 0x48,
                                                0x89, 0xCE, 0x48, 0x8D, 0x7C, 0x24, 0x20};
 
-template <size_t N>
-constexpr image_binding::Signature sig(uint32_t offset, const unsigned char (&bytes)[N]) {
-    return image_binding::Signature{offset, bytes, N};
-}
-
 constexpr image_binding::Signature kRoutines[] = {
-    sig(kPedObjectRoutine, kPedObjectBytes),   sig(kModelLookupRoutine, kModelLookupBytes),
-    sig(kReadLookRoutine, kReadLookBytes),     sig(kOutfitHolderRoutine, kOutfitHolderBytes),
-    sig(kPutLookRoutine, kPutLookBytes),       sig(kFilesLoadedRoutine, kFilesLoadedBytes),
+    signature(kPedObjectRoutine, kPedObjectBytes), signature(kModelLookupRoutine, kModelLookupBytes),
+    signature(kReadLookRoutine, kReadLookBytes),   signature(kOutfitHolderRoutine, kOutfitHolderBytes),
+    signature(kPutLookRoutine, kPutLookBytes),     signature(kFilesLoadedRoutine, kFilesLoadedBytes),
 };
 
 // The game's records, build 1.0.2.1.
@@ -148,7 +145,7 @@ bool bound(std::string& reason) {
 
 template <typename Fn>
 Fn routine(uint32_t offset) {
-    return reinterpret_cast<Fn>(imageBase + offset);
+    return image_binding::routineAt<Fn>(imageBase, offset);
 }
 
 bool callGame(const std::function<void()>& work) { return guard::run(work); }
@@ -162,7 +159,8 @@ void switchOff(const std::string& line) {
 template <typename T>
 T readOr(uint64_t address, T fallback) {
     T value = fallback;
-    if (!carry::isReadableRange(address, sizeof(T)) || !guard::read(reinterpret_cast<const void*>(address), &value, sizeof(T)))
+    if (!carry::isReadableRange(address, sizeof(T)) ||
+        !guard::read(reinterpret_cast<const void*>(address), &value, sizeof(T)))
         return fallback;
     return value;
 }
@@ -383,10 +381,11 @@ int dressLoop(const Entity& ped, Target& target, int index, const LookRecord& lo
             loop.nextCall = now + kCallEvery;
         }
         if (now - loop.start >= kGiveUpAfter) {
-            util::log("looks: look %d (%08X) of model %u not put on after %.1f s: %d call%s, %d ask%s, last %s, files %s",
-                      index, look.key, target.modelIndex, now - loop.start, loop.calls, plural(loop.calls), loop.asks,
-                      plural(loop.asks), loop.lastCall == 2 ? "no outfit record" : "not taken",
-                      loop.loaded ? "in" : "not in");
+            util::log(
+                "looks: look %d (%08X) of model %u not put on after %.1f s: %d call%s, %d ask%s, last %s, files %s",
+                index, look.key, target.modelIndex, now - loop.start, loop.calls, plural(loop.calls), loop.asks,
+                plural(loop.asks), loop.lastCall == 2 ? "no outfit record" : "not taken",
+                loop.loaded ? "in" : "not in");
             if (loop.lastCall == 2) {
                 reason = "its files didn't load";
                 return looks::kDidntLoad;
@@ -504,8 +503,14 @@ int wearForModel(const Entity& ped, ModelKey model, int index, std::string* erro
 }
 
 const char* resultName(int result) {
-    constexpr const char* kNames[] = {"done",         "unavailable", "no ped",       "no looks of its own",
-                                      "no such look", "didn't load", "the game didn't take it", "faulted"};
+    constexpr const char* kNames[] = {"done",
+                                      "unavailable",
+                                      "no ped",
+                                      "no looks of its own",
+                                      "no such look",
+                                      "didn't load",
+                                      "the game didn't take it",
+                                      "faulted"};
     return result >= 0 && result < static_cast<int>(std::size(kNames)) ? kNames[result] : "?";
 }
 

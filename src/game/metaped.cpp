@@ -21,6 +21,8 @@
 
 namespace {
 
+using image_binding::signature;
+
 // ---- state and signatures ------------------------------------------------------------------
 
 constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
@@ -102,32 +104,27 @@ constexpr unsigned char kCallbackCBytes[] = {0x8B, 0x09, 0xE9, 0x99, 0x92, 0xFD,
 constexpr unsigned char kCallbackDBytes[] = {0x48, 0x85, 0xC9, 0x74, 0x04, 0x8B, 0x02, 0x89, 0x01, 0xC3};
 constexpr unsigned char kEmptyCallbackBytes[] = {0xC3};
 
-template <size_t N>
-constexpr image_binding::Signature sig(uint32_t offset, const unsigned char (&bytes)[N]) {
-    return image_binding::Signature{offset, bytes, N};
-}
-
 constexpr image_binding::Signature kRecordRoutines[] = {
-    sig(kPedRecordRoutine, kPedRecordBytes),
-    sig(kLookRecordRoutine, kLookRecordBytes),
-    sig(kRemoveCategoriesRoutine, kRemoveCategoriesBytes),
+    signature(kPedRecordRoutine, kPedRecordBytes),
+    signature(kLookRecordRoutine, kLookRecordBytes),
+    signature(kRemoveCategoriesRoutine, kRemoveCategoriesBytes),
 };
 constexpr image_binding::Signature kLoaderRoutines[] = {
-    sig(kItemKeyRoutine, kItemKeyBytes),
-    sig(kFilesLoadedRoutine, kFilesLoadedBytes),
-    sig(kRequestRoutine, kRequestBytes),
-    sig(kRemovePieceRoutine, kRemovePieceBytes),
+    signature(kItemKeyRoutine, kItemKeyBytes),
+    signature(kFilesLoadedRoutine, kFilesLoadedBytes),
+    signature(kRequestRoutine, kRequestBytes),
+    signature(kRemovePieceRoutine, kRemovePieceBytes),
 };
 constexpr image_binding::Signature kDressingRoutines[] = {
-    sig(kCreateInventoryRoutine, kCreateInventoryBytes),
-    sig(kTieRoutine, kTieBytes),
-    sig(kAddItemRoutine, kAddItemBytes),
-    sig(kStartBuildRoutine, kStartBuildBytes),
-    sig(kBuildCallbackA, kCallbackABytes),
-    sig(kBuildCallbackB, kCallbackBBytes),
-    sig(kBuildCallbackC, kCallbackCBytes),
-    sig(kBuildCallbackD, kCallbackDBytes),
-    sig(kEmptyCallback, kEmptyCallbackBytes),
+    signature(kCreateInventoryRoutine, kCreateInventoryBytes),
+    signature(kTieRoutine, kTieBytes),
+    signature(kAddItemRoutine, kAddItemBytes),
+    signature(kStartBuildRoutine, kStartBuildBytes),
+    signature(kBuildCallbackA, kCallbackABytes),
+    signature(kBuildCallbackB, kCallbackBBytes),
+    signature(kBuildCallbackC, kCallbackCBytes),
+    signature(kBuildCallbackD, kCallbackDBytes),
+    signature(kEmptyCallback, kEmptyCallbackBytes),
     image_binding::Signature{kPoolPointer, nullptr, 0},
 };
 
@@ -219,7 +216,7 @@ void followImage() {
 
 template <typename Fn>
 Fn routine(uint32_t offset) {
-    return reinterpret_cast<Fn>(imageBase + offset);
+    return image_binding::routineAt<Fn>(imageBase, offset);
 }
 
 // A call into game code that faulted switches the module off for the rest of the run, saying so once.
@@ -232,7 +229,8 @@ bool callGame(const std::function<void()>& work) { return guard::run(work); }
 
 template <typename T>
 bool readPlain(uint64_t address, T* out) {
-    return carry::isReadableRange(address, sizeof(T)) && guard::read(reinterpret_cast<const void*>(address), out, sizeof(T));
+    return carry::isReadableRange(address, sizeof(T)) &&
+           guard::read(reinterpret_cast<const void*>(address), out, sizeof(T));
 }
 
 bool bindGroup(Binding& binding, const image_binding::Signature* table, size_t count, bool natives,
@@ -427,8 +425,12 @@ bool makeKey(uint32_t item, uint32_t body, uint32_t highWord, KeyRecord* record)
 // ---- the dress sequence ------------------------------------------------------------------------
 
 constexpr const char* kDressSteps[] = {
-    "no ped slot", "no look inventory", "the look inventory wasn't tied to the ped", "fill",
-    "the game didn't start the build", "started",
+    "no ped slot",
+    "no look inventory",
+    "the look inventory wasn't tied to the ped",
+    "fill",
+    "the game didn't start the build",
+    "started",
 };
 constexpr int kStarted = 5;
 
@@ -672,9 +674,7 @@ bool requestItem(const ItemKey& key, std::string* error) {
     const KeyRecord record = keyRecordOf(key);
     KeyRecord result;
     unsigned char scratch16[16] = {}, scratchA[32] = {}, scratchB[32] = {};
-    if (!callGame([&] {
-            routine<RequestFn>(kRequestRoutine)(&result, &record, 0, scratch16, scratchA, scratchB);
-        })) {
+    if (!callGame([&] { routine<RequestFn>(kRequestRoutine)(&result, &record, 0, scratch16, scratchA, scratchB); })) {
         switchOff("metaped: request faulted; switched off");
         reason = "the game's loader faulted (switched off for this session)";
         return false;
@@ -709,7 +709,8 @@ bool removeCategories(const Entity& ped, const std::vector<uint32_t>& categories
     if (!reachLook(ped, &look, reason)) return false;
     const CategoryList list{categories.data(), static_cast<uint32_t>(categories.size()), 0};
     const uint64_t record = look.pedRecord;
-    if (callGame([&] { routine<RemoveCategoriesFn>(kRemoveCategoriesRoutine)(record, &list, 0, kRemoveCategoriesMode); }))
+    if (callGame(
+            [&] { routine<RemoveCategoriesFn>(kRemoveCategoriesRoutine)(record, &list, 0, kRemoveCategoriesMode); }))
         return true;
     switchOff(util::formatPlain("metaped: removal faulted on %u categories; switched off", list.count));
     reason = "the game's removal faulted (switched off for this session)";
@@ -787,7 +788,8 @@ bool dress(const Entity& ped, const std::vector<uint32_t>& items, std::string* e
     const uint64_t pedRecord = look.pedRecord;
     if (!callGame([&] { runDress(pedRecord, pairs, records, &step); })) {
         switchOff(util::formatPlain("metaped: dress faulted at step %d; switched off", step));
-        reason = std::string("the game's dressing faulted at ") + kDressSteps[step] + " (switched off for this session)";
+        reason =
+            std::string("the game's dressing faulted at ") + kDressSteps[step] + " (switched off for this session)";
         return false;
     }
     if (step == kStarted) return true;

@@ -54,10 +54,10 @@ struct Piece {
     uint32_t item = 0;
     uint32_t category = 0;
     uint64_t record = 0;
-    uint64_t key = 0;       // 0 when not found
-    uint32_t keyWord = 0;   // the key's second word; 0 when not found
-    int32_t keyBody = -1;   // the body the key was made for; -1 when not found
-    int32_t keyOffset = -1; // where in the key area it was found (0 to 32); -1 when not found
+    uint64_t key = 0;        // 0 when not found
+    uint32_t keyWord = 0;    // the key's second word; 0 when not found
+    int32_t keyBody = -1;    // the body the key was made for; -1 when not found
+    int32_t keyOffset = -1;  // where in the key area it was found (0 to 32); -1 when not found
 };
 
 // The game's key of one piece for one body.

@@ -16,9 +16,23 @@ constexpr uint32_t kKnownBuild = game_support::TaskPathTest::kKnownBuild;
 constexpr uint32_t kKnownSize = game_support::TaskPathTest::kKnownSize;
 constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
 // Every routine of the stand-in image that the MetaPed and looks modules call.
-constexpr uint32_t kRoutines[] = {0x526E340, 0xFE83B0,  0x27AB720, 0x1A67930, 0x19E4DD0, 0x7A0E80,
-                                  0x19E50C0, 0x1AD8D40, 0x1AD8A60, 0x2772770, 0x27993D0, 0xBF810,
-                                  0x5B56080, 0x2778940, 0x19E4E60};
+constexpr uint32_t kRoutines[] = {
+    SIM_ROUTINE_PED_RECORD,
+    SIM_ROUTINE_LOOK_RECORD,
+    SIM_ROUTINE_REMOVE_CATEGORIES,
+    SIM_ROUTINE_ITEM_KEY,
+    SIM_ROUTINE_FILES_LOADED,
+    SIM_ROUTINE_REQUEST_FILES,
+    SIM_ROUTINE_REMOVE_PIECE,
+    SIM_ROUTINE_CREATE_INVENTORY,
+    SIM_ROUTINE_TIE_INVENTORY,
+    SIM_ROUTINE_ADD_INVENTORY_ITEM,
+    SIM_ROUTINE_START_BUILD,
+    SIM_ROUTINE_MODEL_LOOKUP,
+    SIM_ROUTINE_READ_LOOK,
+    SIM_ROUTINE_OUTFIT_HOLDER,
+    SIM_ROUTINE_PUT_LOOK_ON,
+};
 
 inline uint32_t h(const char* name) { return util::joaat(name); }
 

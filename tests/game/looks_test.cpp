@@ -20,12 +20,7 @@ using looks_support::kSwitchedOff;
 using looks_support::linesWith;
 using LooksTest = looks_support::LooksTest;
 
-constexpr uint32_t kPedObjectRoutine = 0x526E340;
-constexpr uint32_t kModelLookupRoutine = 0xBF810;
-constexpr uint32_t kReadLookRoutine = 0x5B56080;
-constexpr uint32_t kOutfitHolderRoutine = 0x2778940;
-constexpr uint32_t kPutLookRoutine = 0x19E4E60;
-constexpr uint32_t kFilesLoadedRoutine = 0x19E4DD0;
+constexpr uint32_t kPedObjectRoutine = SIM_ROUTINE_PED_RECORD;
 constexpr uint32_t kFiledUnder = 0xF11ED001;
 constexpr uint32_t kLooks[] = {0x100C0001, 0x100C0002, 0x100C0003};
 constexpr int kNeverLoads = 1 << 30;
@@ -58,8 +53,14 @@ Worn wearIn(const Entity& ped, int index) {
 }
 
 TEST(LooksNames, EveryResultHasItsText) {
-    const char* names[] = {"done",         "unavailable", "no ped",       "no looks of its own",
-                           "no such look", "didn't load", "the game didn't take it", "faulted"};
+    const char* names[] = {"done",
+                           "unavailable",
+                           "no ped",
+                           "no looks of its own",
+                           "no such look",
+                           "didn't load",
+                           "the game didn't take it",
+                           "faulted"};
     for (int result = 0; result < 8; ++result) EXPECT_STREQ(looks::resultName(result), names[result]);
     for (int other : {-1, 8, 100}) EXPECT_STREQ(looks::resultName(other), "?");
 }
@@ -142,13 +143,13 @@ TEST_F(LooksTest, TheDressLoopGivesUpAfterTenSeconds) {
         sim_setLookPutOnCalls(-1);
         sim_setLookOutfitPresent(c.outfitPresent);
         sim_clearTranscript();
-        const int calls = sim_gameRoutineCalls(kPutLookRoutine);
+        const int calls = sim_gameRoutineCalls(SIM_ROUTINE_PUT_LOOK_ON);
         const Worn worn = wearIn(ped, 0);
         sim_setLookOutfitPresent(1);
         EXPECT_EQ(worn.result, c.result);
         EXPECT_EQ(worn.error, c.reason);
         EXPECT_EQ(linesWith(c.last), 1);
-        const int made = sim_gameRoutineCalls(kPutLookRoutine) - calls;
+        const int made = sim_gameRoutineCalls(SIM_ROUTINE_PUT_LOOK_ON) - calls;
         // From 0.75 s to 10 s about every 0.25 s, at the loop's 0.1 s steps.
         if (c.outfitPresent) {
             EXPECT_GE(made, 28);
@@ -187,9 +188,10 @@ TEST_F(LooksTest, AnImageThatIsntTheBuildsIsRefusedWithoutACallIntoIt) {
         uint32_t changedByte;
         const char* reason;
     };
-    for (const Case& c : {Case{0x12345678, 0, "needs game build 1.0.2.1"},
-                          Case{kKnownBuild, kModelLookupRoutine + 11, "the game's look routines aren't where 1.0.2.1 has them"},
-                          Case{kKnownBuild, kPutLookRoutine + 17, "the game's look routines aren't where 1.0.2.1 has them"}}) {
+    for (const Case& c :
+         {Case{0x12345678, 0, "needs game build 1.0.2.1"},
+          Case{kKnownBuild, SIM_ROUTINE_MODEL_LOOKUP + 11, "the game's look routines aren't where 1.0.2.1 has them"},
+          Case{kKnownBuild, SIM_ROUTINE_PUT_LOOK_ON + 17, "the game's look routines aren't where 1.0.2.1 has them"}}) {
         sim_setGameImage(c.timeStamp, kKnownSize);
         if (c.changedByte) {
             ASSERT_EQ(sim_setGameByte(c.changedByte, 0xCC), 1);
@@ -219,16 +221,17 @@ TEST_F(LooksTest, AFaultInARoutineSwitchesTheModuleOffWithOneLine) {
         bool off;
     };
     const Case cases[] = {
-        {kPedObjectRoutine, looks::kFaulted, "fault reading the ped (switched off)", "looks: reading the ped faulted", true},
-        {kModelLookupRoutine, looks::kFaulted, "the game's model lookup faulted (switched off for this session)",
+        {kPedObjectRoutine, looks::kFaulted, "fault reading the ped (switched off)", "looks: reading the ped faulted",
+         true},
+        {SIM_ROUTINE_MODEL_LOOKUP, looks::kFaulted, "the game's model lookup faulted (switched off for this session)",
          "looks: model lookup faulted; switched off", true},
-        {kFilesLoadedRoutine, looks::kFaulted, "the game's loader faulted (switched off for this session)",
+        {SIM_ROUTINE_FILES_LOADED, looks::kFaulted, "the game's loader faulted (switched off for this session)",
          "looks: the files test faulted; switched off", true},
-        {kOutfitHolderRoutine, looks::kFaulted, "the game's dressing faulted (switched off for this session)",
+        {SIM_ROUTINE_OUTFIT_HOLDER, looks::kFaulted, "the game's dressing faulted (switched off for this session)",
          "looks: dressing faulted on look 0 (100C0001); switched off", true},
-        {kPutLookRoutine, looks::kFaulted, "the game's dressing faulted (switched off for this session)",
+        {SIM_ROUTINE_PUT_LOOK_ON, looks::kFaulted, "the game's dressing faulted (switched off for this session)",
          "looks: dressing faulted on look 0 (100C0001); switched off", true},
-        {kReadLookRoutine, looks::kDidntLoad, "the game's looks couldn't be read just now: try again",
+        {SIM_ROUTINE_READ_LOOK, looks::kDidntLoad, "the game's looks couldn't be read just now: try again",
          "looks: reading look 0 of model", false},
     };
     for (const Case& c : cases) {
@@ -257,12 +260,12 @@ TEST_F(LooksTest, AFaultInARoutineSwitchesTheModuleOffWithOneLine) {
 
 TEST_F(LooksTest, AMetapedFaultSwitchesTheLooksOffToo) {
     const Entity ped = pedWithLooks();
-    sim_setGameRoutineFault(0xFE83B0, 1);
+    sim_setGameRoutineFault(SIM_ROUTINE_LOOK_RECORD, 1);
     std::vector<uint32_t> categories;
     const uint32_t pairs[] = {looks_support::h("hats"), 0x1234};
     sim_setPedComponents(ped, pairs, 1);
     EXPECT_FALSE(metaped::componentCategories(ped, &categories, nullptr));
-    sim_setGameRoutineFault(0xFE83B0, 0);
+    sim_setGameRoutineFault(SIM_ROUTINE_LOOK_RECORD, 0);
     std::string error;
     EXPECT_FALSE(looks::available(&error));
     EXPECT_EQ(error, kSwitchedOff);

@@ -20,15 +20,6 @@ using looks_support::kSwitchedOff;
 using looks_support::linesWith;
 using MetapedTest = looks_support::LooksTest;
 
-constexpr uint32_t kPedRecordRoutine = 0x526E340;
-constexpr uint32_t kLookRecordRoutine = 0xFE83B0;
-constexpr uint32_t kRemoveCategoriesRoutine = 0x27AB720;
-constexpr uint32_t kItemKeyRoutine = 0x1A67930;
-constexpr uint32_t kFilesLoadedRoutine = 0x19E4DD0;
-constexpr uint32_t kRequestRoutine = 0x7A0E80;
-constexpr uint32_t kRemovePieceRoutine = 0x19E50C0;
-constexpr uint32_t kStartBuildRoutine = 0x27993D0;
-constexpr uint32_t kCreateInventoryRoutine = 0x1AD8D40;
 constexpr uint32_t kShirt = 0x5A1B0001;
 constexpr uint32_t kHat = 0x5A1B0002;
 constexpr uint32_t kTop = 0x5A1B0003;
@@ -104,8 +95,9 @@ TEST(MetapedCategories, NamesAndMembership) {
         std::vector<uint32_t> categories;
         bool expected;
     };
-    for (const Case& c : {Case{hashes({"basetops", "basebottoms"}), true}, Case{hashes({"bodyuppers", "bodylowers"}), true},
-                          Case{hashes({"basetops", "bodylowers"}), false}, Case{hashes({"basetops"}), false}})
+    for (const Case& c :
+         {Case{hashes({"basetops", "basebottoms"}), true}, Case{hashes({"bodyuppers", "bodylowers"}), true},
+          Case{hashes({"basetops", "bodylowers"}), false}, Case{hashes({"basetops"}), false}})
         EXPECT_EQ(metaped::hasBodyLayers(c.categories), c.expected) << metaped::formatCategories(c.categories);
 }
 
@@ -219,9 +211,9 @@ TEST_F(MetapedTest, AnImageThatIsntTheBuildsIsRefusedWithoutACallIntoIt) {
     const Case cases[] = {
         {0x6AF783D5, looks_support::kKnownSize, 0, "needs game build 1.0.2.1"},
         {looks_support::kKnownBuild, 0x0B06E000, 0, "needs game build 1.0.2.1"},
-        {looks_support::kKnownBuild, looks_support::kKnownSize, kPedRecordRoutine + 5, moved},
-        {looks_support::kKnownBuild, looks_support::kKnownSize, kLookRecordRoutine + 11, moved},
-        {looks_support::kKnownBuild, looks_support::kKnownSize, kRemoveCategoriesRoutine + 29, moved},
+        {looks_support::kKnownBuild, looks_support::kKnownSize, SIM_ROUTINE_PED_RECORD + 5, moved},
+        {looks_support::kKnownBuild, looks_support::kKnownSize, SIM_ROUTINE_LOOK_RECORD + 11, moved},
+        {looks_support::kKnownBuild, looks_support::kKnownSize, SIM_ROUTINE_REMOVE_CATEGORIES + 29, moved},
     };
     const Entity ped = dressedPed();
     for (const Case& c : cases) {
@@ -250,7 +242,7 @@ TEST_F(MetapedTest, AnImageThatIsntTheBuildsIsRefusedWithoutACallIntoIt) {
 TEST_F(MetapedTest, LoaderAndDressingGroupsAreBoundSeparately) {
     const Entity ped = dressedPed();
     std::string error;
-    ASSERT_EQ(sim_setGameByte(kRequestRoutine + 27, 0x01), 1);
+    ASSERT_EQ(sim_setGameByte(SIM_ROUTINE_REQUEST_FILES + 27, 0x01), 1);
     EXPECT_FALSE(metaped::loaderAvailable(&error));
     EXPECT_EQ(error, "the game's clothing loader isn't where 1.0.2.1 has it");
     metaped::ItemKey key;
@@ -261,6 +253,7 @@ TEST_F(MetapedTest, LoaderAndDressingGroupsAreBoundSeparately) {
     EXPECT_TRUE(metaped::available(&error));
 
     sim_setGameImage(looks_support::kKnownBuild, looks_support::kKnownSize);
+    // The last byte of one of the build's callbacks.
     ASSERT_EQ(sim_setGameByte(0x2799220 + 6, 0x00), 1);
     EXPECT_FALSE(metaped::dressingAvailable(&error));
     EXPECT_EQ(error, "the game's dressing routines aren't where 1.0.2.1 has them");
@@ -284,9 +277,9 @@ TEST_F(MetapedTest, ItemKeysAreMadeForThePedsBody) {
     EXPECT_EQ(key.body, -1);
     EXPECT_EQ(metaped::pieceHasBodyVersion(kOtherBodyOnly, 0), 0);
     EXPECT_EQ(metaped::pieceHasBodyVersion(kOtherBodyOnly, 1), 1);
-    const int calls = sim_gameRoutineCalls(kItemKeyRoutine);
+    const int calls = sim_gameRoutineCalls(SIM_ROUTINE_ITEM_KEY);
     EXPECT_EQ(metaped::pieceHasBodyVersion(kOtherBodyOnly, 2), -1);
-    EXPECT_EQ(sim_gameRoutineCalls(kItemKeyRoutine), calls) << "body 2 is refused without a call";
+    EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_ITEM_KEY), calls) << "body 2 is refused without a call";
 }
 
 TEST_F(MetapedTest, APieceLoadsAfterItsRequestsAndGoesOnAndOff) {
@@ -331,14 +324,14 @@ TEST_F(MetapedTest, AStripRemovesWhatCameBackOnceAndNoMore) {
         const Entity ped = dressedPed();
         sim_clearTranscript();
         sim_setCategoriesComeBack(c.comesBack);
-        const int before = sim_gameRoutineCalls(kRemoveCategoriesRoutine);
+        const int before = sim_gameRoutineCalls(SIM_ROUTINE_REMOVE_CATEGORIES);
         metaped::StripPlan plan;
         ASSERT_GT(runInWorker([&] { plan = metaped::strip(ped, false); }), 0);
         EXPECT_TRUE(plan.done) << plan.reason;
         EXPECT_EQ(plan.removed, c.removed);
         EXPECT_EQ(plan.stayed, c.stayed);
         EXPECT_TRUE(plan.bodyIntact);
-        EXPECT_EQ(sim_gameRoutineCalls(kRemoveCategoriesRoutine) - before, c.comesBack ? 2 : 1);
+        EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_REMOVE_CATEGORIES) - before, c.comesBack ? 2 : 1);
         EXPECT_EQ(linesWith("metaped: 2 categories back after 1 samples, removing them again"), c.comesBack ? 1 : 0);
         sim_setCategoriesComeBack(0);
         sim_runFrames(2);
@@ -380,12 +373,12 @@ TEST_F(MetapedTest, DressWithoutAPoolSlotNeverStartsTheBuild) {
     const Entity ped = dressedPed();
     sim_setPedPoolPresent(0);
     std::string error;
-    const int creates = sim_gameRoutineCalls(kCreateInventoryRoutine);
-    const int starts = sim_gameRoutineCalls(kStartBuildRoutine);
+    const int creates = sim_gameRoutineCalls(SIM_ROUTINE_CREATE_INVENTORY);
+    const int starts = sim_gameRoutineCalls(SIM_ROUTINE_START_BUILD);
     EXPECT_FALSE(metaped::dress(ped, {kTop}, &error));
     EXPECT_EQ(error, "no ped slot");
-    EXPECT_EQ(sim_gameRoutineCalls(kCreateInventoryRoutine), creates);
-    EXPECT_EQ(sim_gameRoutineCalls(kStartBuildRoutine), starts);
+    EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_CREATE_INVENTORY), creates);
+    EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_START_BUILD), starts);
     EXPECT_TRUE(metaped::available(&error));
 }
 
@@ -396,23 +389,26 @@ TEST_F(MetapedTest, AFaultInAnyRoutineSwitchesTheModuleOffWithOneLine) {
         const char* reason;  // what the faulting operation answers
     };
     const Case cases[] = {
-        {kPedRecordRoutine, "metaped: reading the ped record faulted; switched off", "fault reading the ped (switched off)"},
-        {kLookRecordRoutine, "metaped: reading the look record faulted; switched off", "fault reading the ped (switched off)"},
-        {kRemoveCategoriesRoutine, "metaped: removal faulted on 1 categories; switched off",
+        {SIM_ROUTINE_PED_RECORD, "metaped: reading the ped record faulted; switched off",
+         "fault reading the ped (switched off)"},
+        {SIM_ROUTINE_LOOK_RECORD, "metaped: reading the look record faulted; switched off",
+         "fault reading the ped (switched off)"},
+        {SIM_ROUTINE_REMOVE_CATEGORIES, "metaped: removal faulted on 1 categories; switched off",
          "the game's removal faulted (switched off for this session)"},
-        {kItemKeyRoutine, "metaped: item key faulted; switched off",
+        {SIM_ROUTINE_ITEM_KEY, "metaped: item key faulted; switched off",
          "the game's item key faulted (switched off for this session)"},
-        {kFilesLoadedRoutine, "metaped: files test faulted; switched off", ""},
-        {kRequestRoutine, "metaped: request faulted; switched off", "the game's loader faulted (switched off for this session)"},
-        {kRemovePieceRoutine, "metaped: remove item 5A1B0001 faulted; switched off",
+        {SIM_ROUTINE_FILES_LOADED, "metaped: files test faulted; switched off", ""},
+        {SIM_ROUTINE_REQUEST_FILES, "metaped: request faulted; switched off",
+         "the game's loader faulted (switched off for this session)"},
+        {SIM_ROUTINE_REMOVE_PIECE, "metaped: remove item 5A1B0001 faulted; switched off",
          "the game's piece removal faulted (switched off for this session)"},
-        {kCreateInventoryRoutine, "metaped: dress faulted at step 1; switched off",
+        {SIM_ROUTINE_CREATE_INVENTORY, "metaped: dress faulted at step 1; switched off",
          "the game's dressing faulted at no look inventory (switched off for this session)"},
-        {0x1AD8A60, "metaped: dress faulted at step 2; switched off",
+        {SIM_ROUTINE_TIE_INVENTORY, "metaped: dress faulted at step 2; switched off",
          "the game's dressing faulted at the look inventory wasn't tied to the ped (switched off for this session)"},
-        {0x2772770, "metaped: dress faulted at step 3; switched off",
+        {SIM_ROUTINE_ADD_INVENTORY_ITEM, "metaped: dress faulted at step 3; switched off",
          "the game's dressing faulted at fill (switched off for this session)"},
-        {kStartBuildRoutine, "metaped: dress faulted at step 4; switched off",
+        {SIM_ROUTINE_START_BUILD, "metaped: dress faulted at step 4; switched off",
          "the game's dressing faulted at the game didn't start the build (switched off for this session)"},
     };
     for (const Case& c : cases) {
@@ -426,18 +422,30 @@ TEST_F(MetapedTest, AFaultInAnyRoutineSwitchesTheModuleOffWithOneLine) {
         sim_setGameRoutineFault(c.routine, 1);
         error.clear();
         switch (c.routine) {
-            case kRemoveCategoriesRoutine: EXPECT_FALSE(metaped::removeCategories(ped, {h("hats")}, &error)); break;
-            case kItemKeyRoutine: EXPECT_FALSE(metaped::itemKey(ped, kShirt, &key, &error)); break;
-            case kFilesLoadedRoutine: EXPECT_EQ(metaped::isItemLoaded(key), -1); break;
-            case kRequestRoutine: EXPECT_FALSE(metaped::requestItem(key, &error)); break;
-            case kRemovePieceRoutine: EXPECT_FALSE(metaped::removeItem(ped, kShirt, &error)); break;
-            case kPedRecordRoutine:
-            case kLookRecordRoutine: {
+            case SIM_ROUTINE_REMOVE_CATEGORIES:
+                EXPECT_FALSE(metaped::removeCategories(ped, {h("hats")}, &error));
+                break;
+            case SIM_ROUTINE_ITEM_KEY:
+                EXPECT_FALSE(metaped::itemKey(ped, kShirt, &key, &error));
+                break;
+            case SIM_ROUTINE_FILES_LOADED:
+                EXPECT_EQ(metaped::isItemLoaded(key), -1);
+                break;
+            case SIM_ROUTINE_REQUEST_FILES:
+                EXPECT_FALSE(metaped::requestItem(key, &error));
+                break;
+            case SIM_ROUTINE_REMOVE_PIECE:
+                EXPECT_FALSE(metaped::removeItem(ped, kShirt, &error));
+                break;
+            case SIM_ROUTINE_PED_RECORD:
+            case SIM_ROUTINE_LOOK_RECORD: {
                 std::vector<uint32_t> categories;
                 EXPECT_FALSE(metaped::componentCategories(ped, &categories, &error));
                 break;
             }
-            default: EXPECT_FALSE(metaped::dress(ped, {kShirt}, &error)); break;
+            default:
+                EXPECT_FALSE(metaped::dress(ped, {kShirt}, &error));
+                break;
         }
         sim_setGameRoutineFault(c.routine, 0);
         EXPECT_EQ(error, c.reason) << std::hex << c.routine;
