@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint32_t kKnownTimeStamp = 0x6AF783D4;
-constexpr uint32_t kKnownSizeOfImage = 0x0B06D000;
 constexpr uint64_t kImageHeadBytes = 1024;
 constexpr uint64_t kHeaderOffsetAt = offsetof(IMAGE_DOS_HEADER, e_lfanew);
 constexpr uint32_t kLowestHeaderOffset = 64;
@@ -48,7 +47,7 @@ bool identityMatches(uint64_t base, std::string* reason) {
         why = "game image unreadable";
         return false;
     }
-    if (timeStamp != kKnownTimeStamp || sizeOfImage != kKnownSizeOfImage) {
+    if (timeStamp != kKnownTimeStamp || sizeOfImage != image_binding::kSizeOfImage) {
         why = "needs game build 1.0.2.1";
         return false;
     }

@@ -12,6 +12,11 @@
 
 namespace image_binding {
 
+// The size of 1.0.2.1's image, as its PE header gives it (identityMatches holds it to this).
+constexpr uint32_t kSizeOfImage = 0x0B06D000;
+// What a module that a fault in game code switched off answers for the rest of the run.
+constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
+
 // One routine of the image: its offset from the image base and the bytes build 1.0.2.1 has there,
 // in memory order (none: the place only has to be readable for `readable` bytes).
 struct Signature {

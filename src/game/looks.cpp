@@ -21,7 +21,7 @@ using image_binding::signature;
 
 // ---- state and signatures ------------------------------------------------------------------
 
-constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
+using image_binding::kSwitchedOff;
 constexpr const char* kTryAgain = "the game's looks couldn't be read just now: try again";
 constexpr const char* kLoaderFaulted = "the game's loader faulted (switched off for this session)";
 constexpr const char* kFaultReadingPed = "fault reading the ped (switched off)";

@@ -25,7 +25,7 @@ using image_binding::signature;
 
 // ---- state and signatures ------------------------------------------------------------------
 
-constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
+using image_binding::kSwitchedOff;
 constexpr const char* kFaultReadingPed = "fault reading the ped (switched off)";
 constexpr const char* kNoLook = "this ped has no MetaPed look";
 constexpr const char* kListUnreadable = "its component list is unreadable";
