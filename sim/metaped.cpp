@@ -78,6 +78,7 @@ constexpr size_t kHolderSlotWords = 0x28;
 constexpr size_t kOutfitRecord = 0x3D8;
 constexpr uint32_t kSlotWordHigh = 0x2A << 17;
 constexpr uint32_t kSlotBits = 0x1FFFF;
+// What the model lookup's rip-relative load finds: the index the game gives no model.
 constexpr uint32_t kNoModelIndex = 0x3FFFFF;
 
 template <typename T>
@@ -637,7 +638,7 @@ void layOut(unsigned char* base, uint32_t sizeOfImage) {
     for (const Code& code : plainCode())
         if (commitPage(base, sizeOfImage, code.offset, &pages))
             std::memcpy(base + code.offset, code.bytes.data(), code.bytes.size());
-    if (commitPage(base, sizeOfImage, kModelLookupData, &pages)) put(base + kModelLookupData, uint32_t{0x3FFFFF});
+    if (commitPage(base, sizeOfImage, kModelLookupData, &pages)) put(base + kModelLookupData, kNoModelIndex);
     DWORD previous = 0;
     for (uint32_t page : pages) {
         if (page == (kEmptyCallback & ~(kPageSize - 1))) continue;  // the image's first pages keep theirs
