@@ -129,6 +129,52 @@ TEST_F(LooksTest, AGivenModelsLookGoesOnAnotherPed) {
     EXPECT_EQ(sim_pedWornLook(ped), kLooks[2]);
 }
 
+TEST_F(LooksTest, ALookReadThatFaultsIsTriedThreeTimesWithoutSwitchingOff) {
+    const Entity ped = pedWithLooks();
+    std::string error;
+    ASSERT_EQ(looks::countForPed(ped, &error), 3) << error;
+    sim_clearTranscript();
+    sim_setGameRoutineFault(SIM_ROUTINE_READ_LOOK, 1);
+    const Worn worn = wearIn(ped, 2);
+    sim_setGameRoutineFault(SIM_ROUTINE_READ_LOOK, 0);
+    EXPECT_EQ(worn.result, looks::kDidntLoad);
+    EXPECT_EQ(worn.error, "the game's looks couldn't be read just now: try again");
+    for (const char* attempt : {"(try 1 of 3)", "(try 2 of 3)", "(try 3 of 3)"})
+        EXPECT_EQ(linesWith(attempt), 1) << attempt;
+    EXPECT_EQ(linesWith("looks: reading the key of look 2 (100C0003) of model"), 3);
+    EXPECT_TRUE(looks::available(&error)) << error;
+    EXPECT_EQ(wearIn(ped, 2).result, looks::kDone);
+}
+
+TEST_F(LooksTest, LooksThatChangedSinceTheyWereListedAreNotPutOn) {
+    const Entity ped = pedWithLooks();
+    std::string error;
+    ASSERT_EQ(looks::countForPed(ped, &error), 3) << error;
+    const uint32_t changed[] = {0x100C0001, 0x200C0002, 0x100C0003};
+    sim_setModelLooks(sim_entityModel(ped), kFiledUnder, changed, 3);
+    sim_addMetapedItem(changed[1], 0, 3, 0);
+    const Worn worn = wearIn(ped, 1);
+    EXPECT_EQ(worn.result, looks::kNoSuchLook);
+    EXPECT_EQ(worn.error, "the game's looks for this model changed: open the page again");
+    std::vector<uint32_t> keys;
+    ASSERT_TRUE(looks::list(ped, &keys, &error)) << error;
+    EXPECT_EQ(keys, std::vector<uint32_t>(std::begin(changed), std::end(changed))) << "read afresh";
+}
+
+TEST_F(LooksTest, FilesTheGameTurnsAwayThreeTimesEndTheLoop) {
+    const ModelKey model = nextModel();
+    const Vec3 at{};
+    const Entity ped = sim_addEntity(SIM_PED, model, &at, 0);
+    const uint32_t unknown[] = {0x300C0001};
+    sim_setModelLooks(model, kFiledUnder, unknown, 1);
+    sim_clearTranscript();
+    const Worn worn = wearIn(ped, 0);
+    EXPECT_EQ(worn.result, looks::kDidntLoad);
+    EXPECT_EQ(worn.error, "the game wouldn't load it");
+    EXPECT_EQ(linesWith("looks: the game turned away the files of look 0 (300C0001) of model"), 1);
+    EXPECT_EQ(linesWith("3 times: the game wouldn't load it"), 1);
+}
+
 TEST_F(LooksTest, TheDressLoopGivesUpAfterTenSeconds) {
     struct Case {
         int outfitPresent;
