@@ -91,6 +91,7 @@ void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     text->Characteristics = IMAGE_SCN_CNT_CODE | IMAGE_SCN_MEM_EXECUTE | IMAGE_SCN_MEM_READ;
 
     script_tasks::layOut(image, sizeOfImage);
+    metaped_sim::layOut(image, sizeOfImage);
 }
 
 }  // namespace

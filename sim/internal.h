@@ -354,3 +354,15 @@ uint64_t startCreation(bool vehicle, ModelKey model, const Vec3& position, float
 uint64_t startGiveItem(Entity ped, uint32_t item, uint32_t typeIndex);
 void reset();
 }  // namespace script_tasks
+
+// The game's MetaPed dressing and model looks: ped and model records, the looks of peds, the clothing
+// loader's items and the dress sequence, with their routines in the stand-in image.
+namespace metaped_sim {
+// Writes the routines' stubs and the pool pointer into a freshly built image (each where it fits).
+void layOut(unsigned char* base, uint32_t sizeOfImage);
+// Moves the game on: removed categories that come back, builds that finish.
+void beginFrame();
+// The natives of putting a loaded piece on.
+void registerNatives();
+void reset();
+}  // namespace metaped_sim

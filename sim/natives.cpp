@@ -58,6 +58,7 @@ void start() {
     registerSpawn();
     registerVitals();
     registerMotion();
+    metaped_sim::registerNatives();
     args.reserve(32);
 }
 

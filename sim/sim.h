@@ -520,3 +520,67 @@ SIM_API int sim_setEntityDeletable(Entity entity, int deletable);
 // With 1, requestPluginReload answers 0 and schedules nothing, as a hook that can't reload now;
 // 0 (the default again after sim_reset) lets it reload as usual.
 SIM_API void sim_setPluginReloadRefused(int refused);
+
+// ---- MetaPed dressing and model looks --------------------------------------------------------
+// Images large enough hold the routines of build 1.0.2.1 at its offsets (the ped record 0x526E340,
+// look record 0xFE83B0, category removal 0x27AB720, item key 0x1A67930, files loaded 0x19E4DD0,
+// request 0x7A0E80, piece removal 0x19E50C0, the dress sequence's 0x1AD8D40, 0x1AD8A60, 0x2772770,
+// 0x27993D0 and its callbacks, model lookup 0xBF810, look reader 0x5B56080, outfit holder 0x2778940,
+// put a look on 0x19E4E60), each starting with that build's bytes, and the ped pool pointer at
+// 0xABB6918. Every ped the ped-record routine is asked about gets a record in the pool; a ped has no
+// MetaPed look until given components here. A dress build finishes two frames after it started, and
+// only when the records it was handed still hold what they held at the start.
+// The routines of 1.0.2.1 that the stand-in image holds, by their offsets (the faults and call counts
+// below name them so).
+enum SimGameRoutine {
+    SIM_ROUTINE_PED_RECORD = 0x526E340,
+    SIM_ROUTINE_LOOK_RECORD = 0xFE83B0,
+    SIM_ROUTINE_REMOVE_CATEGORIES = 0x27AB720,
+    SIM_ROUTINE_ITEM_KEY = 0x1A67930,
+    SIM_ROUTINE_FILES_LOADED = 0x19E4DD0,
+    SIM_ROUTINE_REQUEST_FILES = 0x7A0E80,
+    SIM_ROUTINE_REMOVE_PIECE = 0x19E50C0,
+    SIM_ROUTINE_CREATE_INVENTORY = 0x1AD8D40,
+    SIM_ROUTINE_TIE_INVENTORY = 0x1AD8A60,
+    SIM_ROUTINE_ADD_INVENTORY_ITEM = 0x2772770,
+    SIM_ROUTINE_START_BUILD = 0x27993D0,
+    SIM_ROUTINE_MODEL_LOOKUP = 0xBF810,
+    SIM_ROUTINE_READ_LOOK = 0x5B56080,
+    SIM_ROUTINE_OUTFIT_HOLDER = 0x2778940,
+    SIM_ROUTINE_PUT_LOOK_ON = 0x19E4E60,
+};
+// A ped's components as {category, item} pairs (count -1: no MetaPed look); 0 when it's no ped.
+SIM_API int sim_setPedComponents(Entity ped, const uint32_t* categoryItemPairs, int count);
+// The component count its look record reports (-1: the real count again).
+SIM_API void sim_setPedComponentCount(Entity ped, int64_t count);
+// Copies up to max pairs; the number the ped has.
+SIM_API int sim_pedComponents(Entity ped, uint32_t* categoryItemPairs, int max);
+// A piece the clothing loader knows (also a look key, category 0): its category, the bodies it's made
+// for (bit 0 body 0, bit 1 body 1) and the requests its files need before they count as loaded.
+SIM_API void sim_addMetapedItem(uint32_t item, uint32_t category, int bodies, int requestsNeeded);
+SIM_API int sim_metapedItemRequests(uint32_t item);
+// A model in the game's model list with its filed-under key and look keys.
+SIM_API void sim_setModelLooks(ModelKey model, uint32_t filedUnder, const uint32_t* lookKeys, int count);
+SIM_API void sim_setModelBodyWord(ModelKey model, uint32_t word);
+SIM_API void sim_changePedModel(Entity ped, ModelKey model);
+// The put-on routine takes a look at its calls-th call from now (-1: never; 1 after a reset).
+SIM_API void sim_setLookPutOnCalls(int calls);
+// With 0 the outfit holder routine answers null, as for a look whose outfit the game hasn't made (1
+// after a reset).
+SIM_API void sim_setLookOutfitPresent(int present);
+SIM_API uint32_t sim_pedWornLook(Entity ped);
+// The next `times` category removals are undone by the game one frame later.
+SIM_API void sim_setCategoriesComeBack(int times);
+// With 1 the routine at that offset raises an access violation each time it is called.
+SIM_API void sim_setGameRoutineFault(uint32_t offset, int fault);
+// Calls of the routine at that offset since the reset, and of all of them.
+SIM_API int sim_gameRoutineCalls(uint32_t offset);
+SIM_API int sim_gameRoutineCallTotal();
+// Changes one byte of the image (a signature that isn't the build's); 1 when done.
+SIM_API int sim_setGameByte(uint32_t offset, uint8_t value);
+// With 0 the pool pointer holds null.
+SIM_API void sim_setPedPoolPresent(int present);
+// Dress builds finished on the ped, and those whose records no longer held what they were given.
+SIM_API void sim_metapedBuilds(int* done, int* broken);
+// The third argument of the last model lookup.
+SIM_API uint64_t sim_lastModelLookupThird();

@@ -11,21 +11,13 @@
 #include "core/log.h"
 #include "core/ririvode.h"
 #include "game/entities.h"
+#include "game/image_binding.h"
 #include "game/memory.h"
 #include "game/natives.h"
 
 namespace {
 
 constexpr uint32_t kKnownBuild = 0x6AF783D4;
-// The identity of 1.0.2.1's image: its PE header's time stamp and size of image.
-constexpr uint32_t kKnownTimeStamp = 0x6AF783D4;
-constexpr uint32_t kKnownSizeOfImage = 0x0B06D000;
-constexpr uint64_t kImageHeadBytes = 1024;
-constexpr uint64_t kHeaderOffsetAt = offsetof(IMAGE_DOS_HEADER, e_lfanew);
-constexpr uint32_t kLowestHeaderOffset = 64;
-constexpr uint32_t kHighestHeaderOffset = 4096;
-constexpr uint64_t kTimeStampAt = offsetof(IMAGE_NT_HEADERS64, FileHeader.TimeDateStamp);
-constexpr uint64_t kSizeOfImageAt = offsetof(IMAGE_NT_HEADERS64, OptionalHeader.SizeOfImage);
 
 // The thread environment block's thread-local-storage pointer: the thread's static TLS array.
 constexpr uint64_t kTebTlsPointer = 0x58;
@@ -70,7 +62,7 @@ constexpr int kGiveItemFramesLogged = 2;
 // Watched leftovers beyond this many are forgotten, oldest first (they stay held).
 constexpr size_t kMostLateTasks = 32;
 
-constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
+using image_binding::kSwitchedOff;
 
 using ScriptProgramFn = uint64_t (*)(uint64_t scriptThread);
 using HoldFn = void (*)(uint32_t* handleArea, uint64_t task);
@@ -134,30 +126,10 @@ bool callGame(const char* routine, const std::function<void()>& work) {
 }
 
 bool bindImageAt(uint64_t base, std::string& reason) {
-    if (!base || !carry::isReadableRange(base, kImageHeadBytes)) {
-        reason = "game image not found";
-        return false;
-    }
-    uint32_t headerOffset = 0;
-    readAt(base + kHeaderOffsetAt, &headerOffset);
-    uint32_t sizeOfImage = 0;
-    if (!readAt(base + headerOffset + kSizeOfImageAt, &sizeOfImage) || sizeOfImage == 0) {
-        reason = "game image not found";
-        return false;
-    }
-    uint32_t timeStamp = 0;
-    if (headerOffset < kLowestHeaderOffset || headerOffset > kHighestHeaderOffset ||
-        !readAt(base + headerOffset + kTimeStampAt, &timeStamp)) {
-        reason = "game image unreadable";
-        return false;
-    }
     // Its routines are called: the build id alone isn't enough, the image must be that build's.
-    if (timeStamp != kKnownTimeStamp || sizeOfImage != kKnownSizeOfImage) {
-        reason = "needs game build 1.0.2.1";
-        return false;
-    }
+    if (!image_binding::identityMatches(base, &reason)) return false;
     imageStart = base;
-    imageEnd = base + sizeOfImage;
+    imageEnd = base + image_binding::kSizeOfImage;
     return true;
 }
 

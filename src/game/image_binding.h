@@ -1,0 +1,49 @@
+#pragma once
+// Binding to build 1.0.2.1's image: the identity test (PE time stamp and size of image) and the byte
+// signatures of the routines a module calls, shared by the modules that call game code at that
+// build's offsets.
+//
+// Owns nothing: every answer reads the image at the time of the call.
+// Uses carry::isReadableRange and guard::read for every byte read.
+// Runs on any thread; the modules call it from the two RiriVode scripts.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace image_binding {
+
+// The size of 1.0.2.1's image, as its PE header gives it (identityMatches holds it to this).
+constexpr uint32_t kSizeOfImage = 0x0B06D000;
+// What a module that a fault in game code switched off answers for the rest of the run.
+constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
+
+// One routine of the image: its offset from the image base and the bytes build 1.0.2.1 has there,
+// in memory order (none: the place only has to be readable for `readable` bytes).
+struct Signature {
+    uint32_t offset;
+    const unsigned char* bytes;
+    size_t length;
+};
+
+// The signature of the bytes of an array.
+template <size_t N>
+constexpr Signature signature(uint32_t offset, const unsigned char (&bytes)[N]) {
+    return Signature{offset, bytes, N};
+}
+
+// The routine at base + offset, as a function of the type the caller gives it.
+template <typename Fn>
+Fn routineAt(uint64_t base, uint32_t offset) {
+    return reinterpret_cast<Fn>(base + offset);
+}
+
+// True when the image at base is 1.0.2.1's; false with "game image not found", "game image
+// unreadable" or "needs game build 1.0.2.1" in *reason.
+bool identityMatches(uint64_t base, std::string* reason);
+// True when the signature's bytes are readable at base + offset and equal the build's (for one
+// without bytes: 8 bytes readable there).
+bool signatureMatches(uint64_t base, const Signature& signature);
+// True when every signature of the table matches, tested in table order up to the first that fails.
+bool allMatch(uint64_t base, const Signature* table, size_t count);
+
+}  // namespace image_binding

@@ -1,0 +1,517 @@
+#include "game/looks.h"
+
+// Index: state and signatures; binding and guarded calls; resolving the model; the look list; the
+// dress loop; operations.
+
+#include <functional>
+#include <map>
+
+#include "core/clock.h"
+#include "core/guard.h"
+#include "core/log.h"
+#include "core/ririvode.h"
+#include "game/entities.h"
+#include "game/image_binding.h"
+#include "game/memory.h"
+#include "game/metaped.h"
+
+namespace {
+
+using image_binding::signature;
+
+// ---- state and signatures ------------------------------------------------------------------
+
+using image_binding::kSwitchedOff;
+constexpr const char* kTryAgain = "the game's looks couldn't be read just now: try again";
+constexpr const char* kLoaderFaulted = "the game's loader faulted (switched off for this session)";
+constexpr const char* kFaultReadingPed = "fault reading the ped (switched off)";
+
+constexpr uint32_t kPedObjectRoutine = 0x526E340;
+constexpr uint32_t kModelLookupRoutine = 0xBF810;
+constexpr uint32_t kReadLookRoutine = 0x5B56080;
+constexpr uint32_t kOutfitHolderRoutine = 0x2778940;
+constexpr uint32_t kPutLookRoutine = 0x19E4E60;
+constexpr uint32_t kFilesLoadedRoutine = 0x19E4DD0;
+
+constexpr unsigned char kPedObjectBytes[] = {0x56, 0x48, 0x83, 0xEC, 0x20, 0xE8};
+constexpr unsigned char kModelLookupBytes[] = {0x56, 0x57, 0x55, 0x53, 0x48, 0x85, 0xC9, 0x74, 0x4B, 0x44, 0x8B, 0x15};
+constexpr unsigned char kReadLookBytes[] = {0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x28, 0x48,
+                                            0x89, 0xCE, 0xC7, 0x41, 0x08, 0x00, 0x00, 0x03, 0xFF};
+constexpr unsigned char kOutfitHolderBytes[] = {0x56, 0x57, 0x53, 0x48, 0x83, 0xEC, 0x30, 0x48,
+                                                0x8D, 0x74, 0x24, 0x28, 0x48, 0x89, 0xCA};
+constexpr unsigned char kPutLookBytes[] = {0x56, 0x57, 0x53, 0x48, 0x81, 0xEC, 0x90, 0x00, 0x00,
+                                           0x00, 0x48, 0x8B, 0xB4, 0x24, 0xD8, 0x00, 0x00, 0x00};
+constexpr unsigned char kFilesLoadedBytes[] = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x28, 0x48,
+                                               0x89, 0xCE, 0x48, 0x8D, 0x7C, 0x24, 0x20};
+
+constexpr image_binding::Signature kRoutines[] = {
+    signature(kPedObjectRoutine, kPedObjectBytes), signature(kModelLookupRoutine, kModelLookupBytes),
+    signature(kReadLookRoutine, kReadLookBytes),   signature(kOutfitHolderRoutine, kOutfitHolderBytes),
+    signature(kPutLookRoutine, kPutLookBytes),     signature(kFilesLoadedRoutine, kFilesLoadedBytes),
+};
+
+// The game's records, build 1.0.2.1.
+constexpr uint64_t kPedModelRecord = 0x20;
+constexpr uint64_t kModelFiledUnder = 0x21C;
+constexpr uint64_t kOutfitRecord = 0x3D8;
+constexpr uint32_t kNoModel = 0x3FFFFF;
+// The model lookup's third argument: its low byte 1, the rest 0.
+constexpr uint64_t kLookupMode = 1;
+constexpr uint64_t kPutOnMode = 2;
+constexpr int kMostLooks = 128;
+constexpr int kKeyReads = 3;
+constexpr DWORD kKeyRetryWaitMs = 200;
+constexpr double kFirstCallAfter = 0.75;
+constexpr double kCallEvery = 0.25;
+constexpr double kAskEvery = 1.0;
+constexpr double kGiveUpAfter = 10.0;
+constexpr DWORD kLoopWaitMs = 100;
+constexpr int kRefusalsInARow = 3;
+
+// A look as the look reader fills it.
+struct LookRecord {
+    uint32_t key = 0;
+    uint32_t filedUnder = 0;
+    uint32_t third = 0;
+    uint32_t unread = 0;
+};
+
+struct Target {
+    uint64_t pedObject = 0;
+    uint64_t modelRecord = 0;
+    uint64_t ownModelRecord = 0;
+    uint32_t modelIndex = 0;
+    uint32_t filedUnder = 0;
+};
+
+struct CachedList {
+    uint32_t modelIndex = 0;
+    uint32_t filedUnder = 0;
+    std::vector<uint32_t> keys;
+};
+
+using PedObjectFn = uint64_t (*)(const Entity* copy);
+using ModelLookupFn = uint64_t (*)(ModelKey model, uint32_t* index, uint64_t mode);
+using ReadLookFn = void (*)(LookRecord* out, uint32_t modelIndex, uint32_t number);
+using OutfitHolderFn = uint64_t (*)(const LookRecord* look);
+using PutLookFn = bool (*)(uint64_t pedObject, const LookRecord* look, uint64_t mode, uint64_t outfit, void* a16,
+                           void* a32);
+using FilesLoadedFn = bool (*)(const LookRecord* look);
+
+enum class Verdict { Unchecked, Bound, Refused };
+
+// Each game process has its image at one base: the verdict, the fault flag and the lists belong to it.
+uint64_t imageBase = 0;
+Verdict verdict = Verdict::Unchecked;
+std::string refusal;
+bool faulted = false;
+std::map<uint64_t, CachedList> cache;
+
+// ---- binding and guarded calls -------------------------------------------------------------
+
+std::string& reasonInto(std::string* error, std::string& own) { return error ? *error : own; }
+
+void followImage() {
+    const uint64_t base = getGameBase();
+    if (base == imageBase) return;
+    imageBase = base;
+    verdict = Verdict::Unchecked;
+    refusal.clear();
+    faulted = false;
+    cache.clear();
+}
+
+bool bound(std::string& reason) {
+    followImage();
+    if (faulted) {
+        reason = kSwitchedOff;
+        return false;
+    }
+    if (verdict == Verdict::Unchecked) {
+        if (!image_binding::identityMatches(imageBase, &refusal)) {
+            verdict = Verdict::Refused;
+        } else if (!image_binding::allMatch(imageBase, kRoutines, std::size(kRoutines))) {
+            verdict = Verdict::Refused;
+            refusal = "the game's look routines aren't where 1.0.2.1 has them";
+            util::log("looks: signature check failed, switched off");
+        } else {
+            verdict = Verdict::Bound;
+        }
+    }
+    if (verdict == Verdict::Bound) return true;
+    reason = refusal;
+    return false;
+}
+
+template <typename Fn>
+Fn routine(uint32_t offset) {
+    return image_binding::routineAt<Fn>(imageBase, offset);
+}
+
+bool callGame(const std::function<void()>& work) { return guard::run(work); }
+
+// A fault in game code switches the module off for the rest of the run, saying so once.
+void switchOff(const std::string& line) {
+    faulted = true;
+    util::log("%s", line.c_str());
+}
+
+template <typename T>
+T readOr(uint64_t address, T fallback) {
+    T value = fallback;
+    if (!carry::isReadableRange(address, sizeof(T)) ||
+        !guard::read(reinterpret_cast<const void*>(address), &value, sizeof(T)))
+        return fallback;
+    return value;
+}
+
+// The ped object of the entity: true with *object (0 when the game has none there); false when the
+// routine faulted (the module is then off).
+bool pedObjectOf(const Entity& ped, uint64_t* object) {
+    const Entity copy = ped;
+    *object = 0;
+    if (callGame([&] { *object = routine<PedObjectFn>(kPedObjectRoutine)(&copy); })) return true;
+    switchOff("looks: reading the ped faulted; switched off");
+    return false;
+}
+
+bool filesLoaded(const LookRecord& look, bool* loaded) {
+    if (callGame([&] { *loaded = routine<FilesLoadedFn>(kFilesLoadedRoutine)(&look); })) return true;
+    switchOff("looks: the files test faulted; switched off");
+    return false;
+}
+
+// ---- resolving the model ---------------------------------------------------------------------
+
+// Resolves the ped and the model whose looks are meant (own: the ped's own model); kDone or the
+// failure's result with the reason.
+int resolve(const Entity& ped, bool own, ModelKey model, Target* target, std::string& reason) {
+    *target = Target{};
+    if (!bound(reason) || !metaped::loaderAvailable(&reason)) return faulted ? looks::kFaulted : looks::kUnavailable;
+    if (!game::entityExists(ped)) {
+        reason = "no ped";
+        return looks::kNoPed;
+    }
+    if (!pedObjectOf(ped, &target->pedObject)) {
+        reason = kFaultReadingPed;
+        return looks::kFaulted;
+    }
+    if (!target->pedObject) {
+        reason = "the game has no ped there";
+        return looks::kNoPed;
+    }
+    target->ownModelRecord = readOr<uint64_t>(target->pedObject + kPedModelRecord, 0);
+    const ModelKey key = own ? game::entityModel(ped) : model;
+    uint32_t index = kNoModel;
+    uint64_t record = 0;
+    if (!callGame([&] { record = routine<ModelLookupFn>(kModelLookupRoutine)(key, &index, kLookupMode); })) {
+        switchOff("looks: model lookup faulted; switched off");
+        reason = "the game's model lookup faulted (switched off for this session)";
+        return looks::kFaulted;
+    }
+    const bool found = record && (index & kNoModel) != kNoModel;
+    if (own && (!found || record != target->ownModelRecord)) {
+        reason = "its model isn't one the game can read the looks of";
+        return looks::kNoLooksOfItsOwn;
+    }
+    if (!own && !found) {
+        reason = "that model isn't loaded in the game's model list";
+        return looks::kNoLooksOfItsOwn;
+    }
+    if (!own && !target->ownModelRecord) {
+        reason = "the ped's model can't be read";
+        return looks::kNoPed;
+    }
+    target->modelRecord = record;
+    target->modelIndex = index & kNoModel;
+    target->filedUnder = readOr<uint32_t>(record + kModelFiledUnder, 0);
+    return looks::kDone;
+}
+
+// ---- the look list ---------------------------------------------------------------------------
+
+bool readLook(const Target& target, int number, LookRecord* look) {
+    *look = LookRecord{};
+    const uint32_t index = target.modelIndex;
+    return callGame([&] { routine<ReadLookFn>(kReadLookRoutine)(look, index, static_cast<uint32_t>(number)); });
+}
+
+const std::vector<uint32_t>* lookList(const Target& target, std::string& reason) {
+    const auto cached = cache.find(target.modelRecord);
+    if (cached != cache.end() && cached->second.modelIndex == target.modelIndex &&
+        cached->second.filedUnder == target.filedUnder)
+        return &cached->second.keys;
+    CachedList read{target.modelIndex, target.filedUnder, {}};
+    for (int number = 0; target.filedUnder && number < kMostLooks; ++number) {
+        LookRecord look;
+        // The look reader is the one routine whose fault costs only the request.
+        if (!readLook(target, number, &look)) {
+            util::log("looks: reading look %d of model %u faulted", number, target.modelIndex);
+            reason = kTryAgain;
+            return nullptr;
+        }
+        if (!look.key || look.filedUnder != target.filedUnder || (number > 0 && look.key == read.keys.front())) break;
+        read.keys.push_back(look.key);
+    }
+    CachedList& stored = cache[target.modelRecord] = std::move(read);
+    util::log("looks: model %u (record %llX, filed under %08X): %zu looks", target.modelIndex,
+              static_cast<unsigned long long>(target.modelRecord), target.filedUnder, stored.keys.size());
+    return &stored.keys;
+}
+
+// ---- the dress loop --------------------------------------------------------------------------
+
+// The ped is still the one resolved: its object found again and its model record unchanged.
+int samePed(const Entity& ped, Target& target, std::string& reason) {
+    if (!pedObjectOf(ped, &target.pedObject)) {
+        reason = kFaultReadingPed;
+        return looks::kFaulted;
+    }
+    if (target.pedObject && readOr<uint64_t>(target.pedObject + kPedModelRecord, 0) == target.ownModelRecord)
+        return looks::kDone;
+    reason = game::entityExists(ped) ? "it changed model" : "the ped is gone";
+    return looks::kNoPed;
+}
+
+// Reads the look's record again for the dress loop, trying three times over faults.
+int readForDressing(const Entity& ped, Target& target, int index, uint32_t listed, LookRecord* look,
+                    std::string& reason) {
+    for (int attempt = 1;; ++attempt) {
+        if (readLook(target, index, look)) return looks::kDone;
+        util::log("looks: reading the key of look %d (%08X) of model %u faulted (try %d of %d)", index, listed,
+                  target.modelIndex, attempt, kKeyReads);
+        if (attempt == kKeyReads) {
+            reason = kTryAgain;
+            return looks::kDidntLoad;
+        }
+        scriptWait(kKeyRetryWaitMs);
+        if (const int same = samePed(ped, target, reason); same != looks::kDone) return same;
+    }
+}
+
+const char* plural(int count) { return count == 1 ? "" : "s"; }
+
+struct Loop {
+    double start = 0;
+    double nextCall = 0;
+    double nextAsk = 0;
+    int asks = 0;
+    int calls = 0;
+    int refusals = 0;
+    int lastCall = 2;  // 0 not taken, 1 taken, 2 no outfit record (or no call yet)
+    bool loaded = false;
+};
+
+// One put-on: kDone when the game took it, -1 when not, or the failure's result.
+int callPutOn(const Entity& ped, Target& target, int index, const LookRecord& look, Loop& loop, std::string& reason) {
+    if (const int same = samePed(ped, target, reason); same != looks::kDone) return same;
+    uint64_t holder = 0;
+    bool taken = false;
+    if (!callGame([&] { holder = routine<OutfitHolderFn>(kOutfitHolderRoutine)(&look); })) {
+        switchOff(util::formatPlain("looks: dressing faulted on look %d (%08X); switched off", index, look.key));
+        reason = "the game's dressing faulted (switched off for this session)";
+        return looks::kFaulted;
+    }
+    if (!holder || !carry::isReadableRange(holder + kOutfitRecord, sizeof(uint64_t))) {
+        loop.lastCall = 2;
+        return -1;
+    }
+    const uint64_t outfit = readOr<uint64_t>(holder + kOutfitRecord, 0);
+    unsigned char area16[16] = {}, area32[32] = {};
+    const uint64_t pedObject = target.pedObject;
+    if (!callGame([&] {
+            taken = routine<PutLookFn>(kPutLookRoutine)(pedObject, &look, kPutOnMode, outfit, area16, area32);
+        })) {
+        switchOff(util::formatPlain("looks: dressing faulted on look %d (%08X); switched off", index, look.key));
+        reason = "the game's dressing faulted (switched off for this session)";
+        return looks::kFaulted;
+    }
+    ++loop.calls;
+    loop.lastCall = taken ? 1 : 0;
+    if (!taken) return -1;
+    util::log("looks: ped %llX (model %u) in look %d (%08X) after %.2f s, %d call%s, %d ask%s, files %s",
+              static_cast<unsigned long long>(target.pedObject), target.modelIndex, index, look.key,
+              util::nowSeconds() - loop.start, loop.calls, plural(loop.calls), loop.asks, plural(loop.asks),
+              loop.loaded ? "in" : "not reported in");
+    return looks::kDone;
+}
+
+// Asks the loader for the look's files once; -1 asked, or the failure's result.
+int askForFiles(const Target& target, int index, const LookRecord& look, Loop& loop, std::string& reason) {
+    metaped::ItemKey key;
+    key.key = uint64_t{look.key} | uint64_t{look.filedUnder} << 32;
+    key.word = look.third;
+    ++loop.asks;
+    std::string why;
+    if (metaped::requestItem(key, &why)) {
+        loop.refusals = 0;
+        return -1;
+    }
+    if (!metaped::loaderAvailable(nullptr)) {
+        util::log("looks: asking for the files of look %d (%08X) faulted: %s", index, look.key, why.c_str());
+        reason = kLoaderFaulted;
+        return looks::kFaulted;
+    }
+    if (++loop.refusals >= kRefusalsInARow) {
+        util::log("looks: the game turned away the files of look %d (%08X) of model %u %d times: %s", index, look.key,
+                  target.modelIndex, loop.refusals, why.c_str());
+        reason = "the game wouldn't load it";
+        return looks::kDidntLoad;
+    }
+    return -1;
+}
+
+int dressLoop(const Entity& ped, Target& target, int index, const LookRecord& look, std::string& reason) {
+    Loop loop;
+    loop.start = util::nowSeconds();
+    loop.nextCall = loop.start + kFirstCallAfter;
+    loop.nextAsk = loop.start;
+    if (!filesLoaded(look, &loop.loaded)) {
+        reason = kLoaderFaulted;
+        return looks::kFaulted;
+    }
+    for (double now = loop.start;;) {
+        if (loop.loaded && loop.calls == 0) loop.nextCall = now;
+        if (!loop.loaded && now >= loop.nextAsk) {
+            if (const int asked = askForFiles(target, index, look, loop, reason); asked >= 0) return asked;
+            loop.nextAsk = now + kAskEvery;
+        }
+        if (now >= loop.nextCall) {
+            if (const int put = callPutOn(ped, target, index, look, loop, reason); put >= 0) return put;
+            loop.nextCall = now + kCallEvery;
+        }
+        if (now - loop.start >= kGiveUpAfter) {
+            util::log(
+                "looks: look %d (%08X) of model %u not put on after %.1f s: %d call%s, %d ask%s, last %s, files %s",
+                index, look.key, target.modelIndex, now - loop.start, loop.calls, plural(loop.calls), loop.asks,
+                plural(loop.asks), loop.lastCall == 2 ? "no outfit record" : "not taken",
+                loop.loaded ? "in" : "not in");
+            if (loop.lastCall == 2) {
+                reason = "its files didn't load";
+                return looks::kDidntLoad;
+            }
+            reason = "the game didn't take it (the ped may be too far away to change)";
+            return looks::kNotTaken;
+        }
+        scriptWait(kLoopWaitMs);
+        now = util::nowSeconds();
+        if (!filesLoaded(look, &loop.loaded)) {
+            reason = kLoaderFaulted;
+            return looks::kFaulted;
+        }
+    }
+}
+
+int putOn(const Entity& ped, Target& target, int index, std::string& reason) {
+    const std::vector<uint32_t>* keys = lookList(target, reason);
+    if (!keys) return looks::kDidntLoad;
+    if (keys->empty()) {
+        reason = "this model has no looks of its own";
+        return looks::kNoLooksOfItsOwn;
+    }
+    const int count = static_cast<int>(keys->size());
+    if (index < 0 || index >= count) {
+        reason = util::format("this model has looks 0 to %d", count - 1);
+        return looks::kNoSuchLook;
+    }
+    const uint32_t listed = (*keys)[static_cast<size_t>(index)];
+    LookRecord look;
+    if (const int read = readForDressing(ped, target, index, listed, &look, reason); read != looks::kDone) return read;
+    if (look.key != listed || look.filedUnder != target.filedUnder) {
+        cache.erase(target.modelRecord);
+        reason = "the game's looks for this model changed: open the page again";
+        return looks::kNoSuchLook;
+    }
+    return dressLoop(ped, target, index, look, reason);
+}
+
+int countOf(const Entity& ped, bool own, ModelKey model, std::string* error) {
+    std::string ownReason;
+    std::string& reason = reasonInto(error, ownReason);
+    Target target;
+    const int resolved = resolve(ped, own, model, &target, reason);
+    if (resolved == looks::kNoLooksOfItsOwn) return 0;
+    if (resolved != looks::kDone) return -1;
+    const std::vector<uint32_t>* keys = lookList(target, reason);
+    return keys ? static_cast<int>(keys->size()) : -1;
+}
+
+}  // namespace
+
+namespace looks {
+
+// ---- operations ----
+
+bool available(std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    return bound(reason) && metaped::loaderAvailable(&reason);
+}
+
+int countForPed(const Entity& ped, std::string* error) { return countOf(ped, true, 0, error); }
+
+int countForModel(const Entity& ped, ModelKey model, std::string* error) { return countOf(ped, false, model, error); }
+
+bool list(const Entity& ped, std::vector<uint32_t>* lookKeys, std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    lookKeys->clear();
+    Target target;
+    if (resolve(ped, true, 0, &target, reason) != kDone) return false;
+    const std::vector<uint32_t>* keys = lookList(target, reason);
+    if (!keys) return false;
+    *lookKeys = *keys;
+    return true;
+}
+
+bool readyIndices(const Entity& ped, std::vector<int>* indices, std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    indices->clear();
+    Target target;
+    if (resolve(ped, true, 0, &target, reason) != kDone) return false;
+    const std::vector<uint32_t>* found = lookList(target, reason);
+    if (!found) return false;
+    const std::vector<uint32_t> keys = *found;
+    for (size_t at = 0; at < keys.size(); ++at) {
+        LookRecord look;
+        if (!readLook(target, static_cast<int>(at), &look) || look.key != keys[at]) continue;
+        bool loaded = false;
+        if (!filesLoaded(look, &loaded)) {
+            reason = kLoaderFaulted;
+            return false;
+        }
+        if (loaded) indices->push_back(static_cast<int>(at));
+    }
+    return true;
+}
+
+int wear(const Entity& ped, int index, std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    Target target;
+    if (const int resolved = resolve(ped, true, 0, &target, reason); resolved != kDone) return resolved;
+    return putOn(ped, target, index, reason);
+}
+
+int wearForModel(const Entity& ped, ModelKey model, int index, std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    Target target;
+    if (const int resolved = resolve(ped, false, model, &target, reason); resolved != kDone) return resolved;
+    return putOn(ped, target, index, reason);
+}
+
+const char* resultName(int result) {
+    constexpr const char* kNames[] = {"done",
+                                      "unavailable",
+                                      "no ped",
+                                      "no looks of its own",
+                                      "no such look",
+                                      "didn't load",
+                                      "the game didn't take it",
+                                      "faulted"};
+    return result >= 0 && result < static_cast<int>(std::size(kNames)) ? kNames[result] : "?";
+}
+
+}  // namespace looks

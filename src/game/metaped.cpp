@@ -1,0 +1,800 @@
+#include "game/metaped.h"
+
+// Index: state and signatures; binding and guarded calls; reaching a ped's look and reading its
+// list; categories; the loader and pieces; strips; the dress sequence.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include "core/guard.h"
+#include "core/hash.h"
+#include "core/log.h"
+#include "core/ririvode.h"
+#include "game/entities.h"
+#include "game/image_binding.h"
+#include "game/memory.h"
+#include "game/natives.h"
+
+namespace {
+
+using image_binding::signature;
+
+// ---- state and signatures ------------------------------------------------------------------
+
+using image_binding::kSwitchedOff;
+constexpr const char* kFaultReadingPed = "fault reading the ped (switched off)";
+constexpr const char* kNoLook = "this ped has no MetaPed look";
+constexpr const char* kListUnreadable = "its component list is unreadable";
+
+constexpr uint32_t kPedRecordRoutine = 0x526E340;
+constexpr uint32_t kLookRecordRoutine = 0xFE83B0;
+constexpr uint32_t kRemoveCategoriesRoutine = 0x27AB720;
+constexpr uint32_t kItemKeyRoutine = 0x1A67930;
+constexpr uint32_t kFilesLoadedRoutine = 0x19E4DD0;
+constexpr uint32_t kRequestRoutine = 0x7A0E80;
+constexpr uint32_t kRemovePieceRoutine = 0x19E50C0;
+constexpr uint32_t kCreateInventoryRoutine = 0x1AD8D40;
+constexpr uint32_t kTieRoutine = 0x1AD8A60;
+constexpr uint32_t kAddItemRoutine = 0x2772770;
+constexpr uint32_t kStartBuildRoutine = 0x27993D0;
+constexpr uint32_t kBuildCallbackA = 0x384FD20;
+constexpr uint32_t kBuildCallbackB = 0x2FA9450;
+constexpr uint32_t kBuildCallbackC = 0x2799220;
+constexpr uint32_t kBuildCallbackD = 0x13B41F0;
+constexpr uint32_t kEmptyCallback = 0x4380;
+constexpr uint32_t kPoolPointer = 0xABB6918;
+
+constexpr uint64_t PUT_PIECE_ON_PED = 0x33E80177B03DA5B6ULL;
+constexpr uint64_t kLoaderCompanionNative = 0xD91AA37E72B91618ULL;
+
+// The game's records, build 1.0.2.1.
+constexpr uint64_t kPedModelRecord = 0x20;
+constexpr uint64_t kPedLookId = 0x9C;
+constexpr uint64_t kModelBodyWord = 0x264;
+constexpr uint32_t kNeutralBodyWord = 0xF6A70676;
+constexpr uint64_t kLookCount = 0x160;
+constexpr uint64_t kLookGroups = 0x168;
+constexpr uint64_t kEntrySize = 40;
+constexpr uint64_t kEntryKeyArea = 8;
+constexpr uint64_t kComponentItem = 0x50;
+constexpr uint64_t kComponentCategory = 0x54;
+constexpr uint64_t kKeyAreaSize = 44;
+constexpr uint64_t kLastKeyCandidate = 32;
+constexpr unsigned char kKeyMark = 0xFF;
+constexpr uint32_t kRemoveCategoriesMode = 29;
+constexpr uint64_t kInventoryKind = 2;
+constexpr uint64_t kBuildMode = 1;
+constexpr uint64_t kHolderFirst = 0x00;
+constexpr uint64_t kHolderRecordSize = 0x08;
+constexpr uint64_t kHolderSlotWords = 0x28;
+constexpr uint32_t kSlotBits = 0x1FFFF;
+constexpr uint32_t kNoInventory = 0xFFFF;
+constexpr uint32_t kKeyThirdByte = 0x00FF0000;
+constexpr uint32_t kKeyThirdByteSet = 0x000F0000;
+
+constexpr unsigned char kPedRecordBytes[] = {0x56, 0x48, 0x83, 0xEC, 0x20, 0xE8};
+constexpr unsigned char kLookRecordBytes[] = {0x89, 0xC8, 0x25, 0x00, 0x00, 0x3E, 0x00, 0x3D, 0x00, 0x00, 0x06, 0x00};
+constexpr unsigned char kRemoveCategoriesBytes[] = {0x41, 0x56, 0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x30,
+                                                    0x48, 0x85, 0xC9, 0x74, 0x48, 0x83, 0x7A, 0x08, 0x00, 0x48,
+                                                    0x89, 0xD7, 0x74, 0x3F, 0x8B, 0xA9, 0x9C, 0x00, 0x00, 0x00};
+constexpr unsigned char kItemKeyBytes[] = {0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x28, 0x44, 0x89, 0xC0, 0x44,
+                                           0x89, 0xC5, 0x89, 0x11, 0x44, 0x89, 0x49, 0x04, 0x66, 0xC7, 0x41, 0x09};
+constexpr unsigned char kFilesLoadedBytes[] = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x28, 0x48, 0x89, 0xCE, 0x48, 0x8D,
+                                               0x7C, 0x24, 0x20, 0x48, 0x89, 0xF9, 0x48, 0x89, 0xF2, 0xE8};
+constexpr unsigned char kRequestBytes[] = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x78, 0x4C, 0x89, 0xC8, 0x4C,
+                                           0x8B, 0x8C, 0x24, 0xB8, 0x00, 0x00, 0x00, 0x48, 0x89, 0xCF,
+                                           0x48, 0x8B, 0x8C, 0x24, 0xB0, 0x00, 0x00, 0x00};
+constexpr unsigned char kRemovePieceBytes[] = {0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x28,
+                                               0x44, 0x89, 0xC3, 0x89, 0xD6, 0x89, 0xCD, 0xE8};
+constexpr unsigned char kCreateInventoryBytes[] = {0x56, 0x57, 0x53, 0x48, 0x83, 0xEC, 0x20, 0x48, 0x89, 0xCE};
+constexpr unsigned char kTieBytes[] = {0x41, 0xB0, 0x02, 0xE9, 0xA8, 0x03, 0x00, 0x00};
+constexpr unsigned char kAddItemBytes[] = {0x55, 0x41, 0x57, 0x41, 0x56, 0x41, 0x55, 0x41,
+                                           0x54, 0x56, 0x57, 0x53, 0x48, 0x81, 0xEC, 0xA8};
+constexpr unsigned char kStartBuildBytes[] = {0x41, 0x56, 0x56, 0x57, 0x53, 0x48, 0x81,
+                                              0xEC, 0x98, 0x00, 0x00, 0x00, 0x89, 0xCE};
+constexpr unsigned char kCallbackABytes[] = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x78, 0x44, 0x8B, 0x01, 0x49,
+                                             0x81, 0xF8, 0xFF, 0xFF, 0x01, 0x00, 0x0F, 0x84, 0xDA, 0x00,
+                                             0x00, 0x00, 0x48, 0x8B, 0x15, 0xDB, 0x6B, 0x36, 0x07};
+constexpr unsigned char kCallbackBBytes[] = {0x48, 0x85, 0xC9, 0x74, 0x0E, 0x8B, 0x02, 0x89, 0x01};
+constexpr unsigned char kCallbackCBytes[] = {0x8B, 0x09, 0xE9, 0x99, 0x92, 0xFD, 0xFF};
+constexpr unsigned char kCallbackDBytes[] = {0x48, 0x85, 0xC9, 0x74, 0x04, 0x8B, 0x02, 0x89, 0x01, 0xC3};
+constexpr unsigned char kEmptyCallbackBytes[] = {0xC3};
+
+constexpr image_binding::Signature kRecordRoutines[] = {
+    signature(kPedRecordRoutine, kPedRecordBytes),
+    signature(kLookRecordRoutine, kLookRecordBytes),
+    signature(kRemoveCategoriesRoutine, kRemoveCategoriesBytes),
+};
+constexpr image_binding::Signature kLoaderRoutines[] = {
+    signature(kItemKeyRoutine, kItemKeyBytes),
+    signature(kFilesLoadedRoutine, kFilesLoadedBytes),
+    signature(kRequestRoutine, kRequestBytes),
+    signature(kRemovePieceRoutine, kRemovePieceBytes),
+};
+constexpr image_binding::Signature kDressingRoutines[] = {
+    signature(kCreateInventoryRoutine, kCreateInventoryBytes),
+    signature(kTieRoutine, kTieBytes),
+    signature(kAddItemRoutine, kAddItemBytes),
+    signature(kStartBuildRoutine, kStartBuildBytes),
+    signature(kBuildCallbackA, kCallbackABytes),
+    signature(kBuildCallbackB, kCallbackBBytes),
+    signature(kBuildCallbackC, kCallbackCBytes),
+    signature(kBuildCallbackD, kCallbackDBytes),
+    signature(kEmptyCallback, kEmptyCallbackBytes),
+    image_binding::Signature{kPoolPointer, nullptr, 0},
+};
+
+// The record the game takes a piece's key in.
+struct KeyRecord {
+    uint64_t key = 0;
+    uint32_t word = 0;
+    uint32_t zero = 0;
+};
+struct CategoryList {
+    const uint32_t* hashes;
+    uint32_t count;
+    uint32_t zero;
+};
+struct ItemPair {
+    uint32_t item;
+    uint32_t zero;
+};
+struct BuildRecord {
+    uint32_t poolHandle;
+    uint32_t inventory;
+    uint32_t zero;
+    uint64_t more;
+};
+// What one dress sequence hands the game. The game reads these while it builds the look over the
+// frames after the call, so they live in the module's own ring, reused only after many later
+// dresses, long after the game has built the look.
+struct DressRecords {
+    BuildRecord build;
+    uint64_t first[4];
+    uint32_t inventory;
+    uint64_t second[4];
+};
+constexpr size_t kDressRecords = 64;
+
+using PedRecordFn = uint64_t (*)(const Entity* copy);
+using LookRecordFn = uint64_t (*)(uint32_t lookId);
+using RemoveCategoriesFn = void (*)(uint64_t pedRecord, const CategoryList* list, uint64_t zero, uint64_t mode);
+using ItemKeyFn = void (*)(KeyRecord* out, uint32_t item, uint32_t body, uint32_t highWord);
+using FilesLoadedFn = bool (*)(const KeyRecord* key);
+using RequestFn = void (*)(KeyRecord* result, const KeyRecord* key, uint64_t zero, void* a16, void* a32, void* b32);
+using RemovePieceFn = void (*)(uint32_t lookId, uint32_t item, uint64_t zero);
+using CreateInventoryFn = void (*)(uint32_t* handle, unsigned char* flag, uint64_t kind);
+using TieFn = bool (*)(uint64_t pedRecord, uint32_t inventory);
+using AddItemFn = void (*)(uint32_t inventory, uint64_t pedRecord, const ItemPair* pair, uint64_t, uint64_t, uint64_t);
+using StartBuildFn = bool (*)(uint32_t inventory, uint64_t mode, const uint64_t* first, const uint64_t* second);
+
+enum class Verdict { Unchecked, Bound, Refused };
+struct Binding {
+    Verdict verdict = Verdict::Unchecked;
+    std::string reason;
+};
+
+struct Region {
+    uint64_t start = 0;
+    uint64_t end = 0;
+};
+constexpr size_t kCachedRegions = 48;
+constexpr uint64_t kPageSize = 4096;
+constexpr uint64_t kLowestAddress = 0x10000;
+constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                            PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+// Each game process has its image at one base: the verdicts and the fault flag belong to it.
+uint64_t imageBase = 0;
+Binding records;
+Binding loader;
+Binding dressing;
+bool faulted = false;
+Region regions[kCachedRegions];
+size_t regionCount = 0;
+DressRecords dressRing[kDressRecords];
+size_t nextDress = 0;
+
+// ---- binding and guarded calls -------------------------------------------------------------
+
+std::string& reasonInto(std::string* error, std::string& own) { return error ? *error : own; }
+
+void followImage() {
+    const uint64_t base = getGameBase();
+    if (base == imageBase) return;
+    imageBase = base;
+    records = Binding{};
+    loader = Binding{};
+    dressing = Binding{};
+    faulted = false;
+    regionCount = 0;
+}
+
+template <typename Fn>
+Fn routine(uint32_t offset) {
+    return image_binding::routineAt<Fn>(imageBase, offset);
+}
+
+// A call into game code that faulted switches the module off for the rest of the run, saying so once.
+void switchOff(const std::string& line) {
+    faulted = true;
+    util::log("%s", line.c_str());
+}
+
+bool callGame(const std::function<void()>& work) { return guard::run(work); }
+
+template <typename T>
+bool readPlain(uint64_t address, T* out) {
+    return carry::isReadableRange(address, sizeof(T)) &&
+           guard::read(reinterpret_cast<const void*>(address), out, sizeof(T));
+}
+
+bool bindGroup(Binding& binding, const image_binding::Signature* table, size_t count, bool natives,
+               const char* refusal) {
+    if (binding.verdict == Verdict::Unchecked) {
+        const bool found = image_binding::allMatch(imageBase, table, count) &&
+                           (!natives || (game::hasNative(PUT_PIECE_ON_PED) && game::hasNative(kLoaderCompanionNative)));
+        binding.verdict = found ? Verdict::Bound : Verdict::Refused;
+        if (!found) binding.reason = refusal;
+    }
+    return binding.verdict == Verdict::Bound;
+}
+
+// ---- reaching a ped's look and reading its list --------------------------------------------
+
+struct Look {
+    uint64_t pedRecord = 0;
+    uint32_t lookId = 0;
+    uint64_t lookRecord = 0;
+};
+
+uint64_t pedRecordOf(const Entity& ped) {
+    const Entity copy = ped;
+    uint64_t record = 0;
+    if (!callGame([&] { record = routine<PedRecordFn>(kPedRecordRoutine)(&copy); })) {
+        switchOff("metaped: reading the ped record faulted; switched off");
+        return 0;
+    }
+    return record;
+}
+
+bool reachLook(const Entity& ped, Look* look, std::string& reason) {
+    if (!metaped::available(&reason)) return false;
+    if (!game::entityExists(ped)) {
+        reason = "no ped";
+        return false;
+    }
+    look->pedRecord = pedRecordOf(ped);
+    if (look->pedRecord && readPlain(look->pedRecord + kPedLookId, &look->lookId) && look->lookId) {
+        const uint32_t id = look->lookId;
+        if (!callGame([&] { look->lookRecord = routine<LookRecordFn>(kLookRecordRoutine)(id); })) {
+            look->lookRecord = 0;
+            switchOff("metaped: reading the look record faulted; switched off");
+        }
+    }
+    if (look->lookRecord) return true;
+    reason = faulted ? kFaultReadingPed : kNoLook;
+    return false;
+}
+
+bool pageCached(uint64_t page) {
+    for (size_t i = 0; i < regionCount; ++i)
+        if (page >= regions[i].start && page < regions[i].end) return true;
+    return false;
+}
+
+// The page-by-page test of carry::isReadableRange, remembering the regions Windows reports so that
+// a list of hundreds of components costs a few queries.
+bool cachedReadable(uint64_t address, uint64_t length) {
+    if (address < kLowestAddress || address + length < address) return false;
+    for (uint64_t page = address & ~(kPageSize - 1); page < address + length; page += kPageSize) {
+        if (pageCached(page)) continue;
+        MEMORY_BASIC_INFORMATION info;
+        if (!VirtualQuery(reinterpret_cast<const void*>(page), &info, sizeof info) || info.State != MEM_COMMIT ||
+            (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || !(info.Protect & kReadable))
+            return false;
+        const Region region{reinterpret_cast<uint64_t>(info.BaseAddress),
+                            reinterpret_cast<uint64_t>(info.BaseAddress) + info.RegionSize};
+        if (regionCount < kCachedRegions)
+            regions[regionCount++] = region;
+        else
+            regions[(page / kPageSize) % kCachedRegions] = region;
+    }
+    return true;
+}
+
+template <typename T>
+bool readCached(uint64_t address, T* out) {
+    if (!cachedReadable(address, sizeof(T))) return false;
+    *out = *reinterpret_cast<const T*>(address);
+    return true;
+}
+
+void findKey(uint64_t keyArea, metaped::Piece& piece) {
+    if (!piece.item || !cachedReadable(keyArea, kKeyAreaSize)) return;
+    const auto* area = reinterpret_cast<const unsigned char*>(keyArea);
+    for (uint64_t k = 0; k <= kLastKeyCandidate; k += 4) {
+        uint32_t candidate = 0;
+        std::memcpy(&candidate, area + k, sizeof candidate);
+        if (candidate != piece.item || area[k + 11] != kKeyMark) continue;
+        std::memcpy(&piece.key, area + k, sizeof piece.key);
+        std::memcpy(&piece.keyWord, area + k + 8, sizeof piece.keyWord);
+        piece.keyBody = static_cast<int32_t>((piece.keyWord & 0xFF) >> 4);
+        piece.keyOffset = static_cast<int32_t>(k);
+        return;
+    }
+}
+
+// Walks the look's component list into *out (sized by the caller, so that nothing is allocated
+// inside the guard); the number read, -1 when a place was unreadable or the walk faulted.
+int walkList(const Look& look, bool withKeys, std::vector<metaped::Piece>* out) {
+    int read = -1;
+    const bool ran = callGame([&] {
+        uint32_t count = 0;
+        uint64_t groups = 0;
+        uint64_t pair = 0;
+        if (!cachedReadable(look.lookRecord + kLookCount, 8)) return;
+        count = *reinterpret_cast<const uint32_t*>(look.lookRecord + kLookCount);
+        if (count > metaped::kMostComponents || !readCached(look.lookRecord + kLookGroups, &groups)) return;
+        for (uint32_t n = 0; n < count; ++n) {
+            uint64_t group = 0;
+            if (!readCached(groups + 8 * (n / 3), &group)) return;
+            const uint64_t entry = group + kEntrySize * (n % 3);
+            metaped::Piece& piece = (*out)[n];
+            piece = metaped::Piece{};
+            uint64_t keyArea = 0;
+            if (!readCached(entry, &piece.record)) return;
+            if (withKeys && !readCached(entry + kEntryKeyArea, &keyArea)) return;
+            if (withKeys) {
+                if (!readCached(piece.record + kComponentItem, &pair)) return;
+                piece.item = static_cast<uint32_t>(pair);
+                piece.category = static_cast<uint32_t>(pair >> 32);
+                findKey(keyArea, piece);
+            } else if (!readCached(piece.record + kComponentCategory, &piece.category)) {
+                return;
+            }
+        }
+        read = static_cast<int>(count);
+    });
+    if (!ran || read < 0) {
+        regionCount = 0;
+        return -1;
+    }
+    return read;
+}
+
+bool readList(const Entity& ped, bool withKeys, std::vector<metaped::Piece>* out, std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    out->clear();
+    Look look;
+    if (!reachLook(ped, &look, reason)) return false;
+    out->resize(metaped::kMostComponents);
+    const int count = walkList(look, withKeys, out);
+    out->resize(count < 0 ? 0 : static_cast<size_t>(count));
+    if (count < 0) reason = kListUnreadable;
+    return count >= 0;
+}
+
+// ---- categories ------------------------------------------------------------------------------
+
+template <size_t N>
+const metaped::Category* findIn(const metaped::Category (&table)[N], uint32_t hash) {
+    for (const metaped::Category& row : table)
+        if (row.hash == hash) return &row;
+    return nullptr;
+}
+
+bool isAccessoryCategory(uint32_t hash) { return findIn(metaped::accessoryCategories, hash) != nullptr; }
+
+bool holds(const std::vector<uint32_t>& list, uint32_t hash) {
+    return std::find(list.begin(), list.end(), hash) != list.end();
+}
+
+void addOnce(std::vector<uint32_t>& list, uint32_t hash) {
+    if (!holds(list, hash)) list.push_back(hash);
+}
+
+// ---- the loader and pieces -------------------------------------------------------------------
+
+KeyRecord keyRecordOf(const metaped::ItemKey& key) { return KeyRecord{key.key, key.word, 0}; }
+
+// The body item keys are made for, from the ped's model record: 1 or 0, -1 unreadable, -2 a fault.
+int bodyOf(const Look& look) {
+    uint64_t model = 0;
+    uint32_t word = 0;
+    if (!carry::isReadableRange(look.pedRecord + kPedModelRecord, sizeof model)) return -1;
+    if (!guard::read(reinterpret_cast<const void*>(look.pedRecord + kPedModelRecord), &model, sizeof model)) return -2;
+    if (!carry::isReadableRange(model + kModelBodyWord, sizeof word)) return -1;
+    if (!guard::read(reinterpret_cast<const void*>(model + kModelBodyWord), &word, sizeof word)) return -2;
+    return word != 0 && word != kNeutralBodyWord ? 1 : 0;
+}
+
+bool makeKey(uint32_t item, uint32_t body, uint32_t highWord, KeyRecord* record) {
+    *record = KeyRecord{};
+    KeyRecord* out = record;
+    if (callGame([&] { routine<ItemKeyFn>(kItemKeyRoutine)(out, item, body, highWord); })) return true;
+    switchOff("metaped: item key faulted; switched off");
+    return false;
+}
+
+// ---- the dress sequence ------------------------------------------------------------------------
+
+constexpr const char* kDressSteps[] = {
+    "no ped slot",
+    "no look inventory",
+    "the look inventory wasn't tied to the ped",
+    "fill",
+    "the game didn't start the build",
+    "started",
+};
+constexpr int kStarted = 5;
+
+// The ped record's handle in the game's ped pool, 0 when its slot can't be found.
+uint32_t poolHandleOf(uint64_t pedRecord) {
+    uint64_t holder = 0, first = 0, slotWords = 0;
+    uint32_t size = 0, slotWord = 0;
+    if (!readPlain(imageBase + kPoolPointer, &holder) || !holder || !readPlain(holder + kHolderFirst, &first) ||
+        !readPlain(holder + kHolderRecordSize, &size) || !readPlain(holder + kHolderSlotWords, &slotWords))
+        return 0;
+    if (!first || !size || !slotWords || pedRecord < first) return 0;
+    const uint64_t n = (pedRecord - first) / size;
+    if (!readPlain(slotWords + 4 * (n & kSlotBits), &slotWord)) return 0;
+    return (slotWord & ~kSlotBits) | static_cast<uint32_t>(n & kSlotBits);
+}
+
+// The five steps of the sequence; the step reached in *step.
+void runDress(uint64_t pedRecord, const std::vector<ItemPair>& pairs, DressRecords& records, int* step) {
+    *step = 0;
+    const uint32_t poolHandle = poolHandleOf(pedRecord);
+    if (!poolHandle) return;
+    *step = 1;
+    uint32_t inventory = 0xFFFFFFFF;
+    unsigned char flag = 0;
+    routine<CreateInventoryFn>(kCreateInventoryRoutine)(&inventory, &flag, kInventoryKind);
+    if ((inventory & 0xFFFF) == kNoInventory) return;
+    *step = 2;
+    if (!routine<TieFn>(kTieRoutine)(pedRecord, inventory)) return;
+    *step = 3;
+    const AddItemFn add = routine<AddItemFn>(kAddItemRoutine);
+    if (pairs.empty()) add(inventory, pedRecord, nullptr, 0, 0, 0);
+    for (const ItemPair& pair : pairs) add(inventory, pedRecord, &pair, 0, 0, 0);
+    *step = 4;
+    records.build = BuildRecord{poolHandle, inventory, 0, 0};
+    records.first[0] = reinterpret_cast<uint64_t>(&records.build);
+    records.first[1] = imageBase + kBuildCallbackA;
+    records.first[2] = imageBase + kBuildCallbackB;
+    records.first[3] = imageBase + kEmptyCallback;
+    records.inventory = inventory;
+    records.second[0] = reinterpret_cast<uint64_t>(&records.inventory);
+    records.second[1] = imageBase + kBuildCallbackC;
+    records.second[2] = imageBase + kBuildCallbackD;
+    records.second[3] = imageBase + kEmptyCallback;
+    if (!routine<StartBuildFn>(kStartBuildRoutine)(inventory, kBuildMode, records.first, records.second)) return;
+    *step = kStarted;
+}
+
+}  // namespace
+
+namespace metaped {
+
+// ---- records and categories ----
+
+bool available(std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    followImage();
+    if (faulted) {
+        reason = kSwitchedOff;
+        return false;
+    }
+    if (records.verdict == Verdict::Unchecked) {
+        std::string why;
+        if (!image_binding::identityMatches(imageBase, &why)) {
+            records.verdict = Verdict::Refused;
+            records.reason = why;
+        } else if (!image_binding::allMatch(imageBase, kRecordRoutines, std::size(kRecordRoutines))) {
+            records.verdict = Verdict::Refused;
+            records.reason = "the game's MetaPed routines aren't where 1.0.2.1 has them";
+            util::log("metaped: signature check failed, switched off");
+        } else {
+            records.verdict = Verdict::Bound;
+        }
+    }
+    if (records.verdict == Verdict::Bound) return true;
+    reason = records.reason;
+    return false;
+}
+
+uint64_t pedRecord(const Entity& ped) {
+    if (!available(nullptr) || !game::entityExists(ped)) return 0;
+    return pedRecordOf(ped);
+}
+
+int bodyKind(const Entity& ped) {
+    std::string reason;
+    Look look;
+    if (!loaderAvailable(nullptr) || !reachLook(ped, &look, reason)) return -1;
+    const int body = bodyOf(look);
+    if (body == -2) {
+        switchOff("metaped: reading the body faulted; switched off");
+        return -1;
+    }
+    return body;
+}
+
+bool components(const Entity& ped, std::vector<Component>* out, std::string* error) {
+    std::vector<Piece> read;
+    out->clear();
+    if (!readList(ped, false, &read, error)) return false;
+    for (const Piece& piece : read) out->push_back(Component{piece.category, piece.record});
+    return true;
+}
+
+bool componentCategories(const Entity& ped, std::vector<uint32_t>* out, std::string* error) {
+    std::vector<Component> list;
+    out->clear();
+    if (!components(ped, &list, error)) return false;
+    *out = categoryHashes(list);
+    return true;
+}
+
+bool pieces(const Entity& ped, std::vector<Piece>* out, std::string* error) { return readList(ped, true, out, error); }
+
+std::vector<uint32_t> categoryHashes(const std::vector<Component>& list) {
+    std::vector<uint32_t> hashes;
+    for (const Component& component : list) hashes.push_back(component.category);
+    return hashes;
+}
+
+bool componentsDiffer(const std::vector<Component>& a, const std::vector<Component>& b) {
+    const auto sorted = [](std::vector<Component> list) {
+        std::sort(list.begin(), list.end(), [](const Component& x, const Component& y) {
+            return std::pair(x.category, x.record) < std::pair(y.category, y.record);
+        });
+        return list;
+    };
+    const std::vector<Component> x = sorted(a), y = sorted(b);
+    return !std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const Component& p, const Component& q) {
+        return p.category == q.category && p.record == q.record;
+    });
+}
+
+std::string categoryName(uint32_t hash) {
+    for (const Category* row : {findIn(clothingCategories, hash), findIn(accessoryCategories, hash),
+                                findIn(bodyCategories, hash), findIn(hairCategories, hash)})
+        if (row) return row->name;
+    return util::formatPlain("%08X", hash);
+}
+
+std::string formatCategories(const std::vector<uint32_t>& hashes) {
+    std::string text;
+    for (uint32_t hash : hashes) {
+        if (!text.empty()) text += ' ';
+        text += categoryName(hash);
+    }
+    return text;
+}
+
+bool isClothingCategory(uint32_t hash) { return findIn(clothingCategories, hash) != nullptr; }
+bool isBodyCategory(uint32_t hash) { return findIn(bodyCategories, hash) != nullptr; }
+bool isHairCategory(uint32_t hash) { return findIn(hairCategories, hash) != nullptr; }
+
+bool isBodyShellCategory(uint32_t hash) {
+    return std::find(std::begin(bodyShellCategories), std::end(bodyShellCategories), hash) !=
+           std::end(bodyShellCategories);
+}
+
+bool isWearableCategory(uint32_t hash) {
+    return isClothingCategory(hash) || isAccessoryCategory(hash) || isHairCategory(hash);
+}
+
+bool hasBodyLayers(const std::vector<uint32_t>& categories) {
+    const auto has = [&](const char* name) { return holds(categories, util::joaat(name)); };
+    return (has("basetops") && has("basebottoms")) || (has("bodyuppers") && has("bodylowers"));
+}
+
+// ---- dressing, loading and stripping ----
+
+bool loaderAvailable(std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    if (!available(&reason)) return false;
+    if (bindGroup(loader, kLoaderRoutines, std::size(kLoaderRoutines), true,
+                  "the game's clothing loader isn't where 1.0.2.1 has it"))
+        return true;
+    reason = loader.reason;
+    return false;
+}
+
+bool dressingAvailable(std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    if (!available(&reason)) return false;
+    if (bindGroup(dressing, kDressingRoutines, std::size(kDressingRoutines), false,
+                  "the game's dressing routines aren't where 1.0.2.1 has them"))
+        return true;
+    reason = dressing.reason;
+    return false;
+}
+
+bool itemKey(const Entity& ped, uint32_t item, ItemKey* out, std::string* error, uint32_t highWord) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    *out = ItemKey{};
+    Look look;
+    if (!loaderAvailable(&reason) || !reachLook(ped, &look, reason)) return false;
+    const int body = bodyOf(look);
+    if (body == -2) {
+        switchOff("metaped: item key faulted; switched off");
+        reason = "the game's item key faulted (switched off for this session)";
+        return false;
+    }
+    KeyRecord record;
+    if (body < 0 || !makeKey(item, static_cast<uint32_t>(body), highWord, &record)) {
+        reason = faulted ? "the game's item key faulted (switched off for this session)"
+                         : "the game has no such piece for this body";
+        return false;
+    }
+    record.word = (record.word & ~kKeyThirdByte) | kKeyThirdByteSet;
+    if (static_cast<uint32_t>(record.key) != item) {
+        reason = "the game has no such piece for this body";
+        return false;
+    }
+    *out = ItemKey{record.key, record.word, body};
+    return true;
+}
+
+int pieceHasBodyVersion(uint32_t item, uint32_t body) {
+    if (body >= 2 || !loaderAvailable(nullptr)) return -1;
+    KeyRecord record;
+    if (!makeKey(item, body, 0, &record)) return -1;
+    return static_cast<uint32_t>(record.key) == item ? 1 : 0;
+}
+
+int isItemLoaded(const ItemKey& key) {
+    if (!key.key || !loaderAvailable(nullptr)) return -1;
+    const KeyRecord record = keyRecordOf(key);
+    bool loaded = false;
+    if (!callGame([&] { loaded = routine<FilesLoadedFn>(kFilesLoadedRoutine)(&record); })) {
+        switchOff("metaped: files test faulted; switched off");
+        return -1;
+    }
+    return loaded ? 1 : 0;
+}
+
+bool requestItem(const ItemKey& key, std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    if (!loaderAvailable(&reason)) return false;
+    const KeyRecord record = keyRecordOf(key);
+    KeyRecord result;
+    unsigned char scratch16[16] = {}, scratchA[32] = {}, scratchB[32] = {};
+    if (!callGame([&] { routine<RequestFn>(kRequestRoutine)(&result, &record, 0, scratch16, scratchA, scratchB); })) {
+        switchOff("metaped: request faulted; switched off");
+        reason = "the game's loader faulted (switched off for this session)";
+        return false;
+    }
+    if (result.key == key.key && result.word == key.word) return true;
+    reason = "the game wouldn't load it";
+    return false;
+}
+
+bool applyItem(const Entity& ped, const ItemKey& key) {
+    if (!key.key || !game::entityExists(ped)) return false;
+    return game::readBool(game::call(PUT_PIECE_ON_PED, ped, key.key, key.word, uint32_t{1}));
+}
+
+bool removeItem(const Entity& ped, uint32_t item, std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    Look look;
+    if (!loaderAvailable(&reason) || !reachLook(ped, &look, reason)) return false;
+    const uint32_t id = look.lookId;
+    if (callGame([&] { routine<RemovePieceFn>(kRemovePieceRoutine)(id, item, 0); })) return true;
+    switchOff(util::formatPlain("metaped: remove item %08X faulted; switched off", item));
+    reason = "the game's piece removal faulted (switched off for this session)";
+    return false;
+}
+
+bool removeCategories(const Entity& ped, const std::vector<uint32_t>& categories, std::string* error) {
+    if (categories.empty()) return true;
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    Look look;
+    if (!reachLook(ped, &look, reason)) return false;
+    const CategoryList list{categories.data(), static_cast<uint32_t>(categories.size()), 0};
+    const uint64_t record = look.pedRecord;
+    if (callGame(
+            [&] { routine<RemoveCategoriesFn>(kRemoveCategoriesRoutine)(record, &list, 0, kRemoveCategoriesMode); }))
+        return true;
+    switchOff(util::formatPlain("metaped: removal faulted on %u categories; switched off", list.count));
+    reason = "the game's removal faulted (switched off for this session)";
+    return false;
+}
+
+StripPlan planStrip(const std::vector<uint32_t>& categories, bool evenWithoutBodyLayers) {
+    StripPlan plan;
+    plan.components = categories;
+    plan.hasBodyLayers = hasBodyLayers(categories);
+    plan.stripWithoutBody = !plan.hasBodyLayers && evenWithoutBodyLayers;
+    const bool clothingGoes = plan.hasBodyLayers || evenWithoutBodyLayers;
+    for (uint32_t hash : categories) {
+        if (isAccessoryCategory(hash))
+            addOnce(plan.toRemove, hash);
+        else if (isClothingCategory(hash))
+            addOnce(clothingGoes ? plan.toRemove : plan.clothingKept, hash);
+    }
+    return plan;
+}
+
+int removableCount(const std::vector<uint32_t>& categories) {
+    return static_cast<int>(planStrip(categories, true).toRemove.size());
+}
+
+StripPlan strip(const Entity& ped, bool evenWithoutBodyLayers) {
+    std::vector<uint32_t> now;
+    std::string reason;
+    if (!componentCategories(ped, &now, &reason)) {
+        StripPlan failed;
+        failed.reason = reason;
+        return failed;
+    }
+    StripPlan plan = planStrip(now, evenWithoutBodyLayers);
+    if (plan.toRemove.empty()) {
+        plan.done = true;
+        return plan;
+    }
+    if (!removeCategories(ped, plan.toRemove, &plan.reason)) return plan;
+    constexpr DWORD kLookWaits[] = {300, 700, 1500, 1500};
+    bool removedAgain = false;
+    for (int sample = 1; sample <= static_cast<int>(std::size(kLookWaits)); ++sample) {
+        scriptWait(kLookWaits[sample - 1]);
+        if (!game::entityExists(ped)) {
+            plan.reason = "the ped is gone";
+            return plan;
+        }
+        if (!componentCategories(ped, &now, &plan.reason)) return plan;
+        std::vector<uint32_t> back;
+        for (uint32_t hash : plan.toRemove)
+            if (holds(now, hash)) back.push_back(hash);
+        if (back.empty() || removedAgain || sample >= static_cast<int>(std::size(kLookWaits))) continue;
+        util::log("metaped: %zu categories back after %d samples, removing them again", back.size(), sample);
+        removeCategories(ped, back, nullptr);
+        removedAgain = true;
+    }
+    for (uint32_t hash : plan.toRemove) (holds(now, hash) ? plan.stayed : plan.removed).push_back(hash);
+    plan.bodyIntact = !plan.hasBodyLayers || hasBodyLayers(now);
+    if (plan.stripWithoutBody)
+        util::log("metaped: stripped without body layers listed; now %zu components: %s", now.size(),
+                  formatCategories(now).c_str());
+    plan.done = true;
+    return plan;
+}
+
+bool dress(const Entity& ped, const std::vector<uint32_t>& items, std::string* error) {
+    std::string own;
+    std::string& reason = reasonInto(error, own);
+    Look look;
+    if (!dressingAvailable(&reason) || !reachLook(ped, &look, reason)) return false;
+    std::vector<ItemPair> pairs;
+    for (uint32_t item : items) pairs.push_back(ItemPair{item, 0});
+    DressRecords& records = dressRing[nextDress++ % kDressRecords];
+    int step = 0;
+    const uint64_t pedRecord = look.pedRecord;
+    if (!callGame([&] { runDress(pedRecord, pairs, records, &step); })) {
+        switchOff(util::formatPlain("metaped: dress faulted at step %d; switched off", step));
+        reason =
+            std::string("the game's dressing faulted at ") + kDressSteps[step] + " (switched off for this session)";
+        return false;
+    }
+    if (step == kStarted) return true;
+    reason = kDressSteps[step];
+    return false;
+}
+
+}  // namespace metaped
