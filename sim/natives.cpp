@@ -57,6 +57,7 @@ void start() {
     registerTime();
     registerSpawn();
     registerMotion();
+    registerStory();
     args.reserve(32);
 }
 

@@ -91,6 +91,7 @@ void runOneFrame() {
     // Scripts registered during the frame start on the next one. Entries are only removed outside a
     // frame, so the first `count` stay where they are while the frame runs.
     script_tasks::beginFrame();
+    story::beginFrame();
     script_tasks::enterScripts();
     std::unique_lock<std::mutex> hold(lock);
     const size_t count = all.size();

@@ -20,6 +20,7 @@ void resetAll() {
     natives::reset();
     redirect::reset();
     script_tasks::reset();
+    story::reset();
     game_image::reset();
     game_window::reset();
     http::reset();

@@ -73,6 +73,10 @@ Body* find(Entity entity) {
 
 Entity player() { return playerPresent() && find(playerHandle) ? playerHandle : Entity{}; }
 
+void setPlayer(Entity ped) {
+    if (find(ped)) playerHandle = ped;
+}
+
 Entity add(int type, ModelKey model, const Vec3& position, float heading) {
     size_t index = 1;
     while (index < slots.size() && slots[index].used) ++index;
