@@ -114,7 +114,7 @@ Entity pedOfRecord(const Entity& record) {
 }
 bool loadingScreenUp() { return readBool(call(kLoadingScreen)); }
 bool switchUnderWay() { return readBool(call(kSwitchUnderWay)); }
-uint32_t gamePlayerCharacter() { return game::readU32(call(kPlayerCharacter)); }
+uint32_t gamePlayerCharacter() { return game::readU32(call(kPlayerCharacter, 0)); }
 bool pedDead(const Entity& ped) { return readBool(call(kDeadOrDying, ped, 1)); }
 bool pedVisible(const Entity& ped) { return readBool(call(kIsVisible, ped)); }
 void moveTo(const Entity& entity, const Vec3& at, float heading) {
