@@ -512,3 +512,10 @@ SIM_API int sim_entityFrozen(Entity entity);
 SIM_API int sim_entityCollision(Entity entity);
 // Peds handed back to the game.
 SIM_API uint64_t sim_handBackCount();
+// For n frames after it appears the character's brought-in ped is put back where it appeared.
+SIM_API void sim_setStoryDrift(uint32_t character, int frames);
+// Script cameras: how many exist, whether they are rendered; CREATE_CAMERA refused (answers -1), and
+// the game taking the view back (every camera inactive) n frames after one is made (-1 never).
+SIM_API int sim_scriptCameraCount();
+SIM_API int sim_renderingScriptCams();
+SIM_API void sim_setScriptCameras(int refused, int dropAfterFrames);

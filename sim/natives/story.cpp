@@ -2,7 +2,8 @@
 // handle), the ped the record has in the world, which comes some frames after it is brought in, the
 // character the game ties a ped to, the game's current player character, control of the player
 // moving to another ped some frames after it was given (by mode), loading screens and switches, and
-// the per-ped flags the story-character manager sets (freeze, collision) and reads (population type).
+// the per-ped flags the story-character manager sets (freeze, collision) and reads (population type),
+// and the script cameras that hold the view while a character is built afresh.
 #include <iterator>
 
 #include "internal.h"
@@ -44,6 +45,16 @@ constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
 constexpr uint64_t kHandBack = 0xE9D4698BB68E2D07ULL;
 constexpr uint64_t kMoveEntity = 0x53E25C7ADC65CCAEULL;
 constexpr uint64_t kOtherProtagonist = 0x11826210DD9800F0ULL;
+constexpr uint64_t kGameplayCameraFov = 0x311391AF095691A5ULL;
+constexpr uint64_t CREATE_CAMERA = 0x15B993B9A8320786ULL;
+constexpr uint64_t kSetCameraPosition = 0x611B6219061182BEULL;
+constexpr uint64_t kSetCameraRotation = 0xF52878E69C20597EULL;
+constexpr uint64_t kSetCameraFov = 0x77262BD6D89991A6ULL;
+constexpr uint64_t kCameraActive = 0x3AC92C60BBEA0759ULL;
+constexpr uint64_t kSetCameraActive = 0x9EC7FF3778D6A435ULL;
+constexpr uint64_t kDestroyCamera = 0x2802AEBAB1981F49ULL;
+constexpr uint64_t RENDER_SCRIPT_CAMS = 0x1B6BD1B0CCD7EE98ULL;
+constexpr float kGameplayFov = 50.0f;
 
 struct Character {
     uint32_t id = 0;
@@ -59,6 +70,19 @@ struct Character {
     int64_t appearsAt = kNever;
     bool spotSet = false;
     Vec3 spot;
+    // For this many frames after it appears the game keeps putting a brought-in ped back where it
+    // appeared, as a respawn that drifts off the spot it was moved to.
+    int driftFrames = 0;
+    int64_t driftUntil = kNever;
+    Vec3 appearedAt;
+};
+
+struct Camera {
+    uint32_t type = 0;
+    Vec3 position;
+    Vec3 rotation;
+    float fov = 0;
+    bool active = false;
 };
 
 Character characters[2];
@@ -71,6 +95,14 @@ uint64_t switchUntil = 0;
 bool ready = true;
 bool settles = true;
 uint64_t handBacks = 0;
+std::map<int32_t, Camera> cameras;
+int32_t nextCamera = 1;
+bool renderingScriptCams = false;
+// CREATE_CAMERA makes nothing (answers -1) while set.
+bool camerasRefused = false;
+// The game drops the script cameras' active flag once after this many frames (the view coming back).
+int cameraDropFrames = kNever;
+int64_t cameraDropAt = kNever;
 
 int64_t frameNow() { return static_cast<int64_t>(scripts::frameIndex()); }
 
@@ -233,6 +265,58 @@ void moveEntity(const uint64_t* args, int count, uint64_t*) {
 
 void otherProtagonist(const uint64_t*, int, uint64_t* result) { natives::answer32(result, 0); }
 
+void gameplayFov(const uint64_t*, int, uint64_t* result) { natives::answer32(result, natives::bitsOf(kGameplayFov)); }
+
+Camera* cameraAt(const uint64_t* args, int count) {
+    const auto found = cameras.find(static_cast<int32_t>(natives::u32At(args, count, 0)));
+    return found == cameras.end() ? nullptr : &found->second;
+}
+
+// Type hash, 0; the handle, -1 when none was made.
+void createCamera(const uint64_t* args, int count, uint64_t* result) {
+    if (camerasRefused) {
+        natives::answer32(result, static_cast<uint32_t>(-1));
+        return;
+    }
+    Camera camera;
+    camera.type = natives::u32At(args, count, 0);
+    cameras[nextCamera] = camera;
+    natives::answer32(result, static_cast<uint32_t>(nextCamera++));
+    if (cameraDropFrames != kNever) cameraDropAt = frameNow() + cameraDropFrames;
+}
+
+// Camera, position (two words), 0.
+void setCameraPosition(const uint64_t* args, int count, uint64_t*) {
+    if (Camera* camera = cameraAt(args, count)) camera->position = natives::vectorAt(args, count, 1);
+}
+
+// Camera, rotation (two words), order, 0.
+void setCameraRotation(const uint64_t* args, int count, uint64_t*) {
+    if (Camera* camera = cameraAt(args, count)) camera->rotation = natives::vectorAt(args, count, 1);
+}
+
+void setCameraFov(const uint64_t* args, int count, uint64_t*) {
+    if (Camera* camera = cameraAt(args, count)) camera->fov = natives::floatAt(args, count, 1);
+}
+
+void cameraActive(const uint64_t* args, int count, uint64_t* result) {
+    const Camera* camera = cameraAt(args, count);
+    natives::answer32(result, camera && camera->active ? 1 : 0);
+}
+
+void setCameraActive(const uint64_t* args, int count, uint64_t*) {
+    if (Camera* camera = cameraAt(args, count)) camera->active = natives::u32At(args, count, 1) != 0;
+}
+
+void destroyCamera(const uint64_t* args, int count, uint64_t*) {
+    cameras.erase(static_cast<int32_t>(natives::u32At(args, count, 0)));
+}
+
+// Render, ease, ease time, 1, 0, 0.
+void renderScriptCams(const uint64_t* args, int count, uint64_t*) {
+    renderingScriptCams = natives::u32At(args, count, 0) != 0;
+}
+
 void appear(Character& c) {
     c.appearsAt = kNever;
     const Entity player = world::player();
@@ -244,6 +328,20 @@ void appear(Character& c) {
     }
     c.ped = world::add(SIM_PED, c.spawnModel ? c.spawnModel : c.defaultModel, at, 0.0f);
     world::find(c.ped)->character = c.id;
+    c.appearedAt = at;
+    c.driftUntil = c.driftFrames ? frameNow() + c.driftFrames : kNever;
+}
+
+void drift(Character& c) {
+    if (c.driftUntil == kNever) return;
+    if (frameNow() >= c.driftUntil) {
+        c.driftUntil = kNever;
+        return;
+    }
+    if (world::Body* body = livePed(c)) {
+        world::leaveVehicle(c.ped);
+        body->position = c.appearedAt;
+    }
 }
 
 }  // namespace
@@ -258,8 +356,14 @@ void beginFrame() {
             if (body->character) currentCharacter = body->character;
         }
     }
-    for (Character& c : characters)
+    for (Character& c : characters) {
         if (c.appearsAt != kNever && frameNow() >= c.appearsAt) appear(c);
+        drift(c);
+    }
+    if (cameraDropAt != kNever && frameNow() >= cameraDropAt) {
+        cameraDropAt = kNever;
+        for (auto& [id, camera] : cameras) camera.active = false;
+    }
 }
 
 void reset() {
@@ -274,6 +378,12 @@ void reset() {
     loadingUntil = switchUntil = 0;
     ready = settles = true;
     handBacks = 0;
+    cameras.clear();
+    nextCamera = 1;
+    renderingScriptCams = false;
+    camerasRefused = false;
+    cameraDropFrames = kNever;
+    cameraDropAt = kNever;
 }
 
 }  // namespace story
@@ -305,6 +415,15 @@ void registerStory() {
     add(kHandBack, 1, handBack);
     add(kMoveEntity, 8, moveEntity);
     add(kOtherProtagonist, 0, otherProtagonist);
+    add(kGameplayCameraFov, 0, gameplayFov);
+    add(CREATE_CAMERA, 2, createCamera);
+    add(kSetCameraPosition, 4, setCameraPosition);
+    add(kSetCameraRotation, 5, setCameraRotation);
+    add(kSetCameraFov, 2, setCameraFov);
+    add(kCameraActive, 1, cameraActive);
+    add(kSetCameraActive, 2, setCameraActive);
+    add(kDestroyCamera, 2, destroyCamera);
+    add(RENDER_SCRIPT_CAMS, 6, renderScriptCams);
 }
 
 }  // namespace natives
@@ -396,3 +515,16 @@ SIM_API int sim_entityCollision(Entity entity) {
 }
 
 SIM_API uint64_t sim_handBackCount() { return handBacks; }
+
+SIM_API void sim_setStoryDrift(uint32_t character, int frames) {
+    if (Character* c = characterOf(character)) c->driftFrames = frames > 0 ? frames : 0;
+}
+
+SIM_API int sim_scriptCameraCount() { return static_cast<int>(cameras.size()); }
+
+SIM_API int sim_renderingScriptCams() { return renderingScriptCams ? 1 : 0; }
+
+SIM_API void sim_setScriptCameras(int refused, int dropAfterFrames) {
+    camerasRefused = refused != 0;
+    cameraDropFrames = dropAfterFrames < 0 ? kNever : dropAfterFrames;
+}

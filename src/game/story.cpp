@@ -1,5 +1,5 @@
 // Sections: state and natives; helpers; queries; changes; runtime state file; model change and Play
-// as NPC; restore; lead switch; per-frame watch.
+// as NPC; restore; lead switch; wardrobe rebuild; per-frame watch.
 #include "game/story.h"
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 
 #include "core/clock.h"
 #include "core/files.h"
+#include "core/globals.h"
+#include "core/hash.h"
 #include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/log.h"
@@ -53,6 +55,17 @@ constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
 constexpr uint64_t kVehiclePedIsIn = 0xE5D157829F6B52FEULL;
 constexpr uint64_t kMissionEntityMark = 0xF7D1A79123E63D77ULL;
 constexpr uint64_t kOtherProtagonist = 0x11826210DD9800F0ULL;
+constexpr uint64_t kGameplayCameraPosition = 0xF467A691A6ACDFDFULL;
+constexpr uint64_t kGameplayCameraRotation = 0xA7D6A859FDAD2D4AULL;
+constexpr uint64_t kGameplayCameraFov = 0x311391AF095691A5ULL;
+constexpr uint64_t CREATE_CAMERA = 0x15B993B9A8320786ULL;
+constexpr uint64_t kSetCameraPosition = 0x611B6219061182BEULL;
+constexpr uint64_t kSetCameraRotation = 0xF52878E69C20597EULL;
+constexpr uint64_t kSetCameraFov = 0x77262BD6D89991A6ULL;
+constexpr uint64_t kCameraActive = 0x3AC92C60BBEA0759ULL;
+constexpr uint64_t kSetCameraActive = 0x9EC7FF3778D6A435ULL;
+constexpr uint64_t kDestroyCamera = 0x2802AEBAB1981F49ULL;
+constexpr uint64_t RENDER_SCRIPT_CAMS = 0x1B6BD1B0CCD7EE98ULL;
 
 constexpr const char* kStateHeader =
     "# Quorvane runtime state (used to get you back to your story character after a hot reload or a restart)\n";
@@ -64,6 +77,7 @@ constexpr double kLearnEverySeconds = 2.0;
 constexpr double kCheckEverySeconds = 1.0;
 constexpr double kDeathRestoreSeconds = 2.5;
 constexpr float kParkDepth = 25.0f;
+constexpr float kOffSpotHold = 3.0f;
 constexpr float kBesideOldBody = 1.5f;
 constexpr float kSpawnRaise = 0.5f;
 constexpr int kModelWaitMs = 8000;
@@ -87,6 +101,8 @@ double nextLearn = 0;
 double nextCheck = 0;
 double nextPark = 0;
 double diedAt = 0;
+Entity standInPed;
+game::SpotHold held;
 
 // Raised for the whole run of an operation, lowered however it ends.
 struct Busy {
@@ -179,6 +195,8 @@ namespace game {
 
 // ---- queries ----
 RuntimeState runtimeState() { return state; }
+Entity standIn() { return standInPed; }
+SpotHold spotHold() { return held; }
 const std::vector<StoryModel>& learnedStoryModels() { return learned; }
 const std::vector<ModelKey>& becameModels() { return became; }
 
@@ -264,6 +282,7 @@ bool restoreNeeded() {
     loadRuntimeState();
     if (isAwayFromStoryCharacter() || storyStatus() == kStoryUndecided) return true;
     const Entity p = playerPed();
+    if (entityIsSet(standInPed) && sameEntity(p, standInPed)) return true;
     if (!entityExists(p) || loadingScreenUp() || !storyRecordAvailable() || leadOfPed(p) >= 0) return false;
     const ModelKey m = entityModel(p);
     if (std::find(became.begin(), became.end(), m) != became.end()) return true;
@@ -398,6 +417,8 @@ void forgetRuntimeState() {
     cachedFor = Entity{};
     nextLearn = nextCheck = nextPark = diedAt = 0;
     visibleUntil = 0;
+    standInPed = Entity{};
+    held = SpotHold{};
 }
 
 void loadRuntimeState() {
@@ -673,7 +694,13 @@ Entity storyPedFromRecord(uint32_t c) {
 
 bool restoreFromRecord(std::string* err) {
     const Entity p = playerPed();
+    const int status = storyStatus();
     const bool b0 = state.borrowed;
+    // Already that character: built afresh where they stand when their body is doubtful.
+    const auto inPlace = [&](uint32_t c) {
+        rebuildIfNotTheirs(c, status == kStoryUndecided || state.away);
+        return backOnStoryCharacter(c, "rebuilt in place");
+    };
     Spot spot;
     spot.vehicle = vehicleOf(p);
     spot.seat = seatOfPed(spot.vehicle, p);
@@ -683,10 +710,10 @@ bool restoreFromRecord(std::string* err) {
     util::log("restore: from %llX:%llX (model 0x%016llX, story character 0x%08X, player character 0x%08X), %zu to try",
               w0(p), w1(p), key(entityModel(p)), pedStoryCharacter(p), gamePlayerCharacter(), candidates.size());
     for (uint32_t c : candidates) {
-        if (entityExists(p) && pedStoryCharacter(p) == c) return backOnStoryCharacter(c, "rebuilt in place");
+        if (entityExists(p) && pedStoryCharacter(p) == c) return inPlace(c);
         const Entity s = storyPedFromRecord(c);
         if (!entityExists(s)) continue;
-        if (sameEntity(s, playerPed())) return backOnStoryCharacter(c, "rebuilt in place");
+        if (sameEntity(s, playerPed())) return inPlace(c);
         showPed(s);
         call(kClearTasks, s, 0, 0);
         moveTo(s, spot.position, spot.heading);
@@ -706,6 +733,7 @@ bool restoreFromRecord(std::string* err) {
             placePed(s, spot.position, spot.heading, spot.vehicle, spot.seat);
         else
             moveTo(s, entityPosition(s), spot.heading);
+        rebuildIfNotTheirs(c, false);
         if (c != candidates.front())
             util::notify("Your own story character wouldn't come back, so you're %s", leadName(c).c_str());
         return backOnStoryCharacter(c, "from the game's record");
@@ -713,6 +741,22 @@ bool restoreFromRecord(std::string* err) {
     setReason(err, i18n::translate(
                        "the game wouldn't hand out Jason or Lucia right now: try again outside a mission or loading screen"));
     return false;
+}
+
+void rebuildIfNotTheirs(uint32_t c, bool whenUnknown) {
+    if (!c) return;
+    const ModelKey m = entityModel(playerPed());
+    const int r = modelIsTheirs(c, m);
+    if (r == 1 || (r == -1 && !whenUnknown)) return;
+    util::log("restore: 0x%08X is in %s body (0x%016llX): rebuilding them from their record", c,
+              r == -1 ? "a body not checked yet" : "a body that isn't theirs", key(m));
+    if (!wardrobeRebuild(c)) {
+        util::log("restore: rebuilding 0x%08X failed", c);
+        return;
+    }
+    const ModelKey now = entityModel(playerPed());
+    if (now != m) rememberBecameModel(m);
+    util::log("restore: rebuilt 0x%08X: body 0x%016llX%s", c, key(now), modelIsTheirs(c, now) == 0 ? " (still not theirs)" : "");
 }
 
 bool restoreOriginalCharacter(std::string* err) {
@@ -730,6 +774,7 @@ bool restoreOriginalCharacter(std::string* err) {
     const Entity s = state.hiddenStoryPed;
     if (entityIsSet(s) && sameEntity(p, s)) {
         hidePed(s, false);
+        rebuildIfNotTheirs(state.originalCharacter, false);
         return backOnStoryCharacter(state.originalCharacter, "already in it");
     }
     const uint32_t tied = entityExists(s) ? pedStoryCharacter(s) : 0;
@@ -746,6 +791,7 @@ bool restoreOriginalCharacter(std::string* err) {
                 placePed(s, spot.position, spot.heading, spot.vehicle, spot.seat);
             makeVisible(s);
             const uint32_t c = state.originalCharacter ? state.originalCharacter : pedStoryCharacter(s);
+            rebuildIfNotTheirs(c, true);
             return backOnStoryCharacter(c, "the ped kept hidden");
         }
         util::log("restore: the game didn't switch to your story ped %llX:%llX right now", w0(s), w1(s));
@@ -856,6 +902,256 @@ bool switchLead(bool toJason, std::string* err) {
     return refuseLead(name, err, util::format("the game didn't switch to %s", leadName(w).c_str()));
 }
 
+// ---- wardrobe rebuild ----
+namespace {
+
+constexpr int kStandInRetryMs = 500;
+constexpr int kRespawnLooks = 120;
+constexpr int kRebringEvery = 40;
+constexpr int kSettleChecks = 30;
+constexpr int kInPlaceInARow = 3;
+constexpr float kOffSpot = 3.0f;
+constexpr double kSpotHoldSeconds = 3.0;
+constexpr uint32_t kRotationOrder = 2;
+constexpr float kLeastFov = 1.0f;
+
+// The type the freecam's setting names, else the default scripted camera.
+uint32_t cameraType() {
+    util::Settings file;
+    file.load(settings::iniPath());
+    const uint32_t type = static_cast<uint32_t>(std::strtoul(file.get("freecam_cam_hash", "0").c_str(), nullptr, 0));
+    return type ? type : util::joaat("DEFAULT_SCRIPTED_CAMERA");
+}
+
+void renderScriptCameras(bool on) { call(RENDER_SCRIPT_CAMS, on, 0, 0, 1, 0, 0); }
+
+struct Rebuild {
+    uint32_t c = 0;
+    Entity record;
+    Entity old;
+    bool playing = false;
+    Vec3 spot;
+    float heading = 0;
+    Entity vehicle;
+    int seat = kNoSeat;
+    game::ViewHold hold;
+};
+
+// The player is left in the stand-in, visible on the old spot, away with the character recorded, so
+// that Restore Original Character brings them back through the records.
+void standInNotice(const Rebuild& r, const char* what) {
+    game::hidePed(standInPed, false);
+    game::placePed(standInPed, r.spot, r.heading, r.vehicle, r.seat);
+    state.originalCharacter = r.c;
+    state.away = true;
+    game::saveRuntimeState();
+    util::log("wardrobe rebuild: %s: you're in a stand-in of 0x%08X; Restore Original Character brings them back", what, r.c);
+    util::notify("The game didn't hand the character back: press Model Changer > Restore Original Character");
+}
+
+bool inPlace(const Entity& n, const Rebuild& r) {
+    if (r.seat >= kDriverSeat && game::entityExists(r.vehicle)) return game::sameEntity(vehicleOf(n), r.vehicle);
+    return game::distance(game::entityPosition(n), r.spot) < kOffSpot;
+}
+
+// Control to a hidden stand-in of the same model, so the character can leave the world.
+bool moveIntoStandIn(Rebuild& r, ModelKey m) {
+    if (!game::requestModel(m, kModelWaitMs)) util::log("wardrobe rebuild: model didn't report loaded");
+    Vec3 raised = r.spot;
+    raised.z += kSpawnRaise;
+    raised.w = 0;
+    Entity stand;
+    const bool created = game::createPedQuietly(m, raised, r.heading, &stand);
+    game::releaseModel(m);
+    if (!created || !game::entityExists(stand)) {
+        util::log("wardrobe rebuild: the stand-in of 0x%016llX wasn't made: nothing changed", key(m));
+        return false;
+    }
+    call(kMissionEntityMark, stand, 1, 1);
+    game::hidePed(stand, true);
+    if (!game::takeControl(stand, 1)) {
+        scriptWait(kStandInRetryMs);
+        if (!game::sameEntity(game::playerPed(), stand)) {
+            util::log("wardrobe rebuild: control didn't go to the stand-in: nothing changed");
+            game::deleteEntity(stand);
+            return false;
+        }
+    }
+    standInPed = stand;
+    return true;
+}
+
+void forgetStandIn() {
+    Entity stand = standInPed;
+    game::deleteEntity(stand);
+    standInPed = Entity{};
+}
+
+// The new body on the player's spot, in control, settled or held there by the per-frame watch.
+bool takeNewBody(Rebuild& r, const Entity& n, int32_t h0) {
+    const float d = game::distance(game::entityPosition(n), r.spot);
+    const bool distant = d > kOffSpot;
+    if (distant) {
+        game::hidePed(n, true);
+        moveTo(n, r.spot, r.heading);
+    }
+    game::retakeView(r.hold, "before the takeover");
+    if (!game::takeControl(n, 1)) {
+        if (distant) game::hidePed(n, false);
+        game::makeVisible(n);
+        util::log("wardrobe rebuild: control didn't return to 0x%08X", r.c);
+        standInNotice(r, "control didn't go to the new character");
+        return false;
+    }
+    game::retakeView(r.hold, "at the takeover");
+    game::placePed(n, r.spot, r.heading, r.vehicle, r.seat);
+    int inARow = 0;
+    for (int check = 0; check < kSettleChecks && inARow < kInPlaceInARow; ++check) {
+        scriptWait(kStepMs);
+        game::retakeView(r.hold, "while they were moved back");
+        if (inPlace(n, r)) {
+            ++inARow;
+        } else {
+            inARow = 0;
+            game::placePed(n, r.spot, r.heading, r.vehicle, r.seat);
+        }
+    }
+    const bool settled = inARow >= kInPlaceInARow;
+    if (distant) game::hidePed(n, false);
+    game::makeVisible(n);
+    util::log("wardrobe rebuild: the game spawned 0x%08X %.0f m from you; %s", r.c, d,
+              settled ? "back on your spot" : "NOT back on your spot (moved again later by the check)");
+    if (!settled) held = game::SpotHold{n, r.spot, r.heading, now() + kSpotHoldSeconds};
+    if (h0 > 0) call(kSetHealth, n, std::max(h0, engine::entityMaxHealth(n)), 0, 0, 0, 0);
+    forgetStandIn();
+    openVisibilityWindow();
+    return true;
+}
+
+bool rebuildBody(Rebuild& r) {
+    const Entity p = game::playerPed();
+    const bool oldExists = game::entityExists(r.old);
+    const bool oldHidden = game::isAwayFromStoryCharacter() && oldExists && game::sameEntity(r.old, state.hiddenStoryPed);
+    r.spot = game::entityPosition(r.playing || !oldExists ? p : r.old);
+    int32_t h0 = 0;
+    ModelKey m = 0;
+    if (r.playing) {
+        r.heading = game::entityHeading(p);
+        r.vehicle = vehicleOf(p);
+        r.seat = game::seatOfPed(r.vehicle, p);
+        if (pedDead(p)) {
+            util::log("wardrobe rebuild: 0x%08X is dead: not built afresh now", r.c);
+            return false;
+        }
+        h0 = engine::entityHealth(p);
+        m = game::entityModel(p);
+    } else {
+        r.heading = game::entityHeading(oldExists ? r.old : p);
+    }
+    if (r.playing) {
+        r.hold = game::holdView();
+        if (!moveIntoStandIn(r, m)) return false;
+    }
+    call(kTakeOut, r.record);
+    for (int look = 0; look < kDespawnLooks && game::entityExists(pedOfRecord(r.record)); ++look) scriptWait(kStepMs);
+    if (game::entityExists(pedOfRecord(r.record))) {
+        util::log("wardrobe rebuild: despawn didn't drop 0x%08X", r.c);
+        if (!r.playing) return false;
+        if (game::entityExists(r.old) && game::takeControl(r.old, 1))
+            forgetStandIn();
+        else
+            standInNotice(r, "the old character couldn't be taken back");
+        return false;
+    }
+    call(kBringIn, r.record);
+    Entity n;
+    for (int look = 1; look <= kRespawnLooks && !game::entityExists(n); ++look) {
+        n = pedOfRecord(r.record);
+        if (game::entityExists(n)) break;
+        scriptWait(kStepMs);
+        if (look % kRebringEvery == 0) call(kBringIn, r.record);
+    }
+    if (!game::entityExists(n)) {
+        util::log("wardrobe rebuild: story character 0x%08X did not respawn", r.c);
+        if (r.playing && game::entityIsSet(standInPed)) standInNotice(r, "the character didn't come back");
+        return false;
+    }
+    if (r.playing) {
+        if (!takeNewBody(r, n, h0)) return false;
+    } else if (oldHidden) {
+        state.hiddenStoryPed = n;
+        game::saveRuntimeState();
+        game::hidePed(n, true);
+    } else if (oldExists) {
+        game::makeVisible(n);
+        moveTo(n, r.spot, r.heading);
+    } else {
+        game::makeVisible(n);
+    }
+    for (int look = 0; look < kSettleLooks && !readBool(call(kSettleTest, n)); ++look) scriptWait(kStepMs);
+    return true;
+}
+
+}  // namespace
+
+ViewHold holdView() {
+    ViewHold hold;
+    if (!hasNative(CREATE_CAMERA)) {
+        util::log("view hold: no CREATE_CAMERA in this build: the view follows the rebuild");
+        return hold;
+    }
+    const uint32_t type = cameraType();
+    hold.position = readVec3(call(kGameplayCameraPosition));
+    const Vec3 rotation = readVec3(call(kGameplayCameraRotation, kRotationOrder));
+    const float fov = readFloat(call(kGameplayCameraFov));
+    const int32_t camera = readI32(call(CREATE_CAMERA, type, 0));
+    if (camera < 0) {
+        util::log("view hold: camera type 0x%08X wasn't made", type);
+        return hold;
+    }
+    hold.camera = camera;
+    call(kSetCameraPosition, camera, hold.position, 0);
+    call(kSetCameraRotation, camera, rotation, kRotationOrder, 0);
+    if (fov > kLeastFov) call(kSetCameraFov, camera, fov);
+    call(kSetCameraActive, camera, true);
+    renderScriptCameras(true);
+    util::log("view hold: camera 0x%08X (handle %d) holds the view at %.1f %.1f %.1f", type, camera, hold.position.x,
+              hold.position.y, hold.position.z);
+    return hold;
+}
+
+void retakeView(ViewHold& hold, const char* when) {
+    if (hold.camera < 0) return;
+    const bool wasActive = readBool(call(kCameraActive, hold.camera));
+    call(kSetCameraActive, hold.camera, true);
+    renderScriptCameras(true);
+    if (!wasActive) util::log("view hold: the game's camera came back %s: the held view taken again", when);
+}
+
+void releaseView(ViewHold& hold) {
+    if (hold.camera >= 0) {
+        renderScriptCameras(false);
+        call(kSetCameraActive, hold.camera, false);
+        call(kDestroyCamera, hold.camera, 0);
+    }
+    hold = ViewHold{};
+}
+
+bool wardrobeRebuild(uint32_t c) {
+    if (!c) return false;
+    Busy busy;
+    loadRuntimeState();
+    Rebuild r;
+    r.c = c;
+    r.record = createdRecordFor(c);
+    if (!entityIsSet(r.record) || !readBool(call(kRecordValid, r.record))) return false;
+    r.old = pedOfRecord(r.record);
+    r.playing = entityExists(r.old) && sameEntity(r.old, playerPed());
+    const bool rebuilt = rebuildBody(r);
+    releaseView(r.hold);
+    return rebuilt;
+}
+
 // ---- per-frame watch ----
 namespace {
 
@@ -871,6 +1167,14 @@ void transformTick(double t) {
     loadRuntimeState();
     const Entity p = playerPed();
     if (busyCount > 0 || !entityIsSet(p)) return;
+    if (entityIsSet(held.ped)) {
+        if (t > held.deadline || !sameEntity(p, held.ped) || entityExists(vehicleOf(p))) {
+            held = SpotHold{};
+        } else if (distance(entityPosition(p), held.position) > kOffSpotHold) {
+            util::log("wardrobe rebuild: the game moved you off your spot again: put back");
+            moveTo(p, held.position, held.heading);
+        }
+    }
     if (!state.away) {
         diedAt = 0;
         if (t < nextLearn) return;

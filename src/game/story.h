@@ -6,7 +6,8 @@
 //
 // Owns the runtime state (the hidden story ped, the character left, borrowed, away), the learned
 // story models (at most 6 per character), the became models (at most 24), the busy count, the
-// visibility window and the status cache; the state lives in state.ini so that a hot
+// visibility window, the stand-in of an unfinished wardrobe rebuild, the spot hold and the
+// status cache; the state lives in state.ini so that a hot
 // reload or a restart can still bring the player back.
 // Uses the natives layer and entity helpers, creation and deletion (game/spawning.h), the settings
 // store for state.ini, the log and notifications, translation and the worker's job queue.
@@ -36,6 +37,20 @@ enum StoryStatus : int {
 struct StoryModel {
     uint32_t character = 0;
     ModelKey model = 0;
+};
+
+// The spot on which the per-frame watch keeps the player for a while after a wardrobe rebuild.
+struct SpotHold {
+    Entity ped;
+    Vec3 position;
+    float heading = 0;
+    double deadline = 0;
+};
+
+// The script camera that holds the view still while a character is built afresh.
+struct ViewHold {
+    int32_t camera = -1;  // -1: none was made
+    Vec3 position;
 };
 
 struct RuntimeState {
@@ -111,8 +126,22 @@ bool restoreFromRecord(std::string* err);
 std::vector<uint32_t> restoreCandidates(const Entity& playerPed);
 // A living ped of the character from its record, brought into the world when needed; null when none.
 Entity storyPedFromRecord(uint32_t character);
+// Has the game build the character afresh when the player's body is not theirs (when it is not
+// known to be theirs too, with whenUnknown).
+void rebuildIfNotTheirs(uint32_t character, bool whenUnknown);
+// The character built afresh from its record, through a hidden stand-in when the player plays them;
+// false for 0 and on every failure.
+bool wardrobeRebuild(uint32_t character);
+ViewHold holdView();
+// Makes the held view's camera active again when the game took the view back.
+void retakeView(ViewHold& hold, const char* when);
+void releaseView(ViewHold& hold);
 // The player swapped to Jason or Lucia; on failure *err (when given) gets a translated reason.
 bool switchLead(bool toJason, std::string* err);
+
+// The stand-in of a wardrobe rebuild that did not finish, null when none.
+Entity standIn();
+SpotHold spotHold();
 
 // ---- per-frame ----
 // The UI script's watch: learning models, the game handing the story ped back, a vanished hidden
