@@ -519,3 +519,5 @@ SIM_API void sim_setStoryDrift(uint32_t character, int frames);
 SIM_API int sim_scriptCameraCount();
 SIM_API int sim_renderingScriptCams();
 SIM_API void sim_setScriptCameras(int refused, int dropAfterFrames);
+// Every live entity (the player's too) into out, at most max; answers how many there are.
+SIM_API int sim_liveEntities(Entity* out, int max);

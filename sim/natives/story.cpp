@@ -528,3 +528,10 @@ SIM_API void sim_setScriptCameras(int refused, int dropAfterFrames) {
     camerasRefused = refused != 0;
     cameraDropFrames = dropAfterFrames < 0 ? kNever : dropAfterFrames;
 }
+
+SIM_API int sim_liveEntities(Entity* out, int max) {
+    const std::vector<Entity> live = world::liveEntities();
+    const int n = static_cast<int>(live.size());
+    for (int i = 0; i < n && i < max && out; ++i) out[i] = live[static_cast<size_t>(i)];
+    return n;
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ using game_support::addPed;
 using game_support::addVehicle;
 using game_support::runInWorker;
 
+constexpr ModelKey kJasonModel = 0x00E5E5E5E5E5E5E5ULL;
 constexpr ModelKey kLuciaModel = 0x00000000D0D0D0D0ULL;
 constexpr ModelKey kNewModel = 0x00C3C3C3C3C3C3C3ULL;
 constexpr ModelKey kOtherModel = 0x00D4D4D4D4D4D4D4ULL;
@@ -77,28 +79,32 @@ void expectPlayable() {
 // The player is Jason in his own ped (the reset's player ped), with both records listed and valid,
 // Lucia not in the world, control moving two frames after it is given and no state.ini.
 struct StoryTest : game_support::TaskPathTest {
-    static inline Entity home;
-    ModelKey homeModel = 0;
+    static inline Entity original;
+    Entity home;
+    ModelKey homeModel = kJasonModel;
+    std::vector<Entity> before;
     int from = 0;
+
+    static std::vector<Entity> live() {
+        std::vector<Entity> all(4096);
+        all.resize(static_cast<size_t>(sim_liveEntities(all.data(), static_cast<int>(all.size()))));
+        return all;
+    }
 
     void SetUp() override {
         TaskPathTest::SetUp();
-        if (!game::entityIsSet(home)) home = sim_playerPed();
-        sim_givePlayerPed(home);
-        sim_setPedDead(home, 0);
-        sim_setEntityVisible(home, 1);
-        sim_setEntityHealth(home, 200);
+        if (!game::entityIsSet(original)) original = sim_playerPed();
+        before = live();
         const Vec3 start{100, 100, 30, 0};
-        sim_setEntityPosition(home, &start);
-        homeModel = sim_entityModel(home);
+        home = sim_addEntity(SIM_PED, kJasonModel, &start, 0);
+        sim_givePlayerPed(home);
         for (uint32_t c : {kJason, kLucia}) {
             sim_setStoryRecord(c, 1, 1, 1, 0);
             sim_setStoryBringIn(c, 2, nullptr, 1);
-            if (const Entity ped = sim_storyPed(c); game::entityIsSet(ped) && !(ped == home)) sim_removeEntity(ped);
         }
         sim_setStoryPed(kJason, home);
         sim_setStoryPed(kLucia, Entity{});
-        sim_setStoryModels(kJason, homeModel, 0);
+        sim_setStoryModels(kJason, kJasonModel, 0);
         sim_setStoryModels(kLucia, kLuciaModel, 0);
         sim_setControlFrames(0, 2);
         sim_setControlFrames(1, 2);
@@ -106,6 +112,7 @@ struct StoryTest : game_support::TaskPathTest {
         sim_setReadyChecks(1, 1);
         sim_setLoadingScreen(0);
         sim_setCharacterSwitch(0);
+        sim_addModel(kJasonModel, SIM_PED, 0, 2);
         sim_addModel(kNewModel, SIM_PED, 0, 2);
         sim_addModel(kOtherModel, SIM_PED, 0, 2);
         DeleteFileW(statePath().c_str());
@@ -114,8 +121,17 @@ struct StoryTest : game_support::TaskPathTest {
         from = sim_logCount();
     }
 
+    // The world as the other tests know it: the reset's player in control and nothing of this test left.
     void TearDown() override {
         sim_setFrameStep(1.0 / 60);
+        sim_givePlayerPed(original);
+        for (const Entity& e : live())
+            if (std::find(before.begin(), before.end(), e) == before.end()) sim_removeEntity(e);
+        sim_setStoryPed(kJason, Entity{});
+        sim_setStoryPed(kLucia, Entity{});
+        for (ModelKey m : {kJasonModel, kNewModel, kOtherModel}) sim_removeModel(m);
+        DeleteFileW(statePath().c_str());
+        game::forgetRuntimeState();
         TaskPathTest::TearDown();
     }
 
@@ -473,7 +489,6 @@ TEST_F(StoryTest, TheHiddenPedGoneRestoreTakesTheRecordAndTheSeat) {
     EXPECT_FALSE(game::runtimeState().away);
     sim_setPedInVehicle(now, Entity{}, 0);
     sim_removeEntity(car);
-    home = now;
 }
 
 TEST_F(StoryTest, RestoreFallsBackToTheOtherLeadAndSaysSo) {
@@ -489,9 +504,6 @@ TEST_F(StoryTest, RestoreFallsBackToTheOtherLeadAndSaysSo) {
     expectPlayable();
     EXPECT_TRUE(logged("restore: the game won't bring 0x072B3FF4 into the world", from));
     EXPECT_TRUE(notified("Your own story character wouldn't come back, so you're Lucia"));
-    home = addPed({100, 100, 30, 0});
-    sim_setStoryPed(kJason, home);
-    sim_setEntityVisible(home, 1);
 }
 
 TEST_F(StoryTest, ADownedRecordIsRevivedFirst) {
@@ -503,7 +515,6 @@ TEST_F(StoryTest, ADownedRecordIsRevivedFirst) {
     EXPECT_TRUE(logged("restore: 0x072B3FF4 is down: reviving", from));
     EXPECT_FALSE(sim_storyRecordDown(kJason));
     EXPECT_TRUE(sim_playerPed() == sim_storyPed(kJason));
-    home = sim_playerPed();
 }
 
 TEST_F(StoryTest, NoCandidateLeavesThePlayerInTheirBodyToldWhy) {
@@ -525,7 +536,6 @@ TEST_F(StoryTest, NoCandidateLeavesThePlayerInTheirBodyToldWhy) {
     EXPECT_NE(readState().find("away=1"), std::string::npos);
     sim_setStoryBringIn(kJason, 2, nullptr, 1);
     ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); })) << "the next try works";
-    home = sim_playerPed();
 }
 
 TEST_F(StoryTest, TheHiddenPedRefusingControlIsHiddenAgain) {
@@ -674,7 +684,6 @@ TEST_F(StoryTest, AVanishedHiddenPedIsDroppedWithinASecond) {
     EXPECT_FALSE(game::entityIsSet(game::runtimeState().hiddenStoryPed));
     EXPECT_TRUE(game::runtimeState().away);
     ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
-    home = sim_playerPed();
 }
 
 TEST_F(StoryTest, TheHiddenPedIsParkedBelowAndTheLearningRuns) {
@@ -703,6 +712,158 @@ TEST_F(StoryTest, DeathOfThePlayedBodyQueuesTheRestore) {
     EXPECT_TRUE(sim_playerPed() == home);
     expectPlayable();
     EXPECT_TRUE(notified("Your ped died: back to your story character"));
+}
+
+// ---- wardrobe rebuild ----
+struct RebuildTest : StoryTest {
+    void SetUp() override {
+        StoryTest::SetUp();
+        sim_setScriptCameras(0, -1);
+        sim_setStoryDrift(kJason, 0);
+    }
+    void TearDown() override {
+        sim_setScriptCameras(0, -1);
+        sim_setStoryDrift(kJason, 0);
+        StoryTest::TearDown();
+    }
+};
+
+TEST_F(RebuildTest, TheHiddenCharacterNeedsNoStandIn) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    const Entity body = sim_playerPed();
+    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    const Entity fresh = sim_storyPed(kJason);
+    EXPECT_FALSE(fresh == home);
+    EXPECT_TRUE(game::runtimeState().hiddenStoryPed == fresh);
+    EXPECT_FALSE(sim_entityVisible(fresh));
+    EXPECT_TRUE(sim_playerPed() == body);
+    EXPECT_EQ(sim_scriptCameraCount(), 0);
+    EXPECT_EQ(sim_findLog("view hold:", from), -1);
+    EXPECT_NE(readState().find("original_ped=" + handleText(fresh)), std::string::npos);
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+}
+
+TEST_F(RebuildTest, AFarRespawnIsHiddenMovedBackAndShown) {
+    const Vec3 away{140, 100, 30, 0};
+    sim_setStoryBringIn(kJason, 2, &away, 1);
+    sim_setEntityHealth(home, 320);
+    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    const Entity fresh = sim_playerPed();
+    EXPECT_TRUE(fresh == sim_storyPed(kJason));
+    EXPECT_FALSE(fresh == home);
+    expectPlayable();
+    Vec3 at;
+    sim_entityPosition(fresh, &at);
+    EXPECT_NEAR(game::distance(at, Vec3{100, 100, 30, 0}), 0.0f, 0.01f);
+    EXPECT_EQ(sim_entityHealth(fresh), 320);
+    EXPECT_TRUE(logged("wardrobe rebuild: the game spawned 0x072B3FF4 40 m from you; back on your spot", from));
+    EXPECT_TRUE(logged("view hold: camera 0x", from));
+    EXPECT_EQ(sim_scriptCameraCount(), 0) << "the held view is released";
+    EXPECT_FALSE(sim_renderingScriptCams());
+    EXPECT_FALSE(game::entityIsSet(game::standIn()));
+    EXPECT_FALSE(game::creationIsQuiet());
+}
+
+TEST_F(RebuildTest, TheViewIsTakenAgainWhenTheGameDropsIt) {
+    sim_setScriptCameras(0, 3);
+    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    EXPECT_TRUE(logged("view hold: the game's camera came back", from));
+    sim_setScriptCameras(1, -1);
+    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    EXPECT_TRUE(logged("wasn't made", from));
+}
+
+TEST_F(RebuildTest, ADriftingRespawnIsHeldOnTheSpot) {
+    const Vec3 away{140, 100, 30, 0};
+    sim_setStoryBringIn(kJason, 2, &away, 1);
+    sim_setStoryDrift(kJason, 150);
+    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    EXPECT_TRUE(logged("NOT back on your spot (moved again later by the check)", from));
+    const Entity fresh = sim_playerPed();
+    EXPECT_TRUE(game::spotHold().ped == fresh);
+    expectPlayable();
+    tickFrames(60);
+    EXPECT_TRUE(logged("wardrobe rebuild: the game moved you off your spot again: put back", from));
+    Vec3 at;
+    sim_entityPosition(fresh, &at);
+    EXPECT_LT(game::distance(at, Vec3{100, 100, 30, 0}), 3.0f);
+    tickFrames(200);
+    EXPECT_FALSE(game::entityIsSet(game::spotHold().ped)) << "held for 3 s";
+}
+
+TEST_F(RebuildTest, ADeadPlayerIsNotRebuilt) {
+    sim_setPedDead(home, 1);
+    EXPECT_FALSE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    EXPECT_TRUE(logged("wardrobe rebuild: 0x072B3FF4 is dead: not built afresh now", from));
+    EXPECT_TRUE(sim_playerPed() == home);
+    EXPECT_FALSE(game::wardrobeRebuild(0));
+}
+
+TEST_F(RebuildTest, FailuresLeaveThePlayerInAVisiblePed) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* line;
+        bool inStandIn;
+    };
+    const std::vector<Case> cases = {
+        {"the stand-in takes no control", [] { sim_setControlFrames(1, -1); },
+         "wardrobe rebuild: control didn't go to the stand-in: nothing changed", false},
+        {"the despawn keeps Jason", [] { sim_setStoryBringIn(kJason, 2, nullptr, 0); },
+         "wardrobe rebuild: despawn didn't drop 0x072B3FF4", false},
+        {"Jason never comes back", [] { sim_setStoryBringIn(kJason, -1, nullptr, 1); },
+         "wardrobe rebuild: the character didn't come back: you're in a stand-in of 0x072B3FF4", true},
+    };
+    for (const Case& c : cases) {
+        sim_givePlayerPed(home);
+        sim_setControlFrames(1, 2);
+        sim_setStoryBringIn(kJason, 2, nullptr, 1);
+        game::forgetRuntimeState();
+        const int before = sim_logCount();
+        c.arrange();
+        EXPECT_FALSE(inWorker([] { return game::wardrobeRebuild(kJason); })) << c.what;
+        EXPECT_TRUE(logged(c.line, before)) << c.what;
+        expectPlayable();
+        EXPECT_FALSE(game::creationIsQuiet()) << c.what;
+        EXPECT_EQ(sim_scriptCameraCount(), 0) << c.what;
+        if (!c.inStandIn) {
+            EXPECT_TRUE(sim_playerPed() == home) << c.what;
+            EXPECT_FALSE(game::entityIsSet(game::standIn())) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(sim_playerPed() == game::standIn()) << c.what;
+        EXPECT_TRUE(game::runtimeState().away) << c.what;
+        EXPECT_EQ(game::runtimeState().originalCharacter, kJason) << c.what;
+        EXPECT_TRUE(game::restoreNeeded()) << c.what;
+        EXPECT_TRUE(notified("The game didn't hand the character back: press Model Changer > Restore Original Character"));
+        sim_setStoryBringIn(kJason, 2, nullptr, 1);
+        std::string err;
+        ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+        expectPlayable();
+    }
+    sim_setControlFrames(1, 2);
+}
+
+TEST_F(RebuildTest, RestoreRebuildsACharacterInABodyNotTheirs) {
+    // Jason himself, in a model the player once became: built afresh from his record.
+    game::rememberBecameModel(kOtherModel);
+    const Entity odd = addPed({100, 100, 30, 0});
+    sim_removeEntity(home);
+    sim_setStoryPed(kJason, Entity{});
+    sim_givePlayerPed(odd);
+    sim_setPedCharacter(odd, kJason);
+    sim_setStoryPed(kJason, odd);
+    writeState("away=1\noriginal_char=072B3FF4\nbecame_models=" + std::string("00D4D4D4D4D4D4D4") + "\n");
+    game::forgetRuntimeState();
+    ASSERT_EQ(sim_entityModel(odd), 0x1001u);
+    std::string err;
+    ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+    EXPECT_TRUE(logged("restore: 0x072B3FF4 is in a body not checked yet body (0x0000000000001001): rebuilding them", from));
+    EXPECT_EQ(sim_entityModel(sim_playerPed()), homeModel);
+    expectPlayable();
+    const std::vector<ModelKey>& became = game::becameModels();
+    EXPECT_NE(std::find(became.begin(), became.end(), 0x1001u), became.end());
+    EXPECT_TRUE(logged("(rebuilt in place)", from));
 }
 
 }  // namespace
