@@ -3,9 +3,7 @@
 #include "game/story.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <iterator>
 
 #include "core/clock.h"
 #include "core/files.h"
@@ -77,7 +75,8 @@ constexpr double kLearnEverySeconds = 2.0;
 constexpr double kCheckEverySeconds = 1.0;
 constexpr double kDeathRestoreSeconds = 2.5;
 constexpr float kParkDepth = 25.0f;
-constexpr float kOffSpotHold = 3.0f;
+// Further than this from the spot a rebuilt body is off it.
+constexpr float kOffSpot = 3.0f;
 constexpr float kBesideOldBody = 1.5f;
 constexpr float kSpawnRaise = 0.5f;
 constexpr int kModelWaitMs = 8000;
@@ -139,6 +138,16 @@ void moveTo(const Entity& entity, const Vec3& at, float heading) {
 }
 Entity vehicleOf(const Entity& ped) { return readEntity(call(kVehiclePedIsIn, ped, 0)); }
 bool alive(const Entity& ped) { return game::entityExists(ped) && !pedDead(ped); }
+// Where a new body is made: half a metre above the spot, so it doesn't start in the ground.
+Vec3 creationSpot(Vec3 spot) {
+    spot.z += kSpawnRaise;
+    spot.w = 0;
+    return spot;
+}
+// A new body starts with the larger of the old body's health and its own maximum.
+void carryHealth(const Entity& body, int32_t oldHealth) {
+    if (oldHealth > 0) call(kSetHealth, body, std::max(oldHealth, engine::entityMaxHealth(body)), 0, 0, 0, 0);
+}
 std::wstring statePath() { return util::dataDir() + L"state.ini"; }
 double now() { return util::nowSeconds(); }
 void openVisibilityWindow() { visibleUntil = now() + kVisibleSeconds; }
@@ -546,11 +555,8 @@ bool changeModel(ModelKey model) {
     const bool b0 = state.borrowed;
     const Spot spot = spotOf(p, b0);
     const int32_t h0 = engine::entityHealth(p);
-    Vec3 raised = spot.position;
-    raised.z += kSpawnRaise;
-    raised.w = 0;
     Entity n;
-    const bool created = createPedQuietly(model, raised, spot.heading, &n);
+    const bool created = createPedQuietly(model, creationSpot(spot.position), spot.heading, &n);
     releaseModel(model);
     if (!created || !entityExists(n)) {
         util::log("model change: couldn't create 0x%016llX", key(model));
@@ -575,7 +581,7 @@ bool changeModel(ModelKey model) {
     else
         placePed(n, spot.position, spot.heading, spot.vehicle, spot.seat);
     makeVisible(n);
-    if (h0 > 0) call(kSetHealth, n, std::max(h0, engine::entityMaxHealth(n)), 0, 0, 0, 0);
+    carryHealth(n, h0);
     openVisibilityWindow();
     util::log("model change: now 0x%016llX (%llX:%llX), story character 0x%08X kept hidden", key(model), w0(n), w1(n),
               state.originalCharacter);
@@ -910,7 +916,6 @@ constexpr int kRespawnLooks = 120;
 constexpr int kRebringEvery = 40;
 constexpr int kSettleChecks = 30;
 constexpr int kInPlaceInARow = 3;
-constexpr float kOffSpot = 3.0f;
 constexpr double kSpotHoldSeconds = 3.0;
 constexpr uint32_t kRotationOrder = 2;
 constexpr float kLeastFov = 1.0f;
@@ -957,11 +962,8 @@ bool inPlace(const Entity& n, const Rebuild& r) {
 // Control to a hidden stand-in of the same model, so the character can leave the world.
 bool moveIntoStandIn(Rebuild& r, ModelKey m) {
     if (!game::requestModel(m, kModelWaitMs)) util::log("wardrobe rebuild: model didn't report loaded");
-    Vec3 raised = r.spot;
-    raised.z += kSpawnRaise;
-    raised.w = 0;
     Entity stand;
-    const bool created = game::createPedQuietly(m, raised, r.heading, &stand);
+    const bool created = game::createPedQuietly(m, creationSpot(r.spot), r.heading, &stand);
     game::releaseModel(m);
     if (!created || !game::entityExists(stand)) {
         util::log("wardrobe rebuild: the stand-in of 0x%016llX wasn't made: nothing changed", key(m));
@@ -1022,7 +1024,7 @@ bool takeNewBody(Rebuild& r, const Entity& n, int32_t h0) {
     util::log("wardrobe rebuild: the game spawned 0x%08X %.0f m from you; %s", r.c, d,
               settled ? "back on your spot" : "NOT back on your spot (moved again later by the check)");
     if (!settled) held = game::SpotHold{n, r.spot, r.heading, now() + kSpotHoldSeconds};
-    if (h0 > 0) call(kSetHealth, n, std::max(h0, engine::entityMaxHealth(n)), 0, 0, 0, 0);
+    carryHealth(n, h0);
     forgetStandIn();
     openVisibilityWindow();
     return true;
@@ -1170,7 +1172,7 @@ void transformTick(double t) {
     if (entityIsSet(held.ped)) {
         if (t > held.deadline || !sameEntity(p, held.ped) || entityExists(vehicleOf(p))) {
             held = SpotHold{};
-        } else if (distance(entityPosition(p), held.position) > kOffSpotHold) {
+        } else if (distance(entityPosition(p), held.position) > kOffSpot) {
             util::log("wardrobe rebuild: the game moved you off your spot again: put back");
             moveTo(p, held.position, held.heading);
         }

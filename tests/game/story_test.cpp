@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/files.h"
-#include "core/settings_store.h"
 #include "core/clock.h"
+#include "core/files.h"
 #include "game/entities.h"
 #include "game/spawning.h"
 #include "game_support.h"
 #include "sim.h"
+#include "support/file_scratch.h"
 
 namespace {
 
@@ -32,25 +32,9 @@ constexpr const char* kHeader =
 
 std::wstring statePath() { return util::dataDir() + L"state.ini"; }
 
-void writeState(const std::string& text) {
-    util::Settings none;
-    DeleteFileW(statePath().c_str());
-    FILE* file = _wfopen(statePath().c_str(), L"wb");
-    ASSERT_NE(file, nullptr);
-    fwrite(text.data(), 1, text.size(), file);
-    fclose(file);
-}
+void writeState(const std::string& text) { scratch::put(statePath(), text); }
 
-std::string readState() {
-    FILE* file = _wfopen(statePath().c_str(), L"rb");
-    if (!file) return "";
-    std::string text;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    fclose(file);
-    return text;
-}
+std::string readState() { return scratch::onDisk(statePath()); }
 
 std::string handleText(const Entity& e) {
     char text[40];
