@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/files.h"
+#include "core/ririvode.h"
 #include "game/entities.h"
 #include "game/spawning.h"
 #include "game_support.h"
@@ -647,6 +648,21 @@ TEST_F(StoryTest, ALeadSwitchThatNeverMovesLeavesTheOtherLeadFreeAndVisible) {
     EXPECT_TRUE(logged("Lucia stays beside you, visible and free to move", from));
 }
 
+TEST_F(StoryTest, TheWatchStandsAsideWhileTheLeadsSwap) {
+    std::string err;
+    bool ok = false;
+    ASSERT_TRUE(jobs::queue("swap", [&] { ok = game::switchLead(false, &err); }));
+    bool learnedDuringSwap = false;
+    for (int frame = 0; frame < 600 && jobs::busy(); ++frame) {
+        tickFrames(1);
+        if (jobs::busy() && logged("story model: 0x", from)) learnedDuringSwap = true;
+    }
+    ASSERT_TRUE(ok) << err;
+    EXPECT_FALSE(learnedDuringSwap);
+    tickFrames(1);
+    EXPECT_TRUE(logged("story model: 0xD058819F is 0x00000000D0D0D0D0", from)) << "and looks once it is over";
+}
+
 // ---- the per-frame watch ----
 TEST_F(StoryTest, TheGameHandingTheStoryPedBackClearsAway) {
     ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
@@ -696,6 +712,22 @@ TEST_F(StoryTest, DeathOfThePlayedBodyQueuesTheRestore) {
     EXPECT_TRUE(sim_playerPed() == home);
     expectPlayable();
     EXPECT_TRUE(notified("Your ped died: back to your story character"));
+}
+
+TEST_F(StoryTest, TheDeathRestoreWaitsForAnIdleWorker) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    sim_setPedDead(sim_playerPed(), 1);
+    bool release = false;
+    ASSERT_TRUE(jobs::queue("long", [&] {
+        while (!release) scriptWait(0);
+    }));
+    tickFrames(60 * 4);
+    EXPECT_STREQ(jobs::runningName(), "long");
+    EXPECT_EQ(jobs::queuedCount(), 0u) << "nothing queued while the worker is busy";
+    release = true;
+    for (int frame = 0; frame < 600 && !(sim_playerPed() == home); ++frame) tickFrames(1);
+    EXPECT_TRUE(sim_playerPed() == home);
+    for (int frame = 0; frame < 100 && jobs::busy(); ++frame) tickFrames(1);
 }
 
 // ---- wardrobe rebuild ----
