@@ -405,7 +405,7 @@ void leavePedForStory(const Entity& oldPed, bool borrowed, const Entity& story) 
         return;
     }
     showPed(oldPed);
-    moveTo(oldPed, offsetFromEntity(story, -kBesideOldBody, 0, 0), entityHeading(oldPed));
+    setEntityPosition(oldPed, offsetFromEntity(story, -kBesideOldBody, 0, 0));
 }
 
 bool takeControl(const Entity& ped, uint32_t mode) {

@@ -562,6 +562,27 @@ TEST_F(StoryTest, PlayAsNpcAndGiveItBack) {
     sim_removeEntity(npc);
 }
 
+TEST_F(StoryTest, AModelChangeFromABorrowedNpcGivesItBackAndComesBesideIt) {
+    const Entity npc = addPed({105, 100, 30, 0});
+    sim_setPopulationType(npc, 4);
+    ASSERT_TRUE(inWorker([&] { return game::playAsNpc(npc); }));
+    const uint64_t handBacks = sim_handBackCount();
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    const Entity body = sim_playerPed();
+    EXPECT_EQ(sim_entityModel(body), kNewModel);
+    expectPlayable();
+    EXPECT_TRUE(sim_entityExists(npc));
+    EXPECT_EQ(sim_handBackCount(), handBacks + 1);
+    EXPECT_FALSE(game::runtimeState().borrowed);
+    Vec3 at, old;
+    sim_entityPosition(body, &at);
+    sim_entityPosition(npc, &old);
+    EXPECT_NEAR(game::distance(at, old), 1.5f, 0.1f);
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    EXPECT_TRUE(sim_playerPed() == home);
+    EXPECT_FALSE(sim_entityExists(body));
+}
+
 TEST_F(StoryTest, PlayAsNpcRefusedOrFailedChangesNothing) {
     const Entity npc = addPed({105, 100, 30, 0});
     EXPECT_FALSE(inWorker([&] { return game::playAsNpc(npc); })) << "population type 0";
