@@ -169,11 +169,17 @@ struct Body {
     SimVitals vitals = freshVitals();
     // A kinematic ped's movement (sim/motion.cpp).
     Motion motion;
+    // A ped: the story character the game ties it to (0 none), its population type, and what the
+    // freeze and collision natives set (sim/natives/story.cpp).
+    uint32_t character = 0;
+    uint32_t populationType = 0;
+    bool frozen = false;
+    bool collision = true;
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);
 Entity player();
-// The ped the player controls from now on.
+// The game moves the player into another live ped (a switch, a hand-over of control).
 void setPlayer(Entity ped);
 Entity add(int type, ModelKey model, const Vec3& position, float heading);
 // Where a body is: a seated ped is where its vehicle is.
@@ -291,9 +297,18 @@ void stepGameScripts();
 // The wanted cap, the other story character and the game scripts' reset back to their defaults.
 void resetVitals();
 void registerMotion();
+void registerStory();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
 }  // namespace natives
+
+// The story characters' records, their peds coming and going, and control moving between peds
+// (sim/natives/story.cpp).
+namespace story {
+// Control that was handed over moves, and brought-in characters appear, when their frames are up.
+void beginFrame();
+void reset();
+}  // namespace story
 
 // The game's window, RiriVode's overlay and the window in front.
 namespace game_window {

@@ -59,6 +59,7 @@ void start() {
     registerVitals();
     registerMotion();
     metaped_sim::registerNatives();
+    registerStory();
     args.reserve(32);
 }
 

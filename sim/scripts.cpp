@@ -93,6 +93,7 @@ void runOneFrame() {
     // frame, so the first `count` stay where they are while the frame runs.
     script_tasks::beginFrame();
     metaped_sim::beginFrame();
+    story::beginFrame();
     script_tasks::enterScripts();
     std::unique_lock<std::mutex> hold(lock);
     const size_t count = all.size();

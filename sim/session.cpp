@@ -21,6 +21,7 @@ void resetAll() {
     redirect::reset();
     script_tasks::reset();
     metaped_sim::reset();
+    story::reset();
     game_image::reset();
     game_window::reset();
     http::reset();

@@ -584,3 +584,40 @@ SIM_API void sim_setPedPoolPresent(int present);
 SIM_API void sim_metapedBuilds(int* done, int* broken);
 // The third argument of the last model lookup.
 SIM_API uint64_t sim_lastModelLookupThird();
+// ---- story characters: records, their peds, control, loading screens --------------------------
+// Jason 0x072B3FF4 and Lucia 0xD058819F each have a record, listed and valid, with no ped until one is
+// tied or brought in; a brought-in ped appears 2 frames later beside the player (or on the set spot)
+// with the spawn model (the default model when 0). Control given in mode 0 or 1 moves the player 2
+// frames later; -1 never. After sim_reset the game's current player character is 0.
+// Ties the ped to the character and makes it the record's ped.
+SIM_API void sim_setStoryPed(uint32_t character, Entity ped);
+SIM_API Entity sim_storyPed(uint32_t character);  // null when the record has no live ped
+SIM_API void sim_setStoryRecord(uint32_t character, int listed, int creatable, int valid, int down);
+SIM_API int sim_storyRecordDown(uint32_t character);
+SIM_API void sim_setStoryModels(uint32_t character, ModelKey defaultModel, ModelKey spawnModel);
+// Frames a bring-in takes (-1: it never comes), where the ped appears (null: 2 m beside the player),
+// and whether taking the character out of the world drops its ped.
+SIM_API void sim_setStoryBringIn(uint32_t character, int frames, const Vec3* at, int dropsOnTakeOut);
+SIM_API void sim_setControlFrames(int mode, int frames);
+SIM_API void sim_setPlayerCharacter(uint32_t character);
+// The game moves the player into the ped by itself.
+SIM_API void sim_givePlayerPed(Entity ped);
+// A loading screen or a character switch is up for the next n frames.
+SIM_API void sim_setLoadingScreen(int frames);
+SIM_API void sim_setCharacterSwitch(int frames);
+SIM_API void sim_setReadyChecks(int readyCheck, int settleTest);
+SIM_API int sim_setPedCharacter(Entity ped, uint32_t character);
+SIM_API int sim_setPopulationType(Entity ped, uint32_t type);
+SIM_API int sim_entityFrozen(Entity entity);
+SIM_API int sim_entityCollision(Entity entity);
+// Peds handed back to the game.
+SIM_API uint64_t sim_handBackCount();
+// For n frames after it appears the character's brought-in ped is put back where it appeared.
+SIM_API void sim_setStoryDrift(uint32_t character, int frames);
+// Script cameras: how many exist, whether they are rendered; CREATE_CAMERA refused (answers -1), and
+// the game taking the view back (every camera inactive) n frames after one is made (-1 never).
+SIM_API int sim_scriptCameraCount();
+SIM_API int sim_renderingScriptCams();
+SIM_API void sim_setScriptCameras(int refused, int dropAfterFrames);
+// Every live entity (the player's too) into out, at most max; answers how many there are.
+SIM_API int sim_liveEntities(Entity* out, int max);

@@ -73,7 +73,9 @@ Body* find(Entity entity) {
 
 Entity player() { return playerPresent() && find(playerHandle) ? playerHandle : Entity{}; }
 
-void setPlayer(Entity ped) { playerHandle = ped; }
+void setPlayer(Entity ped) {
+    if (find(ped)) playerHandle = ped;
+}
 
 SimVitals freshVitals() {
     SimVitals vitals{};

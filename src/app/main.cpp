@@ -20,6 +20,7 @@
 #include "game/models.h"
 #include "game/nearby.h"
 #include "game/spawning.h"
+#include "game/story.h"
 #include "player/player.h"
 #include "ui/hotkeys.h"
 #include "ui/keybinds.h"
@@ -113,6 +114,7 @@ constexpr FrameStep kFeatureSteps[] = {
     {"game::collectLateSpawns", [](double, float) { game::collectLateSpawns(); }},
     {"remember::tick", [](double now, float) { remember::tick(now); }},
     {"updates::tick", [](double now, float) { updates::tick(now); }},
+    {"game::transformTick", [](double now, float) { game::transformTick(now); }},
 };
 
 // Timing costs nothing while it is off: no clock is read around a step.

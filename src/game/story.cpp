@@ -1,0 +1,1238 @@
+// Sections: state and natives; helpers; queries; changes; runtime state file; model change and Play
+// as NPC; restore; lead switch; wardrobe rebuild; per-frame watch.
+#include "game/story.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/clock.h"
+#include "core/files.h"
+#include "core/globals.h"
+#include "core/hash.h"
+#include "core/i18n.h"
+#include "core/jobs.h"
+#include "core/log.h"
+#include "core/ririvode.h"
+#include "core/settings_store.h"
+#include "core/text.h"
+#include "game/engine.h"
+#include "game/entities.h"
+#include "game/natives.h"
+#include "game/spawning.h"
+
+namespace {
+
+// ---- state and natives ----
+constexpr uint64_t kRecordOf = 0xCFF4391AEED220A9ULL;
+constexpr uint64_t CREATE_PERSISTENT_CHARACTER = 0x9A7C26AEB0891C98ULL;
+constexpr uint64_t kRecordValid = 0x6ECCAA0C7FF20C03ULL;
+constexpr uint64_t kRecordPed = 0x9351E011CE38F58EULL;
+constexpr uint64_t kRecordDown = 0x59F8BD2814674C73ULL;
+constexpr uint64_t kRevive = 0x687EADEAB6573D32ULL;
+constexpr uint64_t kBringIn = 0x88668B8DF3523C56ULL;
+constexpr uint64_t kTakeOut = 0x093C2D7884DFB077ULL;
+constexpr uint64_t kCharacterHandle = 0xC2AFEF69CD5E1C47ULL;
+constexpr uint64_t kCharacterOfHandle = 0xE14D40F7F7B2B95DULL;
+constexpr uint64_t kDefaultModel = 0x39FE8C2E5FF208F9ULL;
+constexpr uint64_t kPlayerCharacter = 0x6BB683FC651CCE47ULL;
+constexpr uint64_t kLoadingScreen = 0x20D007B80AB8D37FULL;
+constexpr uint64_t kSwitchUnderWay = 0xAD6886E212DF34E0ULL;
+constexpr uint64_t kGiveControl = 0x0AB768C90340657CULL;
+constexpr uint64_t kReadyCheck = 0x317FC19343F91A7BULL;
+constexpr uint64_t kSettleTest = 0x273014C35F437051ULL;
+constexpr uint64_t kPopulationType = 0x492847A4521D779DULL;
+constexpr uint64_t kDeadOrDying = 0x7736AFC7CCE82124ULL;
+constexpr uint64_t kIsVisible = 0x805BFB3500369134ULL;
+constexpr uint64_t kCollision = 0xF6BAC47309907DF6ULL;
+constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
+constexpr uint64_t kInvincible = 0x3BD903475A3C78C9ULL;
+constexpr uint64_t kHandBack = 0xE9D4698BB68E2D07ULL;
+constexpr uint64_t kMoveEntity = 0x53E25C7ADC65CCAEULL;
+constexpr uint64_t kClearTasks = 0x834CDF67555CB075ULL;
+constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
+constexpr uint64_t kVehiclePedIsIn = 0xE5D157829F6B52FEULL;
+constexpr uint64_t kMissionEntityMark = 0xF7D1A79123E63D77ULL;
+constexpr uint64_t kOtherProtagonist = 0x11826210DD9800F0ULL;
+constexpr uint64_t kGameplayCameraPosition = 0xF467A691A6ACDFDFULL;
+constexpr uint64_t kGameplayCameraRotation = 0xA7D6A859FDAD2D4AULL;
+constexpr uint64_t kGameplayCameraFov = 0x311391AF095691A5ULL;
+constexpr uint64_t CREATE_CAMERA = 0x15B993B9A8320786ULL;
+constexpr uint64_t kSetCameraPosition = 0x611B6219061182BEULL;
+constexpr uint64_t kSetCameraRotation = 0xF52878E69C20597EULL;
+constexpr uint64_t kSetCameraFov = 0x77262BD6D89991A6ULL;
+constexpr uint64_t kCameraActive = 0x3AC92C60BBEA0759ULL;
+constexpr uint64_t kSetCameraActive = 0x9EC7FF3778D6A435ULL;
+constexpr uint64_t kDestroyCamera = 0x2802AEBAB1981F49ULL;
+constexpr uint64_t RENDER_SCRIPT_CAMS = 0x1B6BD1B0CCD7EE98ULL;
+
+constexpr const char* kStateHeader =
+    "# Quorvane runtime state (used to get you back to your story character after a hot reload or a restart)\n";
+constexpr size_t kMostStoryModels = 6;
+constexpr size_t kMostBecameModels = 24;
+constexpr double kStatusCacheSeconds = 0.5;
+constexpr double kVisibleSeconds = 2.0;
+constexpr double kLearnEverySeconds = 2.0;
+constexpr double kCheckEverySeconds = 1.0;
+constexpr double kDeathRestoreSeconds = 2.5;
+constexpr float kParkDepth = 25.0f;
+// Further than this from the spot a rebuilt body is off it.
+constexpr float kOffSpot = 3.0f;
+constexpr float kBesideOldBody = 1.5f;
+constexpr float kSpawnRaise = 0.5f;
+constexpr int kModelWaitMs = 8000;
+constexpr int kControlLooks = 30;
+constexpr int kStepMs = 50;
+constexpr int kHandleLength = 33;
+constexpr size_t kHandleColon = 16;
+constexpr uint32_t kLastAmbientPopulation = 5;
+constexpr int kNoSeat = -2;
+constexpr int kDriverSeat = -1;
+
+game::RuntimeState state;
+std::vector<game::StoryModel> learned;
+std::vector<ModelKey> became;
+int busyCount = 0;
+double visibleUntil = 0;
+int cachedStatus = 0;
+Entity cachedFor;
+double cachedAt = -1.0;
+double nextLearn = 0;
+double nextCheck = 0;
+double nextPark = 0;
+double diedAt = 0;
+Entity standInPed;
+game::SpotHold held;
+
+// Raised for the whole run of an operation, lowered however it ends.
+struct Busy {
+    Busy() { ++busyCount; }
+    ~Busy() { --busyCount; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+};
+
+// ---- helpers ----
+using game::call;
+using game::readBool;
+using game::readEntity;
+
+bool isStoryId(uint32_t id) { return id == game::kJason || id == game::kLucia; }
+
+Entity recordFor(uint32_t character) { return readEntity(call(kRecordOf, character)); }
+Entity createdRecordFor(uint32_t character) { return readEntity(call(CREATE_PERSISTENT_CHARACTER, character)); }
+Entity anyRecordFor(uint32_t character) {
+    const Entity record = recordFor(character);
+    return game::entityIsSet(record) ? record : createdRecordFor(character);
+}
+Entity pedOfRecord(const Entity& record) {
+    return game::entityIsSet(record) ? readEntity(call(kRecordPed, record)) : Entity{};
+}
+bool loadingScreenUp() { return readBool(call(kLoadingScreen)); }
+bool switchUnderWay() { return readBool(call(kSwitchUnderWay)); }
+uint32_t gamePlayerCharacter() { return game::readU32(call(kPlayerCharacter, 0)); }
+bool pedDead(const Entity& ped) { return readBool(call(kDeadOrDying, ped, 1)); }
+bool pedVisible(const Entity& ped) { return readBool(call(kIsVisible, ped)); }
+void moveTo(const Entity& entity, const Vec3& at, float heading) {
+    game::setEntityPosition(entity, at);
+    engine::setEntityHeading(entity, heading);
+}
+Entity vehicleOf(const Entity& ped) { return readEntity(call(kVehiclePedIsIn, ped, 0)); }
+bool alive(const Entity& ped) { return game::entityExists(ped) && !pedDead(ped); }
+// Where a new body is made: half a metre above the spot, so it doesn't start in the ground.
+Vec3 creationSpot(Vec3 spot) {
+    spot.z += kSpawnRaise;
+    spot.w = 0;
+    return spot;
+}
+// A new body starts with the larger of the old body's health and its own maximum.
+void carryHealth(const Entity& body, int32_t oldHealth) {
+    if (oldHealth > 0) call(kSetHealth, body, std::max(oldHealth, engine::entityMaxHealth(body)), 0, 0, 0, 0);
+}
+std::wstring statePath() { return util::dataDir() + L"state.ini"; }
+double now() { return util::nowSeconds(); }
+void openVisibilityWindow() { visibleUntil = now() + kVisibleSeconds; }
+void clearState() {
+    state.hiddenStoryPed = Entity{};
+    state.originalCharacter = 0;
+    state.borrowed = false;
+    state.away = false;
+}
+std::string handleText(const Entity& e) {
+    return util::formatPlain("%016llX:%016llX", static_cast<unsigned long long>(e.w0),
+                             static_cast<unsigned long long>(e.w1));
+}
+unsigned long long w0(const Entity& e) { return e.w0; }
+unsigned long long w1(const Entity& e) { return e.w1; }
+unsigned long long key(ModelKey m) { return m; }
+std::string leadName(uint32_t character) {
+    if (character == game::kJason) return i18n::translate("Jason");
+    if (character == game::kLucia) return i18n::translate("Lucia");
+    return util::formatPlain("0x%08X", character);
+}
+void setReason(std::string* err, const std::string& reason) {
+    if (err) *err = reason;
+}
+
+// Hexadecimal keys separated by commas; pieces trimmed, zeros skipped.
+std::vector<ModelKey> readKeys(const std::string& text) {
+    std::vector<ModelKey> keys;
+    for (const std::string& piece : util::split(text, ',')) {
+        const std::string trimmed = util::trim(piece);
+        const ModelKey value = std::strtoull(trimmed.c_str(), nullptr, 16);
+        if (value) keys.push_back(value);
+    }
+    return keys;
+}
+std::string writeKeys(const std::vector<ModelKey>& keys) {
+    std::string text;
+    for (ModelKey k : keys) {
+        if (!text.empty()) text += ",";
+        text += util::formatPlain("%016llX", key(k));
+    }
+    return text;
+}
+// The entity written "%016llX:%016llX", null for any other text.
+Entity parseHandle(const std::string& text) {
+    if (text.size() != kHandleLength || text[kHandleColon] != ':') return Entity{};
+    return Entity{std::strtoull(text.substr(0, kHandleColon).c_str(), nullptr, 16),
+                  std::strtoull(text.substr(kHandleColon + 1).c_str(), nullptr, 16)};
+}
+
+}  // namespace
+
+namespace game {
+
+// ---- queries ----
+RuntimeState runtimeState() { return state; }
+Entity standIn() { return standInPed; }
+SpotHold spotHold() { return held; }
+const std::vector<StoryModel>& learnedStoryModels() { return learned; }
+const std::vector<ModelKey>& becameModels() { return became; }
+
+uint32_t pedStoryCharacter(const Entity& ped) {
+    if (!entityExists(ped)) return 0;
+    const Entity handle = readEntity(call(kCharacterHandle, ped));
+    return entityIsSet(handle) ? readU32(call(kCharacterOfHandle, handle)) : 0;
+}
+
+Entity recordPed(uint32_t character) { return pedOfRecord(recordFor(character)); }
+
+Entity characterPed(uint32_t character) { return pedOfRecord(anyRecordFor(character)); }
+
+int leadOfPed(const Entity& ped) {
+    if (!entityExists(ped)) return -1;
+    if (sameEntity(ped, characterPed(kJason))) return 1;
+    if (sameEntity(ped, characterPed(kLucia))) return 0;
+    const uint32_t c = pedStoryCharacter(ped);
+    return c == kJason ? 1 : c == kLucia ? 0 : -1;
+}
+
+bool storyRecordAvailable() {
+    for (uint32_t id : {kJason, kLucia})
+        if (entityIsSet(anyRecordFor(id))) return true;
+    return false;
+}
+
+int modelIsTheirs(uint32_t character, ModelKey model) {
+    if (!model) return -1;
+    bool any = false;
+    for (const StoryModel& m : learned) {
+        if (m.character != character) continue;
+        if (m.model == model) return 1;
+        any = true;
+    }
+    const uint64_t k = readU64(call(kDefaultModel, character));
+    if (k && (k == model || ((k >> 32) == 0 && static_cast<uint32_t>(k) == static_cast<uint32_t>(model)))) return 1;
+    if (any) return 0;
+    return std::find(became.begin(), became.end(), model) != became.end() ? 0 : -1;
+}
+
+int storyStatus() {
+    const Entity p = playerPed();
+    if (!state.away || !entityExists(p)) return kStoryIsCharacter;
+    if (entityExists(state.hiddenStoryPed)) return sameEntity(p, state.hiddenStoryPed) ? kStoryIsCharacter : kStoryAway;
+    const double t = now();
+    if (t - cachedAt < kStatusCacheSeconds && sameEntity(p, cachedFor)) return cachedStatus;
+    cachedAt = t;
+    cachedFor = p;
+    if (loadingScreenUp() || switchUnderWay() || !storyRecordAvailable()) {
+        cachedStatus = kStoryCannotTell;
+        return cachedStatus;
+    }
+    const int lead = leadOfPed(p);
+    if (lead < 0) {
+        cachedStatus = kStoryAway;
+        return cachedStatus;
+    }
+    const int r = modelIsTheirs(lead == 1 ? kJason : kLucia, entityModel(p));
+    cachedStatus = r == 1 ? kStoryIsCharacter : r == 0 ? kStoryAway : kStoryUndecided;
+    return cachedStatus;
+}
+
+bool isAwayFromStoryCharacter() {
+    loadRuntimeState();
+    if (entityIsSet(state.hiddenStoryPed) && !sameEntity(playerPed(), state.hiddenStoryPed)) return true;
+    return storyStatus() == kStoryAway;
+}
+
+Entity storyPed() {
+    loadRuntimeState();
+    const Entity p = playerPed();
+    const Entity s = state.hiddenStoryPed;
+    return entityExists(s) && !sameEntity(s, p) ? s : p;
+}
+
+uint32_t originalCharacterId() {
+    loadRuntimeState();
+    return state.originalCharacter;
+}
+
+bool restoreNeeded() {
+    loadRuntimeState();
+    if (isAwayFromStoryCharacter() || storyStatus() == kStoryUndecided) return true;
+    const Entity p = playerPed();
+    if (entityIsSet(standInPed) && sameEntity(p, standInPed)) return true;
+    if (!entityExists(p) || loadingScreenUp() || !storyRecordAvailable() || leadOfPed(p) >= 0) return false;
+    const ModelKey m = entityModel(p);
+    if (std::find(became.begin(), became.end(), m) != became.end()) return true;
+    if (learned.empty()) return false;
+    return std::none_of(learned.begin(), learned.end(), [m](const StoryModel& s) { return s.model == m; });
+}
+
+// ---- changes ----
+void learnStoryModel(uint32_t character, ModelKey model) {
+    if (!isStoryId(character) || !model) return;
+    size_t theirs = 0;
+    for (const StoryModel& m : learned) {
+        if (m.character != character) continue;
+        if (m.model == model) return;
+        ++theirs;
+    }
+    if (theirs >= kMostStoryModels) return;
+    if (std::find(became.begin(), became.end(), model) != became.end()) {
+        util::log("story model: 0x%016llX on 0x%08X is a model you became, not theirs: not learned", key(model),
+                  character);
+        return;
+    }
+    learned.push_back(StoryModel{character, model});
+    util::log("story model: 0x%08X is 0x%016llX", character, key(model));
+    saveRuntimeState();
+}
+
+void rememberBecameModel(ModelKey model) {
+    if (!model) return;
+    std::erase(became, model);
+    became.push_back(model);
+    if (became.size() > kMostBecameModels) became.erase(became.begin());
+}
+
+bool rememberStoryPed(const Entity& ped) {
+    if (entityIsSet(state.hiddenStoryPed)) {
+        if (entityExists(state.hiddenStoryPed) || state.originalCharacter) return false;
+    }
+    if (state.away && storyStatus() != kStoryIsCharacter) return false;
+    state.borrowed = false;
+    state.hiddenStoryPed = ped;
+    state.originalCharacter = pedStoryCharacter(ped);
+    if (!state.originalCharacter) {
+        for (uint32_t id : {kJason, kLucia}) {
+            if (sameEntity(pedOfRecord(createdRecordFor(id)), ped)) {
+                state.originalCharacter = id;
+                break;
+            }
+        }
+    }
+    if (!state.originalCharacter && isStoryId(gamePlayerCharacter())) state.originalCharacter = gamePlayerCharacter();
+    learnStoryModel(state.originalCharacter, entityModel(ped));
+    state.away = true;
+    saveRuntimeState();
+    return true;
+}
+
+void hidePed(const Entity& ped, bool hide) {
+    setEntityVisible(ped, hide ? 0u : 1u);
+    call(kCollision, ped, !hide, !hide, 0);
+    call(kFreeze, ped, hide);
+    call(kInvincible, ped, hide);
+}
+
+void showPed(const Entity& ped) {
+    call(kFreeze, ped, false);
+    call(kCollision, ped, 1, 1, 0);
+    call(kInvincible, ped, false);
+    setEntityVisible(ped, 1u);
+}
+
+void giveBackBorrowedPed(const Entity& ped) {
+    if (!entityExists(ped) || sameEntity(ped, playerPed())) return;
+    if (isOwnSpawn(ped)) return;
+    OutArea copy;
+    copy.words[0] = ped.w0;
+    copy.words[1] = ped.w1;
+    call(kHandBack, &copy);
+}
+
+void leavePed(const Entity& oldPed, bool borrowed) {
+    if (!entityExists(oldPed) || sameEntity(oldPed, playerPed())) return;
+    if (sameEntity(oldPed, state.hiddenStoryPed)) {
+        hidePed(oldPed, true);
+        return;
+    }
+    if (borrowed) {
+        giveBackBorrowedPed(oldPed);
+        return;
+    }
+    const uint32_t c = pedStoryCharacter(oldPed);
+    if (!c) {
+        Entity doomed = oldPed;
+        deleteEntity(doomed);
+        return;
+    }
+    if (entityIsSet(state.hiddenStoryPed) || (state.originalCharacter && state.originalCharacter != c)) return;
+    state.hiddenStoryPed = oldPed;
+    state.originalCharacter = c;
+    hidePed(oldPed, true);
+    util::log("left story character 0x%08X's ped (%llX:%llX): kept hidden, not deleted", c, w0(oldPed), w1(oldPed));
+}
+
+void leavePedForStory(const Entity& oldPed, bool borrowed, const Entity& story) {
+    if (!entityExists(oldPed) || sameEntity(oldPed, playerPed()) || sameEntity(oldPed, story)) return;
+    if (borrowed) giveBackBorrowedPed(oldPed);
+    if (!pedStoryCharacter(oldPed)) {
+        rememberBecameModel(entityModel(oldPed));
+        Entity doomed = oldPed;
+        deleteEntity(doomed);
+        return;
+    }
+    showPed(oldPed);
+    setEntityPosition(oldPed, offsetFromEntity(story, -kBesideOldBody, 0, 0));
+}
+
+bool takeControl(const Entity& ped, uint32_t mode) {
+    call(kGiveControl, playerIndex(), ped, mode, 0, 0);
+    for (int look = 0; look < kControlLooks; ++look) {
+        if (sameEntity(playerPed(), ped)) return true;
+        scriptWait(kStepMs);
+    }
+    return sameEntity(playerPed(), ped);
+}
+
+// ---- runtime state file ----
+void forgetRuntimeState() {
+    state = RuntimeState{};
+    learned.clear();
+    became.clear();
+    cachedAt = -1.0;
+    cachedFor = Entity{};
+    nextLearn = nextCheck = nextPark = diedAt = 0;
+    visibleUntil = 0;
+    standInPed = Entity{};
+    held = SpotHold{};
+}
+
+void loadRuntimeState() {
+    if (state.loaded) return;
+    const Entity p = playerPed();
+    if (!entityIsSet(p)) return;
+    state.loaded = true;
+    util::Settings file;
+    file.load(statePath());
+    for (uint32_t id : {kJason, kLucia})
+        for (ModelKey k : readKeys(file.get(util::formatPlain("story_model.%08X", id), "")))
+            learned.push_back(StoryModel{id, k});
+    became = readKeys(file.get("became_models", ""));
+    const std::string pedText = file.get("original_ped", "");
+    const std::string session = file.get("original_session", "");
+    const int away = file.getInt("away", -1);
+    if (!(away == 1 || (away < 0 && !pedText.empty()))) {
+        state.away = false;
+        return;
+    }
+    state.away = true;
+    state.originalCharacter = static_cast<uint32_t>(std::strtoul(file.get("original_char", "").c_str(), nullptr, 16));
+    state.borrowed = file.getInt("original_borrowed", 0) != 0;
+    const bool sameRun = !session.empty() && session == util::sessionId();
+    util::log("restore state: away from story character 0x%08X (%s run of the game)%s", state.originalCharacter,
+              sameRun ? "this" : "an earlier", state.borrowed ? ", an NPC you took over" : "");
+    if (!sameRun) return;
+    const Entity e = parseHandle(pedText);
+    if (!entityIsSet(e)) return;
+    if (sameEntity(e, p)) {
+        state.away = false;
+        return;
+    }
+    const uint32_t c = pedStoryCharacter(e);
+    if (entityExists(e) && (!state.originalCharacter || !c || c == state.originalCharacter)) state.hiddenStoryPed = e;
+}
+
+void saveRuntimeState() {
+    util::Settings file;
+    file.load(statePath());
+    const bool hidden = entityIsSet(state.hiddenStoryPed);
+    file.set("original_ped", hidden ? handleText(state.hiddenStoryPed) : "");
+    file.set("original_char",
+             state.away && state.originalCharacter ? util::formatPlain("%08X", state.originalCharacter) : "");
+    file.setInt("original_borrowed", state.away && state.borrowed ? 1 : 0);
+    file.set("original_session", hidden ? util::sessionId() : "");
+    file.setInt("away", state.away ? 1 : 0);
+    for (uint32_t id : {kJason, kLucia}) {
+        std::vector<ModelKey> theirs;
+        for (const StoryModel& m : learned)
+            if (m.character == id) theirs.push_back(m.model);
+        file.set(util::formatPlain("story_model.%08X", id), writeKeys(theirs));
+    }
+    file.set("became_models", writeKeys(became));
+    file.save(statePath(), kStateHeader);
+}
+
+// ---- model change and Play as NPC ----
+const char* takeOverRefusal(const Entity& ped) {
+    if (!isPed(ped)) return "That ped is gone";
+    if (sameEntity(ped, playerPed())) return "That's you";
+    if (engine::pedIsPlayer(ped)) return "That's you";
+    loadRuntimeState();
+    if (sameEntity(ped, state.hiddenStoryPed)) return "That's your own character: use Restore Original Character";
+    if (pedDead(ped)) return "That ped is dead";
+    if (!engine::pedIsHuman(ped)) return "Animals can't be taken over: become one in Spawner > Ped Spawner > Animals";
+    if (pedStoryCharacter(ped)) return "Story characters can't be taken over";
+    if (pedInAnyVehicle(ped, 0, 0, 0)) return "That ped is in a vehicle";
+    if (isOwnSpawn(ped)) return nullptr;
+    const uint32_t type = readU32(call(kPopulationType, ped));
+    if (type >= 1 && type <= kLastAmbientPopulation) return nullptr;
+    util::log("play as npc: %llX:%llX refused, population type %u", w0(ped), w1(ped), type);
+    return "That ped is part of a story scene: Model Changer > Copy Nearest NPC copies them";
+}
+
+const char* switchBlocker() {
+    const Entity p = playerPed();
+    if (!entityExists(p) || pedDead(p)) return "No player character to switch from";
+    if (switchUnderWay()) return "Wait for the character switch to finish";
+    if (loadingScreenUp()) return "Wait for the loading screen to finish";
+    if (pedInAnyVehicle(p, 0, 0, 0)) return "Get out of the vehicle first";
+    return nullptr;
+}
+
+namespace {
+
+// The place a new body takes: beside a borrowed body (which stays in the world), else on it.
+struct Spot {
+    Vec3 position;
+    float heading = 0;
+    Entity vehicle;
+    int seat = kNoSeat;
+};
+
+Spot spotOf(const Entity& p, bool beside) {
+    Spot spot;
+    spot.position = beside ? offsetFromEntity(p, kBesideOldBody, 0, 0) : entityPosition(p);
+    spot.heading = entityHeading(p);
+    spot.vehicle = vehicleOf(p);
+    spot.seat = seatOfPed(spot.vehicle, p);
+    return spot;
+}
+
+// Undoes what rememberStoryPed recorded, so the state keeps matching the body the player still has.
+void undoRemember(bool remembered) {
+    if (!remembered) return;
+    clearState();
+    saveRuntimeState();
+}
+
+}  // namespace
+
+bool changeModel(ModelKey model) {
+    Busy busy;
+    loadRuntimeState();
+    const Entity p = playerPed();
+    if (!entityIsSet(p) || !model) return false;
+    const Entity s = state.hiddenStoryPed;
+    if (entityExists(s) && entityModel(s) == model && !sameEntity(p, s)) return restoreOriginalCharacter(nullptr);
+    if (state.away && !entityIsSet(s) && state.originalCharacter && modelIsTheirs(state.originalCharacter, model) == 1)
+        return restoreOriginalCharacter(nullptr);
+    if (entityModel(p) == model) return true;
+    if (!requestModel(model, kModelWaitMs))
+        util::log("model 0x%016llX didn't report loaded; creating anyway", key(model));
+    const bool b0 = state.borrowed;
+    const Spot spot = spotOf(p, b0);
+    const int32_t h0 = engine::entityHealth(p);
+    Entity n;
+    const bool created = createPedQuietly(model, creationSpot(spot.position), spot.heading, &n);
+    releaseModel(model);
+    if (!created || !entityExists(n)) {
+        util::log("model change: couldn't create 0x%016llX", key(model));
+        return false;
+    }
+    makeVisible(n);
+    call(kMissionEntityMark, n, 1, 1);
+    const bool remembered = rememberStoryPed(p);
+    if (!takeControl(n, 1)) {
+        util::log("model change: control didn't move to the new ped");
+        deleteEntity(n);
+        undoRemember(remembered);
+        return false;
+    }
+    leavePed(p, b0);
+    state.borrowed = false;
+    state.away = true;
+    rememberBecameModel(model);
+    saveRuntimeState();
+    if (b0)
+        moveTo(n, spot.position, spot.heading);
+    else
+        placePed(n, spot.position, spot.heading, spot.vehicle, spot.seat);
+    makeVisible(n);
+    carryHealth(n, h0);
+    openVisibilityWindow();
+    util::log("model change: now 0x%016llX (%llX:%llX), story character 0x%08X kept hidden", key(model), w0(n), w1(n),
+              state.originalCharacter);
+    return true;
+}
+
+bool playAsNpc(const Entity& ped) {
+    Busy busy;
+    loadRuntimeState();
+    const Entity p = playerPed();
+    if (!entityExists(p) || takeOverRefusal(ped)) return false;
+    const bool b0 = state.borrowed;
+    const Spot spot = spotOf(p, b0);
+    const ModelKey model = entityModel(ped);
+    util::log("play as npc: taking %llX:%llX (model 0x%016llX, population type %u)", w0(ped), w1(ped), key(model),
+              readU32(call(kPopulationType, ped)));
+    const bool remembered = rememberStoryPed(p);
+    if (!takeControl(ped, 0)) {
+        util::log("play as npc: control didn't move to %llX:%llX", w0(ped), w1(ped));
+        undoRemember(remembered);
+        return false;
+    }
+    leavePed(p, b0);
+    state.borrowed = true;
+    state.away = true;
+    rememberBecameModel(model);
+    saveRuntimeState();
+    moveTo(ped, spot.position, spot.heading);
+    makeVisible(ped);
+    openVisibilityWindow();
+    util::log("play as npc: now %llX:%llX (model 0x%016llX), story character 0x%08X kept hidden", w0(ped), w1(ped),
+              key(model), state.originalCharacter);
+    return true;
+}
+
+// ---- restore ----
+namespace {
+
+constexpr int kPlayerWaitLooks = 100;
+constexpr int kPlayerWaitMs = 100;
+constexpr int kLoadingWaitLooks = 150;
+constexpr int kReadyLooks = 20;
+constexpr int kReviveWaitMs = 200;
+constexpr int kSettleWaitMs = 300;
+constexpr int kSpawnWaitMs = 5000;
+constexpr int kRespawnWaitMs = 6000;
+constexpr int kDespawnLooks = 40;
+
+// The record's living ped, looked for every 50 ms until timeoutMs (0 looks once).
+Entity waitForRecordPed(const Entity& record, int timeoutMs) {
+    for (int elapsed = 0;; elapsed += kStepMs) {
+        const Entity ped = pedOfRecord(record);
+        if (game::entityIsSet(ped) && alive(ped)) return ped;
+        if (elapsed >= timeoutMs) return Entity{};
+        scriptWait(kStepMs);
+    }
+}
+
+void waitForReady(const Entity& ped, int looks) {
+    for (int look = 0; look < looks && !readBool(call(kReadyCheck, ped)); ++look) scriptWait(kStepMs);
+}
+
+bool backOnStoryCharacter(uint32_t c, const char* how) {
+    const Entity p = game::playerPed();
+    game::makeVisible(p);
+    clearState();
+    openVisibilityWindow();
+    game::saveRuntimeState();
+    util::log("restore: you're story character 0x%08X again (%s), model 0x%016llX", c, how, key(game::entityModel(p)));
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint32_t> restoreCandidates(const Entity& playerPed) {
+    std::vector<uint32_t> order;
+    auto add = [&order](uint32_t c) {
+        if (c && std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+    };
+    add(state.originalCharacter);
+    const uint32_t current = gamePlayerCharacter();
+    if (isStoryId(current)) add(current);
+    const int lead = leadOfPed(playerPed);
+    if (lead >= 0) add(lead == 1 ? kJason : kLucia);
+    add(kJason);
+    add(kLucia);
+    return order;
+}
+
+Entity storyPedFromRecord(uint32_t c) {
+    const Entity record = anyRecordFor(c);
+    if (!entityIsSet(record) || !readBool(call(kRecordValid, record))) {
+        util::log("restore: no persistent record for 0x%08X", c);
+        return Entity{};
+    }
+    if (readBool(call(kRecordDown, record))) {
+        util::log("restore: 0x%08X is down: reviving", c);
+        call(kRevive, record);
+        scriptWait(kReviveWaitMs);
+    }
+    Entity ped = waitForRecordPed(record, 0);
+    if (entityExists(ped)) return ped;
+    util::log("restore: 0x%08X isn't in the world: spawning it", c);
+    call(kBringIn, record);
+    ped = waitForRecordPed(record, kSpawnWaitMs);
+    if (entityIsSet(ped)) return ped;
+    util::log("restore: 0x%08X didn't spawn: despawning and spawning it again", c);
+    call(kTakeOut, record);
+    for (int look = 0; look < kDespawnLooks && entityExists(pedOfRecord(record)); ++look) scriptWait(kStepMs);
+    call(kBringIn, record);
+    ped = waitForRecordPed(record, kRespawnWaitMs);
+    if (entityIsSet(ped)) return ped;
+    util::log("restore: the game won't bring 0x%08X into the world", c);
+    return Entity{};
+}
+
+bool restoreFromRecord(std::string* err) {
+    const Entity p = playerPed();
+    const int status = storyStatus();
+    const bool b0 = state.borrowed;
+    // Already that character: built afresh where they stand when their body is doubtful.
+    const auto inPlace = [&](uint32_t c) {
+        rebuildIfNotTheirs(c, status == kStoryUndecided || state.away);
+        return backOnStoryCharacter(c, "rebuilt in place");
+    };
+    Spot spot;
+    spot.vehicle = vehicleOf(p);
+    spot.seat = seatOfPed(spot.vehicle, p);
+    spot.position = b0 || spot.seat >= kDriverSeat ? offsetFromEntity(p, kBesideOldBody, 0, 0) : entityPosition(p);
+    spot.heading = entityHeading(p);
+    const std::vector<uint32_t> candidates = restoreCandidates(p);
+    util::log("restore: from %llX:%llX (model 0x%016llX, story character 0x%08X, player character 0x%08X), %zu to try",
+              w0(p), w1(p), key(entityModel(p)), pedStoryCharacter(p), gamePlayerCharacter(), candidates.size());
+    for (uint32_t c : candidates) {
+        if (entityExists(p) && pedStoryCharacter(p) == c) return inPlace(c);
+        const Entity s = storyPedFromRecord(c);
+        if (!entityExists(s)) continue;
+        if (sameEntity(s, playerPed())) return inPlace(c);
+        showPed(s);
+        call(kClearTasks, s, 0, 0);
+        moveTo(s, spot.position, spot.heading);
+        scriptWait(kSettleWaitMs);
+        waitForReady(s, kReadyLooks);
+        if (!takeControl(s, 1)) {
+            util::log("restore: control didn't move to 0x%08X with a fresh switch: trying the lead swap's way", c);
+            if (!takeControl(s, 0)) {
+                util::log("restore: control won't move to 0x%08X", c);
+                continue;
+            }
+        }
+        leavePedForStory(p, b0, s);
+        if (b0)
+            moveTo(s, spot.position, spot.heading);
+        else if (spot.seat >= kDriverSeat && !entityExists(p))
+            placePed(s, spot.position, spot.heading, spot.vehicle, spot.seat);
+        else
+            moveTo(s, entityPosition(s), spot.heading);
+        rebuildIfNotTheirs(c, false);
+        if (c != candidates.front())
+            util::notify("Your own story character wouldn't come back, so you're %s", leadName(c).c_str());
+        return backOnStoryCharacter(c, "from the game's record");
+    }
+    setReason(err, i18n::translate(
+                       "the game wouldn't hand out Jason or Lucia right now: try again outside a mission or loading screen"));
+    return false;
+}
+
+void rebuildIfNotTheirs(uint32_t c, bool whenUnknown) {
+    if (!c) return;
+    const ModelKey m = entityModel(playerPed());
+    const int r = modelIsTheirs(c, m);
+    if (r == 1 || (r == -1 && !whenUnknown)) return;
+    util::log("restore: 0x%08X is in %s body (0x%016llX): rebuilding them from their record", c,
+              r == -1 ? "a body not checked yet" : "a body that isn't theirs", key(m));
+    if (!wardrobeRebuild(c)) {
+        util::log("restore: rebuilding 0x%08X failed", c);
+        return;
+    }
+    const ModelKey now = entityModel(playerPed());
+    if (now != m) rememberBecameModel(m);
+    util::log("restore: rebuilt 0x%08X: body 0x%016llX%s", c, key(now), modelIsTheirs(c, now) == 0 ? " (still not theirs)" : "");
+}
+
+bool restoreOriginalCharacter(std::string* err) {
+    Busy busy;
+    loadRuntimeState();
+    for (int look = 0; look < kPlayerWaitLooks && !entityExists(playerPed()); ++look) scriptWait(kPlayerWaitMs);
+    for (int look = 0; look < kLoadingWaitLooks && (loadingScreenUp() || switchUnderWay()); ++look) scriptWait(kPlayerWaitMs);
+    if (loadingScreenUp() || switchUnderWay())
+        util::log("restore: still a loading screen or a switch after 15 s; trying anyway");
+    const Entity p = playerPed();
+    if (!entityExists(p)) {
+        setReason(err, i18n::translate("there's no player in the world yet"));
+        return false;
+    }
+    const Entity s = state.hiddenStoryPed;
+    if (entityIsSet(s) && sameEntity(p, s)) {
+        hidePed(s, false);
+        rebuildIfNotTheirs(state.originalCharacter, false);
+        return backOnStoryCharacter(state.originalCharacter, "already in it");
+    }
+    const uint32_t tied = entityExists(s) ? pedStoryCharacter(s) : 0;
+    const bool usable = entityExists(s) && !pedDead(s) &&
+                        (!state.originalCharacter || !tied || tied == state.originalCharacter);
+    if (usable) {
+        const bool b0 = state.borrowed;
+        const Spot spot = spotOf(p, b0);
+        hidePed(s, false);
+        moveTo(s, spot.position, spot.heading);
+        if (takeControl(s, b0 ? 0 : 1)) {
+            leavePedForStory(p, b0, s);
+            if (!b0 && spot.seat >= kDriverSeat && !entityExists(p))
+                placePed(s, spot.position, spot.heading, spot.vehicle, spot.seat);
+            makeVisible(s);
+            const uint32_t c = state.originalCharacter ? state.originalCharacter : pedStoryCharacter(s);
+            rebuildIfNotTheirs(c, true);
+            return backOnStoryCharacter(c, "the ped kept hidden");
+        }
+        util::log("restore: the game didn't switch to your story ped %llX:%llX right now", w0(s), w1(s));
+        hidePed(s, true);
+        setReason(err, i18n::translate("the game didn't hand control back"));
+        return false;
+    }
+    if (entityIsSet(s))
+        util::log("restore: the hidden story ped %llX:%llX is gone or isn't yours any more: asking the game's record",
+                  w0(s), w1(s));
+    state.hiddenStoryPed = Entity{};
+    const bool restored = restoreFromRecord(err);
+    if (!restored) {
+        state.away = true;
+        saveRuntimeState();
+    }
+    return restored;
+}
+
+// ---- lead switch ----
+namespace {
+
+constexpr int kBringInLooks = 60;
+constexpr int kSettleLooks = 40;
+constexpr int kControlMoveLooks = 40;
+constexpr int kSwitchFinishLooks = 60;
+constexpr int kAfterControlMs = 150;
+constexpr float kOldLeadAside = 3.0f;
+
+bool refuseLead(const char* name, std::string* err, const std::string& reason) {
+    util::log("lead switch to %s: %s", name, reason.c_str());
+    setReason(err, reason);
+    return false;
+}
+
+}  // namespace
+
+bool switchLead(bool toJason, std::string* err) {
+    Busy busy;
+    const char* name = toJason ? "Jason" : "Lucia";
+    const uint32_t w = toJason ? kJason : kLucia;
+    const Entity p = playerPed();
+    int lead = -1;
+    if (entityExists(p)) lead = sameEntity(p, recordPed(kJason)) ? 1 : sameEntity(p, recordPed(kLucia)) ? 0 : -1;
+    if (lead == (toJason ? 1 : 0)) return true;
+    if (lead < 0) return refuseLead(name, err, i18n::translate("you aren't Jason or Lucia right now"));
+    if (const char* blocker = switchBlocker()) return refuseLead(name, err, i18n::translate(blocker));
+    Entity t = recordPed(w);
+    bool broughtIn = false;
+    if (!alive(t)) {
+        const Entity record = createdRecordFor(w);
+        if (readBool(call(kRecordValid, record))) {
+            t = pedOfRecord(record);
+            if (!entityExists(t)) {
+                call(kBringIn, record);
+                for (int look = 0; look < kBringInLooks && !entityExists(t); ++look) {
+                    scriptWait(kStepMs);
+                    t = pedOfRecord(record);
+                }
+                broughtIn = entityExists(t);
+            }
+        }
+        if (broughtIn)
+            for (int look = 0; look < kSettleLooks && !readBool(call(kSettleTest, t)); ++look) scriptWait(kStepMs);
+    }
+    if (!entityExists(t))
+        return refuseLead(name, err, util::format("the game wouldn't bring %s into the world right now", leadName(w).c_str()));
+    if (pedDead(t)) return refuseLead(name, err, util::format("%s is down right now", leadName(w).c_str()));
+    util::log("lead switch to %s: in the world %s, visible %d, in a vehicle %d, other-protagonist native %d", name,
+              broughtIn ? "(brought in)" : "already", pedVisible(t) ? 1 : 0, pedInAnyVehicle(t, 0, 0, 0) ? 1 : 0,
+              readBool(call(kOtherProtagonist)) ? 1 : 0);
+    const Entity j = p;
+    const Vec3 kept = entityPosition(j);
+    const float heading = entityHeading(j);
+    call(kFreeze, t, false);
+    call(kCollision, t, 1, 1, 0);
+    if (!pedVisible(t)) setEntityVisible(t, 1u);
+    call(kClearTasks, t, 0, 0);
+    moveTo(t, offsetFromEntity(j, kBesideOldBody, 0, 0), heading);
+    scriptWait(kSettleWaitMs);
+    waitForReady(t, kSettleLooks);
+    if (!readBool(call(kReadyCheck, t)))
+        util::log("lead switch to %s: the game's ready check still says no after 2 s; switching anyway", name);
+    call(kGiveControl, playerIndex(), t, 0, 0, 0);
+    for (int look = 0; look < kControlMoveLooks; ++look) {
+        if (!sameEntity(playerPed(), t)) {
+            scriptWait(kStepMs);
+            continue;
+        }
+        scriptWait(kAfterControlMs);
+        if (entityExists(j)) moveTo(j, offsetFromEntity(j, -kOldLeadAside, 0, 0), heading);
+        moveTo(t, kept, heading);
+        for (int wait = 0; wait < kSwitchFinishLooks && (switchUnderWay() || loadingScreenUp()); ++wait)
+            scriptWait(kStepMs);
+        scriptWait(kSettleWaitMs);
+        util::log("lead switch: now %s (character 0x%08X)%s", name, gamePlayerCharacter(),
+                  broughtIn ? ", brought into the world for it" : "");
+        if (broughtIn)
+            util::notify("%s wasn't out in the world, so Quorvane brought them in for the swap. If this part of the "
+                         "story is the other one's, swap back before starting a mission or saving",
+                         leadName(w).c_str());
+        return true;
+    }
+    // The other lead was unfrozen and shown beside the player: it is left standing there, a living
+    // ped the game still owns, rather than hidden or frozen again, which could strand the story's
+    // other lead out of sight.
+    util::log("lead switch to %s: control stayed with you; %s stays beside you, visible and free to move", name, name);
+    return refuseLead(name, err, util::format("the game didn't switch to %s", leadName(w).c_str()));
+}
+
+// ---- wardrobe rebuild ----
+namespace {
+
+constexpr int kStandInRetryMs = 500;
+constexpr int kRespawnLooks = 120;
+constexpr int kRebringEvery = 40;
+constexpr int kSettleChecks = 30;
+constexpr int kInPlaceInARow = 3;
+constexpr double kSpotHoldSeconds = 3.0;
+constexpr uint32_t kRotationOrder = 2;
+constexpr float kLeastFov = 1.0f;
+
+// The type the freecam's setting names, else the default scripted camera.
+uint32_t cameraType() {
+    util::Settings file;
+    file.load(settings::iniPath());
+    const uint32_t type = static_cast<uint32_t>(std::strtoul(file.get("freecam_cam_hash", "0").c_str(), nullptr, 0));
+    return type ? type : util::joaat("DEFAULT_SCRIPTED_CAMERA");
+}
+
+void renderScriptCameras(bool on) { call(RENDER_SCRIPT_CAMS, on, 0, 0, 1, 0, 0); }
+
+struct Rebuild {
+    uint32_t c = 0;
+    Entity record;
+    Entity old;
+    bool playing = false;
+    Vec3 spot;
+    float heading = 0;
+    Entity vehicle;
+    int seat = kNoSeat;
+    game::ViewHold hold;
+};
+
+// The player is left in the stand-in, visible on the old spot, away with the character recorded, so
+// that Restore Original Character brings them back through the records.
+void standInNotice(const Rebuild& r, const char* what) {
+    game::hidePed(standInPed, false);
+    game::placePed(standInPed, r.spot, r.heading, r.vehicle, r.seat);
+    state.originalCharacter = r.c;
+    state.away = true;
+    game::saveRuntimeState();
+    util::log("wardrobe rebuild: %s: you're in a stand-in of 0x%08X; Restore Original Character brings them back", what, r.c);
+    util::notify("The game didn't hand the character back: press Model Changer > Restore Original Character");
+}
+
+bool inPlace(const Entity& n, const Rebuild& r) {
+    if (r.seat >= kDriverSeat && game::entityExists(r.vehicle)) return game::sameEntity(vehicleOf(n), r.vehicle);
+    return game::distance(game::entityPosition(n), r.spot) < kOffSpot;
+}
+
+// Control to a hidden stand-in of the same model, so the character can leave the world.
+bool moveIntoStandIn(Rebuild& r, ModelKey m) {
+    if (!game::requestModel(m, kModelWaitMs)) util::log("wardrobe rebuild: model didn't report loaded");
+    Entity stand;
+    const bool created = game::createPedQuietly(m, creationSpot(r.spot), r.heading, &stand);
+    game::releaseModel(m);
+    if (!created || !game::entityExists(stand)) {
+        util::log("wardrobe rebuild: the stand-in of 0x%016llX wasn't made: nothing changed", key(m));
+        return false;
+    }
+    call(kMissionEntityMark, stand, 1, 1);
+    game::hidePed(stand, true);
+    if (!game::takeControl(stand, 1)) {
+        scriptWait(kStandInRetryMs);
+        if (!game::sameEntity(game::playerPed(), stand)) {
+            util::log("wardrobe rebuild: control didn't go to the stand-in: nothing changed");
+            game::deleteEntity(stand);
+            return false;
+        }
+    }
+    standInPed = stand;
+    return true;
+}
+
+void forgetStandIn() {
+    Entity stand = standInPed;
+    game::deleteEntity(stand);
+    standInPed = Entity{};
+}
+
+// The new body on the player's spot, in control, settled or held there by the per-frame watch.
+bool takeNewBody(Rebuild& r, const Entity& n, int32_t h0) {
+    const float d = game::distance(game::entityPosition(n), r.spot);
+    const bool distant = d > kOffSpot;
+    if (distant) {
+        game::hidePed(n, true);
+        moveTo(n, r.spot, r.heading);
+    }
+    game::retakeView(r.hold, "before the takeover");
+    if (!game::takeControl(n, 1)) {
+        if (distant) game::hidePed(n, false);
+        game::makeVisible(n);
+        util::log("wardrobe rebuild: control didn't return to 0x%08X", r.c);
+        standInNotice(r, "control didn't go to the new character");
+        return false;
+    }
+    game::retakeView(r.hold, "at the takeover");
+    game::placePed(n, r.spot, r.heading, r.vehicle, r.seat);
+    int inARow = 0;
+    for (int check = 0; check < kSettleChecks && inARow < kInPlaceInARow; ++check) {
+        scriptWait(kStepMs);
+        game::retakeView(r.hold, "while they were moved back");
+        if (inPlace(n, r)) {
+            ++inARow;
+        } else {
+            inARow = 0;
+            game::placePed(n, r.spot, r.heading, r.vehicle, r.seat);
+        }
+    }
+    const bool settled = inARow >= kInPlaceInARow;
+    if (distant) game::hidePed(n, false);
+    game::makeVisible(n);
+    util::log("wardrobe rebuild: the game spawned 0x%08X %.0f m from you; %s", r.c, d,
+              settled ? "back on your spot" : "NOT back on your spot (moved again later by the check)");
+    if (!settled) held = game::SpotHold{n, r.spot, r.heading, now() + kSpotHoldSeconds};
+    carryHealth(n, h0);
+    forgetStandIn();
+    openVisibilityWindow();
+    return true;
+}
+
+bool rebuildBody(Rebuild& r) {
+    const Entity p = game::playerPed();
+    const bool oldExists = game::entityExists(r.old);
+    const bool oldHidden = game::isAwayFromStoryCharacter() && oldExists && game::sameEntity(r.old, state.hiddenStoryPed);
+    r.spot = game::entityPosition(r.playing || !oldExists ? p : r.old);
+    int32_t h0 = 0;
+    ModelKey m = 0;
+    if (r.playing) {
+        r.heading = game::entityHeading(p);
+        r.vehicle = vehicleOf(p);
+        r.seat = game::seatOfPed(r.vehicle, p);
+        if (pedDead(p)) {
+            util::log("wardrobe rebuild: 0x%08X is dead: not built afresh now", r.c);
+            return false;
+        }
+        h0 = engine::entityHealth(p);
+        m = game::entityModel(p);
+    } else {
+        r.heading = game::entityHeading(oldExists ? r.old : p);
+    }
+    if (r.playing) {
+        r.hold = game::holdView();
+        if (!moveIntoStandIn(r, m)) return false;
+    }
+    call(kTakeOut, r.record);
+    for (int look = 0; look < kDespawnLooks && game::entityExists(pedOfRecord(r.record)); ++look) scriptWait(kStepMs);
+    if (game::entityExists(pedOfRecord(r.record))) {
+        util::log("wardrobe rebuild: despawn didn't drop 0x%08X", r.c);
+        if (!r.playing) return false;
+        if (game::entityExists(r.old) && game::takeControl(r.old, 1))
+            forgetStandIn();
+        else
+            standInNotice(r, "the old character couldn't be taken back");
+        return false;
+    }
+    call(kBringIn, r.record);
+    Entity n;
+    for (int look = 1; look <= kRespawnLooks && !game::entityExists(n); ++look) {
+        n = pedOfRecord(r.record);
+        if (game::entityExists(n)) break;
+        scriptWait(kStepMs);
+        if (look % kRebringEvery == 0) call(kBringIn, r.record);
+    }
+    if (!game::entityExists(n)) {
+        util::log("wardrobe rebuild: story character 0x%08X did not respawn", r.c);
+        if (r.playing && game::entityIsSet(standInPed)) standInNotice(r, "the character didn't come back");
+        return false;
+    }
+    if (r.playing) {
+        if (!takeNewBody(r, n, h0)) return false;
+    } else if (oldHidden) {
+        state.hiddenStoryPed = n;
+        game::saveRuntimeState();
+        game::hidePed(n, true);
+    } else if (oldExists) {
+        game::makeVisible(n);
+        moveTo(n, r.spot, r.heading);
+    } else {
+        game::makeVisible(n);
+    }
+    for (int look = 0; look < kSettleLooks && !readBool(call(kSettleTest, n)); ++look) scriptWait(kStepMs);
+    return true;
+}
+
+}  // namespace
+
+ViewHold holdView() {
+    ViewHold hold;
+    if (!hasNative(CREATE_CAMERA)) {
+        util::log("view hold: no CREATE_CAMERA in this build: the view follows the rebuild");
+        return hold;
+    }
+    const uint32_t type = cameraType();
+    hold.position = readVec3(call(kGameplayCameraPosition));
+    const Vec3 rotation = readVec3(call(kGameplayCameraRotation, kRotationOrder));
+    const float fov = readFloat(call(kGameplayCameraFov));
+    const int32_t camera = readI32(call(CREATE_CAMERA, type, 0));
+    if (camera < 0) {
+        util::log("view hold: camera type 0x%08X wasn't made", type);
+        return hold;
+    }
+    hold.camera = camera;
+    call(kSetCameraPosition, camera, hold.position, 0);
+    call(kSetCameraRotation, camera, rotation, kRotationOrder, 0);
+    if (fov > kLeastFov) call(kSetCameraFov, camera, fov);
+    call(kSetCameraActive, camera, true);
+    renderScriptCameras(true);
+    util::log("view hold: camera 0x%08X (handle %d) holds the view at %.1f %.1f %.1f", type, camera, hold.position.x,
+              hold.position.y, hold.position.z);
+    return hold;
+}
+
+void retakeView(ViewHold& hold, const char* when) {
+    if (hold.camera < 0) return;
+    const bool wasActive = readBool(call(kCameraActive, hold.camera));
+    call(kSetCameraActive, hold.camera, true);
+    renderScriptCameras(true);
+    if (!wasActive) util::log("view hold: the game's camera came back %s: the held view taken again", when);
+}
+
+void releaseView(ViewHold& hold) {
+    if (hold.camera >= 0) {
+        renderScriptCameras(false);
+        call(kSetCameraActive, hold.camera, false);
+        call(kDestroyCamera, hold.camera, 0);
+    }
+    hold = ViewHold{};
+}
+
+bool wardrobeRebuild(uint32_t c) {
+    if (!c) return false;
+    Busy busy;
+    loadRuntimeState();
+    Rebuild r;
+    r.c = c;
+    r.record = createdRecordFor(c);
+    if (!entityIsSet(r.record) || !readBool(call(kRecordValid, r.record))) return false;
+    r.old = pedOfRecord(r.record);
+    r.playing = entityExists(r.old) && sameEntity(r.old, playerPed());
+    const bool rebuilt = rebuildBody(r);
+    releaseView(r.hold);
+    return rebuilt;
+}
+
+// ---- per-frame watch ----
+namespace {
+
+void queueDeathRestore() {
+    jobs::queue("Restoring your character", [] {
+        if (game::restoreOriginalCharacter(nullptr)) util::notify("Your ped died: back to your story character");
+    });
+}
+
+}  // namespace
+
+void transformTick(double t) {
+    loadRuntimeState();
+    const Entity p = playerPed();
+    if (busyCount > 0 || !entityIsSet(p)) return;
+    if (entityIsSet(held.ped)) {
+        if (t > held.deadline || !sameEntity(p, held.ped) || entityExists(vehicleOf(p))) {
+            held = SpotHold{};
+        } else if (distance(entityPosition(p), held.position) > kOffSpot) {
+            util::log("wardrobe rebuild: the game moved you off your spot again: put back");
+            moveTo(p, held.position, held.heading);
+        }
+    }
+    if (!state.away) {
+        diedAt = 0;
+        if (t < nextLearn) return;
+        nextLearn = t + kLearnEverySeconds;
+        if (entityExists(p) && !loadingScreenUp() && !switchUnderWay()) {
+            const int lead = leadOfPed(p);
+            if (lead >= 0) learnStoryModel(lead == 1 ? kJason : kLucia, entityModel(p));
+        }
+        return;
+    }
+    const Entity s = state.hiddenStoryPed;
+    if (entityIsSet(s) && sameEntity(p, s)) {
+        showPed(s);
+        clearState();
+        saveRuntimeState();
+        return;
+    }
+    if (t >= nextCheck) {
+        nextCheck = t + kCheckEverySeconds;
+        if (entityIsSet(s)) {
+            const bool exists = entityExists(s);
+            const uint32_t c = exists ? pedStoryCharacter(s) : 0;
+            if (!exists || (c && state.originalCharacter && c != state.originalCharacter)) {
+                util::log("restore state: the hidden story ped %llX:%llX is %s; the game's record of 0x%08X is used "
+                          "from now on",
+                          w0(s), w1(s), exists ? "another ped now" : "gone (a reloaded save, a respawn)",
+                          state.originalCharacter);
+                state.hiddenStoryPed = Entity{};
+                saveRuntimeState();
+            }
+        } else if (storyStatus() == kStoryIsCharacter && leadOfPed(p) >= 0) {
+            util::log("restore state: you're story character 0x%08X again", leadOfPed(p) == 1 ? kJason : kLucia);
+            clearState();
+            saveRuntimeState();
+            return;
+        }
+    }
+    if (t < visibleUntil && !pedVisible(p)) setEntityVisible(p, 1u);
+    const Entity kept = state.hiddenStoryPed;
+    if (entityExists(kept) && t >= nextPark) {
+        nextPark = t + kCheckEverySeconds;
+        Vec3 below = entityPosition(p);
+        below.z -= kParkDepth;
+        below.w = 0;
+        call(kMoveEntity, kept, below, 1, 1, 0, -1.0f);
+        if (pedVisible(kept)) hidePed(kept, true);
+    }
+    if (!entityExists(p) || !pedDead(p) || !isAwayFromStoryCharacter()) {
+        diedAt = 0;
+        return;
+    }
+    if (diedAt == 0) diedAt = t;
+    if (t - diedAt > kDeathRestoreSeconds && !jobs::busy()) {
+        diedAt = 0;
+        queueDeathRestore();
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,906 @@
+#include "game/story.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/files.h"
+#include "core/ririvode.h"
+#include "game/entities.h"
+#include "game/spawning.h"
+#include "game_support.h"
+#include "sim.h"
+#include "support/file_scratch.h"
+
+namespace {
+
+using game::kJason;
+using game::kLucia;
+using game_support::addPed;
+using game_support::addVehicle;
+using game_support::runInWorker;
+
+constexpr ModelKey kJasonModel = 0x00E5E5E5E5E5E5E5ULL;
+constexpr ModelKey kLuciaModel = 0x00000000D0D0D0D0ULL;
+constexpr ModelKey kNewModel = 0x00C3C3C3C3C3C3C3ULL;
+constexpr ModelKey kOtherModel = 0x00D4D4D4D4D4D4D4ULL;
+constexpr const char* kHeader =
+    "# Quorvane runtime state (used to get you back to your story character after a hot reload or a restart)";
+
+std::wstring statePath() { return util::dataDir() + L"state.ini"; }
+
+void writeState(const std::string& text) { scratch::put(statePath(), text); }
+
+std::string readState() { return scratch::onDisk(statePath()); }
+
+std::string handleText(const Entity& e) {
+    char text[40];
+    snprintf(text, sizeof text, "%016llX:%016llX", static_cast<unsigned long long>(e.w0),
+             static_cast<unsigned long long>(e.w1));
+    return text;
+}
+
+bool logged(const std::string& text, int from) { return sim_findLog(text.c_str(), from) >= 0; }
+
+bool notified(const std::string& text) {
+    for (int i = 0; i < sim_notificationCount(); ++i)
+        if (std::string(sim_notification(i)).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The player in control of a visible, living ped that is free to move.
+void expectPlayable() {
+    const Entity p = sim_playerPed();
+    ASSERT_TRUE(sim_entityExists(p));
+    EXPECT_TRUE(sim_entityVisible(p));
+    EXPECT_FALSE(sim_entityFrozen(p));
+    EXPECT_TRUE(sim_entityCollision(p));
+}
+
+// The player is Jason in his own ped (the reset's player ped), with both records listed and valid,
+// Lucia not in the world, control moving two frames after it is given and no state.ini.
+struct StoryTest : game_support::TaskPathTest {
+    static inline Entity original;
+    Entity home;
+    ModelKey homeModel = kJasonModel;
+    std::vector<Entity> before;
+    int from = 0;
+
+    static std::vector<Entity> live() {
+        std::vector<Entity> all(4096);
+        all.resize(static_cast<size_t>(sim_liveEntities(all.data(), static_cast<int>(all.size()))));
+        return all;
+    }
+
+    void SetUp() override {
+        TaskPathTest::SetUp();
+        if (!game::entityIsSet(original)) original = sim_playerPed();
+        before = live();
+        const Vec3 start{100, 100, 30, 0};
+        home = sim_addEntity(SIM_PED, kJasonModel, &start, 0);
+        sim_givePlayerPed(home);
+        for (uint32_t c : {kJason, kLucia}) {
+            sim_setStoryRecord(c, 1, 1, 1, 0);
+            sim_setStoryBringIn(c, 2, nullptr, 1);
+        }
+        sim_setStoryPed(kJason, home);
+        sim_setStoryPed(kLucia, Entity{});
+        sim_setStoryModels(kJason, kJasonModel, 0);
+        sim_setStoryModels(kLucia, kLuciaModel, 0);
+        sim_setControlFrames(0, 2);
+        sim_setControlFrames(1, 2);
+        sim_setPlayerCharacter(kJason);
+        sim_setReadyChecks(1, 1);
+        sim_setLoadingScreen(0);
+        sim_setCharacterSwitch(0);
+        sim_addModel(kJasonModel, SIM_PED, 0, 2);
+        sim_addModel(kNewModel, SIM_PED, 0, 2);
+        sim_addModel(kOtherModel, SIM_PED, 0, 2);
+        DeleteFileW(statePath().c_str());
+        game::forgetRuntimeState();
+        sim_clearTranscript();
+        from = sim_logCount();
+    }
+
+    // The world as the other tests know it: the reset's player in control and nothing of this test left.
+    void TearDown() override {
+        sim_setFrameStep(1.0 / 60);
+        sim_givePlayerPed(original);
+        for (const Entity& e : live())
+            if (std::find(before.begin(), before.end(), e) == before.end()) sim_removeEntity(e);
+        sim_setStoryPed(kJason, Entity{});
+        sim_setStoryPed(kLucia, Entity{});
+        for (ModelKey m : {kJasonModel, kNewModel, kOtherModel}) sim_removeModel(m);
+        DeleteFileW(statePath().c_str());
+        game::forgetRuntimeState();
+        TaskPathTest::TearDown();
+    }
+
+    bool inWorker(const std::function<bool()>& work) {
+        bool ok = false;
+        EXPECT_GT(runInWorker([&] { ok = work(); }), 0);
+        return ok;
+    }
+    // Frames with the per-frame watch as the UI script runs it.
+    void tickFrames(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            sim_runFrames(1);
+            game::transformTick(util::nowSeconds());
+        }
+    }
+};
+
+// ---- models ----
+TEST_F(StoryTest, ModelMatching) {
+    struct Case {
+        const char* what;
+        ModelKey defaultModel;
+        ModelKey model;
+        int theirs;
+    };
+    const std::vector<Case> cases = {
+        {"32-bit default, same lower half", 0x00000000CAFE0001ULL, 0x77777777CAFE0001ULL, 1},
+        {"32-bit default, other lower half", 0x00000000CAFE0001ULL, 0x77777777CAFE0002ULL, -1},
+        {"64-bit default must match whole", 0x11111111CAFE0001ULL, 0x77777777CAFE0001ULL, -1},
+        {"64-bit default, the same key", 0x11111111CAFE0001ULL, 0x11111111CAFE0001ULL, 1},
+        {"no model", 0x00000000CAFE0001ULL, 0, -1},
+    };
+    for (const Case& c : cases) {
+        sim_setStoryModels(kJason, c.defaultModel, 0);
+        EXPECT_EQ(game::modelIsTheirs(kJason, c.model), c.theirs) << c.what;
+    }
+    sim_setStoryModels(kJason, 0, 0);
+    game::rememberBecameModel(kNewModel);
+    EXPECT_EQ(game::modelIsTheirs(kJason, kNewModel), 0) << "a model the player became";
+    game::learnStoryModel(kJason, kOtherModel);
+    EXPECT_EQ(game::modelIsTheirs(kJason, kOtherModel), 1);
+    EXPECT_EQ(game::modelIsTheirs(kJason, 0x0ABCULL), 0) << "Jason has learned models, this isn't one";
+}
+
+TEST_F(StoryTest, AtMostSixStoryModelsAndNeverABecameOne) {
+    for (ModelKey m = 1; m <= 7; ++m) game::learnStoryModel(kJason, 0x100 + m);
+    ASSERT_EQ(game::learnedStoryModels().size(), 6u);
+    EXPECT_EQ(game::learnedStoryModels().back().model, 0x106u);
+    game::learnStoryModel(kJason, 0x101);
+    EXPECT_EQ(game::learnedStoryModels().size(), 6u) << "no pair twice";
+    game::learnStoryModel(0x12345678, 0x200);
+    EXPECT_EQ(game::learnedStoryModels().size(), 6u) << "only Jason's and Lucia's";
+    game::rememberBecameModel(kNewModel);
+    game::learnStoryModel(kLucia, kNewModel);
+    EXPECT_EQ(game::learnedStoryModels().size(), 6u);
+    EXPECT_TRUE(logged("story model: 0x00C3C3C3C3C3C3C3 on 0xD058819F is a model you became, not theirs: not learned", from));
+    game::learnStoryModel(kLucia, kLuciaModel);
+    EXPECT_TRUE(logged("story model: 0xD058819F is 0x00000000D0D0D0D0", from));
+}
+
+TEST_F(StoryTest, TwentyFiveBecameModelsKeepTheLast24) {
+    for (ModelKey m = 1; m <= 25; ++m) game::rememberBecameModel(m);
+    ASSERT_EQ(game::becameModels().size(), 24u);
+    EXPECT_EQ(game::becameModels().front(), 2u);
+    game::rememberBecameModel(5);
+    EXPECT_EQ(game::becameModels().back(), 5u);
+    EXPECT_EQ(game::becameModels().size(), 24u);
+}
+
+// ---- status ----
+TEST_F(StoryTest, StoryStatusAnswers) {
+    EXPECT_EQ(game::storyStatus(), game::kStoryIsCharacter) << "not away";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        int status;
+    };
+    const Entity other = addPed({100, 102, 30, 0});
+    const std::vector<Case> cases = {
+        {"a body of no character", [&] { sim_givePlayerPed(other); }, game::kStoryAway},
+        {"Jason in his default model", [&] { sim_givePlayerPed(home); }, game::kStoryIsCharacter},
+        {"Jason in a model not known", [&] { sim_setStoryModels(kJason, 0, 0); }, game::kStoryUndecided},
+        {"a loading screen", [] { sim_setLoadingScreen(100); }, game::kStoryCannotTell},
+    };
+    writeState("away=1\noriginal_char=072B3FF4\n");
+    game::forgetRuntimeState();
+    game::loadRuntimeState();
+    for (const Case& c : cases) {
+        c.arrange();
+        sim_advanceClock(1.0);
+        EXPECT_EQ(game::storyStatus(), c.status) << c.what;
+    }
+    sim_setLoadingScreen(0);
+    sim_removeEntity(other);
+}
+
+// ---- state.ini ----
+TEST_F(StoryTest, StateFileIsReadAsWritten) {
+    const Entity kept = addPed({100, 110, 30, 0});
+    sim_setPedCharacter(kept, kJason);
+    const Entity stranger = addPed({100, 111, 30, 0});
+    sim_setPedCharacter(stranger, kLucia);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool away;
+        Entity hidden;
+        uint32_t character;
+        const char* line;
+    };
+    const std::string same = "original_session=" + util::sessionId() + "\n";
+    const std::vector<Case> cases = {
+        {"an earlier run", "away=1\noriginal_char=D058819F\noriginal_ped=" + handleText(kept) + "\noriginal_session=1-2\n",
+         true, Entity{}, kLucia, "restore state: away from story character 0xD058819F (an earlier run of the game)"},
+        {"no away key, a ped", "original_ped=" + handleText(kept) + "\noriginal_char=072B3FF4\n", true, Entity{},
+         kJason, "(an earlier run of the game)"},
+        {"away=0 with a ped", "away=0\noriginal_ped=" + handleText(kept) + "\n", false, Entity{}, 0, nullptr},
+        {"this run: the hidden ped taken over",
+         "away=1\noriginal_char=072B3FF4\noriginal_borrowed=1\noriginal_ped=" + handleText(kept) + "\n" + same, true,
+         kept, kJason, "(this run of the game), an NPC you took over"},
+        {"this run: the ped is the player again", "away=1\noriginal_char=072B3FF4\noriginal_ped=" + handleText(home) + "\n" + same,
+         false, Entity{}, kJason, nullptr},
+        {"this run: somebody else's character now",
+         "away=1\noriginal_char=072B3FF4\noriginal_ped=" + handleText(stranger) + "\n" + same, true, Entity{}, kJason,
+         nullptr},
+        {"this run: a malformed handle", "away=1\noriginal_char=072B3FF4\noriginal_ped=12:34\n" + same, true, Entity{},
+         kJason, nullptr},
+    };
+    for (const Case& c : cases) {
+        writeState("# a header\n" + c.text);
+        game::forgetRuntimeState();
+        const int before = sim_logCount();
+        game::loadRuntimeState();
+        const game::RuntimeState s = game::runtimeState();
+        EXPECT_TRUE(s.loaded) << c.what;
+        EXPECT_EQ(s.away, c.away) << c.what;
+        EXPECT_TRUE(s.hiddenStoryPed == c.hidden) << c.what;
+        if (c.away) {
+            EXPECT_EQ(s.originalCharacter, c.character) << c.what;
+        }
+        if (c.line) {
+            EXPECT_TRUE(logged(c.line, before)) << c.what;
+        }
+    }
+    sim_removeEntity(kept);
+    sim_removeEntity(stranger);
+}
+
+TEST_F(StoryTest, ModelListsAreTrimmedAndZerosSkipped) {
+    writeState("story_model.072B3FF4= 1A2B, 0 , ff \nbecame_models=0000000000000007,\n");
+    game::loadRuntimeState();
+    ASSERT_EQ(game::learnedStoryModels().size(), 2u);
+    EXPECT_EQ(game::learnedStoryModels()[0].model, 0x1A2Bu);
+    EXPECT_EQ(game::learnedStoryModels()[1].model, 0xFFu);
+    EXPECT_EQ(game::learnedStoryModels()[1].character, kJason);
+    ASSERT_EQ(game::becameModels().size(), 1u);
+    EXPECT_EQ(game::becameModels()[0], 7u);
+}
+
+TEST_F(StoryTest, NothingIsReadBeforeThereIsAPlayer) {
+    writeState("away=1\noriginal_char=072B3FF4\n");
+    sim_setPlayerFromFrame(sim_frameIndex() + 1000);
+    game::loadRuntimeState();
+    EXPECT_FALSE(game::runtimeState().loaded);
+    sim_setPlayerFromFrame(0);
+    game::loadRuntimeState();
+    EXPECT_TRUE(game::runtimeState().away);
+}
+
+TEST_F(StoryTest, SavingKeepsOtherKeysAndPutsItsHeaderBack) {
+    writeState("# Quorvane runtime state (used to recover after a hot reload)\nfreecam_active=1\nfreecam_mode=2\n");
+    game::loadRuntimeState();
+    game::saveRuntimeState();
+    const std::string text = readState();
+    EXPECT_EQ(text.rfind(kHeader, 0), 0u) << text;
+    EXPECT_NE(text.find("freecam_active=1"), std::string::npos);
+    EXPECT_NE(text.find("freecam_mode=2"), std::string::npos);
+    const std::vector<std::string> order = {"original_ped=\n", "original_char=\n", "original_borrowed=0\n",
+                                            "original_session=\n", "away=0\n", "story_model.072B3FF4=\n",
+                                            "story_model.D058819F=\n", "became_models=\n"};
+    size_t at = 0;
+    for (const std::string& line : order) {
+        const size_t found = text.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << text;
+        at = found == std::string::npos ? at : found;
+    }
+}
+
+// ---- refusals ----
+TEST_F(StoryTest, TakeOverRefusalsInOrder) {
+    const Vec3 beside{101, 100, 30, 0};
+    struct Case {
+        const char* what;
+        std::function<Entity()> make;
+        const char* answer;
+    };
+    const std::vector<Case> cases = {
+        {"gone", [] { return Entity{1, 2}; }, "That ped is gone"},
+        {"a vehicle", [&] { return addVehicle(beside); }, "That ped is gone"},
+        {"the player", [] { return sim_playerPed(); }, "That's you"},
+        {"dead", [&] { Entity e = addPed(beside); sim_setPedDead(e, 1); return e; }, "That ped is dead"},
+        {"an animal", [&] { Entity e = addPed(beside); SimBodyState s{}; s.flags = SIM_ANIMAL; sim_setBodyState(e, &s);
+                            return e; },
+         "Animals can't be taken over: become one in Spawner > Ped Spawner > Animals"},
+        {"a story character", [&] { Entity e = addPed(beside); sim_setPedCharacter(e, kLucia); return e; },
+         "Story characters can't be taken over"},
+        {"in a vehicle", [&] { Entity e = addPed(beside); sim_setPedInVehicle(e, addVehicle(beside), 0); return e; },
+         "That ped is in a vehicle"},
+        {"ambient", [&] { Entity e = addPed(beside); sim_setPopulationType(e, 4); return e; }, nullptr},
+        {"population 6", [&] { Entity e = addPed(beside); sim_setPopulationType(e, 6); return e; },
+         "That ped is part of a story scene: Model Changer > Copy Nearest NPC copies them"},
+        {"population 0", [&] { return addPed(beside); },
+         "That ped is part of a story scene: Model Changer > Copy Nearest NPC copies them"},
+    };
+    for (const Case& c : cases) {
+        const char* answer = game::takeOverRefusal(c.make());
+        if (c.answer) {
+            ASSERT_NE(answer, nullptr) << c.what;
+            EXPECT_STREQ(answer, c.answer) << c.what;
+        } else {
+            EXPECT_EQ(answer, nullptr) << c.what;
+        }
+    }
+    EXPECT_TRUE(logged("refused, population type 6", from));
+    // Its own spawn is allowed whatever the population type.
+    Entity own;
+    ASSERT_TRUE(inWorker([&] { return game::createPed(kNewModel, beside, 0, &own); }));
+    EXPECT_EQ(game::takeOverRefusal(own), nullptr);
+    game::deleteEntity(own);
+}
+
+TEST_F(StoryTest, TheHiddenStoryPedIsRefusedAsYourOwn) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    EXPECT_STREQ(game::takeOverRefusal(home), "That's your own character: use Restore Original Character");
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+}
+
+TEST_F(StoryTest, SwitchBlockers) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* answer;
+    };
+    const Entity car = addVehicle({100, 100, 30, 0});
+    const std::vector<Case> cases = {
+        {"free", [] {}, nullptr},
+        {"dead", [] { sim_setPedDead(sim_playerPed(), 1); }, "No player character to switch from"},
+        {"a switch", [] { sim_setCharacterSwitch(10); }, "Wait for the character switch to finish"},
+        {"a loading screen", [] { sim_setLoadingScreen(10); }, "Wait for the loading screen to finish"},
+        {"in a car", [&] { sim_setPedInVehicle(sim_playerPed(), car, -1); }, "Get out of the vehicle first"},
+    };
+    for (const Case& c : cases) {
+        sim_setPedDead(home, 0);
+        sim_setCharacterSwitch(0);
+        sim_setLoadingScreen(0);
+        sim_setPedInVehicle(home, Entity{}, 0);
+        c.arrange();
+        const char* answer = game::switchBlocker();
+        if (c.answer) {
+            ASSERT_NE(answer, nullptr) << c.what;
+            EXPECT_STREQ(answer, c.answer) << c.what;
+        } else {
+            EXPECT_EQ(answer, nullptr) << c.what;
+        }
+    }
+    sim_setPedDead(home, 0);
+    sim_setCharacterSwitch(0);
+    sim_setLoadingScreen(0);
+    sim_setPedInVehicle(home, Entity{}, 0);
+    sim_removeEntity(car);
+}
+
+// ---- flows ----
+TEST_F(StoryTest, ChangeModelThenRestoreThroughTheHiddenPed) {
+    sim_setEntityHealth(home, 350);
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    const Entity body = sim_playerPed();
+    EXPECT_FALSE(body == home);
+    EXPECT_EQ(sim_entityModel(body), kNewModel);
+    EXPECT_EQ(sim_entityHealth(body), 350) << "the larger of the old health and the new maximum";
+    expectPlayable();
+    EXPECT_FALSE(sim_entityVisible(home));
+    EXPECT_TRUE(sim_entityFrozen(home));
+    const game::RuntimeState s = game::runtimeState();
+    EXPECT_TRUE(s.away);
+    EXPECT_TRUE(s.hiddenStoryPed == home);
+    EXPECT_EQ(s.originalCharacter, kJason);
+    EXPECT_TRUE(game::isAwayFromStoryCharacter());
+    EXPECT_TRUE(game::restoreNeeded());
+    EXPECT_TRUE(logged("model change: now 0x00C3C3C3C3C3C3C3", from));
+    EXPECT_NE(readState().find("original_ped=" + handleText(home)), std::string::npos);
+    // The same model again: nothing made.
+    const int peds = sim_entityCount(SIM_PED);
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    EXPECT_EQ(sim_entityCount(SIM_PED), peds);
+
+    std::string err;
+    ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+    EXPECT_TRUE(sim_playerPed() == home);
+    expectPlayable();
+    EXPECT_FALSE(sim_entityExists(body)) << "the made body is deleted";
+    EXPECT_FALSE(game::runtimeState().away);
+    EXPECT_TRUE(logged("restore: you're story character 0x072B3FF4 again (the ped kept hidden)", from));
+    EXPECT_NE(readState().find("away=0"), std::string::npos);
+}
+
+TEST_F(StoryTest, ChoosingTheStoryModelWhileAwayBringsTheHiddenPedBack) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([&] { return game::changeModel(homeModel); }));
+    EXPECT_TRUE(sim_playerPed() == home);
+    expectPlayable();
+}
+
+TEST_F(StoryTest, AChangeInACarTakesTheSameSeat) {
+    const Entity car = addVehicle({100, 100, 30, 0});
+    sim_setPedInVehicle(home, car, 0);
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    EXPECT_TRUE(sim_pedVehicle(sim_playerPed()) == car);
+    EXPECT_EQ(sim_pedSeat(sim_playerPed()), 0);
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    sim_removeEntity(car);
+}
+
+TEST_F(StoryTest, AFailedModelChangeLeavesThePlayerAsTheyWere) {
+    sim_setControlFrames(1, -1);
+    const int peds = sim_entityCount(SIM_PED);
+    EXPECT_FALSE(inWorker([] { return game::changeModel(kNewModel); }));
+    EXPECT_TRUE(sim_playerPed() == home);
+    expectPlayable();
+    EXPECT_EQ(sim_entityCount(SIM_PED), peds) << "the new ped is deleted";
+    EXPECT_FALSE(game::runtimeState().away);
+    EXPECT_TRUE(logged("model change: control didn't move to the new ped", from));
+    EXPECT_NE(readState().find("away=0"), std::string::npos);
+    EXPECT_FALSE(game::creationIsQuiet());
+}
+
+TEST_F(StoryTest, TheHiddenPedGoneRestoreTakesTheRecordAndTheSeat) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    const Entity body = sim_playerPed();
+    const Entity car = addVehicle({100, 100, 30, 0});
+    sim_setPedInVehicle(body, car, -1);
+    sim_removeEntity(home);  // a reloaded save
+    sim_setStoryPed(kJason, Entity{});
+    std::string err;
+    ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+    const Entity now = sim_playerPed();
+    EXPECT_TRUE(now == sim_storyPed(kJason));
+    EXPECT_TRUE(sim_pedVehicle(now) == car) << "seated where the deleted body sat";
+    EXPECT_EQ(sim_pedSeat(now), -1);
+    expectPlayable();
+    EXPECT_TRUE(logged("is gone or isn't yours any more: asking the game's record", from));
+    EXPECT_TRUE(logged("restore: 0x072B3FF4 isn't in the world: spawning it", from));
+    EXPECT_TRUE(logged("(from the game's record)", from));
+    EXPECT_FALSE(game::runtimeState().away);
+    sim_setPedInVehicle(now, Entity{}, 0);
+    sim_removeEntity(car);
+}
+
+TEST_F(StoryTest, RestoreFallsBackToTheOtherLeadAndSaysSo) {
+    // The record route waits seconds for each character: coarser frames get there sooner.
+    sim_setFrameStep(0.1);
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    sim_removeEntity(home);
+    sim_setStoryPed(kJason, Entity{});
+    sim_setStoryBringIn(kJason, -1, nullptr, 1);
+    std::string err;
+    ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+    EXPECT_TRUE(sim_playerPed() == sim_storyPed(kLucia));
+    expectPlayable();
+    EXPECT_TRUE(logged("restore: the game won't bring 0x072B3FF4 into the world", from));
+    EXPECT_TRUE(notified("Your own story character wouldn't come back, so you're Lucia"));
+}
+
+TEST_F(StoryTest, ADownedRecordIsRevivedFirst) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    sim_removeEntity(home);
+    sim_setStoryPed(kJason, Entity{});
+    sim_setStoryRecord(kJason, 1, 1, 1, 1);
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    EXPECT_TRUE(logged("restore: 0x072B3FF4 is down: reviving", from));
+    EXPECT_FALSE(sim_storyRecordDown(kJason));
+    EXPECT_TRUE(sim_playerPed() == sim_storyPed(kJason));
+}
+
+TEST_F(StoryTest, NoCandidateLeavesThePlayerInTheirBodyToldWhy) {
+    // The record route waits seconds for each character: coarser frames get there sooner.
+    sim_setFrameStep(0.1);
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    const Entity body = sim_playerPed();
+    sim_removeEntity(home);
+    for (uint32_t c : {kJason, kLucia}) {
+        sim_setStoryPed(c, Entity{});
+        sim_setStoryBringIn(c, -1, nullptr, 1);
+    }
+    std::string err;
+    EXPECT_FALSE(inWorker([&] { return game::restoreOriginalCharacter(&err); }));
+    EXPECT_EQ(err, "the game wouldn't hand out Jason or Lucia right now: try again outside a mission or loading screen");
+    EXPECT_TRUE(sim_playerPed() == body);
+    expectPlayable();
+    EXPECT_TRUE(game::runtimeState().away);
+    EXPECT_NE(readState().find("away=1"), std::string::npos);
+    sim_setStoryBringIn(kJason, 2, nullptr, 1);
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); })) << "the next try works";
+}
+
+TEST_F(StoryTest, TheHiddenPedRefusingControlIsHiddenAgain) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    const Entity body = sim_playerPed();
+    sim_setControlFrames(1, -1);
+    std::string err;
+    EXPECT_FALSE(inWorker([&] { return game::restoreOriginalCharacter(&err); }));
+    EXPECT_EQ(err, "the game didn't hand control back");
+    EXPECT_TRUE(sim_playerPed() == body);
+    expectPlayable();
+    EXPECT_FALSE(sim_entityVisible(home));
+    EXPECT_TRUE(game::runtimeState().hiddenStoryPed == home);
+    sim_setControlFrames(1, 2);
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+}
+
+TEST_F(StoryTest, PlayAsNpcAndGiveItBack) {
+    const Entity npc = addPed({105, 100, 30, 0});
+    sim_setPopulationType(npc, 4);
+    const uint64_t handBacks = sim_handBackCount();
+    ASSERT_TRUE(inWorker([&] { return game::playAsNpc(npc); }));
+    EXPECT_TRUE(sim_playerPed() == npc);
+    expectPlayable();
+    EXPECT_TRUE(game::runtimeState().borrowed);
+    EXPECT_NE(readState().find("original_borrowed=1"), std::string::npos);
+    // A second NPC: the first is handed back and stays, the new one comes 1.5 m beside it.
+    const Entity second = addPed({110, 100, 30, 0});
+    sim_setPopulationType(second, 3);
+    ASSERT_TRUE(inWorker([&] { return game::playAsNpc(second); }));
+    EXPECT_TRUE(sim_playerPed() == second);
+    EXPECT_TRUE(sim_entityExists(npc));
+    EXPECT_EQ(sim_handBackCount(), handBacks + 1);
+    EXPECT_TRUE(game::runtimeState().hiddenStoryPed == home);
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    EXPECT_TRUE(sim_playerPed() == home);
+    expectPlayable();
+    EXPECT_EQ(sim_handBackCount(), handBacks + 2);
+    sim_removeEntity(npc);
+}
+
+TEST_F(StoryTest, AModelChangeFromABorrowedNpcGivesItBackAndComesBesideIt) {
+    const Entity npc = addPed({105, 100, 30, 0});
+    sim_setPopulationType(npc, 4);
+    ASSERT_TRUE(inWorker([&] { return game::playAsNpc(npc); }));
+    const uint64_t handBacks = sim_handBackCount();
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    const Entity body = sim_playerPed();
+    EXPECT_EQ(sim_entityModel(body), kNewModel);
+    expectPlayable();
+    EXPECT_TRUE(sim_entityExists(npc));
+    EXPECT_EQ(sim_handBackCount(), handBacks + 1);
+    EXPECT_FALSE(game::runtimeState().borrowed);
+    Vec3 at, old;
+    sim_entityPosition(body, &at);
+    sim_entityPosition(npc, &old);
+    EXPECT_NEAR(game::distance(at, old), 1.5f, 0.1f);
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    EXPECT_TRUE(sim_playerPed() == home);
+    EXPECT_FALSE(sim_entityExists(body));
+}
+
+TEST_F(StoryTest, PlayAsNpcRefusedOrFailedChangesNothing) {
+    const Entity npc = addPed({105, 100, 30, 0});
+    EXPECT_FALSE(inWorker([&] { return game::playAsNpc(npc); })) << "population type 0";
+    sim_setPopulationType(npc, 2);
+    sim_setControlFrames(0, -1);
+    EXPECT_FALSE(inWorker([&] { return game::playAsNpc(npc); }));
+    EXPECT_TRUE(sim_playerPed() == home);
+    expectPlayable();
+    EXPECT_FALSE(game::runtimeState().away);
+    EXPECT_TRUE(logged("play as npc: control didn't move to", from));
+    sim_removeEntity(npc);
+}
+
+TEST_F(StoryTest, LeadSwitchRefusals) {
+    struct Case {
+        const char* what;
+        bool toJason;
+        std::function<void()> arrange;
+        bool ok;
+        const char* reason;
+    };
+    const Entity car = addVehicle({100, 100, 30, 0});
+    const Entity stranger = addPed({100, 104, 30, 0});
+    const std::vector<Case> cases = {
+        {"already the lead", true, [] {}, true, ""},
+        {"not a lead", false, [&] { sim_givePlayerPed(stranger); }, false, "you aren't Jason or Lucia right now"},
+        {"in a car", false, [&] { sim_setPedInVehicle(home, car, -1); }, false, "Get out of the vehicle first"},
+        {"Lucia never comes", false, [] { sim_setStoryBringIn(kLucia, -1, nullptr, 1); }, false,
+         "the game wouldn't bring Lucia into the world right now"},
+    };
+    for (const Case& c : cases) {
+        sim_givePlayerPed(home);
+        sim_setPedInVehicle(home, Entity{}, 0);
+        sim_setStoryBringIn(kLucia, 2, nullptr, 1);
+        c.arrange();
+        std::string err;
+        const int before = sim_logCount();
+        EXPECT_EQ(inWorker([&] { return game::switchLead(c.toJason, &err); }), c.ok) << c.what;
+        EXPECT_EQ(err, c.reason) << c.what;
+        if (!c.ok) {
+            EXPECT_TRUE(logged(std::string("lead switch to ") + (c.toJason ? "Jason" : "Lucia") + ": " + c.reason, before))
+                << c.what;
+        }
+    }
+    sim_givePlayerPed(home);
+    sim_setPedInVehicle(home, Entity{}, 0);
+    sim_removeEntity(car);
+    sim_removeEntity(stranger);
+}
+
+TEST_F(StoryTest, LeadSwitchBringsTheOtherLeadInAndTradesPlaces) {
+    const Vec3 spot = {100, 100, 30, 0};
+    sim_setEntityHeading(home, 45);
+    std::string err;
+    ASSERT_TRUE(inWorker([&] { return game::switchLead(false, &err); })) << err;
+    const Entity lucia = sim_playerPed();
+    EXPECT_TRUE(lucia == sim_storyPed(kLucia));
+    expectPlayable();
+    Vec3 at;
+    sim_entityPosition(lucia, &at);
+    EXPECT_NEAR(game::distance(at, spot), 0.0f, 0.01f) << "on the old lead's spot";
+    EXPECT_NEAR(sim_entityHeading(lucia), 45.0f, 0.01f);
+    sim_entityPosition(home, &at);
+    EXPECT_NEAR(game::distance(at, spot), 3.0f, 0.2f) << "the old lead 3 m aside";
+    EXPECT_TRUE(logged("lead switch: now Lucia (character 0xD058819F), brought into the world for it", from));
+    EXPECT_TRUE(notified("Lucia wasn't out in the world, so Quorvane brought them in for the swap."));
+    EXPECT_FALSE(game::runtimeState().away) << "away is untouched";
+    ASSERT_TRUE(inWorker([&] { return game::switchLead(true, &err); })) << err;
+    EXPECT_TRUE(sim_playerPed() == home);
+}
+
+TEST_F(StoryTest, ALeadSwitchThatNeverMovesLeavesTheOtherLeadFreeAndVisible) {
+    const Entity lucia = addPed({100, 120, 30, 0});
+    sim_setStoryPed(kLucia, lucia);
+    sim_setEntityVisible(lucia, 0);
+    sim_setControlFrames(0, -1);
+    std::string err;
+    EXPECT_FALSE(inWorker([&] { return game::switchLead(false, &err); }));
+    EXPECT_EQ(err, "the game didn't switch to Lucia");
+    EXPECT_TRUE(sim_playerPed() == home);
+    expectPlayable();
+    EXPECT_TRUE(sim_entityVisible(lucia));
+    EXPECT_FALSE(sim_entityFrozen(lucia));
+    EXPECT_TRUE(logged("Lucia stays beside you, visible and free to move", from));
+}
+
+TEST_F(StoryTest, TheWatchStandsAsideWhileTheLeadsSwap) {
+    std::string err;
+    bool ok = false;
+    ASSERT_TRUE(jobs::queue("swap", [&] { ok = game::switchLead(false, &err); }));
+    bool learnedDuringSwap = false;
+    for (int frame = 0; frame < 600 && jobs::busy(); ++frame) {
+        tickFrames(1);
+        if (jobs::busy() && logged("story model: 0x", from)) learnedDuringSwap = true;
+    }
+    ASSERT_TRUE(ok) << err;
+    EXPECT_FALSE(learnedDuringSwap);
+    tickFrames(1);
+    EXPECT_TRUE(logged("story model: 0xD058819F is 0x00000000D0D0D0D0", from)) << "and looks once it is over";
+}
+
+// ---- the per-frame watch ----
+TEST_F(StoryTest, TheGameHandingTheStoryPedBackClearsAway) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    const Entity body = sim_playerPed();
+    sim_givePlayerPed(home);
+    tickFrames(1);
+    EXPECT_FALSE(game::runtimeState().away);
+    EXPECT_TRUE(sim_entityVisible(home));
+    EXPECT_FALSE(sim_entityFrozen(home));
+    sim_removeEntity(body);
+}
+
+TEST_F(StoryTest, AVanishedHiddenPedIsDroppedWithinASecond) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    sim_removeEntity(home);
+    sim_setStoryPed(kJason, Entity{});
+    tickFrames(61);
+    EXPECT_TRUE(logged("is gone (a reloaded save, a respawn); the game's record of 0x072B3FF4 is used from now on", from));
+    EXPECT_FALSE(game::entityIsSet(game::runtimeState().hiddenStoryPed));
+    EXPECT_TRUE(game::runtimeState().away);
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+}
+
+TEST_F(StoryTest, TheHiddenPedIsParkedBelowAndTheLearningRuns) {
+    tickFrames(2);
+    EXPECT_TRUE(logged("story model: 0x072B3FF4 is", from));
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    sim_setEntityVisible(home, 1);
+    tickFrames(70);
+    Vec3 player, kept;
+    sim_entityPosition(sim_playerPed(), &player);
+    sim_entityPosition(home, &kept);
+    EXPECT_NEAR(kept.z, player.z - 25.0f, 0.01f);
+    EXPECT_FALSE(sim_entityVisible(home));
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+}
+
+TEST_F(StoryTest, DeathOfThePlayedBodyQueuesTheRestore) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    sim_setPedDead(sim_playerPed(), 1);
+    tickFrames(60 * 2);
+    EXPECT_FALSE(jobs::busy()) << "not before 2.5 s";
+    for (int frame = 0; frame < 60 && !jobs::busy(); ++frame) tickFrames(1);
+    ASSERT_TRUE(jobs::busy());
+    EXPECT_STREQ(jobs::runningName()[0] ? jobs::runningName() : jobs::nextName(), "Restoring your character");
+    for (int frame = 0; frame < 600 && jobs::busy(); ++frame) tickFrames(1);
+    EXPECT_TRUE(sim_playerPed() == home);
+    expectPlayable();
+    EXPECT_TRUE(notified("Your ped died: back to your story character"));
+}
+
+TEST_F(StoryTest, TheDeathRestoreWaitsForAnIdleWorker) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    sim_setPedDead(sim_playerPed(), 1);
+    bool release = false;
+    ASSERT_TRUE(jobs::queue("long", [&] {
+        while (!release) scriptWait(0);
+    }));
+    tickFrames(60 * 4);
+    EXPECT_STREQ(jobs::runningName(), "long");
+    EXPECT_EQ(jobs::queuedCount(), 0u) << "nothing queued while the worker is busy";
+    release = true;
+    for (int frame = 0; frame < 600 && !(sim_playerPed() == home); ++frame) tickFrames(1);
+    EXPECT_TRUE(sim_playerPed() == home);
+    for (int frame = 0; frame < 100 && jobs::busy(); ++frame) tickFrames(1);
+}
+
+// ---- wardrobe rebuild ----
+struct RebuildTest : StoryTest {
+    void SetUp() override {
+        StoryTest::SetUp();
+        sim_setScriptCameras(0, -1);
+        sim_setStoryDrift(kJason, 0);
+    }
+    void TearDown() override {
+        sim_setScriptCameras(0, -1);
+        sim_setStoryDrift(kJason, 0);
+        StoryTest::TearDown();
+    }
+};
+
+TEST_F(RebuildTest, TheHiddenCharacterNeedsNoStandIn) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    const Entity body = sim_playerPed();
+    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    const Entity fresh = sim_storyPed(kJason);
+    EXPECT_FALSE(fresh == home);
+    EXPECT_TRUE(game::runtimeState().hiddenStoryPed == fresh);
+    EXPECT_FALSE(sim_entityVisible(fresh));
+    EXPECT_TRUE(sim_playerPed() == body);
+    EXPECT_EQ(sim_scriptCameraCount(), 0);
+    EXPECT_EQ(sim_findLog("view hold:", from), -1);
+    EXPECT_NE(readState().find("original_ped=" + handleText(fresh)), std::string::npos);
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+}
+
+TEST_F(RebuildTest, AFarRespawnIsHiddenMovedBackAndShown) {
+    const Vec3 away{140, 100, 30, 0};
+    sim_setStoryBringIn(kJason, 2, &away, 1);
+    sim_setEntityHealth(home, 320);
+    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    const Entity fresh = sim_playerPed();
+    EXPECT_TRUE(fresh == sim_storyPed(kJason));
+    EXPECT_FALSE(fresh == home);
+    expectPlayable();
+    Vec3 at;
+    sim_entityPosition(fresh, &at);
+    EXPECT_NEAR(game::distance(at, Vec3{100, 100, 30, 0}), 0.0f, 0.01f);
+    EXPECT_EQ(sim_entityHealth(fresh), 320);
+    EXPECT_TRUE(logged("wardrobe rebuild: the game spawned 0x072B3FF4 40 m from you; back on your spot", from));
+    EXPECT_TRUE(logged("view hold: camera 0x", from));
+    EXPECT_EQ(sim_scriptCameraCount(), 0) << "the held view is released";
+    EXPECT_FALSE(sim_renderingScriptCams());
+    EXPECT_FALSE(game::entityIsSet(game::standIn()));
+    EXPECT_FALSE(game::creationIsQuiet());
+}
+
+TEST_F(RebuildTest, TheViewIsTakenAgainWhenTheGameDropsIt) {
+    sim_setScriptCameras(0, 3);
+    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    EXPECT_TRUE(logged("view hold: the game's camera came back", from));
+    sim_setScriptCameras(1, -1);
+    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    EXPECT_TRUE(logged("wasn't made", from));
+}
+
+TEST_F(RebuildTest, ADriftingRespawnIsHeldOnTheSpot) {
+    const Vec3 away{140, 100, 30, 0};
+    sim_setStoryBringIn(kJason, 2, &away, 1);
+    sim_setStoryDrift(kJason, 150);
+    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    EXPECT_TRUE(logged("NOT back on your spot (moved again later by the check)", from));
+    const Entity fresh = sim_playerPed();
+    EXPECT_TRUE(game::spotHold().ped == fresh);
+    expectPlayable();
+    tickFrames(60);
+    EXPECT_TRUE(logged("wardrobe rebuild: the game moved you off your spot again: put back", from));
+    Vec3 at;
+    sim_entityPosition(fresh, &at);
+    EXPECT_LT(game::distance(at, Vec3{100, 100, 30, 0}), 3.0f);
+    tickFrames(200);
+    EXPECT_FALSE(game::entityIsSet(game::spotHold().ped)) << "held for 3 s";
+}
+
+TEST_F(RebuildTest, ADeadPlayerIsNotRebuilt) {
+    sim_setPedDead(home, 1);
+    EXPECT_FALSE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    EXPECT_TRUE(logged("wardrobe rebuild: 0x072B3FF4 is dead: not built afresh now", from));
+    EXPECT_TRUE(sim_playerPed() == home);
+    EXPECT_FALSE(game::wardrobeRebuild(0));
+}
+
+TEST_F(RebuildTest, FailuresLeaveThePlayerInAVisiblePed) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* line;
+        bool inStandIn;
+    };
+    const std::vector<Case> cases = {
+        {"the stand-in takes no control", [] { sim_setControlFrames(1, -1); },
+         "wardrobe rebuild: control didn't go to the stand-in: nothing changed", false},
+        {"the despawn keeps Jason", [] { sim_setStoryBringIn(kJason, 2, nullptr, 0); },
+         "wardrobe rebuild: despawn didn't drop 0x072B3FF4", false},
+        {"Jason never comes back", [] { sim_setStoryBringIn(kJason, -1, nullptr, 1); },
+         "wardrobe rebuild: the character didn't come back: you're in a stand-in of 0x072B3FF4", true},
+    };
+    for (const Case& c : cases) {
+        sim_givePlayerPed(home);
+        sim_setControlFrames(1, 2);
+        sim_setStoryBringIn(kJason, 2, nullptr, 1);
+        game::forgetRuntimeState();
+        const int before = sim_logCount();
+        c.arrange();
+        EXPECT_FALSE(inWorker([] { return game::wardrobeRebuild(kJason); })) << c.what;
+        EXPECT_TRUE(logged(c.line, before)) << c.what;
+        expectPlayable();
+        EXPECT_FALSE(game::creationIsQuiet()) << c.what;
+        EXPECT_EQ(sim_scriptCameraCount(), 0) << c.what;
+        if (!c.inStandIn) {
+            EXPECT_TRUE(sim_playerPed() == home) << c.what;
+            EXPECT_FALSE(game::entityIsSet(game::standIn())) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(sim_playerPed() == game::standIn()) << c.what;
+        EXPECT_TRUE(game::runtimeState().away) << c.what;
+        EXPECT_EQ(game::runtimeState().originalCharacter, kJason) << c.what;
+        EXPECT_TRUE(game::restoreNeeded()) << c.what;
+        EXPECT_TRUE(notified("The game didn't hand the character back: press Model Changer > Restore Original Character"));
+        sim_setStoryBringIn(kJason, 2, nullptr, 1);
+        std::string err;
+        ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+        expectPlayable();
+    }
+    sim_setControlFrames(1, 2);
+}
+
+TEST_F(RebuildTest, RestoreRebuildsACharacterInABodyNotTheirs) {
+    // Jason himself, in a model the player once became: built afresh from his record.
+    game::rememberBecameModel(kOtherModel);
+    const Entity odd = addPed({100, 100, 30, 0});
+    sim_removeEntity(home);
+    sim_setStoryPed(kJason, Entity{});
+    sim_givePlayerPed(odd);
+    sim_setPedCharacter(odd, kJason);
+    sim_setStoryPed(kJason, odd);
+    writeState("away=1\noriginal_char=072B3FF4\nbecame_models=" + std::string("00D4D4D4D4D4D4D4") + "\n");
+    game::forgetRuntimeState();
+    ASSERT_EQ(sim_entityModel(odd), 0x1001u);
+    std::string err;
+    ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+    EXPECT_TRUE(logged("restore: 0x072B3FF4 is in a body not checked yet body (0x0000000000001001): rebuilding them", from));
+    EXPECT_EQ(sim_entityModel(sim_playerPed()), homeModel);
+    expectPlayable();
+    const std::vector<ModelKey>& became = game::becameModels();
+    EXPECT_NE(std::find(became.begin(), became.end(), 0x1001u), became.end());
+    EXPECT_TRUE(logged("(rebuilt in place)", from));
+}
+
+}  // namespace
