@@ -173,7 +173,6 @@ struct Body {
     // freeze and collision natives set (sim/natives/story.cpp).
     uint32_t character = 0;
     uint32_t populationType = 0;
-    bool frozen = false;
     bool collision = true;
 };
 // The live entity of a handle (both words must match), null otherwise.

@@ -3,6 +3,8 @@
 // nativeCall in the middle, and natives are the scripts' business, which never run at once.
 #include <atomic>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -41,7 +43,12 @@ uint64_t result[kResultWords];
 
 namespace natives {
 
-void add(uint64_t hash, int words, Handler handler) { registry[hash] = Registered{words, handler}; }
+// Two areas answering one hash would leave only the later one's state behind, unseen: the sim stops.
+void add(uint64_t hash, int words, Handler handler) {
+    if (registry.emplace(hash, Registered{words, handler}).second) return;
+    std::fprintf(stderr, "sim: native 0x%016llX is registered twice\n", static_cast<unsigned long long>(hash));
+    std::abort();
+}
 
 void start() {
     registerPlayer();

@@ -8,7 +8,6 @@ namespace {
 constexpr uint64_t kCreatePedTask = 0x84FAC91ED5FE7B56ULL;
 constexpr uint64_t kCreateVehicleTask = 0xE964952958DEF7B3ULL;
 constexpr uint64_t VI_GIVE_ITEM_TO_PED_ASYNC = 0xF6B90B9A3B4F8493ULL;
-constexpr uint64_t kMissionEntityMark = 0xF7D1A79123E63D77ULL;
 constexpr uint64_t kDeletePed = 0x066C9A3A33F10EBFULL;
 constexpr uint64_t DELETE_VEHICLE = 0x73B58F071DF56F62ULL;
 constexpr uint64_t kDeleteEntity = 0x42E65B68B32C7387ULL;
@@ -35,8 +34,6 @@ void giveItemTask(const uint64_t* args, int count, uint64_t* result) {
                                             natives::u32At(args, count, 9));
 }
 
-void missionEntityMark(const uint64_t*, int, uint64_t*) {}
-
 // The address of a 16-byte copy of the handle; the game deletes the entity (when it lets go of it)
 // and clears the copy. The typed natives delete only their own kind.
 void deleteThrough(const uint64_t* args, int count, int type) {
@@ -60,7 +57,6 @@ void registerSpawn() {
     add(kCreatePedTask, 14, createPedTask);
     add(kCreateVehicleTask, 14, createVehicleTask);
     add(VI_GIVE_ITEM_TO_PED_ASYNC, 10, giveItemTask);
-    add(kMissionEntityMark, 4, missionEntityMark);
     add(kDeletePed, 1, deletePed);
     add(DELETE_VEHICLE, 1, deleteVehicle);
     add(kDeleteEntity, 1, deleteEntity);

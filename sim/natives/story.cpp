@@ -41,7 +41,6 @@ constexpr uint64_t kSettleTest = 0x273014C35F437051ULL;
 constexpr uint64_t kPopulationType = 0x492847A4521D779DULL;
 constexpr uint64_t kIsVisible = 0x805BFB3500369134ULL;
 constexpr uint64_t kCollision = 0xF6BAC47309907DF6ULL;
-constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
 constexpr uint64_t kHandBack = 0xE9D4698BB68E2D07ULL;
 constexpr uint64_t kMoveEntity = 0x53E25C7ADC65CCAEULL;
 constexpr uint64_t kOtherProtagonist = 0x11826210DD9800F0ULL;
@@ -237,10 +236,6 @@ void collision(const uint64_t* args, int count, uint64_t*) {
     if (world::Body* body = natives::bodyAt(args, count, 0)) body->collision = natives::u32At(args, count, 2) != 0;
 }
 
-void freeze(const uint64_t* args, int count, uint64_t*) {
-    if (world::Body* body = natives::bodyAt(args, count, 0)) body->frozen = natives::u32At(args, count, 2) != 0;
-}
-
 // The address of a 16-byte copy of the handle.
 void handBack(const uint64_t* args, int count, uint64_t*) {
     const uint64_t address = natives::wordAt(args, count, 0);
@@ -411,7 +406,6 @@ void registerStory() {
     add(kPopulationType, 2, populationType);
     add(kIsVisible, 2, isVisible);
     add(kCollision, 5, collision);
-    add(kFreeze, 3, freeze);
     add(kHandBack, 1, handBack);
     add(kMoveEntity, 8, moveEntity);
     add(kOtherProtagonist, 0, otherProtagonist);
@@ -506,7 +500,7 @@ SIM_API int sim_setPopulationType(Entity ped, uint32_t type) {
 
 SIM_API int sim_entityFrozen(Entity entity) {
     const world::Body* body = world::find(entity);
-    return body && body->frozen ? 1 : 0;
+    return body && body->vitals.frozen ? 1 : 0;
 }
 
 SIM_API int sim_entityCollision(Entity entity) {
