@@ -14,6 +14,7 @@
 #include "core/ririvode.h"
 #include "core/runtime.h"
 #include "game/memory.h"
+#include "ui/game_input.h"
 #include "ui/hotkeys.h"
 #include "ui/key_filters.h"
 #include "ui/keyboard.h"
@@ -45,6 +46,8 @@ struct Mask {
 Mask frameMask;
 bool maskDirty = false;
 bool menuKeysKept = false;  // only the menu's keys, through the filter
+bool wholeKeyboardKept = false;
+bool wholeKeyboardKeptLastFrame = false;
 // What the frame's callers asked RiriVode's blockGameInput to keep so far, and what it was last told:
 // the hook keeps that until told otherwise, so a frame that keeps nothing tells it once.
 uint32_t hookMaskNow = 0;
@@ -69,7 +72,7 @@ int keyboardChecks = 0;
 uint64_t nextKeyboardCheck = 0;
 bool keyboardCheckStopped = false;
 
-bool keyboardFilterInPlace() { return keyboardHooked > 0; }
+bool keyboardFilterInPlace() { return keyboardHooked > 0 || pads::gameInputKeyboardTables() > 0; }
 
 wchar_t lowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -179,9 +182,8 @@ int hookLayerModules() {
 
 const char* downOrUp(SHORT state) { return (state & 0x8000) ? "down" : "UP"; }
 
-// The line for support of what the layer and Windows say about a held key while the menu keeps only
-// its own keys. The game's GameInput readings are read once its tables carry filters of ours; until
-// then the system has none.
+// The line for support of what the layer, Windows and the game's GameInput readings (through the
+// filter stubs when they are in place) say about a held key while the menu keeps only its own keys.
 void keyboardCheck() {
     if (!menuKeysKept || keyboardCheckStopped || keyboardChecks >= kKeyboardChecks) return;
     int key = 0;
@@ -197,10 +199,14 @@ void keyboardCheck() {
     ++keyboardChecks;
     const char* layerSays = "not found";
     const char* windowsSays = "UP";
+    std::string gameKeys;
+    std::string gamePad;
     const bool read = guard::run([&] {
         using KeyState = SHORT(WINAPI*)(int);
         if (exeAsyncKeyStateSlot) layerSays = downOrUp(reinterpret_cast<KeyState>(*exeAsyncKeyStateSlot)(key));
         windowsSays = downOrUp(GetAsyncKeyState(key));
+        gameKeys = pads::gameKeyboardText();
+        gamePad = pads::gamePadText();
     });
     if (!read) {
         keyboardCheckStopped = true;
@@ -209,7 +215,7 @@ void keyboardCheck() {
     }
     util::log("keyboard check (menu open, %c held): the layer's GetAsyncKeyState says %s; Windows' (through "
               "RiriVode) %s; the game's keyboard reading: %s; the game's pad: %s",
-              key, layerSays, windowsSays, "no keyboard reading", "no pad reading");
+              key, layerSays, windowsSays, gameKeys.c_str(), gamePad.c_str());
 }
 
 }  // namespace
@@ -223,6 +229,7 @@ void keepInputFromGame(uint32_t flags) {
     if (flags & kKeepKeyboard) {
         for (int vk = kFirstKeyboardKey; vk <= kLastKeyboardKey; ++vk) frameMask.set(vk);
         maskDirty = true;
+        wholeKeyboardKept = true;
         toHook |= kKeepKeyboard;
     } else if (flags & kKeepMenuKeys) {
         if (menuKeysOnly && block && keyboardFilterInPlace()) {
@@ -240,6 +247,7 @@ void keepInputFromGame(uint32_t flags) {
     hookMaskNow |= toHook;
     if (hookMaskNow != 0 || handedToHook != 0) blockGameInput(hookMaskNow);
     handedToHook = hookMaskNow;
+    if (flags & kKeepPads) keepGameInputButtons(GetTickCount64());
 }
 
 bool keepKeyFromGame(int vk) {
@@ -254,6 +262,8 @@ bool keepKeyFromGame(int vk) {
 void handOverKeyMask() {
     keyboardCheck();
     menuKeysKept = false;
+    wholeKeyboardKeptLastFrame = wholeKeyboardKept;
+    wholeKeyboardKept = false;
     hookMaskNow = 0;
     if (!maskDirty) return;
     if (block) {
@@ -270,11 +280,16 @@ void releaseInputToGame() {
     handedToHook = 0;
     hookMaskNow = 0;
     if (block) block->deadline = 0;
+    clearGameInputDeadlines();
 }
 
 void setMenuKeysOnly(bool on) { menuKeysOnly = on; }
 
 int keyboardImportsHooked() { return keyboardHooked; }
+
+KeyMaskBlock*& keyMaskBlock() { return block; }
+
+bool keptWholeKeyboardLastFrame() { return wholeKeyboardKeptLastFrame; }
 
 // ---- which modules are the layer's -------------------------------------------------------------------
 
@@ -312,7 +327,7 @@ void hookLayerImports() {
                   "game, WASD and the rest still reach it: %d keyboard import(s) of %s",
                   key.c_str(), hooked, exeFileName().c_str());
     }
-    if (hookRuns == kHookRuns && menuKeysOnly && keyboardHooked == 0)
+    if (hookRuns == kHookRuns && menuKeysOnly && keyboardHooked == 0 && gameInputKeyboardTables() == 0)
         util::log(
             "keyboard: none of the layer's keyboard imports found: the menu keeps the whole keyboard from the game");
 }

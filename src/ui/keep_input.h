@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/key_filters.h"
+
 namespace pads {
 
 // keepInputFromGame's bits: the whole keyboard, the pads, only the menu's own keys.
@@ -45,5 +47,10 @@ void setMenuKeysOnly(bool on);
 bool isLayerModule(HMODULE module, const std::wstring& path);
 // Keyboard import slots holding a stub of ours, the most found in one walk.
 int keyboardImportsHooked();
+// The key mask block the keyboard stubs of this copy read (null until made or adopted); the GameInput
+// keyboard tables' stubs share it.
+KeyMaskBlock*& keyMaskBlock();
+// The last frame kept the whole keyboard from the game (keepInputFromGame's bit 0).
+bool keptWholeKeyboardLastFrame();
 
 }  // namespace pads

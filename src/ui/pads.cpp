@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/ririvode.h"
 #include "core/settings_store.h"
+#include "ui/game_input.h"
 #include "ui/hid_pads.h"
 #include "ui/keep_input.h"
 
@@ -192,10 +193,15 @@ void tick() {
     for (const std::string& text : texts) util::log("%s", text.c_str());
     loadSettings();
     pads::handOverKeyMask();
+    pads::gameInputStep();
     pads::hookLayerImports();
+    pads::keyboardDrivingStep();
 }
 
-void shutdown() { requestReaderStop(); }
+void shutdown() {
+    requestReaderStop();
+    clearGameInputDeadlines();
+}
 
 }  // namespace pads
 
