@@ -147,7 +147,11 @@ TEST(GameInput, WHeldInTheDriversSeatRaisesTheGamesRightTriggerWithOneLogLine) {
     const Entity car = sim_addEntity(SIM_VEHICLE, 0x1234, &at, 0);
     ASSERT_EQ(sim_setPedInVehicle(sim_playerPed(), car, -1), 1);
     sim_runFrames(30);
-    EXPECT_FLOAT_EQ(f.seen().rightTrigger, 1.0f);
+    // Every pad check asks what the layer hands over, before the raised trigger: it stays raised.
+    for (int frame = 0; frame < 20; ++frame) {
+        sim_runFrames(1);
+        EXPECT_FLOAT_EQ(f.seen().rightTrigger, 1.0f) << frame;
+    }
     EXPECT_FLOAT_EQ(f.seen().leftTrigger, 0);
     EXPECT_EQ(session::logCount("keyboard: in the driver's seat the layer doesn't make W the throttle (its pad: LT "
                                 "0.00, RT 0.00, left stick Y 0.00): Quorvane adds it while the key is held "
@@ -187,6 +191,25 @@ TEST(GameInput, AGameThatOnlyNamesGameInputIsReachedThroughItsTrueEntry) {
     start("gameinput-by-name", 2);
     EXPECT_EQ(session::logCount("pads: the game's own pad input (GameInput): 1 reading table(s) hooked"), 1);
     EXPECT_EQ(session::logCount("couldn't be reached"), 0);
+    sim_reset();
+}
+
+TEST(GameInput, ACopyLoadedAgainAdoptsTheStubsInTheReadingTable) {
+    const FakeGameInput& f = start("gameinput-again", 1);
+    const auto entry = exported<const void* (*)(int)>(f.module, "fakeReadingEntry");
+    ASSERT_NE(entry, nullptr);
+    const void* stubs[] = {entry(gameinput::kGetKeyCount), entry(gameinput::kGetKeyState),
+                           entry(gameinput::kGetGamepadState)};
+    sim_reset();
+    start("gameinput-again-2", 1);
+    EXPECT_EQ(entry(gameinput::kGetKeyCount), stubs[0]);
+    EXPECT_EQ(entry(gameinput::kGetKeyState), stubs[1]);
+    EXPECT_EQ(entry(gameinput::kGetGamepadState), stubs[2]);
+    const GamepadState held{gameinput::kButtonA | gameinput::kButtonY, 0, 0, 0, 0, 0, 0};
+    f.setPad(&held);
+    sim_tapKey(kMenuKey);
+    sim_runFrames(2);
+    EXPECT_EQ(f.seen().buttons, gameinput::kButtonY);
     sim_reset();
 }
 
