@@ -8,7 +8,7 @@
 
 #include "sim.h"
 #include "support/session.h"
-#include "ui/game_input.h"
+#include "core/gameinput.h"
 
 namespace {
 
