@@ -52,9 +52,10 @@ void loadSettings();
 // The settings as loadSettings read them (defaults before).
 const Settings& settings();
 // UI script step "pads::tick", the first of every frame: the sources line once, the queued texts, the
-// settings once.
+// settings once, the kept keys' hand-over, the GameInput step, the layer's imports and keyboard driving.
 void tick();
-// At detach: asks the HID reader to stop; it ends by itself and its module reference keeps it loaded.
+// At detach: asks the HID reader to stop (it ends by itself and its module reference keeps it loaded)
+// and clears the GameInput stubs' deadlines, so they pass everything through.
 void shutdown();
 
 }  // namespace pads

@@ -33,6 +33,7 @@ struct FakeGameInput {
     int (*gameSeesKeys)(uint8_t*, int, int*) = nullptr;
     int (*trapCalls)() = nullptr;
     int (*openReadings)() = nullptr;
+    void (*setReadings)(int, int) = nullptr;
 
     GamepadState seen() const {
         GamepadState state{};
@@ -61,18 +62,21 @@ const FakeGameInput& fake() {
         f.gameSeesKeys = exported<int (*)(uint8_t*, int, int*)>(f.module, "fakeGameSeesKeys");
         f.trapCalls = exported<int (*)()>(f.module, "fakeTrapCalls");
         f.openReadings = exported<int (*)()>(f.module, "fakeOpenReadings");
+        f.setReadings = exported<void (*)(int, int)>(f.module, "fakeSetReadings");
         return f;
     }();
     return loaded;
 }
 
 // A game folder whose game imports the fixture's GameInputCreate (form 1) or only names it (form 2),
-// with the plug-in loaded and its first frames run.
-const FakeGameInput& start(const char* name, int form, const void* bound = nullptr, const char* settings = "") {
+// with the plug-in loaded and its first frames run; the game has its readings unless told otherwise.
+const FakeGameInput& start(const char* name, int form, const void* bound = nullptr, const char* settings = "",
+                           bool readings = true) {
     const std::wstring folder = session::prepare(name);
     if (*settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
     const FakeGameInput& f = fake();
-    EXPECT_TRUE(f.create && f.setPad && f.setKeys && f.gameSeesPad && f.gameSeesKeys && f.trapCalls);
+    EXPECT_TRUE(f.create && f.setPad && f.setKeys && f.gameSeesPad && f.gameSeesKeys && f.trapCalls && f.setReadings);
+    f.setReadings(readings, readings);
     EXPECT_EQ(sim_setGameInputImport(form, bound ? bound : f.create), 1);
     static const GamepadState resting{};
     f.setPad(&resting);
@@ -184,6 +188,22 @@ TEST(GameInput, ALayerThatMapsWItselfGetsNothingAddedAndTheLogSaysSoOnce) {
               1);
     EXPECT_EQ(session::logCount("keyboard: in the driver's seat"), 1);
     sim_keyUp('W');
+    sim_reset();
+}
+
+// Without readings yet the tables are looked at again every 3 s, and hooked once the game has them.
+TEST(GameInput, TheReadingsTablesAreTriedAgainEvery3SecondsUntilTheGameHasReadings) {
+    const FakeGameInput& f = start("gameinput-later", 1, nullptr, "", false);
+    constexpr const char* kHooked = "pads: the game's own pad input (GameInput): 1 reading table(s) hooked";
+    f.setReadings(1, 1);
+    sim_runFrames(60);  // a second: the next try is 3 s after the first
+    EXPECT_EQ(session::logCount(kHooked), 0);
+    sim_runFrames(150);
+    EXPECT_EQ(session::logCount(kHooked), 1);
+    EXPECT_EQ(session::logCount("keyboard: the game's own keyboard input (GameInput) leaves out"), 1);
+    sim_runFrames(60 * 7);
+    EXPECT_EQ(session::logCount(kHooked), 1);
+    EXPECT_EQ(session::logCount("couldn't be reached"), 0);
     sim_reset();
 }
 
