@@ -161,6 +161,12 @@ SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage);
 SIM_API void sim_dropGameImage();
 // A page that faults on any access (for fault guard tests).
 SIM_API void* sim_faultingAddress();
+// The game image's import of gameinput.dll's GameInputCreate, bound to `create` (a test loads the
+// fixture gameinput.dll and passes its export, or any other address for a false match): form 1 an
+// import descriptor in the import directory, form 2 the same descriptor and name in a read-only
+// .rdata section that the import directory doesn't list (a packed game's), 0 none (the default).
+// 1 when laid out; undone by sim_reset and sim_setGameImage.
+SIM_API int sim_setGameInputImport(int form, const void* create);
 
 // ---- game memory: page protections and page queries --------------------------------------
 // Re-protects the 4 KB page at this offset of the game image's committed first 64 KB with a Windows

@@ -15,6 +15,7 @@
 #include "core/runtime.h"
 #include "game/memory.h"
 #include "ui/emulated_pad.h"
+#include "ui/game_input.h"
 #include "ui/hotkeys.h"
 #include "ui/key_filters.h"
 #include "ui/keyboard.h"
@@ -47,6 +48,8 @@ struct Mask {
 Mask frameMask;
 bool maskDirty = false;
 bool menuKeysKept = false;  // only the menu's keys, through the filter
+bool wholeKeyboardKept = false;
+bool wholeKeyboardKeptLastFrame = false;
 // What the frame's callers asked RiriVode's blockGameInput to keep so far, and what it was last told:
 // the hook keeps that until told otherwise, so a frame that keeps nothing tells it once.
 uint32_t hookMaskNow = 0;
@@ -75,7 +78,7 @@ bool keyboardCheckStopped = false;
 
 // After a fault in the module walk the stubs found so far aren't trusted: the menu keeps the whole
 // keyboard through RiriVode, as the fault's line says.
-bool keyboardFilterInPlace() { return !hookStopped && keyboardHooked > 0; }
+bool keyboardFilterInPlace() { return (!hookStopped && keyboardHooked > 0) || pads::gameInputKeyboardTables() > 0; }
 
 wchar_t lowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -207,9 +210,8 @@ int hookLayerModules(int& xinput) {
 
 const char* downOrUp(SHORT state) { return (state & 0x8000) ? "down" : "UP"; }
 
-// The line for support of what the layer and Windows say about a held key while the menu keeps only
-// its own keys. The game's GameInput readings are read once its tables carry filters of ours; until
-// then the system has none.
+// The line for support of what the layer, Windows and the game's GameInput readings (through the
+// filter stubs when they are in place) say about a held key while the menu keeps only its own keys.
 void keyboardCheck() {
     if (!menuKeysKept || keyboardCheckStopped || keyboardChecks >= kKeyboardChecks) return;
     int key = 0;
@@ -225,10 +227,14 @@ void keyboardCheck() {
     ++keyboardChecks;
     const char* layerSays = "not found";
     const char* windowsSays = "UP";
+    std::string gameKeys;
+    std::string gamePad;
     const bool read = guard::run([&] {
         using KeyState = SHORT(WINAPI*)(int);
         if (exeAsyncKeyStateSlot) layerSays = downOrUp(reinterpret_cast<KeyState>(*exeAsyncKeyStateSlot)(key));
         windowsSays = downOrUp(GetAsyncKeyState(key));
+        gameKeys = pads::gameKeyboardText();
+        gamePad = pads::gamePadText();
     });
     if (!read) {
         keyboardCheckStopped = true;
@@ -237,7 +243,7 @@ void keyboardCheck() {
     }
     util::log("keyboard check (menu open, %c held): the layer's GetAsyncKeyState says %s; Windows' (through "
               "RiriVode) %s; the game's keyboard reading: %s; the game's pad: %s",
-              key, layerSays, windowsSays, "no keyboard reading", "no pad reading");
+              key, layerSays, windowsSays, gameKeys.c_str(), gamePad.c_str());
 }
 
 }  // namespace
@@ -255,6 +261,7 @@ void keepInputFromGame(uint32_t flags) {
     if (flags & kKeepKeyboard) {
         for (int vk = kFirstKeyboardKey; vk <= kLastKeyboardKey; ++vk) frameMask.set(vk);
         maskDirty = true;
+        wholeKeyboardKept = true;
         toHook |= kKeepKeyboard;
     } else if (flags & kKeepMenuKeys) {
         if (menuKeysOnly && block && keyboardFilterInPlace()) {
@@ -272,6 +279,7 @@ void keepInputFromGame(uint32_t flags) {
     hookMaskNow |= toHook;
     if (hookMaskNow != 0 || handedToHook != 0) blockGameInput(hookMaskNow);
     handedToHook = hookMaskNow;
+    if (flags & kKeepPads) keepGameInputButtons(GetTickCount64());
 }
 
 bool keepKeyFromGame(int vk) {
@@ -286,6 +294,8 @@ bool keepKeyFromGame(int vk) {
 void handOverKeyMask() {
     keyboardCheck();
     menuKeysKept = false;
+    wholeKeyboardKeptLastFrame = wholeKeyboardKept;
+    wholeKeyboardKept = false;
     hookMaskNow = 0;
     if (!maskDirty) return;
     if (block) {
@@ -302,6 +312,7 @@ void releaseInputToGame() {
     handedToHook = 0;
     hookMaskNow = 0;
     if (block) block->deadline = 0;
+    clearGameInputDeadlines();
 }
 
 void setMenuKeysOnly(bool on) { menuKeysOnly = on; }
@@ -311,6 +322,10 @@ int keyboardImportsHooked() { return keyboardHooked; }
 int xinputImportsHooked() { return xinputHooked; }
 
 uint64_t padsLastKeptAt() { return padsKeptAt; }
+
+KeyMaskBlock*& keyMaskBlock() { return block; }
+
+bool keptWholeKeyboardLastFrame() { return wholeKeyboardKeptLastFrame; }
 
 // ---- which modules are the layer's -------------------------------------------------------------------
 
@@ -351,7 +366,7 @@ void hookLayerImports() {
     }
     if (xinput > xinputHooked) xinputHooked = xinput;
     noteLayerImportRun(hookRuns, xinputHooked, false);
-    if (hookRuns == kHookRuns && menuKeysOnly && keyboardHooked == 0)
+    if (hookRuns == kHookRuns && menuKeysOnly && keyboardHooked == 0 && gameInputKeyboardTables() == 0)
         util::log(
             "keyboard: none of the layer's keyboard imports found: the menu keeps the whole keyboard from the game");
 }

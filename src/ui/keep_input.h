@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/key_filters.h"
+
 namespace pads {
 
 // keepInputFromGame's bits: the whole keyboard, the pads, only the menu's own keys.
@@ -49,5 +51,10 @@ int keyboardImportsHooked();
 int xinputImportsHooked();
 // GetTickCount64 of the last frame that kept the pads from the game, 0 when none did yet.
 uint64_t padsLastKeptAt();
+// The key mask block the keyboard stubs of this copy read (null until made or adopted); the GameInput
+// keyboard tables' stubs share it.
+KeyMaskBlock*& keyMaskBlock();
+// The last frame kept the whole keyboard from the game (keepInputFromGame's bit 0).
+bool keptWholeKeyboardLastFrame();
 
 }  // namespace pads

@@ -240,7 +240,7 @@ bool readable(const void* address, size_t length) {
 
 template <typename T>
 T* allocateRecord() {
-    return static_cast<T*>(VirtualAlloc(nullptr, sizeof(T), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    return static_cast<T*>(pads::allocateShared(sizeof(T)));
 }
 
 bool isKeyMaskBlock(const pads::KeyMaskBlock* block) {
@@ -257,7 +257,8 @@ bool isReadableTarget(const void* target) { return target && readable(target, 1)
 
 // ---- recognising a stub ----------------------------------------------------------------------------
 
-const void* stubRecordAt(const void* target, const StubTemplate& code, uint32_t recordTag, size_t recordSize) {
+const void* stubRecordAt(const void* target, const StubTemplate& code, uint32_t recordTag, size_t recordSize,
+                         size_t tagAt) {
     if (!target || !readable(target, code.size)) return nullptr;
     const auto* bytes = static_cast<const uint8_t*>(target);
     const size_t operandEnd = code.recordOperand + sizeof(void*);
@@ -266,11 +267,9 @@ const void* stubRecordAt(const void* target, const StubTemplate& code, uint32_t 
         return nullptr;
     const void* record = nullptr;
     std::memcpy(&record, bytes + code.recordOperand, sizeof record);
-    // Every record keeps its tag right after its three leading pointers.
-    constexpr size_t kTagAt = 3 * sizeof(void*);
-    if (!record || recordSize < kTagAt + sizeof(uint32_t) || !readable(record, recordSize)) return nullptr;
+    if (!record || recordSize < tagAt + sizeof(uint32_t) || !readable(record, recordSize)) return nullptr;
     uint32_t tag = 0;
-    std::memcpy(&tag, static_cast<const uint8_t*>(record) + kTagAt, sizeof tag);
+    std::memcpy(&tag, static_cast<const uint8_t*>(record) + tagAt, sizeof tag);
     return tag == recordTag ? record : nullptr;
 }
 
@@ -308,6 +307,14 @@ bool swapSlot(void** slot, void* stub) {
     return true;
 }
 
+void* allocateShared(size_t size) {
+    return VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+}
+
+void* tickCount64Address() {
+    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount64"));
+}
+
 KeyMaskBlock* newKeyMaskBlock() {
     KeyMaskBlock* block = allocateRecord<KeyMaskBlock>();
     if (block) block->tag = kKeyMaskBlockTag;
@@ -323,7 +330,7 @@ Placed placeKeyFilter(void** slot, KeyStub stub, void* extra, KeyMaskBlock*& blo
         return Placed::Adopted;
     }
     if (!isReadableTarget(target)) return Placed::Refused;
-    void* tickCount64 = reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount64"));
+    void* tickCount64 = tickCount64Address();
     if (!tickCount64) return Placed::Refused;
     if (!block) block = newKeyMaskBlock();
     if (!block) return Placed::Refused;

@@ -66,13 +66,20 @@ const StubTemplate& keyStubTemplate(KeyStub stub);
 // True when the slot's target is committed memory that is neither no-access nor a guard page.
 bool isReadableTarget(const void* target);
 // The record embedded in the code at target when it is one of the templates' code (the record's
-// address aside), readable and tagged; null otherwise. Reads only after the readable-range test.
-const void* stubRecordAt(const void* target, const StubTemplate& code, uint32_t recordTag, size_t recordSize);
+// address aside), readable and tagged at `tagAt`; null otherwise. Reads only after the readable-range
+// test. Records keep their tag after their three leading pointers unless they say otherwise.
+const void* stubRecordAt(const void* target, const StubTemplate& code, uint32_t recordTag, size_t recordSize,
+                         size_t tagAt = 3 * sizeof(void*));
 // An executable copy of the template with the record's address filled in; null (nothing left
 // allocated) when it could not be made executable.
 void* makeStub(const StubTemplate& code, const void* record);
 // Exchanges the slot's 8 bytes for the stub in one atomic write under a passing read/write protection.
 bool swapSlot(void** slot, void* stub);
+// Read/write memory of its own for a record or block shared with the stubs (never freed); null when
+// refused.
+void* allocateShared(size_t size);
+// kernel32's GetTickCount64, which every stub calls; null when it can't be found.
+void* tickCount64Address();
 // The key mask block with its tag, allocated once per call and never freed; null when refused.
 KeyMaskBlock* newKeyMaskBlock();
 // Puts keyboard stub `stub` into the slot, or adopts the keyboard stub already there. `block` is the

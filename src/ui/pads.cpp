@@ -11,6 +11,7 @@
 #include "core/ririvode.h"
 #include "core/settings_store.h"
 #include "ui/emulated_pad.h"
+#include "ui/game_input.h"
 #include "ui/hid_pads.h"
 #include "ui/keep_input.h"
 #include "ui/layer_analysis.h"
@@ -196,14 +197,17 @@ void tick() {
     for (const std::string& text : texts) util::log("%s", text.c_str());
     loadSettings();
     pads::handOverKeyMask();
+    pads::gameInputStep();
     pads::hookLayerImports();
     pads::emulationStep();
     pads::sdl3Step();
+    pads::keyboardDrivingStep();
 }
 
 void shutdown() {
     shutdownEmulatedPad();
     requestReaderStop();
+    clearGameInputDeadlines();
 }
 
 }  // namespace pads

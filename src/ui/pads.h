@@ -52,10 +52,12 @@ void loadSettings();
 // The settings as loadSettings read them (defaults before).
 const Settings& settings();
 // UI script step "pads::tick", the first of every frame: the sources line once, the queued texts, the
-// settings once, the key mask hand-over, the layer-import step, the emulated pad's step and the SDL3
-// step.
+// settings once, the kept keys' hand-over, the GameInput step, the layer-import step, the emulated
+// pad's step, the SDL3 step and keyboard driving.
 void tick();
-// At detach: drops the emulated pad's mask and asks the HID reader to stop; it ends by itself and its module reference keeps it loaded.
+// At detach: drops the emulated pad's mask, asks the HID reader to stop (it ends by itself and its
+// module reference keeps it loaded) and clears the GameInput stubs' deadlines, so they pass everything
+// through.
 void shutdown();
 
 }  // namespace pads

@@ -1,0 +1,613 @@
+// The game's GameInput. Sections: the gamepad stub; finding GameInputCreate; connecting and hooking
+// the readings' tables; asking the game's pad; keyboard driving.
+#include "ui/game_input.h"
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "core/guard.h"
+#include "core/log.h"
+#include "core/ririvode.h"
+#include "game/entities.h"
+#include "game/memory.h"
+#include "ui/emulated_pad.h"
+#include "ui/keep_input.h"
+#include "ui/pads.h"
+
+namespace {
+
+// GetGamepadState (reading, state) -> bool: the real call; when it answered true into a state, the
+// buttons are ANDed with the record's mask while the button deadline lies ahead, and each trigger is
+// at least its floor while the trigger deadline lies ahead. The record's address sits in rsi; the
+// deadlines are compared unsigned (now < deadline), so a deadline of 0 passes every call through.
+constexpr uint8_t kGamepadCode[] = {
+    /* 00 */ 0x53,  // push rbx
+    /* 01 */ 0x56,  // push rsi
+    /* 02 */ 0x48, 0x83, 0xEC, 0x28,  // sub rsp,0x28
+    /* 06 */ 0x48, 0xBE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // mov rsi, <the record>
+    /* 10 */ 0x48, 0x89, 0xD3,  // mov rbx,rdx
+    /* 13 */ 0xFF, 0x16,  // call qword [rsi]
+    /* 15 */ 0x89, 0x44, 0x24, 0x20,  // mov dword [rsp+0x20],eax
+    /* 19 */ 0x84, 0xC0,  // test al,al
+    /* 1B */ 0x74, 0x37,  // je +0x54
+    /* 1D */ 0x48, 0x85, 0xDB,  // test rbx,rbx
+    /* 20 */ 0x74, 0x32,  // je +0x54
+    /* 22 */ 0xFF, 0x56, 0x10,  // call qword [rsi+0x10]
+    /* 25 */ 0x48, 0x3B, 0x46, 0x08,  // cmp rax,qword [rsi+0x8]
+    /* 29 */ 0x73, 0x05,  // jae +0x30
+    /* 2B */ 0x8B, 0x4E, 0x18,  // mov ecx,dword [rsi+0x18]
+    /* 2E */ 0x21, 0x0B,  // and dword [rbx],ecx
+    /* 30 */ 0x48, 0x3B, 0x46, 0x20,  // cmp rax,qword [rsi+0x20]
+    /* 34 */ 0x73, 0x1E,  // jae +0x54
+    /* 36 */ 0xF3, 0x0F, 0x10, 0x43, 0x04,  // movss xmm0,dword [rbx+0x4]
+    /* 3B */ 0xF3, 0x0F, 0x5F, 0x46, 0x28,  // maxss xmm0,dword [rsi+0x28]
+    /* 40 */ 0xF3, 0x0F, 0x11, 0x43, 0x04,  // movss dword [rbx+0x4],xmm0
+    /* 45 */ 0xF3, 0x0F, 0x10, 0x43, 0x08,  // movss xmm0,dword [rbx+0x8]
+    /* 4A */ 0xF3, 0x0F, 0x5F, 0x46, 0x2C,  // maxss xmm0,dword [rsi+0x2c]
+    /* 4F */ 0xF3, 0x0F, 0x11, 0x43, 0x08,  // movss dword [rbx+0x8],xmm0
+    /* 54 */ 0x8B, 0x44, 0x24, 0x20,  // mov eax,dword [rsp+0x20]
+    /* 58 */ 0x48, 0x83, 0xC4, 0x28,  // add rsp,0x28
+    /* 5C */ 0x5E,  // pop rsi
+    /* 5D */ 0x5B,  // pop rbx
+    /* 5E */ 0xC3,  // ret
+};
+static_assert(offsetof(pads::GamepadFilterRecord, buttonDeadline) == 0x08 &&
+              offsetof(pads::GamepadFilterRecord, tickCount64) == 0x10 &&
+              offsetof(pads::GamepadFilterRecord, buttonMask) == 0x18 &&
+              offsetof(pads::GamepadFilterRecord, tag) == 0x1C &&
+              offsetof(pads::GamepadFilterRecord, triggerDeadline) == 0x20 &&
+              offsetof(pads::GamepadFilterRecord, leftTriggerFloor) == 0x28 &&
+              offsetof(pads::GamepadFilterRecord, rightTriggerFloor) == 0x2C,
+              "the gamepad stub reads its record at these offsets");
+
+const pads::StubTemplate kGamepadStub = {kGamepadCode, sizeof kGamepadCode, 0x06 + 2};
+
+constexpr uint64_t kStepEveryMs = 3000;
+constexpr uint64_t kButtonHoldMs = 400;  // the buttons stay hidden this long after the last kept frame
+constexpr uint64_t kTriggerHoldMs = 250;
+constexpr uint64_t kDriverCheckMs = 250;
+constexpr uint64_t kPadCheckMs = 100;
+constexpr float kTriggerPressed = 0.5f;
+constexpr float kTriggerRaised = 1.0f;
+constexpr int kMaxDescriptors = 512;
+constexpr int kMaxEntries = 4096;
+constexpr DWORD kMaxExportNames = 65536;
+constexpr size_t kDetailLength = 255;
+constexpr int kCheckKeys = 8;
+constexpr char kImportName[] = "GameInput.dll";
+constexpr char kCreateName[] = "GameInputCreate";
+constexpr WORD kCreateOrdinal = 1;
+
+// The connection.
+void* gameInput = nullptr;  // the game's IGameInput, never released
+std::string detailText;
+bool givenUp = false;
+bool stepRan = false;
+bool questionsHandedDown = false;
+uint64_t nextStep = 0;
+bool keyboardTablesDone = false;
+bool gamepadTablesDone = false;
+int keyboardTables = 0;
+std::vector<pads::GamepadFilterRecord*> gamepadRecords;
+
+// Keyboard driving.
+bool drivingGivenUp = false;
+bool driverChecked = false;
+uint64_t driverCheckedAt = 0;
+bool isDriver = false;
+bool padChecked = false;
+uint64_t padCheckedAt = 0;
+bool throttleNeeded = false;
+bool brakeNeeded = false;
+bool triggersRaised = false;
+enum class Said : uint8_t { Nothing, NotMapped, Mapped };
+Said said = Said::Nothing;
+
+bool readable(const void* address, uint64_t length) {
+    return carry::isReadableRange(reinterpret_cast<uint64_t>(address), length);
+}
+
+bool equalNoCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
+        const char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+// The PE32+ headers of an image, or null.
+const IMAGE_NT_HEADERS64* ntHeaders(const uint8_t* image) {
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    if (!readable(dos, sizeof *dos) || dos->e_magic != IMAGE_DOS_SIGNATURE) return nullptr;
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(image + dos->e_lfanew);
+    if (!readable(nt, sizeof *nt) || nt->Signature != IMAGE_NT_SIGNATURE) return nullptr;
+    return nt;
+}
+
+const IMAGE_SECTION_HEADER* sections(const IMAGE_NT_HEADERS64* nt) {
+    const IMAGE_SECTION_HEADER* first = IMAGE_FIRST_SECTION(nt);
+    return readable(first, sizeof *first * nt->FileHeader.NumberOfSections) ? first : nullptr;
+}
+
+// ---- finding GameInputCreate -----------------------------------------------------------------------
+
+// The import descriptors' own answer: the address bound to GameInputCreate (ordinal 1 or by name, or
+// the first entry of a descriptor without names), null when no descriptor names gameinput.dll.
+void* fromImportDirectory(const uint8_t* image, const IMAGE_NT_HEADERS64* nt, int& descriptors) {
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    const DWORD imageSize = nt->OptionalHeader.SizeOfImage;
+    descriptors = 0;
+    if (!imports.VirtualAddress || imports.VirtualAddress >= imageSize) return nullptr;
+    const auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image + imports.VirtualAddress);
+    for (; descriptors < kMaxDescriptors && readable(dll, sizeof *dll) && dll->Name != 0 && dll->Name < imageSize;
+         ++descriptors, ++dll) {
+        if (!readable(image + dll->Name, sizeof kImportName) ||
+            !equalNoCase(reinterpret_cast<const char*>(image + dll->Name), kImportName))
+            continue;
+        const auto* slots = reinterpret_cast<const IMAGE_THUNK_DATA64*>(image + dll->FirstThunk);
+        const auto* names = dll->OriginalFirstThunk
+                                ? reinterpret_cast<const IMAGE_THUNK_DATA64*>(image + dll->OriginalFirstThunk)
+                                : nullptr;
+        for (int i = 0; i < kMaxEntries && readable(&slots[i], sizeof slots[i]) && slots[i].u1.Function != 0; ++i) {
+            if (!names) return reinterpret_cast<void*>(slots[i].u1.Function);
+            if (!readable(&names[i], sizeof names[i])) break;
+            const ULONGLONG entry = names[i].u1.Ordinal;
+            if (IMAGE_SNAP_BY_ORDINAL64(entry)) {
+                if (IMAGE_ORDINAL64(entry) == kCreateOrdinal) return reinterpret_cast<void*>(slots[i].u1.Function);
+                continue;
+            }
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(image + names[i].u1.AddressOfData);
+            if (readable(byName, sizeof(WORD) + sizeof kCreateName) &&
+                std::strcmp(reinterpret_cast<const char*>(byName->Name), kCreateName) == 0)
+                return reinterpret_cast<void*>(slots[i].u1.Function);
+        }
+    }
+    return nullptr;
+}
+
+// An import descriptor found by the DLL's name in a readable, not executable section: its name word
+// equals the name's RVA, its first-thunk word (the next) and its first word (three before) lie inside
+// the image. The first entry of its address table is the answer when it is bound outside the image
+// and is GameInputCreate; a false match is never taken, and the search goes on past it.
+void* fromDataSections(const uint8_t* image, const IMAGE_NT_HEADERS64* nt, std::string& detail) {
+    const DWORD imageSize = nt->OptionalHeader.SizeOfImage;
+    const IMAGE_SECTION_HEADER* section = sections(nt);
+    if (!section) return nullptr;
+    const size_t nameLength = sizeof kImportName - 1;
+    bool nameSeen = false;
+    for (WORD s = 0; s < nt->FileHeader.NumberOfSections; ++s, ++section) {
+        const DWORD traits = section->Characteristics;
+        if (!(traits & IMAGE_SCN_MEM_READ) || (traits & IMAGE_SCN_MEM_EXECUTE)) continue;
+        const DWORD start = section->VirtualAddress;
+        if (start >= imageSize) continue;
+        const DWORD size = std::min<DWORD>(section->Misc.VirtualSize, imageSize - start);
+        const uint8_t* bytes = image + start;
+        if (size < nameLength || !readable(bytes, size)) continue;
+        const auto* words = reinterpret_cast<const uint32_t*>(bytes);
+        const size_t wordCount = size / sizeof(uint32_t);
+        for (size_t at = 0; at + nameLength <= size; ++at) {
+            if (std::memcmp(bytes + at, kImportName, nameLength) != 0) continue;
+            nameSeen = true;
+            const uint32_t nameRva = start + static_cast<uint32_t>(at);
+            for (size_t w = 3; w + 1 < wordCount; ++w) {
+                if (words[w] != nameRva) continue;
+                const uint32_t firstThunk = words[w + 1];
+                const uint32_t first = words[w - 3];
+                if (firstThunk == 0 || firstThunk >= imageSize || first == 0 || first >= imageSize) continue;
+                detail += util::formatPlain("; found by name: entry at rva 0x%X, IAT rva 0x%X",
+                                            static_cast<unsigned>(start + (w - 3) * sizeof(uint32_t)), firstThunk);
+                const auto* slot = reinterpret_cast<const uint64_t*>(image + firstThunk);
+                if (!readable(slot, sizeof *slot)) continue;
+                const uint64_t target = *slot;
+                const uint64_t base = reinterpret_cast<uint64_t>(image);
+                if (target == 0 || (target >= base && target < base + imageSize) || static_cast<int64_t>(target) < 0)
+                    continue;
+                if (!pads::isGameInputCreate(reinterpret_cast<const void*>(target))) {
+                    detail += "; it isn't GameInputCreate";
+                    continue;
+                }
+                return reinterpret_cast<void*>(target);
+            }
+        }
+    }
+    if (!nameSeen) detail += "; the name GameInput.dll was not found in the image either";
+    return nullptr;
+}
+
+// ---- connecting and hooking the readings' tables ---------------------------------------------------
+
+void giveUp(const char* reason) {
+    givenUp = true;
+    util::log("pads: the game's GameInput couldn't be reached (%s; %s): the d-pad of a pad the layer reads from HID "
+              "may also move the game while the menu is open, and a pad the layer doesn't read isn't emulated",
+              reason, detailText.empty() ? "no detail" : detailText.c_str());
+}
+
+// True once the object exists; false to try again later (no game image yet) or after giving up.
+bool connect() {
+    const auto* image = reinterpret_cast<const uint8_t*>(getGameBase());
+    if (!image) return false;
+    void* create = nullptr;
+    HRESULT result = E_FAIL;
+    void* object = nullptr;
+    bool found = false;
+    const bool ran = guard::run([&] {
+        create = pads::findGameInputCreate(image, detailText);
+        if (detailText.size() > kDetailLength) detailText.resize(kDetailLength);
+        found = create != nullptr;
+        if (found) result = reinterpret_cast<gameinput::CreateFn>(create)(&object);
+    });
+    if (!ran) {
+        giveUp("a fault");
+        return false;
+    }
+    if (!found) {
+        giveUp("no gameinput.dll import");
+        return false;
+    }
+    if (FAILED(result) || !object) {
+        giveUp("GameInputCreate failed");
+        return false;
+    }
+    gameInput = object;
+    return true;
+}
+
+void* currentReading(uint32_t kind) {
+    void* reading = nullptr;
+    const auto getReading =
+        reinterpret_cast<gameinput::GetCurrentReadingFn>(*gameinput::entryOf(gameInput, gameinput::kGetCurrentReading));
+    if (FAILED(getReading(gameInput, kind, nullptr, &reading))) return nullptr;
+    return reading;
+}
+
+void release(void* object) {
+    reinterpret_cast<gameinput::ReleaseFn>(*gameinput::entryOf(object, gameinput::kRelease))(object);
+}
+
+void hookKeyboardTable(void* reading) {
+    void** countEntry = gameinput::entryOf(reading, gameinput::kGetKeyCount);
+    void** stateEntry = gameinput::entryOf(reading, gameinput::kGetKeyState);
+    if (!readable(countEntry, sizeof(void*)) || !readable(stateEntry, sizeof(void*))) return;
+    void* realKeyState = *stateEntry;
+    if (const pads::KeyFilterRecord* ours = pads::keyFilterAt(realKeyState)) realKeyState = ours->target;
+    pads::KeyMaskBlock*& block = pads::keyMaskBlock();
+    const bool state = pads::placeKeyFilter(stateEntry, pads::KeyStubReadingKeys, nullptr, block) != pads::Placed::Refused;
+    const bool count =
+        pads::placeKeyFilter(countEntry, pads::KeyStubReadingKeyCount, realKeyState, block) != pads::Placed::Refused;
+    if (state && count) ++keyboardTables;
+}
+
+// 1 once a reading of the kind was there (its table hooked or refused), 0 without one yet, -1 on a fault.
+int hookReadingTables(uint32_t kind) {
+    int answer = 0;
+    const bool ran = guard::run([&] {
+        void* reading = currentReading(kind);
+        if (!reading) return;
+        if (kind == gameinput::kKindKeyboard)
+            hookKeyboardTable(reading);
+        else
+            pads::placeGamepadFilter(gameinput::entryOf(reading, gameinput::kGetGamepadState));
+        release(reading);
+        answer = 1;
+    });
+    return ran ? answer : -1;
+}
+
+void hookKeyboardTables() {
+    const int hooked = hookReadingTables(gameinput::kKindKeyboard);
+    if (hooked == 0) return;
+    keyboardTablesDone = true;
+    if (hooked < 0)
+        util::log("keyboard: a fault while filtering the game's GameInput keyboard: left alone");
+    else if (keyboardTables > 0)
+        util::log("keyboard: the game's own keyboard input (GameInput) leaves out the keys Quorvane keeps from it");
+}
+
+void hookGamepadTables() {
+    const int hooked = hookReadingTables(gameinput::kKindGamepad);
+    if (hooked == 0) return;
+    gamepadTablesDone = true;
+    const pads::Settings& chosen = pads::settings();
+    if (hooked < 0)
+        util::log("pads: a fault while filtering the game's GameInput: left alone");
+    else if (!gamepadRecords.empty())
+        util::log("pads: the game's own pad input (GameInput): %zu reading table(s) hooked%s%s", gamepadRecords.size(),
+                  chosen.gameFilter ? "; keeps the d-pad, A and B from the game while the menu is open, for every "
+                                      "pad and every way the layer reads it"
+                                    : "",
+                  chosen.keyboardDriving ? "; W and S as the throttle and brake in the driver's seat when the layer "
+                                           "leaves them out"
+                                         : "");
+}
+
+// ---- keyboard driving --------------------------------------------------------------------------------
+
+void lowerTriggers() {
+    if (!triggersRaised) return;
+    for (pads::GamepadFilterRecord* record : gamepadRecords) {
+        record->triggerDeadline = 0;
+        record->leftTriggerFloor = 0;
+        record->rightTriggerFloor = 0;
+    }
+    triggersRaised = false;
+}
+
+void raiseTriggers(bool brake, bool throttle, uint64_t now) {
+    for (pads::GamepadFilterRecord* record : gamepadRecords) {
+        // The floors first, then the deadline that lets the stub use them.
+        record->leftTriggerFloor = brake ? kTriggerRaised : 0;
+        record->rightTriggerFloor = throttle ? kTriggerRaised : 0;
+        record->triggerDeadline = now + kTriggerHoldMs;
+    }
+    triggersRaised = true;
+}
+
+// The pad check: what the layer hands the game for the held keys. False when driving stops here.
+bool checkGamePad(bool w, bool s) {
+    gameinput::GamepadState pad{};
+    const int answer = pads::askGamePad(pad);
+    if (answer < 0) {
+        drivingGivenUp = true;
+        lowerTriggers();
+        util::log("keyboard: a fault asking the layer for its pad: W and S aren't added as the throttle and brake");
+        return false;
+    }
+    if (answer == 0) {
+        throttleNeeded = brakeNeeded = false;
+        lowerTriggers();
+        return false;
+    }
+    throttleNeeded = w && pad.rightTrigger < kTriggerPressed;
+    brakeNeeded = s && pad.leftTrigger < kTriggerPressed;
+    if ((throttleNeeded || brakeNeeded) && said != Said::NotMapped) {
+        said = Said::NotMapped;
+        util::log("keyboard: in the driver's seat the layer doesn't make %s the %s (its pad: LT %.2f, RT %.2f, left "
+                  "stick Y %.2f): Quorvane adds it while the key is held (settings.ini keyboard_driving=0 turns this "
+                  "off)",
+                  w ? "W" : "S", w ? "throttle" : "brake", pad.leftTrigger, pad.rightTrigger, pad.leftThumbstickY);
+    } else if (!throttleNeeded && !brakeNeeded && said == Said::Nothing) {
+        said = Said::Mapped;
+        util::log("keyboard: in the driver's seat the layer makes W and S the throttle and brake itself: nothing added");
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace pads {
+
+// ---- the gamepad stub --------------------------------------------------------------------------------
+
+const StubTemplate& gamepadStubTemplate() { return kGamepadStub; }
+
+GamepadFilterRecord* gamepadFilterAt(const void* target) {
+    return static_cast<GamepadFilterRecord*>(const_cast<void*>(stubRecordAt(
+        target, kGamepadStub, kGamepadFilterRecordTag, sizeof(GamepadFilterRecord), offsetof(GamepadFilterRecord, tag))));
+}
+
+bool placeGamepadFilter(void** entry) {
+    if (!readable(entry, sizeof *entry)) return false;
+    void* target = *entry;
+    GamepadFilterRecord* record = gamepadFilterAt(target);
+    if (!record) {
+        if (!isReadableTarget(target)) return false;
+        void* tickCount64 = tickCount64Address();
+        if (!tickCount64) return false;
+        record = static_cast<GamepadFilterRecord*>(allocateShared(sizeof(GamepadFilterRecord)));
+        if (!record) return false;
+        *record = GamepadFilterRecord{target, 0, tickCount64, kGamepadButtonMask, kGamepadFilterRecordTag, 0, 0, 0};
+        void* code = makeStub(kGamepadStub, record);
+        if (!code || !swapSlot(entry, code)) {
+            // Nothing points at them yet, so they can go.
+            if (code) VirtualFree(code, 0, MEM_RELEASE);
+            VirtualFree(record, 0, MEM_RELEASE);
+            return false;
+        }
+    }
+    for (GamepadFilterRecord* known : gamepadRecords)
+        if (known == record) return true;
+    gamepadRecords.push_back(record);
+    return true;
+}
+
+size_t gamepadFilters() { return gamepadRecords.size(); }
+
+// ---- finding GameInputCreate -------------------------------------------------------------------------
+
+void* findGameInputCreate(const uint8_t* image, std::string& detail) {
+    detail.clear();
+    const IMAGE_NT_HEADERS64* nt = ntHeaders(image);
+    if (!nt) return nullptr;
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    detail = util::formatPlain("import directory rva 0x%X size 0x%X", static_cast<unsigned>(imports.VirtualAddress),
+                               static_cast<unsigned>(imports.Size));
+    int descriptors = 0;
+    if (void* create = fromImportDirectory(image, nt, descriptors)) return create;
+    detail += util::formatPlain("; %d descriptors, none named GameInput.dll", descriptors);
+    return fromDataSections(image, nt, detail);
+}
+
+bool isGameInputCreate(const void* target) {
+    MEMORY_BASIC_INFORMATION region{};
+    if (!target || VirtualQuery(target, &region, sizeof region) == 0) return false;
+    constexpr DWORD kExecutable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    if (region.State != MEM_COMMIT || region.Type != MEM_IMAGE || !(region.Protect & kExecutable) ||
+        (region.Protect & PAGE_GUARD))
+        return false;
+    const auto* module = static_cast<const uint8_t*>(region.AllocationBase);
+    const IMAGE_NT_HEADERS64* nt = ntHeaders(module);
+    if (!nt || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) return false;
+    const uint64_t rva = reinterpret_cast<uint64_t>(target) - reinterpret_cast<uint64_t>(module);
+    if (rva >= nt->OptionalHeader.SizeOfImage) return false;
+    bool inCode = false;
+    if (const IMAGE_SECTION_HEADER* section = sections(nt))
+        for (WORD s = 0; s < nt->FileHeader.NumberOfSections && !inCode; ++s, ++section)
+            inCode = (section->Characteristics & IMAGE_SCN_MEM_EXECUTE) && rva >= section->VirtualAddress &&
+                     rva < uint64_t{section->VirtualAddress} + section->Misc.VirtualSize;
+    if (!inCode) return false;
+    // The module's export of that name must be this very entry.
+    const IMAGE_DATA_DIRECTORY& exports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const auto* table = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(module + exports.VirtualAddress);
+    if (!exports.VirtualAddress || !readable(table, sizeof *table) || table->NumberOfNames > kMaxExportNames)
+        return false;
+    const auto* names = reinterpret_cast<const DWORD*>(module + table->AddressOfNames);
+    const auto* ordinals = reinterpret_cast<const WORD*>(module + table->AddressOfNameOrdinals);
+    const auto* functions = reinterpret_cast<const DWORD*>(module + table->AddressOfFunctions);
+    if (!readable(names, sizeof(DWORD) * table->NumberOfNames) ||
+        !readable(ordinals, sizeof(WORD) * table->NumberOfNames))
+        return false;
+    for (DWORD i = 0; i < table->NumberOfNames; ++i) {
+        const char* name = reinterpret_cast<const char*>(module + names[i]);
+        if (!readable(name, sizeof kCreateName) || std::strcmp(name, kCreateName) != 0) continue;
+        if (ordinals[i] >= table->NumberOfFunctions || !readable(&functions[ordinals[i]], sizeof(DWORD))) return false;
+        return functions[ordinals[i]] == rva;
+    }
+    return false;
+}
+
+// ---- connecting and hooking --------------------------------------------------------------------------
+
+void gameInputStep() {
+    if (!questionsHandedDown) {
+        questionsHandedDown = true;
+        // The emulated pad asks the game's GameInput whether the game saw a pad's presses.
+        setGameInputQuestions(GameInputQuestions{gameInputConnected, gameInputGivenUp, gameInFront,
+                                                 [](uint32_t& buttons) {
+                                                     gameinput::GamepadState state{};
+                                                     const int answer = askGamePad(state);
+                                                     buttons = state.buttons;
+                                                     return answer;
+                                                 }});
+    }
+    if (givenUp) return;
+    const Settings& chosen = settings();
+    if (!menuReadsPads() && !chosen.menuKeysOnly && !chosen.keyboardDriving) return;
+    const uint64_t now = GetTickCount64();
+    if (stepRan && now < nextStep) return;
+    stepRan = true;
+    nextStep = now + kStepEveryMs;
+    if (!gameInput && !connect()) return;
+    if (!keyboardTablesDone && chosen.menuKeysOnly) hookKeyboardTables();
+    if (!gamepadTablesDone && ((chosen.gameFilter && menuReadsPads()) || chosen.keyboardDriving)) hookGamepadTables();
+}
+
+bool gameInputConnected() { return gameInput != nullptr; }
+
+bool gameInputGivenUp() { return givenUp; }
+
+int gameInputKeyboardTables() { return keyboardTables; }
+
+void keepGameInputButtons(uint64_t now) {
+    if (!settings().gameFilter) return;
+    for (GamepadFilterRecord* record : gamepadRecords) record->buttonDeadline = now + kButtonHoldMs;
+}
+
+void clearGameInputDeadlines() {
+    for (GamepadFilterRecord* record : gamepadRecords) {
+        record->buttonDeadline = 0;
+        record->triggerDeadline = 0;
+    }
+    triggersRaised = false;
+}
+
+// ---- asking the game's pad ---------------------------------------------------------------------------
+
+int askGamePad(gameinput::GamepadState& state) {
+    state = gameinput::GamepadState{};
+    if (!gameInput) return 0;
+    int answer = 0;
+    const bool ran = guard::run([&] {
+        void* reading = currentReading(gameinput::kKindGamepad);
+        if (!reading) return;
+        void* real = *gameinput::entryOf(reading, gameinput::kGetGamepadState);
+        // Past our stub to what the layer hands over.
+        if (const GamepadFilterRecord* ours = gamepadFilterAt(real)) real = ours->target;
+        const bool got = reinterpret_cast<gameinput::GetGamepadStateFn>(real)(reading, &state);
+        release(reading);
+        if (!got) state = gameinput::GamepadState{};
+        answer = got ? 1 : 0;
+    });
+    return ran ? answer : -1;
+}
+
+std::string gameKeyboardText() {
+    void* reading = gameInput ? currentReading(gameinput::kKindKeyboard) : nullptr;
+    if (!reading) return "no keyboard reading";
+    gameinput::KeyState keys[256];
+    const uint32_t count = reinterpret_cast<gameinput::GetKeyStateFn>(
+        *gameinput::entryOf(reading, gameinput::kGetKeyState))(reading, 256, keys);
+    release(reading);
+    if (count == 0) return "no keys";
+    std::string text;
+    for (uint32_t i = 0; i < count && i < kCheckKeys; ++i) {
+        const uint8_t vk = keys[i].virtualKey;
+        if (!text.empty()) text += ' ';
+        text += vk >= 'A' && vk <= 'Z' ? std::string(1, static_cast<char>(vk)) : util::formatPlain("0x%02X", vk);
+    }
+    return text;
+}
+
+std::string gamePadText() {
+    void* reading = gameInput ? currentReading(gameinput::kKindGamepad) : nullptr;
+    if (!reading) return "no pad reading";
+    gameinput::GamepadState pad{};
+    const bool got = reinterpret_cast<gameinput::GetGamepadStateFn>(
+        *gameinput::entryOf(reading, gameinput::kGetGamepadState))(reading, &pad);
+    release(reading);
+    if (!got) return "no pad reading";
+    return util::formatPlain("buttons 0x%04X, LT %.2f, RT %.2f, left stick %.2f %.2f", pad.buttons, pad.leftTrigger,
+                             pad.rightTrigger, pad.leftThumbstickX, pad.leftThumbstickY);
+}
+
+// ---- keyboard driving --------------------------------------------------------------------------------
+
+bool gameInFront() {
+    HWND window = GetForegroundWindow();
+    DWORD process = 0;
+    if (window) GetWindowThreadProcessId(window, &process);
+    return window && process == GetCurrentProcessId();
+}
+
+void keyboardDriving(bool w, bool s, uint64_t now) {
+    if (!w && !s) {
+        lowerTriggers();
+        driverChecked = padChecked = false;
+        return;
+    }
+    if (!driverChecked || now - driverCheckedAt >= kDriverCheckMs) {
+        driverChecked = true;
+        driverCheckedAt = now;
+        isDriver = game::playerIsDriver();
+    }
+    if (!isDriver) {
+        lowerTriggers();
+        return;
+    }
+    if (!padChecked || now - padCheckedAt >= kPadCheckMs) {
+        padChecked = true;
+        padCheckedAt = now;
+        if (!checkGamePad(w, s)) return;
+    }
+    const bool brake = s && brakeNeeded;
+    const bool throttle = w && throttleNeeded;
+    if (brake || throttle)
+        raiseTriggers(brake, throttle, now);
+    else
+        lowerTriggers();
+}
+
+void keyboardDrivingStep() {
+    if (!settings().keyboardDriving || drivingGivenUp || gamepadRecords.empty() || !gameInput) return;
+    bool w = false;
+    bool s = false;
+    if (!keptWholeKeyboardLastFrame() && gameInFront()) {
+        w = (GetAsyncKeyState('W') & 0x8000) != 0;
+        s = (GetAsyncKeyState('S') & 0x8000) != 0;
+    }
+    keyboardDriving(w, s, GetTickCount64());
+}
+
+}  // namespace pads
