@@ -217,11 +217,13 @@ struct Reader {
 
 int nextDeviceId = 1;
 
-// A key never seen before; with the list full every key counts as new.
+// A key never seen before. With the list full nothing counts as new: a text said once stays said,
+// rather than coming back at every discovery.
 bool firstTimeFor(const std::string& key) {
     std::lock_guard<std::mutex> hold(pads::padsMutex());
+    if (onceKeys.size() >= kMostOnceKeys) return false;
     if (std::find(onceKeys.begin(), onceKeys.end(), key) != onceKeys.end()) return false;
-    if (onceKeys.size() < kMostOnceKeys) onceKeys.push_back(key);
+    onceKeys.push_back(key);
     return true;
 }
 

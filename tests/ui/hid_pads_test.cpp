@@ -253,6 +253,25 @@ TEST_F(HidReader, APadThatCantBeOpenedForReadingIsAnnouncedOnce) {
               0);
 }
 
+// The once-only list holds 64 texts; pads beyond it are not announced again at every discovery. It
+// fills the list for the rest of the run, so the tests that expect an announcement come before it.
+TEST_F(HidReader, PadsBeyondTheOnceListAreNotAnnouncedAgain) {
+    for (int i = 0; i < 70; ++i) sim_hidSetReadable(addPad(kSony, kDualSenseProduct, kGamePad), 0);
+    const auto announced = [] {
+        pads::tick();
+        int count = 0;
+        for (int at = sim_findLog("can't be opened for reading", 0); at >= 0; at = sim_findLog("can't be opened", at + 1))
+            ++count;
+        return count;
+    };
+    pollUntil([] { return false; }, 20);
+    const int first = announced();
+    EXPECT_GT(first, 0);
+    sim_advanceClock(5.1);
+    pollUntil([] { return false; }, 20);
+    EXPECT_EQ(announced(), first);
+}
+
 TEST_F(HidReader, AFaultEndsTheReaderWithItsLineAndTheNextPollStartsItAgain) {
     const int pad = addPad(kSony, kDualSenseProduct, kGamePad);
     send(pad, dualSenseReport(0x28));
