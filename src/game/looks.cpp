@@ -312,6 +312,8 @@ int callPutOn(const Entity& ped, Target& target, int index, const LookRecord& lo
         reason = "the game's dressing faulted (switched off for this session)";
         return looks::kFaulted;
     }
+    // A call that finds no outfit record still counts: the loop paces and reports calls, not put-ons.
+    ++loop.calls;
     if (!holder || !carry::isReadableRange(holder + kOutfitRecord, sizeof(uint64_t))) {
         loop.lastCall = 2;
         return -1;
@@ -326,7 +328,6 @@ int callPutOn(const Entity& ped, Target& target, int index, const LookRecord& lo
         reason = "the game's dressing faulted (switched off for this session)";
         return looks::kFaulted;
     }
-    ++loop.calls;
     loop.lastCall = taken ? 1 : 0;
     if (!taken) return -1;
     util::log("looks: ped %llX (model %u) in look %d (%08X) after %.2f s, %d call%s, %d ask%s, files %s",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -175,35 +177,53 @@ TEST_F(LooksTest, FilesTheGameTurnsAwayThreeTimesEndTheLoop) {
     EXPECT_EQ(linesWith("3 times: the game wouldn't load it"), 1);
 }
 
+// The number of calls the give-up line reports; -1 without one.
+int callsTheGiveUpLineCounts() {
+    for (int i = 0; i < sim_logCount(); ++i) {
+        if (!std::strstr(sim_logLine(i), "not put on after")) continue;
+        int calls = -1;
+        if (const char* at = std::strstr(sim_logLine(i), " s: ")) std::sscanf(at, " s: %d call", &calls);
+        return calls;
+    }
+    return -1;
+}
+
 TEST_F(LooksTest, TheDressLoopGivesUpAfterTenSeconds) {
     struct Case {
+        int requests;
         int outfitPresent;
         int result;
         const char* reason;
         const char* last;
     };
-    for (const Case& c : {Case{1, looks::kNotTaken, "the game didn't take it (the ped may be too far away to change)",
+    for (const Case& c : {Case{kNeverLoads, 1, looks::kNotTaken,
+                               "the game didn't take it (the ped may be too far away to change)",
                                "last not taken, files not in"},
-                          Case{0, looks::kDidntLoad, "its files didn't load", "last no outfit record, files not in"}}) {
-        const Entity ped = pedWithLooks(kNeverLoads);
+                          Case{kNeverLoads, 0, looks::kDidntLoad, "its files didn't load",
+                               "last no outfit record, files not in"},
+                          Case{0, 0, looks::kDidntLoad, "its files didn't load", "last no outfit record, files in"}}) {
+        const Entity ped = pedWithLooks(c.requests);
         sim_setLookPutOnCalls(-1);
         sim_setLookOutfitPresent(c.outfitPresent);
         sim_clearTranscript();
         const int calls = sim_gameRoutineCalls(SIM_ROUTINE_PUT_LOOK_ON);
+        const int holders = sim_gameRoutineCalls(SIM_ROUTINE_OUTFIT_HOLDER);
         const Worn worn = wearIn(ped, 0);
         sim_setLookOutfitPresent(1);
         EXPECT_EQ(worn.result, c.result);
         EXPECT_EQ(worn.error, c.reason);
         EXPECT_EQ(linesWith(c.last), 1);
         const int made = sim_gameRoutineCalls(SIM_ROUTINE_PUT_LOOK_ON) - calls;
-        // From 0.75 s to 10 s about every 0.25 s, at the loop's 0.1 s steps.
-        if (c.outfitPresent) {
-            EXPECT_GE(made, 28);
-            EXPECT_LE(made, 38);
-        } else {
-            EXPECT_EQ(made, 0);
+        const int tried = sim_gameRoutineCalls(SIM_ROUTINE_OUTFIT_HOLDER) - holders;
+        // About every 0.25 s at the loop's 0.1 s steps: from 0.75 s, or from the start when the files
+        // are in; a call that finds no outfit record counts as one.
+        EXPECT_GE(tried, 28);
+        EXPECT_LE(tried, 42);
+        EXPECT_EQ(callsTheGiveUpLineCounts(), tried);
+        EXPECT_EQ(made, c.outfitPresent ? tried : 0);
+        if (c.requests == kNeverLoads) {
+            EXPECT_GE(sim_metapedItemRequests(kLooks[0]), 9) << "asked again every second";
         }
-        EXPECT_GE(sim_metapedItemRequests(kLooks[0]), 9) << "asked again every second";
     }
 }
 
