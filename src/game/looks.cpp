@@ -90,13 +90,15 @@ struct CachedList {
     std::vector<uint32_t> keys;
 };
 
+// The game's yes/no routines answer a byte, any non-zero one meaning yes: read as a bool type it
+// would be undefined for a byte other than 0 or 1.
 using PedObjectFn = uint64_t (*)(const Entity* copy);
 using ModelLookupFn = uint64_t (*)(ModelKey model, uint32_t* index, uint64_t mode);
 using ReadLookFn = void (*)(LookRecord* out, uint32_t modelIndex, uint32_t number);
 using OutfitHolderFn = uint64_t (*)(const LookRecord* look);
-using PutLookFn = bool (*)(uint64_t pedObject, const LookRecord* look, uint64_t mode, uint64_t outfit, void* a16,
+using PutLookFn = unsigned char (*)(uint64_t pedObject, const LookRecord* look, uint64_t mode, uint64_t outfit, void* a16,
                            void* a32);
-using FilesLoadedFn = bool (*)(const LookRecord* look);
+using FilesLoadedFn = unsigned char (*)(const LookRecord* look);
 
 enum class Verdict { Unchecked, Bound, Refused };
 

@@ -160,17 +160,19 @@ struct DressRecords {
 };
 constexpr size_t kDressRecords = 64;
 
+// The game's yes/no routines answer a byte, any non-zero one meaning yes: read as a bool type it
+// would be undefined for a byte other than 0 or 1.
 using PedRecordFn = uint64_t (*)(const Entity* copy);
 using LookRecordFn = uint64_t (*)(uint32_t lookId);
 using RemoveCategoriesFn = void (*)(uint64_t pedRecord, const CategoryList* list, uint64_t zero, uint64_t mode);
 using ItemKeyFn = void (*)(KeyRecord* out, uint32_t item, uint32_t body, uint32_t highWord);
-using FilesLoadedFn = bool (*)(const KeyRecord* key);
+using FilesLoadedFn = unsigned char (*)(const KeyRecord* key);
 using RequestFn = void (*)(KeyRecord* result, const KeyRecord* key, uint64_t zero, void* a16, void* a32, void* b32);
 using RemovePieceFn = void (*)(uint32_t lookId, uint32_t item, uint64_t zero);
 using CreateInventoryFn = void (*)(uint32_t* handle, unsigned char* flag, uint64_t kind);
-using TieFn = bool (*)(uint64_t pedRecord, uint32_t inventory);
+using TieFn = unsigned char (*)(uint64_t pedRecord, uint32_t inventory);
 using AddItemFn = void (*)(uint32_t inventory, uint64_t pedRecord, const ItemPair* pair, uint64_t, uint64_t, uint64_t);
-using StartBuildFn = bool (*)(uint32_t inventory, uint64_t mode, const uint64_t* first, const uint64_t* second);
+using StartBuildFn = unsigned char (*)(uint32_t inventory, uint64_t mode, const uint64_t* first, const uint64_t* second);
 
 enum class Verdict { Unchecked, Bound, Refused };
 struct Binding {
