@@ -458,6 +458,8 @@ void loadRuntimeState() {
     const Entity e = parseHandle(pedText);
     if (!entityIsSet(e)) return;
     if (sameEntity(e, p)) {
+        // The copy that hid it was gone before it saw the game hand it back: it is still hidden.
+        showPed(p);
         state.away = false;
         return;
     }

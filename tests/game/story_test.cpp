@@ -265,6 +265,17 @@ TEST_F(StoryTest, StateFileIsReadAsWritten) {
     sim_removeEntity(stranger);
 }
 
+// A copy unloaded while away never saw the game hand the story ped back: the next copy finds the
+// player in it, still hidden, and gives it back its looks and its freedom.
+TEST_F(StoryTest, AReloadFindingThePlayerInTheHiddenPedShowsIt) {
+    game::hidePed(home, true);
+    writeState("away=1\noriginal_char=072B3FF4\noriginal_ped=" + handleText(home) + "\noriginal_session=" +
+               util::sessionId() + "\n");
+    game::loadRuntimeState();
+    EXPECT_FALSE(game::runtimeState().away);
+    expectPlayable();
+}
+
 TEST_F(StoryTest, ModelListsAreTrimmedAndZerosSkipped) {
     writeState("story_model.072B3FF4= 1A2B, 0 , ff \nbecame_models=0000000000000007,\n");
     game::loadRuntimeState();
