@@ -646,8 +646,15 @@ void waitForReady(const Entity& ped, int looks) {
     for (int look = 0; look < looks && !readBool(call(kReadyCheck, ped)); ++look) scriptWait(kStepMs);
 }
 
-bool backOnStoryCharacter(uint32_t c, const char* how) {
+// A rebuild on the way that failed after the hand-over leaves the player in its stand-in, with the
+// state it saved pointing the way back: that is no return to the story character.
+bool backOnStoryCharacter(uint32_t c, const char* how, std::string* err) {
     const Entity p = game::playerPed();
+    if (game::entityIsSet(standInPed) && game::sameEntity(p, standInPed)) {
+        util::log("restore: 0x%08X wasn't built afresh: you're still in a stand-in of them", c);
+        setReason(err, i18n::translate("the game didn't hand control back"));
+        return false;
+    }
     game::makeVisible(p);
     clearState();
     openVisibilityWindow();
@@ -707,7 +714,7 @@ bool restoreFromRecord(std::string* err) {
     // Already that character: built afresh where they stand when their body is doubtful.
     const auto inPlace = [&](uint32_t c) {
         rebuildIfNotTheirs(c, status == kStoryUndecided || state.away);
-        return backOnStoryCharacter(c, "rebuilt in place");
+        return backOnStoryCharacter(c, "rebuilt in place", err);
     };
     Spot spot;
     spot.vehicle = vehicleOf(p);
@@ -744,7 +751,7 @@ bool restoreFromRecord(std::string* err) {
         rebuildIfNotTheirs(c, false);
         if (c != candidates.front())
             util::notify("Your own story character wouldn't come back, so you're %s", leadName(c).c_str());
-        return backOnStoryCharacter(c, "from the game's record");
+        return backOnStoryCharacter(c, "from the game's record", err);
     }
     setReason(err, i18n::translate(
                        "the game wouldn't hand out Jason or Lucia right now: try again outside a mission or loading screen"));
@@ -783,7 +790,7 @@ bool restoreOriginalCharacter(std::string* err) {
     if (entityIsSet(s) && sameEntity(p, s)) {
         hidePed(s, false);
         rebuildIfNotTheirs(state.originalCharacter, false);
-        return backOnStoryCharacter(state.originalCharacter, "already in it");
+        return backOnStoryCharacter(state.originalCharacter, "already in it", err);
     }
     const uint32_t tied = entityExists(s) ? pedStoryCharacter(s) : 0;
     const bool usable = entityExists(s) && !pedDead(s) &&
@@ -800,7 +807,7 @@ bool restoreOriginalCharacter(std::string* err) {
             makeVisible(s);
             const uint32_t c = state.originalCharacter ? state.originalCharacter : pedStoryCharacter(s);
             rebuildIfNotTheirs(c, true);
-            return backOnStoryCharacter(c, "the ped kept hidden");
+            return backOnStoryCharacter(c, "the ped kept hidden", err);
         }
         util::log("restore: the game didn't switch to your story ped %llX:%llX right now", w0(s), w1(s));
         hidePed(s, true);

@@ -914,4 +914,30 @@ TEST_F(RebuildTest, RestoreRebuildsACharacterInABodyNotTheirs) {
     EXPECT_TRUE(logged("(rebuilt in place)", from));
 }
 
+// The rebuild on the way back leaves the player in its stand-in: the restore did not end on the
+// story character, so it says so and the state still points the way back.
+TEST_F(RebuildTest, ARestoreLeftInTheStandInIsNoSuccess) {
+    const Entity odd = addPed({100, 100, 30, 0});
+    sim_removeEntity(home);
+    sim_givePlayerPed(odd);
+    sim_setPedCharacter(odd, kJason);
+    sim_setStoryPed(kJason, odd);
+    writeState("away=1\noriginal_char=072B3FF4\n");
+    game::forgetRuntimeState();
+    sim_setStoryBringIn(kJason, -1, nullptr, 1);
+    std::string err;
+    EXPECT_FALSE(inWorker([&] { return game::restoreOriginalCharacter(&err); }));
+    EXPECT_EQ(err, "the game didn't hand control back");
+    EXPECT_TRUE(sim_playerPed() == game::standIn());
+    expectPlayable();
+    EXPECT_TRUE(game::runtimeState().away);
+    EXPECT_EQ(game::runtimeState().originalCharacter, kJason);
+    EXPECT_NE(readState().find("away=1"), std::string::npos);
+    EXPECT_EQ(sim_findLog("(rebuilt in place)", from), -1);
+    EXPECT_TRUE(game::restoreNeeded());
+    sim_setStoryBringIn(kJason, 2, nullptr, 1);
+    ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+    expectPlayable();
+}
+
 }  // namespace
