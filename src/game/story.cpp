@@ -51,6 +51,7 @@ constexpr uint64_t kMoveEntity = 0x53E25C7ADC65CCAEULL;
 constexpr uint64_t kClearTasks = 0x834CDF67555CB075ULL;
 constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
 constexpr uint64_t kVehiclePedIsIn = 0xE5D157829F6B52FEULL;
+constexpr uint64_t kEntityPosition = 0x6C660BB25792A0F9ULL;
 constexpr uint64_t kMissionEntityMark = 0xF7D1A79123E63D77ULL;
 constexpr uint64_t kOtherProtagonist = 0x11826210DD9800F0ULL;
 constexpr uint64_t kGameplayCameraPosition = 0xF467A691A6ACDFDFULL;
@@ -879,7 +880,8 @@ bool switchLead(bool toJason, std::string* err) {
               broughtIn ? "(brought in)" : "already", pedVisible(t) ? 1 : 0, pedInAnyVehicle(t, 0, 0, 0) ? 1 : 0,
               readBool(call(kOtherProtagonist)) ? 1 : 0);
     const Entity j = p;
-    const Vec3 kept = entityPosition(j);
+    // Read as a living ped's position, the spot the new lead takes once control moved.
+    const Vec3 kept = readVec3(call(kEntityPosition, j, 1));
     const float heading = entityHeading(j);
     call(kFreeze, t, false);
     call(kCollision, t, 1, 1, 0);

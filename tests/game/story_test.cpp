@@ -649,6 +649,10 @@ TEST_F(StoryTest, LeadSwitchBringsTheOtherLeadInAndTradesPlaces) {
     sim_setEntityHeading(home, 45);
     std::string err;
     ASSERT_TRUE(inWorker([&] { return game::switchLead(false, &err); })) << err;
+    const std::vector<uint64_t> kept = game_support::pushed(0x6C660BB25792A0F9ULL);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_TRUE((Entity{kept[0], kept[1]} == home));
+    EXPECT_EQ(kept[2], 1u) << "the old lead's spot is read as a living ped's";
     const Entity lucia = sim_playerPed();
     EXPECT_TRUE(lucia == sim_storyPed(kLucia));
     expectPlayable();
