@@ -51,6 +51,7 @@ constexpr uint64_t kMoveEntity = 0x53E25C7ADC65CCAEULL;
 constexpr uint64_t kClearTasks = 0x834CDF67555CB075ULL;
 constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
 constexpr uint64_t kVehiclePedIsIn = 0xE5D157829F6B52FEULL;
+constexpr uint64_t kEntityPosition = 0x6C660BB25792A0F9ULL;
 constexpr uint64_t kMissionEntityMark = 0xF7D1A79123E63D77ULL;
 constexpr uint64_t kOtherProtagonist = 0x11826210DD9800F0ULL;
 constexpr uint64_t kGameplayCameraPosition = 0xF467A691A6ACDFDFULL;
@@ -458,6 +459,8 @@ void loadRuntimeState() {
     const Entity e = parseHandle(pedText);
     if (!entityIsSet(e)) return;
     if (sameEntity(e, p)) {
+        // The copy that hid it was gone before it saw the game hand it back: it is still hidden.
+        showPed(p);
         state.away = false;
         return;
     }
@@ -644,8 +647,15 @@ void waitForReady(const Entity& ped, int looks) {
     for (int look = 0; look < looks && !readBool(call(kReadyCheck, ped)); ++look) scriptWait(kStepMs);
 }
 
-bool backOnStoryCharacter(uint32_t c, const char* how) {
+// A rebuild on the way that failed after the hand-over leaves the player in its stand-in, with the
+// state it saved pointing the way back: that is no return to the story character.
+bool backOnStoryCharacter(uint32_t c, const char* how, std::string* err) {
     const Entity p = game::playerPed();
+    if (game::entityIsSet(standInPed) && game::sameEntity(p, standInPed)) {
+        util::log("restore: 0x%08X wasn't built afresh: you're still in a stand-in of them", c);
+        setReason(err, i18n::translate("the game didn't hand control back"));
+        return false;
+    }
     game::makeVisible(p);
     clearState();
     openVisibilityWindow();
@@ -705,7 +715,7 @@ bool restoreFromRecord(std::string* err) {
     // Already that character: built afresh where they stand when their body is doubtful.
     const auto inPlace = [&](uint32_t c) {
         rebuildIfNotTheirs(c, status == kStoryUndecided || state.away);
-        return backOnStoryCharacter(c, "rebuilt in place");
+        return backOnStoryCharacter(c, "rebuilt in place", err);
     };
     Spot spot;
     spot.vehicle = vehicleOf(p);
@@ -742,7 +752,7 @@ bool restoreFromRecord(std::string* err) {
         rebuildIfNotTheirs(c, false);
         if (c != candidates.front())
             util::notify("Your own story character wouldn't come back, so you're %s", leadName(c).c_str());
-        return backOnStoryCharacter(c, "from the game's record");
+        return backOnStoryCharacter(c, "from the game's record", err);
     }
     setReason(err, i18n::translate(
                        "the game wouldn't hand out Jason or Lucia right now: try again outside a mission or loading screen"));
@@ -781,7 +791,7 @@ bool restoreOriginalCharacter(std::string* err) {
     if (entityIsSet(s) && sameEntity(p, s)) {
         hidePed(s, false);
         rebuildIfNotTheirs(state.originalCharacter, false);
-        return backOnStoryCharacter(state.originalCharacter, "already in it");
+        return backOnStoryCharacter(state.originalCharacter, "already in it", err);
     }
     const uint32_t tied = entityExists(s) ? pedStoryCharacter(s) : 0;
     const bool usable = entityExists(s) && !pedDead(s) &&
@@ -798,7 +808,7 @@ bool restoreOriginalCharacter(std::string* err) {
             makeVisible(s);
             const uint32_t c = state.originalCharacter ? state.originalCharacter : pedStoryCharacter(s);
             rebuildIfNotTheirs(c, true);
-            return backOnStoryCharacter(c, "the ped kept hidden");
+            return backOnStoryCharacter(c, "the ped kept hidden", err);
         }
         util::log("restore: the game didn't switch to your story ped %llX:%llX right now", w0(s), w1(s));
         hidePed(s, true);
@@ -870,7 +880,8 @@ bool switchLead(bool toJason, std::string* err) {
               broughtIn ? "(brought in)" : "already", pedVisible(t) ? 1 : 0, pedInAnyVehicle(t, 0, 0, 0) ? 1 : 0,
               readBool(call(kOtherProtagonist)) ? 1 : 0);
     const Entity j = p;
-    const Vec3 kept = entityPosition(j);
+    // Read as a living ped's position, the spot the new lead takes once control moved.
+    const Vec3 kept = readVec3(call(kEntityPosition, j, 1));
     const float heading = entityHeading(j);
     call(kFreeze, t, false);
     call(kCollision, t, 1, 1, 0);

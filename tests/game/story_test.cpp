@@ -265,6 +265,17 @@ TEST_F(StoryTest, StateFileIsReadAsWritten) {
     sim_removeEntity(stranger);
 }
 
+// A copy unloaded while away never saw the game hand the story ped back: the next copy finds the
+// player in it, still hidden, and gives it back its looks and its freedom.
+TEST_F(StoryTest, AReloadFindingThePlayerInTheHiddenPedShowsIt) {
+    game::hidePed(home, true);
+    writeState("away=1\noriginal_char=072B3FF4\noriginal_ped=" + handleText(home) + "\noriginal_session=" +
+               util::sessionId() + "\n");
+    game::loadRuntimeState();
+    EXPECT_FALSE(game::runtimeState().away);
+    expectPlayable();
+}
+
 TEST_F(StoryTest, ModelListsAreTrimmedAndZerosSkipped) {
     writeState("story_model.072B3FF4= 1A2B, 0 , ff \nbecame_models=0000000000000007,\n");
     game::loadRuntimeState();
@@ -638,6 +649,10 @@ TEST_F(StoryTest, LeadSwitchBringsTheOtherLeadInAndTradesPlaces) {
     sim_setEntityHeading(home, 45);
     std::string err;
     ASSERT_TRUE(inWorker([&] { return game::switchLead(false, &err); })) << err;
+    const std::vector<uint64_t> kept = game_support::pushed(0x6C660BB25792A0F9ULL);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_TRUE((Entity{kept[0], kept[1]} == home));
+    EXPECT_EQ(kept[2], 1u) << "the old lead's spot is read as a living ped's";
     const Entity lucia = sim_playerPed();
     EXPECT_TRUE(lucia == sim_storyPed(kLucia));
     expectPlayable();
@@ -901,6 +916,32 @@ TEST_F(RebuildTest, RestoreRebuildsACharacterInABodyNotTheirs) {
     const std::vector<ModelKey>& became = game::becameModels();
     EXPECT_NE(std::find(became.begin(), became.end(), 0x1001u), became.end());
     EXPECT_TRUE(logged("(rebuilt in place)", from));
+}
+
+// The rebuild on the way back leaves the player in its stand-in: the restore did not end on the
+// story character, so it says so and the state still points the way back.
+TEST_F(RebuildTest, ARestoreLeftInTheStandInIsNoSuccess) {
+    const Entity odd = addPed({100, 100, 30, 0});
+    sim_removeEntity(home);
+    sim_givePlayerPed(odd);
+    sim_setPedCharacter(odd, kJason);
+    sim_setStoryPed(kJason, odd);
+    writeState("away=1\noriginal_char=072B3FF4\n");
+    game::forgetRuntimeState();
+    sim_setStoryBringIn(kJason, -1, nullptr, 1);
+    std::string err;
+    EXPECT_FALSE(inWorker([&] { return game::restoreOriginalCharacter(&err); }));
+    EXPECT_EQ(err, "the game didn't hand control back");
+    EXPECT_TRUE(sim_playerPed() == game::standIn());
+    expectPlayable();
+    EXPECT_TRUE(game::runtimeState().away);
+    EXPECT_EQ(game::runtimeState().originalCharacter, kJason);
+    EXPECT_NE(readState().find("away=1"), std::string::npos);
+    EXPECT_EQ(sim_findLog("(rebuilt in place)", from), -1);
+    EXPECT_TRUE(game::restoreNeeded());
+    sim_setStoryBringIn(kJason, 2, nullptr, 1);
+    ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+    expectPlayable();
 }
 
 }  // namespace
