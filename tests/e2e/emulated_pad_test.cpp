@@ -1,8 +1,10 @@
 // The real plug-in with an emulator layer that reads pads only through XInput (the layer fixture): its
 // XInput imports get the emulated pad's stubs, which pass through while no pad is shown; a copy that
 // finds a shown pad in the block its stubs reach carries it on, the layer then reads a DualSense as an
-// Xbox pad at XInput slot 1, and the pad goes away when a real XInput pad connects. Without any XInput
-// import there is nothing to emulate.
+// Xbox pad at XInput slot 1, and the pad goes away when a real XInput pad connects. A DualSense whose
+// presses the game's GameInput reading (the gameinput fixture) never sees is shown after the probing
+// and given up for a connecting XInput pad; one whose presses the game sees is never shown. Without
+// any XInput import there is nothing to emulate.
 #include <gtest/gtest.h>
 #include <xinput.h>
 
@@ -10,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/gameinput.h"
 #include "sim.h"
+#include "support/gameinput_fixture.h"
 #include "support/layer_fixture.h"
 #include "support/session.h"
 
@@ -76,6 +80,89 @@ bool framesUntil(Test test, int frames) {
         SleepEx(1, FALSE);
     }
     return false;
+}
+
+void paceFrames(int frames) {
+    framesUntil([] { return false; }, frames);
+}
+
+// A real XInput pad connects at slot 2: the reader's next check finds it (every 30 s), the emulated pad
+// goes off with its line and the layer's slot 1 is the real XInput's answer again.
+void connectXInputPad(const Layer& layer, DWORD unhooked) {
+    PadReport xbox{};
+    sim_setXInputPad(1, &xbox, 1);
+    EXPECT_TRUE(framesUntil(
+        [] {
+            return session::logCount("[Quorvane] pads: the emulated Xbox pad is off: an XInput pad (Xbox, DS4Windows or "
+                                     "Steam Input) is connected") == 1;
+        },
+        60 * 40));
+    XINPUT_STATE state{};
+    EXPECT_TRUE(framesUntil([&] { return layer.state(0, &state) == unhooked; }, 300));
+}
+
+// The game's GameInput as the game image imports it: the gameinput fixture, whose pad the game reads.
+struct GameInput {
+    void (*setPad)(const gameinput::GamepadState*) = nullptr;
+};
+
+GameInput importGameInput() {
+    GameInput game;
+    const HMODULE module = gameinput_fixture::load();
+    if (!module) return game;
+    const auto create = layer_fixture::exported<const void*>(module, "GameInputCreate");
+    const auto setReadings = layer_fixture::exported<void (*)(int, int)>(module, "fakeSetReadings");
+    game.setPad = layer_fixture::exported<void (*)(const gameinput::GamepadState*)>(module, "fakeSetPad");
+    if (!create || !setReadings || !game.setPad || sim_setGameInputImport(1, create) != 1) return GameInput{};
+    setReadings(1, 1);
+    static const gameinput::GamepadState resting{};
+    game.setPad(&resting);
+    return game;
+}
+
+// The game with the layer, its GameInput and a DualSense at rest, and the plug-in's first frames.
+struct DualSenseGame {
+    Layer layer;
+    GameInput game;
+    int pad = 0;
+    DWORD unhooked = 0;  // what the layer's XInputGetState answers for slot 1 without the emulated pad
+};
+
+bool startWithDualSense(const char* name, DualSenseGame& out) {
+    const std::wstring folder = session::prepare(name);
+    out.layer = loadLayer();
+    out.game = importGameInput();
+    if (!out.layer.module || !out.layer.state || !out.layer.capabilities || !out.game.setPad) return false;
+    XINPUT_STATE state{};
+    out.unhooked = out.layer.state(0, &state);
+    if (out.unhooked != ERROR_DEVICE_NOT_CONNECTED) return false;  // no real pad at slot 1
+    out.pad = sim_hidAddDevice(kSony, kDualSense, kGenericDesktop, kGamePad, 64, 0);
+    const std::vector<uint8_t> released = dualSenseReport(0x08);
+    sim_hidSetReport(out.pad, released.data(), static_cast<int>(released.size()));
+    if (!session::loadPlugin(folder)) return false;
+    sim_runFrames(3);
+    return true;
+}
+
+constexpr const char* kShownLine = "[Quorvane] pads: the layer doesn't read your DualSense (none of 3 presses reached "
+                                   "the game): shown to the layer as an Xbox pad (XInput slot 1), inside the game, "
+                                   "nothing installed";
+
+// Cross pressed for a second and let go for half a second, `times` times; the game's pad shows A
+// while it is held when the game sees the presses.
+void pressCross(const DualSenseGame& started, int times, bool gameSees) {
+    const std::vector<uint8_t> cross = dualSenseReport(0x28);
+    const std::vector<uint8_t> released = dualSenseReport(0x08);
+    const gameinput::GamepadState seen{gameinput::kButtonA, 0, 0, 0, 0, 0, 0};
+    const gameinput::GamepadState resting{};
+    for (int press = 0; press < times; ++press) {
+        if (gameSees) started.game.setPad(&seen);
+        sim_hidSetReport(started.pad, cross.data(), static_cast<int>(cross.size()));
+        paceFrames(60);
+        sim_hidSetReport(started.pad, released.data(), static_cast<int>(released.size()));
+        paceFrames(30);
+        started.game.setPad(&resting);
+    }
 }
 
 TEST(EmulatedPad, TheLayersXInputImportsGetStubsThatPassThroughWhileNoPadIsShown) {
@@ -151,16 +238,51 @@ TEST(EmulatedPad, ALaterCopyCarriesThePadOnAndAnXInputPadTakesItAway) {
     EXPECT_EQ(state.Gamepad.wButtons, 0);
     sim_tapKey(VK_F7);
 
-    PadReport xbox{};
-    sim_setXInputPad(1, &xbox, 1);
-    EXPECT_TRUE(framesUntil(
-        [] {
-            return session::logCount("[Quorvane] pads: the emulated Xbox pad is off: an XInput pad (Xbox, DS4Windows or "
-                                     "Steam Input) is connected") == 1;
-        },
-        60 * 40));
-    EXPECT_TRUE(framesUntil([&] { return layer.state(0, &state) == unhooked; }, 300));
+    connectXInputPad(layer, unhooked);
     finish(layer);
+}
+
+TEST(EmulatedPad, ShownToALayerThatReadsNoPadAndGivenUpWhenAnXInputPadConnects) {
+    DualSenseGame started;
+    ASSERT_TRUE(startWithDualSense("emulated-pad-shown", started));
+    XINPUT_STATE state{};
+
+    // Two missed presses over 1.5 s are not yet enough.
+    pressCross(started, 2, false);
+    EXPECT_EQ(session::logCount("shown to the layer as an Xbox pad"), 0);
+    EXPECT_EQ(started.layer.state(0, &state), started.unhooked);
+    pressCross(started, 1, false);
+    EXPECT_EQ(session::logCount(kShownLine), 1);
+
+    // The layer reads the DualSense as an Xbox pad through its own XInputGetState import.
+    const std::vector<uint8_t> cross = dualSenseReport(0x28);
+    sim_hidSetReport(started.pad, cross.data(), static_cast<int>(cross.size()));
+    // The pad is there at once; the reader thread hands it the press a little later.
+    EXPECT_TRUE(framesUntil(
+        [&] { return started.layer.state(0, &state) == ERROR_SUCCESS && state.Gamepad.wButtons == XINPUT_GAMEPAD_A; }, 300));
+    XINPUT_CAPABILITIES capabilities{};
+    EXPECT_EQ(started.layer.capabilities(0, &capabilities), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(capabilities.Type, XINPUT_DEVTYPE_GAMEPAD);
+
+    connectXInputPad(started.layer, started.unhooked);
+    EXPECT_EQ(session::logCount("shown to the layer as an Xbox pad"), 1);
+    finish(started.layer);
+}
+
+TEST(EmulatedPad, APadWhosePressesTheGameSeesIsNeverShown) {
+    DualSenseGame started;
+    ASSERT_TRUE(startWithDualSense("emulated-pad-read", started));
+    XINPUT_STATE state{};
+
+    pressCross(started, 4, true);
+    EXPECT_EQ(session::logCount("[Quorvane] pads: the layer reads your DualSense itself (the game gets its presses): it "
+                                "isn't shown to it as an Xbox pad"),
+              1);
+    // Once read by the layer, the kind is never probed again, even when the game misses its presses.
+    pressCross(started, 4, false);
+    EXPECT_EQ(session::logCount("shown to the layer as an Xbox pad"), 0);
+    EXPECT_EQ(started.layer.state(0, &state), started.unhooked);
+    finish(started.layer);
 }
 
 TEST(EmulatedPad, WithoutAnyXInputImportThereIsNothingToEmulate) {

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "sim.h"
-#include "support/session.h"
 #include "core/gameinput.h"
+#include "support/gameinput_fixture.h"
+#include "support/session.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct FakeGameInput {
 const FakeGameInput& fake() {
     static const FakeGameInput loaded = [] {
         FakeGameInput f;
-        f.module = LoadLibraryW((session::binDir() + L"\\fixtures\\gameinput.dll").c_str());
+        f.module = gameinput_fixture::load();
         if (!f.module) return f;
         f.create = exported<const void*>(f.module, "GameInputCreate");
         f.trap = exported<const void*>(f.module, "fakeTrap");
