@@ -147,7 +147,17 @@ constexpr uint16_t kMenuHiddenMask = 0xCFF0;  // the d-pad, A and B removed
 constexpr uint16_t kMenuButtons = 0x300F;     // A, B and the d-pad
 constexpr uint16_t kCapabilityButtons = 0xF3FF;
 constexpr int16_t kCapabilityStick = static_cast<int16_t>(0xFFC0);
-constexpr uint16_t kXInputGetStateExOrdinal = 100;
+// XInput's own export ordinals, for a layer that imports them without names.
+struct OrdinalStub {
+    uint16_t ordinal;
+    pads::XInputStub stub;
+};
+constexpr OrdinalStub kXInputOrdinals[] = {
+    {2, pads::XInputStubGetState},        // XInputGetState
+    {3, pads::XInputStubSetState},        // XInputSetState
+    {4, pads::XInputStubGetCapabilities},  // XInputGetCapabilities
+    {100, pads::XInputStubGetState},      // XInputGetStateEx
+};
 constexpr uint64_t kMaskHoldMs = 400;
 constexpr uint64_t kFeedHoldMs = 1000;
 constexpr uint64_t kMenuOpenWithinMs = 100;   // pads kept this recently: the menu is open
@@ -367,7 +377,9 @@ XInputStub xinputStubFor(const char* name) {
 }
 
 XInputStub xinputStubForOrdinal(uint16_t ordinal) {
-    return ordinal == kXInputGetStateExOrdinal ? XInputStubGetState : kXInputStubs;
+    for (const OrdinalStub& known : kXInputOrdinals)
+        if (known.ordinal == ordinal) return known.stub;
+    return kXInputStubs;
 }
 
 bool placeXInputFilter(void** slot, XInputStub type) {

@@ -104,7 +104,8 @@ const StubTemplate& xinputStubTemplate(XInputStub stub);
 bool placeXInputFilter(void** slot, XInputStub type);
 // The XInput stub a named XInput import gets, kXInputStubs for one left alone.
 XInputStub xinputStubFor(const char* name);
-// The XInput stub an XInput import by ordinal gets (100 is XInputGetStateEx), kXInputStubs else.
+// The XInput stub an XInput import by ordinal gets (2 XInputGetState, 3 XInputSetState, 4
+// XInputGetCapabilities, 100 XInputGetStateEx), kXInputStubs else.
 XInputStub xinputStubForOrdinal(uint16_t ordinal);
 // The GameInput module's answers, handed down once it knows the game's GameInput.
 void setGameInputQuestions(const GameInputQuestions& questions);

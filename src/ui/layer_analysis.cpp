@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/guard.h"
+#include "core/i18n.h"
 #include "core/log.h"
 #include "core/settings_store.h"
 #include "core/globals.h"
@@ -198,9 +199,11 @@ void noteSdl3Copy(HMODULE sdl3) {
     if (ini.getInt("sdl3_note", 0) != 0) return;
     ini.setInt("sdl3_note", 1);
     ini.save(settings::iniPath(), nullptr);
-    util::notify("%s", "Your PlayStation pad's adaptive triggers and light bar are off: SDL3.dll in the layer's "
-                       "folder makes it read pads through SDL. Run update.bat, or delete that SDL3.dll (RiriVode.log "
-                       "says where)");
+    // notify translates only its format, so the text goes in translated.
+    const std::string note = i18n::translate(
+        "Your PlayStation pad's adaptive triggers and light bar are off: SDL3.dll in the layer's folder makes it "
+        "read pads through SDL. Run update.bat, or delete that SDL3.dll (RiriVode.log says where)");
+    util::notify("%s", note.c_str());
 }
 
 }  // namespace

@@ -116,6 +116,20 @@ TEST(EmulatedPad, AStubAlreadyInTheSlotIsAdoptedNotStacked) {
     EXPECT_EQ(stateSlot, stub);
 }
 
+// xinput1_3.dll's own ordinals: 2 XInputGetState, 3 XInputSetState, 4 XInputGetCapabilities, 100
+// XInputGetStateEx; the rest (1 DllMain, 5 XInputEnable, ...) are left alone.
+TEST(EmulatedPad, XInputImportsByOrdinalGetTheirStubs) {
+    const struct {
+        uint16_t ordinal;
+        pads::XInputStub stub;
+    } cases[] = {
+        {2, pads::XInputStubGetState},        {100, pads::XInputStubGetState}, {3, pads::XInputStubSetState},
+        {4, pads::XInputStubGetCapabilities}, {1, pads::kXInputStubs},         {5, pads::kXInputStubs},
+        {101, pads::kXInputStubs},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pads::xinputStubForOrdinal(c.ordinal), c.stub) << c.ordinal;
+}
+
 TEST(EmulatedPad, XInputButtonsMapToTheirGameInputNames) {
     const struct {
         uint16_t xinput;

@@ -6,10 +6,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "core/globals.h"
+#include "core/i18n.h"
+#include "pad_support.h"
 #include "sim.h"
+#include "support/file_scratch.h"
+#include "support/locale_files.h"
 #include "support/session.h"
+#include "ui/hid_pads.h"
 #include "ui/layer_analysis.h"
 
 namespace {
@@ -146,6 +154,83 @@ TEST(LayerAnalysis, TheVerdictLeavesOutTheReadersTheLayersSwitchesTurnOff) {
               1);
     for (const char* name : {"LARP_DUALSENSE", "VICTORY_DUALSENSE", "VICTORY_HID_PADS"})
         SetEnvironmentVariableA(name, nullptr);
+}
+
+// An SDL3.dll of an earlier installer beside the layer, with a DualSense in use: the line for support
+// once, and the notification once per installation, in the user's language.
+// What the test put in place is taken away even when it stops early: a loaded SDL3.dll would change
+// every later verdict.
+struct Sdl3Note : locale_files::Fixture {
+    void TearDown() override {
+        if (pad >= 0) sim_hidUnplug(pad);
+        pad_support::endReader();
+        pads::setKnownInstallerCopies(nullptr, 0);
+        if (sdl3) FreeLibrary(sdl3);
+        if (!path.empty()) DeleteFileW(path.c_str());
+        if (iniSaved) scratch::putBack(settings::iniPath(), iniBefore);
+        locale_files::Fixture::TearDown();
+    }
+
+    HMODULE sdl3 = nullptr;
+    int pad = -1;
+    std::wstring path;
+    bool iniSaved = false;
+    std::optional<std::string> iniBefore;
+};
+
+TEST_F(Sdl3Note, AnEarlierInstallersSdl3IsNotedInTheUsersLanguage) {
+    constexpr char kNote[] =
+        "Your PlayStation pad's adaptive triggers and light bar are off: SDL3.dll in the layer's folder makes it "
+        "read pads through SDL. Run update.bat, or delete that SDL3.dll (RiriVode.log says where)";
+    constexpr char kTranslated[] = "Gatilhos adaptativos e barra de luz desligados: o SDL3.dll faz a camada ler por SDL";
+    write(L"en-US.ini", locale_files::line(kNote, kNote));
+    write(L"pt-BR.ini", locale_files::line(kNote, kTranslated));
+    ASSERT_TRUE(i18n::load("pt-BR"));
+    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
+    if (scratch::onDiskExists(settings::iniPath())) iniBefore = scratch::onDisk(settings::iniPath());
+    iniSaved = true;
+    DeleteFileW(settings::iniPath().c_str());
+
+    const std::wstring folder = session::binDir() + L"\\sdl3-layer";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    path = folder + L"\\SDL3.dll";
+    ASSERT_TRUE(CopyFileW((session::binDir() + L"\\fixtures\\gameinput.dll").c_str(), path.c_str(), FALSE));
+    sdl3 = LoadLibraryW(path.c_str());
+    ASSERT_NE(sdl3, nullptr);
+    uint64_t size = 0, digest = 0;
+    ASSERT_TRUE(pads::fileDigest(path, size, digest));
+    const pads::KnownFile known[] = {{size, digest}};
+    pads::setKnownInstallerCopies(known, 1);
+
+    pad = sim_hidAddDevice(0x054C, 0x0CE6, 1, 5, 64, 0);  // a DualSense over USB
+    std::vector<uint8_t> report = {0x01, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0x08, 0};
+    report.resize(64, 0);
+    sim_hidSetReport(pad, report.data(), static_cast<int>(report.size()));
+    sim_clearTranscript();
+    const int shownBefore = sim_notificationCount();
+    // The step looks at most every 5 s, and only while a PlayStation pad's report is fresh; the reader
+    // runs in real time, so the step is asked only on frames that have one.
+    const auto playStationFresh = [] {
+        bool fresh = false;
+        const uint64_t now = GetTickCount64();
+        pads::forEachReport([&](const pads::PadReport& seen) {
+            fresh = fresh || (seen.kind == pads::kDualSense && pads::isFresh(seen.tick, now));
+        });
+        return fresh;
+    };
+    const bool noted = pad_support::framesUntil(
+        [&] {
+            pads::PadState merged;
+            pads::readHidPads(merged, nullptr);
+            if (playStationFresh()) pads::sdl3Step();
+        },
+        [] { return session::logCount("is the copy an earlier Quorvane installer put in") > 0; }, 900);
+    EXPECT_TRUE(noted);
+    ASSERT_EQ(sim_notificationCount(), shownBefore + 1);
+    EXPECT_NE(std::string(sim_notification(shownBefore)).find(kTranslated), std::string::npos)
+        << sim_notification(shownBefore);
+    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
+    EXPECT_NE(scratch::onDisk(settings::iniPath()).find("sdl3_note=1"), std::string::npos);
 }
 
 }  // namespace
