@@ -25,6 +25,8 @@ constexpr uint64_t kIsRagdoll = 0xA7E3A4AAB81B1688ULL;
 constexpr uint64_t kIsShooting = 0x32F80E5ECB9E97D7ULL;
 constexpr uint64_t kIsFleeing = 0xC7E07B7D44331FF4ULL;
 constexpr uint64_t kIsAirborne = 0x0E3B205C046D5EFDULL;
+constexpr uint64_t kDeadOrDying = 0x7736AFC7CCE82124ULL;
+constexpr uint64_t kSetMoveRate = 0x5AF5C62EF7A407F0ULL;
 constexpr uint64_t kInAnyVehicle = 0xE2DA35F466854298ULL;
 constexpr uint64_t kVehiclePedIsIn = 0xE5D157829F6B52FEULL;
 constexpr uint64_t kSeatOccupant = 0x8F49AC9944BF22DDULL;
@@ -160,6 +162,7 @@ bool pedIsRagdoll(const Entity& ped) { return entityTest(kIsRagdoll, ped); }
 bool pedIsShooting(const Entity& ped) { return entityTest(kIsShooting, ped); }
 bool pedIsFleeing(const Entity& ped) { return entityTest(kIsFleeing, ped); }
 bool pedIsAirborne(const Entity& ped) { return entityTest(kIsAirborne, ped); }
+bool pedIsDeadOrDying(const Entity& ped) { return readBool(call(kDeadOrDying, ped, 1)); }
 bool pedInAnyVehicle(const Entity& ped) { return readBool(call(kInAnyVehicle, ped, 0, 0, 0)); }
 Entity pedVehicle(const Entity& ped) { return readEntity(call(kVehiclePedIsIn, ped, 0)); }
 Entity pedInVehicleSeat(const Entity& vehicle, int seat) { return readEntity(call(kSeatOccupant, vehicle, seat)); }
@@ -217,6 +220,7 @@ bool putPedInVehicleSeat(const Entity& ped, const Entity& vehicle, int seat) {
     return game::entityIsSet(seated) && game::sameEntity(seated, ped);
 }
 void setEntityHeading(const Entity& entity, float heading) { call(kSetHeading, entity, heading); }
+void setPedMoveRate(const Entity& ped, float rate) { call(kSetMoveRate, ped, rate); }
 void setPedMaxAndHealth(const Entity& ped, int value) {
     call(kSetMaxHealth, ped, value);
     call(kSetHealth, ped, value, 0, 0, 0, 0);

@@ -87,6 +87,8 @@ bool pedIsShooting(const Entity& ped);
 bool pedIsFleeing(const Entity& ped);
 // The game's second in-the-air test, beside entityIsInAir.
 bool pedIsAirborne(const Entity& ped);
+// The game's dead-or-dying test (a ped that went down counts).
+bool pedIsDeadOrDying(const Entity& ped);
 bool pedInAnyVehicle(const Entity& ped);
 // The vehicle the ped sits in, null on foot.
 Entity pedVehicle(const Entity& ped);
@@ -144,6 +146,8 @@ void callNativePedZeroZero(const Entity& ped);
 // nobody).
 bool putPedInVehicleSeat(const Entity& ped, const Entity& vehicle, int seat);
 void setEntityHeading(const Entity& entity, float heading);
+// The ped's movement rate: 1 as the game has it, above 1 faster.
+void setPedMoveRate(const Entity& ped, float rate);
 // The maximum health, then the health, both to the value.
 void setPedMaxAndHealth(const Entity& ped, int value);
 void setPedInvincible(const Entity& entity, bool on);

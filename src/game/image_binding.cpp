@@ -21,12 +21,6 @@ constexpr uint64_t kSizeOfImageAt = offsetof(IMAGE_NT_HEADERS64, OptionalHeader.
 constexpr size_t kPointerBytes = 8;
 constexpr size_t kLongestSignature = 64;
 
-template <typename T>
-bool readAt(uint64_t address, T* out) {
-    return carry::isReadableRange(address, sizeof(T)) &&
-           guard::read(reinterpret_cast<const void*>(address), out, sizeof(T));
-}
-
 }  // namespace
 
 namespace image_binding {
@@ -35,15 +29,15 @@ bool identityMatches(uint64_t base, std::string* reason) {
     std::string own;
     std::string& why = reason ? *reason : own;
     uint32_t headerOffset = 0;
-    if (!base || !carry::isReadableRange(base, kImageHeadBytes) || !readAt(base + kHeaderOffsetAt, &headerOffset)) {
+    if (!base || !carry::isReadableRange(base, kImageHeadBytes) || !carry::readValue(base + kHeaderOffsetAt, &headerOffset)) {
         why = "game image not found";
         return false;
     }
     uint32_t timeStamp = 0, sizeOfImage = 0;
     if (headerOffset < kLowestHeaderOffset || headerOffset > kHighestHeaderOffset ||
         !carry::isReadableRange(base + headerOffset, kHeaderBytes) ||
-        !readAt(base + headerOffset + kTimeStampAt, &timeStamp) ||
-        !readAt(base + headerOffset + kSizeOfImageAt, &sizeOfImage)) {
+        !carry::readValue(base + headerOffset + kTimeStampAt, &timeStamp) ||
+        !carry::readValue(base + headerOffset + kSizeOfImageAt, &sizeOfImage)) {
         why = "game image unreadable";
         return false;
     }
@@ -57,9 +51,8 @@ bool identityMatches(uint64_t base, std::string* reason) {
 bool signatureMatches(uint64_t base, const Signature& signature) {
     const uint64_t at = base + signature.offset;
     const size_t length = signature.length ? signature.length : kPointerBytes;
-    if (length > kLongestSignature || !carry::isReadableRange(at, length)) return false;
     unsigned char bytes[kLongestSignature];
-    if (!guard::read(reinterpret_cast<const void*>(at), bytes, length)) return false;
+    if (length > kLongestSignature || !carry::readGuarded(at, bytes, length)) return false;
     return !signature.length || std::memcmp(bytes, signature.bytes, length) == 0;
 }
 

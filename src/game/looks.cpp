@@ -90,14 +90,14 @@ struct CachedList {
     std::vector<uint32_t> keys;
 };
 
-// The game's yes/no routines answer a byte, any non-zero one meaning yes: read as a bool type it
-// would be undefined for a byte other than 0 or 1.
 using PedObjectFn = uint64_t (*)(const Entity* copy);
 using ModelLookupFn = uint64_t (*)(ModelKey model, uint32_t* index, uint64_t mode);
 using ReadLookFn = void (*)(LookRecord* out, uint32_t modelIndex, uint32_t number);
 using OutfitHolderFn = uint64_t (*)(const LookRecord* look);
-using PutLookFn = unsigned char (*)(uint64_t pedObject, const LookRecord* look, uint64_t mode, uint64_t outfit, void* a16,
-                           void* a32);
+// The game's yes/no routines answer a byte, any non-zero one meaning yes: read as a bool type it
+// would be undefined for a byte other than 0 or 1.
+using PutLookFn = unsigned char (*)(uint64_t pedObject, const LookRecord* look, uint64_t mode, uint64_t outfit,
+                                    void* a16, void* a32);
 using FilesLoadedFn = unsigned char (*)(const LookRecord* look);
 
 enum class Verdict { Unchecked, Bound, Refused };
@@ -161,10 +161,7 @@ void switchOff(const std::string& line) {
 template <typename T>
 T readOr(uint64_t address, T fallback) {
     T value = fallback;
-    if (!carry::isReadableRange(address, sizeof(T)) ||
-        !guard::read(reinterpret_cast<const void*>(address), &value, sizeof(T)))
-        return fallback;
-    return value;
+    return carry::readValue(address, &value) ? value : fallback;
 }
 
 // The ped object of the entity: true with *object (0 when the game has none there); false when the

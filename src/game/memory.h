@@ -17,6 +17,16 @@ namespace carry {
 // address lies in, and true at a page boundary. Reads nothing itself.
 bool isReadableRange(uint64_t address, uint64_t length);
 
+// Copies length bytes from the game's address into out, after the readable-range test and inside a
+// fault guard (the game may free the page in between): false when either refused.
+bool readGuarded(uint64_t address, void* out, uint64_t length);
+
+// readGuarded of one value.
+template <typename T>
+bool readValue(uint64_t address, T* out) {
+    return readGuarded(address, out, sizeof(T));
+}
+
 // One 32-bit store of the value at the address inside a fault guard: true when it completed, false
 // when it faulted. The page is not tested first and nothing is logged.
 bool writeU32Guarded(uint32_t* address, uint32_t value);

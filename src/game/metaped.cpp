@@ -229,12 +229,6 @@ void switchOff(const std::string& line) {
 
 bool callGame(const std::function<void()>& work) { return guard::run(work); }
 
-template <typename T>
-bool readPlain(uint64_t address, T* out) {
-    return carry::isReadableRange(address, sizeof(T)) &&
-           guard::read(reinterpret_cast<const void*>(address), out, sizeof(T));
-}
-
 bool bindGroup(Binding& binding, const image_binding::Signature* table, size_t count, bool natives,
                const char* refusal) {
     if (binding.verdict == Verdict::Unchecked) {
@@ -271,7 +265,7 @@ bool reachLook(const Entity& ped, Look* look, std::string& reason) {
         return false;
     }
     look->pedRecord = pedRecordOf(ped);
-    if (look->pedRecord && readPlain(look->pedRecord + kPedLookId, &look->lookId) && look->lookId) {
+    if (look->pedRecord && carry::readValue(look->pedRecord + kPedLookId, &look->lookId) && look->lookId) {
         const uint32_t id = look->lookId;
         if (!callGame([&] { look->lookRecord = routine<LookRecordFn>(kLookRecordRoutine)(id); })) {
             look->lookRecord = 0;
@@ -440,12 +434,12 @@ constexpr int kStarted = 5;
 uint32_t poolHandleOf(uint64_t pedRecord) {
     uint64_t holder = 0, first = 0, slotWords = 0;
     uint32_t size = 0, slotWord = 0;
-    if (!readPlain(imageBase + kPoolPointer, &holder) || !holder || !readPlain(holder + kHolderFirst, &first) ||
-        !readPlain(holder + kHolderRecordSize, &size) || !readPlain(holder + kHolderSlotWords, &slotWords))
+    if (!carry::readValue(imageBase + kPoolPointer, &holder) || !holder || !carry::readValue(holder + kHolderFirst, &first) ||
+        !carry::readValue(holder + kHolderRecordSize, &size) || !carry::readValue(holder + kHolderSlotWords, &slotWords))
         return 0;
     if (!first || !size || !slotWords || pedRecord < first) return 0;
     const uint64_t n = (pedRecord - first) / size;
-    if (!readPlain(slotWords + 4 * (n & kSlotBits), &slotWord)) return 0;
+    if (!carry::readValue(slotWords + 4 * (n & kSlotBits), &slotWord)) return 0;
     return (slotWord & ~kSlotBits) | static_cast<uint32_t>(n & kSlotBits);
 }
 

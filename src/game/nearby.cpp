@@ -280,14 +280,18 @@ Vec3 renderedCameraPosition() { return readVec3(call(kRenderedCameraPosition)); 
 
 Vec3 renderedCameraRotation() { return readVec3(call(kRenderedCameraRotation, kRotationOrder)); }
 
+Vec3 gameplayCameraPosition() { return readVec3(call(kGameplayCameraPosition)); }
+
+Vec3 gameplayCameraRotation() { return readVec3(call(kGameplayCameraRotation, kRotationOrder)); }
+
 void setScreenAspect(float widthOverHeight) { screenAspect = widthOverHeight; }
 
 void learnRotationUnits() {
     if (units != kUndecided || !readBool(call(kCameraSettled))) return;
     const Entity player = playerPed();
     if (!entityIsSet(player)) return;
-    const Vec3 cam = readVec3(call(kGameplayCameraPosition));
-    const Vec3 rot = readVec3(call(kGameplayCameraRotation, kRotationOrder));
+    const Vec3 cam = gameplayCameraPosition();
+    const Vec3 rot = gameplayCameraRotation();
     Vec3 head = entityPosition(player);
     head.z += kHeadHeight;
     const Vec3 d = minus(head, cam);

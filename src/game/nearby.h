@@ -38,6 +38,9 @@ bool worldToScreen(const Vec3& point, float* x, float* y);
 // Where the rendered camera is, and its rotation in the units the build answers in.
 Vec3 renderedCameraPosition();
 Vec3 renderedCameraRotation();
+// The gameplay camera's position and rotation (in the build's rotation units), as the game steers it.
+Vec3 gameplayCameraPosition();
+Vec3 gameplayCameraRotation();
 // The game window's client width over height that the own projection uses (16:9 until set); the
 // menu's drawing sets it whenever it measures the window.
 void setScreenAspect(float widthOverHeight);

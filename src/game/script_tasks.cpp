@@ -95,11 +95,6 @@ struct {
 } typeCache;
 std::vector<LateTask> lateTasks;
 
-template <typename T>
-bool readAt(uint64_t address, T* out) {
-    return carry::isReadableRange(address, sizeof(T)) && guard::read(reinterpret_cast<const void*>(address), out, sizeof(T));
-}
-
 // Each game process has its image at one base: an image at another base is judged afresh.
 bool switchedOff() { return faultedImage && faultedImage == imageStart; }
 
@@ -144,9 +139,9 @@ bool bindGameImage(std::string& reason) {
 uint64_t probeTlsSlot(int slot) {
     uint64_t block = 0, thread = 0, table = 0, function = 0;
     const uint64_t array = threadTlsArray();
-    if (!array || !readAt(array + 8 * static_cast<uint64_t>(slot), &block) || !block) return 0;
-    if (!readAt(block + kBlockScriptThread, &thread) || !thread || !readAt(thread, &table)) return 0;
-    if (!insideImage(table, kScriptProgramFunction + 8) || !readAt(table + kScriptProgramFunction, &function)) return 0;
+    if (!array || !carry::readValue(array + 8 * static_cast<uint64_t>(slot), &block) || !block) return 0;
+    if (!carry::readValue(block + kBlockScriptThread, &thread) || !thread || !carry::readValue(thread, &table)) return 0;
+    if (!insideImage(table, kScriptProgramFunction + 8) || !carry::readValue(table + kScriptProgramFunction, &function)) return 0;
     if (!insideImage(function, 1)) return 0;
     uint64_t program = 0;
     if (!callGame("the script thread's program function",
@@ -154,8 +149,8 @@ uint64_t probeTlsSlot(int slot) {
         return 0;
     uint32_t tables = 0;
     uint64_t descriptors = 0;
-    if (!program || !readAt(program + kProgramTableCount, &tables) || tables < 1 || tables > kMostTables) return 0;
-    if (!readAt(program + kProgramDescriptors, &descriptors) || !carry::isReadableRange(descriptors, kDescriptorSize))
+    if (!program || !carry::readValue(program + kProgramTableCount, &tables) || tables < 1 || tables > kMostTables) return 0;
+    if (!carry::readValue(program + kProgramDescriptors, &descriptors) || !carry::isReadableRange(descriptors, kDescriptorSize))
         return 0;
     return program;
 }
@@ -257,25 +252,23 @@ uint32_t findTaskType(uint64_t program, uint64_t typeHash) {
     if (program && program == typeCache.program && typeHash == typeCache.hash) return typeCache.index;
     uint64_t descriptors = 0;
     uint32_t tables = 0;
-    if (!readAt(program + kProgramDescriptors, &descriptors) || !readAt(program + kProgramTableCount, &tables))
+    if (!carry::readValue(program + kProgramDescriptors, &descriptors) || !carry::readValue(program + kProgramTableCount, &tables))
         return 0;
     std::vector<unsigned char> block;
     for (uint32_t i = 0; i < tables && i < kMostTables; ++i) {
         const uint64_t descriptor = descriptors + kDescriptorSize * i;
         uint64_t tableObject = 0, entries = 0;
         uint32_t first = 0, end = 0;
-        if (!readAt(descriptor, &tableObject) || !readAt(descriptor + kDescriptorFirst, &first) ||
-            !readAt(descriptor + kDescriptorEnd, &end))
+        if (!carry::readValue(descriptor, &tableObject) || !carry::readValue(descriptor + kDescriptorFirst, &first) ||
+            !carry::readValue(descriptor + kDescriptorEnd, &end))
             break;
-        if (!tableObject || !readAt(tableObject + kTableEntries, &entries)) continue;
+        if (!tableObject || !carry::readValue(tableObject + kTableEntries, &entries)) continue;
         if (!entries || end <= first || end - first > kMostTypeEntries) continue;
         for (uint32_t at = 0; at < end - first; at += kTypeBlock) {
             const uint32_t count = std::min(kTypeBlock, end - first - at);
             const uint64_t address = entries + kTypeEntrySize * at;
             block.resize(count * kTypeEntrySize);
-            if (!carry::isReadableRange(address, block.size()) ||
-                !guard::read(reinterpret_cast<const void*>(address), block.data(), block.size()))
-                break;
+            if (!carry::readGuarded(address, block.data(), block.size())) break;
             for (uint32_t k = 0; k < count; ++k) {
                 uint64_t hash = 0;
                 std::memcpy(&hash, block.data() + kTypeEntrySize * k + kTypeEntryHash, sizeof hash);
@@ -294,11 +287,11 @@ uint64_t taskByHandle(uint32_t handle) {
     uint64_t block = 0, first = 0, entry = 0;
     uint32_t size = 0;
     const uint64_t array = threadTlsArray();
-    if (foundSlot < 0 || !array || !readAt(array + 8 * static_cast<uint64_t>(foundSlot), &block) || !block) return 0;
+    if (foundSlot < 0 || !array || !carry::readValue(array + 8 * static_cast<uint64_t>(foundSlot), &block) || !block) return 0;
     uint64_t holder = 0;
-    if (!readAt(block + kBlockPoolHolder, &holder) || !holder) return 0;
-    if (!readAt(holder + kHolderFirstEntry, &first) || !readAt(holder + kHolderEntrySize, &size) || !first) return 0;
-    if (!readAt(first + static_cast<uint64_t>(size) * ((handle >> 4) & 0xFFFFFF), &entry)) return 0;
+    if (!carry::readValue(block + kBlockPoolHolder, &holder) || !holder) return 0;
+    if (!carry::readValue(holder + kHolderFirstEntry, &first) || !carry::readValue(holder + kHolderEntrySize, &size) || !first) return 0;
+    if (!carry::readValue(first + static_cast<uint64_t>(size) * ((handle >> 4) & 0xFFFFFF), &entry)) return 0;
     const uint64_t record = entry & kPoolAddressMask;
     return carry::isReadableRange(record, kRecordSize) ? record : 0;
 }
@@ -327,11 +320,11 @@ bool awaitTask(uint64_t task, Entity* out, const char* what, std::string* error)
         if (look > 0) scriptWait(0);
         const uint64_t record = taskByHandle(hold.words[0]);
         uint8_t status = 0;
-        if (!record || !readAt(record + kRecordStatus, &status) || status != kFinished) continue;
+        if (!record || !carry::readValue(record + kRecordStatus, &status) || status != kFinished) continue;
         uint64_t refusal = 0;
         Entity made;
-        readAt(record + kRecordRefusal, &refusal);
-        readAt(record + kRecordEntity, &made);
+        carry::readValue(record + kRecordRefusal, &refusal);
+        carry::readValue(record + kRecordEntity, &made);
         release(hold);
         if (refusal) {
             reason = "the game refused it";
@@ -391,7 +384,7 @@ bool giveItemTask(const Entity& ped, uint32_t item, uint64_t p3, uint64_t p4, ui
     for (int frame = 0;; ++frame) {
         const uint64_t record = taskByHandle(hold.words[0]);
         uint8_t status = 0;
-        if (record) readAt(record + kRecordStatus, &status);
+        if (record) carry::readValue(record + kRecordStatus, &status);
         if (frame < kGiveItemFramesLogged) util::log("give item %08X: frame %d status %u", item, frame, status);
         if (status >= kFinished) {
             release(hold);
@@ -418,7 +411,7 @@ void takeLateEntities(std::vector<LateEntity>* out) {
         // A task that couldn't be held is read where the create native left it: its record.
         const uint64_t record = held ? taskByHandle(late.hold.words[0]) : late.task;
         uint8_t status = 0;
-        if (!record || !readAt(record + kRecordStatus, &status) || status < kFinished) {
+        if (!record || !carry::readValue(record + kRecordStatus, &status) || status < kFinished) {
             if (!held && --late.looksLeft <= 0)
                 lateTasks.erase(lateTasks.begin() + static_cast<std::ptrdiff_t>(i));
             else
@@ -427,8 +420,8 @@ void takeLateEntities(std::vector<LateEntity>* out) {
         }
         uint64_t refusal = 0;
         Entity made;
-        readAt(record + kRecordRefusal, &refusal);
-        readAt(record + kRecordEntity, &made);
+        carry::readValue(record + kRecordRefusal, &refusal);
+        carry::readValue(record + kRecordEntity, &made);
         if (late.hold.words[0] && callable) release(late.hold);
         const bool ours = held || (late.model != 0 && game::entityModel(made) == late.model);
         if (status == kFinished && !refusal && made != Entity{} && ours && out)

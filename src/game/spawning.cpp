@@ -5,13 +5,13 @@
 
 #include "core/log.h"
 #include "core/ririvode.h"
+#include "game/engine.h"
 #include "game/entities.h"
 #include "game/natives.h"
 #include "game/script_tasks.h"
 
 namespace {
 
-constexpr uint64_t kMissionEntityMark = 0xF7D1A79123E63D77ULL;
 constexpr uint64_t kDeletePed = 0x066C9A3A33F10EBFULL;
 constexpr uint64_t DELETE_VEHICLE = 0x73B58F071DF56F62ULL;
 constexpr uint64_t kDeleteEntity = 0x42E65B68B32C7387ULL;
@@ -90,7 +90,7 @@ bool deleteEntity(Entity& entity) {
         return true;
     }
     if (sameEntity(entity, playerPed())) return false;
-    call(kMissionEntityMark, entity, true, true);
+    engine::markMissionEntity(entity);
     const uint64_t native = isPed(entity) ? kDeletePed : readBool(call(kIsEntityAVehicle, entity)) ? DELETE_VEHICLE
                                                                                                    : kDeleteEntity;
     deleteThrough(native, entity);

@@ -18,6 +18,7 @@
 #include "game/engine.h"
 #include "game/entities.h"
 #include "game/natives.h"
+#include "game/nearby.h"
 #include "game/spawning.h"
 
 namespace {
@@ -41,21 +42,15 @@ constexpr uint64_t kGiveControl = 0x0AB768C90340657CULL;
 constexpr uint64_t kReadyCheck = 0x317FC19343F91A7BULL;
 constexpr uint64_t kSettleTest = 0x273014C35F437051ULL;
 constexpr uint64_t kPopulationType = 0x492847A4521D779DULL;
-constexpr uint64_t kDeadOrDying = 0x7736AFC7CCE82124ULL;
 constexpr uint64_t kIsVisible = 0x805BFB3500369134ULL;
 constexpr uint64_t kCollision = 0xF6BAC47309907DF6ULL;
 constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
 constexpr uint64_t kInvincible = 0x3BD903475A3C78C9ULL;
 constexpr uint64_t kHandBack = 0xE9D4698BB68E2D07ULL;
 constexpr uint64_t kMoveEntity = 0x53E25C7ADC65CCAEULL;
-constexpr uint64_t kClearTasks = 0x834CDF67555CB075ULL;
 constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
-constexpr uint64_t kVehiclePedIsIn = 0xE5D157829F6B52FEULL;
 constexpr uint64_t kEntityPosition = 0x6C660BB25792A0F9ULL;
-constexpr uint64_t kMissionEntityMark = 0xF7D1A79123E63D77ULL;
 constexpr uint64_t kOtherProtagonist = 0x11826210DD9800F0ULL;
-constexpr uint64_t kGameplayCameraPosition = 0xF467A691A6ACDFDFULL;
-constexpr uint64_t kGameplayCameraRotation = 0xA7D6A859FDAD2D4AULL;
 constexpr uint64_t kGameplayCameraFov = 0x311391AF095691A5ULL;
 constexpr uint64_t CREATE_CAMERA = 0x15B993B9A8320786ULL;
 constexpr uint64_t kSetCameraPosition = 0x611B6219061182BEULL;
@@ -131,14 +126,12 @@ Entity pedOfRecord(const Entity& record) {
 bool loadingScreenUp() { return readBool(call(kLoadingScreen)); }
 bool switchUnderWay() { return readBool(call(kSwitchUnderWay)); }
 uint32_t gamePlayerCharacter() { return game::readU32(call(kPlayerCharacter, 0)); }
-bool pedDead(const Entity& ped) { return readBool(call(kDeadOrDying, ped, 1)); }
 bool pedVisible(const Entity& ped) { return readBool(call(kIsVisible, ped)); }
 void moveTo(const Entity& entity, const Vec3& at, float heading) {
     game::setEntityPosition(entity, at);
     engine::setEntityHeading(entity, heading);
 }
-Entity vehicleOf(const Entity& ped) { return readEntity(call(kVehiclePedIsIn, ped, 0)); }
-bool alive(const Entity& ped) { return game::entityExists(ped) && !pedDead(ped); }
+bool alive(const Entity& ped) { return game::entityExists(ped) && !engine::pedIsDeadOrDying(ped); }
 // Where a new body is made: half a metre above the spot, so it doesn't start in the ground.
 Vec3 creationSpot(Vec3 spot) {
     spot.z += kSpawnRaise;
@@ -495,7 +488,7 @@ const char* takeOverRefusal(const Entity& ped) {
     if (engine::pedIsPlayer(ped)) return "That's you";
     loadRuntimeState();
     if (sameEntity(ped, state.hiddenStoryPed)) return "That's your own character: use Restore Original Character";
-    if (pedDead(ped)) return "That ped is dead";
+    if (engine::pedIsDeadOrDying(ped)) return "That ped is dead";
     if (!engine::pedIsHuman(ped)) return "Animals can't be taken over: become one in Spawner > Ped Spawner > Animals";
     if (pedStoryCharacter(ped)) return "Story characters can't be taken over";
     if (pedInAnyVehicle(ped, 0, 0, 0)) return "That ped is in a vehicle";
@@ -508,7 +501,7 @@ const char* takeOverRefusal(const Entity& ped) {
 
 const char* switchBlocker() {
     const Entity p = playerPed();
-    if (!entityExists(p) || pedDead(p)) return "No player character to switch from";
+    if (!entityExists(p) || engine::pedIsDeadOrDying(p)) return "No player character to switch from";
     if (switchUnderWay()) return "Wait for the character switch to finish";
     if (loadingScreenUp()) return "Wait for the loading screen to finish";
     if (pedInAnyVehicle(p, 0, 0, 0)) return "Get out of the vehicle first";
@@ -529,7 +522,7 @@ Spot spotOf(const Entity& p, bool beside) {
     Spot spot;
     spot.position = beside ? offsetFromEntity(p, kBesideOldBody, 0, 0) : entityPosition(p);
     spot.heading = entityHeading(p);
-    spot.vehicle = vehicleOf(p);
+    spot.vehicle = engine::pedVehicle(p);
     spot.seat = seatOfPed(spot.vehicle, p);
     return spot;
 }
@@ -566,7 +559,7 @@ bool changeModel(ModelKey model) {
         return false;
     }
     makeVisible(n);
-    call(kMissionEntityMark, n, 1, 1);
+    engine::markMissionEntity(n);
     const bool remembered = rememberStoryPed(p);
     if (!takeControl(n, 1)) {
         util::log("model change: control didn't move to the new ped");
@@ -718,7 +711,7 @@ bool restoreFromRecord(std::string* err) {
         return backOnStoryCharacter(c, "rebuilt in place", err);
     };
     Spot spot;
-    spot.vehicle = vehicleOf(p);
+    spot.vehicle = engine::pedVehicle(p);
     spot.seat = seatOfPed(spot.vehicle, p);
     spot.position = b0 || spot.seat >= kDriverSeat ? offsetFromEntity(p, kBesideOldBody, 0, 0) : entityPosition(p);
     spot.heading = entityHeading(p);
@@ -731,7 +724,7 @@ bool restoreFromRecord(std::string* err) {
         if (!entityExists(s)) continue;
         if (sameEntity(s, playerPed())) return inPlace(c);
         showPed(s);
-        call(kClearTasks, s, 0, 0);
+        engine::clearPedTasks(s, true);
         moveTo(s, spot.position, spot.heading);
         scriptWait(kSettleWaitMs);
         waitForReady(s, kReadyLooks);
@@ -794,7 +787,7 @@ bool restoreOriginalCharacter(std::string* err) {
         return backOnStoryCharacter(state.originalCharacter, "already in it", err);
     }
     const uint32_t tied = entityExists(s) ? pedStoryCharacter(s) : 0;
-    const bool usable = entityExists(s) && !pedDead(s) &&
+    const bool usable = entityExists(s) && !engine::pedIsDeadOrDying(s) &&
                         (!state.originalCharacter || !tied || tied == state.originalCharacter);
     if (usable) {
         const bool b0 = state.borrowed;
@@ -875,7 +868,7 @@ bool switchLead(bool toJason, std::string* err) {
     }
     if (!entityExists(t))
         return refuseLead(name, err, util::format("the game wouldn't bring %s into the world right now", leadName(w).c_str()));
-    if (pedDead(t)) return refuseLead(name, err, util::format("%s is down right now", leadName(w).c_str()));
+    if (engine::pedIsDeadOrDying(t)) return refuseLead(name, err, util::format("%s is down right now", leadName(w).c_str()));
     util::log("lead switch to %s: in the world %s, visible %d, in a vehicle %d, other-protagonist native %d", name,
               broughtIn ? "(brought in)" : "already", pedVisible(t) ? 1 : 0, pedInAnyVehicle(t, 0, 0, 0) ? 1 : 0,
               readBool(call(kOtherProtagonist)) ? 1 : 0);
@@ -886,7 +879,7 @@ bool switchLead(bool toJason, std::string* err) {
     call(kFreeze, t, false);
     call(kCollision, t, 1, 1, 0);
     if (!pedVisible(t)) setEntityVisible(t, 1u);
-    call(kClearTasks, t, 0, 0);
+    engine::clearPedTasks(t, true);
     moveTo(t, offsetFromEntity(j, kBesideOldBody, 0, 0), heading);
     scriptWait(kSettleWaitMs);
     waitForReady(t, kSettleLooks);
@@ -966,7 +959,7 @@ void standInNotice(const Rebuild& r, const char* what) {
 }
 
 bool inPlace(const Entity& n, const Rebuild& r) {
-    if (r.seat >= kDriverSeat && game::entityExists(r.vehicle)) return game::sameEntity(vehicleOf(n), r.vehicle);
+    if (r.seat >= kDriverSeat && game::entityExists(r.vehicle)) return game::sameEntity(engine::pedVehicle(n), r.vehicle);
     return game::distance(game::entityPosition(n), r.spot) < kOffSpot;
 }
 
@@ -980,7 +973,7 @@ bool moveIntoStandIn(Rebuild& r, ModelKey m) {
         util::log("wardrobe rebuild: the stand-in of 0x%016llX wasn't made: nothing changed", key(m));
         return false;
     }
-    call(kMissionEntityMark, stand, 1, 1);
+    engine::markMissionEntity(stand);
     game::hidePed(stand, true);
     if (!game::takeControl(stand, 1)) {
         scriptWait(kStandInRetryMs);
@@ -1050,9 +1043,9 @@ bool rebuildBody(Rebuild& r) {
     ModelKey m = 0;
     if (r.playing) {
         r.heading = game::entityHeading(p);
-        r.vehicle = vehicleOf(p);
+        r.vehicle = engine::pedVehicle(p);
         r.seat = game::seatOfPed(r.vehicle, p);
-        if (pedDead(p)) {
+        if (engine::pedIsDeadOrDying(p)) {
             util::log("wardrobe rebuild: 0x%08X is dead: not built afresh now", r.c);
             return false;
         }
@@ -1114,8 +1107,8 @@ ViewHold holdView() {
         return hold;
     }
     const uint32_t type = cameraType();
-    hold.position = readVec3(call(kGameplayCameraPosition));
-    const Vec3 rotation = readVec3(call(kGameplayCameraRotation, kRotationOrder));
+    hold.position = game::gameplayCameraPosition();
+    const Vec3 rotation = game::gameplayCameraRotation();
     const float fov = readFloat(call(kGameplayCameraFov));
     const int32_t camera = readI32(call(CREATE_CAMERA, type, 0));
     if (camera < 0) {
@@ -1181,7 +1174,7 @@ void transformTick(double t) {
     const Entity p = playerPed();
     if (busyCount > 0 || !entityIsSet(p)) return;
     if (entityIsSet(held.ped)) {
-        if (t > held.deadline || !sameEntity(p, held.ped) || entityExists(vehicleOf(p))) {
+        if (t > held.deadline || !sameEntity(p, held.ped) || entityExists(engine::pedVehicle(p))) {
             held = SpotHold{};
         } else if (distance(entityPosition(p), held.position) > kOffSpot) {
             util::log("wardrobe rebuild: the game moved you off your spot again: put back");
@@ -1235,7 +1228,7 @@ void transformTick(double t) {
         call(kMoveEntity, kept, below, 1, 1, 0, -1.0f);
         if (pedVisible(kept)) hidePed(kept, true);
     }
-    if (!entityExists(p) || !pedDead(p) || !isAwayFromStoryCharacter()) {
+    if (!entityExists(p) || !engine::pedIsDeadOrDying(p) || !isAwayFromStoryCharacter()) {
         diedAt = 0;
         return;
     }

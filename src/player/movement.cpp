@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/log.h"
+#include "game/engine.h"
 #include "game/entities.h"
 #include "game/natives.h"
 #include "player/effects.h"
@@ -19,7 +20,6 @@ constexpr uint64_t kVelocity = 0x95BE623A0D24F67EULL;
 constexpr uint64_t kSetVelocity = 0x91692E90E3664484ULL;
 constexpr uint64_t kForwardVector = 0xA44F6468DBED263FULL;
 constexpr uint64_t kApplyForce = 0xCCC0F63B0EA170A2ULL;
-constexpr uint64_t kSetMoveRate = 0x5AF5C62EF7A407F0ULL;
 // What the ped is doing.
 constexpr uint64_t kOnFoot = 0x4C80A64DFE011982ULL;
 constexpr uint64_t kInAir = 0xB68DFF497791C813ULL;
@@ -28,7 +28,6 @@ constexpr uint64_t kJumping = 0xFF5F4068312543A6ULL;
 constexpr uint64_t kSprinting = 0xD3F03E97A81BA832ULL;
 constexpr uint64_t kRunning = 0xE890D75D3AD79003ULL;
 constexpr uint64_t kWalking = 0xD464F8E521B3E7B4ULL;
-constexpr uint64_t kDown = 0x7736AFC7CCE82124ULL;
 constexpr uint64_t kResetLanding = 0x834CDF67555CB075ULL;
 // Ragdoll and the jump protection.
 constexpr uint64_t kCanRagdoll = 0xA95AB1D54ED7C88FULL;
@@ -92,7 +91,6 @@ bool anyState(const uint64_t (&hashes)[N], const Entity& ped) {
 }
 
 bool inAir(const Entity& ped) { return test(kInAir, ped) || test(kAirborne, ped); }
-bool isDown(const Entity& ped) { return game::readBool(game::call(kDown, ped, 1)); }
 
 Vec3 velocity(const Entity& ped) { return game::readVec3(game::call(kVelocity, ped, 0)); }
 void setVelocity(const Entity& ped, float x, float y, float z) {
@@ -268,7 +266,7 @@ void applyRunSpeed(const Entity& ped, float requestedMultiplier, float frameSeco
         run.ped = ped;
     }
     run.sinceLastPush += dt;
-    game::call(kSetMoveRate, ped, std::min(multiplier, kMostMoveRate));
+    engine::setPedMoveRate(ped, std::min(multiplier, kMostMoveRate));
     const Vec3 v = velocity(ped);
     const float speed = std::hypot(v.x, v.y);
     if (test(kInAir, ped) || test(kAirborne, ped) || test(kJumping, ped)) {
@@ -329,7 +327,7 @@ void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
             return;
         armSuperJump(ped);
     }
-    if (effects.freezePlayer || !test(kOnFoot, ped) || isDown(ped)) {
+    if (effects.freezePlayer || !test(kOnFoot, ped) || engine::pedIsDeadOrDying(ped)) {
         endSuperJump();
         return;
     }

@@ -26,7 +26,6 @@ constexpr uint64_t kWantedCap = 0x1D4867B52FB3052EULL;
 constexpr uint64_t kSixthStar = 0xEA51341D15921F32ULL;
 constexpr uint64_t kNeverWanted = 0xC6E004E4798B2EC7ULL;
 constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
-constexpr uint64_t kDown = 0x7736AFC7CCE82124ULL;
 constexpr uint64_t kVitalCapacity = 0x9B2B5774602469A3ULL;
 constexpr uint64_t kVitalValue = 0x8A0D044446E8FB87ULL;
 constexpr uint64_t kSetVitalValue = 0xC3357AF4A6E5DEC9ULL;
@@ -34,7 +33,6 @@ constexpr uint64_t kArmourProfile = 0x3A50383585BB93AAULL;
 constexpr uint64_t kFocusOn = 0xA062B76B21937A68ULL;
 constexpr uint64_t kFocusMeter = 0xCB46515410D66217ULL;
 constexpr uint64_t kAddFocus = 0x8C63A2329E25363CULL;
-constexpr uint64_t kSetMoveRate = 0x5AF5C62EF7A407F0ULL;
 constexpr uint64_t kOtherProtagonist = 0xDA47D31E9BE29968ULL;
 
 constexpr int kVitalCount = 6;
@@ -95,7 +93,6 @@ void clearWanted(const Entity& ped) { game::call(kClearWanted, ped); }
 
 void setWantedCap(int32_t cap) { game::call(kSetWantedCap, game::word(cap)); }
 
-bool isDown(const Entity& ped) { return game::readBool(game::call(kDown, ped, game::word(1))); }
 
 float vitalCapacity(const Entity& ped, int index) {
     return game::readFloat(game::call(kVitalCapacity, ped, game::word(index)));
@@ -183,7 +180,7 @@ void regenerate(const Entity& ped, double now) {
     else if (current < state.lastHealth)
         state.healDelayUntil = now + kHealDelay;
     state.lastHealth = current;
-    if (current <= 0 || maximum <= 0 || current >= maximum || now < state.healDelayUntil || isDown(ped))
+    if (current <= 0 || maximum <= 0 || current >= maximum || now < state.healDelayUntil || engine::pedIsDeadOrDying(ped))
         return;
     const int32_t healed = player::healedHealth(current, maximum);
     setHealth(ped, healed);
@@ -315,7 +312,7 @@ void applyEffectsOff(const Effects& before) {
         }
     }
     if (!runSpeedIsOff(before.runSpeed) && runSpeedIsOff(now.runSpeed))
-        game::call(kSetMoveRate, ped, game::word(kRunSpeedOff));
+        engine::setPedMoveRate(ped, kRunSpeedOff);
     state.effectRefreshAt = 0;
 }
 
@@ -359,7 +356,7 @@ void heal() {
 
 void armourVest(double now) {
     const Entity ped = game::playerPed();
-    if (!game::entityExists(ped) || isDown(ped)) {
+    if (!game::entityExists(ped) || engine::pedIsDeadOrDying(ped)) {
         util::notify("No player character right now");
         return;
     }
@@ -436,7 +433,7 @@ void wantedLockChanged() {
 }
 
 void runSpeedChanged() {
-    if (runSpeedIsOff(effects()->runSpeed)) game::call(kSetMoveRate, game::playerPed(), game::word(kRunSpeedOff));
+    if (runSpeedIsOff(effects()->runSpeed)) engine::setPedMoveRate(game::playerPed(), kRunSpeedOff);
 }
 
 bool* wantedLockFlag() { return &state.wantedLock; }
