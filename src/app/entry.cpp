@@ -9,7 +9,7 @@
 #include "core/runtime.h"
 #include "ui/keyboard.h"
 #include "ui/navigation.h"
-#include "ui/pads.h"
+#include "input/pads.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/i18n.h"
 #include "core/log.h"
+#include "input/keys.h"
 #include "ui/hotkeys.h"
 #include "ui/keybinds.h"
 #include "ui/layers.h"
@@ -28,12 +29,12 @@ std::string slotTitle(int slot) { return i18n::translate(ui::hotkeyTitle(slot));
 
 // A slot that resolves to no key is named "no key" in messages, not left blank.
 std::string keyNameOrNoKey(int vk) {
-    const std::string name = vk > 0 ? ui::keyName(vk) : "";
+    const std::string name = vk > 0 ? keys::name(vk) : "";
     return name.empty() ? i18n::translate("no key") : name;
 }
 
 std::string keyNameOrNone(int vk) {
-    const std::string name = vk > 0 ? ui::keyName(vk) : "";
+    const std::string name = vk > 0 ? keys::name(vk) : "";
     return name.empty() ? "none" : name;
 }
 
@@ -63,7 +64,7 @@ int userSlotWithKey(int vk, int skip, int count) {
 
 void storeKey(int slot, int result) {
     std::string owner, binding;
-    const std::string name = ui::keyName(result);
+    const std::string name = keys::name(result);
     if (ui::reservedKeyOwner(result, &owner)) {
         util::notify("%s is %s: pick another key", name.c_str(), i18n::translate(owner).c_str());
         return;
@@ -168,7 +169,7 @@ void setReloadKey(int result) {
     const int vk = result == ui::kCapturedEsc ? 0 : result;
     const int old = ui::hookKey(1);
     std::string owner, binding;
-    const std::string name = ui::keyName(vk);
+    const std::string name = keys::name(vk);
     const int user = vk > 0 ? userSlotWithKey(vk, ui::HotkeyReloadPlugins, kKeyedSlots) : -1;
     if (vk == old) {
         util::notify("%s unchanged", title.c_str());
@@ -229,7 +230,7 @@ std::string hotkeyValueText(int slot) {
     if (capturing == slot && ui::isCapturingKey())
         return i18n::translate(ui::captureWantsSecondButton() ? "Hold one, press another" : "Key or 2 pad buttons...");
     const int vk = ui::hotkeyKey(slot);
-    const std::string name = vk > 0 ? ui::keyName(vk) : "";
+    const std::string name = vk > 0 ? keys::name(vk) : "";
     std::string text = name.empty() ? "-" : name;
     if (!name.empty() && record.hotkeyKeys[slot] <= 0 && slot != ui::HotkeyReloadPlugins)
         text = util::format("%s (auto)", name.c_str());
@@ -242,7 +243,7 @@ bool keyIsHotkey(int vk, std::string* why) {
     if (vk <= 0) return false;
     for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
         if (ui::hotkeyKey(slot) != vk) continue;
-        if (why) *why = util::format("%s is the %s hotkey", ui::keyName(vk).c_str(), slotTitle(slot).c_str());
+        if (why) *why = util::format("%s is the %s hotkey", keys::name(vk).c_str(), slotTitle(slot).c_str());
         return true;
     }
     return false;

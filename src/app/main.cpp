@@ -21,13 +21,14 @@
 #include "game/nearby.h"
 #include "game/spawning.h"
 #include "game/story.h"
+#include "input/keys.h"
 #include "player/player.h"
 #include "ui/hotkeys.h"
 #include "ui/keybinds.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/navigation.h"
-#include "ui/pads.h"
+#include "input/pads.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void readPerfSwitch() {
 // The pads setting the keyboard filters follow; read here until the pads settings have their loader.
 void greet() {
     const uint32_t build = getGameVersion();
-    const std::string menuKey = ui::keyName(ui::hotkeyKey(ui::HotkeyMenu));
+    const std::string menuKey = keys::name(ui::hotkeyKey(ui::HotkeyMenu));
     util::log("v%s ready (game %u, RiriVode %06X, %s): %s opens the menu", main::kVersion, build, getHookVersion(),
               ui::layerName(), menuKey.c_str());
     if (build == kKnownBuild)
@@ -100,7 +101,7 @@ struct FrameStep {
 
 // The steps that come before the frame's two hotkeys, in their fixed order.
 constexpr FrameStep kMenuSteps[] = {
-    {"pads::tick", [](double, float) { pads::tick(); }},
+    {"pads::tick", [](double, float) { pads::tick(ui::hotkeyKey(ui::HotkeyMenu)); }},
     {"ui::tick", [](double now, float dt) { ui::tick(now, dt); }},
 };
 

@@ -9,6 +9,7 @@
 #include "core/settings_store.h"
 #include "core/text.h"
 #include "core/updates.h"
+#include "input/keys.h"
 #include "ui/badges.h"
 #include "ui/hotkeys.h"
 #include "ui/layers.h"
@@ -42,7 +43,7 @@ constexpr const char* kHeader =
 // A slot without a key of its own (slots 5-9 have no automatic one) would otherwise read "using " in
 // the log; it says "none" there.
 std::string keyNameOrNone(int vk) {
-    const std::string name = ui::keyName(vk);
+    const std::string name = keys::name(vk);
     return name.empty() ? "none" : name;
 }
 
@@ -69,7 +70,7 @@ void loadKeys(const util::Settings& file) {
             stored = 0;
             continue;
         }
-        stored = ui::parseKeyName(text);
+        stored = keys::parseName(text);
         if (stored == 0)
             util::log("settings: %s = %s is not a key Quorvane can use; using %s", key, text.c_str(),
                       keyNameOrNone(ui::layerDefaultHotkey(slot)).c_str());
@@ -114,12 +115,12 @@ void releaseReservedKeys() {
         const int vk = record.hotkeyKeys[slot];
         std::string owner;
         if (vk <= 0 || !ui::reservedKeyOwner(vk, &owner)) continue;
-        const std::string old = ui::keyName(vk);
+        const std::string old = keys::name(vk);
         record.hotkeyKeys[slot] = 0;
         const int now = ui::hotkeyKey(slot);
         util::log("settings: %s = %s is %s; using %s instead", ui::hotkeySettingKey(slot), old.c_str(), owner.c_str(),
                   keyNameOrNone(now).c_str());
-        const std::string nowName = now > 0 ? ui::keyName(now) : i18n::translate("no key");
+        const std::string nowName = now > 0 ? keys::name(now) : i18n::translate("no key");
         util::notifyOnly("%s: %s is %s, so it's %s now", i18n::translate(ui::hotkeyTitle(slot)).c_str(), old.c_str(),
                          i18n::translate(owner).c_str(), nowName.c_str());
     }
@@ -127,7 +128,7 @@ void releaseReservedKeys() {
 
 std::string keyText(int stored) {
     if (stored < 0) return "none";
-    const std::string name = stored > 0 ? ui::keyName(stored) : "";
+    const std::string name = stored > 0 ? keys::name(stored) : "";
     return name.empty() ? "auto" : name;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/file_writer.h"
 #include "core/runtime.h"
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr size_t kReadBlock = 4096;  // on the stack of a script's fiber
+// The longest path Windows hands out with the long-path prefix.
+constexpr DWORD kPathBuffer = 32768;
 constexpr const char* kDeviceNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
 // COM and LPT take a digit 1-9, or one of the superscript digits Windows counts as well.
 constexpr const char* kPortDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9",
@@ -107,6 +110,22 @@ std::wstring pluginDir() {
     std::wstring text(path, length);
     const size_t cut = text.find_last_of(L"\\/");
     return cut == std::wstring::npos ? std::wstring() : text.substr(0, cut + 1);
+}
+
+void gamePath(std::wstring& folder, std::wstring& exeName) {
+    folder.clear();
+    exeName.clear();
+    std::vector<wchar_t> buffer(kPathBuffer);
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), kPathBuffer);
+    if (length == 0 || length >= kPathBuffer) return;
+    const std::wstring path(buffer.data(), length);
+    const size_t cut = path.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) {
+        exeName = path;
+        return;
+    }
+    folder = path.substr(0, cut + 1);
+    exeName = path.substr(cut + 1);
 }
 
 std::wstring dataDir() {

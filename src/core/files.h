@@ -12,6 +12,8 @@ std::wstring pluginDir();
 // The data folder "Quorvane\" beside the plug-in, created on first use (an older "Pellory" folder
 // there is moved into its place first).
 std::wstring dataDir();
+// The game executable's folder (ending in its separator) and file name; both empty when unreadable.
+void gamePath(std::wstring& folder, std::wstring& exeName);
 // The lines of a text file or of its queued write (UTF-8 byte-order mark skipped, "\r\n" or "\n"),
 // in UTF-8: a file in UTF-16 with its byte-order mark (either order) is turned into UTF-8 first.
 // Empty when it is missing.

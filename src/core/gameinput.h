@@ -1,7 +1,7 @@
 #pragma once
 // GameInput's published records and the entries of its COM tables that the system calls (IGameInput's
 // GetCurrentReading, IGameInputReading's GetKeyCount, GetKeyState, GetGamepadState and Release): the
-// one description of that interface, which the pads module (ui/game_input.h) and the test fixture
+// one description of that interface, which the pads module (input/game_input.h) and the test fixture
 // standing for the layer's gameinput.dll share. Declarations only.
 #include <windows.h>
 

@@ -24,14 +24,6 @@ constexpr int kHotkeySlots = 11;
 // RB + d-pad left: the menu's combo while its slot has none of its own.
 constexpr int kDefaultMenuChord = 0x0204;
 
-// The key's name as shown and written to settings.ini; empty for a key hotkeys can't use.
-std::string keyName(int vk);
-// A typed or stored key name (any case, or "0x" and the key in hex) to the key; 0 when none.
-int parseKeyName(const std::string& text);
-// Like keyName, with Tab, Space, A, D, S, W, Num 1, Num 3 and Num 7 that key bindings may also use.
-std::string bindingKeyName(int vk);
-// Like parseKeyName over the binding names.
-int parseBindingKeyName(const std::string& text);
 // The slot's English title ("Open / Close Menu"...); "" outside 0-10.
 const char* hotkeyTitle(int slot);
 // The slot's settings.ini key ("menu_key"...); "" outside 0-10.

@@ -9,8 +9,9 @@
 #include "core/settings_store.h"
 #include "core/text.h"
 #include "game/entities.h"
+#include "input/keys.h"
 #include "ui/hotkeys.h"
-#include "ui/keep_input.h"
+#include "input/keep_input.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/menu.h"
@@ -86,7 +87,7 @@ void keepKeysFromGame(bool inVehicle) {
         if (pads::keepKeyFromGame(binding.key) || toldNoFilter) continue;
         toldNoFilter = true;
         util::log("keybinds: no keyboard filter in this layer: Keep From Game can't keep %s from the game",
-                  ui::bindingKeyName(binding.key).c_str());
+                  keys::bindingName(binding.key).c_str());
     }
 }
 
@@ -440,7 +441,7 @@ bool keyTaken(int vk, int modifiers, int self, std::string* why) {
     std::string owner;
     if (ui::reservedKeyOwner(vk, &owner)) {
         if (why)
-            *why = util::format("%s is %s", ui::bindingKeyName(vk).c_str(), i18n::translate(owner).c_str());
+            *why = util::format("%s is %s", keys::bindingName(vk).c_str(), i18n::translate(owner).c_str());
         return true;
     }
     if (keyIsHotkey && keyIsHotkey(vk, why)) return true;
@@ -453,7 +454,7 @@ bool keyTaken(int vk, int modifiers, int self, std::string* why) {
     if (modifiers == 0 && isWalkingKey(vk)) {
         if (why)
             *why = util::format("%s alone walks and drives: hold Ctrl, Alt or Shift with it",
-                                ui::bindingKeyName(vk).c_str());
+                                keys::bindingName(vk).c_str());
         return true;
     }
     return false;
@@ -506,7 +507,7 @@ void parseKeyText(const std::string& text, int* modifiers, int* key) {
             break;
         }
     }
-    *key = ui::parseBindingKeyName(rest);
+    *key = keys::parseBindingName(rest);
     if (*key != 0) *modifiers = bits;
 }
 
@@ -558,7 +559,7 @@ std::string title(const Binding& binding) {
 
 std::string keyText(const Binding& binding) {
     if (binding.key <= 0) return "";
-    return ui::modifierText(binding.modifiers) + ui::bindingKeyName(binding.key);
+    return ui::modifierText(binding.modifiers) + keys::bindingName(binding.key);
 }
 
 std::string padText(const Binding& binding) {

@@ -6,13 +6,14 @@
 
 #include "core/ririvode.h"
 #include "core/types.h"
+#include "input/keys.h"
 #include "ui/hotkeys.h"
-#include "ui/pads.h"
+#include "input/pads.h"
 #include "ui/text_entry.h"
 
 namespace {
 
-constexpr unsigned kKeys = 256;
+constexpr unsigned kKeys = keys::kKeys;
 constexpr DWORD kPadFirst = VK_GAMEPAD_A, kPadLast = VK_GAMEPAD_RIGHT_THUMBSTICK_LEFT;
 // RiriVode also sends pad buttons as key messages: a press one source counted is not counted again
 // when the other brings it within this time.
@@ -25,19 +26,7 @@ constexpr double kRepeat = 0.075;
 constexpr double kFastRepeat = 0.03;
 constexpr double kFastAfter = 1.2;
 
-// Shared between the handler (any thread) and the UI script's poll without a lock. The counters are
-// read and reset in one exchange, so a press that lands while the poll runs goes to this frame or
-// the next, never nowhere.
-struct KeyTables {
-    std::atomic<bool> down[kKeys];
-    std::atomic<int32_t> pressCount[kKeys];
-    // Presses of a key that was not held before: what a hotkey fires on.
-    std::atomic<int32_t> freshCount[kKeys];
-    std::atomic<int32_t> pressModifiers[kKeys];
-    std::atomic<uint32_t> handlerPadTick[kKeys];
-    std::atomic<uint32_t> pollPadTick[kKeys];
-};
-KeyTables keys{};
+keys::Tables& tables = keys::tables();
 std::atomic<bool> lastWasPad{false};
 
 // Written and read by the UI script only.
@@ -107,7 +96,7 @@ ririvode::GameInViewFn gameInViewExport() {
     return found;
 }
 
-bool isDown(unsigned vk) { return keys.down[vk].load(std::memory_order_relaxed); }
+bool isDown(unsigned vk) { return keys::down(static_cast<int>(vk)); }
 
 bool inRange(int vk) { return vk >= 1 && vk <= 255; }
 
@@ -140,15 +129,15 @@ void keyPadBits(uint16_t bits) {
         const bool set = (bits & row.bit) != 0;
         const bool wasSet = (pad.keyedButtons & row.bit) != 0;
         if (set && !wasSet) {
-            keys.down[row.vk] = true;
-            if (now - keys.handlerPadTick[row.vk].load() >= kPadEchoMs) {
-                keys.pollPadTick[row.vk] = now;
-                keys.pressCount[row.vk].fetch_add(1);
-                keys.freshCount[row.vk].fetch_add(1);
+            tables.down[row.vk] = true;
+            if (now - tables.handlerPadTick[row.vk].load() >= kPadEchoMs) {
+                tables.pollPadTick[row.vk] = now;
+                tables.pressCount[row.vk].fetch_add(1);
+                tables.freshCount[row.vk].fetch_add(1);
                 lastWasPad = true;
             }
         } else if (!set && wasSet) {
-            keys.down[row.vk] = false;
+            tables.down[row.vk] = false;
         }
     }
     pad.keyedButtons = bits;
@@ -211,31 +200,31 @@ void keyboardHandler(DWORD key, WORD, BYTE, BOOL, BOOL withAlt, BOOL wasDownBefo
     // pad's keys are still tracked as held.
     if (!isUpNow && isCapturingKey()) {
         if (isModifierKey(key) || isPadKey(key)) {
-            keys.down[key] = true;
+            tables.down[key] = true;
             return;
         }
         if (wasDownBefore) return;
         // Esc stays held in the tables, so the menu step keeps it from the game until it is let go.
-        if (offerCapturedKey(static_cast<int>(key), handlerModifiers(withAlt)) && key == VK_ESCAPE) keys.down[key] = true;
+        if (offerCapturedKey(static_cast<int>(key), handlerModifiers(withAlt)) && key == VK_ESCAPE) tables.down[key] = true;
         return;
     }
     // Its release is swallowed as well, capture or not.
     if (isUpNow && releaseCapturedKey(static_cast<int>(key))) {
-        keys.down[key] = false;
+        tables.down[key] = false;
         return;
     }
-    keys.down[key] = !isUpNow;
+    tables.down[key] = !isUpNow;
     if (isUpNow) return;
     const bool padKey = isPadKey(key);
     if (padKey) {
         const uint32_t now = GetTickCount();
-        if (now - keys.pollPadTick[key].load() < kPadEchoMs) return;
-        keys.handlerPadTick[key] = now;
+        if (now - tables.pollPadTick[key].load() < kPadEchoMs) return;
+        tables.handlerPadTick[key] = now;
     }
     // The modifiers go first, so a poll that sees the count also sees them.
-    keys.pressModifiers[key] = handlerModifiers(withAlt);
-    keys.pressCount[key].fetch_add(1);
-    if (!wasDownBefore) keys.freshCount[key].fetch_add(1);
+    tables.pressModifiers[key] = handlerModifiers(withAlt);
+    tables.pressCount[key].fetch_add(1);
+    if (!wasDownBefore) tables.freshCount[key].fetch_add(1);
     lastWasPad = padKey;
 }
 
@@ -245,7 +234,7 @@ bool keyPressed(int vk) { return inRange(vk) && pressed[vk]; }
 
 bool keyPressedAnew(int vk) { return inRange(vk) && pressedAnew[vk]; }
 
-int keyPressModifiers(int vk) { return inRange(vk) ? keys.pressModifiers[vk].load() : 0; }
+int keyPressModifiers(int vk) { return inRange(vk) ? tables.pressModifiers[vk].load() : 0; }
 
 int currentModifiers() {
     int bits = 0;
@@ -267,8 +256,8 @@ bool lastPressWasPad() { return lastWasPad; }
 
 void dropCountedPresses() {
     for (unsigned vk = 0; vk < kKeys; ++vk) {
-        keys.pressCount[vk] = 0;
-        keys.freshCount[vk] = 0;
+        tables.pressCount[vk] = 0;
+        tables.freshCount[vk] = 0;
     }
     ignorePadHeldAtNextPoll = true;
 }
@@ -276,8 +265,8 @@ void dropCountedPresses() {
 void pollInput(double now) {
     pollPad();
     for (unsigned vk = 0; vk < kKeys; ++vk) {
-        pressed[vk] = keys.pressCount[vk].exchange(0) > 0;
-        pressedAnew[vk] = keys.freshCount[vk].exchange(0) > 0;
+        pressed[vk] = tables.pressCount[vk].exchange(0) > 0;
+        pressedAnew[vk] = tables.freshCount[vk].exchange(0) > 0;
     }
     readButtons(now);
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/files.h"
 #include "core/ririvode.h"
 
 namespace {
@@ -12,7 +13,6 @@ namespace {
 constexpr int kDefaultConsoleKey = 192;
 constexpr int kDefaultReloadKey = 45;
 constexpr int kViceMenuChord = 0x0208;
-constexpr DWORD kPathBuffer = 32768;
 
 struct HookFunctions {
     ririvode::GetHookKeyFn getHookKey = nullptr;
@@ -147,22 +147,6 @@ bool isFile(const std::wstring& path) {
 
 namespace ui {
 
-void gamePath(std::wstring& folder, std::wstring& exeName) {
-    folder.clear();
-    exeName.clear();
-    std::vector<wchar_t> buffer(kPathBuffer);
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), kPathBuffer);
-    if (length == 0 || length >= kPathBuffer) return;
-    const std::wstring path(buffer.data(), length);
-    const size_t cut = path.find_last_of(L"\\/");
-    if (cut == std::wstring::npos) {
-        exeName = path;
-        return;
-    }
-    folder = path.substr(0, cut + 1);
-    exeName = path.substr(cut + 1);
-}
-
 Layer detectLayer(const std::wstring& folder, const std::wstring& exeName) {
     Layer layer;
     if (exeName.empty()) return layer;
@@ -184,7 +168,7 @@ Layer detectLayer(const std::wstring& folder, const std::wstring& exeName) {
 const Layer& currentLayer() {
     static const Layer layer = [] {
         std::wstring folder, exeName;
-        gamePath(folder, exeName);
+        util::gamePath(folder, exeName);
         return detectLayer(folder, exeName);
     }();
     return layer;

@@ -17,8 +17,6 @@ struct Layer {
     bool bandaid = false;
 };
 
-// The game executable's folder (ending in its separator) and file name; both empty when unreadable.
-void gamePath(std::wstring& folder, std::wstring& exeName);
 // The layer an executable of that name in that folder runs under (what the running layer is decided by).
 Layer detectLayer(const std::wstring& folder, const std::wstring& exeName);
 // The running game's layer, decided on the first call and kept.

@@ -17,6 +17,7 @@
 #include "core/jobs.h"
 #include "core/log.h"
 #include "core/runtime.h"
+#include "input/keys.h"
 #include "ui/badges.h"
 #include "ui/decorations.h"
 #include "ui/draw.h"
@@ -26,7 +27,7 @@
 #include "ui/menu.h"
 #include "ui/menu_rows.h"
 #include "ui/navigation.h"
-#include "ui/pads.h"
+#include "input/pads.h"
 #include "ui/text_entry.h"
 #include "ui/theme.h"
 
@@ -453,7 +454,7 @@ void drawHints(const ui::Theme& theme, const ui::Menu& page, const ui::NavEntry&
     } else {
         ui::drawHint(tr(binding ? "Enter: Bind This Row" : "Enter: Select"), x, third, r2, true);
         ui::drawHint(tr("Backspace / -: Back"), x + third, third, r2, true);
-        const std::string key = ui::keyName(ui::hotkeyKey(ui::HotkeyMenu));
+        const std::string key = keys::name(ui::hotkeyKey(ui::HotkeyMenu));
         std::snprintf(text, sizeof text, "%s: %s", key.c_str(), tr("Close"));
     }
     ui::drawHint(text, x + 2 * third, third, r2, true);

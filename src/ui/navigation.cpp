@@ -19,7 +19,7 @@
 #include "core/runtime.h"
 #include "ui/badges.h"
 #include "ui/draw.h"
-#include "ui/keep_input.h"
+#include "input/keep_input.h"
 #include "ui/keyboard.h"
 #include "ui/menu.h"
 #include "ui/menu_draw.h"

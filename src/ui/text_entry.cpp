@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/i18n.h"
 #include "core/text.h"
+#include "input/keys.h"
 #include "ui/hotkeys.h"
 #include "ui/keyboard.h"
 #include "ui/navigation.h"
@@ -169,7 +170,7 @@ bool offerCapturedKey(int vk, int held) {
         return true;
     }
     const bool forBinding = bindingCapture;
-    if ((forBinding ? bindingKeyName(vk) : keyName(vk)).empty()) return false;
+    if ((forBinding ? keys::bindingName(vk) : keys::name(vk)).empty()) return false;
     // The modifiers go first, so the UI script that sees the result also sees them.
     modifiers = forBinding ? held : 0;
     if (!setResult(vk)) return false;

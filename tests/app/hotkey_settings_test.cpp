@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
+#include "input/keys.h"
 #include "sim.h"
 #include "support/file_scratch.h"
 #include "support/locale_files.h"
@@ -96,7 +97,7 @@ TEST_F(HotkeySettings, AnAutomaticSlotHoldingTheKeyMovesAndAUserSetOneRefuses) {
     const int moved = ui::hotkeyKey(kClean);
     EXPECT_NE(moved, VK_F8);
     EXPECT_GT(moved, 0);
-    EXPECT_EQ(lastShown(), "Noclip: F8 (Clean Recording Mode moves to " + ui::keyName(moved) + ")");
+    EXPECT_EQ(lastShown(), "Noclip: F8 (Clean Recording Mode moves to " + keys::name(moved) + ")");
     EXPECT_EQ(savedValue("noclip_key"), "F8");
 
     record() = settings::Globals{};

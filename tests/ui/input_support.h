@@ -5,7 +5,7 @@
 #include "core/types.h"
 #include "sim.h"
 #include "ui/hotkeys.h"
-#include "ui/keep_input.h"
+#include "input/keep_input.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/navigation.h"
@@ -64,6 +64,7 @@ inline void settle() {
 // One frame of the menu step on the virtual clock, which then moves one 1/64 s step on.
 inline void frame(float dt = 1.0f / 64) {
     // The pads step comes first in the UI script's frame: it starts the frame's keep-from-game request.
+    pads::setMenuKey(ui::hotkeyKey(ui::HotkeyMenu));
     pads::handOverKeyMask();
     ui::tick(sim_clockSeconds(), dt);
     sim_advanceClock(1.0 / 64);

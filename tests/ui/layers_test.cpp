@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/files.h"
 #include "input_support.h"
 #include "sim.h"
 #include "support/session.h"
@@ -72,7 +73,7 @@ TEST(LayerDetection, FromTheExecutableNameAndTheLaunchersBesideIt) {
 
 TEST(LayerDetection, ThisExecutableRunsUnderNoLayer) {
     std::wstring folder, exe;
-    ui::gamePath(folder, exe);
+    util::gamePath(folder, exe);
     EXPECT_EQ(exe, L"ui_tests.exe");
     EXPECT_EQ(folder, session::binDir());
     EXPECT_EQ(ui::layerKind(), ui::LayerVIctory);

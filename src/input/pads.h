@@ -1,6 +1,6 @@
 #pragma once
 // Pad reading: the one pad form of the whole system (pads::PadState), the merge of RiriVode's or
-// XInput's pads with the own HID reader's (ui/hid_pads.h), the pad family whose button names the menu
+// XInput's pads with the own HID reader's (input/hid_pads.h), the pad family whose button names the menu
 // shows, the pads settings, the queue through which the module's other threads log, and the module's
 // per-frame step and shutdown.
 // Uses RiriVode's optional getPadState, else XInputGetState of the system folder's xinput1_4.dll.
@@ -53,8 +53,8 @@ void loadSettings();
 const Settings& settings();
 // UI script step "pads::tick", the first of every frame: the sources line once, the queued texts, the
 // settings once, the kept keys' hand-over, the GameInput step, the layer-import step, the emulated
-// pad's step, the SDL3 step and keyboard driving.
-void tick();
+// pad's step, the SDL3 step and keyboard driving. menuKey is the menu's open/close key now (0 none).
+void tick(int menuKey);
 // At detach: drops the emulated pad's mask, asks the HID reader to stop (it ends by itself and its
 // module reference keeps it loaded) and clears the GameInput stubs' deadlines, so they pass everything
 // through.

@@ -1,4 +1,4 @@
-#include "ui/hid_pads.h"
+#include "input/hid_pads.h"
 
 #include <windows.h>
 #include <setupapi.h>
@@ -18,7 +18,7 @@ extern "C" {
 #include "core/instance.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "ui/emulated_pad.h"
+#include "input/emulated_pad.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "pad_support.h"
 #include "sim.h"
-#include "ui/hid_pads.h"
-#include "ui/pads.h"
+#include "input/hid_pads.h"
+#include "input/pads.h"
 
 namespace {
 

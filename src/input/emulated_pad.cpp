@@ -1,6 +1,6 @@
 // The emulated Xbox pad. Sections: the three XInput stubs' machine code; the block and placing a stub;
 // the machine; the layer-import notes; the feeder.
-#include "ui/emulated_pad.h"
+#include "input/emulated_pad.h"
 
 #include <windows.h>
 #include <xinput.h>
@@ -11,10 +11,10 @@
 #include "core/guard.h"
 #include "core/log.h"
 #include "game/memory.h"
-#include "ui/hid_pads.h"
-#include "ui/keep_input.h"
-#include "ui/layer_analysis.h"
-#include "ui/pads.h"
+#include "input/hid_pads.h"
+#include "input/keep_input.h"
+#include "input/layer_analysis.h"
+#include "input/pads.h"
 
 namespace {
 
@@ -185,25 +185,27 @@ constexpr ButtonMap kGameInputButtons[] = {
 };
 
 std::atomic<pads::EmulatedPadBlock*> block{nullptr};
-int state = pads::kWatching;
 std::atomic<bool> shown{false};
 std::atomic<uint32_t> foundReadBits{0};  // kinds found to be read at run time
 pads::GameInputQuestions questions;
 
-// From the reader's merge, this frame.
-uint16_t unreadButtons = 0;
-int unreadKind = 0;
-uint16_t lastNotRead = 0;
-
-pads::ProbeCounts probe;
-
-// The menu-window check.
-uint16_t lastMenuButtons = 0;
-uint64_t windowDeadline = 0;
-uint16_t windowButtons = 0;
-bool windowHit = false;
-int handCount = 0;
-int lastKind = 0;
+// The watching, shown and given-up machine: the UI script's alone.
+struct Machine {
+    int state = pads::kWatching;
+    // From the reader's merge, this frame.
+    uint16_t unreadButtons = 0;
+    int unreadKind = 0;
+    uint16_t lastNotRead = 0;
+    pads::ProbeCounts probe;
+    // The menu-window check.
+    uint16_t lastMenuButtons = 0;
+    uint64_t windowDeadline = 0;
+    uint16_t windowButtons = 0;
+    bool windowHit = false;
+    int handCount = 0;
+    int lastKind = 0;
+};
+Machine machine;
 
 // The reader thread's own.
 bool fedLastPass = false;
@@ -246,10 +248,10 @@ const pads::XInputFilterRecord* xinputFilterAt(const void* target) {
     return nullptr;
 }
 
-void clearProbe() { probe = pads::ProbeCounts{}; }
+void clearProbe() { machine.probe = pads::ProbeCounts{}; }
 
 void giveUp(const std::string& line) {
-    state = pads::kGivenUp;
+    machine.state = pads::kGivenUp;
     util::log("%s", line.c_str());
 }
 
@@ -267,30 +269,31 @@ bool gameInputKnown() { return questions.exists && questions.askGamePad && quest
 // pad was hiding.
 bool menuWindowHeldBack(const pads::EmulationInputs& in) {
     const uint16_t menuButtons = in.notRead & kMenuButtons;
-    const uint16_t newMenu = menuButtons & ~lastMenuButtons;
-    lastMenuButtons = menuButtons;
+    const uint16_t newMenu = menuButtons & ~machine.lastMenuButtons;
+    machine.lastMenuButtons = menuButtons;
     bool heldBack = false;
     if (in.padsKeptAt == 0 || in.now - in.padsKeptAt > kMenuOpenWithinMs) {
-        windowDeadline = 0;
-    } else if (newMenu != 0 && in.now >= windowDeadline) {
-        windowDeadline = in.now + kMenuWindowMs;
-        windowButtons = newMenu;
-        windowHit = false;
-        if (in.kind != lastKind) handCount = 0;
-        lastKind = in.kind;
+        machine.windowDeadline = 0;
+    } else if (newMenu != 0 && in.now >= machine.windowDeadline) {
+        machine.windowDeadline = in.now + kMenuWindowMs;
+        machine.windowButtons = newMenu;
+        machine.windowHit = false;
+        if (in.kind != machine.lastKind) machine.handCount = 0;
+        machine.lastKind = in.kind;
     }
-    if (in.now < windowDeadline && !windowHit && (menuButtons & windowButtons) != 0 && gameInputKnown()) {
+    if (in.now < machine.windowDeadline && !machine.windowHit && (menuButtons & machine.windowButtons) != 0 &&
+        gameInputKnown()) {
         uint32_t game = 0;
         const int answer = askGame(game);
         if (answer < 0) {
             giveUp("pads: a fault asking the layer for its pad: no Xbox pad emulation");
             return false;
         }
-        if (answer > 0 && (game & pads::gameInputButtons(windowButtons)) != 0) {
-            windowHit = true;
-            ++handCount;
+        if (answer > 0 && (game & pads::gameInputButtons(machine.windowButtons)) != 0) {
+            machine.windowHit = true;
+            ++machine.handCount;
         }
-        heldBack = handCount >= kHandsToHoldBack;
+        heldBack = machine.handCount >= kHandsToHoldBack;
     }
     return heldBack;
 }
@@ -299,9 +302,10 @@ void whileShown(const pads::EmulationInputs& in, bool heldBack) {
     if (in.xinputConnected) {
         pads::emulationOff("an XInput pad (Xbox, DS4Windows or Steam Input) is connected");
     } else if (heldBack) {
-        pads::markLayerReads(lastKind, "it handed the game a press the emulated pad held back, with the menu open");
+        pads::markLayerReads(machine.lastKind,
+                             "it handed the game a press the emulated pad held back, with the menu open");
         pads::emulationOff(
-            util::formatPlain("the layer reads your %s itself", pads::padKindName(lastKind)).c_str());
+            util::formatPlain("the layer reads your %s itself", pads::padKindName(machine.lastKind)).c_str());
     }
 }
 
@@ -310,7 +314,7 @@ void whileWatching(const pads::EmulationInputs& in, bool heldBack, uint16_t newP
     if (in.emulation != 2 && pads::layerReadsKind(in.kind)) return;
     if (in.xinputConnected) return;
     if (heldBack) {
-        pads::markLayerReads(lastKind, "seen with the menu open");
+        pads::markLayerReads(machine.lastKind, "seen with the menu open");
         clearProbe();
         return;
     }
@@ -330,13 +334,13 @@ void whileWatching(const pads::EmulationInputs& in, bool heldBack, uint16_t newP
         return;
     }
     if (answer > 0 && (game & pads::gameInputButtons(in.notRead)) != 0) {
-        ++probe.gameGot;
+        ++machine.probe.gameGot;
     } else {
-        ++probe.probes;
-        if (probe.firstProbeAt == 0) probe.firstProbeAt = in.now;
-        if (newPresses != 0) ++probe.missed;
+        ++machine.probe.probes;
+        if (machine.probe.firstProbeAt == 0) machine.probe.firstProbeAt = in.now;
+        if (newPresses != 0) ++machine.probe.missed;
     }
-    const pads::ProbeVerdict verdict = pads::probeVerdict(probe, in.now);
+    const pads::ProbeVerdict verdict = pads::probeVerdict(machine.probe, in.now);
     if (verdict == pads::ProbeVerdict::LayerReads) {
         pads::markLayerReads(in.kind, "the game gets its presses");
         clearProbe();
@@ -345,9 +349,9 @@ void whileWatching(const pads::EmulationInputs& in, bool heldBack, uint16_t newP
         if (!pad) return;
         pad->userIndex = 0;
         shown = true;
-        state = pads::kShown;
+        machine.state = pads::kShown;
         const std::string why = util::formatPlain("the layer doesn't read your %s (none of %d presses reached the game)",
-                                                  pads::padKindName(in.kind), probe.missed);
+                                                  pads::padKindName(in.kind), machine.probe.missed);
         util::log("pads: %s: shown to the layer as an Xbox pad (XInput slot 1), inside the game, nothing installed",
                   why.c_str());
     }
@@ -429,8 +433,8 @@ void setGameInputQuestions(const GameInputQuestions& given) { questions = given;
 bool layerReadsKind(int kind) { return ((layerReadBits() | foundReadBits.load()) & kindBit(kind)) != 0; }
 
 void noteUnreadPads(uint16_t buttons, int kind) {
-    unreadButtons = buttons;
-    unreadKind = kind;
+    machine.unreadButtons = buttons;
+    machine.unreadKind = kind;
 }
 
 void maskEmulatedPad(uint64_t now) {
@@ -439,12 +443,12 @@ void maskEmulatedPad(uint64_t now) {
 
 void emulationStep() {
     const int emulation = settings().emulation;
-    if (emulation == 0 || state == kGivenUp) return;
+    if (emulation == 0 || machine.state == kGivenUp) return;
     EmulationInputs in;
     in.now = GetTickCount64();
     analyseLayer(in.now);
-    in.notRead = unreadButtons;
-    in.kind = unreadKind;
+    in.notRead = machine.unreadButtons;
+    in.kind = machine.unreadKind;
     in.padsKeptAt = padsLastKeptAt();
     in.xinputHooked = xinputImportsHooked();
     in.xinputConnected = xinputPadConnected();
@@ -453,12 +457,12 @@ void emulationStep() {
 }
 
 void advanceEmulation(const EmulationInputs& in) {
-    if (in.emulation == 0 || state == kGivenUp) return;
-    const uint16_t newPresses = in.notRead & ~lastNotRead;
-    lastNotRead = in.notRead;
+    if (in.emulation == 0 || machine.state == kGivenUp) return;
+    const uint16_t newPresses = in.notRead & ~machine.lastNotRead;
+    machine.lastNotRead = in.notRead;
     const bool heldBack = in.emulation != 2 && menuWindowHeldBack(in);
-    if (state == kGivenUp) return;
-    if (state == kShown)
+    if (machine.state == kGivenUp) return;
+    if (machine.state == kShown)
         whileShown(in, heldBack);
     else
         whileWatching(in, heldBack, newPresses);
@@ -466,7 +470,7 @@ void advanceEmulation(const EmulationInputs& in) {
 
 void markLayerReads(int kind, const char* reason) {
     foundReadBits.fetch_or(kindBit(kind));
-    handCount = 0;
+    machine.handCount = 0;
     util::log("pads: the layer reads your %s itself (%s): it isn't shown to it as an Xbox pad", padKindName(kind),
               reason);
 }
@@ -474,14 +478,21 @@ void markLayerReads(int kind, const char* reason) {
 void emulationOff(const char* reason) {
     shown = false;
     if (EmulatedPadBlock* pad = block.load()) pad->userIndex = -1;
-    state = kWatching;
+    machine.state = kWatching;
     clearProbe();
     util::log("pads: the emulated Xbox pad is off: %s", reason);
 }
 
 bool emulatedPadShown() { return shown.load(); }
 
-int emulationState() { return state; }
+int emulationState() { return machine.state; }
+
+void resetEmulation() {
+    machine = Machine{};
+    shown = false;
+    foundReadBits = 0;
+    questions = GameInputQuestions{};
+}
 
 void shutdownEmulatedPad() {
     if (EmulatedPadBlock* pad = block.load()) pad->maskDeadline = 0;
@@ -491,16 +502,16 @@ void shutdownEmulatedPad() {
 
 void noteLayerImportRun(int run, int xinputHooked, bool faulted) {
     if (faulted) {
-        state = kGivenUp;
+        machine.state = kGivenUp;
         return;
     }
     const bool on = settings().emulation != 0;
-    if (run == kLastImportRunToWait && on && xinputHooked == 0 && state == kWatching)
+    if (run == kLastImportRunToWait && on && xinputHooked == 0 && machine.state == kWatching)
         giveUp("pads: the layer reads no pad through XInput: nothing to emulate (it reads them its own way)");
     const EmulatedPadBlock* pad = block.load();
-    if (pad && pad->userIndex != -1 && state == kWatching && on) {
+    if (pad && pad->userIndex != -1 && machine.state == kWatching && on) {
         shown = true;
-        state = kShown;
+        machine.state = kShown;
         util::log("pads: carrying on the emulated Xbox pad of the copy before");
     }
 }

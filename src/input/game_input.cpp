@@ -1,6 +1,6 @@
 // The game's GameInput. Sections: the gamepad stub; finding GameInputCreate; connecting and hooking
 // the readings' tables; asking the game's pad; keyboard driving.
-#include "ui/game_input.h"
+#include "input/game_input.h"
 
 #include <cstddef>
 #include <cstring>
@@ -11,9 +11,9 @@
 #include "core/ririvode.h"
 #include "game/entities.h"
 #include "game/memory.h"
-#include "ui/emulated_pad.h"
-#include "ui/keep_input.h"
-#include "ui/pads.h"
+#include "input/emulated_pad.h"
+#include "input/keep_input.h"
+#include "input/pads.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "pad_support.h"
 #include "sim.h"
-#include "ui/hid_pads.h"
-#include "ui/pads.h"
+#include "input/hid_pads.h"
+#include "input/pads.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ TEST_F(HidReader, ADualSenseIsOpenedReadOnlyAndItsButtonsMerge) {
     EXPECT_EQ(pads::activePadKind(), pads::kFamilyPlayStation);
     EXPECT_EQ(sim_hidOpenReaders(pad), 1);
     EXPECT_EQ(sim_hidWrites(), 0);
-    pads::tick();
+    pads::tick(0);
     EXPECT_GE(sim_findLog("[Quorvane] pads: DualSense (USB) read for the menu by Quorvane itself (HID, read only)", 0), 0);
 }
 
@@ -192,7 +192,7 @@ TEST_F(HidReader, TwoPadsOfOneKindEachKeepTheirReportAndMerge) {
     ASSERT_TRUE(pollUntil([&] { return merged.buttons == 0xC000; }));
     EXPECT_EQ(merged.thumbLX, 32767);
     EXPECT_EQ(pads::openDeviceCount(), 2);
-    pads::tick();
+    pads::tick(0);
     EXPECT_GE(sim_findLog("[Quorvane] pads: DualShock 4 (Bluetooth) read for the menu", 0), 0);
 }
 
@@ -222,14 +222,14 @@ TEST_F(HidReader, UnpluggingEndsTheDeviceOnceAndRemovesItsReport) {
     const int pad = addPad(kSony, kDualSenseProduct, kGamePad);
     send(pad, dualSenseReport(0x28));
     ASSERT_TRUE(pollUntil([&] { return fresh; }));
-    pads::tick();
+    pads::tick(0);
     sim_clearTranscript();
     sim_hidUnplug(pad);
     ASSERT_TRUE(pollUntil([&] { return pads::openDeviceCount() == 0; }));
     EXPECT_FALSE(fresh);
     EXPECT_EQ(sim_hidOpenReaders(pad), 0);
     pollUntil([] { return false; }, 20);
-    pads::tick();
+    pads::tick(0);
     EXPECT_EQ(sim_logCount(), 1);
     EXPECT_GE(sim_findLog("[Quorvane] pads: DualSense disconnected", 0), 0);
 }
@@ -241,7 +241,7 @@ TEST_F(HidReader, APadThatCantBeOpenedForReadingIsAnnouncedOnce) {
     pollUntil([] { return false; }, 20);
     sim_advanceClock(5.1);
     pollUntil([] { return false; }, 20);
-    pads::tick();
+    pads::tick(0);
     int announced = 0;
     for (int at = sim_findLog("can't be opened for reading", 0); at >= 0; at = sim_findLog("can't be opened", at + 1))
         ++announced;
@@ -258,7 +258,7 @@ TEST_F(HidReader, APadThatCantBeOpenedForReadingIsAnnouncedOnce) {
 TEST_F(HidReader, PadsBeyondTheOnceListAreNotAnnouncedAgain) {
     for (int i = 0; i < 70; ++i) sim_hidSetReadable(addPad(kSony, kDualSenseProduct, kGamePad), 0);
     const auto announced = [] {
-        pads::tick();
+        pads::tick(0);
         int count = 0;
         for (int at = sim_findLog("can't be opened for reading", 0); at >= 0; at = sim_findLog("can't be opened", at + 1))
             ++count;
@@ -277,7 +277,7 @@ TEST_F(HidReader, AFaultEndsTheReaderWithItsLineAndTheNextPollStartsItAgain) {
     send(pad, dualSenseReport(0x28));
     sim_hidSetFaulting(pad, 1);
     ASSERT_TRUE(pollUntil([] {
-        pads::tick();
+        pads::tick(0);
         return sim_findLog("[Quorvane] pads: the HID reader stopped (exception 0xC0000005); pads read through "
                            "RiriVode still work",
                            0) >= 0;

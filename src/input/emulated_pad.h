@@ -7,14 +7,14 @@
 //
 // Owns the emulated pad block (made or adopted, one per process, never freed), the XInput filter
 // records, the watching -> shown -> given-up machine and its probe counters. Uses the stub placing of
-// ui/key_filters.h, the keep-from-game times of ui/keep_input.h, the HID reader's reports and its
-// XInput check (ui/hid_pads.h), the layer analysis (ui/layer_analysis.h) and the game's GameInput
+// input/key_filters.h, the keep-from-game times of input/keep_input.h, the HID reader's reports and its
+// XInput check (input/hid_pads.h), the layer analysis (input/layer_analysis.h) and the game's GameInput
 // through the questions its module hands down. The step and the layer-import notes run on the UI
 // script, the feeder on the HID reader thread; the stubs on whatever thread the layer reads XInput on.
 #include <cstdint>
 #include <functional>
 
-#include "ui/key_filters.h"
+#include "input/key_filters.h"
 
 namespace pads {
 
@@ -133,6 +133,9 @@ void maskEmulatedPad(uint64_t now);
 bool emulatedPadShown();
 // kWatching, kShown or kGivenUp.
 int emulationState();
+// Back to watching with nothing found or shown, as at load (the block and the reader thread's own
+// state stay): for tests, each of which starts from a fresh machine.
+void resetEmulation();
 // The block this copy uses, null before it needs one.
 EmulatedPadBlock* emulatedPadBlock();
 // A kind counts as read by the layer (its bit from the layer's program or found at run time).

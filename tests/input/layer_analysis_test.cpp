@@ -17,8 +17,8 @@
 #include "support/file_scratch.h"
 #include "support/locale_files.h"
 #include "support/session.h"
-#include "ui/hid_pads.h"
-#include "ui/layer_analysis.h"
+#include "input/hid_pads.h"
+#include "input/layer_analysis.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 #pragma once
 // Keeping the menu's keys and buttons from the game: the frame's keep-from-game request, the key mask
-// that the layer's keyboard filter stubs (ui/key_filters.h) read, and the layer-import step that puts
+// that the layer's keyboard filter stubs (input/key_filters.h) read, and the layer-import step that puts
 // those stubs into the emulator layer's own keyboard imports. With a filter in place the menu keeps
 // only its own keys (arrows, numpad, Enter, Backspace, minus and the menu hotkey) while WASD and the
 // rest still reach the game; without one RiriVode's blockGameInput keeps the whole keyboard.
 //
 // Owns the frame's mask and flags, the key mask block this copy uses (made or adopted, never freed)
 // and the step's counts. Uses RiriVode's blockGameInput and getGameBase, the toolhelp module walk, the
-// fault guard (core/guard.h), the hotkey slots and the log. UI script only.
+// fault guard (core/guard.h), the key tables (input/keys.h) and the log. UI script only.
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 
-#include "ui/key_filters.h"
+#include "input/key_filters.h"
 
 namespace pads {
 
@@ -42,6 +42,9 @@ void releaseInputToGame();
 // The pads setting menu_keys_only (default on): off, no keyboard import is hooked and the menu keeps
 // the whole keyboard through RiriVode.
 void setMenuKeysOnly(bool on);
+// The menu's open/close key (0 none), which the hotkeys above this layer decide: kept from the game
+// with the menu's own keys and named in the filter's log line. pads::tick hands it on every frame.
+void setMenuKey(int vk);
 // A module is the layer's: the game executable, the game image, or a module in the executable's
 // folder (or below it) that isn't an xinput DLL, RiriVode.dll, SDL3.dll or a copy of this plug-in.
 bool isLayerModule(HMODULE module, const std::wstring& path);

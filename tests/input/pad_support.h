@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "sim.h"
-#include "ui/hid_pads.h"
+#include "input/hid_pads.h"
 
 namespace pad_support {
 

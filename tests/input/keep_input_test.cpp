@@ -11,8 +11,8 @@
 
 #include "sim.h"
 #include "support/session.h"
-#include "ui/keep_input.h"
-#include "ui/key_filters.h"
+#include "input/keep_input.h"
+#include "input/key_filters.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #pragma once
 // The game's GameInput: reaching the same GameInput object as the game (through the game image's
 // import of GameInputCreate, else a search of its data sections for the import's name), filter stubs
-// in the tables of the game's current readings (the keyboard stubs of ui/key_filters.h leave the kept
+// in the tables of the game's current readings (the keyboard stubs of input/key_filters.h leave the kept
 // keys out; the gamepad stub hides the d-pad, A and B while the menu is open and raises the triggers),
 // what the game's pad shows now (askGamePad), and keyboard driving: W and S as throttle and brake in
 // the driver's seat when the layer's own keyboard mapping leaves them out.
 //
 // Owns the GameInput object (one per run, never released), the list of gamepad filter records in
 // place (never freed, adopted by a later copy) and the keyboard driving state. Uses RiriVode's
-// getGameBase, the fault guard (core/guard.h), the stub placing of ui/key_filters.h, the pads
+// getGameBase, the fault guard (core/guard.h), the stub placing of input/key_filters.h, the pads
 // settings, game::playerIsDriver and the log. UI script only; the stubs run on the game's threads and
 // only read their records.
 #include <windows.h>
@@ -18,7 +18,7 @@
 #include <string>
 
 #include "core/gameinput.h"
-#include "ui/key_filters.h"
+#include "input/key_filters.h"
 
 namespace pads {
 

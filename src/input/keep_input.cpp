@@ -1,6 +1,6 @@
 // The frame's keep-from-game request and the layer-import step. Sections: the request; the mask
 // hand-over and the keyboard check; which modules are the layer's; the step.
-#include "ui/keep_input.h"
+#include "input/keep_input.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -8,19 +8,18 @@
 #include <cstring>
 #include <cwchar>
 
+#include "core/files.h"
 #include "core/guard.h"
 #include "core/instance.h"
 #include "core/log.h"
 #include "core/ririvode.h"
 #include "core/runtime.h"
 #include "game/memory.h"
-#include "ui/emulated_pad.h"
-#include "ui/game_input.h"
-#include "ui/hotkeys.h"
-#include "ui/key_filters.h"
-#include "ui/keyboard.h"
-#include "ui/layers.h"
-#include "ui/pads.h"
+#include "input/emulated_pad.h"
+#include "input/game_input.h"
+#include "input/keys.h"
+#include "input/key_filters.h"
+#include "input/pads.h"
 
 namespace {
 
@@ -59,6 +58,8 @@ uint32_t handedToHook = 0;
 pads::KeyMaskBlock* block = nullptr;
 
 bool menuKeysOnly = true;
+// The menu's open/close key as pads::tick last handed it on.
+int menuKey = 0;
 
 // The layer-import step.
 int hookRuns = 0;
@@ -114,7 +115,7 @@ struct GamePath {
 const GamePath& gamePath() {
     static const GamePath path = [] {
         GamePath found;
-        ui::gamePath(found.folder, found.exeName);
+        util::gamePath(found.folder, found.exeName);
         return found;
     }();
     return path;
@@ -216,7 +217,7 @@ void keyboardCheck() {
     if (!menuKeysKept || keyboardCheckStopped || keyboardChecks >= kKeyboardChecks) return;
     int key = 0;
     for (int vk : kCheckedKeys)
-        if (ui::keyDown(vk)) {
+        if (keys::down(vk)) {
             key = vk;
             break;
         }
@@ -266,7 +267,6 @@ void keepInputFromGame(uint32_t flags) {
     } else if (flags & kKeepMenuKeys) {
         if (menuKeysOnly && block && keyboardFilterInPlace()) {
             for (int vk : kMenuKeys) frameMask.set(vk);
-            const int menuKey = ui::hotkeyKey(ui::HotkeyMenu);
             if (menuKey >= 1 && menuKey <= 255) frameMask.set(menuKey);
             maskDirty = true;
             menuKeysKept = true;
@@ -317,6 +317,8 @@ void releaseInputToGame() {
 
 void setMenuKeysOnly(bool on) { menuKeysOnly = on; }
 
+void setMenuKey(int vk) { menuKey = vk; }
+
 int keyboardImportsHooked() { return keyboardHooked; }
 
 int xinputImportsHooked() { return xinputHooked; }
@@ -359,7 +361,7 @@ void hookLayerImports() {
     }
     if (hooked > keyboardHooked) {
         keyboardHooked = hooked;
-        const std::string key = ui::keyName(ui::hotkeyKey(ui::HotkeyMenu));
+        const std::string key = keys::name(menuKey);
         util::log("keyboard: with the menu open only its keys (arrows, numpad, Enter, Backspace, %s) are kept from the "
                   "game, WASD and the rest still reach it: %d keyboard import(s) of %s",
                   key.c_str(), hooked, exeFileName().c_str());

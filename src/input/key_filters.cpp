@@ -1,6 +1,6 @@
 // The keyboard filter stubs' code and the routine that places a filter stub in a slot. Sections: the
 // five stubs' machine code; recognising a stub; making one; placing one.
-#include "ui/key_filters.h"
+#include "input/key_filters.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // The layer analysis. Sections: the marker rows and their search; the layer's switches; the verdict;
 // the SDL3 note.
-#include "ui/layer_analysis.h"
+#include "input/layer_analysis.h"
 
 #include <atomic>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include "core/settings_store.h"
 #include "core/globals.h"
 #include "game/memory.h"
-#include "ui/hid_pads.h"
-#include "ui/pads.h"
+#include "input/hid_pads.h"
+#include "input/pads.h"
 
 namespace {
 

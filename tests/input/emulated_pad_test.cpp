@@ -7,9 +7,9 @@
 
 #include "sim.h"
 #include "support/session.h"
-#include "ui/emulated_pad.h"
-#include "ui/layer_analysis.h"
-#include "ui/pads.h"
+#include "input/emulated_pad.h"
+#include "input/layer_analysis.h"
+#include "input/pads.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ pads::GameInputQuestions gameInput() {
 // pad_emulation=2 here: this executable carries the product's reader markers, so the layer analysis
 // would count every kind as read by the layer.
 TEST(EmulatedPad, APadTheGameNeverSeesIsShownAndAnXInputPadTakesItAway) {
-    ASSERT_EQ(pads::emulationState(), pads::kWatching);
+    pads::resetEmulation();
     pads::setGameInputQuestions(gameInput());
     pads::EmulationInputs in;
     in.kind = pads::kSwitchPro;
@@ -228,7 +228,7 @@ TEST(EmulatedPad, APadTheGameNeverSeesIsShownAndAnXInputPadTakesItAway) {
 // With the menu open, twice a press of the pad the emulated pad would hide reached the game anyway:
 // the layer reads that pad itself.
 TEST(EmulatedPad, TwoPressesTheGameGotWithTheMenuOpenMarkThePadAsReadByTheLayer) {
-    ASSERT_EQ(pads::emulationState(), pads::kWatching);
+    pads::resetEmulation();
     // The layer's own switches turn off every reader this executable's markers stand for.
     const char* switches[] = {"LARP_DUALSENSE", "VICTORY_HID_PADS", "DARNER_GENERIC_PADS"};
     for (const char* name : switches) SetEnvironmentVariableA(name, "0");

@@ -4,13 +4,13 @@
 // state of each in a shared report list that readHidPads merges for the menu. It also checks every 30 s
 // whether a real XInput pad is connected.
 // Uses SetupAPI and hid.dll for discovery, overlapped ReadFile for the reports, the fault guard around
-// the reader's loop and the pads mutex (ui/pads.h) for the shared lists.
+// the reader's loop and the pads mutex (input/pads.h) for the shared lists.
 // readHidPads and activePadKind run on the UI script; everything else here on the reader thread.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
-#include "ui/pads.h"
+#include "input/pads.h"
 
 namespace pads {
 

@@ -1,4 +1,4 @@
-#include "ui/pads.h"
+#include "input/pads.h"
 
 #include <windows.h>
 #include <xinput.h>
@@ -10,11 +10,11 @@
 #include "core/log.h"
 #include "core/ririvode.h"
 #include "core/settings_store.h"
-#include "ui/emulated_pad.h"
-#include "ui/game_input.h"
-#include "ui/hid_pads.h"
-#include "ui/keep_input.h"
-#include "ui/layer_analysis.h"
+#include "input/emulated_pad.h"
+#include "input/game_input.h"
+#include "input/hid_pads.h"
+#include "input/keep_input.h"
+#include "input/layer_analysis.h"
 
 namespace {
 
@@ -181,7 +181,8 @@ void loadSettings() {
 
 const Settings& settings() { return padSettings; }
 
-void tick() {
+void tick(int menuKey) {
+    pads::setMenuKey(menuKey);
     if (!sourcesLineLogged) {
         sourcesLineLogged = true;
         util::log("pads: Xbox pads (and Steam Input / DS4Windows) through %s%s; PlayStation (DualShock 4, DualSense, "

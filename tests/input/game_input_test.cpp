@@ -11,7 +11,7 @@
 #include "core/ririvode.h"
 #include "sim.h"
 #include "support/session.h"
-#include "ui/game_input.h"
+#include "input/game_input.h"
 
 namespace {
 
