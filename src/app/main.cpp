@@ -4,10 +4,10 @@
 #include <exception>
 #include <string>
 
-#include "app/hotkey_settings.h"
 #include "app/main_menu.h"
 #include "app/remember.h"
 #include "app/settings.h"
+#include "app/wiring.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/instance.h"
@@ -80,13 +80,11 @@ void startUp() {
     claimGame();
     srand(GetTickCount());
     settings::load();
-    ui::setSettingsSaver(settings::save);
-    keybinds::setHotkeyQuestions(settings::keyIsHotkey, settings::padComboTaken, settings::save);
+    wiring::fillSlots();
     readPerfSwitch();
     keybinds::load();
     remember::load();
     models::load();
-    ui::setRememberHooks(remember::snapshotPage, remember::markChanged);
     main::buildMenu();
     remember::snapshotDefaults();
     greet();

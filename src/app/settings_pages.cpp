@@ -9,6 +9,7 @@
 #include "app/hotkey_settings.h"
 #include "app/remember.h"
 #include "app/settings.h"
+#include "core/events.h"
 #include "core/globals.h"
 #include "core/i18n.h"
 #include "core/instance.h"
@@ -325,6 +326,7 @@ void resetMenuUi() {
 void turnEverythingOff() {
     switchOffFeatures();
     util::notify("All Quorvane effects off");
+    events::postPlain(events::Kind::EffectsOff);
 }
 
 void unload() {
@@ -339,6 +341,7 @@ void unload() {
 void reloadDataFiles() {
     models::load();
     util::notify("Data files reloaded");
+    events::postPlain(events::Kind::DataReloaded);
 }
 
 void buildDiagnosticsPage(ui::Menu& page) {

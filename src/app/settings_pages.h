@@ -26,7 +26,7 @@ void resetMenuUi();
 void turnEverythingOff();
 // Switches everything off and stops the UI script's frames until the plug-in is loaded again.
 void unload();
-// Re-reads the data files of the data folder.
+// Re-reads the data files of the data folder and tells the addons.
 void reloadDataFiles();
 // The Diagnostics page's builder: every value is read when the page is built.
 void buildDiagnosticsPage(ui::Menu& page);

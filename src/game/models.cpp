@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "game/entities.h"
+#include "game/slots.h"
 
 namespace {
 
@@ -168,6 +169,8 @@ void loadList(int index, const wchar_t* file, const std::vector<std::string>& bu
         util::log("%s missing or empty: using the built-in list (%zu models)", util::toUtf8(path).c_str(),
                   list.entries.size());
     }
+    // After the fallback: an addon's few models never stand in for a missing file's whole list.
+    if (game::slots().addonCatalogLines) parseLines(list, game::slots().addonCatalogLines(index));
 }
 
 bool listDone(const List& list) { return list.next >= list.entries.size(); }

@@ -2,7 +2,8 @@
 // The two model catalogs: list 0 the vehicles, list 1 the peds (animals are peds whose category
 // begins with "Animals/"). Each is read from its file in the data folder (vehicles.txt, with the
 // captured vehicles of vehicles_captured.txt; peds.txt), falls back to its built-in lines when the
-// file gives no model, and is checked against the running game a few models a frame.
+// file gives no model, takes the running addons' lines after that (the addonCatalogLines slot of
+// game/slots.h), and is checked against the running game a few models a frame.
 //
 // Owns the catalog files, the lists and their check state.
 // Uses core/files.h to read, core/text.h and core/hash.h for the line format, core/i18n.h for titles

@@ -10,6 +10,7 @@
 #include "game/entities.h"
 #include "game/memory.h"
 #include "game/natives.h"
+#include "game/slots.h"
 
 namespace {
 
@@ -232,6 +233,9 @@ bool projectByCamera(const Vec3& point, float* x, float* y) {
     return onScreen(*x) && onScreen(*y);
 }
 
+// The aim leaves the player's bodyguards alone; without bodyguards no ped is one.
+bool isGuard(const Entity& ped) { return game::slots().isGuard && game::slots().isGuard(ped); }
+
 }  // namespace
 
 namespace game {
@@ -319,7 +323,8 @@ Vec3 rotationToDirection(const Vec3& rotation) {
 
 void trackAim(double now) {
     const Entity target = playerAimTarget();
-    if (!entityIsSet(target) || !isPed(target) || sameEntity(target, playerPed()) || engine::entityIsDead(target))
+    if (!entityIsSet(target) || !isPed(target) || sameEntity(target, playerPed()) || engine::entityIsDead(target) ||
+        isGuard(target))
         return;
     lastAimed = target;
     lastAimedAt = now;
@@ -327,7 +332,7 @@ void trackAim(double now) {
 
 Entity aimedPed(double maxAgeSeconds) {
     const Entity target = playerAimTarget();
-    if (entityIsSet(target) && isPed(target)) return target;
+    if (entityIsSet(target) && isPed(target) && !isGuard(target)) return target;
     if (entityIsSet(lastAimed) && util::nowSeconds() - lastAimedAt <= maxAgeSeconds && entityExists(lastAimed) &&
         !engine::entityIsDead(lastAimed))
         return lastAimed;

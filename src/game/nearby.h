@@ -6,7 +6,8 @@
 // Owns the rotation units (learned once per load), the projection native's verdict (settled once per
 // load), the screen's aspect ratio the own projection uses and the aim memory.
 // Uses game/natives.h and game/entities.h for the calls, carry::isReadableRange and the fault guard
-// for the game's list record, and util::nowSeconds for the age of the aim memory.
+// for the game's list record, util::nowSeconds for the age of the aim memory, and the isGuard slot
+// (game/slots.h) to tell the bodyguards.
 // Runs on the two RiriVode scripts only; learnRotationUnits and trackAim are steps of the UI script's
 // frame.
 #include <vector>
@@ -53,10 +54,11 @@ bool rotationsInDegrees();
 Vec3 rotationToDirection(const Vec3& rotation);
 
 // ---- aim ----
-// Per-frame step: remembers the ped the player aims at (a live ped other than the player) and when.
+// Per-frame step: remembers the ped the player aims at (a live ped other than the player and the
+// bodyguards) and when.
 void trackAim(double now);
-// The ped the player aims at now, else the one last aimed at when at most maxAgeSeconds ago and still
-// alive; null otherwise.
+// The ped the player aims at now (not a bodyguard), else the one last aimed at when at most
+// maxAgeSeconds ago and still alive; null otherwise.
 Entity aimedPed(double maxAgeSeconds);
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/events.h"
 #include "core/log.h"
 #include "core/ririvode.h"
 #include "game/engine.h"
@@ -23,15 +24,19 @@ constexpr size_t kMostSpawned = 512;
 std::vector<Entity> spawned;
 int quietCreations = 0;
 
-// One way to create: the script task, RiriVode's call after it, and the log line between them.
+// One way to create: the script task, RiriVode's call after it, the log line between them, and what
+// the event about the new entity calls it.
 struct Creator {
     bool (*task)(ModelKey, const Vec3&, float, Entity*, std::string*);
     int (*ririvode)(ModelKey, const Vec3*, float, Entity*);
     const char* fallbackLine;
+    events::EntityKind kind;
 };
-const Creator kPedCreator{spawn::createPedTask, spawnPed, "create ped 0x%016llX: %s; trying RiriVode's spawnPed"};
+const Creator kPedCreator{spawn::createPedTask, spawnPed, "create ped 0x%016llX: %s; trying RiriVode's spawnPed",
+                          events::EntityKind::Ped};
 const Creator kVehicleCreator{spawn::createVehicleTask, spawnVehicle,
-                              "create vehicle 0x%016llX: %s; trying RiriVode's spawnVehicle"};
+                              "create vehicle 0x%016llX: %s; trying RiriVode's spawnVehicle",
+                              events::EntityKind::Vehicle};
 
 void addSpawned(const Entity& entity) {
     if (spawned.size() >= kSweepFrom)
@@ -54,6 +59,9 @@ bool create(const Creator& creator, ModelKey model, const Vec3& position, float 
     }
     game::makeVisible(*out);
     addSpawned(*out);
+    // Only peds are made quietly: the temporary bodies of the story manager are nobody else's business.
+    if (creator.kind == events::EntityKind::Vehicle || !game::creationIsQuiet())
+        events::postEntityCreated(creator.kind, model, *out);
     return true;
 }
 

@@ -5,8 +5,8 @@
 //
 // Owns the list of what it created (swept of vanished entities from 256 entries on, never longer
 // than 512) and the quiet-creation count.
-// Uses spawn:: (game/script_tasks.h), the entity helpers, the delete natives and RiriVode's
-// spawnPed and spawnVehicle.
+// Uses spawn:: (game/script_tasks.h), the entity helpers, the delete natives, RiriVode's spawnPed
+// and spawnVehicle, and core/events.h to tell of each new entity.
 // Runs on the two RiriVode scripts only; creation waits for the game for up to 300 frames, so it runs
 // in a worker job or other code that may call scriptWait. The model must be loaded by the caller
 // (game::requestModel) and is released by the caller.
@@ -16,11 +16,12 @@
 
 namespace game {
 
-// Creates a ped of the model at the position, turned to the heading: true with *out set.
+// Creates a ped of the model at the position, turned to the heading: true with *out set, and an
+// EntityCreated event posted unless the creation is quiet.
 bool createPed(ModelKey model, const Vec3& position, float heading, Entity* out);
 // createPed for a temporary stand-in that the addons don't hear of.
 bool createPedQuietly(ModelKey model, const Vec3& position, float heading, Entity* out);
-// The same for a vehicle.
+// The same for a vehicle, whose event is posted however quiet the creation.
 bool createVehicle(ModelKey model, const Vec3& position, float heading, Entity* out);
 // Deletes the entity (never the player ped): true, with the handle cleared, when it is gone after.
 bool deleteEntity(Entity& entity);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "core/clock.h"
+#include "core/events.h"
 #include "core/files.h"
 #include "core/globals.h"
 #include "core/hash.h"
@@ -19,6 +21,7 @@
 #include "game/entities.h"
 #include "game/natives.h"
 #include "game/nearby.h"
+#include "game/slots.h"
 #include "game/spawning.h"
 
 namespace {
@@ -127,6 +130,11 @@ bool loadingScreenUp() { return readBool(call(kLoadingScreen)); }
 bool switchUnderWay() { return readBool(call(kSwitchUnderWay)); }
 uint32_t gamePlayerCharacter() { return game::readU32(call(kPlayerCharacter, 0)); }
 bool pedVisible(const Entity& ped) { return readBool(call(kIsVisible, ped)); }
+// A yes-or-no question to a module above, through its slot: while the module isn't there, no.
+bool says(const std::function<bool()>& slot) { return slot && slot(); }
+bool isGuard(const Entity& ped) { return game::slots().isGuard && game::slots().isGuard(ped); }
+// The player hid on purpose, so the visibility window after a change leaves them hidden.
+bool hiddenOnPurpose() { return says(game::slots().playerInvisible) || says(game::slots().ghostObserverOn); }
 void moveTo(const Entity& entity, const Vec3& at, float heading) {
     game::setEntityPosition(entity, at);
     engine::setEntityHeading(entity, heading);
@@ -286,7 +294,9 @@ bool restoreNeeded() {
     if (isAwayFromStoryCharacter() || storyStatus() == kStoryUndecided) return true;
     const Entity p = playerPed();
     if (entityIsSet(standInPed) && sameEntity(p, standInPed)) return true;
-    if (!entityExists(p) || loadingScreenUp() || !storyRecordAvailable() || leadOfPed(p) >= 0) return false;
+    if (!entityExists(p) || loadingScreenUp() || !storyRecordAvailable() || leadOfPed(p) >= 0 ||
+        says(slots().playerIsAnimal))
+        return false;
     const ModelKey m = entityModel(p);
     if (std::find(became.begin(), became.end(), m) != became.end()) return true;
     if (learned.empty()) return false;
@@ -490,6 +500,7 @@ const char* takeOverRefusal(const Entity& ped) {
     if (sameEntity(ped, state.hiddenStoryPed)) return "That's your own character: use Restore Original Character";
     if (engine::pedIsDeadOrDying(ped)) return "That ped is dead";
     if (!engine::pedIsHuman(ped)) return "Animals can't be taken over: become one in Spawner > Ped Spawner > Animals";
+    if (isGuard(ped)) return "That's one of your bodyguards";
     if (pedStoryCharacter(ped)) return "Story characters can't be taken over";
     if (pedInAnyVehicle(ped, 0, 0, 0)) return "That ped is in a vehicle";
     if (isOwnSpawn(ped)) return nullptr;
@@ -545,7 +556,8 @@ bool changeModel(ModelKey model) {
     if (entityExists(s) && entityModel(s) == model && !sameEntity(p, s)) return restoreOriginalCharacter(nullptr);
     if (state.away && !entityIsSet(s) && state.originalCharacter && modelIsTheirs(state.originalCharacter, model) == 1)
         return restoreOriginalCharacter(nullptr);
-    if (entityModel(p) == model) return true;
+    const ModelKey before = entityModel(p);
+    if (before == model) return true;
     if (!requestModel(model, kModelWaitMs))
         util::log("model 0x%016llX didn't report loaded; creating anyway", key(model));
     const bool b0 = state.borrowed;
@@ -581,6 +593,7 @@ bool changeModel(ModelKey model) {
     openVisibilityWindow();
     util::log("model change: now 0x%016llX (%llX:%llX), story character 0x%08X kept hidden", key(model), w0(n), w1(n),
               state.originalCharacter);
+    events::postModelChanged(before, entityModel(playerPed()));
     return true;
 }
 
@@ -591,6 +604,7 @@ bool playAsNpc(const Entity& ped) {
     if (!entityExists(p) || takeOverRefusal(ped)) return false;
     const bool b0 = state.borrowed;
     const Spot spot = spotOf(p, b0);
+    const ModelKey before = entityModel(p);
     const ModelKey model = entityModel(ped);
     util::log("play as npc: taking %llX:%llX (model 0x%016llX, population type %u)", w0(ped), w1(ped), key(model),
               readU32(call(kPopulationType, ped)));
@@ -610,6 +624,7 @@ bool playAsNpc(const Entity& ped) {
     openVisibilityWindow();
     util::log("play as npc: now %llX:%llX (model 0x%016llX), story character 0x%08X kept hidden", w0(ped), w1(ped),
               key(model), state.originalCharacter);
+    events::postModelChanged(before, entityModel(playerPed()));
     return true;
 }
 
@@ -768,7 +783,10 @@ void rebuildIfNotTheirs(uint32_t c, bool whenUnknown) {
     util::log("restore: rebuilt 0x%08X: body 0x%016llX%s", c, key(now), modelIsTheirs(c, now) == 0 ? " (still not theirs)" : "");
 }
 
-bool restoreOriginalCharacter(std::string* err) {
+namespace {
+
+// Restore Original Character's work; the operation around it tells of the model change.
+bool restoreCharacter(std::string* err) {
     Busy busy;
     loadRuntimeState();
     for (int look = 0; look < kPlayerWaitLooks && !entityExists(playerPed()); ++look) scriptWait(kPlayerWaitMs);
@@ -817,6 +835,15 @@ bool restoreOriginalCharacter(std::string* err) {
         state.away = true;
         saveRuntimeState();
     }
+    return restored;
+}
+
+}  // namespace
+
+bool restoreOriginalCharacter(std::string* err) {
+    const ModelKey before = entityModel(playerPed());
+    const bool restored = restoreCharacter(err);
+    if (restored) events::postModelChanged(before, entityModel(playerPed()));
     return restored;
 }
 
@@ -1102,6 +1129,10 @@ bool rebuildBody(Rebuild& r) {
 
 ViewHold holdView() {
     ViewHold hold;
+    if (says(slots().freecamActive)) {
+        util::log("view hold: Freecam is on: its camera stays");
+        return hold;
+    }
     if (!hasNative(CREATE_CAMERA)) {
         util::log("view hold: no CREATE_CAMERA in this build: the view follows the rebuild");
         return hold;
@@ -1218,7 +1249,7 @@ void transformTick(double t) {
             return;
         }
     }
-    if (t < visibleUntil && !pedVisible(p)) setEntityVisible(p, 1u);
+    if (t < visibleUntil && !hiddenOnPurpose() && !pedVisible(p)) setEntityVisible(p, 1u);
     const Entity kept = state.hiddenStoryPed;
     if (entityExists(kept) && t >= nextPark) {
         nextPark = t + kCheckEverySeconds;

@@ -10,7 +10,8 @@
 // status cache; the state lives in state.ini so that a hot
 // reload or a restart can still bring the player back.
 // Uses the natives layer and entity helpers, creation and deletion (game/spawning.h), the settings
-// store for state.ini, the log and notifications, translation and the worker's job queue.
+// store for state.ini, the log and notifications, translation, the worker's job queue, the slots of
+// game/slots.h (bodyguards, the freecam, Invisible, playing as an animal) and the ModelChanged event.
 // Runs on the two RiriVode scripts only: queries and transformTick on the UI script, the operations
 // that change the player's body (changeModel, playAsNpc, restoreOriginalCharacter, switchLead) in
 // worker jobs, because they wait for the game with scriptWait. Each of them raises the busy count
@@ -111,6 +112,8 @@ void saveRuntimeState();
 void forgetRuntimeState();
 
 // ---- operations (worker jobs only) ----
+// changeModel, playAsNpc and restoreOriginalCharacter post a ModelChanged event when they leave the
+// player in a body of another model.
 // The player becomes a new ped of the model.
 bool changeModel(ModelKey model);
 // The player takes over the ped.

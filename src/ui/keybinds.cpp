@@ -16,6 +16,7 @@
 #include "ui/layers.h"
 #include "ui/menu.h"
 #include "ui/navigation.h"
+#include "ui/slots.h"
 #include "ui/text_entry.h"
 
 namespace {
@@ -27,9 +28,6 @@ constexpr int kPadTarget = 1;  // a capture from the Pad Combo row
 constexpr int kEveryModifier = 1 | 2 | 4;  // Ctrl, Alt and Shift
 
 std::vector<keybinds::Binding> list;
-std::function<bool(int, std::string*)> keyIsHotkey;
-std::function<bool(int, std::string*)> padComboTaken;
-std::function<void()> saveGlobals;
 int listPageId = -1;
 int bindingPageId = -1;
 int shownIndex = -1;
@@ -338,13 +336,6 @@ void buildBindingPage(ui::Menu& page) {
 
 namespace keybinds {
 
-void setHotkeyQuestions(std::function<bool(int, std::string*)> keyQuestion,
-                        std::function<bool(int, std::string*)> padQuestion, std::function<void()> globalsSaver) {
-    keyIsHotkey = std::move(keyQuestion);
-    padComboTaken = std::move(padQuestion);
-    saveGlobals = std::move(globalsSaver);
-}
-
 std::vector<Binding>& bindings() { return list; }
 
 int buildPages() {
@@ -405,7 +396,7 @@ void save() {
     std::erase_if(file.pairs, [](const auto& pair) { return startsWith(pair.first, kKeyPrefix); });
     for (size_t i = 0; i < list.size(); ++i) file.set(kKeyPrefix + std::to_string(i + 1), lineText(list[i]));
     file.save(settings::iniPath(), QUORVANE_SETTINGS_FIRST_LINE);
-    if (saveGlobals) saveGlobals();
+    if (ui::slots().saveSettings) ui::slots().saveSettings();
 }
 
 void tick(double) {
@@ -444,7 +435,7 @@ bool keyTaken(int vk, int modifiers, int self, std::string* why) {
             *why = util::format("%s is %s", keys::bindingName(vk).c_str(), i18n::translate(owner).c_str());
         return true;
     }
-    if (keyIsHotkey && keyIsHotkey(vk, why)) return true;
+    if (ui::slots().keyIsHotkey && ui::slots().keyIsHotkey(vk, why)) return true;
     for (size_t i = 0; i < list.size(); ++i) {
         const Binding& other = list[i];
         if (static_cast<int>(i) == self || other.key != vk || other.modifiers != modifiers) continue;
@@ -461,7 +452,7 @@ bool keyTaken(int vk, int modifiers, int self, std::string* why) {
 }
 
 bool padChordTaken(int chord, int self, std::string* why) {
-    if (padComboTaken && padComboTaken(chord, why)) return true;
+    if (ui::slots().padComboTaken && ui::slots().padComboTaken(chord, why)) return true;
     for (size_t i = 0; i < list.size(); ++i) {
         const Binding& other = list[i];
         if (static_cast<int>(i) == self || other.padChord != chord) continue;

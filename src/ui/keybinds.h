@@ -2,10 +2,10 @@
 // Key bindings: up to 30 keys (with Ctrl, Alt or Shift if wanted) or two-button pad combos that run a
 // menu row with the menu closed, what settings.ini keeps of them, the Add Binding flow that picks a
 // row and captures its key, and the Key Bindings and Key Binding pages. Uses the menu model, its
-// navigation and key capture, the hotkey slots and layers, and the player's vehicle; the questions
-// about the hotkey slots come from the composition root (setHotkeyQuestions). UI script only.
+// navigation and key capture, the hotkey slots and layers, and the player's vehicle; asks whether a
+// hotkey slot has a key or pad combo, and has the global settings saved, through ui/slots.h. UI
+// script only.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,12 +32,6 @@ struct RowPlace {
 
 // How a settings.ini value read as a binding.
 enum class LineRead { Read = 0, TooFewFields = 1, NoPlace = 2 };
-
-// The composition root's answers: whether a key or a pad combo is a hotkey slot's (why gets the
-// reason), and how the global settings are saved after a binding's save. Unset, nothing is taken.
-void setHotkeyQuestions(std::function<bool(int vk, std::string* why)> keyIsHotkey,
-                        std::function<bool(int chord, std::string* why)> padComboTaken,
-                        std::function<void()> saveGlobals);
 
 // The bindings in file order.
 std::vector<Binding>& bindings();

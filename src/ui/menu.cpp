@@ -10,15 +10,13 @@
 #include "core/log.h"
 #include "ui/badges.h"
 #include "ui/navigation.h"
+#include "ui/slots.h"
 
 namespace {
 
 // A deque, so a page never moves while more are appended: references to pages stay valid and the
 // page id is simply the index. Pages are only ever appended.
 std::deque<ui::Menu> pages;
-// Remember Options' two ears, handed in by the composition root.
-std::function<void(int)> pageBuilt;
-std::function<void()> rememberedRowChanged;
 
 ui::Row* lastRow(ui::Menu& page) { return page.rows.empty() ? nullptr : &page.rows.back(); }
 
@@ -175,7 +173,7 @@ void Row::adjust(int dir) {
         const std::function<void()> onChange = action;
         onChange();
     }
-    if (tell && rememberedRowChanged) rememberedRowChanged();
+    if (tell && ui::slots().rememberedRowChanged) ui::slots().rememberedRowChanged();
 }
 
 // Only a row of the page on top is one the user is looking at; a bound key may run rows of any page.
@@ -338,14 +336,9 @@ void buildPage(int page) {
     // Run a copy: a builder may give its page another builder while it runs.
     const std::function<void(Menu&)> builder = menu->builder;
     builder(*menu);
-    if (pageBuilt) pageBuilt(page);
+    if (ui::slots().pageBuilt) ui::slots().pageBuilt(page);
 }
 
 void rebuildPage(int page) { buildPage(page); }
-
-void setRememberHooks(std::function<void(int page)> built, std::function<void()> changed) {
-    pageBuilt = std::move(built);
-    rememberedRowChanged = std::move(changed);
-}
 
 }  // namespace ui

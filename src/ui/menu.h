@@ -122,13 +122,10 @@ Menu* pageAt(int page);
 int pageCount();
 // The page's id, or its title when the id is empty; "" for an unregistered id.
 std::string pageKey(int page);
-// Empties the page and lets its builder refill it; a page without a builder, or an unregistered
-// id, is left as it is.
+// Empties the page and lets its builder refill it, then tells the pageBuilt slot (ui/slots.h); a page
+// without a builder, or an unregistered id, is left as it is.
 void buildPage(int page);
 // buildPage for callers that hold an id that may not be registered.
 void rebuildPage(int page);
-// What the menu tells Remember Options: built is called after every build of a page, changed after a
-// remembered row's value changed through Left, Right or Select. The composition root hands both in.
-void setRememberHooks(std::function<void(int page)> built, std::function<void()> changed);
 
 }  // namespace ui

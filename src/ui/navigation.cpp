@@ -24,6 +24,7 @@
 #include "ui/menu.h"
 #include "ui/menu_draw.h"
 #include "ui/overlay.h"
+#include "ui/slots.h"
 #include "ui/text_entry.h"
 #include "ui/theme.h"
 
@@ -53,8 +54,6 @@ float barPosition = 0.0f;
 bool snap = true;
 double nextWindowCheck = 0.0;
 std::function<void(int, int)> pendingBinding;
-// Writes the global settings; handed in by the composition root, which owns settings.ini's keys.
-std::function<void()> saveSettings;
 // Up and Down as the poll before this frame's left them: Windows' auto-repeat messages count as
 // presses in the key tables, and a held key must not wrap the selection round at the repeat rate.
 bool upHeldBefore = false;
@@ -178,7 +177,7 @@ void saveSeen(double now) {
     if (open && now - seenSaveTime <= kSeenSaveSeconds) return;
     seenSaveTime = now;
     ui::clearSeenChanged();
-    if (saveSettings) saveSettings();
+    if (ui::slots().saveSettings) ui::slots().saveSettings();
 }
 
 // Up, Down, Left, Right and Select on a page of n rows (n > 0); true when the step ends there.
@@ -395,8 +394,6 @@ void tick(double now, float dt) {
     // Drawn while it fades out too, so the closing animation runs to its end.
     if (openAmount > 0.001f) drawMenu();
 }
-
-void setSettingsSaver(std::function<void()> save) { saveSettings = std::move(save); }
 
 void navigate() {
     if (stack.empty()) return;

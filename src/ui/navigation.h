@@ -56,9 +56,6 @@ void setPendingRowBinding(std::function<void(int page, int row)> binding);
 bool rowBindingPending();
 // The game gets no key or pad button until the clock reaches the deadline (a later one stays).
 void keepGameInputUntil(double deadline);
-// How the menu writes the global settings once the NEW badges' seen set changed: the composition
-// root hands in its saver at start-up; without one nothing is written.
-void setSettingsSaver(std::function<void()> save);
 // Gives the game back every key and pad button the menu keeps from it; for unloading.
 void releaseGameInput();
 

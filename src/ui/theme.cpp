@@ -12,13 +12,13 @@
 #include "core/text.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
+#include "ui/slots.h"
 
 namespace {
 
 ui::Theme applied;
 std::vector<ui::ThemeFile> files;
 std::map<std::string, int> pictureCache;  // full picture path (UTF-8) -> texture, failures as -1
-std::function<std::vector<ui::ThemeAddon>()> addonSource;
 double nextWatchCheck = 0;
 std::string loggedId;       // the file and write time of the last "applied" line, so a re-apply of
 FILETIME loggedTime{};      // the same unchanged file stays quiet
@@ -317,8 +317,8 @@ int scanThemes() {
     const std::string noted = themeId(selected);
     files.clear();
     scanFolder(themesDir(), "", "", SIZE_MAX);
-    if (addonSource) {
-        for (const ThemeAddon& addon : addonSource()) {
+    if (slots().themeAddons) {
+        for (const ThemeAddon& addon : slots().themeAddons()) {
             // The addon id becomes a folder name: one that isn't a plain name would lead elsewhere.
             if (!isPlainFileName(addon.id)) continue;
             scanFolder(util::dataDir() + L"addons\\" + util::toWide(addon.id) + L"\\themes\\", addon.id + "/",
@@ -339,8 +339,6 @@ int scanThemes() {
     }
     return static_cast<int>(files.size());
 }
-
-void setThemeAddonSource(std::function<std::vector<ThemeAddon>()> source) { addonSource = std::move(source); }
 
 const std::vector<ThemeFile>& themeFiles() { return files; }
 

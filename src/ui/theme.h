@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,22 +108,15 @@ struct ThemeFile {
     std::string name;  // the list name; an addon's carries its display name + ": " in front
 };
 
-// An addon whose themes folder joins the list.
-struct ThemeAddon {
-    std::string id;
-    std::string displayName;
-};
-
 // The applied theme, applying the selection first when it changed since the last apply.
 const Theme& theme();
 // Applies the selected index (settings::Globals::accent): defaults, then the built-in accents or
 // the theme file's keys. An index past the list falls back to "Vice Violet" and selects it.
 void applyTheme();
-// Rebuilds the theme file list (the data folder's, then each running addon's), keeps the selected
-// file selected, refreshes the Theme row's options; the number of theme files.
+// Rebuilds the theme file list (the data folder's, then each running addon's as the themeAddons slot
+// of ui/slots.h names them), keeps the selected file selected, refreshes the Theme row's options; the
+// number of theme files.
 int scanThemes();
-// Where scanThemes learns the running addons; the addon host sets it once (none until then).
-void setThemeAddonSource(std::function<std::vector<ThemeAddon>()> source);
 // The theme files as last scanned, in list order.
 const std::vector<ThemeFile>& themeFiles();
 // 6 + the number of theme files.

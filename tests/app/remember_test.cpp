@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "sim.h"
 #include "support/file_scratch.h"
 #include "support/locale_files.h"
 #include "ui/menu.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -26,11 +28,13 @@ struct RememberOptions : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
         before = locale_files::readWhole(settings::iniPath());
-        ui::setRememberHooks(remember::snapshotPage, remember::markChanged);
+        // The menu tells Remember Options through the slots start-up filled.
+        wiring::fillSlots();
         remember::snapshotDefaults();
         notificationStart = sim_notificationCount();
     }
     void TearDown() override {
+        wiring::fillSlots();
         scratch::waitUntilWritten(settings::iniPath());
         if (before) scratch::put(settings::iniPath(), *before);
     }
@@ -211,11 +215,13 @@ TEST_F(RememberOptions, AChangeThroughTheMenuIsTold) {
     ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {}).addInt("Free", &level, 0, 5, 1, nullptr, "", {});
     ui::pageAt(page)->markNotRemembered();
     int told = 0;
-    ui::setRememberHooks(remember::snapshotPage, [&told] { ++told; });
+    ui::slots().rememberedRowChanged = [&told] { ++told; };
     ui::pageAt(page)->rows[0].adjust(+1);
     ui::pageAt(page)->rows[1].adjust(+1);
     EXPECT_EQ(told, 1);
-    ui::setRememberHooks(remember::snapshotPage, remember::markChanged);
+    ui::slots().rememberedRowChanged = {};
+    ui::pageAt(page)->rows[0].adjust(+1);
+    EXPECT_EQ(told, 1) << "with the slot empty nobody is told";
     level = 0;
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 // What the game-access tests share: a fixture that leaves the player on foot, aiming at nothing, and
-// checks that no native the sim doesn't know was called; the words a native got; running work as a
-// worker job; votes on the camera rotation units.
+// checks that no native the sim doesn't know was called and leaves every slot empty; the words a
+// native got; running work as a worker job; the events heard; votes on the camera rotation units.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
+#include "core/events.h"
 #include "core/jobs.h"
 #include "game/nearby.h"
+#include "game/slots.h"
 #include "sim.h"
 
 namespace game_support {
@@ -22,6 +24,9 @@ struct GameTest : ::testing::Test {
 
     void SetUp() override { miscallsBefore = sim_miscalledNativeCount(); }
     void TearDown() override {
+        // What a test filled is emptied, however it ended: no other test hears of it.
+        game::slots() = game::Slots{};
+        events::slots() = events::Slots{};
         sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
         sim_setPlayerAimTarget(Entity{});
         sim_setGroundHeight(kDefaultGround);
@@ -55,6 +60,17 @@ struct TaskPathTest : GameTest {
         setGameAsKnown();
         GameTest::TearDown();
     }
+};
+
+// Every event posted while it lives, in posting order.
+struct Heard {
+    std::vector<events::Event> events;
+    Heard() {
+        events::slots().subscriber = [this](const events::Event& event) { events.push_back(event); };
+    }
+    ~Heard() { events::slots().subscriber = {}; }
+    Heard(const Heard&) = delete;
+    Heard& operator=(const Heard&) = delete;
 };
 
 // The words pushed for the last call of the hash.

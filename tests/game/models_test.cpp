@@ -11,6 +11,7 @@
 #include "core/hash.h"
 #include "core/i18n.h"
 #include "core/text.h"
+#include "game/slots.h"
 #include "game_support.h"
 #include "sim.h"
 #include "support/locale_files.h"
@@ -184,6 +185,28 @@ TEST_F(Catalogs, FilesCapturedVehiclesAndBuiltInListsLoadInTheirOrder) {
     models::load();
     EXPECT_EQ(models::entries(models::kVehicles).size(), 2u);
     EXPECT_EQ(logsSince(from, "missing or empty"), 1);
+}
+
+// The running addons' lines come after everything else and never stand in for a built-in list.
+TEST_F(Catalogs, AddonLinesFollowTheFilesWhileTheAddonsGiveThem) {
+    write(L"vehicles.txt", "Super|emerus\n");
+    std::vector<int> asked;
+    game::slots().addonCatalogLines = [&asked](int list) {
+        asked.push_back(list);
+        return std::vector<std::string>{list == models::kVehicles ? "Pack: Sports|banshee" : "Pack: Other|a_m_y_x"};
+    };
+    models::load();
+    EXPECT_EQ(asked, (std::vector<int>{models::kVehicles, models::kPeds}));
+    const auto& vehicles = models::entries(models::kVehicles);
+    ASSERT_EQ(vehicles.size(), 2u);
+    EXPECT_EQ(vehicles[1].name, "banshee");
+    EXPECT_EQ(vehicles[1].category, "Pack: Sports");
+    EXPECT_EQ(models::entries(models::kPeds).size(), models::builtinPedCount + 1) << "the built-in peds stay";
+    // Without the addons there are no addon lines.
+    game::slots().addonCatalogLines = {};
+    models::load();
+    EXPECT_EQ(models::entries(models::kVehicles).size(), 1u);
+    EXPECT_EQ(models::entries(models::kPeds).size(), models::builtinPedCount);
 }
 
 TEST_F(Catalogs, OldPedsFileTradesItsAnimalsForTheBuiltInOnes) {

@@ -319,4 +319,24 @@ TEST_F(NearbyTest, AimedPedIsTheOneAimedAtNowElseARecentLiveOne) {
     EXPECT_EQ(game::aimedPed(2.0), Entity{});
 }
 
+TEST_F(NearbyTest, TheAimPassesOverBodyguardsWhileTheBodyguardsSaySo) {
+    const Entity guard = add(SIM_PED, 5, 0);
+    const Entity other = add(SIM_PED, 6, 0);
+    sim_setPlayerAimTarget(other);
+    game::trackAim(util::nowSeconds());
+    game::slots().isGuard = [guard](const Entity& ped) { return ped == guard; };
+    sim_setPlayerAimTarget(guard);
+    game::trackAim(util::nowSeconds());
+    EXPECT_EQ(game::aimedPed(2.0), other) << "a guard aimed at now gives way to the ped remembered";
+    sim_setPlayerAimTarget(Entity{});
+    EXPECT_EQ(game::aimedPed(2.0), other) << "and is not remembered";
+    // Without the bodyguards no ped is one.
+    game::slots().isGuard = {};
+    sim_setPlayerAimTarget(guard);
+    EXPECT_EQ(game::aimedPed(2.0), guard);
+    game::trackAim(util::nowSeconds());
+    sim_setPlayerAimTarget(Entity{});
+    EXPECT_EQ(game::aimedPed(2.0), guard);
+}
+
 }  // namespace

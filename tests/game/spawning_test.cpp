@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,10 +107,12 @@ TEST_F(SpawningTest, AnUnheldTasksRecordMakingAnotherModelIsLeftAlone) {
 TEST_F(SpawningTest, NothingIsKeptWhenBothPathsFail) {
     sim_setGameVersion(0x6B000000);
     const size_t listed = game::spawnedList().size();
+    const game_support::Heard heard;
     Entity made{1, 2};
     EXPECT_FALSE(game::createPed(0, Vec3{}, 0, &made));
     EXPECT_EQ(made, Entity{});
     EXPECT_EQ(game::spawnedList().size(), listed);
+    EXPECT_TRUE(heard.events.empty()) << "nothing made, nothing told";
 }
 
 TEST_F(SpawningTest, TheListIsSweptFrom256AndCappedAt512) {
@@ -134,6 +137,38 @@ TEST_F(SpawningTest, TheListIsSweptFrom256AndCappedAt512) {
     EXPECT_EQ(game::spawnedList().size(), 512u);
     EXPECT_FALSE(game::isOwnSpawn(made));
     for (const Entity& entity : game::spawnedList()) sim_removeEntity(entity);
+}
+
+TEST_F(SpawningTest, EveryNewEntityIsToldButAQuietPed) {
+    const game_support::Heard heard;
+    const Vec3 at{5, 6, 30, 0};
+    Entity ped, quietPed, car, quietCar;
+    runInWorker([&] {
+        game::createPed(kPedModel, at, 0, &ped);
+        game::createPedQuietly(kPedModel, at, 0, &quietPed);
+        game::createVehicle(kCarModel, at, 0, &car);
+        game::raiseQuietCreation();
+        game::createVehicle(kCarModel, at, 0, &quietCar);
+        game::lowerQuietCreation();
+    });
+    struct Told {
+        events::EntityKind kind;
+        ModelKey model;
+        Entity entity;
+    };
+    const Told told[] = {{events::EntityKind::Ped, kPedModel, ped},
+                         {events::EntityKind::Vehicle, kCarModel, car},
+                         {events::EntityKind::Vehicle, kCarModel, quietCar}};
+    ASSERT_EQ(heard.events.size(), std::size(told));
+    for (size_t i = 0; i < std::size(told); ++i) {
+        const events::Event& event = heard.events[i];
+        EXPECT_EQ(event.kind, events::Kind::EntityCreated) << i;
+        EXPECT_EQ(event.entityKind, told[i].kind) << i;
+        EXPECT_EQ(event.model, told[i].model) << i;
+        EXPECT_NE(event.entity, Entity{}) << i;
+        EXPECT_EQ(event.entity, told[i].entity) << i;
+    }
+    for (Entity made : {ped, quietPed, car, quietCar}) sim_removeEntity(made);
 }
 
 TEST_F(SpawningTest, AQuietPedIsStillOwn) {

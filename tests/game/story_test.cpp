@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
+#include "core/events.h"
 #include "core/files.h"
 #include "core/ririvode.h"
 #include "game/entities.h"
+#include "game/slots.h"
 #include "game/spawning.h"
 #include "game_support.h"
 #include "sim.h"
@@ -359,6 +363,15 @@ TEST_F(StoryTest, TakeOverRefusalsInOrder) {
     game::deleteEntity(own);
 }
 
+TEST_F(StoryTest, ABodyguardIsRefusedWhileTheBodyguardsSaySo) {
+    const Entity guard = addPed({101, 100, 30, 0});
+    sim_setPopulationType(guard, 4);
+    game::slots().isGuard = [guard](const Entity& ped) { return ped == guard; };
+    EXPECT_STREQ(game::takeOverRefusal(guard), "That's one of your bodyguards");
+    game::slots().isGuard = {};
+    EXPECT_EQ(game::takeOverRefusal(guard), nullptr);
+}
+
 TEST_F(StoryTest, TheHiddenStoryPedIsRefusedAsYourOwn) {
     ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
     EXPECT_STREQ(game::takeOverRefusal(home), "That's your own character: use Restore Original Character");
@@ -432,6 +445,62 @@ TEST_F(StoryTest, ChangeModelThenRestoreThroughTheHiddenPed) {
     EXPECT_FALSE(game::runtimeState().away);
     EXPECT_TRUE(logged("restore: you're story character 0x072B3FF4 again (the ped kept hidden)", from));
     EXPECT_NE(readState().find("away=0"), std::string::npos);
+}
+
+TEST_F(StoryTest, EachChangeOfThePlayersModelIsToldWithBothModels) {
+    const game_support::Heard heard;
+    const Entity npc = addPed({105, 100, 30, 0});
+    sim_setPopulationType(npc, 4);
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); })) << "the same model: nothing changes";
+    const ModelKey npcModel = sim_entityModel(npc);
+    ASSERT_TRUE(inWorker([&] { return game::playAsNpc(npc); }));
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    const std::pair<ModelKey, ModelKey> told[] = {{kJasonModel, kNewModel}, {kNewModel, npcModel}, {npcModel, kJasonModel}};
+    // The new body was made quietly: no EntityCreated among them.
+    ASSERT_EQ(heard.events.size(), std::size(told));
+    for (size_t i = 0; i < std::size(told); ++i) {
+        EXPECT_EQ(heard.events[i].kind, events::Kind::ModelChanged) << i;
+        EXPECT_EQ(heard.events[i].oldModel, told[i].first) << i;
+        EXPECT_EQ(heard.events[i].model, told[i].second) << i;
+    }
+    sim_removeEntity(npc);
+}
+
+// Invisible or Ghost Observer hid the player on purpose: the visibility window after a change leaves
+// them hidden; without either it shows the new body.
+TEST_F(StoryTest, TheVisibilityWindowLeavesAPlayerHiddenOnPurpose) {
+    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    const Entity body = sim_playerPed();
+    struct Case {
+        const char* what;
+        std::function<bool()> game::Slots::*hider;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"Invisible", &game::Slots::playerInvisible, false},
+        {"Ghost Observer", &game::Slots::ghostObserverOn, false},
+        {"neither", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        game::slots() = game::Slots{};
+        if (c.hider) game::slots().*c.hider = [] { return true; };
+        sim_setEntityVisible(body, 0);
+        tickFrames(1);
+        EXPECT_EQ(sim_entityVisible(body) != 0, c.shown) << c.what;
+    }
+    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+}
+
+// An animal body needs no way back to the story character while playing as an animal says so.
+TEST_F(StoryTest, AnAnimalPlayerNeedsNoRestore) {
+    const Vec3 at{100, 100, 30, 0};
+    sim_givePlayerPed(sim_addEntity(SIM_PED, kOtherModel, &at, 0));
+    writeState("away=0\nbecame_models=00D4D4D4D4D4D4D4\n");
+    game::forgetRuntimeState();
+    EXPECT_TRUE(game::restoreNeeded()) << "a model the player became";
+    game::slots().playerIsAnimal = [] { return true; };
+    EXPECT_FALSE(game::restoreNeeded());
 }
 
 TEST_F(StoryTest, ChoosingTheStoryModelWhileAwayBringsTheHiddenPedBack) {
@@ -814,6 +883,21 @@ TEST_F(RebuildTest, AFarRespawnIsHiddenMovedBackAndShown) {
     EXPECT_FALSE(sim_renderingScriptCams());
     EXPECT_FALSE(game::entityIsSet(game::standIn()));
     EXPECT_FALSE(game::creationIsQuiet());
+}
+
+TEST_F(RebuildTest, TheFreecamKeepsItsCameraThroughAViewHold) {
+    game::slots().freecamActive = [] { return true; };
+    game::ViewHold hold = game::holdView();
+    EXPECT_EQ(hold.camera, -1);
+    EXPECT_EQ(sim_scriptCameraCount(), 0);
+    EXPECT_TRUE(logged("view hold: Freecam is on: its camera stays", from));
+    // Without the freecam the view is held by a camera of its own.
+    game::slots().freecamActive = {};
+    hold = game::holdView();
+    EXPECT_GE(hold.camera, 0);
+    EXPECT_EQ(sim_scriptCameraCount(), 1);
+    game::releaseView(hold);
+    EXPECT_EQ(sim_scriptCameraCount(), 0);
 }
 
 TEST_F(RebuildTest, TheViewIsTakenAgainWhenTheGameDropsIt) {

@@ -22,6 +22,7 @@
 #include "ui/draw_support.h"
 #include "ui/menu.h"
 #include "ui/navigation.h"
+#include "ui/slots.h"
 #include "ui/theme.h"
 
 namespace {
@@ -92,10 +93,10 @@ protected:
         ui::setWindowSize(1920, 1080);
         ui::seenFromText("");
         ui::clearSeenChanged();
-        ui::setSettingsSaver([this] { savedSeen.push_back(ui::seenToText()); });
+        ui::slots().saveSettings = [this] { savedSeen.push_back(ui::seenToText()); };
     }
     void TearDown() override {
-        ui::setSettingsSaver({});
+        ui::slots().saveSettings = {};
         if (ui::menuOpen()) ui::closeMenu();
         frames(10);
         for (int id : pages_) {

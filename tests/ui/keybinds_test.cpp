@@ -15,6 +15,7 @@
 #include "support/file_scratch.h"
 #include "ui/menu.h"
 #include "ui/navigation.h"
+#include "ui/slots.h"
 #include "ui/text_entry.h"
 
 namespace {
@@ -87,18 +88,18 @@ protected:
             // The badge tests of this executable count every new page of the registry.
             ui::pageAt(keybinds::listPage())->newIn = nullptr;
         }
-        keybinds::setHotkeyQuestions(
-            [](int vk, std::string* why) {
-                if (vk != VK_F8) return false;
-                if (why) *why = "F8 is the Noclip hotkey";
-                return true;
-            },
-            [](int chord, std::string* why) {
-                if (chord != kMenuCombo) return false;
-                if (why) *why = "RB + Left is the Open / Close Menu hotkey";
-                return true;
-            },
-            [this] { ++globalSaves; });
+        ui::Slots& slots = ui::slots();
+        slots.keyIsHotkey = [](int vk, std::string* why) {
+            if (vk != VK_F8) return false;
+            if (why) *why = "F8 is the Noclip hotkey";
+            return true;
+        };
+        slots.padComboTaken = [](int chord, std::string* why) {
+            if (chord != kMenuCombo) return false;
+            if (why) *why = "RB + Left is the Open / Close Menu hotkey";
+            return true;
+        };
+        slots.saveSettings = [this] { ++globalSaves; };
         quiet();
         eRuns = shiftERuns = otherRuns = 0;
         notificationStart = sim_notificationCount();
@@ -106,7 +107,10 @@ protected:
     }
     void TearDown() override {
         quiet();
-        keybinds::setHotkeyQuestions({}, {}, {});
+        ui::Slots& slots = ui::slots();
+        slots.keyIsHotkey = {};
+        slots.padComboTaken = {};
+        slots.saveSettings = {};
     }
 
     void quiet() {
@@ -279,6 +283,23 @@ TEST_F(KeyBindings, KeyTakenNamesWhoHasTheKey) {
     EXPECT_TRUE(keybinds::padChordInUse(kRbA, &text));
     EXPECT_EQ(text, "RB + A runs Binding Target > E Row");
     EXPECT_FALSE(keybinds::padChordInUse(0, nullptr));
+}
+
+// Without the hotkey settings behind the slots, no key or combo is a hotkey's and a save writes only
+// the bindings.
+TEST_F(KeyBindings, EmptySlotsLeaveEveryHotkeyFreeAndSaveOnlyTheBindings) {
+    ui::Slots& slots = ui::slots();
+    slots.keyIsHotkey = {};
+    slots.padComboTaken = {};
+    slots.saveSettings = {};
+    EXPECT_FALSE(keybinds::keyTaken(VK_F8, kAlt, -1, nullptr));
+    EXPECT_FALSE(keybinds::padChordTaken(kMenuCombo, -1, nullptr));
+    keybinds::bindings() = {bindingOn('E', kShift, "Shift E Row")};
+    keybinds::save();
+    EXPECT_EQ(globalSaves, 0);
+    util::Settings saved;
+    saved.load(settings::iniPath());
+    EXPECT_FALSE(saved.get("keybind.1", "").empty());
 }
 
 // The Modifier list is read by index as the modifier bits, so each option must name exactly its bits.

@@ -12,6 +12,7 @@
 #include "sim.h"
 #include "theme_support.h"
 #include "ui/menu.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct Themes : ::testing::Test {
     static void clean() {
         theme_support::remove(L"themes");
         theme_support::remove(L"addons");
-        ui::setThemeAddonSource(nullptr);
+        ui::slots().themeAddons = {};
         settings::globals().accent = 5;
         ui::scanThemes();
         ui::clearThemePictures();
@@ -290,9 +291,9 @@ TEST_F(Themes, AddonThemesAreCappedAndNamedByTheirAddon) {
     }
     put(L"addons\\glow\\themes\\one.ini", "name=Shine\n");
     put(L"themes\\own.ini", "");
-    ui::setThemeAddonSource([] {
+    ui::slots().themeAddons = [] {
         return std::vector<ui::ThemeAddon>{{"neon", "Neon Pack"}, {"glow", "Glow"}, {"..\\themes", "Sneaky"}};
-    });
+    };
     EXPECT_EQ(ui::scanThemes(), 52);
     int neon = 0;
     for (const ui::ThemeFile& file : ui::themeFiles()) {
@@ -394,7 +395,7 @@ TEST_F(Themes, PicturesAreCachedByFullPathFailuresToo) {
     // The same name in an addon's folder is another picture.
     put(L"addons\\pack\\themes\\logo.png", png(10, 10));
     put(L"addons\\pack\\themes\\p.ini", "logo_image=logo.png\n");
-    ui::setThemeAddonSource([] { return std::vector<ui::ThemeAddon>{{"pack", "Pack"}}; });
+    ui::slots().themeAddons = [] { return std::vector<ui::ThemeAddon>{{"pack", "Pack"}}; };
     ui::scanThemes();
     settings::globals().accent = ui::themeIndex("pack/p.ini");
     EXPECT_GE(ui::theme().logoImage, 0);

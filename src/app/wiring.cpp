@@ -1,0 +1,26 @@
+#include "app/wiring.h"
+
+#include "app/hotkey_settings.h"
+#include "app/remember.h"
+#include "app/settings.h"
+#include "game/slots.h"
+#include "player/effects.h"
+#include "ui/slots.h"
+
+// Empty until their modules come: game's isGuard (the bodyguards), freecamActive and ghostObserverOn
+// (the freecam), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
+// events' subscriber (the addons).
+namespace wiring {
+
+void fillSlots() {
+    ui::Slots& menu = ui::slots();
+    menu.saveSettings = settings::save;
+    menu.keyIsHotkey = settings::keyIsHotkey;
+    menu.padComboTaken = settings::padComboTaken;
+    menu.pageBuilt = remember::snapshotPage;
+    menu.rememberedRowChanged = remember::markChanged;
+
+    game::slots().playerInvisible = [] { return player::effects()->invisible != 0; };
+}
+
+}  // namespace wiring

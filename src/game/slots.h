@@ -1,0 +1,35 @@
+#pragma once
+// What the game-access modules ask of the modules above them, one slot per question. The composition
+// root fills each slot at start-up with the module that answers it; a slot whose module isn't there
+// stays empty, and its caller takes the answer written beside it.
+//
+// Owns the slots. Uses nothing.
+// Read on the two RiriVode scripts; filled once at start-up on the UI script (tests fill a slot and
+// empty it after).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+
+namespace game {
+
+struct Slots {
+    // The bodyguards fill it: the ped is one of the current guards. Empty: no ped is a guard.
+    std::function<bool(const Entity& ped)> isGuard;
+    // The freecam fills it: the detached freecam runs. Empty: it doesn't, and the view hold goes ahead.
+    std::function<bool()> freecamActive;
+    // The freecam fills it: Ghost Observer is on. Empty: it is off.
+    std::function<bool()> ghostObserverOn;
+    // The player module fills it: the Invisible switch is on. Empty: it is off.
+    std::function<bool()> playerInvisible;
+    // Playing as an animal fills it: the player ped is an animal. Empty: it is a person.
+    std::function<bool()> playerIsAnimal;
+    // The addons fill it: the running addons' catalog lines of a list (0 vehicles, 1 peds). Empty: none.
+    std::function<std::vector<std::string>(int list)> addonCatalogLines;
+};
+
+// The one set of game-access slots.
+Slots& slots();
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// What the menu modules ask of the modules above them, and the orders they give them, one slot each.
+// The composition root fills each slot at start-up with the module that answers it; a slot whose
+// module isn't there stays empty, and its caller does what is written beside it.
+//
+// Owns the slots and the record one of them answers with. Uses nothing.
+// Read on the UI script; filled once at start-up (tests fill a slot and empty it after).
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// An addon whose themes folder joins the theme list.
+struct ThemeAddon {
+    std::string id;
+    std::string displayName;
+};
+
+struct Slots {
+    // The global settings fill it: writes settings.ini's global keys (after the NEW badges' seen set or
+    // a key binding changed). Empty: nothing is written.
+    std::function<void()> saveSettings;
+    // The hotkey settings fill it: a hotkey slot answers to the key (why gets the reason). Empty: none does.
+    std::function<bool(int vk, std::string* why)> keyIsHotkey;
+    // The hotkey settings fill it: a hotkey slot has the pad combo (why gets the reason). Empty: none has.
+    std::function<bool(int chord, std::string* why)> padComboTaken;
+    // Remember Options fills it: told after every build of a page. Empty: nobody is told.
+    std::function<void(int page)> pageBuilt;
+    // Remember Options fills it: told after a remembered row's value changed through Left, Right or
+    // Select. Empty: nobody is told.
+    std::function<void()> rememberedRowChanged;
+    // The addons fill it: the running addons, whose themes folders join the list. Empty: no addon's do.
+    std::function<std::vector<ThemeAddon>()> themeAddons;
+};
+
+// The one set of menu slots.
+Slots& slots();
+
+}  // namespace ui
