@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim.h"
+#include "support/keys.h"
 #include "support/session.h"
 
 namespace {
@@ -18,13 +19,11 @@ constexpr int kKeyBindingsRow = 3;
 constexpr int kResetRow = 11;       // on the Hotkeys page
 constexpr int kReloadRow = 10;
 
-void tap(DWORD vk) {
-    sim_tapKey(vk);
-    sim_runFrames(1);
-}
+// Each tap through the sim, one frame after it.
+const keys::Keyboard kKeys{nullptr, sim_runFrames, 0, 1};
 
 void down(int rows) {
-    for (int i = 0; i < rows; ++i) tap(VK_DOWN);
+    for (int i = 0; i < rows; ++i) keys::tap(kKeys, VK_DOWN);
 }
 
 HMODULE start(const std::wstring& folder) {
@@ -36,11 +35,11 @@ HMODULE start(const std::wstring& folder) {
 // From the closed menu: open it, open Settings (the Main Menu's last row: Up at the top wraps round
 // to it) and open the page of its row.
 void openFromSettings(int row) {
-    tap(kMenuKey);
-    tap(VK_UP);
-    tap(VK_RETURN);
+    keys::tap(kKeys, kMenuKey);
+    keys::tap(kKeys, VK_UP);
+    keys::tap(kKeys, VK_RETURN);
     down(row);
-    tap(VK_RETURN);
+    keys::tap(kKeys, VK_RETURN);
 }
 
 bool shown(const std::string& text) {
@@ -54,11 +53,11 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
     HMODULE plugin = start(folder);
     ASSERT_NE(plugin, nullptr);
     openFromSettings(kHotkeysRow);
-    tap(VK_RETURN);  // Open / Close Menu: capture
-    tap(VK_F6);
+    keys::tap(kKeys, VK_RETURN);  // Open / Close Menu: capture
+    keys::tap(kKeys, VK_F6);
     sim_runFrames(2);
     EXPECT_TRUE(shown("Open / Close Menu: F6"));
-    tap(VK_F6);  // the menu's key now: closes
+    keys::tap(kKeys, VK_F6);  // the menu's key now: closes
     sim_runFrames(5);
     EXPECT_EQ(sim_blockedInput(), 0u);
 
@@ -66,10 +65,10 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
     sim_runFrames(400);  // the background writer has long finished
     ASSERT_NE(start(folder), nullptr);
     EXPECT_GE(session::logCount("F6 opens the menu"), 1);
-    tap(kMenuKey);
+    keys::tap(kKeys, kMenuKey);
     sim_runFrames(2);
     EXPECT_EQ(sim_blockedInput(), 0u) << "F7 no longer opens the menu";
-    tap(VK_F6);
+    keys::tap(kKeys, VK_F6);
     EXPECT_EQ(sim_blockedInput(), kKeptAll);
 }
 
@@ -77,19 +76,19 @@ TEST(Keys, AKeyBindingMadeThroughAddBindingRunsItsRowWithTheMenuClosed) {
     const std::wstring folder = session::prepare("keys-binding");
     ASSERT_NE(start(folder), nullptr);
     openFromSettings(kKeyBindingsRow);
-    tap(VK_RETURN);  // Add Binding: back on the Settings page, picking a row
+    keys::tap(kKeys, VK_RETURN);  // Add Binding: back on the Settings page, picking a row
     EXPECT_TRUE(shown("Go to the row you want, on any page, and press Enter (Right on a link binds its page)"));
-    tap(VK_UP);      // the Settings page kept its selection on Key Bindings: up to Hotkeys
-    tap(VK_RETURN);  // a link still opens
+    keys::tap(kKeys, VK_UP);      // the Settings page kept its selection on Key Bindings: up to Hotkeys
+    keys::tap(kKeys, VK_RETURN);  // a link still opens
     down(kResetRow);
-    tap(VK_RETURN);  // Reset Hotkeys is picked: the capture starts
+    keys::tap(kKeys, VK_RETURN);  // Reset Hotkeys is picked: the capture starts
     sim_keyDown(VK_CONTROL);
     sim_tapKey('J');
     sim_keyUp(VK_CONTROL);
     sim_runFrames(3);
     EXPECT_TRUE(shown("Ctrl+J now runs Hotkeys > Reset Hotkeys"));
     EXPECT_FALSE(shown("Hotkeys reset: F7 / F8 / F9 / F11 / F5")) << "picking the row doesn't run it";
-    tap(kMenuKey);
+    keys::tap(kKeys, kMenuKey);
     sim_runFrames(5);
     ASSERT_EQ(sim_blockedInput(), 0u);
 
@@ -111,8 +110,8 @@ TEST(Keys, ARiriVodeWithoutTheKeyExportsKeepsItsReloadKey) {
     ASSERT_NE(start(folder), nullptr);
     openFromSettings(kHotkeysRow);
     down(kReloadRow);
-    tap(VK_RETURN);
-    tap(VK_F6);
+    keys::tap(kKeys, VK_RETURN);
+    keys::tap(kKeys, VK_F6);
     sim_runFrames(2);
     EXPECT_TRUE(shown(
         "This RiriVode.dll keeps Insert for Reload Plugins: install Quorvane 0.11.0's RiriVode.dll (update.bat)"));

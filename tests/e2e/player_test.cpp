@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim.h"
+#include "support/keys.h"
 #include "support/session.h"
 
 namespace {
@@ -20,12 +21,8 @@ constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
 constexpr uint64_t kSetWanted = 0x88C97E5E37D82C5FULL;
 constexpr float kGround = 30.0f;
 
-void tap(DWORD vk, int times = 1) {
-    for (int i = 0; i < times; ++i) {
-        sim_tapKey(vk);
-        sim_runFrames(2);
-    }
-}
+// Each tap through the sim, two frames after it.
+const keys::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
 
 void start(const char* name, const char* settings = nullptr) {
     const std::wstring folder = session::prepare(name);
@@ -36,15 +33,15 @@ void start(const char* name, const char* settings = nullptr) {
 
 // The Main Menu's first row is the Player page.
 void openPlayer() {
-    tap(kMenuKey);
-    tap(VK_RETURN);
+    keys::tap(kKeys, kMenuKey);
+    keys::tap(kKeys, VK_RETURN);
 }
 
 // A row of the Player page by its place: Wanted Level 2, Health & Abilities 3, Movement 4.
 void openPlayerSubPage(int row) {
     openPlayer();
-    tap(VK_DOWN, row);
-    tap(VK_RETURN);
+    keys::tap(kKeys, VK_DOWN, row);
+    keys::tap(kKeys, VK_RETURN);
 }
 
 int notified(const char* text) {
@@ -74,7 +71,7 @@ TEST(PlayerPage, GodModeComesBackAfterTheGameTakesItOffAndGoesOffOnce) {
     start("player-god-mode");
     const Entity ped = sim_playerPed();
     openPlayer();
-    tap(VK_RETURN);  // God Mode on
+    keys::tap(kKeys, VK_RETURN);  // God Mode on
     EXPECT_TRUE(invincible());
     EXPECT_EQ(pushed(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 1}));
     // The game's scripts take it off every 3 s; the half-second group puts it back.
@@ -88,7 +85,7 @@ TEST(PlayerPage, GodModeComesBackAfterTheGameTakesItOffAndGoesOffOnce) {
     EXPECT_TRUE(invincible());
 
     const uint64_t callsBefore = sim_nativeCallsOf(kSetInvincible);
-    tap(VK_RETURN);  // off
+    keys::tap(kKeys, VK_RETURN);  // off
     EXPECT_FALSE(invincible());
     EXPECT_EQ(pushed(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
     sim_runFrames(2 * kFramesPerSecond);
@@ -102,8 +99,8 @@ TEST(PlayerPage, HealFillsHealthToTheMaximum) {
     const Entity ped = sim_playerPed();
     sim_setEntityHealth(ped, 50);
     openPlayer();
-    tap(VK_DOWN);
-    tap(VK_RETURN);
+    keys::tap(kKeys, VK_DOWN);
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(sim_entityHealth(ped), 200);
     EXPECT_EQ(pushed(kSetHealth), (std::vector<uint64_t>{ped.w0, ped.w1, 200, 0, 0, 0, 0}));
     EXPECT_EQ(notified("Healed"), 1);
@@ -115,14 +112,14 @@ TEST(PlayerPage, SetWantedLevelThenLockItAgainstTheGame) {
     start("player-wanted");
     const Entity ped = sim_playerPed();
     openPlayerSubPage(2);
-    tap(VK_DOWN, 4);   // Stars
-    tap(VK_RIGHT, 3);  // 3
-    tap(VK_DOWN);      // Set Wanted Level
-    tap(VK_RETURN);
+    keys::tap(kKeys, VK_DOWN, 4);   // Stars
+    keys::tap(kKeys, VK_RIGHT, 3);  // 3
+    keys::tap(kKeys, VK_DOWN);      // Set Wanted Level
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(pushed(kSetWanted), (std::vector<uint64_t>{ped.w0, ped.w1, 3}));
     EXPECT_EQ(notified("Wanted level 3 stars"), 1);
-    tap(VK_DOWN);  // Lock Wanted Level
-    tap(VK_RETURN);
+    keys::tap(kKeys, VK_DOWN);  // Lock Wanted Level
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Wanted level locked on 3"), 1);
     sim_setWantedLevel(1);  // the game lowers it
     sim_runFrames(kFramesPerSecond + 5);
@@ -137,15 +134,15 @@ TEST(PlayerPage, NeverWantedHoldsZeroAndPutsTheCapItFoundBack) {
     sim_setWantedCap(4);
     sim_setWantedLevel(2);
     openPlayerSubPage(2);
-    tap(VK_DOWN);  // Never Wanted
-    tap(VK_RETURN);
+    keys::tap(kKeys, VK_DOWN);  // Never Wanted
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(sim_wantedCap(), 0u);
     sim_setWantedLevel(3);
     sim_runFrames(2);
     SimVitals vitals{};
     sim_pedVitals(sim_playerPed(), &vitals);
     EXPECT_EQ(vitals.neverWanted, 1);
-    tap(VK_RETURN);  // off
+    keys::tap(kKeys, VK_RETURN);  // off
     EXPECT_EQ(sim_wantedCap(), 4u);
     sim_pedVitals(sim_playerPed(), &vitals);
     EXPECT_EQ(vitals.neverWanted, 0);
@@ -161,9 +158,9 @@ TEST(PlayerPage, ASuperJumpFromStandingReachesTheChosenHeight) {
     sim_setEntityPosition(ped, &at);
     sim_setPedKinematic(ped, 1);
     openPlayerSubPage(4);
-    tap(VK_DOWN);  // Super Jump, at the default 5 m
-    tap(VK_RETURN);
-    tap(kMenuKey);  // closed: the jump is the game's key
+    keys::tap(kKeys, VK_DOWN);  // Super Jump, at the default 5 m
+    keys::tap(kKeys, VK_RETURN);
+    keys::tap(kKeys, kMenuKey);  // closed: the jump is the game's key
     sim_pedJump(ped);
     float peak = kGround;
     for (int frame = 0; frame < 4 * kFramesPerSecond; ++frame) {
@@ -187,21 +184,21 @@ TEST(PlayerPage, TurnEverythingOffSwitchesEveryPlayerEffectOff) {
     start("player-everything-off");
     const Entity ped = sim_playerPed();
     openPlayer();
-    tap(VK_RETURN);  // God Mode
-    tap(VK_DOWN, 4);
-    tap(VK_RETURN);  // Movement
-    tap(VK_DOWN, 4);
-    tap(VK_RETURN);  // Freeze Player
+    keys::tap(kKeys, VK_RETURN);  // God Mode
+    keys::tap(kKeys, VK_DOWN, 4);
+    keys::tap(kKeys, VK_RETURN);  // Movement
+    keys::tap(kKeys, VK_DOWN, 4);
+    keys::tap(kKeys, VK_RETURN);  // Freeze Player
     sim_runFrames(kFramesPerSecond);
     SimVitals vitals{};
     sim_pedVitals(ped, &vitals);
     ASSERT_TRUE(invincible());
     ASSERT_EQ(vitals.frozen, 1);
-    tap(VK_BACK, 2);
-    tap(VK_UP);  // Settings, the Main Menu's last row
-    tap(VK_RETURN);
-    tap(VK_UP, 3);  // Turn Everything Off
-    tap(VK_RETURN);
+    keys::tap(kKeys, VK_BACK, 2);
+    keys::tap(kKeys, VK_UP);  // Settings, the Main Menu's last row
+    keys::tap(kKeys, VK_RETURN);
+    keys::tap(kKeys, VK_UP, 3);  // Turn Everything Off
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("All Quorvane effects off"), 1);
     sim_pedVitals(ped, &vitals);
     EXPECT_FALSE(invincible());
