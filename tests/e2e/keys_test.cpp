@@ -14,17 +14,9 @@ namespace {
 
 constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, this executable's layer
 constexpr uint32_t kKeptAll = 3;
-constexpr int kHotkeysRow = 2;      // on the Settings page, after Appearance and Language
-constexpr int kKeyBindingsRow = 3;
-constexpr int kResetRow = 11;       // on the Hotkeys page
-constexpr int kReloadRow = 10;
 
 // Each tap through the sim, one frame after it.
 const keys::Keyboard kKeys{nullptr, sim_runFrames, 0, 1};
-
-void down(int rows) {
-    for (int i = 0; i < rows; ++i) keys::tap(kKeys, VK_DOWN);
-}
 
 HMODULE start(const std::wstring& folder) {
     HMODULE plugin = session::loadPlugin(folder);
@@ -32,13 +24,12 @@ HMODULE start(const std::wstring& folder) {
     return plugin;
 }
 
-// From the closed menu: open it, open Settings (the Main Menu's last row: Up at the top wraps round
-// to it) and open the page of its row.
-void openFromSettings(int row) {
+// From the closed menu: open it, open Settings and open the page of the row of that label.
+void openFromSettings(const char* label) {
     keys::tap(kKeys, kMenuKey);
-    keys::tap(kKeys, VK_UP);
+    session::goToRow(kKeys, "Settings");
     keys::tap(kKeys, VK_RETURN);
-    down(row);
+    session::goToRow(kKeys, label);
     keys::tap(kKeys, VK_RETURN);
 }
 
@@ -52,8 +43,9 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
     const std::wstring folder = session::prepare("keys-hotkey");
     HMODULE plugin = start(folder);
     ASSERT_NE(plugin, nullptr);
-    openFromSettings(kHotkeysRow);
-    keys::tap(kKeys, VK_RETURN);  // Open / Close Menu: capture
+    openFromSettings("Hotkeys");
+    session::goToRow(kKeys, "Open / Close Menu");
+    keys::tap(kKeys, VK_RETURN);  // capture
     keys::tap(kKeys, VK_F6);
     sim_runFrames(2);
     EXPECT_TRUE(shown("Open / Close Menu: F6"));
@@ -75,13 +67,16 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
 TEST(Keys, AKeyBindingMadeThroughAddBindingRunsItsRowWithTheMenuClosed) {
     const std::wstring folder = session::prepare("keys-binding");
     ASSERT_NE(start(folder), nullptr);
-    openFromSettings(kKeyBindingsRow);
-    keys::tap(kKeys, VK_RETURN);  // Add Binding: back on the Settings page, picking a row
+    openFromSettings("Key Bindings");
+    session::goToRow(kKeys, "Add Binding");
+    keys::tap(kKeys, VK_RETURN);  // back on the Settings page, picking a row
     EXPECT_TRUE(shown("Go to the row you want, on any page, and press Enter (Right on a link binds its page)"));
-    keys::tap(kKeys, VK_UP);      // the Settings page kept its selection on Key Bindings: up to Hotkeys
+    EXPECT_TRUE(session::rowSelected("Key Bindings")) << "the Settings page kept its selection";
+    keys::tap(kKeys, VK_UP);
+    EXPECT_TRUE(session::rowSelected("Hotkeys"));
     keys::tap(kKeys, VK_RETURN);  // a link still opens
-    down(kResetRow);
-    keys::tap(kKeys, VK_RETURN);  // Reset Hotkeys is picked: the capture starts
+    session::goToRow(kKeys, "Reset Hotkeys");
+    keys::tap(kKeys, VK_RETURN);  // picked: the capture starts
     sim_keyDown(VK_CONTROL);
     sim_tapKey('J');
     sim_keyUp(VK_CONTROL);
@@ -108,8 +103,8 @@ TEST(Keys, ARiriVodeWithoutTheKeyExportsKeepsItsReloadKey) {
     const std::wstring folder = session::prepare("keys-old-hook");
     sim_setExportAvailable("setHookKey", 0);
     ASSERT_NE(start(folder), nullptr);
-    openFromSettings(kHotkeysRow);
-    down(kReloadRow);
+    openFromSettings("Hotkeys");
+    session::goToRow(kKeys, "Reload Plugins");
     keys::tap(kKeys, VK_RETURN);
     keys::tap(kKeys, VK_F6);
     sim_runFrames(2);

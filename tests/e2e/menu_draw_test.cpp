@@ -227,7 +227,7 @@ TEST(MenuDraw, FadesInAndSlidesThenFadesOut) {
 TEST(MenuDraw, APageDeeperShowsItsTitleAndPath) {
     startGame("menu-draw-spawner", kVioletSettings, true);
     openMenu();
-    for (int i = 0; i < 20 && textIn(frameDraws(), kTextSelected, 0.2f) != "Spawner"; ++i) keys::tap(kKeys, VK_DOWN);
+    session::goToRow(kKeys, "Spawner");
     ASSERT_EQ(textIn(frameDraws(), kTextSelected, 0.2f), "Spawner");
     keys::tap(kKeys, VK_RETURN);
     sim_runFrames(2);

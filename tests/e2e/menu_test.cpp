@@ -127,12 +127,10 @@ TEST(Menu, ThePadComboOpensTheMenuOnlyWhileAWindowOfTheGameIsInFront) {
     DestroyWindow(dialog);
 }
 
-// The main page's one row so far links the Spawner hub.
 TEST(Menu, SelectOpensTheSpawnerBackComesBackAndTheMenuReopensWhereItWas) {
     ASSERT_NE(start("menu-pages"), nullptr);
     keys::tap(kKeys, kMenuKey);
-    keys::tap(kKeys, VK_DOWN);  // one row: Down and Up come round to it
-    keys::tap(kKeys, VK_UP);
+    ASSERT_TRUE(session::goToRow(kKeys, "Spawner"));
     keys::tap(kKeys, VK_RETURN);
     keys::tap(kKeys, VK_BACK);  // back on the main page: still open
     sim_runFrames(3);
@@ -142,6 +140,7 @@ TEST(Menu, SelectOpensTheSpawnerBackComesBackAndTheMenuReopensWhereItWas) {
     EXPECT_EQ(sim_blockedInput(), 0u);
 
     keys::tap(kKeys, kMenuKey);
+    EXPECT_TRUE(session::rowSelected("Spawner")) << "the main page kept its selection";
     keys::tap(kKeys, VK_RETURN);
     keys::tap(kKeys, kMenuKey);  // closed on the Spawner page
     sim_runFrames(2);

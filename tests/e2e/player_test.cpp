@@ -31,16 +31,16 @@ void start(const char* name, const char* settings = nullptr) {
     sim_runFrames(3);
 }
 
-// The Main Menu's first row is the Player page.
 void openPlayer() {
     keys::tap(kKeys, kMenuKey);
+    session::goToRow(kKeys, "Player");
     keys::tap(kKeys, VK_RETURN);
 }
 
-// A row of the Player page by its place: Wanted Level 2, Health & Abilities 3, Movement 4.
-void openPlayerSubPage(int row) {
+// A page the Player page links to, by its row's label.
+void openPlayerSubPage(const char* label) {
     openPlayer();
-    keys::tap(kKeys, VK_DOWN, row);
+    session::goToRow(kKeys, label);
     keys::tap(kKeys, VK_RETURN);
 }
 
@@ -71,7 +71,8 @@ TEST(PlayerPage, GodModeComesBackAfterTheGameTakesItOffAndGoesOffOnce) {
     start("player-god-mode");
     const Entity ped = sim_playerPed();
     openPlayer();
-    keys::tap(kKeys, VK_RETURN);  // God Mode on
+    session::goToRow(kKeys, "God Mode");
+    keys::tap(kKeys, VK_RETURN);  // on
     EXPECT_TRUE(invincible());
     EXPECT_EQ(pushed(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 1}));
     // The game's scripts take it off every 3 s; the half-second group puts it back.
@@ -99,7 +100,7 @@ TEST(PlayerPage, HealFillsHealthToTheMaximum) {
     const Entity ped = sim_playerPed();
     sim_setEntityHealth(ped, 50);
     openPlayer();
-    keys::tap(kKeys, VK_DOWN);
+    session::goToRow(kKeys, "Heal & Restore Vitals");
     keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(sim_entityHealth(ped), 200);
     EXPECT_EQ(pushed(kSetHealth), (std::vector<uint64_t>{ped.w0, ped.w1, 200, 0, 0, 0, 0}));
@@ -111,14 +112,14 @@ TEST(PlayerPage, HealFillsHealthToTheMaximum) {
 TEST(PlayerPage, SetWantedLevelThenLockItAgainstTheGame) {
     start("player-wanted");
     const Entity ped = sim_playerPed();
-    openPlayerSubPage(2);
-    keys::tap(kKeys, VK_DOWN, 4);   // Stars
+    openPlayerSubPage("Wanted Level");
+    session::goToRow(kKeys, "Stars");
     keys::tap(kKeys, VK_RIGHT, 3);  // 3
-    keys::tap(kKeys, VK_DOWN);      // Set Wanted Level
+    session::goToRow(kKeys, "Set Wanted Level");
     keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(pushed(kSetWanted), (std::vector<uint64_t>{ped.w0, ped.w1, 3}));
     EXPECT_EQ(notified("Wanted level 3 stars"), 1);
-    keys::tap(kKeys, VK_DOWN);  // Lock Wanted Level
+    session::goToRow(kKeys, "Lock Wanted Level");
     keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Wanted level locked on 3"), 1);
     sim_setWantedLevel(1);  // the game lowers it
@@ -133,8 +134,8 @@ TEST(PlayerPage, NeverWantedHoldsZeroAndPutsTheCapItFoundBack) {
     start("player-never-wanted");
     sim_setWantedCap(4);
     sim_setWantedLevel(2);
-    openPlayerSubPage(2);
-    keys::tap(kKeys, VK_DOWN);  // Never Wanted
+    openPlayerSubPage("Wanted Level");
+    session::goToRow(kKeys, "Never Wanted");
     keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(sim_wantedCap(), 0u);
     sim_setWantedLevel(3);
@@ -157,9 +158,9 @@ TEST(PlayerPage, ASuperJumpFromStandingReachesTheChosenHeight) {
     const Vec3 at{0, 0, kGround, 0};
     sim_setEntityPosition(ped, &at);
     sim_setPedKinematic(ped, 1);
-    openPlayerSubPage(4);
-    keys::tap(kKeys, VK_DOWN);  // Super Jump, at the default 5 m
-    keys::tap(kKeys, VK_RETURN);
+    openPlayerSubPage("Movement");
+    session::goToRow(kKeys, "Super Jump");
+    keys::tap(kKeys, VK_RETURN);  // at the default 5 m
     keys::tap(kKeys, kMenuKey);  // closed: the jump is the game's key
     sim_pedJump(ped);
     float peak = kGround;
@@ -184,20 +185,21 @@ TEST(PlayerPage, TurnEverythingOffSwitchesEveryPlayerEffectOff) {
     start("player-everything-off");
     const Entity ped = sim_playerPed();
     openPlayer();
-    keys::tap(kKeys, VK_RETURN);  // God Mode
-    keys::tap(kKeys, VK_DOWN, 4);
-    keys::tap(kKeys, VK_RETURN);  // Movement
-    keys::tap(kKeys, VK_DOWN, 4);
-    keys::tap(kKeys, VK_RETURN);  // Freeze Player
+    session::goToRow(kKeys, "God Mode");
+    keys::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Movement");
+    keys::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Freeze Player");
+    keys::tap(kKeys, VK_RETURN);
     sim_runFrames(kFramesPerSecond);
     SimVitals vitals{};
     sim_pedVitals(ped, &vitals);
     ASSERT_TRUE(invincible());
     ASSERT_EQ(vitals.frozen, 1);
     keys::tap(kKeys, VK_BACK, 2);
-    keys::tap(kKeys, VK_UP);  // Settings, the Main Menu's last row
+    session::goToRow(kKeys, "Settings");
     keys::tap(kKeys, VK_RETURN);
-    keys::tap(kKeys, VK_UP, 3);  // Turn Everything Off
+    session::goToRow(kKeys, "Turn Everything Off");
     keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("All Quorvane effects off"), 1);
     sim_pedVitals(ped, &vitals);

@@ -24,18 +24,17 @@ void start(const char* name) {
     sim_runFrames(3);
 }
 
-// The Main Menu lists Settings last: a fresh press of Up at the top wraps round to it.
 void openSettings() {
     keys::tap(kKeys, kMenuKey);
-    keys::tap(kKeys, VK_UP);
+    session::goToRow(kKeys, "Settings");
     keys::tap(kKeys, VK_RETURN);
 }
 
-// Advanced (just above About at the bottom), then its third row, Diagnostics.
+// Settings > Advanced > Diagnostics.
 void openDiagnostics() {
-    keys::tap(kKeys, VK_UP, 2);
+    session::goToRow(kKeys, "Advanced");
     keys::tap(kKeys, VK_RETURN);
-    keys::tap(kKeys, VK_DOWN, 2);
+    session::goToRow(kKeys, "Diagnostics");
     keys::tap(kKeys, VK_RETURN);
 }
 
@@ -70,7 +69,8 @@ TEST(SettingsTree, TheSettingsPageOpensFromTheMainMenuWithItsRows) {
     for (const char* label : {"Appearance", "Language", "Remember Options", "Forget Remembered Options", "NEW Tags",
                               "Mark All as Seen", "Experimental Options"})
         EXPECT_TRUE(drawn(label)) << label;
-    keys::tap(kKeys, VK_RETURN);  // Appearance
+    session::goToRow(kKeys, "Appearance");
+    keys::tap(kKeys, VK_RETURN);
     for (const char* label : {"Position X", "Position Y", "Menu Width", "Accent Color", "Reload Themes"})
         EXPECT_TRUE(drawn(label)) << label;
     EXPECT_EQ(sim_unknownNativeCount(), 0);
@@ -88,14 +88,13 @@ TEST(SettingsTree, DiagnosticsReadsMissingForANativeTheBuildLacksWithoutCallingI
     EXPECT_TRUE(drawn("v0.11.1-alpha"));
     EXPECT_TRUE(drawn("Xbox Series 1.0.2.1 (OK)"));
     EXPECT_TRUE(drawn("1.17.0"));  // the sim's hook version, 0x011100
-    // CLEAR_AREA is last; GET_CLOSEST_PED is fourteen rows above it, GET_PED_NEARBY_PEDS right above that.
-    keys::tap(kKeys, VK_UP);
+    ASSERT_TRUE(session::goToRow(kKeys, "World: CLEAR_AREA"));
     EXPECT_TRUE(drawn("World: CLEAR_AREA"));
-    keys::tap(kKeys, VK_UP, 14);
+    ASSERT_TRUE(session::goToRow(kKeys, "NPC: GET_CLOSEST_PED"));
     EXPECT_TRUE(drawn("NPC: GET_CLOSEST_PED"));
     EXPECT_TRUE(drawn("NOT found in this game build: the feature can't work."));
     EXPECT_TRUE(drawn("N/A")) << "a missing native's row is marked not available";
-    keys::tap(kKeys, VK_UP);
+    ASSERT_TRUE(session::goToRow(kKeys, "NPC: GET_PED_NEARBY_PEDS"));
     EXPECT_TRUE(drawn("NPC: GET_PED_NEARBY_PEDS"));
     EXPECT_TRUE(drawn("Bound in this game build."));
     EXPECT_TRUE(drawn("bound"));
@@ -121,11 +120,11 @@ TEST(SettingsTree, DiagnosticsCountsTheCatalogsAndReloadDataFilesReadsThemAgain)
 
     session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", "Super|emerus\nSports|banshee\n");
     keys::tap(kKeys, VK_BACK);
-    keys::tap(kKeys, VK_DOWN);  // Reload Data Files, right below Diagnostics
+    session::goToRow(kKeys, "Reload Data Files");
     keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Data files reloaded"), 1);
     EXPECT_EQ(session::logCount("\\mods\\Quorvane\\vehicles.txt: 2 models in 2 categories"), 1);
-    keys::tap(kKeys, VK_DOWN, 4);  // Diagnostics, the third row, after wrapping past Unload Quorvane
+    session::goToRow(kKeys, "Diagnostics");
     keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(valueBeside("Vehicle Models"), "0 / 2 / 2");
     EXPECT_EQ(valueBeside("Ped Models"), peds);
@@ -135,7 +134,7 @@ TEST(SettingsTree, DiagnosticsCountsTheCatalogsAndReloadDataFilesReadsThemAgain)
 TEST(SettingsTree, TurnEverythingOffTwiceIsHarmless) {
     start("settings-everything-off");
     openSettings();
-    keys::tap(kKeys, VK_UP, 3);  // Turn Everything Off, above Advanced and About
+    session::goToRow(kKeys, "Turn Everything Off");
     keys::tap(kKeys, VK_RETURN);
     keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("All Quorvane effects off"), 2);
@@ -145,9 +144,9 @@ TEST(SettingsTree, TurnEverythingOffTwiceIsHarmless) {
 TEST(SettingsTree, AfterUnloadNothingDrawsNoKeyIsKeptAndTheMenuKeyIsIgnored) {
     start("settings-unload");
     openSettings();
-    keys::tap(kKeys, VK_UP, 2);
-    keys::tap(kKeys, VK_RETURN);  // Advanced
-    keys::tap(kKeys, VK_UP);      // Unload Quorvane, the last row
+    session::goToRow(kKeys, "Advanced");
+    keys::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Unload Quorvane");
     keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Quorvane unloaded"), 1);
     EXPECT_EQ(notified("All Quorvane effects off"), 0);
