@@ -127,6 +127,24 @@ struct GlobalSettings : locale_files::Fixture {
         scratch::put(path, text);
     }
 
+    // Every global key but the seen set away from its default.
+    void changeEveryGlobal() {
+        settings::Globals& g = settings::globals();
+        g.menuX = 0.5f;
+        g.menuY = 0.125f;
+        g.menuWidth = 0.3f;
+        g.accent = 3;
+        g.showLogo = false;
+        g.snow = true;
+        g.showHints = false;
+        g.pricedownHeadings = false;
+        g.language = "fr-FR";
+        g.textNudge = -0.25f;
+        g.experimental = false;
+        g.newTags = false;
+        *updates::enabledFlag() = false;
+    }
+
     int logs(const char* text) const { return logsSince(logStart, text); }
     int notifications() const { return sim_notificationCount() - notificationStart; }
 };
@@ -182,27 +200,14 @@ TEST_F(GlobalSettings, NoFileKeepsEveryDefaultAndTheFirstSaveWritesEveryKey) {
 // Every global key changed: the same keys in the same places, each value in its written form.
 TEST_F(GlobalSettings, AChangedRecordIsWrittenInTheSameLayoutAndReadsBackTheSame) {
     loadWithoutFile();
-    settings::Globals& g = settings::globals();
-    g.menuX = 0.5f;
-    g.menuY = 0.125f;
-    g.menuWidth = 0.3f;
-    g.accent = 3;
-    g.showLogo = false;
-    g.snow = true;
-    g.showHints = false;
-    g.pricedownHeadings = false;
-    g.language = "fr-FR";
-    g.textNudge = -0.25f;
-    g.experimental = false;
-    g.newTags = false;
-    *updates::enabledFlag() = false;
+    changeEveryGlobal();
     ui::seenFromText("0.11.0:0000abcd");
     const std::string written = saved();
-    EXPECT_EQ(written, std::string(kHeader) +
-                           "menu_x=0.5000\nmenu_y=0.1250\nmenu_width=0.3000\naccent=3\ntheme_file=\nholiday_2026=1\n"
-                           "show_logo=0\nsnow2=1\nshow_hints=0\npricedown_headings=0\nlanguage=fr-FR\n"
-                           "text_nudge=-0.2500\nexperimental=0\nnew_tags=0\nupdate_check=0\nnew_seen=0.11.0:0000abcd\n" +
-                           kDefaultHotkeys);
+    const char* changedGlobals =
+        "menu_x=0.5000\nmenu_y=0.1250\nmenu_width=0.3000\naccent=3\ntheme_file=\nholiday_2026=1\nshow_logo=0\n"
+        "snow2=1\nshow_hints=0\npricedown_headings=0\nlanguage=fr-FR\ntext_nudge=-0.2500\nexperimental=0\n"
+        "new_tags=0\nupdate_check=0\nnew_seen=0.11.0:0000abcd\n";
+    EXPECT_EQ(written, std::string(kHeader) + changedGlobals + kDefaultHotkeys);
 
     // Read back into a fresh record, the file is written again to the byte.
     settings::globals() = settings::Globals{};
@@ -468,19 +473,7 @@ TEST_F(GlobalSettings, PadCombosAreWrittenInSettingsForm) {
 
 TEST_F(GlobalSettings, EveryValueSurvivesASaveAndALoad) {
     settings::Globals& g = settings::globals();
-    g.menuX = 0.5f;
-    g.menuY = 0.125f;
-    g.menuWidth = 0.3f;
-    g.accent = 3;
-    g.showLogo = false;
-    g.snow = true;
-    g.textNudge = -0.25f;
-    g.experimental = false;
-    g.showHints = false;
-    g.pricedownHeadings = false;
-    g.language = "fr-FR";
-    g.newTags = false;
-    *updates::enabledFlag() = false;
+    changeEveryGlobal();
     ui::seenFromText("0.11.0:0000abcd,00000001");
     const int keys[10] = {119, -1, 36, 0, 90, 35, -1, 0, 186, 187};
     const int pads[11] = {0x1100, 0, 0x0C00, 0x0204, 0, 0x4010, 0, 0, 0x0003, 0, 0x00C0};

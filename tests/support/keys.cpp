@@ -4,6 +4,9 @@
 
 namespace {
 
+// The modifier bits tapWith takes, as key bindings count them.
+constexpr int kCtrl = 1, kAlt = 2, kShift = 4;
+
 void runFrames(const keys::Keyboard& keyboard, int n) {
     if (keyboard.runFrames && n > 0) keyboard.runFrames(n);
 }
@@ -19,9 +22,9 @@ void press(KeyboardHandler handler, DWORD vk, bool repeat, bool withAlt) {
 void release(KeyboardHandler handler, DWORD vk) { handler(vk, 1, 0, FALSE, FALSE, TRUE, TRUE); }
 
 void tapWith(KeyboardHandler handler, int modifiers, DWORD vk) {
-    if (modifiers & 1) press(handler, VK_CONTROL);
-    if (modifiers & 4) press(handler, VK_SHIFT);
-    press(handler, vk, false, (modifiers & 2) != 0);
+    if (modifiers & kCtrl) press(handler, VK_CONTROL);
+    if (modifiers & kShift) press(handler, VK_SHIFT);
+    press(handler, vk, false, (modifiers & kAlt) != 0);
     release(handler, vk);
     release(handler, VK_CONTROL);
     release(handler, VK_SHIFT);
