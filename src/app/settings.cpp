@@ -20,7 +20,6 @@ namespace {
 settings::Globals& record = settings::globals();
 
 constexpr int kKeyedSlots = 10;  // slot 10's key is RiriVode's own, kept in RiriVode.ini
-constexpr int kHolidayTheme = 5;
 
 // People edit settings.ini by hand; this tells them what the hotkey, combo and binding keys accept.
 constexpr const char* kHeader =
@@ -51,11 +50,90 @@ std::string readSetting(const util::Settings& file, const std::string& key) {
     return util::toLower(util::trim(file.get(key, "")));
 }
 
-float clampedFloat(const util::Settings& file, const char* key, float current, float low, float high) {
-    return std::clamp(file.getFloat(key, current), low, high);
+// How a global key is read from settings.ini and written back.
+enum class Kind {
+    Number,        // a number of the record, kept to its range
+    Switch,        // a switch of the record: any number but 0 is on, written 0 or 1
+    Accent,        // the theme by its place, kept to the built-in themes and the theme files
+    ThemeFile,     // the theme file the accent shows; one that is there wins over the place
+    Holiday,       // 1 once this version wrote the file; a file without it starts on the holiday theme
+    Language,      // the translations' code, read before any other key
+    ReleaseCheck,  // the release check's own switch (core/updates.h), written 0 or 1
+    Seen,          // the NEW badges' seen set (ui/badges.h)
+};
+
+// One global key of settings.ini, read and written from the same row. A key the file lacks keeps
+// the record's value, which until the load is its default in core/globals.h.
+struct GlobalKey {
+    const char* key;
+    Kind kind;
+    float settings::Globals::*number = nullptr;  // Number
+    settings::NumberRange range{};               // Number
+    bool settings::Globals::*flag = nullptr;     // Switch
+};
+
+// In the order a fresh file lists them; a file that has them keeps its own order.
+constexpr GlobalKey kGlobalKeys[] = {
+    {"menu_x", Kind::Number, &settings::Globals::menuX, {0.0f, 0.75f}},
+    {"menu_y", Kind::Number, &settings::Globals::menuY, {0.0f, 0.4f}},
+    {"menu_width", Kind::Number, &settings::Globals::menuWidth, {0.2f, 0.34f}},
+    {"accent", Kind::Accent},
+    {"theme_file", Kind::ThemeFile},
+    {"holiday_2026", Kind::Holiday},
+    {"show_logo", Kind::Switch, nullptr, {}, &settings::Globals::showLogo},
+    {"snow2", Kind::Switch, nullptr, {}, &settings::Globals::snow},
+    {"show_hints", Kind::Switch, nullptr, {}, &settings::Globals::showHints},
+    {"pricedown_headings", Kind::Switch, nullptr, {}, &settings::Globals::pricedownHeadings},
+    {"language", Kind::Language},
+    {"text_nudge", Kind::Number, &settings::Globals::textNudge, {-0.3f, 0.3f}},
+    {"experimental", Kind::Switch, nullptr, {}, &settings::Globals::experimental},
+    {"new_tags", Kind::Switch, nullptr, {}, &settings::Globals::newTags},
+    {"update_check", Kind::ReleaseCheck},
+    {"new_seen", Kind::Seen},
+};
+
+void readKey(const util::Settings& file, const GlobalKey& row) {
+    switch (row.kind) {
+        case Kind::Number:
+            record.*row.number = std::clamp(file.getFloat(row.key, record.*row.number), row.range.low, row.range.high);
+            break;
+        case Kind::Switch: record.*row.flag = file.getInt(row.key, record.*row.flag ? 1 : 0) != 0; break;
+        case Kind::Accent:
+            // The theme files count towards the accent's range, so they are scanned first.
+            ui::scanThemes();
+            record.accent = std::clamp(file.getInt(row.key, record.accent), 0, ui::themeCount() - 1);
+            break;
+        case Kind::ThemeFile: {
+            const int fileTheme = ui::themeIndex(file.get(row.key, ""));
+            if (fileTheme >= 0) record.accent = fileTheme;
+            break;
+        }
+        case Kind::Holiday:
+            if (file.getInt(row.key, 0) == 0) record.accent = ui::kChristmasTheme;
+            break;
+        case Kind::Language:
+            i18n::load(file.get(row.key, settings::Globals{}.language));
+            record.language = i18n::languageCode();
+            break;
+        case Kind::ReleaseCheck: *updates::enabledFlag() = file.getInt(row.key, 1) != 0; break;
+        case Kind::Seen: ui::seenFromText(file.get(row.key, "")); break;
+    }
 }
 
-bool flag(const util::Settings& file, const char* key, bool current) { return file.getInt(key, current ? 1 : 0) != 0; }
+void writeKey(util::Settings& file, const GlobalKey& row) {
+    switch (row.kind) {
+        case Kind::Number: file.setFloat(row.key, record.*row.number); break;
+        case Kind::Switch: file.setInt(row.key, record.*row.flag ? 1 : 0); break;
+        case Kind::Accent: file.setInt(row.key, record.accent); break;
+        case Kind::ThemeFile: file.set(row.key, ui::themeId(record.accent)); break;
+        case Kind::Holiday: file.setInt(row.key, 1); break;
+        case Kind::Language:
+            file.set(row.key, record.language.empty() ? settings::Globals{}.language : record.language);
+            break;
+        case Kind::ReleaseCheck: file.setInt(row.key, *updates::enabledFlag() ? 1 : 0); break;
+        case Kind::Seen: file.set(row.key, ui::seenToText()); break;
+    }
+}
 
 void loadKeys(const util::Settings& file) {
     for (int slot = 0; slot < kKeyedSlots; ++slot) {
@@ -142,6 +220,12 @@ std::string padText(int slot, int stored) {
 
 namespace settings {
 
+NumberRange numberRange(float Globals::*field) {
+    for (const GlobalKey& row : kGlobalKeys)
+        if (row.kind == Kind::Number && row.number == field) return row.range;
+    return {};
+}
+
 std::string padSettingKey(int slot) {
     std::string key = ui::hotkeySettingKey(slot);
     if (key.size() >= 4 && key.compare(key.size() - 4, 4, "_key") == 0) key.replace(key.size() - 4, 4, "_pad");
@@ -152,32 +236,11 @@ void load() {
     util::Settings file;
     file.load(iniPath());
 
-    // First, so every message below is already in the player's language.
-    i18n::load(file.get("language", "en-US"));
-    record.language = i18n::languageCode();
-
-    record.menuX = clampedFloat(file, "menu_x", record.menuX, 0.0f, 0.75f);
-    record.menuY = clampedFloat(file, "menu_y", record.menuY, 0.0f, 0.4f);
-    record.menuWidth = clampedFloat(file, "menu_width", record.menuWidth, 0.2f, 0.34f);
-
-    // The theme files count towards the accent's range, so they are scanned first.
-    ui::scanThemes();
-    record.accent = std::clamp(file.getInt("accent", record.accent), 0, ui::themeCount() - 1);
-    const int fileTheme = ui::themeIndex(file.get("theme_file", ""));
-    if (fileTheme >= 0) record.accent = fileTheme;
-    // A file this version never wrote starts on the holiday theme; the first save marks it written.
-    if (file.getInt("holiday_2026", 0) == 0) record.accent = kHolidayTheme;
-
-    record.showLogo = flag(file, "show_logo", record.showLogo);
-    record.snow = flag(file, "snow2", record.snow);
-    record.showHints = flag(file, "show_hints", record.showHints);
-    record.pricedownHeadings = flag(file, "pricedown_headings", record.pricedownHeadings);
-    record.textNudge = clampedFloat(file, "text_nudge", record.textNudge, -0.3f, 0.3f);
-    record.experimental = flag(file, "experimental", record.experimental);
-    record.newTags = flag(file, "new_tags", record.newTags);
-    *updates::enabledFlag() = file.getInt("update_check", 1) != 0;
-
-    ui::seenFromText(file.get("new_seen", ""));
+    // The language first, so every message below is already in the player's language.
+    for (const GlobalKey& row : kGlobalKeys)
+        if (row.kind == Kind::Language) readKey(file, row);
+    for (const GlobalKey& row : kGlobalKeys)
+        if (row.kind != Kind::Language) readKey(file, row);
 
     loadKeys(file);
     loadPads(file);
@@ -189,22 +252,7 @@ void save() {
     util::Settings file;
     file.load(iniPath());
 
-    file.setFloat("menu_x", record.menuX);
-    file.setFloat("menu_y", record.menuY);
-    file.setFloat("menu_width", record.menuWidth);
-    file.setInt("accent", record.accent);
-    file.set("theme_file", ui::themeId(record.accent));
-    file.setInt("holiday_2026", 1);
-    file.setInt("show_logo", record.showLogo ? 1 : 0);
-    file.setInt("snow2", record.snow ? 1 : 0);
-    file.setInt("show_hints", record.showHints ? 1 : 0);
-    file.setInt("pricedown_headings", record.pricedownHeadings ? 1 : 0);
-    file.set("language", record.language.empty() ? "en-US" : record.language);
-    file.setFloat("text_nudge", record.textNudge);
-    file.setInt("experimental", record.experimental ? 1 : 0);
-    file.setInt("new_tags", record.newTags ? 1 : 0);
-    file.setInt("update_check", *updates::enabledFlag() ? 1 : 0);
-    file.set("new_seen", ui::seenToText());
+    for (const GlobalKey& row : kGlobalKeys) writeKey(file, row);
 
     for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
         if (slot < kKeyedSlots) file.set(ui::hotkeySettingKey(slot), keyText(record.hotkeyKeys[slot]));

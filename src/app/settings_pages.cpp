@@ -125,14 +125,22 @@ void switchOffFeatures() {
     for (void (*step)() : kSwitchOffSteps) step();
 }
 
+// A number of the record on its row, moving within the range settings.ini is clamped to; saved at each change.
+void addNumberRow(ui::Menu& page, const char* label, float settings::Globals::*field, float step, const char* format,
+                  const char* description) {
+    const settings::NumberRange range = settings::numberRange(field);
+    page.addFloat(label, &(settings::globals().*field), range.low, range.high, step, format, description,
+                  [] { settings::save(); });
+}
+
 void addAppearanceRows(ui::Menu& page) {
     settings::Globals& g = settings::globals();
     const auto save = [] { settings::save(); };
-    page.addFloat("Position X", &g.menuX, 0.0f, 0.75f, 0.005f, "%.3f",
-                  "Horizontal position (0 = left edge). Saved automatically.", save);
-    page.addFloat("Position Y", &g.menuY, 0.0f, 0.4f, 0.005f, "%.3f", "Vertical position (0 = top edge).", save);
-    page.addFloat("Menu Width", &g.menuWidth, 0.2f, 0.34f, 0.005f, "%.3f", "Width as a fraction of the screen.",
-                  save);
+    addNumberRow(page, "Position X", &settings::Globals::menuX, 0.005f, "%.3f",
+                 "Horizontal position (0 = left edge). Saved automatically.");
+    addNumberRow(page, "Position Y", &settings::Globals::menuY, 0.005f, "%.3f", "Vertical position (0 = top edge).");
+    addNumberRow(page, "Menu Width", &settings::Globals::menuWidth, 0.005f, "%.3f",
+                 "Width as a fraction of the screen.");
     page.addList("Accent Color", &g.accent, ui::themeNames(),
                  "Neon accent for the selection bar, sliders and gradients. Christmas (Limited) adds a holiday banner "
                  "(falling snow, string lights, holly and icicles) and a candy-cane title bar. Custom themes: drop a "
@@ -154,8 +162,8 @@ void addAppearanceRows(ui::Menu& page) {
     page.addToggle("Footer Key Hints", &g.showHints, "Show the controls under the menu.", save);
     page.addToggle("Pricedown Headings", &g.pricedownHeadings,
                    "Page titles in the GTA Pricedown font. Off: the overlay's Segoe UI.", save);
-    page.addFloat("Text Vertical Nudge", &g.textNudge, -0.3f, 0.3f, 0.02f, "%+.2f",
-                  "Raise or lower text inside its rows if it sits off-centre on your setup.", save);
+    addNumberRow(page, "Text Vertical Nudge", &settings::Globals::textNudge, 0.02f, "%+.2f",
+                 "Raise or lower text inside its rows if it sits off-centre on your setup.");
     page.addAction("Reset UI", "Default position, size and colours.", settings::resetMenuUi);
 }
 

@@ -45,11 +45,12 @@ constexpr const char* kHeader =
     "# Key Bindings: keybind.N=<[Ctrl+][Alt+][Shift+]key, or none>|<pad combo, or none>|<when: 0 always, 1 on\n"
     "# foot, 2 in a vehicle>|<keep from game: 0/1>|<page>|<row> (the page and row by their English names).\n";
 
-// What the first save of a fresh start writes below the header.
-constexpr const char* kDefaultKeys =
+// What the first save of a fresh start writes below the header: the global keys, then the hotkeys.
+constexpr const char* kDefaultGlobals =
     "menu_x=0.0300\nmenu_y=0.0700\nmenu_width=0.2500\naccent=5\ntheme_file=\nholiday_2026=1\nshow_logo=1\n"
     "snow2=0\nshow_hints=1\npricedown_headings=1\nlanguage=en-US\ntext_nudge=0.0000\nexperimental=1\n"
-    "new_tags=1\nupdate_check=1\nnew_seen=0.11.0:\n"
+    "new_tags=1\nupdate_check=1\nnew_seen=0.11.0:\n";
+constexpr const char* kDefaultHotkeys =
     "menu_key=auto\nmenu_pad=auto\nclean_key=auto\nclean_pad=none\nghost_key=auto\nghost_pad=none\n"
     "noclip_key=auto\nnoclip_pad=none\nfirst_person_key=auto\nfirst_person_pad=none\nwaypoint_key=auto\n"
     "waypoint_pad=none\nundo_teleport_key=auto\nundo_teleport_pad=none\nauto_drive_key=auto\n"
@@ -126,6 +127,24 @@ struct GlobalSettings : locale_files::Fixture {
         scratch::put(path, text);
     }
 
+    // Every global key but the seen set away from its default.
+    void changeEveryGlobal() {
+        settings::Globals& g = settings::globals();
+        g.menuX = 0.5f;
+        g.menuY = 0.125f;
+        g.menuWidth = 0.3f;
+        g.accent = 3;
+        g.showLogo = false;
+        g.snow = true;
+        g.showHints = false;
+        g.pricedownHeadings = false;
+        g.language = "fr-FR";
+        g.textNudge = -0.25f;
+        g.experimental = false;
+        g.newTags = false;
+        *updates::enabledFlag() = false;
+    }
+
     int logs(const char* text) const { return logsSince(logStart, text); }
     int notifications() const { return sim_notificationCount() - notificationStart; }
 };
@@ -175,7 +194,27 @@ TEST_F(GlobalSettings, NoFileKeepsEveryDefaultAndTheFirstSaveWritesEveryKey) {
     EXPECT_EQ(logs("settings: "), 0);
     EXPECT_EQ(notifications(), 0);
 
-    EXPECT_EQ(saved(), std::string(kHeader) + kDefaultKeys);
+    EXPECT_EQ(saved(), std::string(kHeader) + kDefaultGlobals + kDefaultHotkeys);
+}
+
+// Every global key changed: the same keys in the same places, each value in its written form.
+TEST_F(GlobalSettings, AChangedRecordIsWrittenInTheSameLayoutAndReadsBackTheSame) {
+    loadWithoutFile();
+    changeEveryGlobal();
+    ui::seenFromText("0.11.0:0000abcd");
+    const std::string written = saved();
+    const char* changedGlobals =
+        "menu_x=0.5000\nmenu_y=0.1250\nmenu_width=0.3000\naccent=3\ntheme_file=\nholiday_2026=1\nshow_logo=0\n"
+        "snow2=1\nshow_hints=0\npricedown_headings=0\nlanguage=fr-FR\ntext_nudge=-0.2500\nexperimental=0\n"
+        "new_tags=0\nupdate_check=0\nnew_seen=0.11.0:0000abcd\n";
+    EXPECT_EQ(written, std::string(kHeader) + changedGlobals + kDefaultHotkeys);
+
+    // Read back into a fresh record, the file is written again to the byte.
+    settings::globals() = settings::Globals{};
+    *updates::enabledFlag() = true;
+    ui::seenFromText("");
+    settings::load();
+    EXPECT_EQ(saved(), written);
 }
 
 TEST_F(GlobalSettings, NumbersAreClampedAndUnreadableOnesKeepTheDefault) {
@@ -434,19 +473,7 @@ TEST_F(GlobalSettings, PadCombosAreWrittenInSettingsForm) {
 
 TEST_F(GlobalSettings, EveryValueSurvivesASaveAndALoad) {
     settings::Globals& g = settings::globals();
-    g.menuX = 0.5f;
-    g.menuY = 0.125f;
-    g.menuWidth = 0.3f;
-    g.accent = 3;
-    g.showLogo = false;
-    g.snow = true;
-    g.textNudge = -0.25f;
-    g.experimental = false;
-    g.showHints = false;
-    g.pricedownHeadings = false;
-    g.language = "fr-FR";
-    g.newTags = false;
-    *updates::enabledFlag() = false;
+    changeEveryGlobal();
     ui::seenFromText("0.11.0:0000abcd,00000001");
     const int keys[10] = {119, -1, 36, 0, 90, 35, -1, 0, 186, 187};
     const int pads[11] = {0x1100, 0, 0x0C00, 0x0204, 0, 0x4010, 0, 0, 0x0003, 0, 0x00C0};

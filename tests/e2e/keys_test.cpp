@@ -7,25 +7,16 @@
 #include <string>
 
 #include "sim.h"
+#include "support/keys.h"
 #include "support/session.h"
 
 namespace {
 
 constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, this executable's layer
 constexpr uint32_t kKeptAll = 3;
-constexpr int kHotkeysRow = 2;      // on the Settings page, after Appearance and Language
-constexpr int kKeyBindingsRow = 3;
-constexpr int kResetRow = 11;       // on the Hotkeys page
-constexpr int kReloadRow = 10;
 
-void tap(DWORD vk) {
-    sim_tapKey(vk);
-    sim_runFrames(1);
-}
-
-void down(int rows) {
-    for (int i = 0; i < rows; ++i) tap(VK_DOWN);
-}
+// Each tap through the sim, one frame after it.
+const keys::Keyboard kKeys{nullptr, sim_runFrames, 0, 1};
 
 HMODULE start(const std::wstring& folder) {
     HMODULE plugin = session::loadPlugin(folder);
@@ -33,14 +24,13 @@ HMODULE start(const std::wstring& folder) {
     return plugin;
 }
 
-// From the closed menu: open it, open Settings (the Main Menu's last row: Up at the top wraps round
-// to it) and open the page of its row.
-void openFromSettings(int row) {
-    tap(kMenuKey);
-    tap(VK_UP);
-    tap(VK_RETURN);
-    down(row);
-    tap(VK_RETURN);
+// From the closed menu: open it, open Settings and open the page of the row of that label.
+void openFromSettings(const char* label) {
+    keys::tap(kKeys, kMenuKey);
+    session::goToRow(kKeys, "Settings");
+    keys::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, label);
+    keys::tap(kKeys, VK_RETURN);
 }
 
 bool shown(const std::string& text) {
@@ -53,12 +43,13 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
     const std::wstring folder = session::prepare("keys-hotkey");
     HMODULE plugin = start(folder);
     ASSERT_NE(plugin, nullptr);
-    openFromSettings(kHotkeysRow);
-    tap(VK_RETURN);  // Open / Close Menu: capture
-    tap(VK_F6);
+    openFromSettings("Hotkeys");
+    session::goToRow(kKeys, "Open / Close Menu");
+    keys::tap(kKeys, VK_RETURN);  // capture
+    keys::tap(kKeys, VK_F6);
     sim_runFrames(2);
     EXPECT_TRUE(shown("Open / Close Menu: F6"));
-    tap(VK_F6);  // the menu's key now: closes
+    keys::tap(kKeys, VK_F6);  // the menu's key now: closes
     sim_runFrames(5);
     EXPECT_EQ(sim_blockedInput(), 0u);
 
@@ -66,30 +57,33 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
     sim_runFrames(400);  // the background writer has long finished
     ASSERT_NE(start(folder), nullptr);
     EXPECT_GE(session::logCount("F6 opens the menu"), 1);
-    tap(kMenuKey);
+    keys::tap(kKeys, kMenuKey);
     sim_runFrames(2);
     EXPECT_EQ(sim_blockedInput(), 0u) << "F7 no longer opens the menu";
-    tap(VK_F6);
+    keys::tap(kKeys, VK_F6);
     EXPECT_EQ(sim_blockedInput(), kKeptAll);
 }
 
 TEST(Keys, AKeyBindingMadeThroughAddBindingRunsItsRowWithTheMenuClosed) {
     const std::wstring folder = session::prepare("keys-binding");
     ASSERT_NE(start(folder), nullptr);
-    openFromSettings(kKeyBindingsRow);
-    tap(VK_RETURN);  // Add Binding: back on the Settings page, picking a row
+    openFromSettings("Key Bindings");
+    session::goToRow(kKeys, "Add Binding");
+    keys::tap(kKeys, VK_RETURN);  // back on the Settings page, picking a row
     EXPECT_TRUE(shown("Go to the row you want, on any page, and press Enter (Right on a link binds its page)"));
-    tap(VK_UP);      // the Settings page kept its selection on Key Bindings: up to Hotkeys
-    tap(VK_RETURN);  // a link still opens
-    down(kResetRow);
-    tap(VK_RETURN);  // Reset Hotkeys is picked: the capture starts
+    EXPECT_TRUE(session::rowSelected("Key Bindings")) << "the Settings page kept its selection";
+    keys::tap(kKeys, VK_UP);
+    EXPECT_TRUE(session::rowSelected("Hotkeys"));
+    keys::tap(kKeys, VK_RETURN);  // a link still opens
+    session::goToRow(kKeys, "Reset Hotkeys");
+    keys::tap(kKeys, VK_RETURN);  // picked: the capture starts
     sim_keyDown(VK_CONTROL);
     sim_tapKey('J');
     sim_keyUp(VK_CONTROL);
     sim_runFrames(3);
     EXPECT_TRUE(shown("Ctrl+J now runs Hotkeys > Reset Hotkeys"));
     EXPECT_FALSE(shown("Hotkeys reset: F7 / F8 / F9 / F11 / F5")) << "picking the row doesn't run it";
-    tap(kMenuKey);
+    keys::tap(kKeys, kMenuKey);
     sim_runFrames(5);
     ASSERT_EQ(sim_blockedInput(), 0u);
 
@@ -109,10 +103,10 @@ TEST(Keys, ARiriVodeWithoutTheKeyExportsKeepsItsReloadKey) {
     const std::wstring folder = session::prepare("keys-old-hook");
     sim_setExportAvailable("setHookKey", 0);
     ASSERT_NE(start(folder), nullptr);
-    openFromSettings(kHotkeysRow);
-    down(kReloadRow);
-    tap(VK_RETURN);
-    tap(VK_F6);
+    openFromSettings("Hotkeys");
+    session::goToRow(kKeys, "Reload Plugins");
+    keys::tap(kKeys, VK_RETURN);
+    keys::tap(kKeys, VK_F6);
     sim_runFrames(2);
     EXPECT_TRUE(shown(
         "This RiriVode.dll keeps Insert for Reload Plugins: install Quorvane 0.11.0's RiriVode.dll (update.bat)"));

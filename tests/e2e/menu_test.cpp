@@ -9,6 +9,7 @@
 
 #include "core/types.h"
 #include "sim.h"
+#include "support/keys.h"
 #include "support/session.h"
 
 namespace {
@@ -19,10 +20,8 @@ constexpr uint16_t kMenuCombo = 0x0204;    // RB + d-pad left
 constexpr uint16_t kReloadCombo = 0x0300;  // LB + RB, as settings.ini gives it below
 constexpr uint32_t kKeptAll = 3;           // the keyboard and the pads
 
-void tap(DWORD vk) {
-    sim_tapKey(vk);
-    sim_runFrames(1);
-}
+// Each tap through the sim, one frame after it.
+const keys::Keyboard kKeys{nullptr, sim_runFrames, 0, 1};
 
 void setPad(uint16_t buttons) {
     PadReport report;
@@ -128,30 +127,29 @@ TEST(Menu, ThePadComboOpensTheMenuOnlyWhileAWindowOfTheGameIsInFront) {
     DestroyWindow(dialog);
 }
 
-// The main page's one row so far links the Spawner hub.
 TEST(Menu, SelectOpensTheSpawnerBackComesBackAndTheMenuReopensWhereItWas) {
     ASSERT_NE(start("menu-pages"), nullptr);
-    tap(kMenuKey);
-    tap(VK_DOWN);  // one row: Down and Up come round to it
-    tap(VK_UP);
-    tap(VK_RETURN);
-    tap(VK_BACK);  // back on the main page: still open
+    keys::tap(kKeys, kMenuKey);
+    ASSERT_TRUE(session::goToRow(kKeys, "Spawner"));
+    keys::tap(kKeys, VK_RETURN);
+    keys::tap(kKeys, VK_BACK);  // back on the main page: still open
     sim_runFrames(3);
     EXPECT_EQ(sim_blockedInput(), kKeptAll);
-    tap(VK_BACK);  // Back on the main page closes
+    keys::tap(kKeys, VK_BACK);  // Back on the main page closes
     sim_runFrames(1);
     EXPECT_EQ(sim_blockedInput(), 0u);
 
-    tap(kMenuKey);
-    tap(VK_RETURN);
-    tap(kMenuKey);  // closed on the Spawner page
+    keys::tap(kKeys, kMenuKey);
+    EXPECT_TRUE(session::rowSelected("Spawner")) << "the main page kept its selection";
+    keys::tap(kKeys, VK_RETURN);
+    keys::tap(kKeys, kMenuKey);  // closed on the Spawner page
     sim_runFrames(2);
     EXPECT_EQ(sim_blockedInput(), 0u);
-    tap(kMenuKey);  // reopens there: one Back to the main page, one more to close
-    tap(VK_BACK);
+    keys::tap(kKeys, kMenuKey);  // reopens there: one Back to the main page, one more to close
+    keys::tap(kKeys, VK_BACK);
     sim_runFrames(3);
     EXPECT_EQ(sim_blockedInput(), kKeptAll);
-    tap(VK_BACK);
+    keys::tap(kKeys, VK_BACK);
     sim_runFrames(1);
     EXPECT_EQ(sim_blockedInput(), 0u);
     EXPECT_EQ(sim_unknownNativeCount(), 0);
@@ -161,11 +159,11 @@ TEST(Menu, SelectOpensTheSpawnerBackComesBackAndTheMenuReopensWhereItWas) {
 TEST(Menu, CleanRecordingModeSaysSoOnlyWhenItGoesOff) {
     ASSERT_NE(start("menu-clean"), nullptr);
     const int shownBefore = sim_notificationCount();
-    tap(kCleanKey);
+    keys::tap(kKeys, kCleanKey);
     sim_runFrames(2);
     EXPECT_EQ(sim_notificationCount(), shownBefore);
     EXPECT_EQ(session::logCount("Clean recording mode"), 0);
-    tap(kCleanKey);
+    keys::tap(kKeys, kCleanKey);
     EXPECT_EQ(notificationCount("Clean recording mode off"), 1);
     EXPECT_EQ(session::logCount("[Quorvane] Clean recording mode off"), 1);
     // Held down, the key flips the mode once, not at Windows' repeat rate.
@@ -176,7 +174,7 @@ TEST(Menu, CleanRecordingModeSaysSoOnlyWhenItGoesOff) {
         sim_runFrames(1);
     }
     sim_keyUp(kCleanKey);
-    tap(kCleanKey);
+    keys::tap(kKeys, kCleanKey);
     EXPECT_EQ(notificationCount("Clean recording mode off"), 2);
 }
 
@@ -195,7 +193,7 @@ TEST(Menu, ReloadPluginsAnswersItsPadCombo) {
         ASSERT_NE(session::loadPlugin(folder), nullptr);
         sim_runFrames(3);
         // RiriVode answers the reload key itself: the key does nothing here.
-        tap(static_cast<DWORD>(sim_hookKey(1)));
+        keys::tap(kKeys, static_cast<DWORD>(sim_hookKey(1)));
         sim_runFrames(2);
         EXPECT_EQ(session::logCount("hotkeys: Reload Plugins"), 0) << c.name;
         // Held: answered once, and not again by the copy that the reload brought in.
@@ -217,7 +215,7 @@ TEST(Menu, ReloadPluginsAnswersItsPadCombo) {
 TEST(Menu, NothingRunsAfterThePluginUnloads) {
     HMODULE plugin = start("menu-unload");
     ASSERT_NE(plugin, nullptr);
-    tap(kMenuKey);
+    keys::tap(kKeys, kMenuKey);
     ASSERT_EQ(sim_blockedInput(), kKeptAll);
     sim_unloadPlugin(plugin);
     // Leaving with the menu open gives the game its keys back.
@@ -225,9 +223,9 @@ TEST(Menu, NothingRunsAfterThePluginUnloads) {
     EXPECT_EQ(sim_keyboardHandlerCount(), 0);
     EXPECT_EQ(sim_scriptCount(nullptr), 0);
     const int logs = sim_logCount(), shown = sim_notificationCount();
-    tap(kMenuKey);
-    tap(kCleanKey);
-    tap(kCleanKey);
+    keys::tap(kKeys, kMenuKey);
+    keys::tap(kKeys, kCleanKey);
+    keys::tap(kKeys, kCleanKey);
     setPad(kMenuCombo);
     sim_runFrames(10);
     EXPECT_EQ(sim_blockedInput(), 0u);

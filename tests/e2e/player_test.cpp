@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim.h"
+#include "support/keys.h"
 #include "support/session.h"
 
 namespace {
@@ -20,12 +21,8 @@ constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
 constexpr uint64_t kSetWanted = 0x88C97E5E37D82C5FULL;
 constexpr float kGround = 30.0f;
 
-void tap(DWORD vk, int times = 1) {
-    for (int i = 0; i < times; ++i) {
-        sim_tapKey(vk);
-        sim_runFrames(2);
-    }
-}
+// Each tap through the sim, two frames after it.
+const keys::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
 
 void start(const char* name, const char* settings = nullptr) {
     const std::wstring folder = session::prepare(name);
@@ -34,17 +31,17 @@ void start(const char* name, const char* settings = nullptr) {
     sim_runFrames(3);
 }
 
-// The Main Menu's first row is the Player page.
 void openPlayer() {
-    tap(kMenuKey);
-    tap(VK_RETURN);
+    keys::tap(kKeys, kMenuKey);
+    session::goToRow(kKeys, "Player");
+    keys::tap(kKeys, VK_RETURN);
 }
 
-// A row of the Player page by its place: Wanted Level 2, Health & Abilities 3, Movement 4.
-void openPlayerSubPage(int row) {
+// A page the Player page links to, by its row's label.
+void openPlayerSubPage(const char* label) {
     openPlayer();
-    tap(VK_DOWN, row);
-    tap(VK_RETURN);
+    session::goToRow(kKeys, label);
+    keys::tap(kKeys, VK_RETURN);
 }
 
 int notified(const char* text) {
@@ -74,7 +71,8 @@ TEST(PlayerPage, GodModeComesBackAfterTheGameTakesItOffAndGoesOffOnce) {
     start("player-god-mode");
     const Entity ped = sim_playerPed();
     openPlayer();
-    tap(VK_RETURN);  // God Mode on
+    session::goToRow(kKeys, "God Mode");
+    keys::tap(kKeys, VK_RETURN);  // on
     EXPECT_TRUE(invincible());
     EXPECT_EQ(pushed(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 1}));
     // The game's scripts take it off every 3 s; the half-second group puts it back.
@@ -88,7 +86,7 @@ TEST(PlayerPage, GodModeComesBackAfterTheGameTakesItOffAndGoesOffOnce) {
     EXPECT_TRUE(invincible());
 
     const uint64_t callsBefore = sim_nativeCallsOf(kSetInvincible);
-    tap(VK_RETURN);  // off
+    keys::tap(kKeys, VK_RETURN);  // off
     EXPECT_FALSE(invincible());
     EXPECT_EQ(pushed(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
     sim_runFrames(2 * kFramesPerSecond);
@@ -102,8 +100,8 @@ TEST(PlayerPage, HealFillsHealthToTheMaximum) {
     const Entity ped = sim_playerPed();
     sim_setEntityHealth(ped, 50);
     openPlayer();
-    tap(VK_DOWN);
-    tap(VK_RETURN);
+    session::goToRow(kKeys, "Heal & Restore Vitals");
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(sim_entityHealth(ped), 200);
     EXPECT_EQ(pushed(kSetHealth), (std::vector<uint64_t>{ped.w0, ped.w1, 200, 0, 0, 0, 0}));
     EXPECT_EQ(notified("Healed"), 1);
@@ -114,15 +112,15 @@ TEST(PlayerPage, HealFillsHealthToTheMaximum) {
 TEST(PlayerPage, SetWantedLevelThenLockItAgainstTheGame) {
     start("player-wanted");
     const Entity ped = sim_playerPed();
-    openPlayerSubPage(2);
-    tap(VK_DOWN, 4);   // Stars
-    tap(VK_RIGHT, 3);  // 3
-    tap(VK_DOWN);      // Set Wanted Level
-    tap(VK_RETURN);
+    openPlayerSubPage("Wanted Level");
+    session::goToRow(kKeys, "Stars");
+    keys::tap(kKeys, VK_RIGHT, 3);  // 3
+    session::goToRow(kKeys, "Set Wanted Level");
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(pushed(kSetWanted), (std::vector<uint64_t>{ped.w0, ped.w1, 3}));
     EXPECT_EQ(notified("Wanted level 3 stars"), 1);
-    tap(VK_DOWN);  // Lock Wanted Level
-    tap(VK_RETURN);
+    session::goToRow(kKeys, "Lock Wanted Level");
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Wanted level locked on 3"), 1);
     sim_setWantedLevel(1);  // the game lowers it
     sim_runFrames(kFramesPerSecond + 5);
@@ -136,16 +134,16 @@ TEST(PlayerPage, NeverWantedHoldsZeroAndPutsTheCapItFoundBack) {
     start("player-never-wanted");
     sim_setWantedCap(4);
     sim_setWantedLevel(2);
-    openPlayerSubPage(2);
-    tap(VK_DOWN);  // Never Wanted
-    tap(VK_RETURN);
+    openPlayerSubPage("Wanted Level");
+    session::goToRow(kKeys, "Never Wanted");
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(sim_wantedCap(), 0u);
     sim_setWantedLevel(3);
     sim_runFrames(2);
     SimVitals vitals{};
     sim_pedVitals(sim_playerPed(), &vitals);
     EXPECT_EQ(vitals.neverWanted, 1);
-    tap(VK_RETURN);  // off
+    keys::tap(kKeys, VK_RETURN);  // off
     EXPECT_EQ(sim_wantedCap(), 4u);
     sim_pedVitals(sim_playerPed(), &vitals);
     EXPECT_EQ(vitals.neverWanted, 0);
@@ -160,10 +158,10 @@ TEST(PlayerPage, ASuperJumpFromStandingReachesTheChosenHeight) {
     const Vec3 at{0, 0, kGround, 0};
     sim_setEntityPosition(ped, &at);
     sim_setPedKinematic(ped, 1);
-    openPlayerSubPage(4);
-    tap(VK_DOWN);  // Super Jump, at the default 5 m
-    tap(VK_RETURN);
-    tap(kMenuKey);  // closed: the jump is the game's key
+    openPlayerSubPage("Movement");
+    session::goToRow(kKeys, "Super Jump");
+    keys::tap(kKeys, VK_RETURN);  // at the default 5 m
+    keys::tap(kKeys, kMenuKey);  // closed: the jump is the game's key
     sim_pedJump(ped);
     float peak = kGround;
     for (int frame = 0; frame < 4 * kFramesPerSecond; ++frame) {
@@ -187,21 +185,22 @@ TEST(PlayerPage, TurnEverythingOffSwitchesEveryPlayerEffectOff) {
     start("player-everything-off");
     const Entity ped = sim_playerPed();
     openPlayer();
-    tap(VK_RETURN);  // God Mode
-    tap(VK_DOWN, 4);
-    tap(VK_RETURN);  // Movement
-    tap(VK_DOWN, 4);
-    tap(VK_RETURN);  // Freeze Player
+    session::goToRow(kKeys, "God Mode");
+    keys::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Movement");
+    keys::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Freeze Player");
+    keys::tap(kKeys, VK_RETURN);
     sim_runFrames(kFramesPerSecond);
     SimVitals vitals{};
     sim_pedVitals(ped, &vitals);
     ASSERT_TRUE(invincible());
     ASSERT_EQ(vitals.frozen, 1);
-    tap(VK_BACK, 2);
-    tap(VK_UP);  // Settings, the Main Menu's last row
-    tap(VK_RETURN);
-    tap(VK_UP, 3);  // Turn Everything Off
-    tap(VK_RETURN);
+    keys::tap(kKeys, VK_BACK, 2);
+    session::goToRow(kKeys, "Settings");
+    keys::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Turn Everything Off");
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("All Quorvane effects off"), 1);
     sim_pedVitals(ped, &vitals);
     EXPECT_FALSE(invincible());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim.h"
+#include "support/keys.h"
 #include "support/session.h"
 
 namespace {
@@ -14,12 +15,8 @@ namespace {
 constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr uint64_t kGetClosestPed = 0x58807E9B3CC54789;
 
-void tap(DWORD vk, int times = 1) {
-    for (int i = 0; i < times; ++i) {
-        sim_tapKey(vk);
-        sim_runFrames(2);
-    }
-}
+// Each tap through the sim, two frames after it.
+const keys::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
 
 void start(const char* name) {
     const std::wstring folder = session::prepare(name);
@@ -27,19 +24,18 @@ void start(const char* name) {
     sim_runFrames(3);
 }
 
-// The Main Menu lists Settings last: a fresh press of Up at the top wraps round to it.
 void openSettings() {
-    tap(kMenuKey);
-    tap(VK_UP);
-    tap(VK_RETURN);
+    keys::tap(kKeys, kMenuKey);
+    session::goToRow(kKeys, "Settings");
+    keys::tap(kKeys, VK_RETURN);
 }
 
-// Advanced (just above About at the bottom), then its third row, Diagnostics.
+// Settings > Advanced > Diagnostics.
 void openDiagnostics() {
-    tap(VK_UP, 2);
-    tap(VK_RETURN);
-    tap(VK_DOWN, 2);
-    tap(VK_RETURN);
+    session::goToRow(kKeys, "Advanced");
+    keys::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Diagnostics");
+    keys::tap(kKeys, VK_RETURN);
 }
 
 bool drawn(const std::string& text) {
@@ -73,7 +69,8 @@ TEST(SettingsTree, TheSettingsPageOpensFromTheMainMenuWithItsRows) {
     for (const char* label : {"Appearance", "Language", "Remember Options", "Forget Remembered Options", "NEW Tags",
                               "Mark All as Seen", "Experimental Options"})
         EXPECT_TRUE(drawn(label)) << label;
-    tap(VK_RETURN);  // Appearance
+    session::goToRow(kKeys, "Appearance");
+    keys::tap(kKeys, VK_RETURN);
     for (const char* label : {"Position X", "Position Y", "Menu Width", "Accent Color", "Reload Themes"})
         EXPECT_TRUE(drawn(label)) << label;
     EXPECT_EQ(sim_unknownNativeCount(), 0);
@@ -91,14 +88,13 @@ TEST(SettingsTree, DiagnosticsReadsMissingForANativeTheBuildLacksWithoutCallingI
     EXPECT_TRUE(drawn("v0.11.1-alpha"));
     EXPECT_TRUE(drawn("Xbox Series 1.0.2.1 (OK)"));
     EXPECT_TRUE(drawn("1.17.0"));  // the sim's hook version, 0x011100
-    // CLEAR_AREA is last; GET_CLOSEST_PED is fourteen rows above it, GET_PED_NEARBY_PEDS right above that.
-    tap(VK_UP);
+    ASSERT_TRUE(session::goToRow(kKeys, "World: CLEAR_AREA"));
     EXPECT_TRUE(drawn("World: CLEAR_AREA"));
-    tap(VK_UP, 14);
+    ASSERT_TRUE(session::goToRow(kKeys, "NPC: GET_CLOSEST_PED"));
     EXPECT_TRUE(drawn("NPC: GET_CLOSEST_PED"));
     EXPECT_TRUE(drawn("NOT found in this game build: the feature can't work."));
     EXPECT_TRUE(drawn("N/A")) << "a missing native's row is marked not available";
-    tap(VK_UP);
+    ASSERT_TRUE(session::goToRow(kKeys, "NPC: GET_PED_NEARBY_PEDS"));
     EXPECT_TRUE(drawn("NPC: GET_PED_NEARBY_PEDS"));
     EXPECT_TRUE(drawn("Bound in this game build."));
     EXPECT_TRUE(drawn("bound"));
@@ -123,13 +119,13 @@ TEST(SettingsTree, DiagnosticsCountsTheCatalogsAndReloadDataFilesReadsThemAgain)
     EXPECT_EQ(valueBeside("Vehicle Models"), "0 / 3 / 3");
 
     session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", "Super|emerus\nSports|banshee\n");
-    tap(VK_BACK);
-    tap(VK_DOWN);  // Reload Data Files, right below Diagnostics
-    tap(VK_RETURN);
+    keys::tap(kKeys, VK_BACK);
+    session::goToRow(kKeys, "Reload Data Files");
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Data files reloaded"), 1);
     EXPECT_EQ(session::logCount("\\mods\\Quorvane\\vehicles.txt: 2 models in 2 categories"), 1);
-    tap(VK_DOWN, 4);  // Diagnostics, the third row, after wrapping past Unload Quorvane
-    tap(VK_RETURN);
+    session::goToRow(kKeys, "Diagnostics");
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(valueBeside("Vehicle Models"), "0 / 2 / 2");
     EXPECT_EQ(valueBeside("Ped Models"), peds);
     sim_unloadAllPlugins();
@@ -138,9 +134,9 @@ TEST(SettingsTree, DiagnosticsCountsTheCatalogsAndReloadDataFilesReadsThemAgain)
 TEST(SettingsTree, TurnEverythingOffTwiceIsHarmless) {
     start("settings-everything-off");
     openSettings();
-    tap(VK_UP, 3);  // Turn Everything Off, above Advanced and About
-    tap(VK_RETURN);
-    tap(VK_RETURN);
+    session::goToRow(kKeys, "Turn Everything Off");
+    keys::tap(kKeys, VK_RETURN);
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("All Quorvane effects off"), 2);
     sim_unloadAllPlugins();
 }
@@ -148,16 +144,16 @@ TEST(SettingsTree, TurnEverythingOffTwiceIsHarmless) {
 TEST(SettingsTree, AfterUnloadNothingDrawsNoKeyIsKeptAndTheMenuKeyIsIgnored) {
     start("settings-unload");
     openSettings();
-    tap(VK_UP, 2);
-    tap(VK_RETURN);  // Advanced
-    tap(VK_UP);      // Unload Quorvane, the last row
-    tap(VK_RETURN);
+    session::goToRow(kKeys, "Advanced");
+    keys::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Unload Quorvane");
+    keys::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Quorvane unloaded"), 1);
     EXPECT_EQ(notified("All Quorvane effects off"), 0);
     sim_runFrames(30);
     EXPECT_EQ(sim_drawCount(), 0);
     EXPECT_EQ(sim_blockedInput(), 0u) << "the game gets its keys back";
-    tap(kMenuKey);
+    keys::tap(kKeys, kMenuKey);
     sim_runFrames(5);
     EXPECT_EQ(sim_drawCount(), 0);
     EXPECT_EQ(sim_blockedInput(), 0u);

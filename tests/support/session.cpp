@@ -1,11 +1,54 @@
 #include "support/session.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include "sim.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// More taps than any page holds rows: a walk that long came round without finding its row.
+constexpr int kMostRows = 100;
+// Within this of a label's x, a text of its size is in the rows' label column; the column is drawn
+// far left of the values, and a selected row's label sits a few pixels right of the others'.
+constexpr float kColumnWidth = 0.01f;
+constexpr float kSamePlace = 0.0001f;
+
+// The last frame's text, left aligned, that reads label.
+const SimDraw* drawnLabel(const std::string& label) {
+    for (int i = 0; i < sim_drawCount(); ++i) {
+        const SimDraw* at = sim_draw(i);
+        if (at->kind == SIM_DRAW_TEXT && at->align == 0 && label == at->text) return at;
+    }
+    return nullptr;
+}
+
+// The selected row's label among the labels drawn in the column of `label` (ui/menu_rows.cpp pushes
+// it right of the others), or the only row the page has; null when none is.
+const SimDraw* selectedInColumn(const SimDraw& label) {
+    std::vector<const SimDraw*> column;
+    for (int i = 0; i < sim_drawCount(); ++i) {
+        const SimDraw* at = sim_draw(i);
+        if (at->kind == SIM_DRAW_TEXT && at->align == 0 && at->size == label.size &&
+            std::fabs(at->x - label.x) < kColumnWidth)
+            column.push_back(at);
+    }
+    if (column.size() == 1) return column.front();
+    const float left = (*std::min_element(column.begin(), column.end(), [](const SimDraw* a, const SimDraw* b) {
+                           return a->x < b->x;
+                       }))->x;
+    for (const SimDraw* at : column)
+        if (at->x > left + kSamePlace) return at;
+    return nullptr;
+}
+
+}  // namespace
 
 namespace session {
 
@@ -68,6 +111,22 @@ std::string readLogFile(const std::wstring& folder) {
     while ((got = fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
     fclose(file);
     return text;
+}
+
+bool rowSelected(const std::string& label) {
+    const SimDraw* drawn = drawnLabel(label);
+    return drawn && selectedInColumn(*drawn) == drawn;
+}
+
+bool goToRow(const keys::Keyboard& keyboard, const std::string& label) {
+    for (int taps = 0; taps <= kMostRows; ++taps) {
+        const SimDraw* drawn = drawnLabel(label);
+        const SimDraw* selected = drawn ? selectedInColumn(*drawn) : nullptr;
+        if (drawn && selected == drawn) return true;
+        keys::tap(keyboard, selected && drawn->y < selected->y ? VK_UP : VK_DOWN);
+    }
+    ADD_FAILURE() << "no row \"" << label << "\" on the menu's page";
+    return false;
 }
 
 }  // namespace session

@@ -1,9 +1,12 @@
 #pragma once
-// Setting up a simulated game with the real plug-in for end-to-end tests.
+// Setting up a simulated game with the real plug-in for end-to-end tests, and finding the menu's
+// rows in the frames it draws.
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+#include "support/keys.h"
 
 namespace session {
 
@@ -21,5 +24,11 @@ std::vector<std::string> notifications();
 int logCount(const char* text);
 // The text of RiriVode.log in the folder.
 std::string readLogFile(const std::wstring& folder);
+// Whether the last frame drew the row of that label on the menu's page, selected.
+bool rowSelected(const std::string& label);
+// Moves the selection on the menu's page with keyboard's taps of Down, or of Up while the row is drawn
+// above the selected one, until the row of that label is selected; when no row of the page has it
+// (after as many taps as a page holds rows), the test fails naming the label and this returns false.
+bool goToRow(const keys::Keyboard& keyboard, const std::string& label);
 
 }  // namespace session

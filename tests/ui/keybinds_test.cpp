@@ -13,6 +13,7 @@
 #include "input_support.h"
 #include "sim.h"
 #include "support/file_scratch.h"
+#include "support/keys.h"
 #include "ui/menu.h"
 #include "ui/navigation.h"
 #include "ui/slots.h"
@@ -47,15 +48,6 @@ keybinds::Binding bindingOn(int key, int modifiers, const char* row, int when = 
     binding.row = row;
     binding.label = "Binding Target";
     return binding;
-}
-
-void tapWith(int modifiers, DWORD vk) {
-    if (modifiers & kCtrl) press(VK_CONTROL);
-    if (modifiers & kShift) press(VK_SHIFT);
-    press(vk, false, (modifiers & kAlt) != 0);
-    release(vk);
-    release(VK_CONTROL);
-    release(VK_SHIFT);
 }
 
 // One frame of the UI script as far as bindings go: the poll, then the bindings' step.
@@ -332,7 +324,7 @@ TEST_F(KeyBindings, ExactModifiersFirstThenTheBareKeyUnlessTheComboHasItsOwn) {
         if (c.bareE) keybinds::bindings().push_back(bindingOn('E', 0, "E Row"));
         if (c.shiftE) keybinds::bindings().push_back(bindingOn('E', kShift, "Shift E Row"));
         eRuns = shiftERuns = 0;
-        tapWith(c.modifiers, 'E');
+        keys::tapWith(ui::keyboardHandler, c.modifiers, 'E');
         frame();
         frame();
         EXPECT_EQ(eRuns, c.eRuns) << c.bareE << c.shiftE << " modifiers " << c.modifiers;
@@ -356,14 +348,14 @@ TEST_F(KeyBindings, OneBindingAFrameAndAHeldKeyRunsItsRowOnce) {
     frame();
     EXPECT_EQ(eRuns, 1);
     EXPECT_EQ(otherRuns, 0);
-    tapWith(0, 'J');
+    keys::tapWith(ui::keyboardHandler, 0, 'J');
     frame();
     EXPECT_EQ(otherRuns, 1);
 }
 
 TEST_F(KeyBindings, OnFootAndInAVehicleBindingsRunOnlyInTheirPlace) {
     keybinds::bindings() = {bindingOn('E', 0, "E Row", 1), bindingOn('E', 0, "Other Row", 2)};
-    tapWith(0, 'E');
+    keys::tapWith(ui::keyboardHandler, 0, 'E');
     frame();
     EXPECT_EQ(eRuns, 1);
     EXPECT_EQ(otherRuns, 0);
@@ -371,7 +363,7 @@ TEST_F(KeyBindings, OnFootAndInAVehicleBindingsRunOnlyInTheirPlace) {
     const Vec3 at{0, 0, 30, 0};
     const Entity car = sim_addEntity(SIM_VEHICLE, 0x1234, &at, 0);
     ASSERT_EQ(sim_setPedInVehicle(sim_playerPed(), car, 1), 1);
-    tapWith(0, 'E');
+    keys::tapWith(ui::keyboardHandler, 0, 'E');
     frame();
     EXPECT_EQ(eRuns, 1);
     EXPECT_EQ(otherRuns, 1);
@@ -382,7 +374,7 @@ TEST_F(KeyBindings, OnFootAndInAVehicleBindingsRunOnlyInTheirPlace) {
 TEST_F(KeyBindings, NothingFiresWhileTheMenuIsOpenOrACaptureRuns) {
     keybinds::bindings() = {bindingOn('J', 0, "E Row")};
     ui::openMenu();
-    tapWith(0, 'J');
+    keys::tapWith(ui::keyboardHandler, 0, 'J');
     frame();
     ui::closeMenu();
     ui::beginKeyCapture({});
@@ -393,7 +385,7 @@ TEST_F(KeyBindings, NothingFiresWhileTheMenuIsOpenOrACaptureRuns) {
 
 TEST_F(KeyBindings, ARowNotInTheMenuSaysSoAndTheBindingStays) {
     keybinds::bindings() = {bindingOn('J', 0, "Gone Row")};
-    tapWith(0, 'J');
+    keys::tapWith(ui::keyboardHandler, 0, 'J');
     frame();
     EXPECT_GE(sim_findLog("keybinds: J -> Binding Target > Gone Row (not in the menu now)", logStart), 0);
     const auto shown = notificationsSince(notificationStart);
@@ -428,7 +420,7 @@ TEST_F(KeyBindings, AddBindingPicksARowThenCapturesItsKey) {
     // Navigation hands the next Enter to the pending binding instead of running the row.
     ui::openPage(targetPage);
     for (const DWORD vk : {VK_DOWN, VK_RETURN}) {
-        tapWith(0, vk);
+        keys::tapWith(ui::keyboardHandler, 0, vk);
         input_support::frame();
     }
     EXPECT_FALSE(ui::rowBindingPending());
@@ -438,7 +430,7 @@ TEST_F(KeyBindings, AddBindingPicksARowThenCapturesItsKey) {
     EXPECT_EQ(keybinds::editIndex(), -1);
     EXPECT_EQ(keybinds::captureTarget(), 0);
 
-    tapWith(kCtrl, 'J');
+    keys::tapWith(ui::keyboardHandler, kCtrl, 'J');
     ui::captureTick(sim_clockSeconds());
     ASSERT_EQ(keybinds::bindings().size(), 1u);
     const keybinds::Binding& made = keybinds::bindings()[0];
@@ -489,7 +481,7 @@ TEST_F(KeyBindings, ACancelledCaptureAddsOrChangesNothing) {
         const int from = sim_notificationCount();
         keybinds::startCapture(c.index, 0, bindingOn(0, 0, "Other Row"));
         if (c.key)
-            tapWith(0, c.key);
+            keys::tapWith(ui::keyboardHandler, 0, c.key);
         else
             sim_advanceClock(11.0);
         ui::captureTick(sim_clockSeconds());
@@ -523,7 +515,7 @@ TEST_F(KeyBindings, CaptureResultsForAnExistingBindingAndAThirtyFirstRefused) {
     for (const Case& c : cases) {
         const int from = sim_notificationCount();
         keybinds::startCapture(0, c.target, {});
-        tapWith(0, c.key);
+        keys::tapWith(ui::keyboardHandler, 0, c.key);
         ui::captureTick(sim_clockSeconds());
         release(VK_ESCAPE);
         const auto shown = notificationsSince(from);

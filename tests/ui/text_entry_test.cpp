@@ -9,6 +9,7 @@
 
 #include "input_support.h"
 #include "sim.h"
+#include "support/keys.h"
 #include "ui/hotkeys.h"
 #include "ui/keyboard.h"
 #include "ui/navigation.h"
@@ -25,10 +26,8 @@ constexpr DWORD kF5 = VK_F5, kEsc = VK_ESCAPE, kShift = VK_SHIFT, kCtrl = VK_CON
 using input_support::frame;
 using input_support::frames;
 
-void tap(DWORD vk) {
-    press(vk);
-    release(vk);
-}
+// A tap: down and up straight into the handler, no frame between.
+const keys::Keyboard kKeys{ui::keyboardHandler};
 
 class Modal : public ::testing::Test {
 protected:
@@ -43,7 +42,7 @@ protected:
             frame();
         }
         if (ui::textEntryActive()) {
-            tap(kEsc);
+            keys::tap(kKeys, kEsc);
             frame();
         }
         input_support::settle();
@@ -154,7 +153,7 @@ TEST_F(Modal, EscKeepsTheGameFromKeysHalfASecondAndWhileHeld) {
     // Let go at once: still kept for half a second.
     capture(false);
     frame();
-    tap(kEsc);
+    keys::tap(kKeys, kEsc);
     frame();
     const double ended = sim_clockSeconds() - kStep;
     while (sim_clockSeconds() < ended + 0.49) {
@@ -230,10 +229,10 @@ TEST_F(Modal, ACallbackMayStartTheNextCapture) {
     std::vector<int> second;
     ui::beginKeyCapture([&second](int) { ui::beginKeyCapture([&second](int v) { second.push_back(v); }); });
     frame();
-    tap(kF5);
+    keys::tap(kKeys, kF5);
     frame();
     EXPECT_TRUE(ui::isCapturingKey());
-    tap(VK_F6);
+    keys::tap(kKeys, VK_F6);
     frame();
     EXPECT_EQ(second, std::vector<int>{VK_F6});
 }
@@ -283,11 +282,11 @@ TEST_F(Modal, TypedKeysAddTheirCharactersAndEnterHandsOverTheTrimmedText) {
         type("x");
         frame();
         if (c.shift) press(kShift);
-        for (DWORD vk : c.keys) tap(vk);
+        for (DWORD vk : c.keys) keys::tap(kKeys, vk);
         frame();
         if (c.shift) release(kShift);
         EXPECT_EQ(ui::textEntryText(), "x" + c.text) << c.text;
-        tap(VK_RETURN);
+        keys::tap(kKeys, VK_RETURN);
         frame();
         EXPECT_FALSE(ui::textEntryActive());
         EXPECT_EQ(handed_, std::vector<std::string>{"x" + c.text}) << c.text;
@@ -295,9 +294,9 @@ TEST_F(Modal, TypedKeysAddTheirCharactersAndEnterHandsOverTheTrimmedText) {
 
     type("  ab ");
     EXPECT_EQ(ui::textEntryPrompt(), "Name");
-    tap(VK_SPACE);
+    keys::tap(kKeys, VK_SPACE);
     frame();
-    tap(195);  // pad A
+    keys::tap(kKeys, 195);  // pad A
     frame();
     EXPECT_EQ(handed_, std::vector<std::string>{"ab"});
 }
@@ -305,29 +304,29 @@ TEST_F(Modal, TypedKeysAddTheirCharactersAndEnterHandsOverTheTrimmedText) {
 TEST_F(Modal, TypingStopsAtFortyBytesAndBackspaceTakesWholeCharacters) {
     type(std::string(39, 'a'));
     frame();
-    tap('B');
-    tap('C');  // the 41st
+    keys::tap(kKeys, 'B');
+    keys::tap(kKeys, 'C');  // the 41st
     frame();
     EXPECT_EQ(ui::textEntryText(), std::string(39, 'a') + "b");
-    tap(VK_BACK);
+    keys::tap(kKeys, VK_BACK);
     frame();
     EXPECT_EQ(ui::textEntryText(), std::string(39, 'a'));
 
     // An initial text is taken whole, however long; Backspace works on it.
     type(std::string(45, 'a'));
     frame();
-    tap('B');
+    keys::tap(kKeys, 'B');
     frame();
     EXPECT_EQ(ui::textEntryText(), std::string(45, 'a'));
 
     // Multi-byte characters go whole, an empty text stays empty.
     type("Zo\xC3\xAB\xE2\x82\xAC");
     frame();
-    tap(VK_BACK);
+    keys::tap(kKeys, VK_BACK);
     frame();
     EXPECT_EQ(ui::textEntryText(), "Zo\xC3\xAB");
     for (int i = 0; i < 4; ++i) {
-        tap(VK_BACK);
+        keys::tap(kKeys, VK_BACK);
         frame();
     }
     EXPECT_EQ(ui::textEntryText(), "");
@@ -341,11 +340,11 @@ TEST_F(Modal, EscOrPadBDropTheTextAndTheMenuWaitsWhileTyping) {
         frame();
         EXPECT_EQ(sim_blockedInput(), 3u);
         // The menu key is a letter now: it neither closes the menu nor is lost to the text.
-        tap(static_cast<DWORD>(ui::hotkeyKey(ui::HotkeyMenu)));
+        keys::tap(kKeys, static_cast<DWORD>(ui::hotkeyKey(ui::HotkeyMenu)));
         frame();
         EXPECT_TRUE(ui::menuOpen());
         press(cancel);
-        tap('Q');  // after Esc in the same frame: not typed
+        keys::tap(kKeys, 'Q');  // after Esc in the same frame: not typed
         frame();
         release(cancel);
         EXPECT_FALSE(ui::textEntryActive());
