@@ -17,7 +17,7 @@
 #include "input/keys.h"
 #include "sim.h"
 #include "support/file_scratch.h"
-#include "support/keys.h"
+#include "support/keypress.h"
 #include "support/locale_files.h"
 #include "ui/hotkeys.h"
 #include "ui/keybinds.h"
@@ -296,7 +296,7 @@ TEST_F(HotkeySettings, TheHotkeysPageRowsInOrder) {
 }
 
 // A key as RiriVode hands it to the keyboard handler: down, then up.
-const keys::Keyboard kKeys{ui::keyboardHandler};
+const keypress::Keyboard kKeys{ui::keyboardHandler};
 
 // Through the UI script's frames: the row's capture prompt, then the key the capture hands over.
 TEST_F(HotkeySettings, ACaptureShowsItsPromptAndStoresTheKeyItGets) {
@@ -305,14 +305,14 @@ TEST_F(HotkeySettings, ACaptureShowsItsPromptAndStoresTheKeyItGets) {
     sim_runFrames(1);
     EXPECT_EQ(settings::hotkeyValueText(kNoclip), "Key or 2 pad buttons...");
     EXPECT_EQ(settings::hotkeyValueText(kClean), "F8 (auto)");
-    keys::tap(kKeys, VK_BACK);
+    keypress::tap(kKeys, VK_BACK);
     sim_runFrames(2);
     EXPECT_EQ(lastShown(), "Noclip unchanged");
     EXPECT_EQ(record().hotkeyKeys[kNoclip], 0);
 
     settings::captureHotkey(kNoclip);
     sim_runFrames(1);
-    keys::tap(kKeys, VK_F6);
+    keypress::tap(kKeys, VK_F6);
     sim_runFrames(2);
     EXPECT_FALSE(ui::isCapturingKey());
     EXPECT_EQ(lastShown(), "Noclip: F6");

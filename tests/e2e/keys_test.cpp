@@ -7,7 +7,7 @@
 #include <string>
 
 #include "sim.h"
-#include "support/keys.h"
+#include "support/keypress.h"
 #include "support/session.h"
 
 namespace {
@@ -16,7 +16,7 @@ constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, th
 constexpr uint32_t kKeptAll = 3;
 
 // Each tap through the sim, one frame after it.
-const keys::Keyboard kKeys{nullptr, sim_runFrames, 0, 1};
+const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 1};
 
 HMODULE start(const std::wstring& folder) {
     HMODULE plugin = session::loadPlugin(folder);
@@ -26,11 +26,11 @@ HMODULE start(const std::wstring& folder) {
 
 // From the closed menu: open it, open Settings and open the page of the row of that label.
 void openFromSettings(const char* label) {
-    keys::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, kMenuKey);
     session::goToRow(kKeys, "Settings");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     session::goToRow(kKeys, label);
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
 }
 
 bool shown(const std::string& text) {
@@ -45,11 +45,11 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
     ASSERT_NE(plugin, nullptr);
     openFromSettings("Hotkeys");
     session::goToRow(kKeys, "Open / Close Menu");
-    keys::tap(kKeys, VK_RETURN);  // capture
-    keys::tap(kKeys, VK_F6);
+    keypress::tap(kKeys, VK_RETURN);  // capture
+    keypress::tap(kKeys, VK_F6);
     sim_runFrames(2);
     EXPECT_TRUE(shown("Open / Close Menu: F6"));
-    keys::tap(kKeys, VK_F6);  // the menu's key now: closes
+    keypress::tap(kKeys, VK_F6);  // the menu's key now: closes
     sim_runFrames(5);
     EXPECT_EQ(sim_blockedInput(), 0u);
 
@@ -57,10 +57,10 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
     sim_runFrames(400);  // the background writer has long finished
     ASSERT_NE(start(folder), nullptr);
     EXPECT_GE(session::logCount("F6 opens the menu"), 1);
-    keys::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, kMenuKey);
     sim_runFrames(2);
     EXPECT_EQ(sim_blockedInput(), 0u) << "F7 no longer opens the menu";
-    keys::tap(kKeys, VK_F6);
+    keypress::tap(kKeys, VK_F6);
     EXPECT_EQ(sim_blockedInput(), kKeptAll);
 }
 
@@ -69,21 +69,21 @@ TEST(Keys, AKeyBindingMadeThroughAddBindingRunsItsRowWithTheMenuClosed) {
     ASSERT_NE(start(folder), nullptr);
     openFromSettings("Key Bindings");
     session::goToRow(kKeys, "Add Binding");
-    keys::tap(kKeys, VK_RETURN);  // back on the Settings page, picking a row
+    keypress::tap(kKeys, VK_RETURN);  // back on the Settings page, picking a row
     EXPECT_TRUE(shown("Go to the row you want, on any page, and press Enter (Right on a link binds its page)"));
     EXPECT_TRUE(session::rowSelected("Key Bindings")) << "the Settings page kept its selection";
-    keys::tap(kKeys, VK_UP);
+    keypress::tap(kKeys, VK_UP);
     EXPECT_TRUE(session::rowSelected("Hotkeys"));
-    keys::tap(kKeys, VK_RETURN);  // a link still opens
+    keypress::tap(kKeys, VK_RETURN);  // a link still opens
     session::goToRow(kKeys, "Reset Hotkeys");
-    keys::tap(kKeys, VK_RETURN);  // picked: the capture starts
+    keypress::tap(kKeys, VK_RETURN);  // picked: the capture starts
     sim_keyDown(VK_CONTROL);
     sim_tapKey('J');
     sim_keyUp(VK_CONTROL);
     sim_runFrames(3);
     EXPECT_TRUE(shown("Ctrl+J now runs Hotkeys > Reset Hotkeys"));
     EXPECT_FALSE(shown("Hotkeys reset: F7 / F8 / F9 / F11 / F5")) << "picking the row doesn't run it";
-    keys::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, kMenuKey);
     sim_runFrames(5);
     ASSERT_EQ(sim_blockedInput(), 0u);
 
@@ -105,8 +105,8 @@ TEST(Keys, ARiriVodeWithoutTheKeyExportsKeepsItsReloadKey) {
     ASSERT_NE(start(folder), nullptr);
     openFromSettings("Hotkeys");
     session::goToRow(kKeys, "Reload Plugins");
-    keys::tap(kKeys, VK_RETURN);
-    keys::tap(kKeys, VK_F6);
+    keypress::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_F6);
     sim_runFrames(2);
     EXPECT_TRUE(shown(
         "This RiriVode.dll keeps Insert for Reload Plugins: install Quorvane 0.11.0's RiriVode.dll (update.bat)"));

@@ -9,7 +9,7 @@
 
 #include "core/types.h"
 #include "sim.h"
-#include "support/keys.h"
+#include "support/keypress.h"
 #include "support/session.h"
 
 namespace {
@@ -55,7 +55,7 @@ std::string textIn(const std::vector<Drawn>& calls, uint32_t rgba, float minY = 
 }
 
 // Each key held through one frame and let go before the next.
-const keys::Keyboard kKeys{nullptr, sim_runFrames, 1, 1};
+const keypress::Keyboard kKeys{nullptr, sim_runFrames, 1, 1};
 
 // A game folder with the plug-in, optional settings and banner picture, run to its ready line.
 std::wstring startGame(const char* name, const std::string& settings, bool banner) {
@@ -74,7 +74,7 @@ std::wstring startGame(const char* name, const std::string& settings, bool banne
 
 // Opens the menu with F7 and lets its fade-in finish.
 void openMenu() {
-    keys::tap(kKeys, VK_F7);
+    keypress::tap(kKeys, VK_F7);
     sim_runFrames(20);
 }
 
@@ -192,7 +192,7 @@ TEST(MenuDraw, AMissingBannerDrawsTheWordMarkAndSaysSoOnce) {
     EXPECT_GE(red, 2);
     EXPECT_GE(white, 2);
     sim_runFrames(120);
-    keys::tap(kKeys, VK_F7);
+    keypress::tap(kKeys, VK_F7);
     sim_runFrames(30);
     openMenu();
     EXPECT_EQ(session::logCount(kWordMarkLog), 1);
@@ -216,7 +216,7 @@ TEST(MenuDraw, FadesInAndSlidesThenFadesOut) {
     }
     EXPECT_EQ(lastAlpha, 0xFFu);
     EXPECT_NEAR(lastX, 0.03f + 0.012f, 1e-6f);  // menu_x + padding, at rest
-    keys::tap(kKeys, VK_F7);
+    keypress::tap(kKeys, VK_F7);
     int drawnFrames = 1;
     for (; drawnFrames < 30 && sim_drawCount() > 0; ++drawnFrames) sim_runFrames(1);
     EXPECT_GE(drawnFrames, 7);   // the closing animation is drawn to its end
@@ -229,7 +229,7 @@ TEST(MenuDraw, APageDeeperShowsItsTitleAndPath) {
     openMenu();
     session::goToRow(kKeys, "Spawner");
     ASSERT_EQ(textIn(frameDraws(), kTextSelected, 0.2f), "Spawner");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     sim_runFrames(2);
     const auto calls = frameDraws();
     ASSERT_EQ(textsOf(calls, "SPAWNER").size(), 2u);
@@ -245,7 +245,7 @@ TEST(MenuDraw, APageDeeperShowsItsTitleAndPath) {
         }
     EXPECT_TRUE(counted);
     // Back returns to the main page.
-    keys::tap(kKeys, VK_BACK);
+    keypress::tap(kKeys, VK_BACK);
     sim_runFrames(2);
     EXPECT_EQ(textsOf(frameDraws(), "HOME").size(), 1u);
 }
@@ -264,7 +264,7 @@ TEST(MenuDraw, APadPressShowsThePadHints) {
         EXPECT_EQ(textsOf(calls, hint).size(), 1u) << hint;
     EXPECT_TRUE(textsOf(calls, "Enter: Select").empty());
     // A key press brings the keyboard set back.
-    keys::tap(kKeys, VK_UP);
+    keypress::tap(kKeys, VK_UP);
     EXPECT_EQ(textsOf(frameDraws(), "Enter: Select").size(), 1u);
 }
 

@@ -9,7 +9,7 @@
 
 #include "core/types.h"
 #include "sim.h"
-#include "support/keys.h"
+#include "support/keypress.h"
 #include "support/session.h"
 
 namespace {
@@ -21,7 +21,7 @@ constexpr uint16_t kReloadCombo = 0x0300;  // LB + RB, as settings.ini gives it 
 constexpr uint32_t kKeptAll = 3;           // the keyboard and the pads
 
 // Each tap through the sim, one frame after it.
-const keys::Keyboard kKeys{nullptr, sim_runFrames, 0, 1};
+const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 1};
 
 void setPad(uint16_t buttons) {
     PadReport report;
@@ -129,27 +129,27 @@ TEST(Menu, ThePadComboOpensTheMenuOnlyWhileAWindowOfTheGameIsInFront) {
 
 TEST(Menu, SelectOpensTheSpawnerBackComesBackAndTheMenuReopensWhereItWas) {
     ASSERT_NE(start("menu-pages"), nullptr);
-    keys::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, kMenuKey);
     ASSERT_TRUE(session::goToRow(kKeys, "Spawner"));
-    keys::tap(kKeys, VK_RETURN);
-    keys::tap(kKeys, VK_BACK);  // back on the main page: still open
+    keypress::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_BACK);  // back on the main page: still open
     sim_runFrames(3);
     EXPECT_EQ(sim_blockedInput(), kKeptAll);
-    keys::tap(kKeys, VK_BACK);  // Back on the main page closes
+    keypress::tap(kKeys, VK_BACK);  // Back on the main page closes
     sim_runFrames(1);
     EXPECT_EQ(sim_blockedInput(), 0u);
 
-    keys::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, kMenuKey);
     EXPECT_TRUE(session::rowSelected("Spawner")) << "the main page kept its selection";
-    keys::tap(kKeys, VK_RETURN);
-    keys::tap(kKeys, kMenuKey);  // closed on the Spawner page
+    keypress::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, kMenuKey);  // closed on the Spawner page
     sim_runFrames(2);
     EXPECT_EQ(sim_blockedInput(), 0u);
-    keys::tap(kKeys, kMenuKey);  // reopens there: one Back to the main page, one more to close
-    keys::tap(kKeys, VK_BACK);
+    keypress::tap(kKeys, kMenuKey);  // reopens there: one Back to the main page, one more to close
+    keypress::tap(kKeys, VK_BACK);
     sim_runFrames(3);
     EXPECT_EQ(sim_blockedInput(), kKeptAll);
-    keys::tap(kKeys, VK_BACK);
+    keypress::tap(kKeys, VK_BACK);
     sim_runFrames(1);
     EXPECT_EQ(sim_blockedInput(), 0u);
     EXPECT_EQ(sim_unknownNativeCount(), 0);
@@ -159,11 +159,11 @@ TEST(Menu, SelectOpensTheSpawnerBackComesBackAndTheMenuReopensWhereItWas) {
 TEST(Menu, CleanRecordingModeSaysSoOnlyWhenItGoesOff) {
     ASSERT_NE(start("menu-clean"), nullptr);
     const int shownBefore = sim_notificationCount();
-    keys::tap(kKeys, kCleanKey);
+    keypress::tap(kKeys, kCleanKey);
     sim_runFrames(2);
     EXPECT_EQ(sim_notificationCount(), shownBefore);
     EXPECT_EQ(session::logCount("Clean recording mode"), 0);
-    keys::tap(kKeys, kCleanKey);
+    keypress::tap(kKeys, kCleanKey);
     EXPECT_EQ(notificationCount("Clean recording mode off"), 1);
     EXPECT_EQ(session::logCount("[Quorvane] Clean recording mode off"), 1);
     // Held down, the key flips the mode once, not at Windows' repeat rate.
@@ -174,7 +174,7 @@ TEST(Menu, CleanRecordingModeSaysSoOnlyWhenItGoesOff) {
         sim_runFrames(1);
     }
     sim_keyUp(kCleanKey);
-    keys::tap(kKeys, kCleanKey);
+    keypress::tap(kKeys, kCleanKey);
     EXPECT_EQ(notificationCount("Clean recording mode off"), 2);
 }
 
@@ -193,7 +193,7 @@ TEST(Menu, ReloadPluginsAnswersItsPadCombo) {
         ASSERT_NE(session::loadPlugin(folder), nullptr);
         sim_runFrames(3);
         // RiriVode answers the reload key itself: the key does nothing here.
-        keys::tap(kKeys, static_cast<DWORD>(sim_hookKey(1)));
+        keypress::tap(kKeys, static_cast<DWORD>(sim_hookKey(1)));
         sim_runFrames(2);
         EXPECT_EQ(session::logCount("hotkeys: Reload Plugins"), 0) << c.name;
         // Held: answered once, and not again by the copy that the reload brought in.
@@ -215,7 +215,7 @@ TEST(Menu, ReloadPluginsAnswersItsPadCombo) {
 TEST(Menu, NothingRunsAfterThePluginUnloads) {
     HMODULE plugin = start("menu-unload");
     ASSERT_NE(plugin, nullptr);
-    keys::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, kMenuKey);
     ASSERT_EQ(sim_blockedInput(), kKeptAll);
     sim_unloadPlugin(plugin);
     // Leaving with the menu open gives the game its keys back.
@@ -223,9 +223,9 @@ TEST(Menu, NothingRunsAfterThePluginUnloads) {
     EXPECT_EQ(sim_keyboardHandlerCount(), 0);
     EXPECT_EQ(sim_scriptCount(nullptr), 0);
     const int logs = sim_logCount(), shown = sim_notificationCount();
-    keys::tap(kKeys, kMenuKey);
-    keys::tap(kKeys, kCleanKey);
-    keys::tap(kKeys, kCleanKey);
+    keypress::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, kCleanKey);
+    keypress::tap(kKeys, kCleanKey);
     setPad(kMenuCombo);
     sim_runFrames(10);
     EXPECT_EQ(sim_blockedInput(), 0u);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sim.h"
-#include "support/keys.h"
+#include "support/keypress.h"
 #include "support/session.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr uint64_t kSetWanted = 0x88C97E5E37D82C5FULL;
 constexpr float kGround = 30.0f;
 
 // Each tap through the sim, two frames after it.
-const keys::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
 
 void start(const char* name, const char* settings = nullptr) {
     const std::wstring folder = session::prepare(name);
@@ -32,16 +32,16 @@ void start(const char* name, const char* settings = nullptr) {
 }
 
 void openPlayer() {
-    keys::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, kMenuKey);
     session::goToRow(kKeys, "Player");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
 }
 
 // A page the Player page links to, by its row's label.
 void openPlayerSubPage(const char* label) {
     openPlayer();
     session::goToRow(kKeys, label);
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
 }
 
 int notified(const char* text) {
@@ -72,7 +72,7 @@ TEST(PlayerPage, GodModeComesBackAfterTheGameTakesItOffAndGoesOffOnce) {
     const Entity ped = sim_playerPed();
     openPlayer();
     session::goToRow(kKeys, "God Mode");
-    keys::tap(kKeys, VK_RETURN);  // on
+    keypress::tap(kKeys, VK_RETURN);  // on
     EXPECT_TRUE(invincible());
     EXPECT_EQ(pushed(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 1}));
     // The game's scripts take it off every 3 s; the half-second group puts it back.
@@ -86,7 +86,7 @@ TEST(PlayerPage, GodModeComesBackAfterTheGameTakesItOffAndGoesOffOnce) {
     EXPECT_TRUE(invincible());
 
     const uint64_t callsBefore = sim_nativeCallsOf(kSetInvincible);
-    keys::tap(kKeys, VK_RETURN);  // off
+    keypress::tap(kKeys, VK_RETURN);  // off
     EXPECT_FALSE(invincible());
     EXPECT_EQ(pushed(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
     sim_runFrames(2 * kFramesPerSecond);
@@ -101,7 +101,7 @@ TEST(PlayerPage, HealFillsHealthToTheMaximum) {
     sim_setEntityHealth(ped, 50);
     openPlayer();
     session::goToRow(kKeys, "Heal & Restore Vitals");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(sim_entityHealth(ped), 200);
     EXPECT_EQ(pushed(kSetHealth), (std::vector<uint64_t>{ped.w0, ped.w1, 200, 0, 0, 0, 0}));
     EXPECT_EQ(notified("Healed"), 1);
@@ -114,13 +114,13 @@ TEST(PlayerPage, SetWantedLevelThenLockItAgainstTheGame) {
     const Entity ped = sim_playerPed();
     openPlayerSubPage("Wanted Level");
     session::goToRow(kKeys, "Stars");
-    keys::tap(kKeys, VK_RIGHT, 3);  // 3
+    keypress::tap(kKeys, VK_RIGHT, 3);  // 3
     session::goToRow(kKeys, "Set Wanted Level");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(pushed(kSetWanted), (std::vector<uint64_t>{ped.w0, ped.w1, 3}));
     EXPECT_EQ(notified("Wanted level 3 stars"), 1);
     session::goToRow(kKeys, "Lock Wanted Level");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Wanted level locked on 3"), 1);
     sim_setWantedLevel(1);  // the game lowers it
     sim_runFrames(kFramesPerSecond + 5);
@@ -136,14 +136,14 @@ TEST(PlayerPage, NeverWantedHoldsZeroAndPutsTheCapItFoundBack) {
     sim_setWantedLevel(2);
     openPlayerSubPage("Wanted Level");
     session::goToRow(kKeys, "Never Wanted");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(sim_wantedCap(), 0u);
     sim_setWantedLevel(3);
     sim_runFrames(2);
     SimVitals vitals{};
     sim_pedVitals(sim_playerPed(), &vitals);
     EXPECT_EQ(vitals.neverWanted, 1);
-    keys::tap(kKeys, VK_RETURN);  // off
+    keypress::tap(kKeys, VK_RETURN);  // off
     EXPECT_EQ(sim_wantedCap(), 4u);
     sim_pedVitals(sim_playerPed(), &vitals);
     EXPECT_EQ(vitals.neverWanted, 0);
@@ -160,8 +160,8 @@ TEST(PlayerPage, ASuperJumpFromStandingReachesTheChosenHeight) {
     sim_setPedKinematic(ped, 1);
     openPlayerSubPage("Movement");
     session::goToRow(kKeys, "Super Jump");
-    keys::tap(kKeys, VK_RETURN);  // at the default 5 m
-    keys::tap(kKeys, kMenuKey);  // closed: the jump is the game's key
+    keypress::tap(kKeys, VK_RETURN);  // at the default 5 m
+    keypress::tap(kKeys, kMenuKey);  // closed: the jump is the game's key
     sim_pedJump(ped);
     float peak = kGround;
     for (int frame = 0; frame < 4 * kFramesPerSecond; ++frame) {
@@ -186,21 +186,21 @@ TEST(PlayerPage, TurnEverythingOffSwitchesEveryPlayerEffectOff) {
     const Entity ped = sim_playerPed();
     openPlayer();
     session::goToRow(kKeys, "God Mode");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     session::goToRow(kKeys, "Movement");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     session::goToRow(kKeys, "Freeze Player");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     sim_runFrames(kFramesPerSecond);
     SimVitals vitals{};
     sim_pedVitals(ped, &vitals);
     ASSERT_TRUE(invincible());
     ASSERT_EQ(vitals.frozen, 1);
-    keys::tap(kKeys, VK_BACK, 2);
+    keypress::tap(kKeys, VK_BACK, 2);
     session::goToRow(kKeys, "Settings");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     session::goToRow(kKeys, "Turn Everything Off");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("All Quorvane effects off"), 1);
     sim_pedVitals(ped, &vitals);
     EXPECT_FALSE(invincible());

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "sim.h"
-#include "support/keys.h"
+#include "support/keypress.h"
 #include "support/session.h"
 
 namespace {
@@ -16,7 +16,7 @@ constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this execut
 constexpr uint64_t kGetClosestPed = 0x58807E9B3CC54789;
 
 // Each tap through the sim, two frames after it.
-const keys::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
 
 void start(const char* name) {
     const std::wstring folder = session::prepare(name);
@@ -25,17 +25,17 @@ void start(const char* name) {
 }
 
 void openSettings() {
-    keys::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, kMenuKey);
     session::goToRow(kKeys, "Settings");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
 }
 
 // Settings > Advanced > Diagnostics.
 void openDiagnostics() {
     session::goToRow(kKeys, "Advanced");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     session::goToRow(kKeys, "Diagnostics");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
 }
 
 bool drawn(const std::string& text) {
@@ -70,7 +70,7 @@ TEST(SettingsTree, TheSettingsPageOpensFromTheMainMenuWithItsRows) {
                               "Mark All as Seen", "Experimental Options"})
         EXPECT_TRUE(drawn(label)) << label;
     session::goToRow(kKeys, "Appearance");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     for (const char* label : {"Position X", "Position Y", "Menu Width", "Accent Color", "Reload Themes"})
         EXPECT_TRUE(drawn(label)) << label;
     EXPECT_EQ(sim_unknownNativeCount(), 0);
@@ -119,13 +119,13 @@ TEST(SettingsTree, DiagnosticsCountsTheCatalogsAndReloadDataFilesReadsThemAgain)
     EXPECT_EQ(valueBeside("Vehicle Models"), "0 / 3 / 3");
 
     session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", "Super|emerus\nSports|banshee\n");
-    keys::tap(kKeys, VK_BACK);
+    keypress::tap(kKeys, VK_BACK);
     session::goToRow(kKeys, "Reload Data Files");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Data files reloaded"), 1);
     EXPECT_EQ(session::logCount("\\mods\\Quorvane\\vehicles.txt: 2 models in 2 categories"), 1);
     session::goToRow(kKeys, "Diagnostics");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(valueBeside("Vehicle Models"), "0 / 2 / 2");
     EXPECT_EQ(valueBeside("Ped Models"), peds);
     sim_unloadAllPlugins();
@@ -135,8 +135,8 @@ TEST(SettingsTree, TurnEverythingOffTwiceIsHarmless) {
     start("settings-everything-off");
     openSettings();
     session::goToRow(kKeys, "Turn Everything Off");
-    keys::tap(kKeys, VK_RETURN);
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("All Quorvane effects off"), 2);
     sim_unloadAllPlugins();
 }
@@ -145,15 +145,15 @@ TEST(SettingsTree, AfterUnloadNothingDrawsNoKeyIsKeptAndTheMenuKeyIsIgnored) {
     start("settings-unload");
     openSettings();
     session::goToRow(kKeys, "Advanced");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     session::goToRow(kKeys, "Unload Quorvane");
-    keys::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Quorvane unloaded"), 1);
     EXPECT_EQ(notified("All Quorvane effects off"), 0);
     sim_runFrames(30);
     EXPECT_EQ(sim_drawCount(), 0);
     EXPECT_EQ(sim_blockedInput(), 0u) << "the game gets its keys back";
-    keys::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, kMenuKey);
     sim_runFrames(5);
     EXPECT_EQ(sim_drawCount(), 0);
     EXPECT_EQ(sim_blockedInput(), 0u);

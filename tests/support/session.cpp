@@ -118,12 +118,12 @@ bool rowSelected(const std::string& label) {
     return drawn && selectedInColumn(*drawn) == drawn;
 }
 
-bool goToRow(const keys::Keyboard& keyboard, const std::string& label) {
+bool goToRow(const keypress::Keyboard& keyboard, const std::string& label) {
     for (int taps = 0; taps <= kMostRows; ++taps) {
         const SimDraw* drawn = drawnLabel(label);
         const SimDraw* selected = drawn ? selectedInColumn(*drawn) : nullptr;
         if (drawn && selected == drawn) return true;
-        keys::tap(keyboard, selected && drawn->y < selected->y ? VK_UP : VK_DOWN);
+        keypress::tap(keyboard, selected && drawn->y < selected->y ? VK_UP : VK_DOWN);
     }
     ADD_FAILURE() << "no row \"" << label << "\" on the menu's page";
     return false;

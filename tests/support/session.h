@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/keys.h"
+#include "support/keypress.h"
 
 namespace session {
 
@@ -29,6 +29,6 @@ bool rowSelected(const std::string& label);
 // Moves the selection on the menu's page with keyboard's taps of Down, or of Up while the row is drawn
 // above the selected one, until the row of that label is selected; when no row of the page has it
 // (after as many taps as a page holds rows), the test fails naming the label and this returns false.
-bool goToRow(const keys::Keyboard& keyboard, const std::string& label);
+bool goToRow(const keypress::Keyboard& keyboard, const std::string& label);
 
 }  // namespace session

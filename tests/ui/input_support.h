@@ -4,7 +4,7 @@
 
 #include "core/types.h"
 #include "sim.h"
-#include "support/keys.h"
+#include "support/keypress.h"
 #include "ui/hotkeys.h"
 #include "input/keep_input.h"
 #include "ui/keyboard.h"
@@ -25,10 +25,10 @@ inline ui::Layer layerOf(uint8_t kind, bool miniXS = false, bool nerr = false, b
 
 // A key-down message; repeat marks a Windows auto-repeat (the key was down before).
 inline void press(DWORD vk, bool repeat = false, bool withAlt = false) {
-    keys::press(ui::keyboardHandler, vk, repeat, withAlt);
+    keypress::press(ui::keyboardHandler, vk, repeat, withAlt);
 }
 
-inline void release(DWORD vk) { keys::release(ui::keyboardHandler, vk); }
+inline void release(DWORD vk) { keypress::release(ui::keyboardHandler, vk); }
 
 inline void setPad(uint16_t buttons, uint8_t leftTrigger = 0, uint8_t rightTrigger = 0) {
     PadReport report;

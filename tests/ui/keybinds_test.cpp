@@ -13,7 +13,7 @@
 #include "input_support.h"
 #include "sim.h"
 #include "support/file_scratch.h"
-#include "support/keys.h"
+#include "support/keypress.h"
 #include "ui/menu.h"
 #include "ui/navigation.h"
 #include "ui/slots.h"
@@ -324,7 +324,7 @@ TEST_F(KeyBindings, ExactModifiersFirstThenTheBareKeyUnlessTheComboHasItsOwn) {
         if (c.bareE) keybinds::bindings().push_back(bindingOn('E', 0, "E Row"));
         if (c.shiftE) keybinds::bindings().push_back(bindingOn('E', kShift, "Shift E Row"));
         eRuns = shiftERuns = 0;
-        keys::tapWith(ui::keyboardHandler, c.modifiers, 'E');
+        keypress::tapWith(ui::keyboardHandler, c.modifiers, 'E');
         frame();
         frame();
         EXPECT_EQ(eRuns, c.eRuns) << c.bareE << c.shiftE << " modifiers " << c.modifiers;
@@ -348,14 +348,14 @@ TEST_F(KeyBindings, OneBindingAFrameAndAHeldKeyRunsItsRowOnce) {
     frame();
     EXPECT_EQ(eRuns, 1);
     EXPECT_EQ(otherRuns, 0);
-    keys::tapWith(ui::keyboardHandler, 0, 'J');
+    keypress::tapWith(ui::keyboardHandler, 0, 'J');
     frame();
     EXPECT_EQ(otherRuns, 1);
 }
 
 TEST_F(KeyBindings, OnFootAndInAVehicleBindingsRunOnlyInTheirPlace) {
     keybinds::bindings() = {bindingOn('E', 0, "E Row", 1), bindingOn('E', 0, "Other Row", 2)};
-    keys::tapWith(ui::keyboardHandler, 0, 'E');
+    keypress::tapWith(ui::keyboardHandler, 0, 'E');
     frame();
     EXPECT_EQ(eRuns, 1);
     EXPECT_EQ(otherRuns, 0);
@@ -363,7 +363,7 @@ TEST_F(KeyBindings, OnFootAndInAVehicleBindingsRunOnlyInTheirPlace) {
     const Vec3 at{0, 0, 30, 0};
     const Entity car = sim_addEntity(SIM_VEHICLE, 0x1234, &at, 0);
     ASSERT_EQ(sim_setPedInVehicle(sim_playerPed(), car, 1), 1);
-    keys::tapWith(ui::keyboardHandler, 0, 'E');
+    keypress::tapWith(ui::keyboardHandler, 0, 'E');
     frame();
     EXPECT_EQ(eRuns, 1);
     EXPECT_EQ(otherRuns, 1);
@@ -374,7 +374,7 @@ TEST_F(KeyBindings, OnFootAndInAVehicleBindingsRunOnlyInTheirPlace) {
 TEST_F(KeyBindings, NothingFiresWhileTheMenuIsOpenOrACaptureRuns) {
     keybinds::bindings() = {bindingOn('J', 0, "E Row")};
     ui::openMenu();
-    keys::tapWith(ui::keyboardHandler, 0, 'J');
+    keypress::tapWith(ui::keyboardHandler, 0, 'J');
     frame();
     ui::closeMenu();
     ui::beginKeyCapture({});
@@ -385,7 +385,7 @@ TEST_F(KeyBindings, NothingFiresWhileTheMenuIsOpenOrACaptureRuns) {
 
 TEST_F(KeyBindings, ARowNotInTheMenuSaysSoAndTheBindingStays) {
     keybinds::bindings() = {bindingOn('J', 0, "Gone Row")};
-    keys::tapWith(ui::keyboardHandler, 0, 'J');
+    keypress::tapWith(ui::keyboardHandler, 0, 'J');
     frame();
     EXPECT_GE(sim_findLog("keybinds: J -> Binding Target > Gone Row (not in the menu now)", logStart), 0);
     const auto shown = notificationsSince(notificationStart);
@@ -420,7 +420,7 @@ TEST_F(KeyBindings, AddBindingPicksARowThenCapturesItsKey) {
     // Navigation hands the next Enter to the pending binding instead of running the row.
     ui::openPage(targetPage);
     for (const DWORD vk : {VK_DOWN, VK_RETURN}) {
-        keys::tapWith(ui::keyboardHandler, 0, vk);
+        keypress::tapWith(ui::keyboardHandler, 0, vk);
         input_support::frame();
     }
     EXPECT_FALSE(ui::rowBindingPending());
@@ -430,7 +430,7 @@ TEST_F(KeyBindings, AddBindingPicksARowThenCapturesItsKey) {
     EXPECT_EQ(keybinds::editIndex(), -1);
     EXPECT_EQ(keybinds::captureTarget(), 0);
 
-    keys::tapWith(ui::keyboardHandler, kCtrl, 'J');
+    keypress::tapWith(ui::keyboardHandler, kCtrl, 'J');
     ui::captureTick(sim_clockSeconds());
     ASSERT_EQ(keybinds::bindings().size(), 1u);
     const keybinds::Binding& made = keybinds::bindings()[0];
@@ -481,7 +481,7 @@ TEST_F(KeyBindings, ACancelledCaptureAddsOrChangesNothing) {
         const int from = sim_notificationCount();
         keybinds::startCapture(c.index, 0, bindingOn(0, 0, "Other Row"));
         if (c.key)
-            keys::tapWith(ui::keyboardHandler, 0, c.key);
+            keypress::tapWith(ui::keyboardHandler, 0, c.key);
         else
             sim_advanceClock(11.0);
         ui::captureTick(sim_clockSeconds());
@@ -515,7 +515,7 @@ TEST_F(KeyBindings, CaptureResultsForAnExistingBindingAndAThirtyFirstRefused) {
     for (const Case& c : cases) {
         const int from = sim_notificationCount();
         keybinds::startCapture(0, c.target, {});
-        keys::tapWith(ui::keyboardHandler, 0, c.key);
+        keypress::tapWith(ui::keyboardHandler, 0, c.key);
         ui::captureTick(sim_clockSeconds());
         release(VK_ESCAPE);
         const auto shown = notificationsSince(from);

@@ -19,7 +19,7 @@
 #include "input_support.h"
 #include "theme_support.h"
 #include "sim.h"
-#include "support/keys.h"
+#include "support/keypress.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/theme.h"
@@ -37,7 +37,7 @@ using input_support::frame;
 using input_support::frames;
 
 // A tap: down and up straight into the handler, then one frame.
-const keys::Keyboard kKeys{ui::keyboardHandler, input_support::frames, 0, 1};
+const keypress::Keyboard kKeys{ui::keyboardHandler, input_support::frames, 0, 1};
 
 // The key held for the time with the menu's own repeat (no further messages), then let go.
 void holdFor(DWORD vk, double seconds) {
@@ -197,10 +197,10 @@ TEST_F(Navigation, ArrowsMoveWrapOnlyOnAFreshPressAndPageLongPages) {
     };
     for (const Case& c : cases) {
         openActions(c.rows);
-        keys::tap(kKeys, kDown, c.start);
+        keypress::tap(kKeys, kDown, c.start);
         frames(60);  // the bar settles
         ASSERT_EQ(top().selection, c.start) << c.what;
-        if (c.how == Tap) keys::tap(kKeys, c.key);
+        if (c.how == Tap) keypress::tap(kKeys, c.key);
         if (c.how == Hold) holdFor(c.key, 1.0);
         if (c.how == WindowsRepeat) holdRepeating(c.key, 12);
         EXPECT_EQ(top().selection, c.selection) << c.what;
@@ -219,10 +219,10 @@ TEST_F(Navigation, PagingAndScrollingGoByTheThemesRowsShown) {
     ASSERT_GE(index, ui::kBuiltinThemeCount);
     settings::globals().accent = index;
     openActions(30);
-    keys::tap(kKeys, kRight);
+    keypress::tap(kKeys, kRight);
     EXPECT_EQ(top().selection, 4);
     EXPECT_EQ(top().top, 0);
-    keys::tap(kKeys, kRight);
+    keypress::tap(kKeys, kRight);
     EXPECT_EQ(top().selection, 8);
     EXPECT_EQ(top().top, 4);
     settings::globals().accent = 0;
@@ -232,14 +232,14 @@ TEST_F(Navigation, PagingAndScrollingGoByTheThemesRowsShown) {
 
 TEST_F(Navigation, TheRowsShownFollowTheSelection) {
     openActions(30);
-    keys::tap(kKeys, kDown, 11);
+    keypress::tap(kKeys, kDown, 11);
     EXPECT_EQ(top().selection, 11);
     EXPECT_EQ(top().top, 1);
-    keys::tap(kKeys, kUp);
-    keys::tap(kKeys, kUp, 10);
+    keypress::tap(kKeys, kUp);
+    keypress::tap(kKeys, kUp, 10);
     EXPECT_EQ(top().selection, 0);
     EXPECT_EQ(top().top, 0);
-    keys::tap(kKeys, kUp);  // wraps: the last screen shows
+    keypress::tap(kKeys, kUp);  // wraps: the last screen shows
     EXPECT_EQ(top().selection, 29);
     EXPECT_EQ(top().top, 19);
 }
@@ -248,7 +248,7 @@ TEST_F(Navigation, TheSelectionBarEasesAndSettlesOnTheRow) {
     openActions(5);
     frames(2);
     ASSERT_EQ(ui::selectionBarPosition(), 0.0f);
-    keys::tap(kKeys, kDown);
+    keypress::tap(kKeys, kDown);
     const float eased = 1.0f - std::exp(-24.0f * static_cast<float>(kStep));
     EXPECT_NEAR(ui::selectionBarPosition(), eased, 1e-5);
     frames(60);
@@ -298,7 +298,7 @@ TEST_F(Navigation, LeftAndRightChangeValueRowsWithinTheirBounds) {
                 case Toggle: page.addToggle("Flag", &flag, "", changed); break;
             }
         });
-        keys::tap(kKeys, c.key);
+        keypress::tap(kKeys, c.key);
         const float got = c.kind == Float ? amount : c.kind == Toggle ? (flag ? 1.0f : 0.0f) : static_cast<float>(number);
         EXPECT_FLOAT_EQ(got, c.want) << c.what;
         EXPECT_EQ(changes, c.changes) << c.what;
@@ -313,8 +313,8 @@ TEST_F(Navigation, ARefusedRowChangesNothingAndSaysWhy) {
         page.addInt("Locked", &number, 0, 10, 1, nullptr, "", [&changes] { ++changes; }).markUnavailable();
     });
     const int from = sim_notificationCount();
-    keys::tap(kKeys, kRight);
-    keys::tap(kKeys, kEnter);
+    keypress::tap(kKeys, kRight);
+    keypress::tap(kKeys, kEnter);
     EXPECT_EQ(number, 4);
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(notificationsSince(from), std::vector<std::string>{"Locked: not available in this game build"});
@@ -342,9 +342,9 @@ TEST_F(Navigation, SelectRunsTheRowByKind) {
             .addLink("Link", target, "", [&ran] { ran.push_back("before open"); });
     });
     for (int row = 0; row < 7; ++row) {
-        keys::tap(kKeys, kEnter);
+        keypress::tap(kKeys, kEnter);
         EXPECT_EQ(ui::currentPage(), row < 6 ? id : target) << row;
-        if (row < 6) keys::tap(kKeys, kDown);
+        if (row < 6) keypress::tap(kKeys, kDown);
     }
     EXPECT_EQ(ran, (std::vector<std::string>{"action", "toggle changed", "list entered", "before open",
                                              "target built"}));
@@ -377,15 +377,15 @@ TEST_F(Navigation, RightRunsASecondActionInsteadOfPaging) {
             if (i == 10) page.setOnRight([&second] { ++second; }, "Second");
         }
     });
-    keys::tap(kKeys, kRight);  // row 0 has none: a page down, onto the row that has one
+    keypress::tap(kKeys, kRight);  // row 0 has none: a page down, onto the row that has one
     ASSERT_EQ(top().selection, 10);
-    keys::tap(kKeys, kRight);
+    keypress::tap(kKeys, kRight);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(top().selection, 10);
     holdFor(kRight, 1.0);  // only the press runs it; the repeats don't page either
     EXPECT_EQ(second, 2);
     EXPECT_EQ(top().selection, 10);
-    keys::tap(kKeys, kLeft);  // Left still pages on such a row
+    keypress::tap(kKeys, kLeft);  // Left still pages on such a row
     EXPECT_EQ(top().selection, 0);
     EXPECT_EQ(first, 0);
 }
@@ -398,12 +398,12 @@ TEST_F(Navigation, BackRebuildsThePageBelowAndClampsIt) {
         ++parentBuilds;
         for (int i = 0; i < parentRows; ++i) page.addLink("Link " + std::to_string(i), child, "", {});
     });
-    keys::tap(kKeys, kDown, 6);
-    keys::tap(kKeys, kEnter);
+    keypress::tap(kKeys, kDown, 6);
+    keypress::tap(kKeys, kEnter);
     ASSERT_EQ(ui::currentPage(), child);
     parentRows = 3;
     const int buildsBefore = parentBuilds;
-    keys::tap(kKeys, kBack);
+    keypress::tap(kKeys, kBack);
     EXPECT_EQ(ui::currentPage(), parent);
     EXPECT_EQ(parentBuilds, buildsBefore + 1);
     EXPECT_EQ(top().selection, 2);
@@ -422,9 +422,9 @@ TEST_F(Navigation, BackAtTheRootClosesAndTheNextOpenShowsTheSameRow) {
     ASSERT_EQ(ui::navStack().size(), 1u);
     const int rootPage = ui::currentPage();
     frame();
-    if (ui::pageAt(rootPage)->rows.size() > 1) keys::tap(kKeys, kDown);
+    if (ui::pageAt(rootPage)->rows.size() > 1) keypress::tap(kKeys, kDown);
     const int selection = top().selection;
-    keys::tap(kKeys, kBack);
+    keypress::tap(kKeys, kBack);
     EXPECT_FALSE(ui::menuOpen());
     EXPECT_EQ(ui::navStack().size(), 1u);
     press(static_cast<DWORD>(menuKey()));
@@ -442,7 +442,7 @@ TEST_F(Navigation, RefreshAndGoBackKeepTheSelectionInsideTheRebuiltRows) {
     const int id = openOn([&rows](ui::Menu& page) {
         for (int i = 0; i < rows; ++i) page.addInfo("Row " + std::to_string(i), "", {});
     });
-    keys::tap(kKeys, kRight, 2);  // pages: 0 -> 10 -> 19
+    keypress::tap(kKeys, kRight, 2);  // pages: 0 -> 10 -> 19
     ASSERT_EQ(top().selection, 19);
     ASSERT_EQ(top().top, 9);
     rows = 5;
@@ -458,7 +458,7 @@ TEST_F(Navigation, RefreshAndGoBackKeepTheSelectionInsideTheRebuiltRows) {
 
     rows = 20;
     ui::refreshPage();
-    keys::tap(kKeys, kRight, 2);
+    keypress::tap(kKeys, kRight, 2);
     ui::openPage(id);  // the same page again: a second entry
     rows = 2;
     ui::goBack();
@@ -472,7 +472,7 @@ TEST_F(Navigation, OpenPageIgnoresUnknownIdsAndPushesTheSamePageAgain) {
     ui::openPage(ui::pageCount() + 3);
     ui::openPage(-1);
     EXPECT_EQ(ui::navStack().size(), depth);
-    keys::tap(kKeys, kDown);
+    keypress::tap(kKeys, kDown);
     ui::openPage(id);
     EXPECT_EQ(ui::navStack().size(), depth + 1);
     EXPECT_EQ(top().page, id);
@@ -504,7 +504,7 @@ TEST_F(Navigation, TheMenuKeyOpensAndClosesAndTheGameGetsItsKeysBackOnlyOnceThey
     openOn([](ui::Menu& page) { page.addInfo("Still", "", {}); });
     press(kEnter);
     frame();
-    keys::tap(kKeys, key);
+    keypress::tap(kKeys, key);
     ASSERT_FALSE(ui::menuOpen());
     frames(5);
     EXPECT_EQ(sim_blockedInput(), 3u);
@@ -610,19 +610,19 @@ TEST_F(Navigation, APendingBindingTakesTheNextRowChosen) {
     ui::setPendingRowBinding([&ran](int, int) { ran.push_back("dropped binding"); });
     ui::setPendingRowBinding(binding);  // replaces the first without calling it
     EXPECT_TRUE(ui::rowBindingPending());
-    keys::tap(kKeys, kEnter);
+    keypress::tap(kKeys, kEnter);
     EXPECT_EQ(bound, (std::vector<std::pair<int, int>>{{id, 0}}));
     EXPECT_FALSE(ui::rowBindingPending());
     EXPECT_TRUE(ran.empty());
 
     // On a link Select still opens it; Right binds it.
     ui::setPendingRowBinding(binding);
-    keys::tap(kKeys, kDown);
-    keys::tap(kKeys, kRight);
+    keypress::tap(kKeys, kDown);
+    keypress::tap(kKeys, kRight);
     EXPECT_EQ(bound.back(), std::make_pair(id, 1));
     EXPECT_EQ(ui::currentPage(), id);
     ui::setPendingRowBinding(binding);
-    keys::tap(kKeys, kEnter);
+    keypress::tap(kKeys, kEnter);
     EXPECT_EQ(ui::currentPage(), target);
     EXPECT_TRUE(ui::rowBindingPending());
     EXPECT_EQ(bound.size(), 2u);

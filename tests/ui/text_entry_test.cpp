@@ -9,7 +9,7 @@
 
 #include "input_support.h"
 #include "sim.h"
-#include "support/keys.h"
+#include "support/keypress.h"
 #include "ui/hotkeys.h"
 #include "ui/keyboard.h"
 #include "ui/navigation.h"
@@ -27,7 +27,7 @@ using input_support::frame;
 using input_support::frames;
 
 // A tap: down and up straight into the handler, no frame between.
-const keys::Keyboard kKeys{ui::keyboardHandler};
+const keypress::Keyboard kKeys{ui::keyboardHandler};
 
 class Modal : public ::testing::Test {
 protected:
@@ -42,7 +42,7 @@ protected:
             frame();
         }
         if (ui::textEntryActive()) {
-            keys::tap(kKeys, kEsc);
+            keypress::tap(kKeys, kEsc);
             frame();
         }
         input_support::settle();
@@ -153,7 +153,7 @@ TEST_F(Modal, EscKeepsTheGameFromKeysHalfASecondAndWhileHeld) {
     // Let go at once: still kept for half a second.
     capture(false);
     frame();
-    keys::tap(kKeys, kEsc);
+    keypress::tap(kKeys, kEsc);
     frame();
     const double ended = sim_clockSeconds() - kStep;
     while (sim_clockSeconds() < ended + 0.49) {
@@ -229,10 +229,10 @@ TEST_F(Modal, ACallbackMayStartTheNextCapture) {
     std::vector<int> second;
     ui::beginKeyCapture([&second](int) { ui::beginKeyCapture([&second](int v) { second.push_back(v); }); });
     frame();
-    keys::tap(kKeys, kF5);
+    keypress::tap(kKeys, kF5);
     frame();
     EXPECT_TRUE(ui::isCapturingKey());
-    keys::tap(kKeys, VK_F6);
+    keypress::tap(kKeys, VK_F6);
     frame();
     EXPECT_EQ(second, std::vector<int>{VK_F6});
 }
@@ -282,11 +282,11 @@ TEST_F(Modal, TypedKeysAddTheirCharactersAndEnterHandsOverTheTrimmedText) {
         type("x");
         frame();
         if (c.shift) press(kShift);
-        for (DWORD vk : c.keys) keys::tap(kKeys, vk);
+        for (DWORD vk : c.keys) keypress::tap(kKeys, vk);
         frame();
         if (c.shift) release(kShift);
         EXPECT_EQ(ui::textEntryText(), "x" + c.text) << c.text;
-        keys::tap(kKeys, VK_RETURN);
+        keypress::tap(kKeys, VK_RETURN);
         frame();
         EXPECT_FALSE(ui::textEntryActive());
         EXPECT_EQ(handed_, std::vector<std::string>{"x" + c.text}) << c.text;
@@ -294,9 +294,9 @@ TEST_F(Modal, TypedKeysAddTheirCharactersAndEnterHandsOverTheTrimmedText) {
 
     type("  ab ");
     EXPECT_EQ(ui::textEntryPrompt(), "Name");
-    keys::tap(kKeys, VK_SPACE);
+    keypress::tap(kKeys, VK_SPACE);
     frame();
-    keys::tap(kKeys, 195);  // pad A
+    keypress::tap(kKeys, 195);  // pad A
     frame();
     EXPECT_EQ(handed_, std::vector<std::string>{"ab"});
 }
@@ -304,29 +304,29 @@ TEST_F(Modal, TypedKeysAddTheirCharactersAndEnterHandsOverTheTrimmedText) {
 TEST_F(Modal, TypingStopsAtFortyBytesAndBackspaceTakesWholeCharacters) {
     type(std::string(39, 'a'));
     frame();
-    keys::tap(kKeys, 'B');
-    keys::tap(kKeys, 'C');  // the 41st
+    keypress::tap(kKeys, 'B');
+    keypress::tap(kKeys, 'C');  // the 41st
     frame();
     EXPECT_EQ(ui::textEntryText(), std::string(39, 'a') + "b");
-    keys::tap(kKeys, VK_BACK);
+    keypress::tap(kKeys, VK_BACK);
     frame();
     EXPECT_EQ(ui::textEntryText(), std::string(39, 'a'));
 
     // An initial text is taken whole, however long; Backspace works on it.
     type(std::string(45, 'a'));
     frame();
-    keys::tap(kKeys, 'B');
+    keypress::tap(kKeys, 'B');
     frame();
     EXPECT_EQ(ui::textEntryText(), std::string(45, 'a'));
 
     // Multi-byte characters go whole, an empty text stays empty.
     type("Zo\xC3\xAB\xE2\x82\xAC");
     frame();
-    keys::tap(kKeys, VK_BACK);
+    keypress::tap(kKeys, VK_BACK);
     frame();
     EXPECT_EQ(ui::textEntryText(), "Zo\xC3\xAB");
     for (int i = 0; i < 4; ++i) {
-        keys::tap(kKeys, VK_BACK);
+        keypress::tap(kKeys, VK_BACK);
         frame();
     }
     EXPECT_EQ(ui::textEntryText(), "");
@@ -340,11 +340,11 @@ TEST_F(Modal, EscOrPadBDropTheTextAndTheMenuWaitsWhileTyping) {
         frame();
         EXPECT_EQ(sim_blockedInput(), 3u);
         // The menu key is a letter now: it neither closes the menu nor is lost to the text.
-        keys::tap(kKeys, static_cast<DWORD>(ui::hotkeyKey(ui::HotkeyMenu)));
+        keypress::tap(kKeys, static_cast<DWORD>(ui::hotkeyKey(ui::HotkeyMenu)));
         frame();
         EXPECT_TRUE(ui::menuOpen());
         press(cancel);
-        keys::tap(kKeys, 'Q');  // after Esc in the same frame: not typed
+        keypress::tap(kKeys, 'Q');  // after Esc in the same frame: not typed
         frame();
         release(cancel);
         EXPECT_FALSE(ui::textEntryActive());

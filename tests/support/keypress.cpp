@@ -1,4 +1,4 @@
-#include "support/keys.h"
+#include "support/keypress.h"
 
 #include "sim.h"
 
@@ -7,13 +7,13 @@ namespace {
 // The modifier bits tapWith takes, as key bindings count them.
 constexpr int kCtrl = 1, kAlt = 2, kShift = 4;
 
-void runFrames(const keys::Keyboard& keyboard, int n) {
+void runFrames(const keypress::Keyboard& keyboard, int n) {
     if (keyboard.runFrames && n > 0) keyboard.runFrames(n);
 }
 
 }  // namespace
 
-namespace keys {
+namespace keypress {
 
 void press(KeyboardHandler handler, DWORD vk, bool repeat, bool withAlt) {
     handler(vk, 1, 0, FALSE, withAlt, repeat, FALSE);
@@ -45,4 +45,4 @@ void tap(const Keyboard& keyboard, DWORD vk, int times) {
     }
 }
 
-}  // namespace keys
+}  // namespace keypress

@@ -7,7 +7,7 @@
 
 #include "core/ririvode.h"
 
-namespace keys {
+namespace keypress {
 
 // Where a test's key messages go and which frames run around each tap.
 struct Keyboard {
@@ -28,4 +28,4 @@ void tapWith(KeyboardHandler handler, int modifiers, DWORD vk);
 // The key pressed and let go `times` over, with the keyboard's frames around each tap.
 void tap(const Keyboard& keyboard, DWORD vk, int times = 1);
 
-}  // namespace keys
+}  // namespace keypress
