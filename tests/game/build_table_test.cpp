@@ -207,7 +207,9 @@ TEST(BuildTable, TheStandInServesThe1021RoutinesAtTheTablesOffsets) {
                           Case{"model lookup", t.looks.modelLookupRoutine, SIM_ROUTINE_MODEL_LOOKUP},
                           Case{"read look", t.looks.readLookRoutine, SIM_ROUTINE_READ_LOOK},
                           Case{"outfit holder", t.looks.outfitHolderRoutine, SIM_ROUTINE_OUTFIT_HOLDER},
-                          Case{"put look on", t.looks.putLookRoutine, SIM_ROUTINE_PUT_LOOK_ON}})
+                          Case{"put look on", t.looks.putLookRoutine, SIM_ROUTINE_PUT_LOOK_ON},
+                          Case{"task hold", t.scriptTasks.holdRoutine, SIM_TASK_HOLD_ROUTINE},
+                          Case{"task release", t.scriptTasks.releaseRoutine, SIM_TASK_RELEASE_ROUTINE}})
         EXPECT_EQ(c.table, c.sim) << c.name;
 }
 
