@@ -49,8 +49,8 @@ constexpr uint64_t kStaleEntityWord = 0x00000001DEADBEEFULL;
 
 // Where the stand-in image keeps what the script thread needs (the two routines' offsets are the
 // game's; the virtual function and its table are ours, on the hold routine's page).
-constexpr uint32_t kHoldRoutine = 0x381A110;
-constexpr uint32_t kReleaseRoutine = 0x205D410;
+constexpr uint32_t kHoldRoutine = SIM_TASK_HOLD_ROUTINE;
+constexpr uint32_t kReleaseRoutine = SIM_TASK_RELEASE_ROUTINE;
 constexpr uint32_t kScriptProgramRoutine = 0x381A800;
 constexpr uint32_t kReturnStub = 0x381A900;
 constexpr uint32_t kVirtualTable = 0x381AC00;

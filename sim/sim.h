@@ -508,6 +508,8 @@ SIM_API void sim_setTaskHoldGivesHandle(int gives);
 // task does in a record the game freed and handed on.
 SIM_API void sim_setScriptTaskMadeModel(ModelKey model);
 enum SimGameStub { SIM_STUB_SCRIPT_PROGRAM = 0, SIM_STUB_TASK_HOLD = 1, SIM_STUB_TASK_RELEASE = 2 };
+// The offsets of the task hold and release stubs in the stand-in image: build 1.0.2.1's.
+enum SimTaskRoutine { SIM_TASK_HOLD_ROUTINE = 0x381A110, SIM_TASK_RELEASE_ROUTINE = 0x205D410 };
 // With 1 the stub's routine raises an access violation each time it is called.
 SIM_API void sim_setGameStubFault(int stub, int fault);
 // The TLS slot of the game's block (0 to 127); a slot the thread's real array uses holds no block.

@@ -8,6 +8,7 @@
 #include "app/remember.h"
 #include "app/settings.h"
 #include "app/wiring.h"
+#include "builds/build_table.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/instance.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr uint32_t kKnownBuild = 0x6AF783D4;
 constexpr float kMaxFrameTime = 0.1f;
 // Enough to check the catalogs within seconds of the player appearing, little enough to go unnoticed.
 constexpr int kModelsCheckedPerFrame = 40;
@@ -62,7 +62,7 @@ void greet() {
     const std::string menuKey = keys::name(ui::hotkeyKey(ui::HotkeyMenu));
     util::log("v%s ready (game %u, RiriVode %06X, %s): %s opens the menu", main::kVersion, build, getHookVersion(),
               ui::layerName(), menuKey.c_str());
-    if (build == kKnownBuild)
+    if (build == engine::build1021().id)
         util::notifyOnly("Quorvane v%s ready: %s opens the menu (pad: %s)", main::kVersion, menuKey.c_str(),
                          ui::padChordName(ui::hotkeyPadChord(ui::HotkeyMenu), false).c_str());
     else

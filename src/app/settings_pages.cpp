@@ -9,6 +9,7 @@
 #include "app/hotkey_settings.h"
 #include "app/remember.h"
 #include "app/settings.h"
+#include "builds/build_table.h"
 #include "core/events.h"
 #include "core/globals.h"
 #include "core/i18n.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr uint32_t kKnownBuild = 0x6AF783D4;
 constexpr const char* kNewIn = "0.11.0";
 
 int languageIndex = 0;
@@ -356,8 +356,8 @@ void buildDiagnosticsPage(ui::Menu& page) {
     page.addInfo("Quorvane", "Plugin version.", fixed(versionText()));
     const uint32_t build = getGameVersion();
     page.addInfo("Game Build", "Quorvane was built and checked against Xbox Series 1.0.2.1.",
-                 fixed(build == kKnownBuild ? i18n::translate("Xbox Series 1.0.2.1 (OK)")
-                                            : util::format("%u (untested)", build)));
+                 fixed(build == engine::build1021().id ? i18n::translate("Xbox Series 1.0.2.1 (OK)")
+                                                       : util::format("%u (untested)", build)));
     const uint32_t hook = getHookVersion();
     page.addInfo("RiriVode", "Hook version.",
                  fixed(util::formatPlain("%u.%u.%u", (hook >> 16) & 0xFF, (hook >> 8) & 0xFF, hook & 0xFF)));

@@ -1,4 +1,6 @@
 // Xbox Series 1.0.2.1, the build the program was made on.
+//
+// Index: identity; combat numbers; routine offsets; code checks; the modules' numbers; the maker.
 #include <algorithm>
 #include <iterator>
 
@@ -6,8 +8,16 @@
 
 namespace {
 
-constexpr uint32_t kId = 0x6AF783D4;
+using engine::signature;
+
+// ---- identity ----------------------------------------------------------------------------------
+
+// RiriVode reports a build by its image's PE time stamp.
+constexpr uint32_t kTimeDateStamp = 0x6AF783D4;
 constexpr const char* kName = "Xbox Series 1.0.2.1";
+constexpr engine::ImageNumbers kImage = {.timeDateStamp = kTimeDateStamp, .sizeOfImage = 0x0B06D000};
+
+// ---- combat numbers ----------------------------------------------------------------------------
 
 // By the program's numbering, which is not sorted by the game's: the last three come after 161.
 constexpr int32_t kCombatAttributes[engine::kCombatAttributeCount] = {
@@ -22,6 +32,199 @@ constexpr int32_t kDownHealth = 20;
 constexpr int32_t kInjuredCeiling = 100;
 constexpr uint64_t kWantedLevelNative = 0xF6740262543ACD06ULL;
 
+// ---- routine offsets (each also a code check's, but the task routines') -----------------------
+
+constexpr uint32_t kPedRecordRoutine = 0x526E340;
+constexpr uint32_t kLookRecordRoutine = 0xFE83B0;
+constexpr uint32_t kRemoveCategoriesRoutine = 0x27AB720;
+constexpr uint32_t kItemKeyRoutine = 0x1A67930;
+constexpr uint32_t kFilesLoadedRoutine = 0x19E4DD0;
+constexpr uint32_t kRequestRoutine = 0x7A0E80;
+constexpr uint32_t kRemovePieceRoutine = 0x19E50C0;
+constexpr uint32_t kCreateInventoryRoutine = 0x1AD8D40;
+constexpr uint32_t kTieRoutine = 0x1AD8A60;
+constexpr uint32_t kAddItemRoutine = 0x2772770;
+constexpr uint32_t kStartBuildRoutine = 0x27993D0;
+constexpr uint32_t kBuildCallbackA = 0x384FD20;
+constexpr uint32_t kBuildCallbackB = 0x2FA9450;
+constexpr uint32_t kBuildCallbackC = 0x2799220;
+constexpr uint32_t kBuildCallbackD = 0x13B41F0;
+constexpr uint32_t kEmptyCallback = 0x4380;
+constexpr uint32_t kPedPoolPointer = 0xABB6918;
+constexpr uint32_t kModelLookupRoutine = 0xBF810;
+constexpr uint32_t kReadLookRoutine = 0x5B56080;
+constexpr uint32_t kOutfitHolderRoutine = 0x2778940;
+constexpr uint32_t kPutLookRoutine = 0x19E4E60;
+
+// ---- code checks -------------------------------------------------------------------------------
+
+constexpr unsigned char kPedRecordBytes[] = {0x56, 0x48, 0x83, 0xEC, 0x20, 0xE8};
+constexpr unsigned char kLookRecordBytes[] = {0x89, 0xC8, 0x25, 0x00, 0x00, 0x3E, 0x00, 0x3D, 0x00, 0x00, 0x06, 0x00};
+constexpr unsigned char kRemoveCategoriesBytes[] = {0x41, 0x56, 0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x30,
+                                                    0x48, 0x85, 0xC9, 0x74, 0x48, 0x83, 0x7A, 0x08, 0x00, 0x48,
+                                                    0x89, 0xD7, 0x74, 0x3F, 0x8B, 0xA9, 0x9C, 0x00, 0x00, 0x00};
+constexpr unsigned char kItemKeyBytes[] = {0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x28, 0x44, 0x89, 0xC0, 0x44,
+                                           0x89, 0xC5, 0x89, 0x11, 0x44, 0x89, 0x49, 0x04, 0x66, 0xC7, 0x41, 0x09};
+constexpr unsigned char kFilesLoadedBytes[] = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x28, 0x48, 0x89, 0xCE, 0x48, 0x8D,
+                                               0x7C, 0x24, 0x20, 0x48, 0x89, 0xF9, 0x48, 0x89, 0xF2, 0xE8};
+// The looks check the files test by the bytes before its first call only.
+constexpr size_t kFilesLoadedHeadLength = 14;
+constexpr unsigned char kRequestBytes[] = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x78, 0x4C, 0x89, 0xC8, 0x4C,
+                                           0x8B, 0x8C, 0x24, 0xB8, 0x00, 0x00, 0x00, 0x48, 0x89, 0xCF,
+                                           0x48, 0x8B, 0x8C, 0x24, 0xB0, 0x00, 0x00, 0x00};
+constexpr unsigned char kRemovePieceBytes[] = {0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x28,
+                                               0x44, 0x89, 0xC3, 0x89, 0xD6, 0x89, 0xCD, 0xE8};
+constexpr unsigned char kCreateInventoryBytes[] = {0x56, 0x57, 0x53, 0x48, 0x83, 0xEC, 0x20, 0x48, 0x89, 0xCE};
+constexpr unsigned char kTieBytes[] = {0x41, 0xB0, 0x02, 0xE9, 0xA8, 0x03, 0x00, 0x00};
+constexpr unsigned char kAddItemBytes[] = {0x55, 0x41, 0x57, 0x41, 0x56, 0x41, 0x55, 0x41,
+                                           0x54, 0x56, 0x57, 0x53, 0x48, 0x81, 0xEC, 0xA8};
+constexpr unsigned char kStartBuildBytes[] = {0x41, 0x56, 0x56, 0x57, 0x53, 0x48, 0x81,
+                                              0xEC, 0x98, 0x00, 0x00, 0x00, 0x89, 0xCE};
+constexpr unsigned char kCallbackABytes[] = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x78, 0x44, 0x8B, 0x01, 0x49,
+                                             0x81, 0xF8, 0xFF, 0xFF, 0x01, 0x00, 0x0F, 0x84, 0xDA, 0x00,
+                                             0x00, 0x00, 0x48, 0x8B, 0x15, 0xDB, 0x6B, 0x36, 0x07};
+constexpr unsigned char kCallbackBBytes[] = {0x48, 0x85, 0xC9, 0x74, 0x0E, 0x8B, 0x02, 0x89, 0x01};
+constexpr unsigned char kCallbackCBytes[] = {0x8B, 0x09, 0xE9, 0x99, 0x92, 0xFD, 0xFF};
+constexpr unsigned char kCallbackDBytes[] = {0x48, 0x85, 0xC9, 0x74, 0x04, 0x8B, 0x02, 0x89, 0x01, 0xC3};
+constexpr unsigned char kEmptyCallbackBytes[] = {0xC3};
+constexpr unsigned char kModelLookupBytes[] = {0x56, 0x57, 0x55, 0x53, 0x48, 0x85, 0xC9, 0x74, 0x4B, 0x44, 0x8B, 0x15};
+constexpr unsigned char kReadLookBytes[] = {0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x28, 0x48,
+                                            0x89, 0xCE, 0xC7, 0x41, 0x08, 0x00, 0x00, 0x03, 0xFF};
+constexpr unsigned char kOutfitHolderBytes[] = {0x56, 0x57, 0x53, 0x48, 0x83, 0xEC, 0x30, 0x48,
+                                                0x8D, 0x74, 0x24, 0x28, 0x48, 0x89, 0xCA};
+constexpr unsigned char kPutLookBytes[] = {0x56, 0x57, 0x53, 0x48, 0x81, 0xEC, 0x90, 0x00, 0x00,
+                                           0x00, 0x48, 0x8B, 0xB4, 0x24, 0xD8, 0x00, 0x00, 0x00};
+
+constexpr engine::Signature kMetapedRecordChecks[] = {
+    signature(kPedRecordRoutine, kPedRecordBytes),
+    signature(kLookRecordRoutine, kLookRecordBytes),
+    signature(kRemoveCategoriesRoutine, kRemoveCategoriesBytes),
+};
+constexpr engine::Signature kMetapedLoaderChecks[] = {
+    signature(kItemKeyRoutine, kItemKeyBytes),
+    signature(kFilesLoadedRoutine, kFilesLoadedBytes),
+    signature(kRequestRoutine, kRequestBytes),
+    signature(kRemovePieceRoutine, kRemovePieceBytes),
+};
+constexpr engine::Signature kMetapedDressingChecks[] = {
+    signature(kCreateInventoryRoutine, kCreateInventoryBytes),
+    signature(kTieRoutine, kTieBytes),
+    signature(kAddItemRoutine, kAddItemBytes),
+    signature(kStartBuildRoutine, kStartBuildBytes),
+    signature(kBuildCallbackA, kCallbackABytes),
+    signature(kBuildCallbackB, kCallbackBBytes),
+    signature(kBuildCallbackC, kCallbackCBytes),
+    signature(kBuildCallbackD, kCallbackDBytes),
+    signature(kEmptyCallback, kEmptyCallbackBytes),
+    engine::Signature{kPedPoolPointer, nullptr, 0},
+};
+constexpr engine::Signature kLooksChecks[] = {
+    signature(kPedRecordRoutine, kPedRecordBytes),
+    signature(kModelLookupRoutine, kModelLookupBytes),
+    signature(kReadLookRoutine, kReadLookBytes),
+    signature(kOutfitHolderRoutine, kOutfitHolderBytes),
+    signature(kPutLookRoutine, kPutLookBytes),
+    engine::Signature{kFilesLoadedRoutine, kFilesLoadedBytes, kFilesLoadedHeadLength},
+};
+
+template <size_t N>
+constexpr engine::Signatures checks(const engine::Signature (&list)[N]) {
+    return engine::Signatures{list, N};
+}
+
+// ---- the modules' numbers ----------------------------------------------------------------------
+
+constexpr engine::ScriptTaskNumbers kScriptTasks = {
+    .holdRoutine = 0x381A110,
+    .releaseRoutine = 0x205D410,
+    .blockScriptThread = 0x1478,
+    .blockPoolHolder = 0x1470,
+    .scriptProgramFunction = 0x20,  // the fifth virtual function
+    .programTableCount = 0x144,
+    .programDescriptors = 0x148,
+    .descriptorSize = 24,
+    .descriptorFirst = 0x10,
+    .descriptorEnd = 0x14,
+    .tableEntries = 0x30,
+    .typeEntrySize = 0x88,
+    .typeEntryHash = 0x10,
+    .holderFirstEntry = 0x1610,
+    .holderEntrySize = 0x161C,
+    .handleIndexShift = 4,
+    .handleIndexMask = 0xFFFFFF,
+    .poolAddressMask = 0x00FFFFFFFFFFFFFFULL,
+    .recordSize = 64,
+    .recordStatus = 0x12,
+    .recordRefusal = 0x20,
+    .recordEntity = 0x28,
+    .finishedStatus = 5,
+};
+
+constexpr engine::MetapedNumbers kMetaped = {
+    .pedRecordRoutine = kPedRecordRoutine,
+    .lookRecordRoutine = kLookRecordRoutine,
+    .removeCategoriesRoutine = kRemoveCategoriesRoutine,
+    .itemKeyRoutine = kItemKeyRoutine,
+    .filesLoadedRoutine = kFilesLoadedRoutine,
+    .requestRoutine = kRequestRoutine,
+    .removePieceRoutine = kRemovePieceRoutine,
+    .createInventoryRoutine = kCreateInventoryRoutine,
+    .tieRoutine = kTieRoutine,
+    .addItemRoutine = kAddItemRoutine,
+    .startBuildRoutine = kStartBuildRoutine,
+    .buildCallbackA = kBuildCallbackA,
+    .buildCallbackB = kBuildCallbackB,
+    .buildCallbackC = kBuildCallbackC,
+    .buildCallbackD = kBuildCallbackD,
+    .emptyCallback = kEmptyCallback,
+    .pedPoolPointer = kPedPoolPointer,
+    .pedModelRecord = 0x20,
+    .pedLookId = 0x9C,
+    .modelBodyWord = 0x264,
+    .neutralBodyWord = 0xF6A70676,
+    .lookCount = 0x160,
+    .lookGroups = 0x168,
+    .entriesPerGroup = 3,
+    .entrySize = 40,
+    .entryKeyArea = 8,
+    .componentItem = 0x50,
+    .componentCategory = 0x54,
+    .keyAreaSize = 44,
+    .lastKeyCandidate = 32,
+    .keyMark = 0xFF,
+    .removeCategoriesMode = 29,
+    .inventoryKind = 2,
+    .buildMode = 1,
+    .holderFirst = 0x00,
+    .holderRecordSize = 0x08,
+    .holderSlotWords = 0x28,
+    .slotBits = 0x1FFFF,
+    .noInventory = 0xFFFF,
+    .keyThirdByte = 0x00FF0000,
+    .keyThirdByteSet = 0x000F0000,
+    .recordChecks = checks(kMetapedRecordChecks),
+    .loaderChecks = checks(kMetapedLoaderChecks),
+    .dressingChecks = checks(kMetapedDressingChecks),
+};
+
+constexpr engine::LooksNumbers kLooks = {
+    .modelLookupRoutine = kModelLookupRoutine,
+    .readLookRoutine = kReadLookRoutine,
+    .outfitHolderRoutine = kOutfitHolderRoutine,
+    .putLookRoutine = kPutLookRoutine,
+    .modelFiledUnder = 0x21C,
+    .outfitRecord = 0x3D8,
+    .noModel = 0x3FFFFF,
+    .lookupMode = 1,  // the model lookup's third argument: its low byte 1, the rest 0
+    .putOnMode = 2,
+    .checks = checks(kLooksChecks),
+};
+
+// The list record: the count at 16, the entries from 40; the first 48 bytes must be readable.
+constexpr engine::NearbyNumbers kNearby = {.listCount = 16, .listEntries = 40, .listHeaderSize = 48};
+
+// ---- the maker ---------------------------------------------------------------------------------
+
 template <size_t N>
 void copyInto(const int32_t (&from)[N], int32_t (&to)[N]) {
     std::copy(std::begin(from), std::end(from), std::begin(to));
@@ -32,7 +235,12 @@ void copyInto(const int32_t (&from)[N], int32_t (&to)[N]) {
 namespace engine {
 
 BuildTable makeBuild1021() {
-    BuildTable table = blankBuildTable(kId, kName);
+    BuildTable table = blankBuildTable(kTimeDateStamp, kName);
+    table.image = kImage;
+    table.scriptTasks = kScriptTasks;
+    table.metaped = kMetaped;
+    table.looks = kLooks;
+    table.nearby = kNearby;
     copyInto(kCombatAttributes, table.combatAttributes);
     copyInto(kCombatFloats, table.combatFloats);
     copyInto(kSetting1, table.setting1Map);
@@ -42,6 +250,11 @@ BuildTable makeBuild1021() {
     table.downHealth = kDownHealth;
     table.injuredCeiling = kInjuredCeiling;
     table.wantedLevelNative = kWantedLevelNative;
+    return table;
+}
+
+const BuildTable& build1021() {
+    static const BuildTable table = makeBuild1021();
     return table;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
-// The numbers that change from one game build to the next while the natives taking them stay the
-// same, one record per known build: the game's number for each of the program's own combat attribute
-// and combat float numbers, the values of four small combat settings, the health at which a ped is
-// down and the wanted level native. The engine module chooses the running build's record and makes
-// every per-build lookup through it (game/engine_build.h).
+// The numbers that change from one game build to the next, one record per known build: how the build
+// is known (the id RiriVode reports, its name, its image's PE time stamp and size of image); the
+// game's number for each of the program's own combat attribute and combat float numbers, the values
+// of four small combat settings, the health at which a ped is down and the wanted level native; and,
+// grouped by the module that uses them, the offsets of the game routines the program calls, the
+// data words and record offsets it reads, and the code checks (bytes at offsets of the image) that
+// must hold before any of those routines is called.
 //
 // Owns nothing but the records' layout and their makers; each known build is one file in this folder.
+// The engine module chooses the running build's record (game/engine_build.h); a module that binds to
+// one build alone names that build's record (build1021()).
 // Pure data: any thread.
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
@@ -20,9 +25,138 @@ constexpr int kSetting3Count = 3;
 // A number the build has none of.
 constexpr int32_t kNoNumber = -1;
 
+// One code check: the bytes the build has at an offset of its image, in memory order (none: the
+// place only has to be readable for a pointer).
+struct Signature {
+    uint32_t offset;
+    const unsigned char* bytes;
+    size_t length;
+};
+
+// The check of the bytes of an array.
+template <size_t N>
+constexpr Signature signature(uint32_t offset, const unsigned char (&bytes)[N]) {
+    return Signature{offset, bytes, N};
+}
+
+// Checks that are tested together, in order, before a group of routines is called.
+struct Signatures {
+    const Signature* list = nullptr;
+    size_t count = 0;
+};
+
+// What the image's PE header says of the build.
+struct ImageNumbers {
+    uint32_t timeDateStamp = 0;
+    uint32_t sizeOfImage = 0;
+};
+
+// game/script_tasks: the task routines, the script thread's TLS block, the script program's task type
+// tables, the task pool and a task's record.
+struct ScriptTaskNumbers {
+    uint32_t holdRoutine = 0;
+    uint32_t releaseRoutine = 0;
+    uint64_t blockScriptThread = 0;      // in the TLS block: the script thread
+    uint64_t blockPoolHolder = 0;        // in the TLS block: the task pool holder
+    uint64_t scriptProgramFunction = 0;  // in the script thread's virtual table
+    uint64_t programTableCount = 0;
+    uint64_t programDescriptors = 0;
+    uint64_t descriptorSize = 0;
+    uint64_t descriptorFirst = 0;
+    uint64_t descriptorEnd = 0;
+    uint64_t tableEntries = 0;
+    uint64_t typeEntrySize = 0;
+    uint64_t typeEntryHash = 0;
+    uint64_t holderFirstEntry = 0;
+    uint64_t holderEntrySize = 0;
+    uint32_t handleIndexShift = 0;  // a task handle's pool index: (handle >> shift) & mask
+    uint32_t handleIndexMask = 0;
+    uint64_t poolAddressMask = 0;   // the record's address in a pool entry
+    uint64_t recordSize = 0;
+    uint64_t recordStatus = 0;
+    uint64_t recordRefusal = 0;
+    uint64_t recordEntity = 0;
+    uint8_t finishedStatus = 0;     // a status above it ends the task without an entity
+};
+
+// game/metaped: the MetaPed records, the clothing loader and the dress sequence. The ped record
+// routine, the ped's model record and the files test serve game/looks as well.
+struct MetapedNumbers {
+    uint32_t pedRecordRoutine = 0;
+    uint32_t lookRecordRoutine = 0;
+    uint32_t removeCategoriesRoutine = 0;
+    uint32_t itemKeyRoutine = 0;
+    uint32_t filesLoadedRoutine = 0;
+    uint32_t requestRoutine = 0;
+    uint32_t removePieceRoutine = 0;
+    uint32_t createInventoryRoutine = 0;
+    uint32_t tieRoutine = 0;
+    uint32_t addItemRoutine = 0;
+    uint32_t startBuildRoutine = 0;
+    uint32_t buildCallbackA = 0;
+    uint32_t buildCallbackB = 0;
+    uint32_t buildCallbackC = 0;
+    uint32_t buildCallbackD = 0;
+    uint32_t emptyCallback = 0;
+    uint32_t pedPoolPointer = 0;  // a data word of the image: the ped pool's holder
+    uint64_t pedModelRecord = 0;  // in the ped record
+    uint64_t pedLookId = 0;
+    uint64_t modelBodyWord = 0;   // in the model record
+    uint32_t neutralBodyWord = 0;
+    uint64_t lookCount = 0;       // in the look record
+    uint64_t lookGroups = 0;
+    uint64_t entriesPerGroup = 0;
+    uint64_t entrySize = 0;
+    uint64_t entryKeyArea = 0;
+    uint64_t componentItem = 0;   // in a component record
+    uint64_t componentCategory = 0;
+    uint64_t keyAreaSize = 0;
+    uint64_t lastKeyCandidate = 0;
+    unsigned char keyMark = 0;
+    uint32_t removeCategoriesMode = 0;
+    uint64_t inventoryKind = 0;
+    uint64_t buildMode = 0;
+    uint64_t holderFirst = 0;     // in the ped pool's holder
+    uint64_t holderRecordSize = 0;
+    uint64_t holderSlotWords = 0;
+    uint32_t slotBits = 0;
+    uint32_t noInventory = 0;
+    uint32_t keyThirdByte = 0;
+    uint32_t keyThirdByteSet = 0;
+    Signatures recordChecks;
+    Signatures loaderChecks;
+    Signatures dressingChecks;
+};
+
+// game/looks: the model lookup and the routines that read and put on a model's looks.
+struct LooksNumbers {
+    uint32_t modelLookupRoutine = 0;
+    uint32_t readLookRoutine = 0;
+    uint32_t outfitHolderRoutine = 0;
+    uint32_t putLookRoutine = 0;
+    uint64_t modelFiledUnder = 0;  // in the model record
+    uint64_t outfitRecord = 0;     // in the outfit holder
+    uint32_t noModel = 0;          // the model lookup's index of no model, and the mask of its index
+    uint64_t lookupMode = 0;
+    uint64_t putOnMode = 0;
+    Signatures checks;
+};
+
+// game/nearby: the record the nearby-list natives point their out-area at.
+struct NearbyNumbers {
+    uint64_t listCount = 0;
+    uint64_t listEntries = 0;
+    uint64_t listHeaderSize = 0;  // readable before the count is read
+};
+
 struct BuildTable {
     uint32_t id = 0;  // as RiriVode's getGameVersion reports the build
     const char* name = "";
+    ImageNumbers image;
+    ScriptTaskNumbers scriptTasks;
+    MetapedNumbers metaped;
+    LooksNumbers looks;
+    NearbyNumbers nearby;
     int32_t combatAttributes[kCombatAttributeCount];  // by engine::CombatAttribute
     int32_t combatFloats[kCombatFloatCount];          // by engine::CombatFloat
     int32_t setting1Map[kSetting1Count];
@@ -34,11 +168,15 @@ struct BuildTable {
     uint64_t wantedLevelNative = 0;  // 0: the build has none
 };
 
-// A table whose every map holds kNoNumber: a build's maker writes its known numbers over it, so a
-// number the build lacks is kNoNumber without being written.
+// A table whose every map holds kNoNumber and whose every offset and check is missing: a build's
+// maker writes its known numbers over it, so a number the build lacks is kNoNumber (or 0) without
+// being written.
 BuildTable blankBuildTable(uint32_t id, const char* name);
 
-// Xbox Series 1.0.2.1.
+// Xbox Series 1.0.2.1, made afresh (a caller may change its copy).
 BuildTable makeBuild1021();
+// Xbox Series 1.0.2.1, made on first use, thread-safely, and kept read-only for the plug-in's life:
+// the table of the modules bound to that build alone.
+const BuildTable& build1021();
 
 }  // namespace engine

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kKnownTimeStamp = 0x6AF783D4;
 constexpr uint64_t kImageHeadBytes = 1024;
 constexpr uint64_t kHeaderOffsetAt = offsetof(IMAGE_DOS_HEADER, e_lfanew);
 constexpr uint32_t kLowestHeaderOffset = 64;
@@ -41,7 +40,8 @@ bool identityMatches(uint64_t base, std::string* reason) {
         why = "game image unreadable";
         return false;
     }
-    if (timeStamp != kKnownTimeStamp || sizeOfImage != image_binding::kSizeOfImage) {
+    const engine::ImageNumbers& known = engine::build1021().image;
+    if (timeStamp != known.timeDateStamp || sizeOfImage != known.sizeOfImage) {
         why = "needs game build 1.0.2.1";
         return false;
     }

@@ -1,35 +1,24 @@
 #pragma once
-// Binding to build 1.0.2.1's image: the identity test (PE time stamp and size of image) and the byte
-// signatures of the routines a module calls, shared by the modules that call game code at that
-// build's offsets.
+// Binding to build 1.0.2.1's image: the identity test (PE time stamp and size of image, as that
+// build's table has them) and the code checks of the routines a module calls, shared by the modules
+// that call game code at that build's offsets.
 //
 // Owns nothing: every answer reads the image at the time of the call.
-// Uses carry::isReadableRange and guard::read for every byte read.
+// Uses builds/build_table.h for the build's numbers, carry::isReadableRange and guard::read for every
+// byte read.
 // Runs on any thread; the modules call it from the two RiriVode scripts.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "builds/build_table.h"
+
 namespace image_binding {
 
-// The size of 1.0.2.1's image, as its PE header gives it (identityMatches holds it to this).
-constexpr uint32_t kSizeOfImage = 0x0B06D000;
 // What a module that a fault in game code switched off answers for the rest of the run.
 constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
 
-// One routine of the image: its offset from the image base and the bytes build 1.0.2.1 has there,
-// in memory order (none: the place only has to be readable for `readable` bytes).
-struct Signature {
-    uint32_t offset;
-    const unsigned char* bytes;
-    size_t length;
-};
-
-// The signature of the bytes of an array.
-template <size_t N>
-constexpr Signature signature(uint32_t offset, const unsigned char (&bytes)[N]) {
-    return Signature{offset, bytes, N};
-}
+using engine::Signature;
 
 // The routine at base + offset, as a function of the type the caller gives it.
 template <typename Fn>

@@ -1,11 +1,12 @@
 #include "game/looks.h"
 
-// Index: state and signatures; binding and guarded calls; resolving the model; the look list; the
+// Index: state and numbers; binding and guarded calls; resolving the model; the look list; the
 // dress loop; operations.
 
 #include <functional>
 #include <map>
 
+#include "builds/build_table.h"
 #include "core/clock.h"
 #include "core/guard.h"
 #include "core/log.h"
@@ -17,47 +18,18 @@
 
 namespace {
 
-using image_binding::signature;
-
-// ---- state and signatures ------------------------------------------------------------------
+// ---- state and numbers ---------------------------------------------------------------------
 
 using image_binding::kSwitchedOff;
 constexpr const char* kTryAgain = "the game's looks couldn't be read just now: try again";
 constexpr const char* kLoaderFaulted = "the game's loader faulted (switched off for this session)";
 constexpr const char* kFaultReadingPed = "fault reading the ped (switched off)";
 
-constexpr uint32_t kPedObjectRoutine = 0x526E340;
-constexpr uint32_t kModelLookupRoutine = 0xBF810;
-constexpr uint32_t kReadLookRoutine = 0x5B56080;
-constexpr uint32_t kOutfitHolderRoutine = 0x2778940;
-constexpr uint32_t kPutLookRoutine = 0x19E4E60;
-constexpr uint32_t kFilesLoadedRoutine = 0x19E4DD0;
+// The module binds to 1.0.2.1 alone (the identity test), so its numbers are that build's; the ped
+// record routine, the ped's model record and the files test are MetaPed's.
+const engine::LooksNumbers& lookNumbers() { return engine::build1021().looks; }
+const engine::MetapedNumbers& metapedNumbers() { return engine::build1021().metaped; }
 
-constexpr unsigned char kPedObjectBytes[] = {0x56, 0x48, 0x83, 0xEC, 0x20, 0xE8};
-constexpr unsigned char kModelLookupBytes[] = {0x56, 0x57, 0x55, 0x53, 0x48, 0x85, 0xC9, 0x74, 0x4B, 0x44, 0x8B, 0x15};
-constexpr unsigned char kReadLookBytes[] = {0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x28, 0x48,
-                                            0x89, 0xCE, 0xC7, 0x41, 0x08, 0x00, 0x00, 0x03, 0xFF};
-constexpr unsigned char kOutfitHolderBytes[] = {0x56, 0x57, 0x53, 0x48, 0x83, 0xEC, 0x30, 0x48,
-                                                0x8D, 0x74, 0x24, 0x28, 0x48, 0x89, 0xCA};
-constexpr unsigned char kPutLookBytes[] = {0x56, 0x57, 0x53, 0x48, 0x81, 0xEC, 0x90, 0x00, 0x00,
-                                           0x00, 0x48, 0x8B, 0xB4, 0x24, 0xD8, 0x00, 0x00, 0x00};
-constexpr unsigned char kFilesLoadedBytes[] = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x28, 0x48,
-                                               0x89, 0xCE, 0x48, 0x8D, 0x7C, 0x24, 0x20};
-
-constexpr image_binding::Signature kRoutines[] = {
-    signature(kPedObjectRoutine, kPedObjectBytes), signature(kModelLookupRoutine, kModelLookupBytes),
-    signature(kReadLookRoutine, kReadLookBytes),   signature(kOutfitHolderRoutine, kOutfitHolderBytes),
-    signature(kPutLookRoutine, kPutLookBytes),     signature(kFilesLoadedRoutine, kFilesLoadedBytes),
-};
-
-// The game's records, build 1.0.2.1.
-constexpr uint64_t kPedModelRecord = 0x20;
-constexpr uint64_t kModelFiledUnder = 0x21C;
-constexpr uint64_t kOutfitRecord = 0x3D8;
-constexpr uint32_t kNoModel = 0x3FFFFF;
-// The model lookup's third argument: its low byte 1, the rest 0.
-constexpr uint64_t kLookupMode = 1;
-constexpr uint64_t kPutOnMode = 2;
 constexpr int kMostLooks = 128;
 constexpr int kKeyReads = 3;
 constexpr DWORD kKeyRetryWaitMs = 200;
@@ -132,7 +104,7 @@ bool bound(std::string& reason) {
     if (verdict == Verdict::Unchecked) {
         if (!image_binding::identityMatches(imageBase, &refusal)) {
             verdict = Verdict::Refused;
-        } else if (!image_binding::allMatch(imageBase, kRoutines, std::size(kRoutines))) {
+        } else if (!image_binding::allMatch(imageBase, lookNumbers().checks.list, lookNumbers().checks.count)) {
             verdict = Verdict::Refused;
             refusal = "the game's look routines aren't where 1.0.2.1 has them";
             util::log("looks: signature check failed, switched off");
@@ -164,18 +136,23 @@ T readOr(uint64_t address, T fallback) {
     return carry::readValue(address, &value) ? value : fallback;
 }
 
+// The model record the ped object points at, 0 when unreadable.
+uint64_t modelRecordOf(uint64_t pedObject) { return readOr<uint64_t>(pedObject + metapedNumbers().pedModelRecord, 0); }
+
 // The ped object of the entity: true with *object (0 when the game has none there); false when the
 // routine faulted (the module is then off).
 bool pedObjectOf(const Entity& ped, uint64_t* object) {
     const Entity copy = ped;
     *object = 0;
-    if (callGame([&] { *object = routine<PedObjectFn>(kPedObjectRoutine)(&copy); })) return true;
+    const PedObjectFn pedObject = routine<PedObjectFn>(metapedNumbers().pedRecordRoutine);
+    if (callGame([&] { *object = pedObject(&copy); })) return true;
     switchOff("looks: reading the ped faulted; switched off");
     return false;
 }
 
 bool filesLoaded(const LookRecord& look, bool* loaded) {
-    if (callGame([&] { *loaded = routine<FilesLoadedFn>(kFilesLoadedRoutine)(&look); })) return true;
+    const FilesLoadedFn test = routine<FilesLoadedFn>(metapedNumbers().filesLoadedRoutine);
+    if (callGame([&] { *loaded = test(&look); })) return true;
     switchOff("looks: the files test faulted; switched off");
     return false;
 }
@@ -199,16 +176,18 @@ int resolve(const Entity& ped, bool own, ModelKey model, Target* target, std::st
         reason = "the game has no ped there";
         return looks::kNoPed;
     }
-    target->ownModelRecord = readOr<uint64_t>(target->pedObject + kPedModelRecord, 0);
+    target->ownModelRecord = modelRecordOf(target->pedObject);
     const ModelKey key = own ? game::entityModel(ped) : model;
-    uint32_t index = kNoModel;
+    const engine::LooksNumbers& numbers = lookNumbers();
+    const ModelLookupFn lookup = routine<ModelLookupFn>(numbers.modelLookupRoutine);
+    uint32_t index = numbers.noModel;
     uint64_t record = 0;
-    if (!callGame([&] { record = routine<ModelLookupFn>(kModelLookupRoutine)(key, &index, kLookupMode); })) {
+    if (!callGame([&] { record = lookup(key, &index, numbers.lookupMode); })) {
         switchOff("looks: model lookup faulted; switched off");
         reason = "the game's model lookup faulted (switched off for this session)";
         return looks::kFaulted;
     }
-    const bool found = record && (index & kNoModel) != kNoModel;
+    const bool found = record && (index & numbers.noModel) != numbers.noModel;
     if (own && (!found || record != target->ownModelRecord)) {
         reason = "its model isn't one the game can read the looks of";
         return looks::kNoLooksOfItsOwn;
@@ -222,8 +201,8 @@ int resolve(const Entity& ped, bool own, ModelKey model, Target* target, std::st
         return looks::kNoPed;
     }
     target->modelRecord = record;
-    target->modelIndex = index & kNoModel;
-    target->filedUnder = readOr<uint32_t>(record + kModelFiledUnder, 0);
+    target->modelIndex = index & numbers.noModel;
+    target->filedUnder = readOr<uint32_t>(record + numbers.modelFiledUnder, 0);
     return looks::kDone;
 }
 
@@ -232,7 +211,8 @@ int resolve(const Entity& ped, bool own, ModelKey model, Target* target, std::st
 bool readLook(const Target& target, int number, LookRecord* look) {
     *look = LookRecord{};
     const uint32_t index = target.modelIndex;
-    return callGame([&] { routine<ReadLookFn>(kReadLookRoutine)(look, index, static_cast<uint32_t>(number)); });
+    const ReadLookFn read = routine<ReadLookFn>(lookNumbers().readLookRoutine);
+    return callGame([&] { read(look, index, static_cast<uint32_t>(number)); });
 }
 
 const std::vector<uint32_t>* lookList(const Target& target, std::string& reason) {
@@ -266,8 +246,7 @@ int samePed(const Entity& ped, Target& target, std::string& reason) {
         reason = kFaultReadingPed;
         return looks::kFaulted;
     }
-    if (target.pedObject && readOr<uint64_t>(target.pedObject + kPedModelRecord, 0) == target.ownModelRecord)
-        return looks::kDone;
+    if (target.pedObject && modelRecordOf(target.pedObject) == target.ownModelRecord) return looks::kDone;
     reason = game::entityExists(ped) ? "it changed model" : "the ped is gone";
     return looks::kNoPed;
 }
@@ -304,24 +283,27 @@ struct Loop {
 // One put-on: kDone when the game took it, -1 when not, or the failure's result.
 int callPutOn(const Entity& ped, Target& target, int index, const LookRecord& look, Loop& loop, std::string& reason) {
     if (const int same = samePed(ped, target, reason); same != looks::kDone) return same;
+    const engine::LooksNumbers& numbers = lookNumbers();
     uint64_t holder = 0;
     bool taken = false;
-    if (!callGame([&] { holder = routine<OutfitHolderFn>(kOutfitHolderRoutine)(&look); })) {
+    const OutfitHolderFn outfitHolder = routine<OutfitHolderFn>(numbers.outfitHolderRoutine);
+    const PutLookFn putLook = routine<PutLookFn>(numbers.putLookRoutine);
+    if (!callGame([&] { holder = outfitHolder(&look); })) {
         switchOff(util::formatPlain("looks: dressing faulted on look %d (%08X); switched off", index, look.key));
         reason = "the game's dressing faulted (switched off for this session)";
         return looks::kFaulted;
     }
     // A call that finds no outfit record still counts: the loop paces and reports calls, not put-ons.
     ++loop.calls;
-    if (!holder || !carry::isReadableRange(holder + kOutfitRecord, sizeof(uint64_t))) {
+    if (!holder || !carry::isReadableRange(holder + numbers.outfitRecord, sizeof(uint64_t))) {
         loop.lastCall = 2;
         return -1;
     }
-    const uint64_t outfit = readOr<uint64_t>(holder + kOutfitRecord, 0);
+    const uint64_t outfit = readOr<uint64_t>(holder + numbers.outfitRecord, 0);
     unsigned char area16[16] = {}, area32[32] = {};
     const uint64_t pedObject = target.pedObject;
     if (!callGame([&] {
-            taken = routine<PutLookFn>(kPutLookRoutine)(pedObject, &look, kPutOnMode, outfit, area16, area32);
+            taken = putLook(pedObject, &look, numbers.putOnMode, outfit, area16, area32);
         })) {
         switchOff(util::formatPlain("looks: dressing faulted on look %d (%08X); switched off", index, look.key));
         reason = "the game's dressing faulted (switched off for this session)";

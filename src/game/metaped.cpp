@@ -1,6 +1,6 @@
 #include "game/metaped.h"
 
-// Index: state and signatures; binding and guarded calls; reaching a ped's look and reading its
+// Index: state and numbers; binding and guarded calls; reaching a ped's look and reading its
 // list; categories; the loader and pieces; strips; the dress sequence.
 
 #include <windows.h>
@@ -21,112 +21,18 @@
 
 namespace {
 
-using image_binding::signature;
-
-// ---- state and signatures ------------------------------------------------------------------
+// ---- state and numbers ---------------------------------------------------------------------
 
 using image_binding::kSwitchedOff;
 constexpr const char* kFaultReadingPed = "fault reading the ped (switched off)";
 constexpr const char* kNoLook = "this ped has no MetaPed look";
 constexpr const char* kListUnreadable = "its component list is unreadable";
 
-constexpr uint32_t kPedRecordRoutine = 0x526E340;
-constexpr uint32_t kLookRecordRoutine = 0xFE83B0;
-constexpr uint32_t kRemoveCategoriesRoutine = 0x27AB720;
-constexpr uint32_t kItemKeyRoutine = 0x1A67930;
-constexpr uint32_t kFilesLoadedRoutine = 0x19E4DD0;
-constexpr uint32_t kRequestRoutine = 0x7A0E80;
-constexpr uint32_t kRemovePieceRoutine = 0x19E50C0;
-constexpr uint32_t kCreateInventoryRoutine = 0x1AD8D40;
-constexpr uint32_t kTieRoutine = 0x1AD8A60;
-constexpr uint32_t kAddItemRoutine = 0x2772770;
-constexpr uint32_t kStartBuildRoutine = 0x27993D0;
-constexpr uint32_t kBuildCallbackA = 0x384FD20;
-constexpr uint32_t kBuildCallbackB = 0x2FA9450;
-constexpr uint32_t kBuildCallbackC = 0x2799220;
-constexpr uint32_t kBuildCallbackD = 0x13B41F0;
-constexpr uint32_t kEmptyCallback = 0x4380;
-constexpr uint32_t kPoolPointer = 0xABB6918;
+// The module binds to 1.0.2.1 alone (the identity test), so its numbers are that build's.
+const engine::MetapedNumbers& metapedNumbers() { return engine::build1021().metaped; }
 
 constexpr uint64_t PUT_PIECE_ON_PED = 0x33E80177B03DA5B6ULL;
 constexpr uint64_t kLoaderCompanionNative = 0xD91AA37E72B91618ULL;
-
-// The game's records, build 1.0.2.1.
-constexpr uint64_t kPedModelRecord = 0x20;
-constexpr uint64_t kPedLookId = 0x9C;
-constexpr uint64_t kModelBodyWord = 0x264;
-constexpr uint32_t kNeutralBodyWord = 0xF6A70676;
-constexpr uint64_t kLookCount = 0x160;
-constexpr uint64_t kLookGroups = 0x168;
-constexpr uint64_t kEntrySize = 40;
-constexpr uint64_t kEntryKeyArea = 8;
-constexpr uint64_t kComponentItem = 0x50;
-constexpr uint64_t kComponentCategory = 0x54;
-constexpr uint64_t kKeyAreaSize = 44;
-constexpr uint64_t kLastKeyCandidate = 32;
-constexpr unsigned char kKeyMark = 0xFF;
-constexpr uint32_t kRemoveCategoriesMode = 29;
-constexpr uint64_t kInventoryKind = 2;
-constexpr uint64_t kBuildMode = 1;
-constexpr uint64_t kHolderFirst = 0x00;
-constexpr uint64_t kHolderRecordSize = 0x08;
-constexpr uint64_t kHolderSlotWords = 0x28;
-constexpr uint32_t kSlotBits = 0x1FFFF;
-constexpr uint32_t kNoInventory = 0xFFFF;
-constexpr uint32_t kKeyThirdByte = 0x00FF0000;
-constexpr uint32_t kKeyThirdByteSet = 0x000F0000;
-
-constexpr unsigned char kPedRecordBytes[] = {0x56, 0x48, 0x83, 0xEC, 0x20, 0xE8};
-constexpr unsigned char kLookRecordBytes[] = {0x89, 0xC8, 0x25, 0x00, 0x00, 0x3E, 0x00, 0x3D, 0x00, 0x00, 0x06, 0x00};
-constexpr unsigned char kRemoveCategoriesBytes[] = {0x41, 0x56, 0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x30,
-                                                    0x48, 0x85, 0xC9, 0x74, 0x48, 0x83, 0x7A, 0x08, 0x00, 0x48,
-                                                    0x89, 0xD7, 0x74, 0x3F, 0x8B, 0xA9, 0x9C, 0x00, 0x00, 0x00};
-constexpr unsigned char kItemKeyBytes[] = {0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x28, 0x44, 0x89, 0xC0, 0x44,
-                                           0x89, 0xC5, 0x89, 0x11, 0x44, 0x89, 0x49, 0x04, 0x66, 0xC7, 0x41, 0x09};
-constexpr unsigned char kFilesLoadedBytes[] = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x28, 0x48, 0x89, 0xCE, 0x48, 0x8D,
-                                               0x7C, 0x24, 0x20, 0x48, 0x89, 0xF9, 0x48, 0x89, 0xF2, 0xE8};
-constexpr unsigned char kRequestBytes[] = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x78, 0x4C, 0x89, 0xC8, 0x4C,
-                                           0x8B, 0x8C, 0x24, 0xB8, 0x00, 0x00, 0x00, 0x48, 0x89, 0xCF,
-                                           0x48, 0x8B, 0x8C, 0x24, 0xB0, 0x00, 0x00, 0x00};
-constexpr unsigned char kRemovePieceBytes[] = {0x56, 0x57, 0x55, 0x53, 0x48, 0x83, 0xEC, 0x28,
-                                               0x44, 0x89, 0xC3, 0x89, 0xD6, 0x89, 0xCD, 0xE8};
-constexpr unsigned char kCreateInventoryBytes[] = {0x56, 0x57, 0x53, 0x48, 0x83, 0xEC, 0x20, 0x48, 0x89, 0xCE};
-constexpr unsigned char kTieBytes[] = {0x41, 0xB0, 0x02, 0xE9, 0xA8, 0x03, 0x00, 0x00};
-constexpr unsigned char kAddItemBytes[] = {0x55, 0x41, 0x57, 0x41, 0x56, 0x41, 0x55, 0x41,
-                                           0x54, 0x56, 0x57, 0x53, 0x48, 0x81, 0xEC, 0xA8};
-constexpr unsigned char kStartBuildBytes[] = {0x41, 0x56, 0x56, 0x57, 0x53, 0x48, 0x81,
-                                              0xEC, 0x98, 0x00, 0x00, 0x00, 0x89, 0xCE};
-constexpr unsigned char kCallbackABytes[] = {0x56, 0x57, 0x48, 0x83, 0xEC, 0x78, 0x44, 0x8B, 0x01, 0x49,
-                                             0x81, 0xF8, 0xFF, 0xFF, 0x01, 0x00, 0x0F, 0x84, 0xDA, 0x00,
-                                             0x00, 0x00, 0x48, 0x8B, 0x15, 0xDB, 0x6B, 0x36, 0x07};
-constexpr unsigned char kCallbackBBytes[] = {0x48, 0x85, 0xC9, 0x74, 0x0E, 0x8B, 0x02, 0x89, 0x01};
-constexpr unsigned char kCallbackCBytes[] = {0x8B, 0x09, 0xE9, 0x99, 0x92, 0xFD, 0xFF};
-constexpr unsigned char kCallbackDBytes[] = {0x48, 0x85, 0xC9, 0x74, 0x04, 0x8B, 0x02, 0x89, 0x01, 0xC3};
-constexpr unsigned char kEmptyCallbackBytes[] = {0xC3};
-
-constexpr image_binding::Signature kRecordRoutines[] = {
-    signature(kPedRecordRoutine, kPedRecordBytes),
-    signature(kLookRecordRoutine, kLookRecordBytes),
-    signature(kRemoveCategoriesRoutine, kRemoveCategoriesBytes),
-};
-constexpr image_binding::Signature kLoaderRoutines[] = {
-    signature(kItemKeyRoutine, kItemKeyBytes),
-    signature(kFilesLoadedRoutine, kFilesLoadedBytes),
-    signature(kRequestRoutine, kRequestBytes),
-    signature(kRemovePieceRoutine, kRemovePieceBytes),
-};
-constexpr image_binding::Signature kDressingRoutines[] = {
-    signature(kCreateInventoryRoutine, kCreateInventoryBytes),
-    signature(kTieRoutine, kTieBytes),
-    signature(kAddItemRoutine, kAddItemBytes),
-    signature(kStartBuildRoutine, kStartBuildBytes),
-    signature(kBuildCallbackA, kCallbackABytes),
-    signature(kBuildCallbackB, kCallbackBBytes),
-    signature(kBuildCallbackC, kCallbackCBytes),
-    signature(kBuildCallbackD, kCallbackDBytes),
-    signature(kEmptyCallback, kEmptyCallbackBytes),
-    image_binding::Signature{kPoolPointer, nullptr, 0},
-};
 
 // The record the game takes a piece's key in.
 struct KeyRecord {
@@ -251,7 +157,8 @@ struct Look {
 uint64_t pedRecordOf(const Entity& ped) {
     const Entity copy = ped;
     uint64_t record = 0;
-    if (!callGame([&] { record = routine<PedRecordFn>(kPedRecordRoutine)(&copy); })) {
+    const PedRecordFn recordOf = routine<PedRecordFn>(metapedNumbers().pedRecordRoutine);
+    if (!callGame([&] { record = recordOf(&copy); })) {
         switchOff("metaped: reading the ped record faulted; switched off");
         return 0;
     }
@@ -265,9 +172,11 @@ bool reachLook(const Entity& ped, Look* look, std::string& reason) {
         return false;
     }
     look->pedRecord = pedRecordOf(ped);
-    if (look->pedRecord && carry::readValue(look->pedRecord + kPedLookId, &look->lookId) && look->lookId) {
+    const uint64_t lookIdAt = look->pedRecord + metapedNumbers().pedLookId;
+    if (look->pedRecord && carry::readValue(lookIdAt, &look->lookId) && look->lookId) {
         const uint32_t id = look->lookId;
-        if (!callGame([&] { look->lookRecord = routine<LookRecordFn>(kLookRecordRoutine)(id); })) {
+        const LookRecordFn lookRecord = routine<LookRecordFn>(metapedNumbers().lookRecordRoutine);
+        if (!callGame([&] { look->lookRecord = lookRecord(id); })) {
             look->lookRecord = 0;
             switchOff("metaped: reading the look record faulted; switched off");
         }
@@ -311,12 +220,13 @@ bool readCached(uint64_t address, T* out) {
 }
 
 void findKey(uint64_t keyArea, metaped::Piece& piece) {
-    if (!piece.item || !cachedReadable(keyArea, kKeyAreaSize)) return;
+    const engine::MetapedNumbers& numbers = metapedNumbers();
+    if (!piece.item || !cachedReadable(keyArea, numbers.keyAreaSize)) return;
     const auto* area = reinterpret_cast<const unsigned char*>(keyArea);
-    for (uint64_t k = 0; k <= kLastKeyCandidate; k += 4) {
+    for (uint64_t k = 0; k <= numbers.lastKeyCandidate; k += 4) {
         uint32_t candidate = 0;
         std::memcpy(&candidate, area + k, sizeof candidate);
-        if (candidate != piece.item || area[k + 11] != kKeyMark) continue;
+        if (candidate != piece.item || area[k + 11] != numbers.keyMark) continue;
         std::memcpy(&piece.key, area + k, sizeof piece.key);
         std::memcpy(&piece.keyWord, area + k + 8, sizeof piece.keyWord);
         piece.keyBody = static_cast<int32_t>((piece.keyWord & 0xFF) >> 4);
@@ -329,28 +239,29 @@ void findKey(uint64_t keyArea, metaped::Piece& piece) {
 // inside the guard); the number read, -1 when a place was unreadable or the walk faulted.
 int walkList(const Look& look, bool withKeys, std::vector<metaped::Piece>* out) {
     int read = -1;
+    const engine::MetapedNumbers& numbers = metapedNumbers();
     const bool ran = callGame([&] {
         uint32_t count = 0;
         uint64_t groups = 0;
         uint64_t pair = 0;
-        if (!cachedReadable(look.lookRecord + kLookCount, 8)) return;
-        count = *reinterpret_cast<const uint32_t*>(look.lookRecord + kLookCount);
-        if (count > metaped::kMostComponents || !readCached(look.lookRecord + kLookGroups, &groups)) return;
+        if (!cachedReadable(look.lookRecord + numbers.lookCount, 8)) return;
+        count = *reinterpret_cast<const uint32_t*>(look.lookRecord + numbers.lookCount);
+        if (count > metaped::kMostComponents || !readCached(look.lookRecord + numbers.lookGroups, &groups)) return;
         for (uint32_t n = 0; n < count; ++n) {
             uint64_t group = 0;
-            if (!readCached(groups + 8 * (n / 3), &group)) return;
-            const uint64_t entry = group + kEntrySize * (n % 3);
+            if (!readCached(groups + 8 * (n / numbers.entriesPerGroup), &group)) return;
+            const uint64_t entry = group + numbers.entrySize * (n % numbers.entriesPerGroup);
             metaped::Piece& piece = (*out)[n];
             piece = metaped::Piece{};
             uint64_t keyArea = 0;
             if (!readCached(entry, &piece.record)) return;
-            if (withKeys && !readCached(entry + kEntryKeyArea, &keyArea)) return;
+            if (withKeys && !readCached(entry + numbers.entryKeyArea, &keyArea)) return;
             if (withKeys) {
-                if (!readCached(piece.record + kComponentItem, &pair)) return;
+                if (!readCached(piece.record + numbers.componentItem, &pair)) return;
                 piece.item = static_cast<uint32_t>(pair);
                 piece.category = static_cast<uint32_t>(pair >> 32);
                 findKey(keyArea, piece);
-            } else if (!readCached(piece.record + kComponentCategory, &piece.category)) {
+            } else if (!readCached(piece.record + numbers.componentCategory, &piece.category)) {
                 return;
             }
         }
@@ -403,17 +314,20 @@ KeyRecord keyRecordOf(const metaped::ItemKey& key) { return KeyRecord{key.key, k
 int bodyOf(const Look& look) {
     uint64_t model = 0;
     uint32_t word = 0;
-    if (!carry::isReadableRange(look.pedRecord + kPedModelRecord, sizeof model)) return -1;
-    if (!guard::read(reinterpret_cast<const void*>(look.pedRecord + kPedModelRecord), &model, sizeof model)) return -2;
-    if (!carry::isReadableRange(model + kModelBodyWord, sizeof word)) return -1;
-    if (!guard::read(reinterpret_cast<const void*>(model + kModelBodyWord), &word, sizeof word)) return -2;
-    return word != 0 && word != kNeutralBodyWord ? 1 : 0;
+    const engine::MetapedNumbers& numbers = metapedNumbers();
+    const uint64_t modelAt = look.pedRecord + numbers.pedModelRecord;
+    if (!carry::isReadableRange(modelAt, sizeof model)) return -1;
+    if (!guard::read(reinterpret_cast<const void*>(modelAt), &model, sizeof model)) return -2;
+    if (!carry::isReadableRange(model + numbers.modelBodyWord, sizeof word)) return -1;
+    if (!guard::read(reinterpret_cast<const void*>(model + numbers.modelBodyWord), &word, sizeof word)) return -2;
+    return word != 0 && word != numbers.neutralBodyWord ? 1 : 0;
 }
 
 bool makeKey(uint32_t item, uint32_t body, uint32_t highWord, KeyRecord* record) {
     *record = KeyRecord{};
     KeyRecord* out = record;
-    if (callGame([&] { routine<ItemKeyFn>(kItemKeyRoutine)(out, item, body, highWord); })) return true;
+    const ItemKeyFn itemKey = routine<ItemKeyFn>(metapedNumbers().itemKeyRoutine);
+    if (callGame([&] { itemKey(out, item, body, highWord); })) return true;
     switchOff("metaped: item key faulted; switched off");
     return false;
 }
@@ -434,13 +348,16 @@ constexpr int kStarted = 5;
 uint32_t poolHandleOf(uint64_t pedRecord) {
     uint64_t holder = 0, first = 0, slotWords = 0;
     uint32_t size = 0, slotWord = 0;
-    if (!carry::readValue(imageBase + kPoolPointer, &holder) || !holder || !carry::readValue(holder + kHolderFirst, &first) ||
-        !carry::readValue(holder + kHolderRecordSize, &size) || !carry::readValue(holder + kHolderSlotWords, &slotWords))
+    const engine::MetapedNumbers& numbers = metapedNumbers();
+    if (!carry::readValue(imageBase + numbers.pedPoolPointer, &holder) || !holder ||
+        !carry::readValue(holder + numbers.holderFirst, &first) ||
+        !carry::readValue(holder + numbers.holderRecordSize, &size) ||
+        !carry::readValue(holder + numbers.holderSlotWords, &slotWords))
         return 0;
     if (!first || !size || !slotWords || pedRecord < first) return 0;
     const uint64_t n = (pedRecord - first) / size;
-    if (!carry::readValue(slotWords + 4 * (n & kSlotBits), &slotWord)) return 0;
-    return (slotWord & ~kSlotBits) | static_cast<uint32_t>(n & kSlotBits);
+    if (!carry::readValue(slotWords + 4 * (n & numbers.slotBits), &slotWord)) return 0;
+    return (slotWord & ~numbers.slotBits) | static_cast<uint32_t>(n & numbers.slotBits);
 }
 
 // The five steps of the sequence; the step reached in *step.
@@ -449,28 +366,30 @@ void runDress(uint64_t pedRecord, const std::vector<ItemPair>& pairs, DressRecor
     const uint32_t poolHandle = poolHandleOf(pedRecord);
     if (!poolHandle) return;
     *step = 1;
+    const engine::MetapedNumbers& numbers = metapedNumbers();
     uint32_t inventory = 0xFFFFFFFF;
     unsigned char flag = 0;
-    routine<CreateInventoryFn>(kCreateInventoryRoutine)(&inventory, &flag, kInventoryKind);
-    if ((inventory & 0xFFFF) == kNoInventory) return;
+    routine<CreateInventoryFn>(numbers.createInventoryRoutine)(&inventory, &flag, numbers.inventoryKind);
+    if ((inventory & 0xFFFF) == numbers.noInventory) return;
     *step = 2;
-    if (!routine<TieFn>(kTieRoutine)(pedRecord, inventory)) return;
+    if (!routine<TieFn>(numbers.tieRoutine)(pedRecord, inventory)) return;
     *step = 3;
-    const AddItemFn add = routine<AddItemFn>(kAddItemRoutine);
+    const AddItemFn add = routine<AddItemFn>(numbers.addItemRoutine);
     if (pairs.empty()) add(inventory, pedRecord, nullptr, 0, 0, 0);
     for (const ItemPair& pair : pairs) add(inventory, pedRecord, &pair, 0, 0, 0);
     *step = 4;
     records.build = BuildRecord{poolHandle, inventory, 0, 0};
     records.first[0] = reinterpret_cast<uint64_t>(&records.build);
-    records.first[1] = imageBase + kBuildCallbackA;
-    records.first[2] = imageBase + kBuildCallbackB;
-    records.first[3] = imageBase + kEmptyCallback;
+    records.first[1] = imageBase + numbers.buildCallbackA;
+    records.first[2] = imageBase + numbers.buildCallbackB;
+    records.first[3] = imageBase + numbers.emptyCallback;
     records.inventory = inventory;
     records.second[0] = reinterpret_cast<uint64_t>(&records.inventory);
-    records.second[1] = imageBase + kBuildCallbackC;
-    records.second[2] = imageBase + kBuildCallbackD;
-    records.second[3] = imageBase + kEmptyCallback;
-    if (!routine<StartBuildFn>(kStartBuildRoutine)(inventory, kBuildMode, records.first, records.second)) return;
+    records.second[1] = imageBase + numbers.buildCallbackC;
+    records.second[2] = imageBase + numbers.buildCallbackD;
+    records.second[3] = imageBase + numbers.emptyCallback;
+    const StartBuildFn startBuild = routine<StartBuildFn>(numbers.startBuildRoutine);
+    if (!startBuild(inventory, numbers.buildMode, records.first, records.second)) return;
     *step = kStarted;
 }
 
@@ -493,7 +412,8 @@ bool available(std::string* error) {
         if (!image_binding::identityMatches(imageBase, &why)) {
             records.verdict = Verdict::Refused;
             records.reason = why;
-        } else if (!image_binding::allMatch(imageBase, kRecordRoutines, std::size(kRecordRoutines))) {
+        } else if (const engine::Signatures& checks = metapedNumbers().recordChecks;
+                   !image_binding::allMatch(imageBase, checks.list, checks.count)) {
             records.verdict = Verdict::Refused;
             records.reason = "the game's MetaPed routines aren't where 1.0.2.1 has them";
             util::log("metaped: signature check failed, switched off");
@@ -600,8 +520,8 @@ bool loaderAvailable(std::string* error) {
     std::string own;
     std::string& reason = reasonInto(error, own);
     if (!available(&reason)) return false;
-    if (bindGroup(loader, kLoaderRoutines, std::size(kLoaderRoutines), true,
-                  "the game's clothing loader isn't where 1.0.2.1 has it"))
+    const engine::Signatures& checks = metapedNumbers().loaderChecks;
+    if (bindGroup(loader, checks.list, checks.count, true, "the game's clothing loader isn't where 1.0.2.1 has it"))
         return true;
     reason = loader.reason;
     return false;
@@ -611,7 +531,8 @@ bool dressingAvailable(std::string* error) {
     std::string own;
     std::string& reason = reasonInto(error, own);
     if (!available(&reason)) return false;
-    if (bindGroup(dressing, kDressingRoutines, std::size(kDressingRoutines), false,
+    const engine::Signatures& checks = metapedNumbers().dressingChecks;
+    if (bindGroup(dressing, checks.list, checks.count, false,
                   "the game's dressing routines aren't where 1.0.2.1 has them"))
         return true;
     reason = dressing.reason;
@@ -636,7 +557,7 @@ bool itemKey(const Entity& ped, uint32_t item, ItemKey* out, std::string* error,
                          : "the game has no such piece for this body";
         return false;
     }
-    record.word = (record.word & ~kKeyThirdByte) | kKeyThirdByteSet;
+    record.word = (record.word & ~metapedNumbers().keyThirdByte) | metapedNumbers().keyThirdByteSet;
     if (static_cast<uint32_t>(record.key) != item) {
         reason = "the game has no such piece for this body";
         return false;
@@ -656,7 +577,8 @@ int isItemLoaded(const ItemKey& key) {
     if (!key.key || !loaderAvailable(nullptr)) return -1;
     const KeyRecord record = keyRecordOf(key);
     bool loaded = false;
-    if (!callGame([&] { loaded = routine<FilesLoadedFn>(kFilesLoadedRoutine)(&record); })) {
+    const FilesLoadedFn filesLoaded = routine<FilesLoadedFn>(metapedNumbers().filesLoadedRoutine);
+    if (!callGame([&] { loaded = filesLoaded(&record); })) {
         switchOff("metaped: files test faulted; switched off");
         return -1;
     }
@@ -670,7 +592,8 @@ bool requestItem(const ItemKey& key, std::string* error) {
     const KeyRecord record = keyRecordOf(key);
     KeyRecord result;
     unsigned char scratch16[16] = {}, scratchA[32] = {}, scratchB[32] = {};
-    if (!callGame([&] { routine<RequestFn>(kRequestRoutine)(&result, &record, 0, scratch16, scratchA, scratchB); })) {
+    const RequestFn request = routine<RequestFn>(metapedNumbers().requestRoutine);
+    if (!callGame([&] { request(&result, &record, 0, scratch16, scratchA, scratchB); })) {
         switchOff("metaped: request faulted; switched off");
         reason = "the game's loader faulted (switched off for this session)";
         return false;
@@ -691,7 +614,8 @@ bool removeItem(const Entity& ped, uint32_t item, std::string* error) {
     Look look;
     if (!loaderAvailable(&reason) || !reachLook(ped, &look, reason)) return false;
     const uint32_t id = look.lookId;
-    if (callGame([&] { routine<RemovePieceFn>(kRemovePieceRoutine)(id, item, 0); })) return true;
+    const RemovePieceFn removePiece = routine<RemovePieceFn>(metapedNumbers().removePieceRoutine);
+    if (callGame([&] { removePiece(id, item, 0); })) return true;
     switchOff(util::formatPlain("metaped: remove item %08X faulted; switched off", item));
     reason = "the game's piece removal faulted (switched off for this session)";
     return false;
@@ -705,9 +629,9 @@ bool removeCategories(const Entity& ped, const std::vector<uint32_t>& categories
     if (!reachLook(ped, &look, reason)) return false;
     const CategoryList list{categories.data(), static_cast<uint32_t>(categories.size()), 0};
     const uint64_t record = look.pedRecord;
-    if (callGame(
-            [&] { routine<RemoveCategoriesFn>(kRemoveCategoriesRoutine)(record, &list, 0, kRemoveCategoriesMode); }))
-        return true;
+    const engine::MetapedNumbers& numbers = metapedNumbers();
+    const RemoveCategoriesFn remove = routine<RemoveCategoriesFn>(numbers.removeCategoriesRoutine);
+    if (callGame([&] { remove(record, &list, 0, numbers.removeCategoriesMode); })) return true;
     switchOff(util::formatPlain("metaped: removal faulted on %u categories; switched off", list.count));
     reason = "the game's removal faulted (switched off for this session)";
     return false;

@@ -9,7 +9,8 @@
 // fault in game code sets for the rest of the run; the readable-region cache of the list readers; the
 // build and callback records the dress sequence hands the game, which stay valid while the plug-in
 // is loaded.
-// Uses image_binding, carry::isReadableRange and the fault guard for every read and call,
+// Uses 1.0.2.1's table (builds/build_table.h) for its offsets and checks, image_binding,
+// carry::isReadableRange and the fault guard for every read and call,
 // game::entityExists and game::hasNative, RiriVode's getGameBase and scriptWait.
 // Runs on the two RiriVode scripts only; strip waits with scriptWait and so runs in a worker job.
 #include <cstddef>

@@ -28,10 +28,7 @@ constexpr uint64_t kRenderedCameraRotation = 0x7A22D9359FD97A42ULL;
 constexpr uint64_t kRenderedCameraFov = 0xE1AF7095FB508868ULL;
 constexpr uint64_t GET_SCREEN_COORD_FROM_WORLD_COORD = 0x3374F13934AF2850ULL;
 
-// The list record: the count at 16, the entries from 40; the first 48 bytes must be readable.
-constexpr uint64_t kCountOffset = 16;
-constexpr uint64_t kEntriesOffset = 40;
-constexpr uint64_t kHeaderSize = 48;
+// A list record of more entries than this is taken for garbage.
 constexpr uint64_t kMostEntries = 512;
 // The list natives' last word.
 constexpr int32_t kAnyPedType = -1;
@@ -85,14 +82,15 @@ bool readList(uint64_t hash, const Entity& centre, std::vector<Entity>* entries,
     ListArea area;
     game::call(hash, centre, game::word(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&area))), extra...);
     const uint64_t record = area.words[0];
-    if (!carry::isReadableRange(record, kHeaderSize)) return false;
+    const engine::NearbyNumbers& layout = engine::buildTable()->nearby;
+    if (!carry::isReadableRange(record, layout.listHeaderSize)) return false;
     uint64_t count = 0;
-    if (!guard::read(reinterpret_cast<const void*>(record + kCountOffset), &count, sizeof count)) return false;
+    if (!guard::read(reinterpret_cast<const void*>(record + layout.listCount), &count, sizeof count)) return false;
     if (count > kMostEntries) return false;
     const uint64_t bytes = count * sizeof(Entity);
-    if (!carry::isReadableRange(record + kEntriesOffset, bytes)) return false;
+    if (!carry::isReadableRange(record + layout.listEntries, bytes)) return false;
     entries->assign(count, Entity{});
-    return guard::read(reinterpret_cast<const void*>(record + kEntriesOffset), entries->data(), bytes);
+    return guard::read(reinterpret_cast<const void*>(record + layout.listEntries), entries->data(), bytes);
 }
 
 bool contains(const std::vector<Entity>& list, const Entity& entity) {

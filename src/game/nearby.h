@@ -5,9 +5,10 @@
 //
 // Owns the rotation units (learned once per load), the projection native's verdict (settled once per
 // load), the screen's aspect ratio the own projection uses and the aim memory.
-// Uses game/natives.h and game/entities.h for the calls, carry::isReadableRange and the fault guard
-// for the game's list record, util::nowSeconds for the age of the aim memory, and the isGuard slot
-// (game/slots.h) to tell the bodyguards.
+// Uses game/natives.h and game/entities.h for the calls, the running build's table (game/engine_build.h)
+// for the layout of the game's list record, carry::isReadableRange and the fault guard for reading
+// it, util::nowSeconds for the age of the aim memory, and the isGuard slot (game/slots.h) to tell the
+// bodyguards.
 // Runs on the two RiriVode scripts only; learnRotationUnits and trackAim are steps of the UI script's
 // frame.
 #include <vector>

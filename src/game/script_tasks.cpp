@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "builds/build_table.h"
 #include "core/guard.h"
 #include "core/log.h"
 #include "core/ririvode.h"
@@ -17,38 +18,16 @@
 
 namespace {
 
-constexpr uint32_t kKnownBuild = 0x6AF783D4;
-
 // The thread environment block's thread-local-storage pointer: the thread's static TLS array.
 constexpr uint64_t kTebTlsPointer = 0x58;
 constexpr int kTlsSlotsProbed = 128;
 constexpr int kAssumedTlsSlot = 16;
-// The game's records, build 1.0.2.1.
-constexpr uint64_t kBlockScriptThread = 0x1478;
-constexpr uint64_t kBlockPoolHolder = 0x1470;
-constexpr uint64_t kScriptProgramFunction = 0x20;  // the fifth virtual function
-constexpr uint64_t kProgramTableCount = 0x144;
-constexpr uint64_t kProgramDescriptors = 0x148;
+// The task path binds to 1.0.2.1 alone (the identity test), so its numbers are that build's.
+const engine::ScriptTaskNumbers& taskNumbers() { return engine::build1021().scriptTasks; }
+// Our own bounds on the walk of the script program's tables: past them a table is taken for garbage.
 constexpr uint32_t kMostTables = 64;
-constexpr uint64_t kDescriptorSize = 24;
-constexpr uint64_t kDescriptorFirst = 0x10;
-constexpr uint64_t kDescriptorEnd = 0x14;
-constexpr uint64_t kTableEntries = 0x30;
-constexpr uint64_t kTypeEntrySize = 0x88;
-constexpr uint64_t kTypeEntryHash = 0x10;
 constexpr uint32_t kMostTypeEntries = 200000;
 constexpr uint32_t kTypeBlock = 1024;
-constexpr uint64_t kHolderFirstEntry = 0x1610;
-constexpr uint64_t kHolderEntrySize = 0x161C;
-constexpr uint64_t kPoolAddressMask = 0x00FFFFFFFFFFFFFFULL;
-constexpr uint64_t kRecordSize = 64;
-constexpr uint64_t kRecordStatus = 0x12;
-constexpr uint64_t kRecordRefusal = 0x20;
-constexpr uint64_t kRecordEntity = 0x28;
-constexpr uint8_t kFinished = 5;
-// The two routines of the game image that hold and release a task.
-constexpr uint64_t kHoldRoutine = 0x381A110;
-constexpr uint64_t kReleaseRoutine = 0x205D410;
 
 constexpr uint64_t kPedTaskType = 0x50C400F33D4A0D55ULL;
 constexpr uint64_t kVehicleTaskType = 0xB160382E3F59FF92ULL;
@@ -124,7 +103,7 @@ bool bindImageAt(uint64_t base, std::string& reason) {
     // Its routines are called: the build id alone isn't enough, the image must be that build's.
     if (!image_binding::identityMatches(base, &reason)) return false;
     imageStart = base;
-    imageEnd = base + image_binding::kSizeOfImage;
+    imageEnd = base + engine::build1021().image.sizeOfImage;
     return true;
 }
 
@@ -137,11 +116,15 @@ bool bindGameImage(std::string& reason) {
 }
 
 uint64_t probeTlsSlot(int slot) {
+    const engine::ScriptTaskNumbers& numbers = taskNumbers();
     uint64_t block = 0, thread = 0, table = 0, function = 0;
     const uint64_t array = threadTlsArray();
     if (!array || !carry::readValue(array + 8 * static_cast<uint64_t>(slot), &block) || !block) return 0;
-    if (!carry::readValue(block + kBlockScriptThread, &thread) || !thread || !carry::readValue(thread, &table)) return 0;
-    if (!insideImage(table, kScriptProgramFunction + 8) || !carry::readValue(table + kScriptProgramFunction, &function)) return 0;
+    if (!carry::readValue(block + numbers.blockScriptThread, &thread) || !thread || !carry::readValue(thread, &table))
+        return 0;
+    if (!insideImage(table, numbers.scriptProgramFunction + 8) ||
+        !carry::readValue(table + numbers.scriptProgramFunction, &function))
+        return 0;
     if (!insideImage(function, 1)) return 0;
     uint64_t program = 0;
     if (!callGame("the script thread's program function",
@@ -149,13 +132,33 @@ uint64_t probeTlsSlot(int slot) {
         return 0;
     uint32_t tables = 0;
     uint64_t descriptors = 0;
-    if (!program || !carry::readValue(program + kProgramTableCount, &tables) || tables < 1 || tables > kMostTables) return 0;
-    if (!carry::readValue(program + kProgramDescriptors, &descriptors) || !carry::isReadableRange(descriptors, kDescriptorSize))
+    if (!program || !carry::readValue(program + numbers.programTableCount, &tables) || tables < 1 || tables > kMostTables)
+        return 0;
+    if (!carry::readValue(program + numbers.programDescriptors, &descriptors) ||
+        !carry::isReadableRange(descriptors, numbers.descriptorSize))
         return 0;
     return program;
 }
 
 uint64_t firstResultWord(const uint64_t* area) { return game::readU64(area); }
+
+bool isTaskRecord(uint64_t address) { return carry::isReadableRange(address, taskNumbers().recordSize); }
+
+// A task record's status: 0 (not started) when there is no record or it can't be read.
+uint8_t taskStatus(uint64_t record) {
+    uint8_t status = 0;
+    if (record) carry::readValue(record + taskNumbers().recordStatus, &status);
+    return status;
+}
+
+bool taskFinished(uint8_t status) { return status == taskNumbers().finishedStatus; }
+bool taskEnded(uint8_t status) { return status >= taskNumbers().finishedStatus; }
+
+// What an ended task's record says: the game's refusal word and the entity it made.
+void readTaskEnd(uint64_t record, uint64_t* refusal, Entity* made) {
+    carry::readValue(record + taskNumbers().recordRefusal, refusal);
+    carry::readValue(record + taskNumbers().recordEntity, made);
+}
 
 // The build test and the script program, or 0 with the reason.
 uint64_t scriptProgramOrReason(std::string& reason) {
@@ -167,7 +170,7 @@ uint64_t scriptProgramOrReason(std::string& reason) {
 
 // Holds the task through the game's routine; false when the routine faulted (or the path is off).
 bool holdTask(uint64_t task, HandleArea* hold) {
-    const uint64_t routine = imageStart + kHoldRoutine;
+    const uint64_t routine = imageStart + taskNumbers().holdRoutine;
     return !switchedOff() && insideImage(routine, 1) &&
            callGame("the task hold routine", [&] { reinterpret_cast<HoldFn>(routine)(hold->words, task); });
 }
@@ -208,7 +211,7 @@ void watchLate(uint64_t task, const HandleArea& hold, const char* what) {
 }
 
 void release(HandleArea& hold) {
-    const uint64_t routine = imageStart + kReleaseRoutine;
+    const uint64_t routine = imageStart + taskNumbers().releaseRoutine;
     if (switchedOff() || !insideImage(routine, 1)) return;
     callGame("the task release routine", [&] { reinterpret_cast<ReleaseFn>(routine)(hold.words, 0); });
 }
@@ -220,7 +223,7 @@ namespace spawn {
 bool checkBuild(std::string* error) {
     std::string own;
     std::string& reason = reasonInto(error, own);
-    if (getGameVersion() != kKnownBuild) {
+    if (getGameVersion() != engine::build1021().id) {
         reason = "only build 1.0.2.1 is known";
         return false;
     }
@@ -250,28 +253,30 @@ uint64_t findScriptProgram() {
 
 uint32_t findTaskType(uint64_t program, uint64_t typeHash) {
     if (program && program == typeCache.program && typeHash == typeCache.hash) return typeCache.index;
+    const engine::ScriptTaskNumbers& numbers = taskNumbers();
     uint64_t descriptors = 0;
     uint32_t tables = 0;
-    if (!carry::readValue(program + kProgramDescriptors, &descriptors) || !carry::readValue(program + kProgramTableCount, &tables))
+    if (!carry::readValue(program + numbers.programDescriptors, &descriptors) ||
+        !carry::readValue(program + numbers.programTableCount, &tables))
         return 0;
     std::vector<unsigned char> block;
     for (uint32_t i = 0; i < tables && i < kMostTables; ++i) {
-        const uint64_t descriptor = descriptors + kDescriptorSize * i;
+        const uint64_t descriptor = descriptors + numbers.descriptorSize * i;
         uint64_t tableObject = 0, entries = 0;
         uint32_t first = 0, end = 0;
-        if (!carry::readValue(descriptor, &tableObject) || !carry::readValue(descriptor + kDescriptorFirst, &first) ||
-            !carry::readValue(descriptor + kDescriptorEnd, &end))
+        if (!carry::readValue(descriptor, &tableObject) || !carry::readValue(descriptor + numbers.descriptorFirst, &first) ||
+            !carry::readValue(descriptor + numbers.descriptorEnd, &end))
             break;
-        if (!tableObject || !carry::readValue(tableObject + kTableEntries, &entries)) continue;
+        if (!tableObject || !carry::readValue(tableObject + numbers.tableEntries, &entries)) continue;
         if (!entries || end <= first || end - first > kMostTypeEntries) continue;
         for (uint32_t at = 0; at < end - first; at += kTypeBlock) {
             const uint32_t count = std::min(kTypeBlock, end - first - at);
-            const uint64_t address = entries + kTypeEntrySize * at;
-            block.resize(count * kTypeEntrySize);
+            const uint64_t address = entries + numbers.typeEntrySize * at;
+            block.resize(count * numbers.typeEntrySize);
             if (!carry::readGuarded(address, block.data(), block.size())) break;
             for (uint32_t k = 0; k < count; ++k) {
                 uint64_t hash = 0;
-                std::memcpy(&hash, block.data() + kTypeEntrySize * k + kTypeEntryHash, sizeof hash);
+                std::memcpy(&hash, block.data() + numbers.typeEntrySize * k + numbers.typeEntryHash, sizeof hash);
                 if (hash != typeHash) continue;
                 typeCache.program = program;
                 typeCache.hash = typeHash;
@@ -284,23 +289,27 @@ uint32_t findTaskType(uint64_t program, uint64_t typeHash) {
 }
 
 uint64_t taskByHandle(uint32_t handle) {
+    const engine::ScriptTaskNumbers& numbers = taskNumbers();
     uint64_t block = 0, first = 0, entry = 0;
     uint32_t size = 0;
     const uint64_t array = threadTlsArray();
     if (foundSlot < 0 || !array || !carry::readValue(array + 8 * static_cast<uint64_t>(foundSlot), &block) || !block) return 0;
     uint64_t holder = 0;
-    if (!carry::readValue(block + kBlockPoolHolder, &holder) || !holder) return 0;
-    if (!carry::readValue(holder + kHolderFirstEntry, &first) || !carry::readValue(holder + kHolderEntrySize, &size) || !first) return 0;
-    if (!carry::readValue(first + static_cast<uint64_t>(size) * ((handle >> 4) & 0xFFFFFF), &entry)) return 0;
-    const uint64_t record = entry & kPoolAddressMask;
-    return carry::isReadableRange(record, kRecordSize) ? record : 0;
+    if (!carry::readValue(block + numbers.blockPoolHolder, &holder) || !holder) return 0;
+    if (!carry::readValue(holder + numbers.holderFirstEntry, &first) ||
+        !carry::readValue(holder + numbers.holderEntrySize, &size) || !first)
+        return 0;
+    const uint64_t index = (handle >> numbers.handleIndexShift) & numbers.handleIndexMask;
+    if (!carry::readValue(first + static_cast<uint64_t>(size) * index, &entry)) return 0;
+    const uint64_t record = entry & numbers.poolAddressMask;
+    return carry::isReadableRange(record, numbers.recordSize) ? record : 0;
 }
 
 bool awaitTask(uint64_t task, Entity* out, const char* what, std::string* error) {
     std::string own;
     std::string& reason = reasonInto(error, own);
     *out = Entity{};
-    if (!carry::isReadableRange(task, kRecordSize)) {
+    if (!isTaskRecord(task)) {
         reason = "the create native returned no task";
         return false;
     }
@@ -319,12 +328,10 @@ bool awaitTask(uint64_t task, Entity* out, const char* what, std::string* error)
     for (int look = 0; look < kCreateLooks; ++look) {
         if (look > 0) scriptWait(0);
         const uint64_t record = taskByHandle(hold.words[0]);
-        uint8_t status = 0;
-        if (!record || !carry::readValue(record + kRecordStatus, &status) || status != kFinished) continue;
+        if (!taskFinished(taskStatus(record))) continue;
         uint64_t refusal = 0;
         Entity made;
-        carry::readValue(record + kRecordRefusal, &refusal);
-        carry::readValue(record + kRecordEntity, &made);
+        readTaskEnd(record, &refusal, &made);
         release(hold);
         if (refusal) {
             reason = "the game refused it";
@@ -367,7 +374,7 @@ bool giveItemTask(const Entity& ped, uint32_t item, uint64_t p3, uint64_t p4, ui
     }
     const uint64_t task = firstResultWord(game::call(VI_GIVE_ITEM_TO_PED_ASYNC, ped, uint64_t{0}, uint64_t{0}, item, p3,
                                                      p4, p5, uint64_t{0}, type));
-    if (!carry::isReadableRange(task, kRecordSize)) {
+    if (!isTaskRecord(task)) {
         reason = "no task came back";
         return false;
     }
@@ -382,13 +389,11 @@ bool giveItemTask(const Entity& ped, uint32_t item, uint64_t p3, uint64_t p4, ui
         return false;
     }
     for (int frame = 0;; ++frame) {
-        const uint64_t record = taskByHandle(hold.words[0]);
-        uint8_t status = 0;
-        if (record) carry::readValue(record + kRecordStatus, &status);
+        const uint8_t status = taskStatus(taskByHandle(hold.words[0]));
         if (frame < kGiveItemFramesLogged) util::log("give item %08X: frame %d status %u", item, frame, status);
-        if (status >= kFinished) {
+        if (taskEnded(status)) {
             release(hold);
-            if (status == kFinished) return true;
+            if (taskFinished(status)) return true;
             reason = util::format("status %u", status);
             return false;
         }
@@ -410,8 +415,8 @@ void takeLateEntities(std::vector<LateEntity>* out) {
         const bool held = late.hold.words[0] != 0;
         // A task that couldn't be held is read where the create native left it: its record.
         const uint64_t record = held ? taskByHandle(late.hold.words[0]) : late.task;
-        uint8_t status = 0;
-        if (!record || !carry::readValue(record + kRecordStatus, &status) || status < kFinished) {
+        const uint8_t status = taskStatus(record);
+        if (!taskEnded(status)) {
             if (!held && --late.looksLeft <= 0)
                 lateTasks.erase(lateTasks.begin() + static_cast<std::ptrdiff_t>(i));
             else
@@ -420,11 +425,10 @@ void takeLateEntities(std::vector<LateEntity>* out) {
         }
         uint64_t refusal = 0;
         Entity made;
-        carry::readValue(record + kRecordRefusal, &refusal);
-        carry::readValue(record + kRecordEntity, &made);
+        readTaskEnd(record, &refusal, &made);
         if (late.hold.words[0] && callable) release(late.hold);
         const bool ours = held || (late.model != 0 && game::entityModel(made) == late.model);
-        if (status == kFinished && !refusal && made != Entity{} && ours && out)
+        if (taskFinished(status) && !refusal && made != Entity{} && ours && out)
             out->push_back(LateEntity{made, late.what});
         lateTasks.erase(lateTasks.begin() + static_cast<std::ptrdiff_t>(i));
     }

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "builds/build_table.h"
+#include "core/ririvode.h"
+#include "game/image_binding.h"
 #include "game/natives.h"
 #include "game_support.h"
 #include "sim.h"
@@ -97,6 +100,10 @@ TEST(BuildTable, ABlankTableHoldsMinusOneInEveryMap) {
     expectAllNone(table.setting1Map, "setting1Map");
     expectAllNone(table.setting2Map, "setting2Map");
     expectAllNone(table.setting3Map, "setting3Map");
+    EXPECT_EQ(table.metaped.recordChecks.count + table.metaped.loaderChecks.count +
+                  table.metaped.dressingChecks.count + table.looks.checks.count,
+              0u);
+    EXPECT_EQ(table.scriptTasks.holdRoutine, 0u);
 }
 
 TEST(BuildTable, The1021TableHoldsItsNumbers) {
@@ -116,6 +123,107 @@ TEST(BuildTable, The1021TableHoldsItsNumbers) {
     EXPECT_EQ(table.downHealth, 20);
     EXPECT_EQ(table.injuredCeiling, 100);
     EXPECT_EQ(table.wantedLevelNative, kWantedLevel);
+    EXPECT_EQ(table.id, kBuild1021);
+    EXPECT_EQ(table.image.timeDateStamp, kBuild1021);
+    EXPECT_EQ(table.image.sizeOfImage, 0x0B06D000u);
+    EXPECT_EQ(&engine::build1021(), &engine::build1021());
+    EXPECT_EQ(engine::build1021().looks.outfitRecord, table.looks.outfitRecord);
+}
+
+// The check lists of a table, by the module and group that test them.
+struct CheckList {
+    const char* name;
+    engine::Signatures checks;
+};
+
+std::vector<CheckList> checkListsOf(const engine::BuildTable& table) {
+    return {{"metaped records", table.metaped.recordChecks},
+            {"metaped loader", table.metaped.loaderChecks},
+            {"metaped dressing", table.metaped.dressingChecks},
+            {"looks", table.looks.checks}};
+}
+
+bool isChecked(const std::vector<engine::Signatures>& lists, uint32_t offset) {
+    for (const engine::Signatures& list : lists)
+        for (size_t i = 0; i < list.count; ++i)
+            if (list.list[i].offset == offset) return true;
+    return false;
+}
+
+// A check or routine past the end of the image is a slip in the build's file.
+TEST(BuildTable, Every1021CheckAndRoutineLiesInsideItsImage) {
+    const engine::BuildTable& table = engine::build1021();
+    for (const CheckList& list : checkListsOf(table)) {
+        ASSERT_GT(list.checks.count, 0u) << list.name;
+        for (size_t i = 0; i < list.checks.count; ++i) {
+            const engine::Signature& check = list.checks.list[i];
+            const uint64_t end = uint64_t{check.offset} + (check.length ? check.length : sizeof(uint64_t));
+            EXPECT_LE(end, table.image.sizeOfImage) << list.name << " check " << i;
+            EXPECT_EQ(check.bytes == nullptr, check.length == 0) << list.name << " check " << i;
+        }
+    }
+    for (const uint32_t routine : {table.scriptTasks.holdRoutine, table.scriptTasks.releaseRoutine}) {
+        EXPECT_GT(routine, 0u);
+        EXPECT_LT(routine, table.image.sizeOfImage);
+    }
+}
+
+// A routine the modules call without a check of its own would be called on an image that moved it.
+TEST(BuildTable, Every1021RoutineIsCheckedByItsModule) {
+    const engine::BuildTable& t = engine::build1021();
+    const engine::MetapedNumbers& m = t.metaped;
+    const std::vector<engine::Signatures> metaped = {m.recordChecks, m.loaderChecks, m.dressingChecks};
+    for (const uint32_t offset :
+         {m.pedRecordRoutine, m.lookRecordRoutine, m.removeCategoriesRoutine, m.itemKeyRoutine, m.filesLoadedRoutine,
+          m.requestRoutine, m.removePieceRoutine, m.createInventoryRoutine, m.tieRoutine, m.addItemRoutine,
+          m.startBuildRoutine, m.buildCallbackA, m.buildCallbackB, m.buildCallbackC, m.buildCallbackD,
+          m.emptyCallback, m.pedPoolPointer})
+        EXPECT_TRUE(isChecked(metaped, offset)) << std::hex << offset;
+    for (const uint32_t offset : {t.looks.modelLookupRoutine, t.looks.readLookRoutine, t.looks.outfitHolderRoutine,
+                                  t.looks.putLookRoutine, m.pedRecordRoutine, m.filesLoadedRoutine})
+        EXPECT_TRUE(isChecked({t.looks.checks}, offset)) << std::hex << offset;
+}
+
+// The module tests call what the game would only while the stand-in image serves the routines at
+// the table's offsets.
+TEST(BuildTable, TheStandInServesThe1021RoutinesAtTheTablesOffsets) {
+    const engine::BuildTable& t = engine::build1021();
+    struct Case {
+        const char* name;
+        uint32_t table;
+        uint32_t sim;
+    };
+    for (const Case& c : {Case{"ped record", t.metaped.pedRecordRoutine, SIM_ROUTINE_PED_RECORD},
+                          Case{"look record", t.metaped.lookRecordRoutine, SIM_ROUTINE_LOOK_RECORD},
+                          Case{"category removal", t.metaped.removeCategoriesRoutine, SIM_ROUTINE_REMOVE_CATEGORIES},
+                          Case{"item key", t.metaped.itemKeyRoutine, SIM_ROUTINE_ITEM_KEY},
+                          Case{"files loaded", t.metaped.filesLoadedRoutine, SIM_ROUTINE_FILES_LOADED},
+                          Case{"request", t.metaped.requestRoutine, SIM_ROUTINE_REQUEST_FILES},
+                          Case{"piece removal", t.metaped.removePieceRoutine, SIM_ROUTINE_REMOVE_PIECE},
+                          Case{"create inventory", t.metaped.createInventoryRoutine, SIM_ROUTINE_CREATE_INVENTORY},
+                          Case{"tie", t.metaped.tieRoutine, SIM_ROUTINE_TIE_INVENTORY},
+                          Case{"add item", t.metaped.addItemRoutine, SIM_ROUTINE_ADD_INVENTORY_ITEM},
+                          Case{"start build", t.metaped.startBuildRoutine, SIM_ROUTINE_START_BUILD},
+                          Case{"model lookup", t.looks.modelLookupRoutine, SIM_ROUTINE_MODEL_LOOKUP},
+                          Case{"read look", t.looks.readLookRoutine, SIM_ROUTINE_READ_LOOK},
+                          Case{"outfit holder", t.looks.outfitHolderRoutine, SIM_ROUTINE_OUTFIT_HOLDER},
+                          Case{"put look on", t.looks.putLookRoutine, SIM_ROUTINE_PUT_LOOK_ON},
+                          Case{"task hold", t.scriptTasks.holdRoutine, SIM_TASK_HOLD_ROUTINE},
+                          Case{"task release", t.scriptTasks.releaseRoutine, SIM_TASK_RELEASE_ROUTINE}})
+        EXPECT_EQ(c.table, c.sim) << c.name;
+}
+
+using BuildImageTest = game_support::TaskPathTest;
+
+// The image binding passes a check only up to its longest length and with every byte the build's:
+// each check of the table holds on the stand-in image, which has 1.0.2.1's bytes.
+TEST_F(BuildImageTest, Every1021CheckHoldsOnTheStandInImage) {
+    const uint64_t base = getGameBase();
+    std::string reason;
+    ASSERT_TRUE(image_binding::identityMatches(base, &reason)) << reason;
+    for (const CheckList& list : checkListsOf(engine::build1021()))
+        for (size_t i = 0; i < list.checks.count; ++i)
+            EXPECT_TRUE(image_binding::signatureMatches(base, list.checks.list[i])) << list.name << " check " << i;
 }
 
 // The attribute read asks the game for the build's number of the program's attribute.
