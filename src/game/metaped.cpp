@@ -17,7 +17,7 @@
 #include "game/entities.h"
 #include "game/image_binding.h"
 #include "game/memory.h"
-#include "game/natives.h"
+#include "game/natives/ped.h"
 
 namespace {
 
@@ -47,9 +47,6 @@ constexpr uint32_t kBuildCallbackC = 0x2799220;
 constexpr uint32_t kBuildCallbackD = 0x13B41F0;
 constexpr uint32_t kEmptyCallback = 0x4380;
 constexpr uint32_t kPoolPointer = 0xABB6918;
-
-constexpr uint64_t PUT_PIECE_ON_PED = 0x33E80177B03DA5B6ULL;
-constexpr uint64_t kLoaderCompanionNative = 0xD91AA37E72B91618ULL;
 
 // The game's records, build 1.0.2.1.
 constexpr uint64_t kPedModelRecord = 0x20;
@@ -229,11 +226,12 @@ void switchOff(const std::string& line) {
 
 bool callGame(const std::function<void()>& work) { return guard::run(work); }
 
-bool bindGroup(Binding& binding, const image_binding::Signature* table, size_t count, bool natives,
+bool bindGroup(Binding& binding, const image_binding::Signature* table, size_t count, bool needsNatives,
                const char* refusal) {
     if (binding.verdict == Verdict::Unchecked) {
         const bool found = image_binding::allMatch(imageBase, table, count) &&
-                           (!natives || (game::hasNative(PUT_PIECE_ON_PED) && game::hasNative(kLoaderCompanionNative)));
+                           (!needsNatives || (game::hasNative(natives::ped::PUT_PIECE_ON_PED) &&
+                                               game::hasNative(natives::ped::kPieceLoaderCompanion)));
         binding.verdict = found ? Verdict::Bound : Verdict::Refused;
         if (!found) binding.reason = refusal;
     }
@@ -682,7 +680,7 @@ bool requestItem(const ItemKey& key, std::string* error) {
 
 bool applyItem(const Entity& ped, const ItemKey& key) {
     if (!key.key || !game::entityExists(ped)) return false;
-    return game::readBool(game::call(PUT_PIECE_ON_PED, ped, key.key, key.word, uint32_t{1}));
+    return natives::ped::putPieceOnPed(ped, key.key, key.word);
 }
 
 bool removeItem(const Entity& ped, uint32_t item, std::string* error) {
