@@ -2,8 +2,8 @@
 // The one way into the game: a native called by its 64-bit hash with its argument words, the readers
 // of the game's result area, the cache of which natives the running build has, and the generic call
 // shapes through which the lab and the self test call natives named in their own files. Each native
-// the program names is spelled once, with its typed wrapper, in game/natives/<area>.h; those wrappers
-// are the only callers of call().
+// the program names is spelled once, with its typed wrapper, in game/natives/<area>.h: the rest of
+// the program calls those wrappers, never call() itself.
 //
 // Owns the native cache: {hash, present} pairs, made on first use and kept for the plug-in's life.
 // Uses RiriVode's nativeInit, nativePush64, nativeCall and nativeExists.
@@ -22,14 +22,6 @@ namespace game {
 struct OutArea {
     uint64_t words[2] = {0, 0};
 };
-
-// A fresh copy of the entity's handle, for the natives that take a handle's address and may clear it.
-inline OutArea handleCopy(const Entity& entity) {
-    OutArea copy;
-    copy.words[0] = entity.w0;
-    copy.words[1] = entity.w1;
-    return copy;
-}
 
 // ---- argument words: one 64-bit word per argument, an Entity and a Vec3 two ----
 // A 32-bit integer, hash, character id or seat: the 32 bits in the low half and a zero high half, so -1
@@ -75,6 +67,15 @@ const uint64_t* call(uint64_t hash, const Args&... args) {
     nativeInit(hash);
     (push(args), ...);
     return nativeCall();
+}
+
+// Calls a native that takes the address of a handle and may clear it (the delete natives and the like)
+// with a fresh copy of the entity's handle, so the caller's stays as it was.
+inline void callWithHandleCopy(uint64_t hash, const Entity& entity) {
+    OutArea copy;
+    copy.words[0] = entity.w0;
+    copy.words[1] = entity.w1;
+    call(hash, &copy);
 }
 
 // ---- reading the result area ----

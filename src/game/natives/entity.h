@@ -153,16 +153,10 @@ inline void applyForceToEntity(const Entity& entity, const Vec3& force, bool inE
 
 // ---- letting go: these take the address of a fresh copy of the handle ----
 constexpr uint64_t kDelete = 0x42E65B68B32C7387ULL;
-inline void deleteEntity(const Entity& entity) {
-    game::OutArea copy = game::handleCopy(entity);
-    game::call(kDelete, &copy);
-}
+inline void deleteEntity(const Entity& entity) { game::callWithHandleCopy(kDelete, entity); }
 
 // Gives a ped the player borrowed back to the game.
 constexpr uint64_t kHandBack = 0xE9D4698BB68E2D07ULL;
-inline void handBackEntity(const Entity& entity) {
-    game::OutArea copy = game::handleCopy(entity);
-    game::call(kHandBack, &copy);
-}
+inline void handBackEntity(const Entity& entity) { game::callWithHandleCopy(kHandBack, entity); }
 
 }  // namespace natives::entity

@@ -58,9 +58,8 @@ inline bool pedIsRunning(const Entity& ped) { return game::readBool(game::call(k
 constexpr uint64_t kIsWalking = 0xD464F8E521B3E7B4ULL;
 inline bool pedIsWalking(const Entity& ped) { return game::readBool(game::call(kIsWalking, ped)); }
 
+// The ped is in water; asked in the landing catch's list of tests.
 constexpr uint64_t kIsInWater = 0x53BB98DC221A3EDAULL;
-inline bool pedIsInWater(const Entity& ped) { return game::readBool(game::call(kIsInWater, ped)); }
-
 // More tests of states in which the game moves the ped itself; what each one is has not been
 // settled, only that a movement controller stays out while it answers true.
 constexpr uint64_t kStateTest1 = 0xED6A4B3D621CD89CULL;
@@ -198,10 +197,7 @@ inline uint64_t createPedAsync(ModelKey model, const Vec3& position, float headi
 
 // Through the address of a fresh copy of the handle.
 constexpr uint64_t kDelete = 0x066C9A3A33F10EBFULL;
-inline void deletePed(const Entity& ped) {
-    game::OutArea copy = game::handleCopy(ped);
-    game::call(kDelete, &copy);
-}
+inline void deletePed(const Entity& ped) { game::callWithHandleCopy(kDelete, ped); }
 
 // ---- outfit pieces ----
 // Puts the piece (its key and the word that comes with it) on the ped; true when the game took it.

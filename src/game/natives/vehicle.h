@@ -48,10 +48,7 @@ inline uint64_t createVehicleAsync(ModelKey model, const Vec3& position, float h
 
 // Through the address of a fresh copy of the handle.
 constexpr uint64_t DELETE_VEHICLE = 0x73B58F071DF56F62ULL;
-inline void deleteVehicle(const Entity& vehicle) {
-    game::OutArea copy = game::handleCopy(vehicle);
-    game::call(DELETE_VEHICLE, &copy);
-}
+inline void deleteVehicle(const Entity& vehicle) { game::callWithHandleCopy(DELETE_VEHICLE, vehicle); }
 
 // ---- asked for by the Diagnostics page; their wrappers come with the features that call them ----
 constexpr uint64_t SET_VEHICLE_FIXED = 0x562E51A9867EED7DULL;
