@@ -21,6 +21,17 @@
 #include "core/updates.h"
 #include "game/models.h"
 #include "game/natives.h"
+#include "game/natives/camera.h"
+#include "game/natives/character.h"
+#include "game/natives/clock.h"
+#include "game/natives/entity.h"
+#include "game/natives/misc.h"
+#include "game/natives/ped.h"
+#include "game/natives/player.h"
+#include "game/natives/streaming.h"
+#include "game/natives/task.h"
+#include "game/natives/vehicle.h"
+#include "game/natives/weapon.h"
 #include "game/nearby.h"
 #include "player/player.h"
 #include "ui/badges.h"
@@ -34,34 +45,35 @@ constexpr const char* kNewIn = "0.11.0";
 
 int languageIndex = 0;
 
+namespace n = natives;
 constexpr settings::NativeCheck kNativeChecks[] = {
     {"Spawner", "spawnVehicle (RiriVode)", 0},
-    {"Spawner", "IS_MODEL_A_VEHICLE", 0xD21824F5CAB09D98},
-    {"Spawner", "SET_PED_INTO_VEHICLE", 0x61E3F9C208A4F29D},
-    {"Spawner", "DELETE_VEHICLE", 0x73B58F071DF56F62},
-    {"Vehicle", "SET_VEHICLE_FIXED", 0x562E51A9867EED7D},
-    {"Vehicle", "SET_VEHICLE_CHEAT_POWER_INCREASE", 0xAD41E5E73182066B},
-    {"Vehicle", "MODIFY_VEHICLE_TOP_SPEED", 0x8B353295CA526C73},
-    {"Vehicle", "GET_ENTITY_SPEED (speedometer)", 0x5ACC207E04945AEF},
-    {"Model", "SET_PLAYER_MODEL", 0x895CEAF912BFC7FF},
-    {"Model", "IS_MODEL_A_PED", 0x292E82253C0F6216},
-    {"Story", "_CREATE_PERSISTENT_CHARACTER", 0x9A7C26AEB0891C98},
-    {"NPC", "GET_PED_NEARBY_PEDS", 0x8173B594DC070A03},
-    {"NPC", "GET_CLOSEST_PED", 0x58807E9B3CC54789},
-    {"NPC", "GET_SCREEN_COORD_FROM_WORLD_COORD", 0x3374F13934AF2850},
-    {"NPC", "TASK_COMBAT_PED", 0xF8453B7B0E991B7B},
-    {"NPC", "TASK_FLEE_PED", 0x9202831602BAE8A5},
-    {"NPC", "_GIVE_WEAPON_COLLECTION_TO_PED", 0x338DA2FB7665FB50},
-    {"Weapons", "VI_GIVE_ITEM_TO_PED_ASYNC", 0xF6B90B9A3B4F8493},
-    {"Weapons", "IS_PED_CARRYING_WEAPON (loadouts)", 0x2BD74AAD0D65E791},
-    {"Weapons", "_REMOVE_PED_WEAPONS_OF_TYPE (loadouts)", 0xEA2BB98924C11E6C},
-    {"Freecam", "CREATE_CAMERA", 0x15B993B9A8320786},
-    {"Freecam", "RENDER_SCRIPT_CAMS", 0x1B6BD1B0CCD7EE98},
-    {"World", "SET_TIME_SCALE", 0xAF7AB7A9697D509F},
-    {"World", "SET_WEATHER_TYPE", 0x01F6A4A5A6E8B0E5},
-    {"World", "_SET_WEATHER_TYPE_FROZEN (Keep This Weather)", 0x247EEB5028B53208},
-    {"World", "_GET_FORCED_WEATHER", 0x0A2C87B322A9F541},
-    {"World", "CLEAR_AREA", 0x15882A4EC477D569},
+    {"Spawner", "IS_MODEL_A_VEHICLE", n::streaming::IS_MODEL_A_VEHICLE},
+    {"Spawner", "SET_PED_INTO_VEHICLE", n::ped::SET_PED_INTO_VEHICLE},
+    {"Spawner", "DELETE_VEHICLE", n::vehicle::DELETE_VEHICLE},
+    {"Vehicle", "SET_VEHICLE_FIXED", n::vehicle::SET_VEHICLE_FIXED},
+    {"Vehicle", "SET_VEHICLE_CHEAT_POWER_INCREASE", n::vehicle::SET_VEHICLE_CHEAT_POWER_INCREASE},
+    {"Vehicle", "MODIFY_VEHICLE_TOP_SPEED", n::vehicle::MODIFY_VEHICLE_TOP_SPEED},
+    {"Vehicle", "GET_ENTITY_SPEED (speedometer)", n::entity::GET_ENTITY_SPEED},
+    {"Model", "SET_PLAYER_MODEL", n::player::SET_PLAYER_MODEL},
+    {"Model", "IS_MODEL_A_PED", n::streaming::IS_MODEL_A_PED},
+    {"Story", "_CREATE_PERSISTENT_CHARACTER", n::character::CREATE_PERSISTENT_CHARACTER},
+    {"NPC", "GET_PED_NEARBY_PEDS", n::ped::GET_PED_NEARBY_PEDS},
+    {"NPC", "GET_CLOSEST_PED", n::ped::GET_CLOSEST_PED},
+    {"NPC", "GET_SCREEN_COORD_FROM_WORLD_COORD", n::camera::GET_SCREEN_COORD_FROM_WORLD_COORD},
+    {"NPC", "TASK_COMBAT_PED", n::task::TASK_COMBAT_PED},
+    {"NPC", "TASK_FLEE_PED", n::task::TASK_FLEE_PED},
+    {"NPC", "_GIVE_WEAPON_COLLECTION_TO_PED", n::weapon::GIVE_WEAPON_COLLECTION_TO_PED},
+    {"Weapons", "VI_GIVE_ITEM_TO_PED_ASYNC", n::weapon::VI_GIVE_ITEM_TO_PED_ASYNC},
+    {"Weapons", "IS_PED_CARRYING_WEAPON (loadouts)", n::weapon::IS_PED_CARRYING_WEAPON},
+    {"Weapons", "_REMOVE_PED_WEAPONS_OF_TYPE (loadouts)", n::weapon::REMOVE_PED_WEAPONS_OF_TYPE},
+    {"Freecam", "CREATE_CAMERA", n::camera::CREATE_CAMERA},
+    {"Freecam", "RENDER_SCRIPT_CAMS", n::camera::RENDER_SCRIPT_CAMS},
+    {"World", "SET_TIME_SCALE", n::clock::SET_TIME_SCALE},
+    {"World", "SET_WEATHER_TYPE", n::clock::SET_WEATHER_TYPE},
+    {"World", "_SET_WEATHER_TYPE_FROZEN (Keep This Weather)", n::clock::SET_WEATHER_TYPE_FROZEN},
+    {"World", "_GET_FORCED_WEATHER", n::clock::GET_FORCED_WEATHER},
+    {"World", "CLEAR_AREA", n::misc::CLEAR_AREA},
 };
 
 // Every feature's switch-off, in the order Turn Everything Off and Unload run them; a feature adds its

@@ -7,6 +7,9 @@
 
 namespace {
 
+constexpr uint64_t kFnvOffset = 0xCBF29CE484222325ULL;
+constexpr uint64_t kFnvPrime = 0x100000001B3ULL;
+
 constexpr uint64_t kC1 = 0x87c37b91114253d5ULL;
 constexpr uint64_t kC2 = 0x4cf5ad432745937fULL;
 
@@ -83,6 +86,17 @@ uint32_t joaat(const char* text) {
 uint64_t murmurLower(std::string text) {
     const std::string lowered = toLower(std::move(text));
     return murmur3x64First(reinterpret_cast<const unsigned char*>(lowered.data()), lowered.size());
+}
+
+uint64_t fnv1a64(std::string_view bytes) { return fnv1a64(bytes, kFnvOffset); }
+
+uint64_t fnv1a64(std::string_view bytes, uint64_t from) {
+    uint64_t hash = from;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= kFnvPrime;
+    }
+    return hash;
 }
 
 }  // namespace util

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/files.h"
+#include "core/hash.h"
 #include "core/log.h"
 #include "core/text.h"
 
@@ -44,21 +45,12 @@ i18n::Texts table;
 // "text." and the hash's hex digits; looked up as a view, so no terminator.
 using KeyBuffer = char[kTextKeyPrefix.size() + kKeyDigits];
 
-uint64_t fnv1a64(std::string_view text) {
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001B3ull;
-    }
-    return hash;
-}
-
 // "text.%016llX" written by hand: the formatter costs more than the hash and the lookup together,
 // and every shown text passes through here.
 std::string_view makeTextKey(std::string_view english, KeyBuffer& key) {
     constexpr const char* kHex = "0123456789ABCDEF";
     kTextKeyPrefix.copy(key, kTextKeyPrefix.size());
-    uint64_t hash = fnv1a64(english);
+    uint64_t hash = util::fnv1a64(english);
     for (size_t i = sizeof key; i > kTextKeyPrefix.size(); --i, hash >>= 4) key[i - 1] = kHex[hash & 0xF];
     return std::string_view(key, sizeof key);
 }

@@ -7,19 +7,10 @@
 #include "core/ririvode.h"
 #include "game/engine.h"
 #include "game/entities.h"
-#include "game/natives.h"
+#include "game/natives/combat.h"
+#include "game/natives/player.h"
 
 namespace {
-
-constexpr uint64_t kSetSetting0 = 0xC94D0257389DD3F2ULL;
-constexpr uint64_t kSetSetting1 = 0x65042FA8B2635EFFULL;
-constexpr uint64_t kSetSetting2 = 0x4DC1B684C39F98B8ULL;
-constexpr uint64_t kSetSetting3 = 0x67DC25B5F8FC46F8ULL;
-constexpr uint64_t kSetCombatAttribute = 0xF86A1FE660886B8CULL;
-constexpr uint64_t kSetCombatFloat = 0xBE1267E300BE4B4EULL;
-constexpr uint64_t kGetCombatAttribute = 0x91D61B1C33D4DFA6ULL;
-constexpr uint64_t kGetCombatFloat = 0xFAF7F6F5AD20075EULL;
-constexpr uint64_t kIsDead = 0x18AFB44582A4E077ULL;
 
 // What a read of a float the build has no number for answers: a quiet NaN.
 constexpr uint32_t kQuietNaNBits = 0x7FC00000;
@@ -34,16 +25,16 @@ int32_t numberAt(const int32_t (&map)[N], size_t index) {
 
 // One setting to the game unless the table has no value for the index.
 template <size_t N>
-void applySetting(uint64_t hash, const Entity& ped, const int32_t (&map)[N], uint8_t index) {
+void applySetting(void (*set)(const Entity&, int32_t), const Entity& ped, const int32_t (&map)[N], uint8_t index) {
     const int32_t value = numberAt(map, index);
-    if (value != engine::kNoNumber) game::call(hash, ped, value);
+    if (value != engine::kNoNumber) set(ped, value);
 }
 
 void applyAttributes(const engine::BuildTable& table, const Entity& ped, const std::vector<uint8_t>& attributes,
                      bool on) {
     for (const uint8_t attribute : attributes) {
         const int32_t number = numberAt(table.combatAttributes, attribute);
-        if (number != engine::kNoNumber) game::call(kSetCombatAttribute, ped, number, on);
+        if (number != engine::kNoNumber) natives::combat::setPedCombatAttribute(ped, number, on);
     }
 }
 
@@ -56,8 +47,6 @@ const std::vector<engine::BuildTable>& knownTables() {
 }  // namespace
 
 namespace engine {
-
-bool entityIsDead(const Entity& entity) { return game::readBool(game::call(kIsDead, entity)); }
 
 const BuildTable* selectBuildTable() {
     const std::vector<BuildTable>& tables = knownTables();
@@ -83,15 +72,15 @@ void applyCombatProfile(const Entity& ped, const CombatProfile& profile) {
 }
 
 void applyCombatProfile(const BuildTable& table, const Entity& ped, const CombatProfile& profile) {
-    applySetting(kSetSetting0, ped, table.setting0Map, profile.setting0);
-    applySetting(kSetSetting1, ped, table.setting1Map, profile.setting1);
-    applySetting(kSetSetting2, ped, table.setting2Map, profile.setting2);
-    applySetting(kSetSetting3, ped, table.setting3Map, profile.setting3);
+    applySetting(natives::combat::setPedCombatSetting0, ped, table.setting0Map, profile.setting0);
+    applySetting(natives::combat::setPedCombatSetting1, ped, table.setting1Map, profile.setting1);
+    applySetting(natives::combat::setPedCombatSetting2, ped, table.setting2Map, profile.setting2);
+    applySetting(natives::combat::setPedCombatSetting3, ped, table.setting3Map, profile.setting3);
     applyAttributes(table, ped, profile.attributesOn, true);
     applyAttributes(table, ped, profile.attributesOff, false);
     for (const CombatFloatValue& entry : profile.floats) {
         const int32_t number = numberAt(table.combatFloats, entry.id);
-        if (number != kNoNumber) game::call(kSetCombatFloat, ped, number, entry.value);
+        if (number != kNoNumber) natives::combat::setPedCombatFloat(ped, number, entry.value);
     }
 }
 
@@ -102,7 +91,7 @@ int32_t getCombatAttribute(const Entity& ped, uint8_t attribute) {
 int32_t getCombatAttribute(const BuildTable& table, const Entity& ped, uint8_t attribute) {
     const int32_t number = numberAt(table.combatAttributes, attribute);
     if (number == kNoNumber) return kNoNumber;
-    return game::readBool(game::call(kGetCombatAttribute, ped, number)) ? 1 : 0;
+    return natives::combat::pedCombatAttribute(ped, number) ? 1 : 0;
 }
 
 float getCombatFloat(const Entity& ped, uint8_t id) { return getCombatFloat(*buildTable(), ped, id); }
@@ -110,14 +99,14 @@ float getCombatFloat(const Entity& ped, uint8_t id) { return getCombatFloat(*bui
 float getCombatFloat(const BuildTable& table, const Entity& ped, uint8_t id) {
     const int32_t number = numberAt(table.combatFloats, id);
     if (number == kNoNumber) return std::bit_cast<float>(kQuietNaNBits);
-    return game::readFloat(game::call(kGetCombatFloat, ped, number));
+    return natives::combat::pedCombatFloat(ped, number);
 }
 
 uint32_t playerWantedLevel() { return playerWantedLevel(*buildTable()); }
 
 uint32_t playerWantedLevel(const BuildTable& table) {
     if (table.wantedLevelNative == 0) return 0;
-    return game::readU32(game::call(table.wantedLevelNative, game::playerIndex()));
+    return natives::player::playerWantedLevel(table.wantedLevelNative, game::playerIndex());
 }
 
 bool pedIsDown(const Entity& ped) {

@@ -6,8 +6,8 @@
 //
 // Owns the list of known tables and the chosen one: both made on first use, thread-safely, and kept
 // read-only for the plug-in's life.
-// Uses builds/build_table.h for the tables, game/natives.h and game/entities.h for the calls, and
-// util::log for the one line about a build without a table.
+// Uses builds/build_table.h for the tables, the area wrappers of game/natives/ and game/entities.h
+// for the calls, and util::log for the one line about a build without a table.
 // Runs on the two RiriVode scripts (the UI script and worker jobs), which alone call natives; the
 // table itself may be read from either.
 //
@@ -18,6 +18,7 @@
 
 #include "builds/build_table.h"
 #include "core/types.h"
+#include "game/natives/entity.h"
 
 namespace engine {
 
@@ -73,7 +74,7 @@ uint32_t playerWantedLevel(const BuildTable& table);
 // Gone, dead, at or below the table's down health, or ragdolling while not above its injured ceiling.
 bool pedIsDown(const Entity& ped);
 // The game's is-dead answer for the entity (its own test, without the down health).
-bool entityIsDead(const Entity& entity);
+using natives::entity::entityIsDead;
 // At or below the down health with a maximum above three times it; otherwise the game's verdict.
 bool pedCountsAsDead(const Entity& ped);
 

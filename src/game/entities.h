@@ -1,10 +1,11 @@
 #pragma once
-// The small entity, player and model helpers the whole system reads and changes the game through,
-// each one native call (or a few) in the words the game takes, and two vector helpers.
+// The small entity, player and model helpers the whole system reads and changes the game through:
+// those that are one native as the game takes it are the area wrappers themselves (game/natives/),
+// named here; the others check first or call a few, and two vector helpers.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
-// Uses game/natives.h for the calls, util::joaat for the loadout ids and RiriVode's scriptWait while a
-// model loads.
+// Uses the area wrappers of game/natives/ for the calls, util::joaat for the loadout ids and
+// RiriVode's scriptWait while a model loads.
 // Runs on the two RiriVode scripts only (the UI script and worker jobs); requestModel waits, so only
 // where waiting is allowed (a worker job, or a script that may yield).
 //
@@ -15,32 +16,35 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "game/natives/entity.h"
+#include "game/natives/ped.h"
+#include "game/natives/player.h"
 
 namespace game {
 
+// ---- one native each: the area wrappers ----
+using natives::entity::entityHeading;
+using natives::entity::entityPosition;
+using natives::entity::offsetFromEntity;
+using natives::entity::setEntityPosition;
+using natives::entity::setEntityVisible;
+using natives::ped::pedInAnyVehicle;
+using natives::player::playerIndex;
+using natives::player::playerPed;
+
 // ---- entities ----
-// The player's ped, null while there is none.
-Entity playerPed();
 bool entityExists(const Entity& entity);
 // Either word non-zero; no call.
 bool entityIsSet(const Entity& entity);
 // Both words equal; two nulls are the same. No call.
 bool sameEntity(const Entity& a, const Entity& b);
-Vec3 entityPosition(const Entity& entity);
-// The heading as the game gives it.
-float entityHeading(const Entity& entity);
 ModelKey entityModel(const Entity& entity);
-void setEntityPosition(const Entity& entity, const Vec3& position);
-// The world position of a point given in the entity's own axes: x to its side, y forward, z up.
-Vec3 offsetFromEntity(const Entity& entity, float x, float y, float z);
 // The ground's height under the position's x and y, probed from 1000 down: true with *z set when
 // found; a found height that isn't finite is still written to *z but answers false; not found leaves
 // *z alone.
 bool groundZ(Vec3 position, float* z);
 // An existing ped.
 bool isPed(const Entity& entity);
-// Non-zero while the ped sits in a vehicle (every caller passes 0, 0, 0).
-int32_t pedInAnyVehicle(const Entity& ped, uint32_t a, uint32_t b, uint32_t c);
 // The vehicle the player sits in, null on foot.
 Entity playerVehicle();
 // The player's vehicle, else the player ped: the body a teleport moves.
@@ -53,11 +57,8 @@ int seatOfPed(const Entity& vehicle, const Entity& ped);
 // Into the vehicle's seat when the seat is -1 or more and the vehicle exists; otherwise onto the
 // position, turned to the heading.
 void placePed(const Entity& ped, const Vec3& position, float heading, const Entity& vehicle, int seat);
-// The player's index, which player natives take.
-uint32_t playerIndex();
 // What the player aims at, null when nothing.
 Entity playerAimTarget();
-void setEntityVisible(const Entity& entity, uint32_t visible);
 void makeVisible(const Entity& entity);
 // One of the four cheat weapon loadouts (0 basic, 1 gunslinger, 2 heavy, 3 stealth) to an existing
 // ped; any other index does nothing.

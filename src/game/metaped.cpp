@@ -17,7 +17,7 @@
 #include "game/entities.h"
 #include "game/image_binding.h"
 #include "game/memory.h"
-#include "game/natives.h"
+#include "game/natives/ped.h"
 
 namespace {
 
@@ -31,8 +31,6 @@ constexpr const char* kListUnreadable = "its component list is unreadable";
 // The module binds to 1.0.2.1 alone (the identity test), so its numbers are that build's.
 const engine::MetapedNumbers& metapedNumbers() { return engine::build1021().metaped; }
 
-constexpr uint64_t PUT_PIECE_ON_PED = 0x33E80177B03DA5B6ULL;
-constexpr uint64_t kLoaderCompanionNative = 0xD91AA37E72B91618ULL;
 
 // The record the game takes a piece's key in.
 struct KeyRecord {
@@ -135,11 +133,12 @@ void switchOff(const std::string& line) {
 
 bool callGame(const std::function<void()>& work) { return guard::run(work); }
 
-bool bindGroup(Binding& binding, const image_binding::Signature* table, size_t count, bool natives,
+bool bindGroup(Binding& binding, const image_binding::Signature* table, size_t count, bool needsNatives,
                const char* refusal) {
     if (binding.verdict == Verdict::Unchecked) {
         const bool found = image_binding::allMatch(imageBase, table, count) &&
-                           (!natives || (game::hasNative(PUT_PIECE_ON_PED) && game::hasNative(kLoaderCompanionNative)));
+                           (!needsNatives || (game::hasNative(natives::ped::PUT_PIECE_ON_PED) &&
+                                               game::hasNative(natives::ped::kPieceLoaderCompanion)));
         binding.verdict = found ? Verdict::Bound : Verdict::Refused;
         if (!found) binding.reason = refusal;
     }
@@ -605,7 +604,7 @@ bool requestItem(const ItemKey& key, std::string* error) {
 
 bool applyItem(const Entity& ped, const ItemKey& key) {
     if (!key.key || !game::entityExists(ped)) return false;
-    return game::readBool(game::call(PUT_PIECE_ON_PED, ped, key.key, key.word, uint32_t{1}));
+    return natives::ped::putPieceOnPed(ped, key.key, key.word);
 }
 
 bool removeItem(const Entity& ped, uint32_t item, std::string* error) {

@@ -15,8 +15,8 @@
 namespace {
 
 // Models every build has: until the game confirms them its model list isn't ready to be asked.
-constexpr ModelKey kVehicleCalibration = 0x4A107770FE63D53AULL;  // buffalo
-constexpr ModelKey kPedCalibration = 0x6B13B6B43F959856ULL;      // player_story000_00
+constexpr const char* kVehicleCalibration = "buffalo";
+constexpr const char* kPedCalibration = "player_story000_00";
 constexpr const char* kBoats = "Boats";
 constexpr const char* kAnimalsPrefix = "Animals/";
 // How peds.txt listed animals before they had classes.
@@ -183,7 +183,8 @@ bool askGame(int index, ModelKey key) {
 void checkList(int index, int& budget) {
     List& list = lists[index];
     if (!list.calibrated) {
-        if (!askGame(index, index == models::kVehicles ? kVehicleCalibration : kPedCalibration)) return;
+        const char* calibration = index == models::kVehicles ? kVehicleCalibration : kPedCalibration;
+        if (!askGame(index, util::murmurLower(calibration))) return;
         list.calibrated = true;
         util::log("model check calibrated for %s", index == models::kVehicles ? "vehicles" : "peds");
     }

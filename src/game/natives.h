@@ -1,7 +1,9 @@
 #pragma once
 // The one way into the game: a native called by its 64-bit hash with its argument words, the readers
 // of the game's result area, the cache of which natives the running build has, and the generic call
-// shapes through which the lab and the self test call natives named in their own files.
+// shapes through which the lab and the self test call natives named in their own files. Each native
+// the program names is spelled once, with its typed wrapper, in game/natives/<area>.h: the rest of
+// the program calls those wrappers, never call() itself.
 //
 // Owns the native cache: {hash, present} pairs, made on first use and kept for the plug-in's life.
 // Uses RiriVode's nativeInit, nativePush64, nativeCall and nativeExists.
@@ -22,7 +24,8 @@ struct OutArea {
 };
 
 // ---- argument words: one 64-bit word per argument, an Entity and a Vec3 two ----
-// A 32-bit integer, hash, character id or seat: the 32 bits in the low half, so -1 is 0x00000000FFFFFFFF.
+// A 32-bit integer, hash, character id or seat: the 32 bits in the low half and a zero high half, so -1
+// is 0xFFFFFFFF.
 inline uint64_t word(int32_t value) { return static_cast<uint32_t>(value); }
 inline uint64_t word(uint32_t value) { return value; }
 // A float's 32 bits in the low half (1.5 is 0x3FC00000).
@@ -64,6 +67,15 @@ const uint64_t* call(uint64_t hash, const Args&... args) {
     nativeInit(hash);
     (push(args), ...);
     return nativeCall();
+}
+
+// Calls a native that takes the address of a handle and may clear it (the delete natives and the like)
+// with a fresh copy of the entity's handle, so the caller's stays as it was.
+inline void callWithHandleCopy(uint64_t hash, const Entity& entity) {
+    OutArea copy;
+    copy.words[0] = entity.w0;
+    copy.words[1] = entity.w1;
+    call(hash, &copy);
 }
 
 // ---- reading the result area ----

@@ -9,28 +9,16 @@
 #include "game/engine_build.h"
 #include "game/entities.h"
 #include "game/memory.h"
-#include "game/natives.h"
+#include "game/natives/entity.h"
+#include "game/natives/ped.h"
+#include "game/natives/vehicle.h"
 #include "game/slots.h"
 
 namespace {
 
-constexpr uint64_t GET_PED_NEARBY_PEDS = 0x8173B594DC070A03ULL;
-constexpr uint64_t kNearbyVehicles = 0x05DEF27D30079634ULL;
-constexpr uint64_t GET_CLOSEST_PED = 0x58807E9B3CC54789ULL;
-constexpr uint64_t kClosestVehicle = 0xC9BAE7E4AD0BA2FCULL;
-constexpr uint64_t kIsPedAPlayer = 0x73934974EDACB3CBULL;
-constexpr uint64_t kIsEntityAVehicle = 0xA03313B33C26950BULL;
-constexpr uint64_t kGameplayCameraPosition = 0xF467A691A6ACDFDFULL;
-constexpr uint64_t kGameplayCameraRotation = 0xA7D6A859FDAD2D4AULL;
-constexpr uint64_t kCameraSettled = 0xB7CB1BED799F158EULL;
-constexpr uint64_t kRenderedCameraPosition = 0x13D4BE90ACAD1FDAULL;
-constexpr uint64_t kRenderedCameraRotation = 0x7A22D9359FD97A42ULL;
-constexpr uint64_t kRenderedCameraFov = 0xE1AF7095FB508868ULL;
-constexpr uint64_t GET_SCREEN_COORD_FROM_WORLD_COORD = 0x3374F13934AF2850ULL;
-
 // A list record of more entries than this is taken for garbage.
 constexpr uint64_t kMostEntries = 512;
-// The list natives' last word.
+// The ped list native's last word.
 constexpr int32_t kAnyPedType = -1;
 // Probes: the player's spot, then eight points on a circle at 0.6 of the radius, each searching half
 // the radius.
@@ -39,9 +27,6 @@ constexpr int kLastProbe = 7;
 constexpr float kProbeStep = 0.785398f;
 constexpr float kProbeRing = 0.6f;
 constexpr float kProbeReach = 0.5f;
-constexpr int32_t kClosestVehicleFirst = 0;
-constexpr int32_t kClosestVehicleFlags = 70;
-constexpr int32_t kRotationOrder = 2;
 using game::kRadiansPerDegree;
 // The projection native is given up after this many failures without a single success.
 constexpr int kProjectionFailuresAllowed = 600;
@@ -70,18 +55,23 @@ float screenAspect = 16.0f / 9.0f;
 Entity lastAimed;
 double lastAimedAt = 0;
 
-// The out-area of the list natives: 64 zeroed bytes, the record's address in the first 8.
-struct ListArea {
-    uint64_t words[8] = {};
+// One of the game's lists around an entity: the native (asked for once per hash) and its call, which
+// fills a zeroed 64-byte out-area with the record's address in the first 8 bytes.
+struct NearbyList {
+    uint64_t native;
+    void (*fill)(const Entity& centre, uint64_t (&area)[8]);
 };
+void fillPedList(const Entity& centre, uint64_t (&area)[8]) { natives::ped::pedNearbyPeds(centre, area, kAnyPedType); }
+constexpr NearbyList kPedList{natives::ped::GET_PED_NEARBY_PEDS, fillPedList};
+constexpr NearbyList kVehicleList{natives::ped::kNearbyVehicles, natives::ped::pedNearbyVehicles};
 
-// Calls a list native and reads the record its out-area points at: false when there is no readable
-// record of at most 512 entries.
-template <typename... Extra>
-bool readList(uint64_t hash, const Entity& centre, std::vector<Entity>* entries, const Extra&... extra) {
-    ListArea area;
-    game::call(hash, centre, game::word(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&area))), extra...);
-    const uint64_t record = area.words[0];
+// Calls a list native and reads the record its out-area points at: false when the build lacks the
+// native or there is no readable record of at most 512 entries.
+bool readList(const NearbyList& list, const Entity& centre, std::vector<Entity>* entries) {
+    if (!game::hasNative(list.native)) return false;
+    uint64_t area[8] = {};
+    list.fill(centre, area);
+    const uint64_t record = area[0];
     const engine::NearbyNumbers& layout = engine::buildTable()->nearby;
     if (!carry::isReadableRange(record, layout.listHeaderSize)) return false;
     uint64_t count = 0;
@@ -98,10 +88,6 @@ bool contains(const std::vector<Entity>& list, const Entity& entity) {
 }
 
 bool hasRoom(const std::vector<Entity>& result, int max) { return static_cast<int>(result.size()) < max; }
-
-bool isVehicle(const Entity& entity) { return game::readBool(game::call(kIsEntityAVehicle, entity)); }
-
-bool isPlayerPed(const Entity& entity) { return game::readBool(game::call(kIsPedAPlayer, entity)); }
 
 bool withinReach(const Entity& entity, const Vec3& centre, float radius) {
     return game::distance(game::entityPosition(entity), centre) <= radius;
@@ -123,8 +109,8 @@ void offer(Gathering& gathering, const Entity& candidate) {
         contains(gathering.result, candidate))
         return;
     if (gathering.peds) {
-        if (!game::isPed(candidate) || isPlayerPed(candidate)) return;
-    } else if (!game::entityExists(candidate) || !isVehicle(candidate)) {
+        if (!game::isPed(candidate) || natives::ped::pedIsPlayer(candidate)) return;
+    } else if (!game::entityExists(candidate) || !natives::entity::entityIsAVehicle(candidate)) {
         return;
     }
     if (withinReach(candidate, gathering.centre, gathering.radius)) gathering.result.push_back(candidate);
@@ -133,10 +119,7 @@ void offer(Gathering& gathering, const Entity& candidate) {
 // Offers every entry of the game's list around the player; false when no list could be had.
 bool gatherFromList(Gathering& gathering, const Entity& player) {
     std::vector<Entity> entries;
-    const bool read = gathering.peds ? game::hasNative(GET_PED_NEARBY_PEDS) &&
-                                           readList(GET_PED_NEARBY_PEDS, player, &entries, kAnyPedType)
-                                     : game::hasNative(kNearbyVehicles) && readList(kNearbyVehicles, player, &entries);
-    if (!read) return false;
+    if (!readList(gathering.peds ? kPedList : kVehicleList, player, &entries)) return false;
     for (const Entity& entry : entries) {
         if (game::entityIsSet(entry)) offer(gathering, entry);
     }
@@ -144,10 +127,9 @@ bool gatherFromList(Gathering& gathering, const Entity& player) {
 }
 
 Entity probe(const Vec3& point, float reach, bool peds) {
-    if (!peds) return game::readEntity(game::call(kClosestVehicle, point, reach, kClosestVehicleFirst, kClosestVehicleFlags));
-    game::OutArea found;
-    if (!game::readBool(game::call(GET_CLOSEST_PED, point, reach, 1, 1, &found, 0, 0, 0, 0))) return Entity{};
-    return game::readEntity(found.words);
+    if (!peds) return natives::vehicle::closestVehicle(point, reach);
+    Entity found;
+    return natives::ped::closestPed(point, reach, &found) ? found : Entity{};
 }
 
 // The nine probes: the centre, then the ring, until the result is full.
@@ -177,12 +159,11 @@ Gathering gatherAroundPlayer(float radius, int max, bool peds) {
 }
 
 // The entries of the game's list around an existing centre that the test takes, in list order.
-template <typename Takes, typename... Extra>
-std::vector<Entity> listAround(uint64_t hash, const Entity& centre, int max, Takes takes, const Extra&... extra) {
+template <typename Takes>
+std::vector<Entity> listAround(const NearbyList& list, const Entity& centre, int max, Takes takes) {
     std::vector<Entity> result;
     std::vector<Entity> entries;
-    if (!game::entityExists(centre) || !game::hasNative(hash) || !readList(hash, centre, &entries, extra...))
-        return result;
+    if (!game::entityExists(centre) || !readList(list, centre, &entries)) return result;
     for (const Entity& entry : entries) {
         if (game::entityIsSet(entry) && hasRoom(result, max) && takes(entry)) result.push_back(entry);
     }
@@ -202,9 +183,8 @@ bool onScreen(float value) { return value >= 0.0f && value <= 1.0f; }
 
 // The game's own projection: true with *x and *y set when it answered with a point on the screen.
 bool projectByGame(const Vec3& point, float* x, float* y) {
-    game::OutArea ax, ay;
-    if (!game::readBool(game::call(GET_SCREEN_COORD_FROM_WORLD_COORD, point, &ax, &ay))) return false;
-    const float fx = game::readFloat(ax.words), fy = game::readFloat(ay.words);
+    float fx = 0, fy = 0;
+    if (!natives::camera::screenCoordFromWorldCoord(point, &fx, &fy)) return false;
     if (!onScreen(fx) || !onScreen(fy)) return false;
     *x = fx;
     *y = fy;
@@ -215,7 +195,7 @@ bool projectByGame(const Vec3& point, float* x, float* y) {
 bool projectByCamera(const Vec3& point, float* x, float* y) {
     const Vec3 cam = game::renderedCameraPosition();
     const Vec3 rot = game::renderedCameraRotation();
-    float fov = game::readFloat(game::call(kRenderedCameraFov));
+    float fov = natives::camera::renderedCameraFov();
     if (!(fov > kNarrowestFov && fov < kWidestFov)) fov = kFallbackFov;
     const float scale = units == kRadians ? 1.0f : kRadiansPerDegree;
     const float yaw = rot.z * scale;
@@ -251,23 +231,22 @@ std::vector<Entity> nearbyVehicles(float radius, int max) { return gatherAroundP
 
 std::vector<Entity> pedsAroundEntity(const Entity& centre, int max) {
     const Entity player = playerPed();
-    return listAround(
-        GET_PED_NEARBY_PEDS, centre, max,
-        [&](const Entity& entry) {
-            return !sameEntity(entry, player) && !sameEntity(entry, centre) && isPed(entry) && !isPlayerPed(entry);
-        },
-        kAnyPedType);
+    return listAround(kPedList, centre, max, [&](const Entity& entry) {
+        return !sameEntity(entry, player) && !sameEntity(entry, centre) && isPed(entry) &&
+               !natives::ped::pedIsPlayer(entry);
+    });
 }
 
 std::vector<Entity> vehiclesAroundEntity(const Entity& centre, int max) {
     const Entity own = playerVehicle();
-    return listAround(kNearbyVehicles, centre, max, [&](const Entity& entry) {
-        return !sameEntity(entry, own) && entityExists(entry) && isVehicle(entry);
+    return listAround(kVehicleList, centre, max, [&](const Entity& entry) {
+        return !sameEntity(entry, own) && entityExists(entry) && natives::entity::entityIsAVehicle(entry);
     });
 }
 
 bool worldToScreen(const Vec3& point, float* x, float* y) {
-    if (hasNative(GET_SCREEN_COORD_FROM_WORLD_COORD) && projectionFailures < kProjectionFailuresAllowed) {
+    if (hasNative(natives::camera::GET_SCREEN_COORD_FROM_WORLD_COORD) &&
+        projectionFailures < kProjectionFailuresAllowed) {
         if (projectByGame(point, x, y)) {
             projectionWorked = true;
             return true;
@@ -278,18 +257,10 @@ bool worldToScreen(const Vec3& point, float* x, float* y) {
     return projectByCamera(point, x, y);
 }
 
-Vec3 renderedCameraPosition() { return readVec3(call(kRenderedCameraPosition)); }
-
-Vec3 renderedCameraRotation() { return readVec3(call(kRenderedCameraRotation, kRotationOrder)); }
-
-Vec3 gameplayCameraPosition() { return readVec3(call(kGameplayCameraPosition)); }
-
-Vec3 gameplayCameraRotation() { return readVec3(call(kGameplayCameraRotation, kRotationOrder)); }
-
 void setScreenAspect(float widthOverHeight) { screenAspect = widthOverHeight; }
 
 void learnRotationUnits() {
-    if (units != kUndecided || !readBool(call(kCameraSettled))) return;
+    if (units != kUndecided || !natives::camera::gameplayCameraSettled()) return;
     const Entity player = playerPed();
     if (!entityIsSet(player)) return;
     const Vec3 cam = gameplayCameraPosition();

@@ -5,15 +5,16 @@
 //
 // Owns the rotation units (learned once per load), the projection native's verdict (settled once per
 // load), the screen's aspect ratio the own projection uses and the aim memory.
-// Uses game/natives.h and game/entities.h for the calls, the running build's table (game/engine_build.h)
-// for the layout of the game's list record, carry::isReadableRange and the fault guard for reading
-// it, util::nowSeconds for the age of the aim memory, and the isGuard slot (game/slots.h) to tell the
-// bodyguards.
+// Uses the area wrappers of game/natives/ and game/entities.h for the calls, the running build's
+// table (game/engine_build.h) for the layout of the game's list record, carry::isReadableRange and the
+// fault guard for reading it, util::nowSeconds for the age of the aim memory, and the isGuard slot
+// (game/slots.h) to tell the bodyguards.
 // Runs on the two RiriVode scripts only; learnRotationUnits and trackAim are steps of the UI script's
 // frame.
 #include <vector>
 
 #include "core/types.h"
+#include "game/natives/camera.h"
 
 namespace game {
 
@@ -37,12 +38,12 @@ std::vector<Entity> vehiclesAroundEntity(const Entity& centre, int max);
 // The point's screen position as fractions 0 to 1 of the game window (x right, y down); true when it
 // is in front of the camera and on the screen.
 bool worldToScreen(const Vec3& point, float* x, float* y);
-// Where the rendered camera is, and its rotation in the units the build answers in.
-Vec3 renderedCameraPosition();
-Vec3 renderedCameraRotation();
-// The gameplay camera's position and rotation (in the build's rotation units), as the game steers it.
-Vec3 gameplayCameraPosition();
-Vec3 gameplayCameraRotation();
+// Where the rendered camera is, and its rotation in the units the build answers in; the gameplay
+// camera's position and rotation (in the build's rotation units), as the game steers it.
+using natives::camera::gameplayCameraPosition;
+using natives::camera::gameplayCameraRotation;
+using natives::camera::renderedCameraPosition;
+using natives::camera::renderedCameraRotation;
 // The game window's client width over height that the own projection uses (16:9 until set); the
 // menu's drawing sets it whenever it measures the window.
 void setScreenAspect(float widthOverHeight);

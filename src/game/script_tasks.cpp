@@ -14,7 +14,9 @@
 #include "game/entities.h"
 #include "game/image_binding.h"
 #include "game/memory.h"
-#include "game/natives.h"
+#include "game/natives/ped.h"
+#include "game/natives/vehicle.h"
+#include "game/natives/weapon.h"
 
 namespace {
 
@@ -32,9 +34,6 @@ constexpr uint32_t kTypeBlock = 1024;
 constexpr uint64_t kPedTaskType = 0x50C400F33D4A0D55ULL;
 constexpr uint64_t kVehicleTaskType = 0xB160382E3F59FF92ULL;
 constexpr uint64_t kGiveItemTaskType = kVehicleTaskType;
-constexpr uint64_t kCreatePedTask = 0x84FAC91ED5FE7B56ULL;
-constexpr uint64_t kCreateVehicleTask = 0xE964952958DEF7B3ULL;
-constexpr uint64_t VI_GIVE_ITEM_TO_PED_ASYNC = 0xF6B90B9A3B4F8493ULL;
 constexpr int kCreateLooks = 300;
 constexpr int kGiveItemFrames = 90;
 constexpr int kGiveItemFramesLogged = 2;
@@ -140,8 +139,6 @@ uint64_t probeTlsSlot(int slot) {
     return program;
 }
 
-uint64_t firstResultWord(const uint64_t* area) { return game::readU64(area); }
-
 bool isTaskRecord(uint64_t address) { return carry::isReadableRange(address, taskNumbers().recordSize); }
 
 // A task record's status: 0 (not started) when there is no record or it can't be read.
@@ -187,18 +184,8 @@ bool startCreation(bool vehicle, ModelKey model, const Vec3& position, float hea
         reason = vehicle ? "this script program has no vehicle task type" : "this script program has no ped task type";
         return false;
     }
-    uint64_t task = 0;
-    if (vehicle) {
-        task = firstResultWord(game::call(kCreateVehicleTask, model, uint64_t{0}, uint64_t{0},
-                                          uint64_t{0xFFFFFFFF00000000ULL}, game::firstWord(position),
-                                          game::word(position.z), heading, uint64_t{0x10100}, uint64_t{0},
-                                          uint64_t{0}, uint64_t{0xBF80000000000000ULL}, uint64_t{0}, uint64_t{0},
-                                          type));
-    } else {
-        task = firstResultWord(game::call(kCreatePedTask, model, game::firstWord(position), game::secondWord(position),
-                                          heading, uint64_t{1}, uint64_t{0}, uint64_t{1}, uint64_t{0}, uint64_t{0},
-                                          uint64_t{0xFF0F0403}, uint64_t{1}, uint64_t{0}, uint64_t{0}, type));
-    }
+    const uint64_t task = vehicle ? natives::vehicle::createVehicleAsync(model, position, heading, type)
+                                  : natives::ped::createPedAsync(model, position, heading, type);
     const size_t watched = lateTasks.size();
     const bool made = spawn::awaitTask(task, out, vehicle ? "vehicle" : "ped", &reason);
     if (!made && lateTasks.size() > watched) lateTasks.back().model = model;
@@ -372,8 +359,7 @@ bool giveItemTask(const Entity& ped, uint32_t item, uint64_t p3, uint64_t p4, ui
         reason = "no task type for the report";
         return false;
     }
-    const uint64_t task = firstResultWord(game::call(VI_GIVE_ITEM_TO_PED_ASYNC, ped, uint64_t{0}, uint64_t{0}, item, p3,
-                                                     p4, p5, uint64_t{0}, type));
+    const uint64_t task = natives::weapon::giveItemToPedAsync(ped, item, p3, p4, p5, type);
     if (!isTaskRecord(task)) {
         reason = "no task came back";
         return false;

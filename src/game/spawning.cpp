@@ -8,15 +8,13 @@
 #include "core/ririvode.h"
 #include "game/engine.h"
 #include "game/entities.h"
-#include "game/natives.h"
+#include "game/natives/entity.h"
+#include "game/natives/ped.h"
+#include "game/natives/vehicle.h"
 #include "game/script_tasks.h"
 
 namespace {
 
-constexpr uint64_t kDeletePed = 0x066C9A3A33F10EBFULL;
-constexpr uint64_t DELETE_VEHICLE = 0x73B58F071DF56F62ULL;
-constexpr uint64_t kDeleteEntity = 0x42E65B68B32C7387ULL;
-constexpr uint64_t kIsEntityAVehicle = 0xA03313B33C26950BULL;
 // The list is swept of vanished entities from this many entries on, and never grows past the cap.
 constexpr size_t kSweepFrom = 256;
 constexpr size_t kMostSpawned = 512;
@@ -65,14 +63,6 @@ bool create(const Creator& creator, ModelKey model, const Vec3& position, float 
     return true;
 }
 
-// Deletes through the native with the address of a fresh copy of the handle.
-void deleteThrough(uint64_t native, const Entity& entity) {
-    game::OutArea copy;
-    copy.words[0] = entity.w0;
-    copy.words[1] = entity.w1;
-    game::call(native, &copy);
-}
-
 }  // namespace
 
 namespace game {
@@ -99,10 +89,14 @@ bool deleteEntity(Entity& entity) {
     }
     if (sameEntity(entity, playerPed())) return false;
     engine::markMissionEntity(entity);
-    const uint64_t native = isPed(entity) ? kDeletePed : readBool(call(kIsEntityAVehicle, entity)) ? DELETE_VEHICLE
-                                                                                                   : kDeleteEntity;
-    deleteThrough(native, entity);
-    if (entityExists(entity)) deleteThrough(kDeleteEntity, entity);
+    // The delete native of the entity's kind, then the entity one if it is still there.
+    if (isPed(entity))
+        natives::ped::deletePed(entity);
+    else if (natives::entity::entityIsAVehicle(entity))
+        natives::vehicle::deleteVehicle(entity);
+    else
+        natives::entity::deleteEntity(entity);
+    if (entityExists(entity)) natives::entity::deleteEntity(entity);
     if (entityExists(entity)) return false;
     entity = Entity{};
     return true;

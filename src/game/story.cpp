@@ -1,4 +1,4 @@
-// Sections: state and natives; helpers; queries; changes; runtime state file; model change and Play
+// Sections: state; helpers; queries; changes; runtime state file; model change and Play
 // as NPC; restore; lead switch; wardrobe rebuild; per-frame watch.
 #include "game/story.h"
 
@@ -19,51 +19,18 @@
 #include "core/text.h"
 #include "game/engine.h"
 #include "game/entities.h"
-#include "game/natives.h"
+#include "game/natives/camera.h"
+#include "game/natives/character.h"
+#include "game/natives/entity.h"
+#include "game/natives/misc.h"
+#include "game/natives/player.h"
 #include "game/nearby.h"
 #include "game/slots.h"
 #include "game/spawning.h"
 
 namespace {
 
-// ---- state and natives ----
-constexpr uint64_t kRecordOf = 0xCFF4391AEED220A9ULL;
-constexpr uint64_t CREATE_PERSISTENT_CHARACTER = 0x9A7C26AEB0891C98ULL;
-constexpr uint64_t kRecordValid = 0x6ECCAA0C7FF20C03ULL;
-constexpr uint64_t kRecordPed = 0x9351E011CE38F58EULL;
-constexpr uint64_t kRecordDown = 0x59F8BD2814674C73ULL;
-constexpr uint64_t kRevive = 0x687EADEAB6573D32ULL;
-constexpr uint64_t kBringIn = 0x88668B8DF3523C56ULL;
-constexpr uint64_t kTakeOut = 0x093C2D7884DFB077ULL;
-constexpr uint64_t kCharacterHandle = 0xC2AFEF69CD5E1C47ULL;
-constexpr uint64_t kCharacterOfHandle = 0xE14D40F7F7B2B95DULL;
-constexpr uint64_t kDefaultModel = 0x39FE8C2E5FF208F9ULL;
-constexpr uint64_t kPlayerCharacter = 0x6BB683FC651CCE47ULL;
-constexpr uint64_t kLoadingScreen = 0x20D007B80AB8D37FULL;
-constexpr uint64_t kSwitchUnderWay = 0xAD6886E212DF34E0ULL;
-constexpr uint64_t kGiveControl = 0x0AB768C90340657CULL;
-constexpr uint64_t kReadyCheck = 0x317FC19343F91A7BULL;
-constexpr uint64_t kSettleTest = 0x273014C35F437051ULL;
-constexpr uint64_t kPopulationType = 0x492847A4521D779DULL;
-constexpr uint64_t kIsVisible = 0x805BFB3500369134ULL;
-constexpr uint64_t kCollision = 0xF6BAC47309907DF6ULL;
-constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
-constexpr uint64_t kInvincible = 0x3BD903475A3C78C9ULL;
-constexpr uint64_t kHandBack = 0xE9D4698BB68E2D07ULL;
-constexpr uint64_t kMoveEntity = 0x53E25C7ADC65CCAEULL;
-constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
-constexpr uint64_t kEntityPosition = 0x6C660BB25792A0F9ULL;
-constexpr uint64_t kOtherProtagonist = 0x11826210DD9800F0ULL;
-constexpr uint64_t kGameplayCameraFov = 0x311391AF095691A5ULL;
-constexpr uint64_t CREATE_CAMERA = 0x15B993B9A8320786ULL;
-constexpr uint64_t kSetCameraPosition = 0x611B6219061182BEULL;
-constexpr uint64_t kSetCameraRotation = 0xF52878E69C20597EULL;
-constexpr uint64_t kSetCameraFov = 0x77262BD6D89991A6ULL;
-constexpr uint64_t kCameraActive = 0x3AC92C60BBEA0759ULL;
-constexpr uint64_t kSetCameraActive = 0x9EC7FF3778D6A435ULL;
-constexpr uint64_t kDestroyCamera = 0x2802AEBAB1981F49ULL;
-constexpr uint64_t RENDER_SCRIPT_CAMS = 0x1B6BD1B0CCD7EE98ULL;
-
+// ---- state ----
 constexpr const char* kStateHeader =
     "# Quorvane runtime state (used to get you back to your story character after a hot reload or a restart)\n";
 constexpr size_t kMostStoryModels = 6;
@@ -111,25 +78,21 @@ struct Busy {
 };
 
 // ---- helpers ----
-using game::call;
-using game::readBool;
-using game::readEntity;
-
 bool isStoryId(uint32_t id) { return id == game::kJason || id == game::kLucia; }
 
-Entity recordFor(uint32_t character) { return readEntity(call(kRecordOf, character)); }
-Entity createdRecordFor(uint32_t character) { return readEntity(call(CREATE_PERSISTENT_CHARACTER, character)); }
+Entity recordFor(uint32_t character) { return natives::character::characterRecord(character); }
+Entity createdRecordFor(uint32_t character) { return natives::character::createPersistentCharacter(character); }
 Entity anyRecordFor(uint32_t character) {
     const Entity record = recordFor(character);
     return game::entityIsSet(record) ? record : createdRecordFor(character);
 }
 Entity pedOfRecord(const Entity& record) {
-    return game::entityIsSet(record) ? readEntity(call(kRecordPed, record)) : Entity{};
+    return game::entityIsSet(record) ? natives::character::recordPed(record) : Entity{};
 }
-bool loadingScreenUp() { return readBool(call(kLoadingScreen)); }
-bool switchUnderWay() { return readBool(call(kSwitchUnderWay)); }
-uint32_t gamePlayerCharacter() { return game::readU32(call(kPlayerCharacter, 0)); }
-bool pedVisible(const Entity& ped) { return readBool(call(kIsVisible, ped)); }
+using natives::character::switchUnderWay;
+using natives::entity::entityIsVisible;
+using natives::misc::loadingScreenUp;
+using natives::player::playerCharacter;
 // A yes-or-no question to a module above, through its slot: while the module isn't there, no.
 bool says(const std::function<bool()>& slot) { return slot && slot(); }
 bool isGuard(const Entity& ped) { return game::slots().isGuard && game::slots().isGuard(ped); }
@@ -148,7 +111,7 @@ Vec3 creationSpot(Vec3 spot) {
 }
 // A new body starts with the larger of the old body's health and its own maximum.
 void carryHealth(const Entity& body, int32_t oldHealth) {
-    if (oldHealth > 0) call(kSetHealth, body, std::max(oldHealth, engine::entityMaxHealth(body)), 0, 0, 0, 0);
+    if (oldHealth > 0) natives::entity::setEntityHealth(body, std::max(oldHealth, engine::entityMaxHealth(body)));
 }
 std::wstring statePath() { return util::dataDir() + L"state.ini"; }
 double now() { return util::nowSeconds(); }
@@ -213,8 +176,8 @@ const std::vector<ModelKey>& becameModels() { return became; }
 
 uint32_t pedStoryCharacter(const Entity& ped) {
     if (!entityExists(ped)) return 0;
-    const Entity handle = readEntity(call(kCharacterHandle, ped));
-    return entityIsSet(handle) ? readU32(call(kCharacterOfHandle, handle)) : 0;
+    const Entity handle = natives::character::pedCharacterHandle(ped);
+    return entityIsSet(handle) ? natives::character::characterOfHandle(handle) : 0;
 }
 
 Entity recordPed(uint32_t character) { return pedOfRecord(recordFor(character)); }
@@ -243,7 +206,7 @@ int modelIsTheirs(uint32_t character, ModelKey model) {
         if (m.model == model) return 1;
         any = true;
     }
-    const uint64_t k = readU64(call(kDefaultModel, character));
+    const uint64_t k = natives::character::characterDefaultModel(character);
     if (k && (k == model || ((k >> 32) == 0 && static_cast<uint32_t>(k) == static_cast<uint32_t>(model)))) return 1;
     if (any) return 0;
     return std::find(became.begin(), became.end(), model) != became.end() ? 0 : -1;
@@ -346,7 +309,7 @@ bool rememberStoryPed(const Entity& ped) {
             }
         }
     }
-    if (!state.originalCharacter && isStoryId(gamePlayerCharacter())) state.originalCharacter = gamePlayerCharacter();
+    if (!state.originalCharacter && isStoryId(playerCharacter())) state.originalCharacter = playerCharacter();
     learnStoryModel(state.originalCharacter, entityModel(ped));
     state.away = true;
     saveRuntimeState();
@@ -355,25 +318,22 @@ bool rememberStoryPed(const Entity& ped) {
 
 void hidePed(const Entity& ped, bool hide) {
     setEntityVisible(ped, hide ? 0u : 1u);
-    call(kCollision, ped, !hide, !hide, 0);
-    call(kFreeze, ped, hide);
-    call(kInvincible, ped, hide);
+    natives::entity::setEntityCollision(ped, !hide);
+    natives::entity::freezeEntity(ped, hide);
+    natives::entity::setEntityInvincible(ped, hide);
 }
 
 void showPed(const Entity& ped) {
-    call(kFreeze, ped, false);
-    call(kCollision, ped, 1, 1, 0);
-    call(kInvincible, ped, false);
+    natives::entity::freezeEntity(ped, false);
+    natives::entity::setEntityCollision(ped, true);
+    natives::entity::setEntityInvincible(ped, false);
     setEntityVisible(ped, 1u);
 }
 
 void giveBackBorrowedPed(const Entity& ped) {
     if (!entityExists(ped) || sameEntity(ped, playerPed())) return;
     if (isOwnSpawn(ped)) return;
-    OutArea copy;
-    copy.words[0] = ped.w0;
-    copy.words[1] = ped.w1;
-    call(kHandBack, &copy);
+    natives::entity::handBackEntity(ped);
 }
 
 void leavePed(const Entity& oldPed, bool borrowed) {
@@ -413,7 +373,7 @@ void leavePedForStory(const Entity& oldPed, bool borrowed, const Entity& story) 
 }
 
 bool takeControl(const Entity& ped, uint32_t mode) {
-    call(kGiveControl, playerIndex(), ped, mode, 0, 0);
+    natives::player::givePlayerControlOfPed(playerIndex(), ped, mode);
     for (int look = 0; look < kControlLooks; ++look) {
         if (sameEntity(playerPed(), ped)) return true;
         scriptWait(kStepMs);
@@ -504,7 +464,7 @@ const char* takeOverRefusal(const Entity& ped) {
     if (pedStoryCharacter(ped)) return "Story characters can't be taken over";
     if (pedInAnyVehicle(ped, 0, 0, 0)) return "That ped is in a vehicle";
     if (isOwnSpawn(ped)) return nullptr;
-    const uint32_t type = readU32(call(kPopulationType, ped));
+    const uint32_t type = natives::entity::entityPopulationType(ped);
     if (type >= 1 && type <= kLastAmbientPopulation) return nullptr;
     util::log("play as npc: %llX:%llX refused, population type %u", w0(ped), w1(ped), type);
     return "That ped is part of a story scene: Model Changer > Copy Nearest NPC copies them";
@@ -607,7 +567,7 @@ bool playAsNpc(const Entity& ped) {
     const ModelKey before = entityModel(p);
     const ModelKey model = entityModel(ped);
     util::log("play as npc: taking %llX:%llX (model 0x%016llX, population type %u)", w0(ped), w1(ped), key(model),
-              readU32(call(kPopulationType, ped)));
+              natives::entity::entityPopulationType(ped));
     const bool remembered = rememberStoryPed(p);
     if (!takeControl(ped, 0)) {
         util::log("play as npc: control didn't move to %llX:%llX", w0(ped), w1(ped));
@@ -652,7 +612,7 @@ Entity waitForRecordPed(const Entity& record, int timeoutMs) {
 }
 
 void waitForReady(const Entity& ped, int looks) {
-    for (int look = 0; look < looks && !readBool(call(kReadyCheck, ped)); ++look) scriptWait(kStepMs);
+    for (int look = 0; look < looks && !natives::character::pedReadyForControl(ped); ++look) scriptWait(kStepMs);
 }
 
 // A rebuild on the way that failed after the hand-over leaves the player in its stand-in, with the
@@ -680,7 +640,7 @@ std::vector<uint32_t> restoreCandidates(const Entity& playerPed) {
         if (c && std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
     };
     add(state.originalCharacter);
-    const uint32_t current = gamePlayerCharacter();
+    const uint32_t current = playerCharacter();
     if (isStoryId(current)) add(current);
     const int lead = leadOfPed(playerPed);
     if (lead >= 0) add(lead == 1 ? kJason : kLucia);
@@ -691,25 +651,25 @@ std::vector<uint32_t> restoreCandidates(const Entity& playerPed) {
 
 Entity storyPedFromRecord(uint32_t c) {
     const Entity record = anyRecordFor(c);
-    if (!entityIsSet(record) || !readBool(call(kRecordValid, record))) {
+    if (!entityIsSet(record) || !natives::character::recordIsValid(record)) {
         util::log("restore: no persistent record for 0x%08X", c);
         return Entity{};
     }
-    if (readBool(call(kRecordDown, record))) {
+    if (natives::character::recordIsDown(record)) {
         util::log("restore: 0x%08X is down: reviving", c);
-        call(kRevive, record);
+        natives::character::reviveRecord(record);
         scriptWait(kReviveWaitMs);
     }
     Entity ped = waitForRecordPed(record, 0);
     if (entityExists(ped)) return ped;
     util::log("restore: 0x%08X isn't in the world: spawning it", c);
-    call(kBringIn, record);
+    natives::character::bringRecordIn(record);
     ped = waitForRecordPed(record, kSpawnWaitMs);
     if (entityIsSet(ped)) return ped;
     util::log("restore: 0x%08X didn't spawn: despawning and spawning it again", c);
-    call(kTakeOut, record);
+    natives::character::takeRecordOut(record);
     for (int look = 0; look < kDespawnLooks && entityExists(pedOfRecord(record)); ++look) scriptWait(kStepMs);
-    call(kBringIn, record);
+    natives::character::bringRecordIn(record);
     ped = waitForRecordPed(record, kRespawnWaitMs);
     if (entityIsSet(ped)) return ped;
     util::log("restore: the game won't bring 0x%08X into the world", c);
@@ -732,7 +692,7 @@ bool restoreFromRecord(std::string* err) {
     spot.heading = entityHeading(p);
     const std::vector<uint32_t> candidates = restoreCandidates(p);
     util::log("restore: from %llX:%llX (model 0x%016llX, story character 0x%08X, player character 0x%08X), %zu to try",
-              w0(p), w1(p), key(entityModel(p)), pedStoryCharacter(p), gamePlayerCharacter(), candidates.size());
+              w0(p), w1(p), key(entityModel(p)), pedStoryCharacter(p), playerCharacter(), candidates.size());
     for (uint32_t c : candidates) {
         if (entityExists(p) && pedStoryCharacter(p) == c) return inPlace(c);
         const Entity s = storyPedFromRecord(c);
@@ -879,10 +839,10 @@ bool switchLead(bool toJason, std::string* err) {
     bool broughtIn = false;
     if (!alive(t)) {
         const Entity record = createdRecordFor(w);
-        if (readBool(call(kRecordValid, record))) {
+        if (natives::character::recordIsValid(record)) {
             t = pedOfRecord(record);
             if (!entityExists(t)) {
-                call(kBringIn, record);
+                natives::character::bringRecordIn(record);
                 for (int look = 0; look < kBringInLooks && !entityExists(t); ++look) {
                     scriptWait(kStepMs);
                     t = pedOfRecord(record);
@@ -891,28 +851,28 @@ bool switchLead(bool toJason, std::string* err) {
             }
         }
         if (broughtIn)
-            for (int look = 0; look < kSettleLooks && !readBool(call(kSettleTest, t)); ++look) scriptWait(kStepMs);
+            for (int look = 0; look < kSettleLooks && !natives::character::pedSettled(t); ++look) scriptWait(kStepMs);
     }
     if (!entityExists(t))
         return refuseLead(name, err, util::format("the game wouldn't bring %s into the world right now", leadName(w).c_str()));
     if (engine::pedIsDeadOrDying(t)) return refuseLead(name, err, util::format("%s is down right now", leadName(w).c_str()));
     util::log("lead switch to %s: in the world %s, visible %d, in a vehicle %d, other-protagonist native %d", name,
-              broughtIn ? "(brought in)" : "already", pedVisible(t) ? 1 : 0, pedInAnyVehicle(t, 0, 0, 0) ? 1 : 0,
-              readBool(call(kOtherProtagonist)) ? 1 : 0);
+              broughtIn ? "(brought in)" : "already", entityIsVisible(t) ? 1 : 0, pedInAnyVehicle(t, 0, 0, 0) ? 1 : 0,
+              natives::character::otherProtagonistTest() ? 1 : 0);
     const Entity j = p;
     // Read as a living ped's position, the spot the new lead takes once control moved.
-    const Vec3 kept = readVec3(call(kEntityPosition, j, 1));
+    const Vec3 kept = entityPosition(j, true);
     const float heading = entityHeading(j);
-    call(kFreeze, t, false);
-    call(kCollision, t, 1, 1, 0);
-    if (!pedVisible(t)) setEntityVisible(t, 1u);
+    natives::entity::freezeEntity(t, false);
+    natives::entity::setEntityCollision(t, true);
+    if (!entityIsVisible(t)) setEntityVisible(t, 1u);
     engine::clearPedTasks(t, true);
     moveTo(t, offsetFromEntity(j, kBesideOldBody, 0, 0), heading);
     scriptWait(kSettleWaitMs);
     waitForReady(t, kSettleLooks);
-    if (!readBool(call(kReadyCheck, t)))
+    if (!natives::character::pedReadyForControl(t))
         util::log("lead switch to %s: the game's ready check still says no after 2 s; switching anyway", name);
-    call(kGiveControl, playerIndex(), t, 0, 0, 0);
+    natives::player::givePlayerControlOfPed(playerIndex(), t, 0);
     for (int look = 0; look < kControlMoveLooks; ++look) {
         if (!sameEntity(playerPed(), t)) {
             scriptWait(kStepMs);
@@ -924,7 +884,7 @@ bool switchLead(bool toJason, std::string* err) {
         for (int wait = 0; wait < kSwitchFinishLooks && (switchUnderWay() || loadingScreenUp()); ++wait)
             scriptWait(kStepMs);
         scriptWait(kSettleWaitMs);
-        util::log("lead switch: now %s (character 0x%08X)%s", name, gamePlayerCharacter(),
+        util::log("lead switch: now %s (character 0x%08X)%s", name, playerCharacter(),
                   broughtIn ? ", brought into the world for it" : "");
         if (broughtIn)
             util::notify("%s wasn't out in the world, so Quorvane brought them in for the swap. If this part of the "
@@ -948,7 +908,6 @@ constexpr int kRebringEvery = 40;
 constexpr int kSettleChecks = 30;
 constexpr int kInPlaceInARow = 3;
 constexpr double kSpotHoldSeconds = 3.0;
-constexpr uint32_t kRotationOrder = 2;
 constexpr float kLeastFov = 1.0f;
 
 // The type the freecam's setting names, else the default scripted camera.
@@ -958,8 +917,6 @@ uint32_t cameraType() {
     const uint32_t type = static_cast<uint32_t>(std::strtoul(file.get("freecam_cam_hash", "0").c_str(), nullptr, 0));
     return type ? type : util::joaat("DEFAULT_SCRIPTED_CAMERA");
 }
-
-void renderScriptCameras(bool on) { call(RENDER_SCRIPT_CAMS, on, 0, 0, 1, 0, 0); }
 
 struct Rebuild {
     uint32_t c = 0;
@@ -1085,7 +1042,7 @@ bool rebuildBody(Rebuild& r) {
         r.hold = game::holdView();
         if (!moveIntoStandIn(r, m)) return false;
     }
-    call(kTakeOut, r.record);
+    natives::character::takeRecordOut(r.record);
     for (int look = 0; look < kDespawnLooks && game::entityExists(pedOfRecord(r.record)); ++look) scriptWait(kStepMs);
     if (game::entityExists(pedOfRecord(r.record))) {
         util::log("wardrobe rebuild: despawn didn't drop 0x%08X", r.c);
@@ -1096,13 +1053,13 @@ bool rebuildBody(Rebuild& r) {
             standInNotice(r, "the old character couldn't be taken back");
         return false;
     }
-    call(kBringIn, r.record);
+    natives::character::bringRecordIn(r.record);
     Entity n;
     for (int look = 1; look <= kRespawnLooks && !game::entityExists(n); ++look) {
         n = pedOfRecord(r.record);
         if (game::entityExists(n)) break;
         scriptWait(kStepMs);
-        if (look % kRebringEvery == 0) call(kBringIn, r.record);
+        if (look % kRebringEvery == 0) natives::character::bringRecordIn(r.record);
     }
     if (!game::entityExists(n)) {
         util::log("wardrobe rebuild: story character 0x%08X did not respawn", r.c);
@@ -1121,7 +1078,7 @@ bool rebuildBody(Rebuild& r) {
     } else {
         game::makeVisible(n);
     }
-    for (int look = 0; look < kSettleLooks && !readBool(call(kSettleTest, n)); ++look) scriptWait(kStepMs);
+    for (int look = 0; look < kSettleLooks && !natives::character::pedSettled(n); ++look) scriptWait(kStepMs);
     return true;
 }
 
@@ -1133,25 +1090,25 @@ ViewHold holdView() {
         util::log("view hold: Freecam is on: its camera stays");
         return hold;
     }
-    if (!hasNative(CREATE_CAMERA)) {
+    if (!hasNative(natives::camera::CREATE_CAMERA)) {
         util::log("view hold: no CREATE_CAMERA in this build: the view follows the rebuild");
         return hold;
     }
     const uint32_t type = cameraType();
     hold.position = game::gameplayCameraPosition();
     const Vec3 rotation = game::gameplayCameraRotation();
-    const float fov = readFloat(call(kGameplayCameraFov));
-    const int32_t camera = readI32(call(CREATE_CAMERA, type, 0));
+    const float fov = natives::camera::gameplayCameraFov();
+    const int32_t camera = natives::camera::createCamera(type);
     if (camera < 0) {
         util::log("view hold: camera type 0x%08X wasn't made", type);
         return hold;
     }
     hold.camera = camera;
-    call(kSetCameraPosition, camera, hold.position, 0);
-    call(kSetCameraRotation, camera, rotation, kRotationOrder, 0);
-    if (fov > kLeastFov) call(kSetCameraFov, camera, fov);
-    call(kSetCameraActive, camera, true);
-    renderScriptCameras(true);
+    natives::camera::setCameraPosition(camera, hold.position);
+    natives::camera::setCameraRotation(camera, rotation);
+    if (fov > kLeastFov) natives::camera::setCameraFov(camera, fov);
+    natives::camera::setCameraActive(camera, true);
+    natives::camera::renderScriptCams(true);
     util::log("view hold: camera 0x%08X (handle %d) holds the view at %.1f %.1f %.1f", type, camera, hold.position.x,
               hold.position.y, hold.position.z);
     return hold;
@@ -1159,17 +1116,17 @@ ViewHold holdView() {
 
 void retakeView(ViewHold& hold, const char* when) {
     if (hold.camera < 0) return;
-    const bool wasActive = readBool(call(kCameraActive, hold.camera));
-    call(kSetCameraActive, hold.camera, true);
-    renderScriptCameras(true);
+    const bool wasActive = natives::camera::cameraIsActive(hold.camera);
+    natives::camera::setCameraActive(hold.camera, true);
+    natives::camera::renderScriptCams(true);
     if (!wasActive) util::log("view hold: the game's camera came back %s: the held view taken again", when);
 }
 
 void releaseView(ViewHold& hold) {
     if (hold.camera >= 0) {
-        renderScriptCameras(false);
-        call(kSetCameraActive, hold.camera, false);
-        call(kDestroyCamera, hold.camera, 0);
+        natives::camera::renderScriptCams(false);
+        natives::camera::setCameraActive(hold.camera, false);
+        natives::camera::destroyCamera(hold.camera);
     }
     hold = ViewHold{};
 }
@@ -1181,7 +1138,7 @@ bool wardrobeRebuild(uint32_t c) {
     Rebuild r;
     r.c = c;
     r.record = createdRecordFor(c);
-    if (!entityIsSet(r.record) || !readBool(call(kRecordValid, r.record))) return false;
+    if (!entityIsSet(r.record) || !natives::character::recordIsValid(r.record)) return false;
     r.old = pedOfRecord(r.record);
     r.playing = entityExists(r.old) && sameEntity(r.old, playerPed());
     const bool rebuilt = rebuildBody(r);
@@ -1249,15 +1206,15 @@ void transformTick(double t) {
             return;
         }
     }
-    if (t < visibleUntil && !hiddenOnPurpose() && !pedVisible(p)) setEntityVisible(p, 1u);
+    if (t < visibleUntil && !hiddenOnPurpose() && !entityIsVisible(p)) setEntityVisible(p, 1u);
     const Entity kept = state.hiddenStoryPed;
     if (entityExists(kept) && t >= nextPark) {
         nextPark = t + kCheckEverySeconds;
         Vec3 below = entityPosition(p);
         below.z -= kParkDepth;
         below.w = 0;
-        call(kMoveEntity, kept, below, 1, 1, 0, -1.0f);
-        if (pedVisible(kept)) hidePed(kept, true);
+        natives::entity::moveEntity(kept, below);
+        if (entityIsVisible(kept)) hidePed(kept, true);
     }
     if (!entityExists(p) || !engine::pedIsDeadOrDying(p) || !isAwayFromStoryCharacter()) {
         diedAt = 0;

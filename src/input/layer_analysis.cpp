@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/guard.h"
+#include "core/hash.h"
 #include "core/i18n.h"
 #include "core/log.h"
 #include "core/settings_store.h"
@@ -24,8 +26,6 @@ constexpr size_t kMostDarnerText = 65536;
 constexpr DWORD kDarnerPiece = 4096;
 constexpr DWORD kMostFolder = 260;         // folder variables of 1 to 259 characters
 constexpr DWORD kDigestPiece = 64 * 1024;
-constexpr uint64_t kFnvOffset = 0xCBF29CE484222325ull;
-constexpr uint64_t kFnvPrime = 0x100000001B3ull;
 
 struct MarkerRow {
     const char* marker;
@@ -337,7 +337,7 @@ bool fileDigest(const std::wstring& path, uint64_t& size, uint64_t& digest) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     std::vector<uint8_t> piece(kDigestPiece);
-    uint64_t hash = kFnvOffset, total = 0;
+    uint64_t hash = util::fnv1a64({}), total = 0;
     DWORD got = 0;
     bool read = true;
     for (;;) {
@@ -346,7 +346,7 @@ bool fileDigest(const std::wstring& path, uint64_t& size, uint64_t& digest) {
             break;
         }
         if (got == 0) break;
-        for (DWORD i = 0; i < got; ++i) hash = (hash ^ piece[i]) * kFnvPrime;
+        hash = util::fnv1a64(std::string_view(reinterpret_cast<const char*>(piece.data()), got), hash);
         total += got;
     }
     CloseHandle(file);

@@ -6,7 +6,9 @@
 #include "core/log.h"
 #include "game/engine.h"
 #include "game/entities.h"
-#include "game/natives.h"
+#include "game/natives/entity.h"
+#include "game/natives/ped.h"
+#include "game/natives/task.h"
 #include "player/effects.h"
 
 namespace {
@@ -15,37 +17,19 @@ player::RunSpeedState run;
 player::SuperJumpState jump;
 player::FallCatchState fall;
 
-// The physics natives.
-constexpr uint64_t kVelocity = 0x95BE623A0D24F67EULL;
-constexpr uint64_t kSetVelocity = 0x91692E90E3664484ULL;
-constexpr uint64_t kForwardVector = 0xA44F6468DBED263FULL;
-constexpr uint64_t kApplyForce = 0xCCC0F63B0EA170A2ULL;
-// What the ped is doing.
-constexpr uint64_t kOnFoot = 0x4C80A64DFE011982ULL;
-constexpr uint64_t kInAir = 0xB68DFF497791C813ULL;
-constexpr uint64_t kAirborne = 0x0E3B205C046D5EFDULL;
-constexpr uint64_t kJumping = 0xFF5F4068312543A6ULL;
-constexpr uint64_t kSprinting = 0xD3F03E97A81BA832ULL;
-constexpr uint64_t kRunning = 0xE890D75D3AD79003ULL;
-constexpr uint64_t kWalking = 0xD464F8E521B3E7B4ULL;
-constexpr uint64_t kResetLanding = 0x834CDF67555CB075ULL;
-// Ragdoll and the jump protection.
-constexpr uint64_t kCanRagdoll = 0xA95AB1D54ED7C88FULL;
-constexpr uint64_t kCanRagdollToo = 0x16F545DA2066C11AULL;
-constexpr uint64_t kRagdollOffFlags = 0x988D727BD996A138ULL;
-constexpr uint64_t kRagdollOnFlags = 0x302FF5B42792EFE0ULL;
 constexpr uint32_t kRagdollFlags = 0x3EFFF;
-constexpr uint64_t kInvincible = 0x3BD903475A3C78C9ULL;
-constexpr uint64_t kDamageable = 0x46F179E0F2F92ADDULL;
 
 // States in which the game moves the ped itself, each asked with the ped alone; a controller acts
 // only while every test of its list answers false, asked in this order.
-constexpr uint64_t kRunSpeedExcluded[] = {0xA7E3A4AAB81B1688ULL, 0xED6A4B3D621CD89CULL, 0xB74019DCAC1734B0ULL,
-                                          0x0A8CF4A1EE838F2EULL, 0x901064EEAAD847DBULL, 0x0D0FF113D58B1E2AULL};
-constexpr uint64_t kJumpArmingExcluded[] = {0xED6A4B3D621CD89CULL, 0xB74019DCAC1734B0ULL, 0xA7E3A4AAB81B1688ULL};
-constexpr uint64_t kFallCatchExcluded[] = {0x18AFB44582A4E077ULL, 0x53BB98DC221A3EDAULL, 0xED6A4B3D621CD89CULL,
-                                           0x901064EEAAD847DBULL, 0xB74019DCAC1734B0ULL, 0x0A8CF4A1EE838F2EULL,
-                                           0xF0E3EDFF82317425ULL};
+constexpr uint64_t kRunSpeedExcluded[] = {natives::ped::kIsRagdoll,  natives::ped::kStateTest1,
+                                          natives::ped::kStateTest2, natives::ped::kStateTest3,
+                                          natives::ped::kStateTest4, natives::ped::kStateTest5};
+constexpr uint64_t kJumpArmingExcluded[] = {natives::ped::kStateTest1, natives::ped::kStateTest2,
+                                            natives::ped::kIsRagdoll};
+constexpr uint64_t kFallCatchExcluded[] = {natives::entity::kIsDead,  natives::ped::kIsInWater,
+                                           natives::ped::kStateTest1, natives::ped::kStateTest4,
+                                           natives::ped::kStateTest2, natives::ped::kStateTest3,
+                                           natives::ped::kStateTest6};
 
 constexpr float kGravity = 9.81f;
 constexpr float kLongestFrame = 0.1f;
@@ -81,45 +65,39 @@ float finiteOr(float value, float fallback) { return std::isfinite(value) ? valu
 
 float frameTime(float frameSeconds) { return std::clamp(finiteOr(frameSeconds, 0.0f), 0.0f, kLongestFrame); }
 
-bool test(uint64_t hash, const Entity& ped) { return game::readBool(game::call(hash, ped)); }
-
 template <size_t N>
-bool anyState(const uint64_t (&hashes)[N], const Entity& ped) {
-    for (uint64_t hash : hashes)
-        if (test(hash, ped)) return true;
+bool anyState(const uint64_t (&tests)[N], const Entity& ped) {
+    for (uint64_t test : tests)
+        if (natives::ped::pedPassesTest(test, ped)) return true;
     return false;
 }
 
-bool inAir(const Entity& ped) { return test(kInAir, ped) || test(kAirborne, ped); }
+bool inAir(const Entity& ped) { return engine::entityIsInAir(ped) || engine::pedIsAirborne(ped); }
 
-Vec3 velocity(const Entity& ped) { return game::readVec3(game::call(kVelocity, ped, 0)); }
+Vec3 velocity(const Entity& ped) { return natives::entity::entityVelocity(ped); }
 void setVelocity(const Entity& ped, float x, float y, float z) {
-    game::call(kSetVelocity, ped, game::makeVec3(x, y, z));
+    natives::entity::setEntityVelocity(ped, game::makeVec3(x, y, z));
 }
 
 // A force on the ped, in its own frame (x to its side, y ahead) or the world's.
 void applyForce(const Entity& ped, const Vec3& force, bool inPedFrame) {
-    game::call(kApplyForce, ped, 1, force, game::makeVec3(0, 0, 0), 0, inPedFrame ? 1 : 0, 1, 1, 0, 1);
+    natives::entity::applyForceToEntity(ped, force, inPedFrame);
 }
 
 // Stops the landing: the game's landing reset and no velocity left.
 void stopDead(const Entity& ped) {
-    game::call(kResetLanding, ped, 0, 0);
+    natives::task::clearPedTasksOnFoot(ped);
     setVelocity(ped, 0, 0, 0);
 }
 
 void setJumpProtection(const Entity& ped, bool on) {
     const player::Effects& effects = *player::effects();
     if (on) {
-        game::call(kInvincible, ped, 1);
-        game::call(kDamageable, ped, 0);
+        engine::setPedInvincible(ped, true);
         player::disableRagdoll(ped);
         return;
     }
-    if (!effects.godMode) {
-        game::call(kInvincible, ped, 0);
-        game::call(kDamageable, ped, 1);
-    }
+    if (!effects.godMode) engine::setPedInvincible(ped, false);
     if (!effects.noRagdoll) player::enableRagdoll(ped);
 }
 
@@ -138,7 +116,7 @@ void armSuperJump(const Entity& ped) {
         jump.directionX = v.x / speed;
         jump.directionY = v.y / speed;
     } else {
-        const Vec3 f = game::readVec3(game::call(kForwardVector, ped));
+        const Vec3 f = natives::entity::entityForwardVector(ped);
         const float length = std::max(std::hypot(f.x, f.y), 0.001f);
         jump.directionX = f.x / length;
         jump.directionY = f.y / length;
@@ -226,7 +204,7 @@ void land(const Entity& ped, bool airborne, float dt) {
     jump.lastPosition = position;
     if (airborne) return;
     jump.landed = true;
-    if (test(kJumping, ped)) {
+    if (natives::ped::pedIsJumping(ped)) {
         if (jump.leftGround) {
             armSuperJump(ped);
             return;
@@ -269,7 +247,7 @@ void applyRunSpeed(const Entity& ped, float requestedMultiplier, float frameSeco
     engine::setPedMoveRate(ped, std::min(multiplier, kMostMoveRate));
     const Vec3 v = velocity(ped);
     const float speed = std::hypot(v.x, v.y);
-    if (test(kInAir, ped) || test(kAirborne, ped) || test(kJumping, ped)) {
+    if (engine::entityIsInAir(ped) || engine::pedIsAirborne(ped) || natives::ped::pedIsJumping(ped)) {
         run.boost = run.ramp = 0;
         // A jump keeps the speed it had on the ground: what the last push added is taken back.
         if (run.sinceLastPush < kAirHoldWindow && speed > run.groundSpeed + 0.5f && speed > 0.1f) {
@@ -283,16 +261,16 @@ void applyRunSpeed(const Entity& ped, float requestedMultiplier, float frameSeco
         }
         return;
     }
-    if (!test(kOnFoot, ped) || anyState(kRunSpeedExcluded, ped)) {
+    if (!natives::ped::pedIsOnFoot(ped) || anyState(kRunSpeedExcluded, ped)) {
         run.boost = run.ramp = 0;
         return;
     }
     run.groundSpeed = speed;
     run.airHoldLogged = false;
-    const float gait = test(kSprinting, ped) ? kSprintSpeed
-                       : test(kRunning, ped) ? kRunSpeed
-                       : test(kWalking, ped) ? kWalkSpeed
-                                             : 0.0f;
+    const float gait = natives::ped::pedIsSprinting(ped) ? kSprintSpeed
+                       : natives::ped::pedIsRunning(ped) ? kRunSpeed
+                       : natives::ped::pedIsWalking(ped) ? kWalkSpeed
+                                                         : 0.0f;
     if (multiplier <= 1.001f || gait <= 0 || speed < gait * 0.5f) {
         run.boost = run.ramp = 0;
         return;
@@ -305,7 +283,7 @@ void applyRunSpeed(const Entity& ped, float requestedMultiplier, float frameSeco
     const float push = std::clamp((run.boost + held) * run.ramp, 0.0f, kMostPush);
     if (push <= 0) return;
     // Along the direction of travel, in the ped's own frame.
-    const Vec3 f = game::readVec3(game::call(kForwardVector, ped));
+    const Vec3 f = natives::entity::entityForwardVector(ped);
     const float sideways = (f.y * v.x - f.x * v.y) / speed * push;
     const float forward = (f.x * v.x + f.y * v.y) / speed * push;
     applyForce(ped, game::makeVec3(sideways, forward, 0), true);
@@ -322,12 +300,12 @@ void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
     }
     const Effects& effects = *player::effects();
     if (!jump.armed) {
-        if (!test(kJumping, ped) || !test(kOnFoot, ped) || anyState(kJumpArmingExcluded, ped) ||
+        if (!natives::ped::pedIsJumping(ped) || !natives::ped::pedIsOnFoot(ped) || anyState(kJumpArmingExcluded, ped) ||
             effects.freezePlayer)
             return;
         armSuperJump(ped);
     }
-    if (effects.freezePlayer || !test(kOnFoot, ped) || engine::pedIsDeadOrDying(ped)) {
+    if (effects.freezePlayer || !natives::ped::pedIsOnFoot(ped) || engine::pedIsDeadOrDying(ped)) {
         endSuperJump();
         return;
     }
@@ -336,7 +314,7 @@ void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
     if (!jump.launched) {
         if (airborne) {
             climb(ped, height, dt);
-        } else if (!test(kJumping, ped)) {
+        } else if (!natives::ped::pedIsJumping(ped)) {
             endSuperJump();
         }
         return;
@@ -354,12 +332,12 @@ void endSuperJump() {
 }
 
 void catchFall(const Entity& ped, double now) {
-    if (!test(kOnFoot, ped) || player::effects()->freezePlayer || anyState(kFallCatchExcluded, ped)) {
+    if (!natives::ped::pedIsOnFoot(ped) || player::effects()->freezePlayer || anyState(kFallCatchExcluded, ped)) {
         clearFallMeasurements();
         fall.tracking = false;
         return;
     }
-    const bool airborne = test(kInAir, ped);
+    const bool airborne = engine::entityIsInAir(ped);
     const float z = game::entityPosition(ped).z;
     // A jump in height between frames is a teleport, not a fall.
     if (fall.tracking && std::fabs(z - fall.lastSeenHeight) > kPositionJump) clearFallMeasurements();
@@ -398,15 +376,13 @@ void catchFall(const Entity& ped, double now) {
 void resetFallCatch() { fall = FallCatchState{}; }
 
 void disableRagdoll(const Entity& ped) {
-    game::call(kCanRagdoll, ped, 0);
-    game::call(kCanRagdollToo, ped, 0);
-    game::call(kRagdollOffFlags, ped, kRagdollFlags);
+    engine::setPedCanRagdoll(ped, false);
+    natives::ped::setPedRagdollBlockingFlags(ped, kRagdollFlags);
 }
 
 void enableRagdoll(const Entity& ped) {
-    game::call(kCanRagdoll, ped, 1);
-    game::call(kCanRagdollToo, ped, 1);
-    game::call(kRagdollOnFlags, ped, kRagdollFlags);
+    engine::setPedCanRagdoll(ped, true);
+    natives::ped::clearPedRagdollBlockingFlags(ped, kRagdollFlags);
 }
 
 const RunSpeedState& runSpeedState() { return run; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/clock.h"
 #include "core/hash.h"
@@ -10,30 +11,13 @@
 #include "game/engine.h"
 #include "game/engine_build.h"
 #include "game/entities.h"
-#include "game/natives.h"
+#include "game/natives/character.h"
+#include "game/natives/entity.h"
+#include "game/natives/ped.h"
+#include "game/natives/player.h"
 #include "player/movement.h"
 
 namespace {
-
-constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
-constexpr uint64_t kPoliceIgnore = 0x3CDC5451252F7504ULL;
-constexpr uint64_t kEveryoneIgnores = 0x76DA47ADCB9CF589ULL;
-constexpr uint64_t kSetStamina = 0x76405DE098A97F2FULL;
-constexpr uint64_t kClearWanted = 0x6D738559B1B46693ULL;
-constexpr uint64_t kSetWanted = 0x88C97E5E37D82C5FULL;
-constexpr uint64_t kSetWantedCap = 0x11DC91E6D75B42D3ULL;
-constexpr uint64_t kWantedCap = 0x1D4867B52FB3052EULL;
-constexpr uint64_t kSixthStar = 0xEA51341D15921F32ULL;
-constexpr uint64_t kNeverWanted = 0xC6E004E4798B2EC7ULL;
-constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
-constexpr uint64_t kVitalCapacity = 0x9B2B5774602469A3ULL;
-constexpr uint64_t kVitalValue = 0x8A0D044446E8FB87ULL;
-constexpr uint64_t kSetVitalValue = 0xC3357AF4A6E5DEC9ULL;
-constexpr uint64_t kArmourProfile = 0x3A50383585BB93AAULL;
-constexpr uint64_t kFocusOn = 0xA062B76B21937A68ULL;
-constexpr uint64_t kFocusMeter = 0xCB46515410D66217ULL;
-constexpr uint64_t kAddFocus = 0x8C63A2329E25363CULL;
-constexpr uint64_t kOtherProtagonist = 0xDA47D31E9BE29968ULL;
 
 constexpr int kVitalCount = 6;
 constexpr int kArmourVital = 1;
@@ -58,6 +42,10 @@ constexpr double kVestWait = 15.0;
 constexpr double kFocusEvery = 0.25;
 constexpr double kEffectGroupEvery = 0.5;
 constexpr float kBringAhead = 2.5f;
+
+// What Focus needs, in the order they are asked for.
+constexpr uint64_t kFocusNatives[] = {natives::player::kFocusOn, natives::player::kAddFocus,
+                                      natives::player::kFocusMeter};
 
 enum ArmourStage { kNoRequest = 0, kWaitingForProfile = 1, kWaitingForVest = 2 };
 
@@ -87,64 +75,47 @@ State state;
 
 bool runSpeedIsOff(float speed) { return std::fabs(speed - kRunSpeedOff) <= kRunSpeedTolerance; }
 
-void setPedSwitch(uint64_t hash, const Entity& ped, int32_t value) { game::call(hash, ped, game::word(value)); }
+using natives::ped::pedVitalCapacity;
+using natives::ped::pedVitalValue;
+using natives::player::clearPedWantedLevel;
+using natives::player::setWantedCap;
 
-void clearWanted(const Entity& ped) { game::call(kClearWanted, ped); }
-
-void setWantedCap(int32_t cap) { game::call(kSetWantedCap, game::word(cap)); }
-
-
-float vitalCapacity(const Entity& ped, int index) {
-    return game::readFloat(game::call(kVitalCapacity, ped, game::word(index)));
-}
-
-float vitalValue(const Entity& ped, int index) {
-    return game::readFloat(game::call(kVitalValue, ped, game::word(index)));
-}
-
-float armourCapacity(const Entity& ped) { return vitalCapacity(ped, kArmourVital); }
+float armourCapacity(const Entity& ped) { return pedVitalCapacity(ped, kArmourVital); }
 
 void giveArmourProfile(const Entity& ped) {
-    game::call(kArmourProfile, ped, game::word(util::joaat("standard_player_armour")));
+    natives::ped::setPedArmourProfile(ped, util::joaat("standard_player_armour"));
 }
 
 void refillVitals(const Entity& ped) {
     for (int index = 0; index < kVitalCount; ++index) {
-        const float capacity = vitalCapacity(ped, index);
-        if (capacity > 0) game::call(kSetVitalValue, ped, game::word(capacity), game::word(index));
+        const float capacity = pedVitalCapacity(ped, index);
+        if (capacity > 0) natives::ped::setPedVitalValue(ped, capacity, index);
     }
 }
 
 void logVitals(const char* reason, const Entity& ped) {
     std::string vitals;
     for (int index = 0; index < kVitalCount; ++index)
-        vitals += util::formatPlain(" %d:%.0f/%.0f", index, vitalValue(ped, index), vitalCapacity(ped, index));
+        vitals += util::formatPlain(" %d:%.0f/%.0f", index, pedVitalValue(ped, index), pedVitalCapacity(ped, index));
     util::log("armour: %s, vitals%s", reason, vitals.c_str());
 }
 
 bool hasFocusNatives() {
     if (state.focusNatives < 0)
-        state.focusNatives =
-            game::hasNative(kFocusOn) && game::hasNative(kAddFocus) && game::hasNative(kFocusMeter) ? 1 : 0;
+        state.focusNatives = std::all_of(std::begin(kFocusNatives), std::end(kFocusNatives), game::hasNative) ? 1 : 0;
     return state.focusNatives == 1;
 }
 
 bool focusOn(const Entity& ped) {
-    return hasFocusNatives() && game::entityExists(ped) && game::readBool(game::call(kFocusOn, ped, game::word(0)));
+    return hasFocusNatives() && game::entityExists(ped) && natives::player::pedFocusIsOn(ped);
 }
 
-float focusMeter(const Entity& ped) { return game::readFloat(game::call(kFocusMeter, ped, game::word(0))); }
+using natives::player::pedFocusMeter;
 
-void addFocus(const Entity& ped) {
-    game::call(kAddFocus, ped, game::word(0), game::word(kFocusAdd), game::word(1), game::word(0));
-}
-
-void setHealth(const Entity& ped, int32_t value) {
-    game::call(kSetHealth, ped, game::word(value), game::word(0), game::word(0), game::word(0), game::word(0));
-}
+void addFocus(const Entity& ped) { natives::player::addPedFocus(ped, kFocusAdd); }
 
 void notifyArmour(const char* format, const Entity& ped) {
-    util::notify(format, vitalValue(ped, kArmourVital), armourCapacity(ped));
+    util::notify(format, pedVitalValue(ped, kArmourVital), armourCapacity(ped));
 }
 
 void holdWantedLock(double now) {
@@ -183,7 +154,7 @@ void regenerate(const Entity& ped, double now) {
     if (current <= 0 || maximum <= 0 || current >= maximum || now < state.healDelayUntil || engine::pedIsDeadOrDying(ped))
         return;
     const int32_t healed = player::healedHealth(current, maximum);
-    setHealth(ped, healed);
+    natives::entity::setEntityHealth(ped, healed);
     state.lastHealth = healed;
 }
 
@@ -222,24 +193,23 @@ void applyEffectGroup(const Entity& ped, double now) {
     const player::Effects& fx = *player::effects();
     if (fx.godMode) engine::setPedInvincible(ped, true);
     if (fx.invisible) game::setEntityVisible(ped, 0);
-    if (fx.freezePlayer) setPedSwitch(kFreeze, ped, 1);
-    if (fx.policeIgnoreYou) setPedSwitch(kPoliceIgnore, ped, 1);
-    if (fx.everyoneIgnoresYou) setPedSwitch(kEveryoneIgnores, ped, 1);
+    if (fx.freezePlayer) natives::entity::freezeEntity(ped, true);
+    if (fx.policeIgnoreYou) natives::player::setPoliceIgnorePed(ped, true);
+    if (fx.everyoneIgnoresYou) natives::player::setEveryoneIgnoresPed(ped, true);
     if (fx.neverWanted) setWantedCap(0);
-    if (fx.unlimitedStamina) game::call(kSetStamina, ped, game::word(kFullStamina));
+    if (fx.unlimitedStamina) natives::player::setPedStamina(ped, kFullStamina);
 }
 
-// A switch with the native that undoes it: the value pushed once it went off.
+// A switch with the native that undoes it, switched off once the flag went off.
 struct SwitchUndo {
     uint8_t player::Effects::*flag;
-    uint64_t hash;
-    int32_t offValue;
+    void (*set)(const Entity& ped, bool on);
 };
 
 constexpr SwitchUndo kSwitchUndos[] = {
-    {&player::Effects::freezePlayer, kFreeze, 0},
-    {&player::Effects::policeIgnoreYou, kPoliceIgnore, 0},
-    {&player::Effects::everyoneIgnoresYou, kEveryoneIgnores, 0},
+    {&player::Effects::freezePlayer, natives::entity::freezeEntity},
+    {&player::Effects::policeIgnoreYou, natives::player::setPoliceIgnorePed},
+    {&player::Effects::everyoneIgnoresYou, natives::player::setEveryoneIgnoresPed},
 };
 
 }  // namespace
@@ -270,8 +240,8 @@ void tick(double now) {
         endSuperJump();
 
     if (fx.neverWanted) {
-        clearWanted(ped);
-        setPedSwitch(kNeverWanted, ped, 1);
+        clearPedWantedLevel(ped);
+        natives::player::setPedNeverWanted(ped, true);
     }
     if (fx.noRagdoll) keepRagdollOff(ped, now);
     if (fx.fastHealthRegeneration) regenerate(ped, now);
@@ -291,7 +261,7 @@ void applyEffectsOff(const Effects& before) {
     if (before.superJump && !now.superJump) endSuperJump();
     if (before.invisible && !now.invisible) game::setEntityVisible(ped, 1);
     for (const SwitchUndo& undo : kSwitchUndos)
-        if (before.*undo.flag && !(now.*undo.flag)) setPedSwitch(undo.hash, ped, undo.offValue);
+        if (before.*undo.flag && !(now.*undo.flag)) undo.set(ped, false);
     if (before.noRagdoll && !now.noRagdoll) {
         enableRagdoll(ped);
         if (game::entityIsSet(state.ragdollPed) && !game::sameEntity(state.ragdollPed, ped) &&
@@ -303,11 +273,11 @@ void applyEffectsOff(const Effects& before) {
     if (before.neverWanted != now.neverWanted) {
         if (now.neverWanted) {
             state.capRaised = false;
-            state.savedWantedCap = game::readI32(game::call(kWantedCap));
+            state.savedWantedCap = natives::player::wantedCap();
             setWantedCap(0);
-            clearWanted(ped);
+            clearPedWantedLevel(ped);
         } else {
-            setPedSwitch(kNeverWanted, ped, 0);
+            natives::player::setPedNeverWanted(ped, false);
             setWantedCap(capToRestore(state.savedWantedCap));
         }
     }
@@ -328,17 +298,17 @@ void effectsOff() {
 
 void setWantedLevel(int stars) {
     const Entity ped = game::playerPed();
-    clearWanted(ped);
+    clearPedWantedLevel(ped);
     stars = std::clamp(stars, 0, kMostStars);
     if (stars == kMostStars) {
         setWantedCap(kMostStars);
-        game::call(kSixthStar, game::word(kSixthStarArgument));
+        natives::player::allowSixthStar(kSixthStarArgument);
         state.capRaised = true;
     } else {
         restoreWantedCap();
         if (stars == 0) return;
     }
-    game::call(kSetWanted, ped, game::word(stars));
+    natives::player::setPedWantedLevel(ped, stars);
 }
 
 void restoreWantedCap() {
@@ -349,7 +319,7 @@ void restoreWantedCap() {
 
 void heal() {
     const Entity ped = game::playerPed();
-    setHealth(ped, engine::entityMaxHealth(ped));
+    natives::entity::setEntityHealth(ped, engine::entityMaxHealth(ped));
     refillVitals(ped);
     util::notify("Healed");
 }
@@ -384,10 +354,10 @@ void refillFocus() {
         util::notify("No Focus to refill: this character's Focus is off");
         return;
     }
-    float meter = focusMeter(ped);
+    float meter = pedFocusMeter(ped);
     for (int attempt = 0; attempt < kFocusRefillTries; ++attempt) {
         addFocus(ped);
-        const float after = focusMeter(ped);
+        const float after = pedFocusMeter(ped);
         const bool rose = after - meter > kFocusStillRising;
         meter = after;
         if (!rose) break;
@@ -396,7 +366,7 @@ void refillFocus() {
 }
 
 void bringOtherProtagonist() {
-    const Entity other = game::readEntity(game::call(kOtherProtagonist));
+    const Entity other = natives::character::otherProtagonistPed();
     if (!game::entityExists(other)) {
         util::notify("The other character is not available");
         return;
@@ -407,7 +377,7 @@ void bringOtherProtagonist() {
 
 void clearWantedLevel() {
     restoreWantedCap();
-    clearWanted(game::playerPed());
+    clearPedWantedLevel(game::playerPed());
     if (state.wantedLock) state.lockedStars = 0;
     util::notify("Wanted level cleared");
 }
@@ -451,7 +421,7 @@ std::string armourText() {
     if (!game::entityExists(ped)) return "-";
     if (state.armourRequest != kNoRequest) return "...";
     const float capacity = armourCapacity(ped);
-    if (capacity > 0) return util::formatPlain("%.0f / %.0f", vitalValue(ped, kArmourVital), capacity);
+    if (capacity > 0) return util::formatPlain("%.0f / %.0f", pedVitalValue(ped, kArmourVital), capacity);
     return i18n::translate("none");
 }
 
@@ -459,7 +429,7 @@ std::string focusText() {
     const Entity ped = game::playerPed();
     if (!hasFocusNatives() || !game::entityExists(ped)) return "";
     if (!focusOn(ped)) return i18n::translate("off");
-    return util::formatPlain("%.1f", focusMeter(ped));
+    return util::formatPlain("%.1f", pedFocusMeter(ped));
 }
 
 int armourRequest() { return state.armourRequest; }

@@ -17,6 +17,8 @@
 #include "core/globals.h"
 #include "core/runtime.h"
 #include "core/updates.h"
+#include "game/natives/misc.h"
+#include "game/natives/ped.h"
 #include "ui/badges.h"
 #include "ui/theme.h"
 #include "sim.h"
@@ -190,8 +192,8 @@ TEST(SettingsTree, DiagnosticsListsEveryNativeCheckInOrder) {
 }
 
 TEST(SettingsTree, DiagnosticsAsksTheGameForEachNativeByItsHashAndReadsTheBuildAndHook) {
-    constexpr uint64_t kGetClosestPed = 0x58807E9B3CC54789;
-    constexpr uint64_t kClearArea = 0x15882A4EC477D569;
+    constexpr uint64_t kGetClosestPed = natives::ped::GET_CLOSEST_PED;
+    constexpr uint64_t kClearArea = natives::misc::CLEAR_AREA;
     sim_setGameVersion(123456);
     sim_setHookVersion(0x020304);
     ui::Menu page;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 // Published one-at-a-time values, and ones from an independent reference run over the algorithm's
@@ -62,6 +65,28 @@ TEST(Hash, MurmurLowerFoldsAsciiCaseAndNothingElse) {
     EXPECT_NE(util::murmurLower("\xC3\x89"), util::murmurLower("\xC3\xA9"));
     EXPECT_EQ(util::murmurLower(std::string("a\0b", 3)), util::murmurLower(std::string("A\0B", 3)));
     EXPECT_NE(util::murmurLower(std::string("a\0b", 3)), util::murmurLower("a"));
+}
+
+// Published FNV-1a 64 values; a zero byte counts like any other.
+TEST(Hash, Fnv1a64MatchesPublishedValues) {
+    const std::vector<std::pair<std::string, uint64_t>> cases = {
+        {"", 0xcbf29ce484222325},
+        {"a", 0xaf63dc4c8601ec8c},
+        {"foobar", 0x85944171f73967e8},
+    };
+    for (const auto& [text, hash] : cases) EXPECT_EQ(util::fnv1a64(text), hash) << text;
+    EXPECT_NE(util::fnv1a64("A"), util::fnv1a64("a"));
+    EXPECT_NE(util::fnv1a64(std::string("a\0", 2)), util::fnv1a64("a"));
+}
+
+// A file digest goes piece by piece: any cut of the bytes gives the hash of the whole.
+TEST(Hash, Fnv1a64GoesOnFromAPieceBefore) {
+    const std::string whole = std::string("the quick brown fox jumps over the lazy dog\xFF") + '\0' + "!";
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+        const std::string_view view(whole);
+        EXPECT_EQ(util::fnv1a64(view.substr(cut), util::fnv1a64(view.substr(0, cut))), util::fnv1a64(whole)) << cut;
+    }
+    EXPECT_EQ(util::fnv1a64("", util::fnv1a64("foobar")), util::fnv1a64("foobar"));
 }
 
 }  // namespace

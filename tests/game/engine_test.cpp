@@ -10,10 +10,25 @@
 #include <vector>
 
 #include "game/natives.h"
+#include "game/natives/blip.h"
+#include "game/natives/camera.h"
+#include "game/natives/character.h"
+#include "game/natives/clock.h"
+#include "game/natives/combat.h"
+#include "game/natives/entity.h"
+#include "game/natives/player.h"
+#include "game/natives/streaming.h"
+#include "game/natives/weapon.h"
 #include "game_support.h"
 #include "sim.h"
 
 namespace {
+
+namespace camera = natives::camera;
+namespace character = natives::character;
+namespace combat = natives::combat;
+namespace entity = natives::entity;
+namespace streaming = natives::streaming;
 
 using game_support::addPed;
 using game_support::addVehicle;
@@ -21,15 +36,18 @@ using game_support::GameTest;
 using game_support::pushed;
 using game_support::vote;
 
-constexpr uint64_t kSetPedIntoVehicle = 0x61E3F9C208A4F29DULL;
-constexpr uint64_t kAttachBlip = 0x62918CED7CBC0752ULL;
-constexpr uint64_t kBlipExists = 0xBF7F4C4E327D05E8ULL;
-constexpr uint64_t kRemoveBlip = 0xB8555AB50D3C3625ULL;
+constexpr uint64_t kSetPedIntoVehicle = natives::ped::SET_PED_INTO_VEHICLE;
+constexpr uint64_t kAttachBlip = natives::blip::kAttachToEntity;
+constexpr uint64_t kBlipExists = natives::blip::kExists;
+constexpr uint64_t kRemoveBlip = natives::blip::kRemove;
 // The blip natives blipNativesPresent asks for, in its order.
-constexpr uint64_t kBlipNatives[] = {0x09692FFDAAB262ACULL, kAttachBlip, 0xF812ADA38B08B2CDULL, kRemoveBlip,
+constexpr uint64_t kBlipNatives[] = {natives::blip::kAddForCoord, kAttachBlip, natives::blip::kSetSprite, kRemoveBlip,
                                      kBlipExists};
 
 constexpr uint32_t kStyle = 0x11223344;
+// A model key whose high half matters.
+constexpr ModelKey kWideKey = 0x0123456700001001ULL;
+constexpr uint64_t kPieceKey = 0x00000055A1B2C3D4ULL;
 constexpr uint32_t kHash = 0xA1B2C3D4;
 constexpr float kPi = 3.14159265f;
 
@@ -67,6 +85,13 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
     const uint64_t xy = bits(1) | bits(2) << 32, z = bits(3);
     const int blip = engine::addBlipForCoord(point, kStyle);
     ASSERT_GT(blip, 0);
+    const Vec3 vector{1, 2, 3, 0};
+    const int32_t scripted = natives::camera::createCamera(kStyle);
+    ASSERT_GE(scripted, 0);
+    const int32_t cap = natives::player::wantedCap();
+    const uint64_t wantedLevelNative = engine::makeBuild1021().wantedLevelNative;
+    // A record handle the game never gave: the record natives answer for it all the same.
+    const Entity record{0x5151, 0x5252};
     const std::vector<WrapperCase> cases = {
         {"playerPed", [] { engine::playerPed(); }, {{0x6471F11FF69D8A77ULL, {}}}},
         {"playerVehicle", [] { engine::playerVehicle(); }, {{0xE5D157829F6B52FEULL, {player, word(0)}}}},
@@ -211,6 +236,154 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
              engine::clockTime(&hours, &minutes);
          },
          {{0x3D4E6E6637D30DF7ULL, {}}, {0x47DC2440B1E9DDCEULL, {}}}},
+        // The area wrappers engine:: doesn't name.
+        {"entityPosition of a living ped",
+         [&] { entity::entityPosition(ped, true); },
+         {{entity::kPosition, {ped, word(1)}}}},
+        {"moveEntity", [&] { entity::moveEntity(ped, vector); }, {{entity::kMove, {ped, xy, z, 1, 1, 0, bits(-1.0f)}}}},
+        {"setEntityHealth",
+         [&] { entity::setEntityHealth(ped, 150); },
+         {{entity::kSetHealth, {ped, word(150), 0, 0, 0, 0}}}},
+        {"setEntityCollision off",
+         [&] { entity::setEntityCollision(ped, false); },
+         {{entity::kSetCollision, {ped, 0, 0, 0}}}},
+        {"setEntityCollision on",
+         [&] { entity::setEntityCollision(ped, true); },
+         {{entity::kSetCollision, {ped, 1, 1, 0}}}},
+        {"freezeEntity", [&] { entity::freezeEntity(ped, true); }, {{entity::kFreeze, {ped, 1}}}},
+        {"entityIsVisible", [&] { entity::entityIsVisible(ped); }, {{entity::kIsVisible, {ped}}}},
+        {"entityIsAVehicle", [&] { entity::entityIsAVehicle(car); }, {{entity::kIsAVehicle, {car}}}},
+        {"entityPopulationType", [&] { entity::entityPopulationType(ped); }, {{entity::kPopulationType, {ped}}}},
+        {"entityVelocity", [&] { entity::entityVelocity(ped); }, {{entity::kVelocity, {ped, 0}}}},
+        {"setEntityVelocity", [&] { entity::setEntityVelocity(ped, vector); }, {{entity::kSetVelocity, {ped, xy, z}}}},
+        {"entityForwardVector", [&] { entity::entityForwardVector(ped); }, {{entity::kForwardVector, {ped}}}},
+        {"applyForceToEntity in its frame",
+         [&] { entity::applyForceToEntity(ped, vector, true); },
+         {{entity::kApplyForce, {ped, 1, xy, z, 0, 0, 0, 1, 1, 1, 0, 1}}}},
+        {"applyForceToEntity in the world's",
+         [&] { entity::applyForceToEntity(ped, vector, false); },
+         {{entity::kApplyForce, {ped, 1, xy, z, 0, 0, 0, 0, 1, 1, 0, 1}}}},
+        {"pedPassesTest",
+         [&] { natives::ped::pedPassesTest(natives::ped::kStateTest3, ped); },
+         {{natives::ped::kStateTest3, {ped}}}},
+        {"setPedRagdollBlockingFlags",
+         [&] { natives::ped::setPedRagdollBlockingFlags(ped, 0x3EFFF); },
+         {{natives::ped::kSetRagdollBlockingFlags, {ped, 0x3EFFF}}}},
+        {"clearPedRagdollBlockingFlags",
+         [&] { natives::ped::clearPedRagdollBlockingFlags(ped, 0x3EFFF); },
+         {{natives::ped::kClearRagdollBlockingFlags, {ped, 0x3EFFF}}}},
+        {"pedVitalCapacity",
+         [&] { natives::ped::pedVitalCapacity(ped, 1); },
+         {{natives::ped::kVitalCapacity, {ped, 1}}}},
+        {"pedVitalValue", [&] { natives::ped::pedVitalValue(ped, 2); }, {{natives::ped::kVitalValue, {ped, 2}}}},
+        {"setPedVitalValue",
+         [&] { natives::ped::setPedVitalValue(ped, 50.0f, 1); },
+         {{natives::ped::kSetVitalValue, {ped, bits(50.0f), 1}}}},
+        {"setPedArmourProfile",
+         [&] { natives::ped::setPedArmourProfile(ped, kHash); },
+         {{natives::ped::kSetArmourProfile, {ped, kHash}}}},
+        {"putPieceOnPed",
+         [&] { natives::ped::putPieceOnPed(ped, kPieceKey, 7); },
+         {{natives::ped::PUT_PIECE_ON_PED, {ped, kPieceKey, 7, 1}}}},
+        {"setPedCombatSetting0", [&] { combat::setPedCombatSetting0(ped, 2); }, {{combat::kSetSetting0, {ped, 2}}}},
+        {"setPedCombatSetting1", [&] { combat::setPedCombatSetting1(ped, 3); }, {{combat::kSetSetting1, {ped, 3}}}},
+        {"setPedCombatSetting2", [&] { combat::setPedCombatSetting2(ped, 1); }, {{combat::kSetSetting2, {ped, 1}}}},
+        {"setPedCombatSetting3",
+         [&] { combat::setPedCombatSetting3(ped, -1); },
+         {{combat::kSetSetting3, {ped, word(-1)}}}},
+        {"setPedCombatAttribute",
+         [&] { combat::setPedCombatAttribute(ped, 46, true); },
+         {{combat::kSetAttribute, {ped, 46, 1}}}},
+        {"pedCombatAttribute", [&] { combat::pedCombatAttribute(ped, 46); }, {{combat::kGetAttribute, {ped, 46}}}},
+        {"setPedCombatFloat",
+         [&] { combat::setPedCombatFloat(ped, 3, 2.5f); },
+         {{combat::kSetFloat, {ped, 3, bits(2.5f)}}}},
+        {"pedCombatFloat", [&] { combat::pedCombatFloat(ped, 3); }, {{combat::kGetFloat, {ped, 3}}}},
+        {"closestVehicle",
+         [&] { natives::vehicle::closestVehicle(vector, 5.0f); },
+         {{natives::vehicle::kClosestVehicle, {xy, z, bits(5.0f), 0, 70}}}},
+        {"gameplayCameraRotation", [] { camera::gameplayCameraRotation(); }, {{camera::kGameplayRotation, {2}}}},
+        {"gameplayCameraFov", [] { camera::gameplayCameraFov(); }, {{camera::kGameplayFov, {}}}},
+        {"gameplayCameraSettled", [] { camera::gameplayCameraSettled(); }, {{camera::kGameplaySettled, {}}}},
+        {"renderedCameraFov", [] { camera::renderedCameraFov(); }, {{camera::kRenderedFov, {}}}},
+        {"setCameraPosition",
+         [&] { camera::setCameraPosition(scripted, vector); },
+         {{camera::kSetPosition, {word(scripted), xy, z, 0}}}},
+        {"setCameraRotation",
+         [&] { camera::setCameraRotation(scripted, vector); },
+         {{camera::kSetRotation, {word(scripted), xy, z, 2, 0}}}},
+        {"setCameraFov",
+         [&] { camera::setCameraFov(scripted, 40.0f); },
+         {{camera::kSetFov, {word(scripted), bits(40.0f)}}}},
+        {"setCameraActive",
+         [&] { camera::setCameraActive(scripted, false); },
+         {{camera::kSetActive, {word(scripted), 0}}}},
+        {"cameraIsActive", [&] { camera::cameraIsActive(scripted); }, {{camera::kIsActive, {word(scripted)}}}},
+        {"renderScriptCams",
+         [] { camera::renderScriptCams(false); },
+         {{camera::RENDER_SCRIPT_CAMS, {0, 0, 0, 1, 0, 0}}}},
+        {"destroyCamera", [&] { camera::destroyCamera(scripted); }, {{camera::kDestroy, {word(scripted), 0}}}},
+        {"waypointActive", [] { natives::clock::waypointActive(); }, {{natives::clock::kWaypointActive, {}}}},
+        {"waypointPosition", [] { natives::clock::waypointPosition(); }, {{natives::clock::kWaypointPosition, {}}}},
+        {"requestModelLoad", [] { streaming::requestModelLoad(0x1001); }, {{streaming::kRequestModel, {0x1001, 0}}}},
+        {"modelIsLoaded", [] { streaming::modelIsLoaded(kWideKey); }, {{streaming::kModelLoaded, {kWideKey}}}},
+        {"modelIsAPed", [] { streaming::modelIsAPed(kWideKey); }, {{streaming::IS_MODEL_A_PED, {kWideKey}}}},
+        {"modelIsAVehicle",
+         [] { streaming::modelIsAVehicle(kWideKey); },
+         {{streaming::IS_MODEL_A_VEHICLE, {kWideKey}}}},
+        {"modelIsABoat", [] { streaming::modelIsABoat(kWideKey); }, {{streaming::kIsBoatModel, {kWideKey}}}},
+        {"modelIsValid", [] { streaming::modelIsValid(kWideKey); }, {{streaming::kIsModelValid, {kWideKey}}}},
+        {"giveWeaponCollectionToPed",
+         [&] { natives::weapon::giveWeaponCollectionToPed(ped, kHash, kStyle); },
+         {{natives::weapon::GIVE_WEAPON_COLLECTION_TO_PED, {ped, kHash, kStyle}}}},
+        {"givePlayerControlOfPed",
+         [&] { natives::player::givePlayerControlOfPed(0, sim_playerPed(), 0); },
+         {{natives::player::kGiveControl, {0, player, 0, 0, 0}}}},
+        {"playerCharacter", [] { natives::player::playerCharacter(); }, {{natives::player::kPlayerCharacter, {0}}}},
+        {"playerWantedLevel",
+         [&] { natives::player::playerWantedLevel(wantedLevelNative, 0); },
+         {{wantedLevelNative, {0}}}},
+        {"setPedWantedLevel",
+         [&] { natives::player::setPedWantedLevel(ped, 3); },
+         {{natives::player::kSetWantedLevel, {ped, 3}}}},
+        {"clearPedWantedLevel",
+         [&] { natives::player::clearPedWantedLevel(ped); },
+         {{natives::player::kClearWantedLevel, {ped}}}},
+        {"wantedCap", [] { natives::player::wantedCap(); }, {{natives::player::kWantedCap, {}}}},
+        {"allowSixthStar",
+         [] { natives::player::allowSixthStar(20000); },
+         {{natives::player::kAllowSixthStar, {20000}}}},
+        {"setWantedCap", [&] { natives::player::setWantedCap(cap); }, {{natives::player::kSetWantedCap, {word(cap)}}}},
+        {"setPedNeverWanted",
+         [&] { natives::player::setPedNeverWanted(ped, true); },
+         {{natives::player::kSetNeverWanted, {ped, 1}}}},
+        {"setPoliceIgnorePed",
+         [&] { natives::player::setPoliceIgnorePed(ped, true); },
+         {{natives::player::kSetPoliceIgnore, {ped, 1}}}},
+        {"setEveryoneIgnoresPed",
+         [&] { natives::player::setEveryoneIgnoresPed(ped, false); },
+         {{natives::player::kSetEveryoneIgnores, {ped, 0}}}},
+        {"setPedStamina",
+         [&] { natives::player::setPedStamina(ped, 100.0f); },
+         {{natives::player::kSetStamina, {ped, bits(100.0f)}}}},
+        {"pedFocusIsOn", [&] { natives::player::pedFocusIsOn(ped); }, {{natives::player::kFocusOn, {ped, 0}}}},
+        {"pedFocusMeter", [&] { natives::player::pedFocusMeter(ped); }, {{natives::player::kFocusMeter, {ped, 0}}}},
+        {"addPedFocus",
+         [&] { natives::player::addPedFocus(ped, 100.0f); },
+         {{natives::player::kAddFocus, {ped, 0, bits(100.0f), 1, 0}}}},
+        {"characterRecord", [] { character::characterRecord(kHash); }, {{character::kRecordOf, {kHash}}}},
+        {"recordIsValid", [&] { character::recordIsValid(record); }, {{character::kRecordValid, {record}}}},
+        {"recordPed", [&] { character::recordPed(record); }, {{character::kRecordPed, {record}}}},
+        {"recordIsDown", [&] { character::recordIsDown(record); }, {{character::kRecordDown, {record}}}},
+        {"pedCharacterHandle", [&] { character::pedCharacterHandle(ped); }, {{character::kCharacterHandle, {ped}}}},
+        {"characterOfHandle",
+         [&] { character::characterOfHandle(record); },
+         {{character::kCharacterOfHandle, {record}}}},
+        {"characterDefaultModel",
+         [] { character::characterDefaultModel(kHash); },
+         {{character::kDefaultModel, {kHash}}}},
+        {"pedReadyForControl", [&] { character::pedReadyForControl(ped); }, {{character::kReadyForControl, {ped}}}},
+        {"pedSettled", [&] { character::pedSettled(ped); }, {{character::kSettled, {ped}}}},
     };
     for (const WrapperCase& c : cases) {
         std::vector<uint64_t> before;

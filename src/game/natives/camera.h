@@ -1,0 +1,89 @@
+#pragma once
+// The game's camera natives, each spelled once beside its typed wrapper: the gameplay camera and the
+// rendered one (position, rotation, field of view), the game's projection of a world point to the
+// screen, and scripted cameras (made, placed, switched on, rendered and destroyed by a 32-bit id).
+//
+// Owns nothing: every answer comes from the game at the time of the call.
+// Uses game/natives.h for the calls.
+// Runs on the two RiriVode scripts only (the UI script and worker jobs), where natives may be called.
+//
+// Rotations come in the units the build answers in (game/nearby.h learns which); the field of view
+// is always degrees.
+#include <cstdint>
+
+#include "core/types.h"
+#include "game/natives.h"
+
+namespace natives::camera {
+
+// The rotation order every rotation native here is asked in.
+constexpr int32_t kRotationOrder = 2;
+
+// ---- the gameplay camera ----
+constexpr uint64_t kGameplayPosition = 0xF467A691A6ACDFDFULL;
+inline Vec3 gameplayCameraPosition() { return game::readVec3(game::call(kGameplayPosition)); }
+
+constexpr uint64_t kGameplayRotation = 0xA7D6A859FDAD2D4AULL;
+inline Vec3 gameplayCameraRotation() { return game::readVec3(game::call(kGameplayRotation, kRotationOrder)); }
+
+constexpr uint64_t kGameplayFov = 0x311391AF095691A5ULL;
+inline float gameplayCameraFov() { return game::readFloat(game::call(kGameplayFov)); }
+
+// True while the gameplay camera follows the player the usual way (the units are learned only then).
+constexpr uint64_t kGameplaySettled = 0xB7CB1BED799F158EULL;
+inline bool gameplayCameraSettled() { return game::readBool(game::call(kGameplaySettled)); }
+
+// ---- the rendered camera ----
+constexpr uint64_t kRenderedPosition = 0x13D4BE90ACAD1FDAULL;
+inline Vec3 renderedCameraPosition() { return game::readVec3(game::call(kRenderedPosition)); }
+
+constexpr uint64_t kRenderedRotation = 0x7A22D9359FD97A42ULL;
+inline Vec3 renderedCameraRotation() { return game::readVec3(game::call(kRenderedRotation, kRotationOrder)); }
+
+constexpr uint64_t kRenderedFov = 0xE1AF7095FB508868ULL;
+inline float renderedCameraFov() { return game::readFloat(game::call(kRenderedFov)); }
+
+// ---- the screen ----
+// The game's projection of the point: true when it answered one, with *x and *y as fractions of the
+// window (not necessarily on it).
+constexpr uint64_t GET_SCREEN_COORD_FROM_WORLD_COORD = 0x3374F13934AF2850ULL;
+inline bool screenCoordFromWorldCoord(const Vec3& point, float* x, float* y) {
+    game::OutArea ax, ay;
+    if (!game::readBool(game::call(GET_SCREEN_COORD_FROM_WORLD_COORD, point, &ax, &ay))) return false;
+    *x = game::readFloat(ax.words);
+    *y = game::readFloat(ay.words);
+    return true;
+}
+
+// ---- scripted cameras ----
+// A camera of the type; its id, below 0 when none was made.
+constexpr uint64_t CREATE_CAMERA = 0x15B993B9A8320786ULL;
+inline int32_t createCamera(uint32_t type) { return game::readI32(game::call(CREATE_CAMERA, type, 0)); }
+
+constexpr uint64_t kSetPosition = 0x611B6219061182BEULL;
+inline void setCameraPosition(int32_t camera, const Vec3& position) {
+    game::call(kSetPosition, camera, position, 0);
+}
+
+constexpr uint64_t kSetRotation = 0xF52878E69C20597EULL;
+inline void setCameraRotation(int32_t camera, const Vec3& rotation) {
+    game::call(kSetRotation, camera, rotation, kRotationOrder, 0);
+}
+
+constexpr uint64_t kSetFov = 0x77262BD6D89991A6ULL;
+inline void setCameraFov(int32_t camera, float fov) { game::call(kSetFov, camera, fov); }
+
+constexpr uint64_t kIsActive = 0x3AC92C60BBEA0759ULL;
+inline bool cameraIsActive(int32_t camera) { return game::readBool(game::call(kIsActive, camera)); }
+
+constexpr uint64_t kSetActive = 0x9EC7FF3778D6A435ULL;
+inline void setCameraActive(int32_t camera, bool active) { game::call(kSetActive, camera, active); }
+
+constexpr uint64_t kDestroy = 0x2802AEBAB1981F49ULL;
+inline void destroyCamera(int32_t camera) { game::call(kDestroy, camera, 0); }
+
+// Renders through the active scripted camera, or back through the game's.
+constexpr uint64_t RENDER_SCRIPT_CAMS = 0x1B6BD1B0CCD7EE98ULL;
+inline void renderScriptCams(bool on) { game::call(RENDER_SCRIPT_CAMS, on, 0, 0, 1, 0, 0); }
+
+}  // namespace natives::camera

@@ -1,0 +1,58 @@
+#pragma once
+// The game's vehicle natives, each spelled once beside its typed wrapper: seats, the nearest vehicle
+// to a point, vehicle creation through the script program and deletion.
+//
+// Owns nothing: every answer comes from the game at the time of the call.
+// Uses game/natives.h for the calls.
+// Runs on the two RiriVode scripts only (the UI script and worker jobs), where natives may be called.
+#include <cstdint>
+
+#include "core/types.h"
+#include "game/natives.h"
+
+namespace natives::vehicle {
+
+// ---- seats: -1 the driver, then 0 and up ----
+// The ped in the seat, null when empty.
+constexpr uint64_t kPedInSeat = 0x8F49AC9944BF22DDULL;
+inline Entity pedInVehicleSeat(const Entity& vehicle, int32_t seat) {
+    return game::readEntity(game::call(kPedInSeat, vehicle, seat));
+}
+
+constexpr uint64_t kSeatFree = 0x355B131B1FAD3E4EULL;
+inline bool isVehicleSeatFree(const Entity& vehicle, int32_t seat) {
+    return game::readBool(game::call(kSeatFree, vehicle, seat));
+}
+
+// ---- around a point ----
+// The vehicle nearest the point within the radius (the first the game finds, of the kinds its flags
+// 70 take), null when none.
+constexpr uint64_t kClosestVehicle = 0xC9BAE7E4AD0BA2FCULL;
+inline Entity closestVehicle(const Vec3& point, float radius) {
+    return game::readEntity(game::call(kClosestVehicle, point, radius, 0, 70));
+}
+
+// ---- creation and deletion ----
+// Starts the script program's asynchronous vehicle creation of a loaded model with the program's
+// task type; the first result word is the task record's address. The words around the position: -1
+// in the high half of one, -1.0 in the high half of another.
+constexpr uint64_t kCreateVehicleAsync = 0xE964952958DEF7B3ULL;
+inline uint64_t createVehicleAsync(ModelKey model, const Vec3& position, float heading, uint32_t taskType) {
+    const uint64_t minusOneHigh = uint64_t{0xFFFFFFFF} << 32;
+    const uint64_t minusOneFloatHigh = game::word(-1.0f) << 32;
+    return game::readU64(game::call(kCreateVehicleAsync, model, uint64_t{0}, uint64_t{0}, minusOneHigh,
+                                    game::firstWord(position), game::word(position.z), heading, uint64_t{0x10100},
+                                    uint64_t{0}, uint64_t{0}, minusOneFloatHigh, uint64_t{0}, uint64_t{0},
+                                    taskType));
+}
+
+// Through the address of a fresh copy of the handle.
+constexpr uint64_t DELETE_VEHICLE = 0x73B58F071DF56F62ULL;
+inline void deleteVehicle(const Entity& vehicle) { game::callWithHandleCopy(DELETE_VEHICLE, vehicle); }
+
+// ---- asked for by the Diagnostics page; their wrappers come with the features that call them ----
+constexpr uint64_t SET_VEHICLE_FIXED = 0x562E51A9867EED7DULL;
+constexpr uint64_t SET_VEHICLE_CHEAT_POWER_INCREASE = 0xAD41E5E73182066BULL;
+constexpr uint64_t MODIFY_VEHICLE_TOP_SPEED = 0x8B353295CA526C73ULL;
+
+}  // namespace natives::vehicle
