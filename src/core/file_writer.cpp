@@ -13,10 +13,16 @@ constexpr SIZE_T kWriterStack = 64 * 1024;
 
 // Whoever holds both takes writeLock first and queueLock second; queueLock is never held while a
 // file is written, so a script that queues or reads only ever waits for a map look-up.
-std::mutex queueLock;  // guards the queue, the generation counter and writerRunning
-std::mutex writeLock;  // one file write at a time: two temporary files of one path never interleave
-uint64_t generationCounter = 0;
-bool writerRunning = false;  // from the writer's start until it found the queue empty
+// Shared by every thread that writes and by the writer thread, under the locks, so there is no reset:
+// a generation counted again could match a write the writer already took, and what is queued is
+// still owed to the disk.
+struct State {
+    std::mutex queueLock;  // guards the queue, the generation counter and writerRunning
+    std::mutex writeLock;  // one file write at a time: two temporary files of one path never interleave
+    uint64_t generationCounter = 0;
+    bool writerRunning = false;  // from the writer's start until it found the queue empty
+};
+State state;
 
 // Ordered by path, so the writer takes the smallest path first. Never destroyed: the writer may still
 // be emptying it while the process runs its exit handlers.
@@ -28,7 +34,7 @@ std::map<std::wstring, util::PendingWrite>& queue() {
 // Everything the writer thread owns lives here, so that nothing is left to destroy when the thread
 // ends through FreeLibraryAndExitThread.
 void drainQueue() {
-    std::unique_lock<std::mutex> lock(queueLock);
+    std::unique_lock<std::mutex> lock(state.queueLock);
     while (!queue().empty()) {
         const auto first = queue().begin();
         const std::wstring path = first->first;
@@ -37,7 +43,7 @@ void drainQueue() {
         util::writeQueued(path, write.contents, write.generation);
         lock.lock();
     }
-    writerRunning = false;
+    state.writerRunning = false;
 }
 
 }  // namespace
@@ -45,7 +51,7 @@ void drainQueue() {
 namespace util {
 
 bool pendingContents(const std::wstring& path, std::string* out) {
-    const std::lock_guard<std::mutex> lock(queueLock);
+    const std::lock_guard<std::mutex> lock(state.queueLock);
     const auto found = queue().find(path);
     if (found == queue().end()) return false;
     if (out) *out = found->second.contents;
@@ -71,20 +77,20 @@ bool writeFile(const std::wstring& path, const std::string& contents) {
     // Dropped before waiting for the write lock: the writer then either finishes the older contents
     // first or finds them gone, and the file always ends with these.
     {
-        const std::lock_guard<std::mutex> lock(queueLock);
+        const std::lock_guard<std::mutex> lock(state.queueLock);
         queue().erase(path);
     }
-    const std::lock_guard<std::mutex> lock(writeLock);
+    const std::lock_guard<std::mutex> lock(state.writeLock);
     return writeAtomic(path, contents);
 }
 
 void writeFileAsync(const std::wstring& path, const std::string& contents) {
-    std::unique_lock<std::mutex> lock(queueLock);
-    const uint64_t mine = ++generationCounter;
+    std::unique_lock<std::mutex> lock(state.queueLock);
+    const uint64_t mine = ++state.generationCounter;
     PendingWrite& entry = queue()[path];
     entry.contents = contents;
     entry.generation = mine;
-    if (writerRunning) return;
+    if (state.writerRunning) return;
     // The thread holds its own reference on our module, so a plug-in unloaded meanwhile stays in
     // memory until the queue is written.
     HMODULE module = nullptr;
@@ -93,7 +99,7 @@ void writeFileAsync(const std::wstring& path, const std::string& contents) {
         HANDLE thread = CreateThread(nullptr, kWriterStack, writerThread, module,
                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
         if (thread) {
-            writerRunning = true;
+            state.writerRunning = true;
             CloseHandle(thread);
             return;
         }
@@ -104,8 +110,8 @@ void writeFileAsync(const std::wstring& path, const std::string& contents) {
 }
 
 void writeQueued(const std::wstring& path, const std::string& contents, uint64_t generation) {
-    const std::lock_guard<std::mutex> writing(writeLock);
-    std::unique_lock<std::mutex> lock(queueLock);
+    const std::lock_guard<std::mutex> writing(state.writeLock);
+    std::unique_lock<std::mutex> lock(state.queueLock);
     const auto found = queue().find(path);
     if (found == queue().end() || found->second.generation != generation) return;
     lock.unlock();

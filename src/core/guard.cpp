@@ -30,10 +30,15 @@ struct Copy {
 };
 
 // The handler and the fiber slot are set up on the first guard of any thread and kept until shutdown.
-SRWLOCK installLock = SRWLOCK_INIT;
-std::atomic<bool> installed{false};
-PVOID handler = nullptr;
-DWORD slot = FLS_OUT_OF_INDEXES;
+// Shared by every thread: installed is read without the lock, the rest is written only under it. Each
+// thread's own guards live on its fibers' stacks, found through the slot, never in here.
+struct State {
+    SRWLOCK installLock = SRWLOCK_INIT;
+    std::atomic<bool> installed{false};
+    PVOID handler = nullptr;
+    DWORD slot = FLS_OUT_OF_INDEXES;
+};
+State state;
 
 bool isHardwareFault(DWORD code) {
     switch (code) {
@@ -59,7 +64,7 @@ LONG CALLBACK onException(EXCEPTION_POINTERS* info) {
     // Looking up the slot resets the last error, and code that handles its own faults further down
     // the chain must still find the one it set.
     const DWORD lastError = GetLastError();
-    Frame* frame = static_cast<Frame*>(FlsGetValue(slot));
+    Frame* frame = static_cast<Frame*>(FlsGetValue(state.slot));
     SetLastError(lastError);
     if (!frame) return EXCEPTION_CONTINUE_SEARCH;
 
@@ -76,16 +81,16 @@ LONG CALLBACK onException(EXCEPTION_POINTERS* info) {
 }
 
 bool ready() {
-    if (installed.load(std::memory_order_acquire)) return true;
-    AcquireSRWLockExclusive(&installLock);
-    if (!installed.load(std::memory_order_relaxed)) {
-        if (slot == FLS_OUT_OF_INDEXES) slot = FlsAlloc(nullptr);
+    if (state.installed.load(std::memory_order_acquire)) return true;
+    AcquireSRWLockExclusive(&state.installLock);
+    if (!state.installed.load(std::memory_order_relaxed)) {
+        if (state.slot == FLS_OUT_OF_INDEXES) state.slot = FlsAlloc(nullptr);
         // First in line, so a crash reporter the game installed never sees a fault we were ready for.
-        if (slot != FLS_OUT_OF_INDEXES) handler = AddVectoredExceptionHandler(1, onException);
-        if (handler) installed.store(true, std::memory_order_release);
+        if (state.slot != FLS_OUT_OF_INDEXES) state.handler = AddVectoredExceptionHandler(1, onException);
+        if (state.handler) state.installed.store(true, std::memory_order_release);
     }
-    ReleaseSRWLockExclusive(&installLock);
-    return installed.load(std::memory_order_acquire);
+    ReleaseSRWLockExclusive(&state.installLock);
+    return state.installed.load(std::memory_order_acquire);
 }
 
 void fill(guard::Fault* fault, uint32_t code, uintptr_t address, uintptr_t where) {
@@ -94,14 +99,14 @@ void fill(guard::Fault* fault, uint32_t code, uintptr_t address, uintptr_t where
 
 // Kept out of guarded() so that the stack slots of guarded() are not reused while the work runs.
 __attribute__((noinline)) bool enter(Frame& frame, Body body, const void* argument) {
-    FlsSetValue(slot, &frame);
+    FlsSetValue(state.slot, &frame);
     bool escaped = false;
     try {
         body(argument);
     } catch (...) {
         escaped = true;
     }
-    FlsSetValue(slot, frame.outer);
+    FlsSetValue(state.slot, frame.outer);
     if (escaped) fill(frame.report, guard::kCppException, 0, 0);
     return !escaped;
 }
@@ -114,12 +119,12 @@ __attribute__((noinline)) bool guarded(Body body, const void* argument, guard::F
         return false;
     }
     Frame frame;
-    frame.outer = static_cast<Frame*>(FlsGetValue(slot));
+    frame.outer = static_cast<Frame*>(FlsGetValue(state.slot));
     frame.report = fault;
     frame.faulted = false;
     RtlCaptureContext(&frame.resume);
     if (!frame.faulted) return enter(frame, body, argument);
-    FlsSetValue(slot, frame.outer);
+    FlsSetValue(state.slot, frame.outer);
     // The overflow used up the stack's guard page; without a new one the next overflow on this stack
     // would end the process before any handler could run.
     if (frame.code == EXCEPTION_STACK_OVERFLOW) _resetstkoflw();
@@ -148,13 +153,13 @@ bool read(const void* address, void* out, size_t length, Fault* fault) {
 }
 
 void shutdown() {
-    AcquireSRWLockExclusive(&installLock);
-    if (handler) RemoveVectoredExceptionHandler(handler);
-    handler = nullptr;
-    if (slot != FLS_OUT_OF_INDEXES) FlsFree(slot);
-    slot = FLS_OUT_OF_INDEXES;
-    installed.store(false, std::memory_order_release);
-    ReleaseSRWLockExclusive(&installLock);
+    AcquireSRWLockExclusive(&state.installLock);
+    if (state.handler) RemoveVectoredExceptionHandler(state.handler);
+    state.handler = nullptr;
+    if (state.slot != FLS_OUT_OF_INDEXES) FlsFree(state.slot);
+    state.slot = FLS_OUT_OF_INDEXES;
+    state.installed.store(false, std::memory_order_release);
+    ReleaseSRWLockExclusive(&state.installLock);
 }
 
 }  // namespace guard

@@ -38,9 +38,13 @@ constexpr size_t kKeyDigits = 16;
 constexpr int kLoggedDrops = 5;
 constexpr DWORD kUpperCaseFlags = LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING;
 
-// Written only by load, at start-up on the UI script before other threads translate.
-std::string currentCode = kEnglish;
-i18n::Texts table;
+// Written only by load, at start-up on the UI script before other threads translate. load("en-US")
+// gives it back as it was at start-up, so the module needs no reset of its own.
+struct State {
+    std::string currentCode = kEnglish;
+    i18n::Texts table;
+};
+State state;
 
 // "text." and the hash's hex digits; looked up as a view, so no terminator.
 using KeyBuffer = char[kTextKeyPrefix.size() + kKeyDigits];
@@ -56,12 +60,12 @@ std::string_view makeTextKey(std::string_view english, KeyBuffer& key) {
 }
 
 const std::string* find(std::string_view key) {
-    const auto found = table.find(key);
-    return found == table.end() ? nullptr : &found->second;
+    const auto found = state.table.find(key);
+    return found == state.table.end() ? nullptr : &found->second;
 }
 
 const std::string* findText(std::string_view english) {
-    if (table.empty() || english.empty()) return nullptr;
+    if (state.table.empty() || english.empty()) return nullptr;
     KeyBuffer key;
     return find(makeTextKey(english, key));
 }
@@ -135,14 +139,14 @@ void fillTable(const std::string& code) {
     int dropped = 0;
     for (const auto& [key, text] : texts) {
         if (text.find('%') == std::string::npos || formatMatches(reference, key, text)) {
-            table.emplace(key, text);
+            state.table.emplace(key, text);
             continue;
         }
         if (++dropped <= kLoggedDrops)
             util::log("i18n: %s %s: its format doesn't match the English; English is shown", code.c_str(),
                       key.c_str());
     }
-    util::log("i18n: %s loaded, %zu entries (%d dropped for a format mismatch)", code.c_str(), table.size(),
+    util::log("i18n: %s loaded, %zu entries (%d dropped for a format mismatch)", code.c_str(), state.table.size(),
               dropped);
 }
 
@@ -159,9 +163,9 @@ namespace i18n {
 bool load(const std::string& language) {
     const bool known = language.empty() || findLanguage(language) >= 0;
     const std::string code = known && !language.empty() ? language : kEnglish;
-    table.clear();
+    state.table.clear();
     if (code != kEnglish) fillTable(code);
-    currentCode = code;
+    state.currentCode = code;
     return known;
 }
 
@@ -193,9 +197,9 @@ std::string translateIdName(const char* kind, uint32_t id, std::string_view fall
 std::string translateUpper(std::string_view english) {
     const std::string text = translate(english);
     // Chinese has no case, and English headings need no locale: the ASCII letters are raised alone.
-    if (text.empty() || currentCode == kEnglish || currentCode == "zh-CN") return util::toUpper(text);
+    if (text.empty() || state.currentCode == kEnglish || state.currentCode == "zh-CN") return util::toUpper(text);
     const std::wstring wide = util::toWide(text);
-    const std::wstring locale = util::toWide(currentCode);
+    const std::wstring locale = util::toWide(state.currentCode);
     const int length = static_cast<int>(wide.size());
     const int size =
         LCMapStringEx(locale.c_str(), kUpperCaseFlags, wide.data(), length, nullptr, 0, nullptr, nullptr, 0);
@@ -208,9 +212,9 @@ std::string translateUpper(std::string_view english) {
     return util::toUtf8(upper);
 }
 
-const char* pluralSuffix(long long count) { return currentCode == kEnglish && count != 1 ? "s" : ""; }
+const char* pluralSuffix(long long count) { return state.currentCode == kEnglish && count != 1 ? "s" : ""; }
 
-const std::string& languageCode() { return currentCode; }
+const std::string& languageCode() { return state.currentCode; }
 
 const char* languageCodeAt(int index) {
     return index >= 0 && index < kLanguageCount ? kLanguages[index].code : kEnglish;

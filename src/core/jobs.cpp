@@ -12,14 +12,23 @@ namespace {
 constexpr size_t kMaxWaiting = 32;
 
 // Touched only by the two scripts, which RiriVode never runs at the same moment.
-std::deque<jobs::Job> waiting;
-std::string running;
-bool jobRunning = false;
-bool workerStarted = false;
+// The jobs waiting their turn.
+struct State {
+    std::deque<jobs::Job> waiting;
+};
+State state;
+// The worker script's own: the job it is in the middle of, which it clears itself when the job ends,
+// and that its loop runs, which it does for the life of the copy; resetState leaves both.
+struct Worker {
+    std::string running;
+    bool jobRunning = false;
+    bool workerStarted = false;
+};
+Worker worker;
 
 void runOne(jobs::Job job) {
-    running = job.name;
-    jobRunning = true;
+    worker.running = job.name;
+    worker.jobRunning = true;
     // Nothing may unwind into the hook: an empty callable would throw std::bad_function_call, and a
     // job that throws must not take the worker script down with it.
     try {
@@ -29,8 +38,8 @@ void runOne(jobs::Job job) {
     } catch (...) {
         util::log("jobs: %s stopped on an error", job.name.c_str());
     }
-    jobRunning = false;
-    running.clear();
+    worker.jobRunning = false;
+    worker.running.clear();
 }
 
 }  // namespace
@@ -38,32 +47,35 @@ void runOne(jobs::Job job) {
 namespace jobs {
 
 bool queue(const char* name, std::function<void()> work) {
-    if (waiting.size() >= kMaxWaiting) {
-        util::notify("Busy: %s is still running", i18n::translate(running.empty() ? "a job" : running).c_str());
+    if (state.waiting.size() >= kMaxWaiting) {
+        util::notify("Busy: %s is still running",
+                     i18n::translate(worker.running.empty() ? "a job" : worker.running).c_str());
         return false;
     }
-    waiting.push_back(Job{name ? name : "job", std::move(work)});
+    state.waiting.push_back(Job{name ? name : "job", std::move(work)});
     return true;
 }
 
-bool busy() { return jobRunning || !waiting.empty(); }
+bool busy() { return worker.jobRunning || !state.waiting.empty(); }
 
-const char* runningName() { return running.c_str(); }
+const char* runningName() { return worker.running.c_str(); }
 
-const char* nextName() { return waiting.empty() ? "" : waiting.front().name.c_str(); }
+const char* nextName() { return state.waiting.empty() ? "" : state.waiting.front().name.c_str(); }
 
-size_t queuedCount() { return waiting.size(); }
+size_t queuedCount() { return state.waiting.size(); }
+
+void resetState() { state = State{}; }
 
 void workerScript() {
-    if (workerStarted) {
+    if (worker.workerStarted) {
         util::log("worker script started a second time in this copy: the second one stops");
         return;
     }
-    workerStarted = true;
+    worker.workerStarted = true;
     for (;;) {
-        if (!waiting.empty()) {
-            Job job = std::move(waiting.front());
-            waiting.pop_front();
+        if (!state.waiting.empty()) {
+            Job job = std::move(state.waiting.front());
+            state.waiting.pop_front();
             runOne(std::move(job));
         }
         scriptWait(0);

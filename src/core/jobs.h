@@ -23,6 +23,9 @@ const char* runningName();
 const char* nextName();
 // Jobs waiting behind the running one.
 size_t queuedCount();
+// Forgets everything this module learned or was handed since load (each test starts from it): the
+// waiting jobs are dropped unrun, while a job the worker script is in the middle of finishes there.
+void resetState();
 // The worker script registered with RiriVode at attach.
 void workerScript();
 

@@ -2,7 +2,12 @@
 
 namespace {
 
-HMODULE pluginModule = nullptr;
+// Set once at attach, before either script runs, and read by both for the life of the copy: no reset,
+// a test executable simply never sets it.
+struct State {
+    HMODULE pluginModule = nullptr;
+};
+State state;
 
 }  // namespace
 
@@ -11,8 +16,8 @@ namespace main {
 bool cleanRecordingMode = false;
 bool unloaded = false;
 
-void setModuleHandle(HMODULE module) { pluginModule = module; }
+void setModuleHandle(HMODULE module) { state.pluginModule = module; }
 
-HMODULE moduleHandle() { return pluginModule; }
+HMODULE moduleHandle() { return state.pluginModule; }
 
 }  // namespace main

@@ -60,18 +60,27 @@ constexpr int32_t kLastRedirect = 399;
 enum State : int32_t { kIdle = 0, kChecking = 1, kDone = 2 };
 enum Verdict : int32_t { kNothingToSay = 0, kUpToDate = 1, kUpdateOut = 2 };
 
-bool enabled = true;
+// What the UI script keeps between frames: the switch, when to check, and what it told.
+struct Script {
+    bool enabled = true;
+    double firstCheckAt = -1;
+    int32_t verdict = kNothingToSay;
+    bool reported = false;
+    bool notified = false;  // cleared only by resetState: one update notification per run of this copy
+};
+Script script;
+// The check thread's while state is kChecking, the UI script's once it saw kDone or kIdle; only the
+// script moves state out of kIdle or kDone, so the check is never reset under the thread.
 std::atomic<int32_t> state{kIdle};
-double firstCheckAt = -1;
-int32_t verdict = kNothingToSay;
-// Filled by the thread before its release store of kDone; read by the script only after it saw it.
-char latest[64] = {};
-char source[48] = {};
-bool reported = false;
-bool notified = false;  // never cleared: one update notification per run of this copy
-// Made on the first request and kept for the life of the copy; only the check thread touches it,
-// and only one check runs at a time.
-std::wstring userAgent;
+struct Check {
+    // Filled by the thread before its release store of kDone; read by the script only after it saw it.
+    char latest[64] = {};
+    char source[48] = {};
+    // Made on the first request and kept for the life of the copy; only the check thread touches it,
+    // and only one check runs at a time.
+    std::wstring userAgent;
+};
+Check check;
 
 void copyTruncated(char* to, size_t size, std::string_view text) {
     const size_t length = text.size() < size ? text.size() : size - 1;
@@ -166,8 +175,8 @@ void findLatest() {
             const std::string tag = tagOf(endpoint, reply);
             updates::Version version;
             if (tag.empty() || !updates::parseVersion(tag, version)) continue;
-            copyTruncated(latest, sizeof latest, tag);
-            copyTruncated(source, sizeof source, endpoint.label);
+            copyTruncated(check.latest, sizeof check.latest, tag);
+            copyTruncated(check.source, sizeof check.source, endpoint.label);
             return;
         }
     } catch (...) {
@@ -196,12 +205,12 @@ void readReply(HINTERNET request, updates::Reply& out) {
 }
 
 HINTERNET openSession() {
-    if (userAgent.empty())
-        userAgent = util::toWide(std::string("Quorvane/") + main::kVersion + " (update check; " + kSite + ")");
-    HINTERNET session = WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+    if (check.userAgent.empty())
+        check.userAgent = util::toWide(std::string("Quorvane/") + main::kVersion + " (update check; " + kSite + ")");
+    HINTERNET session = WinHttpOpen(check.userAgent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                                     WINHTTP_NO_PROXY_BYPASS, 0);
     if (!session)
-        session = WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+        session = WinHttpOpen(check.userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                               WINHTTP_NO_PROXY_BYPASS, 0);
     return session;
 }
@@ -211,7 +220,7 @@ void closeHandle(HINTERNET handle) {
 }
 
 void startCheck() {
-    reported = false;
+    script.reported = false;
     state.exchange(kChecking);
     // The thread holds its own reference on our module, so unloading the plug-in while a check runs
     // leaves the thread's code in place until it has ended.
@@ -236,39 +245,46 @@ void startCheck() {
 namespace updates {
 
 void tick(double now) {
-    if (firstCheckAt < 0) firstCheckAt = now + kFirstCheckDelay;
+    if (script.firstCheckAt < 0) script.firstCheckAt = now + kFirstCheckDelay;
     if (state.load(std::memory_order_acquire) == kIdle) {
-        if (!enabled) {
+        if (!script.enabled) {
             settings::globals().updateStatus = kNothingToSay;
             return;
         }
-        if (now >= firstCheckAt) startCheck();
+        if (now >= script.firstCheckAt) startCheck();
     }
-    if (state.load(std::memory_order_acquire) == kDone && !reported) {
-        reported = true;
+    if (state.load(std::memory_order_acquire) == kDone && !script.reported) {
+        script.reported = true;
         report();
     }
-    settings::globals().updateStatus = enabled ? verdict : kNothingToSay;
+    settings::globals().updateStatus = script.enabled ? script.verdict : kNothingToSay;
+}
+
+void resetState() {
+    script = Script{};
+    if (state.load(std::memory_order_acquire) == kChecking) return;
+    check = Check{};
+    state.store(kIdle, std::memory_order_relaxed);
 }
 
 void recheck() {
     if (state.load(std::memory_order_acquire) == kChecking) return;
-    verdict = kNothingToSay;
-    latest[0] = '\0';
-    source[0] = '\0';
-    firstCheckAt = util::nowSeconds();
+    script.verdict = kNothingToSay;
+    check.latest[0] = '\0';
+    check.source[0] = '\0';
+    script.firstCheckAt = util::nowSeconds();
     state.exchange(kIdle);
 }
 
-bool* enabledFlag() { return &enabled; }
+bool* enabledFlag() { return &script.enabled; }
 
 const char* releaseServerName() { return kReleaseServer; }
 
 std::string statusText() {
     // Switched off, nothing of a check shows, not even one that finished before.
-    if (!enabled) return i18n::translate("off");
-    if (verdict == kUpToDate) return latestText() + " " + i18n::translate("(up to date)");
-    if (verdict == kUpdateOut) return latestText() + " " + i18n::translate("(update out)");
+    if (!script.enabled) return i18n::translate("off");
+    if (script.verdict == kUpToDate) return latestText() + " " + i18n::translate("(up to date)");
+    if (script.verdict == kUpdateOut) return latestText() + " " + i18n::translate("(update out)");
     switch (state.load(std::memory_order_acquire)) {
         case kChecking:
             return i18n::translate("checking...");
@@ -280,26 +296,27 @@ std::string statusText() {
 }
 
 std::string latestText() {
-    if (latest[0] == '\0') return {};
-    if (latest[0] == 'v' || latest[0] == 'V') return latest;
-    return std::string("v") + latest;
+    if (check.latest[0] == '\0') return {};
+    if (check.latest[0] == 'v' || check.latest[0] == 'V') return check.latest;
+    return std::string("v") + check.latest;
 }
 
 void report() {
     Version own, newest;
-    if (latest[0] == '\0' || !parseVersion(main::kVersion, own) || !parseVersion(latest, newest)) {
-        verdict = kNothingToSay;
+    if (check.latest[0] == '\0' || !parseVersion(main::kVersion, own) || !parseVersion(check.latest, newest)) {
+        script.verdict = kNothingToSay;
         util::log("updates: no release version could be read (offline, or the servers didn't answer); nothing said");
         return;
     }
     const int order = compareVersions(newest, own);
-    verdict = order > 0 ? kUpdateOut : kUpToDate;
+    script.verdict = order > 0 ? kUpdateOut : kUpToDate;
     const char* said = order > 0 ? "an update is out" : (order < 0 ? "this build is newer" : "up to date");
     // The tag came from the network: it reaches the log and the screen only as an argument, and only
     // after parseVersion took it.
-    util::log("updates: the latest release is %s (from %s), this is v%s: %s", latest, source, main::kVersion, said);
-    if (verdict != kUpdateOut || notified) return;
-    notified = true;
+    util::log("updates: the latest release is %s (from %s), this is v%s: %s", check.latest, check.source,
+              main::kVersion, said);
+    if (script.verdict != kUpdateOut || script.notified) return;
+    script.notified = true;
     util::notify("Quorvane %s is out (you have v%s): %s, or update.bat in the Quorvane folder", latestText().c_str(),
                  main::kVersion, kDownloadPage);
 }

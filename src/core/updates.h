@@ -5,9 +5,10 @@
 // and hands the verdict to the banner (settings::Globals::updateStatus). It owns the update_check
 // switch, which the settings module reads and writes through enabledFlag.
 //
-// Threads: tick, recheck, report, statusText and latestText run on the UI script; checkThread and
-// fetch on the check thread. The two share only an atomic state and two result buffers, which the
-// thread fills before its release store of "done" and the script reads only after it saw it.
+// Threads: tick, recheck, resetState, report, statusText and latestText run on the UI script;
+// checkThread and fetch on the check thread. The two share only an atomic state and two result
+// buffers, which the thread fills before its release store of "done" and the script reads only after
+// it saw it.
 #include <windows.h>
 
 #include <cstdint>
@@ -41,6 +42,9 @@ struct Endpoint {
 // The per-frame step: starts the check 6 s after the first frame (or at once after recheck) while
 // the switch is on, reports a finished check once and sets the banner's status.
 void tick(double now);
+// Forgets everything this module learned or was handed since load (each test starts from it); a
+// check still running keeps its thread's result, which the next tick reports.
+void resetState();
 // Makes the next tick check again at once; does nothing while a check runs.
 void recheck();
 // The update_check switch (default on), for the settings module and the Advanced page.

@@ -18,7 +18,7 @@ void drain() {
 }
 
 TEST(Jobs, RunInQueueOrderOneStartPerFrame) {
-    drain();
+    jobs::resetState();
     std::vector<std::pair<char, uint64_t>> started;
     for (char name : {'a', 'b', 'c'})
         ASSERT_TRUE(jobs::queue(nullptr, [&started, name] { started.emplace_back(name, sim_frameIndex()); }));
@@ -34,7 +34,7 @@ TEST(Jobs, RunInQueueOrderOneStartPerFrame) {
 }
 
 TEST(Jobs, ARunningJobWaitsAcrossFramesUnderItsName) {
-    drain();
+    jobs::resetState();
     std::string seenName;
     ASSERT_TRUE(jobs::queue(nullptr, [&seenName] {
         seenName = jobs::runningName();
@@ -51,7 +51,7 @@ TEST(Jobs, ARunningJobWaitsAcrossFramesUnderItsName) {
 }
 
 TEST(Jobs, ThirtyThreeWaitingIsOneTooManyAndNamesTheRunningJob) {
-    drain();
+    jobs::resetState();
     int runs = 0;
     ASSERT_TRUE(jobs::queue("Dressing", [&runs] {
         ++runs;
@@ -72,7 +72,7 @@ TEST(Jobs, ThirtyThreeWaitingIsOneTooManyAndNamesTheRunningJob) {
 }
 
 TEST(Jobs, FullQueueWithNothingRunningNamesAJob) {
-    drain();
+    jobs::resetState();
     sim_pauseModule(GetModuleHandleW(nullptr), 1);
     for (int i = 0; i < 32; ++i) ASSERT_TRUE(jobs::queue("Saving", [] {}));
     const int shown = sim_notificationCount();
@@ -83,8 +83,22 @@ TEST(Jobs, FullQueueWithNothingRunningNamesAJob) {
     drain();
 }
 
-TEST(Jobs, EmptyOrThrowingWorkEndsTheJobAndTheWorkerGoesOn) {
+TEST(Jobs, AResetDropsTheWaitingJobsUnrun) {
+    jobs::resetState();
+    sim_pauseModule(GetModuleHandleW(nullptr), 1);
+    bool ran = false;
+    for (int i = 0; i < 32; ++i) ASSERT_TRUE(jobs::queue("Saving", [&ran] { ran = true; }));
+    jobs::resetState();
+    EXPECT_FALSE(jobs::busy());
+    EXPECT_STREQ(jobs::nextName(), "");
+    EXPECT_TRUE(jobs::queue("Saving", [] {}));
+    sim_pauseModule(GetModuleHandleW(nullptr), 0);
     drain();
+    EXPECT_FALSE(ran);
+}
+
+TEST(Jobs, EmptyOrThrowingWorkEndsTheJobAndTheWorkerGoesOn) {
+    jobs::resetState();
     bool after = false;
     const int errors = session::logCount("[Quorvane] jobs: Throwing stopped on an error: no model");
     ASSERT_TRUE(jobs::queue("Empty", nullptr));

@@ -1,7 +1,6 @@
 // The release check: reading versions and tags, their precedence, and whole checks on the check
-// thread against the sim's scripted servers. The module keeps its state for the run of this
-// executable, as it does for a run of the game: the first check test is the first tick ever and the
-// first update notification, and every later check starts with recheck.
+// thread against the sim's scripted servers. Each check test starts from resetState, as from a load
+// of the plug-in: its first tick is the first ever and its first update notification the run's first.
 #include "core/updates.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +26,13 @@ struct ReleaseCheck : ::testing::Test {
 
     void SetUp() override {
         sim_clearHttp();
-        *updates::enabledFlag() = true;
+        updates::resetState();
         logStart = sim_logCount();
         notificationStart = sim_notificationCount();
     }
 
     void TearDown() override {
-        *updates::enabledFlag() = true;
+        updates::resetState();
         sim_clearHttp();
     }
 
