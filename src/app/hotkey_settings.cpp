@@ -17,8 +17,17 @@ namespace {
 
 settings::Globals& record = settings::globals();
 
-int capturing = -1;
-int hotkeysPageId = -1;
+// The slot whose key capture runs: the UI script's alone.
+struct State {
+    int capturing = -1;
+};
+State state;
+
+// The page this module registered, kept as long as the menu keeps its pages: UI script only.
+struct Pages {
+    int hotkeysPageId = -1;
+};
+Pages pages;
 
 constexpr int kInsert = VK_INSERT;  // RiriVode's reload key until the user moves it
 constexpr int kKeyedSlots = 10;     // slot 10's key is RiriVode's own
@@ -102,16 +111,16 @@ void wireSlotRow(ui::Menu& page, int slot, const char* rightHint) {
 
 namespace settings {
 
-int capturingSlot() { return capturing; }
+int capturingSlot() { return state.capturing; }
 
 void captureHotkey(int slot) {
-    capturing = slot;
+    state.capturing = slot;
     ui::refreshPage();
     ui::beginKeyCapture([slot](int result) { keyCaptured(slot, result); });
 }
 
 void keyCaptured(int slot, int result) {
-    capturing = -1;
+    state.capturing = -1;
     if (result == ui::kCaptureCancelled) {
         util::notify("%s unchanged", slotTitle(slot).c_str());
     } else if (result & ui::kCapturedPadCombo) {
@@ -227,7 +236,7 @@ void resetHotkeys() {
 }
 
 std::string hotkeyValueText(int slot) {
-    if (capturing == slot && ui::isCapturingKey())
+    if (state.capturing == slot && ui::isCapturingKey())
         return i18n::translate(ui::captureWantsSecondButton() ? "Hold one, press another" : "Key or 2 pad buttons...");
     const int vk = ui::hotkeyKey(slot);
     const std::string name = vk > 0 ? keys::name(vk) : "";
@@ -304,12 +313,14 @@ void buildHotkeysPage(ui::Menu& page) {
 }
 
 int registerHotkeysPage() {
-    if (hotkeysPageId >= 0) return hotkeysPageId;
-    hotkeysPageId = ui::newPage("Hotkeys", "hotkeys");
-    ui::Menu& page = *ui::pageAt(hotkeysPageId);
+    if (pages.hotkeysPageId >= 0) return pages.hotkeysPageId;
+    pages.hotkeysPageId = ui::newPage("Hotkeys", "hotkeys");
+    ui::Menu& page = *ui::pageAt(pages.hotkeysPageId);
     page.newInside = "0.11.0";
     page.builder = buildHotkeysPage;
-    return hotkeysPageId;
+    return pages.hotkeysPageId;
 }
+
+void resetHotkeySettingsState() { state = State{}; }
 
 }  // namespace settings

@@ -34,5 +34,8 @@ bool padComboTaken(int combo, std::string* why);
 void buildHotkeysPage(ui::Menu& page);
 // Registers the Hotkeys page with its builder once and returns its id.
 int registerHotkeysPage();
+// Forgets everything this module learned or was handed since load (each test starts from it).
+// The page it registered stays, as the menu keeps it.
+void resetHotkeySettingsState();
 
 }  // namespace settings

@@ -22,20 +22,23 @@ constexpr double kCaptureEvery = 3.0;     // seconds between two reads of the ro
 constexpr double kAfterChange = 0.5;      // a change made in the menu is read this soon
 constexpr float kFloatTolerance = 0.00001f;
 
-// UI script only.
-remember::Values kept;          // key to value text, as remembered now
-remember::Values defaultTexts;  // the text each key had when it first appeared this run; never saved
-remember::Values savedCopy;     // what was last loaded or saved
-bool enabled = true;
-bool loaded = false;
-bool snapshotted = false;
-bool restored = false;
-bool changed = false;
-int pagesSnapshotted = 0;
-double firstSeen = -1;
-double lastCheck = -1e9;
-double nextCheck = 0;
-std::vector<std::string> uniqueKeys;  // per page id; rebuilt when the page count changes
+// What Remember Options keeps between frames: the UI script's alone.
+struct State {
+    remember::Values kept;          // key to value text, as remembered now
+    remember::Values defaultTexts;  // the text each key had when it first appeared this run; never saved
+    remember::Values savedCopy;     // what was last loaded or saved
+    bool enabled = true;
+    bool loaded = false;
+    bool snapshotted = false;
+    bool restored = false;
+    bool changed = false;
+    int pagesSnapshotted = 0;
+    double firstSeen = -1;
+    double lastCheck = -1e9;
+    double nextCheck = 0;
+    std::vector<std::string> uniqueKeys;  // per page id; rebuilt when the page count changes
+};
+State state;
 
 bool isValueKind(ui::RowKind kind) {
     return kind == ui::RowKind::Toggle || kind == ui::RowKind::Int || kind == ui::RowKind::Float ||
@@ -82,7 +85,7 @@ void forEachRememberedRow(int page, const std::function<bool(ui::Row&, const std
 
 void recordDefaults(int page) {
     forEachRememberedRow(page, [](ui::Row& row, const std::string& key) {
-        defaultTexts.emplace(key, remember::valueText(row));
+        state.defaultTexts.emplace(key, remember::valueText(row));
         return true;
     });
 }
@@ -90,25 +93,25 @@ void recordDefaults(int page) {
 // Pages registered since the snapshot (addon pages) get their defaults before they are used.
 void catchUp() {
     const int pages = ui::pageCount();
-    for (; pagesSnapshotted < pages; ++pagesSnapshotted) recordDefaults(pagesSnapshotted);
+    for (; state.pagesSnapshotted < pages; ++state.pagesSnapshotted) recordDefaults(state.pagesSnapshotted);
 }
 
 void captureRows(int page) {
     forEachRememberedRow(page, [](ui::Row& row, const std::string& key) {
         if (heldBack(row)) return true;
         const std::string text = remember::valueText(row);
-        const auto found = defaultTexts.find(key);
-        if (found != defaultTexts.end() && found->second == text)
-            kept.erase(key);
+        const auto found = state.defaultTexts.find(key);
+        if (found != state.defaultTexts.end() && found->second == text)
+            state.kept.erase(key);
         else
-            kept[key] = text;
+            state.kept[key] = text;
         return true;
     });
 }
 
 bool anyValueUnder(const std::string& prefix) {
-    const auto it = kept.lower_bound(prefix);
-    return it != kept.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+    const auto it = state.kept.lower_bound(prefix);
+    return it != state.kept.end() && it->first.compare(0, prefix.size(), prefix) == 0;
 }
 
 bool parseInteger(const std::string& text, long long* out) {
@@ -137,9 +140,9 @@ bool restoreKey(int page, const std::string& wanted) {
         if (key != wanted) return true;
         if (heldBack(row)) return false;
         // A value the user changed in this run already wins over last time's.
-        const auto fallback = defaultTexts.find(key);
-        if (fallback != defaultTexts.end() && fallback->second != remember::valueText(row)) return false;
-        const std::string& stored = kept[key];
+        const auto fallback = state.defaultTexts.find(key);
+        if (fallback != state.defaultTexts.end() && fallback->second != remember::valueText(row)) return false;
+        const std::string& stored = state.kept[key];
         remember::Parsed parsed;
         if (!remember::parseValue(row, stored, &parsed) || !parsed.differs) return false;
         switch (row.kind) {
@@ -176,17 +179,17 @@ std::string sanitize(const std::string& text) {
 
 std::string uniquePageKey(int page) {
     const int pages = ui::pageCount();
-    if (static_cast<int>(uniqueKeys.size()) != pages) {
-        uniqueKeys.clear();
+    if (static_cast<int>(state.uniqueKeys.size()) != pages) {
+        state.uniqueKeys.clear();
         std::map<std::string, int> seen;
         for (int id = 0; id < pages; ++id) {
             const ui::Menu& menu = *ui::pageAt(id);
             const std::string text = sanitize(menu.id.empty() ? menu.title : menu.id);
             const int n = ++seen[text];
-            uniqueKeys.push_back(n > 1 ? text + "#" + std::to_string(n) : text);
+            state.uniqueKeys.push_back(n > 1 ? text + "#" + std::to_string(n) : text);
         }
     }
-    return page >= 0 && page < pages ? uniqueKeys[static_cast<size_t>(page)] : "";
+    return page >= 0 && page < pages ? state.uniqueKeys[static_cast<size_t>(page)] : "";
 }
 
 std::string pageKey(int page) {
@@ -269,56 +272,56 @@ bool parseValue(const ui::Row& row, const std::string& text, Parsed* out) {
 void load() {
     util::Settings file;
     file.load(settings::iniPath());
-    enabled = file.getInt("remember_options", 1) != 0;
-    kept.clear();
+    state.enabled = file.getInt("remember_options", 1) != 0;
+    state.kept.clear();
     const size_t prefixLength = std::char_traits<char>::length(kPrefix);
     for (const auto& [key, value] : file.pairs)
         if (key.size() > prefixLength && key.compare(0, prefixLength, kPrefix) == 0)
-            kept[key.substr(prefixLength)] = value;
-    savedCopy = kept;
-    loaded = true;
-    util::log("remember: %s, %d option(s) in settings.ini", enabled ? "on" : "off", static_cast<int>(kept.size()));
+            state.kept[key.substr(prefixLength)] = value;
+    state.savedCopy = state.kept;
+    state.loaded = true;
+    util::log("remember: %s, %d option(s) in settings.ini", state.enabled ? "on" : "off", static_cast<int>(state.kept.size()));
 }
 
 void snapshotDefaults() {
-    if (snapshotted) return;
-    snapshotted = true;
+    if (state.snapshotted) return;
+    state.snapshotted = true;
     catchUp();
 }
 
 void snapshotPage(int page) {
-    if (!snapshotted || !ui::pageAt(page)) return;
+    if (!state.snapshotted || !ui::pageAt(page)) return;
     recordDefaults(page);
 }
 
 void tick(double now) {
-    if (!loaded || !snapshotted || !enabled) return;
-    if (!restored) {
+    if (!state.loaded || !state.snapshotted || !state.enabled) return;
+    if (!state.restored) {
         const Entity ped = game::playerPed();
         if (!game::entityExists(ped)) {
-            firstSeen = -1;
+            state.firstSeen = -1;
             return;
         }
-        if (firstSeen < 0) firstSeen = now;
-        if (now - firstSeen < kRestoreAfter) return;
-        restored = true;
+        if (state.firstSeen < 0) state.firstSeen = now;
+        if (now - state.firstSeen < kRestoreAfter) return;
+        state.restored = true;
         restore();
-        nextCheck = 0;
+        state.nextCheck = 0;
     }
-    if ((changed && now - lastCheck >= kAfterChange) || now >= nextCheck) {
-        lastCheck = now;
-        changed = false;
-        nextCheck = now + kCaptureEvery;
+    if ((state.changed && now - state.lastCheck >= kAfterChange) || now >= state.nextCheck) {
+        state.lastCheck = now;
+        state.changed = false;
+        state.nextCheck = now + kCaptureEvery;
         capture();
     }
 }
 
-void markChanged() { changed = true; }
+void markChanged() { state.changed = true; }
 
 void capture() {
     catchUp();
     for (int page = 0; page < ui::pageCount(); ++page) captureRows(page);
-    if (kept != savedCopy) save();
+    if (state.kept != state.savedCopy) save();
 }
 
 void restore() {
@@ -333,7 +336,7 @@ void restore() {
         }
         std::vector<std::string> present;
         forEachRememberedRow(page, [&present](ui::Row&, const std::string& key) {
-            if (kept.count(key) && std::find(present.begin(), present.end(), key) == present.end())
+            if (state.kept.count(key) && std::find(present.begin(), present.end(), key) == present.end())
                 present.push_back(key);
             return true;
         });
@@ -352,18 +355,18 @@ void save() {
     file.load(settings::iniPath());
     const size_t prefixLength = std::char_traits<char>::length(kPrefix);
     std::erase_if(file.pairs, [prefixLength](const auto& pair) { return pair.first.compare(0, prefixLength, kPrefix) == 0; });
-    file.setInt("remember_options", enabled ? 1 : 0);
-    for (const auto& [key, value] : kept) file.set(kPrefix + key, value);
+    file.setInt("remember_options", state.enabled ? 1 : 0);
+    for (const auto& [key, value] : state.kept) file.set(kPrefix + key, value);
     file.saveAsync(settings::iniPath(), settings::kShortHeader);
     settings::save();
-    savedCopy = kept;
+    state.savedCopy = state.kept;
 }
 
 void forgetAll() {
-    kept.clear();
+    state.kept.clear();
     for (int page = 0; page < ui::pageCount(); ++page)
         forEachRememberedRow(page, [](ui::Row& row, const std::string& key) {
-            defaultTexts[key] = valueText(row);
+            state.defaultTexts[key] = valueText(row);
             return true;
         });
     save();
@@ -371,20 +374,22 @@ void forgetAll() {
 }
 
 void setEnabled(bool on) {
-    enabled = on;
+    state.enabled = on;
     if (on) {
-        kept.clear();
-        restored = true;
+        state.kept.clear();
+        state.restored = true;
     }
     catchUp();
     for (int page = 0; page < ui::pageCount(); ++page) captureRows(page);
     save();
 }
 
-bool* enabledFlag() { return &enabled; }
+bool* enabledFlag() { return &state.enabled; }
 
-int count() { return static_cast<int>(kept.size()); }
+int count() { return static_cast<int>(state.kept.size()); }
 
-const Values& values() { return kept; }
+const Values& values() { return state.kept; }
+
+void resetState() { state = State{}; }
 
 }  // namespace remember

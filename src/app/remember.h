@@ -61,5 +61,7 @@ struct Parsed {
 bool parseValue(const ui::Row& row, const std::string& text, Parsed* out);
 // The values as they stand (for the Settings page and checks).
 const Values& values();
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetState();
 
 }  // namespace remember

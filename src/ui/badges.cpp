@@ -16,23 +16,27 @@ constexpr double kCountCacheSeconds = 1.0;
 // Only patch levels 0 and 1 of a minor version are ever tagged new.
 constexpr unsigned kNewLevels = 2;
 
-std::unordered_set<uint32_t> seen;
-uint64_t dismissed = 0;
-// Grows on every change of the set, so the caches below know when to forget.
-int generation = 0;
-bool changed = false;
+// What the badges keep between frames: the UI script's alone.
+struct State {
+    std::unordered_set<uint32_t> seen;
+    uint64_t dismissed = 0;
+    // Grows on every change of the set, so the caches below know when to forget.
+    int generation = 0;
+    bool changed = false;
 
-// pageHasNew's answers: -1 not worked out, 0 no, 1 yes.
-std::vector<int8_t> pageCache;
-int pageCacheGeneration = -1;
-int pageCacheCount = -1;
-double pageCacheEmptied = 0.0;
+    // pageHasNew's answers: -1 not worked out, 0 no, 1 yes.
+    std::vector<int8_t> pageCache;
+    int pageCacheGeneration = -1;
+    int pageCacheCount = -1;
+    double pageCacheEmptied = 0.0;
 
-int countCache = -1;
-int countGeneration = -1;
-bool countNewTags = false;
-int countPages = -1;
-double countTime = 0.0;
+    int countCache = -1;
+    int countGeneration = -1;
+    bool countNewTags = false;
+    int countPages = -1;
+    double countTime = 0.0;
+};
+State state;
 
 uint32_t fnv1a(const std::string& text) {
     uint32_t hash = 0x811C9DC5u;
@@ -68,7 +72,7 @@ const std::string& versionPrefix() {
 bool badgesOn() { return settings::globals().newTags; }
 
 bool hasNewInside(int page) {
-    int8_t& cached = pageCache[static_cast<size_t>(page)];
+    int8_t& cached = state.pageCache[static_cast<size_t>(page)];
     if (cached >= 0) return cached == 1;
     // Answered "no" while the walk is under way, so two pages that link to each other end it.
     cached = 0;
@@ -80,7 +84,7 @@ bool hasNewInside(int page) {
         else if (row.kind == ui::RowKind::Link && ui::pageAt(row.targetPage))
             answer = ui::pageIsNew(row.targetPage) || hasNewInside(row.targetPage);
     }
-    pageCache[static_cast<size_t>(page)] = answer ? 1 : 0;
+    state.pageCache[static_cast<size_t>(page)] = answer ? 1 : 0;
     return answer;
 }
 
@@ -114,7 +118,7 @@ bool isNewTag(const char* tag) {
         level = level >= kNewLevels ? kNewLevels : level * 10 + static_cast<unsigned>(*c - '0');
     }
     if (level >= kNewLevels) return false;
-    return (dismissed & (uint64_t{1} << level)) == 0;
+    return (state.dismissed & (uint64_t{1} << level)) == 0;
 }
 
 uint32_t pageSeenHash(int page) { return fnv1a("page|" + pageKey(page)); }
@@ -137,61 +141,61 @@ bool rowIsNew(int page, const Row& row) {
 bool pageHasNew(int page) {
     if (!pageAt(page)) return false;
     const double now = util::nowSeconds();
-    if (pageCacheGeneration != generation || pageCacheCount != pageCount() ||
-        now - pageCacheEmptied > kPageCacheSeconds) {
-        pageCache.assign(static_cast<size_t>(pageCount()), -1);
-        pageCacheGeneration = generation;
-        pageCacheCount = pageCount();
-        pageCacheEmptied = now;
+    if (state.pageCacheGeneration != state.generation || state.pageCacheCount != pageCount() ||
+        now - state.pageCacheEmptied > kPageCacheSeconds) {
+        state.pageCache.assign(static_cast<size_t>(pageCount()), -1);
+        state.pageCacheGeneration = state.generation;
+        state.pageCacheCount = pageCount();
+        state.pageCacheEmptied = now;
     }
     return hasNewInside(page);
 }
 
 int countNew() {
     const double now = util::nowSeconds();
-    if (countCache >= 0 && countGeneration == generation && countNewTags == badgesOn() &&
-        countPages == pageCount() && now - countTime < kCountCacheSeconds)
-        return countCache;
+    if (state.countCache >= 0 && state.countGeneration == state.generation && state.countNewTags == badgesOn() &&
+        state.countPages == pageCount() && now - state.countTime < kCountCacheSeconds)
+        return state.countCache;
     int count = 0;
     for (int page = 0; page < pageCount(); ++page) {
         if (pageIsNew(page)) ++count;
         for (const Row& row : pageAt(page)->rows)
             if (rowIsNew(page, row)) ++count;
     }
-    countCache = count;
-    countGeneration = generation;
-    countNewTags = badgesOn();
-    countPages = pageCount();
-    countTime = now;
+    state.countCache = count;
+    state.countGeneration = state.generation;
+    state.countNewTags = badgesOn();
+    state.countPages = pageCount();
+    state.countTime = now;
     return count;
 }
 
 void markSeen(uint32_t hash) {
-    if (!seen.insert(hash).second) return;
-    ++generation;
-    changed = true;
+    if (!state.seen.insert(hash).second) return;
+    ++state.generation;
+    state.changed = true;
 }
 
-bool isSeen(uint32_t hash) { return seen.count(hash) != 0; }
+bool isSeen(uint32_t hash) { return state.seen.count(hash) != 0; }
 
 void markAllSeen() {
     for (int page = 0; page < pageCount(); ++page) {
         const Menu& menu = *pageAt(page);
-        if (isNewTag(menu.newIn)) seen.insert(pageSeenHash(page));
+        if (isNewTag(menu.newIn)) state.seen.insert(pageSeenHash(page));
         for (const Row& row : menu.rows)
-            if (isNewTag(row.newIn)) seen.insert(rowSeenHash(page, row));
+            if (isNewTag(row.newIn)) state.seen.insert(rowSeenHash(page, row));
     }
-    seen.insert(dismissHash(0));
-    seen.insert(dismissHash(1));
+    state.seen.insert(dismissHash(0));
+    state.seen.insert(dismissHash(1));
     updateDismissed();
-    ++generation;
-    changed = true;
+    ++state.generation;
+    state.changed = true;
 }
 
 std::string seenToText() {
     std::string text = baseVersion() + ":";
     bool first = true;
-    for (const uint32_t hash : seen) {
+    for (const uint32_t hash : state.seen) {
         char digits[9];
         std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
         if (!first) text += ',';
@@ -202,8 +206,8 @@ std::string seenToText() {
 }
 
 void seenFromText(const std::string& text) {
-    seen.clear();
-    dismissed = 0;
+    state.seen.clear();
+    state.dismissed = 0;
     const size_t colon = text.find(':');
     if (colon != std::string::npos && text.compare(0, colon, baseVersion()) == 0) {
         size_t start = colon + 1;
@@ -211,23 +215,25 @@ void seenFromText(const std::string& text) {
             size_t end = text.find(',', start);
             if (end == std::string::npos) end = text.size();
             if (end > start) {
-                seen.insert(hexHash(text.substr(start, end - start)));
+                state.seen.insert(hexHash(text.substr(start, end - start)));
             }
             start = end + 1;
         }
     }
     updateDismissed();
-    ++generation;
+    ++state.generation;
 }
 
 void updateDismissed() {
-    dismissed = 0;
+    state.dismissed = 0;
     for (unsigned level = 0; level < kNewLevels; ++level)
-        if (isSeen(dismissHash(static_cast<int>(level)))) dismissed |= uint64_t{1} << level;
+        if (isSeen(dismissHash(static_cast<int>(level)))) state.dismissed |= uint64_t{1} << level;
 }
 
-bool seenChanged() { return changed; }
+bool seenChanged() { return state.changed; }
 
-void clearSeenChanged() { changed = false; }
+void clearSeenChanged() { state.changed = false; }
+
+void resetBadgesState() { state = State{}; }
 
 }  // namespace ui

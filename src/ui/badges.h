@@ -46,5 +46,7 @@ void updateDismissed();
 bool seenChanged();
 // The seen set was handed to the settings file.
 void clearSeenChanged();
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetBadgesState();
 
 }  // namespace ui

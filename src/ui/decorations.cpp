@@ -13,10 +13,14 @@
 
 namespace {
 
-int pictures[ui::kXmasPictureCount] = {};
-bool tried = false;
-int missing = 0;
-float rectX = 0, rectY = 0, rectW = 0, rectH = 0;  // the banner, also the pictures' clip
+// What the decorations loaded and were handed: the UI script's alone.
+struct State {
+    int pictures[ui::kXmasPictureCount] = {};
+    bool tried = false;
+    int missing = 0;
+    float rectX = 0, rectY = 0, rectW = 0, rectH = 0;  // the banner, also the pictures' clip
+};
+State state;
 
 const char* const kColours[5] = {"red", "gold", "green", "blue", "white"};
 
@@ -52,7 +56,7 @@ float edgeFade(float fy, float edge) {
 }
 
 void loadPictures() {
-    tried = true;
+    state.tried = true;
     std::vector<std::string> names;
     for (int i = 0; i < 4; ++i) names.push_back("flake_" + std::to_string(i));
     names.emplace_back("dot");
@@ -61,18 +65,18 @@ void loadPictures() {
     for (const char* name : {"bokeh_red", "bokeh_gold", "bokeh_green", "star", "holly_left", "holly_right",
                              "snowcap", "stripe"})
         names.emplace_back(name);
-    missing = 0;
+    state.missing = 0;
     for (int i = 0; i < ui::kXmasPictureCount; ++i) {
-        pictures[i] = ui::loadPng("xmas\\" + names[static_cast<size_t>(i)] + ".png");
-        if (pictures[i] < 0) {
-            pictures[i] = -1;
-            ++missing;
+        state.pictures[i] = ui::loadPng("xmas\\" + names[static_cast<size_t>(i)] + ".png");
+        if (state.pictures[i] < 0) {
+            state.pictures[i] = -1;
+            ++state.missing;
         }
     }
-    if (missing == 0)
+    if (state.missing == 0)
         util::log("xmas: the holiday banner's pictures loaded");
     else
-        util::log("xmas: %d picture(s) missing from Quorvane\\xmas: plain snow", missing);
+        util::log("xmas: %d picture(s) missing from Quorvane\\xmas: plain snow", state.missing);
 }
 
 }  // namespace
@@ -89,26 +93,22 @@ BannerDecor bannerDecor() {
 }
 
 bool xmasPicturesLoaded() {
-    if (!tried) loadPictures();
-    return missing == 0;
+    if (!state.tried) loadPictures();
+    return state.missing == 0;
 }
 
 int xmasPicture(int index) {
-    if (!tried || index < 0 || index >= kXmasPictureCount) return -1;
-    return pictures[index];
+    if (!state.tried || index < 0 || index >= kXmasPictureCount) return -1;
+    return state.pictures[index];
 }
 
-void resetXmasPictures() {
-    tried = false;
-    missing = 0;
-    for (int& picture : pictures) picture = -1;
-}
+void resetXmasPictures() { state = State{}; }
 
 void setBannerRect(float x, float y, float w, float h) {
-    rectX = x;
-    rectY = y;
-    rectW = w;
-    rectH = h;
+    state.rectX = x;
+    state.rectY = y;
+    state.rectW = w;
+    state.rectH = h;
 }
 
 void drawBannerBack(float x, float y, float w, float h) {
@@ -145,10 +145,10 @@ void drawXmasPicture(int texture, float cx, float cy, float size, float widthSca
     const float width = size / aspectRatio() * widthScale;
     float left = cx - width * 0.5f;
     float top = cy - height * 0.5f;
-    if (left + width > rectX + rectW) left = rectX + rectW - width;
-    if (top + height > rectY + rectH) top = rectY + rectH - height;
-    left = std::max(left, rectX);
-    top = std::max(top, rectY);
+    if (left + width > state.rectX + state.rectW) left = state.rectX + state.rectW - width;
+    if (top + height > state.rectY + state.rectH) top = state.rectY + state.rectH - height;
+    left = std::max(left, state.rectX);
+    top = std::max(top, state.rectY);
     drawImage(texture, left, top, width, height, std::min(alpha, 1.0f) * drawOpacity());
 }
 
@@ -161,7 +161,7 @@ void drawSnowfall(int count, int alpha, float t) {
         const float fx = fract(noise(2 + 7 * i) + std::sin((noise(i) * 0.9f + 0.8f) * t + i) * 0.025f);
         const float size = noise(3 + 5 * i) > 0.75f ? 3.0f : 2.0f;
         const int a = std::clamp(static_cast<int>(static_cast<float>(alpha) * edgeFade(fy, 0.15f)), 0, 255);
-        drawRect(rectX + fx * rectW, rectY + fy * (rectH - size * pxH), size * pxW, size * pxH,
+        drawRect(state.rectX + fx * state.rectW, state.rectY + fy * (state.rectH - size * pxH), size * pxW, size * pxH,
                  0xFFFFFF00u | static_cast<uint32_t>(a));
     }
 }
@@ -193,13 +193,13 @@ void drawSnowflakes(bool front, float t) {
         const float fx = fract(noise(2 + 7 * i) + std::sin((noise(i) * 0.8f + 0.6f) * t + i) * amp);
         const float fade = edgeFade(fy, 0.12f);
         if (front) {
-            const float s = (noise(3 + 5 * i) * 0.06f + 0.1f) * rectH;
+            const float s = (noise(3 + 5 * i) * 0.06f + 0.1f) * state.rectH;
             const int flake = static_cast<int>((2 * noise(i + 9) + 3) * t + i) & 3;
-            drawXmasPicture(xmasPicture(kXmasFlake + flake), rectX + fx * rectW, rectY + s * 0.5f + fy * (rectH - s), s,
+            drawXmasPicture(xmasPicture(kXmasFlake + flake), state.rectX + fx * state.rectW, state.rectY + s * 0.5f + fy * (state.rectH - s), s,
                             1.0f, 0.88f * fade);
         } else {
-            const float s = (noise(3 + 5 * i) * 0.03f + 0.035f) * rectH;
-            drawXmasPicture(xmasPicture(kXmasDot), rectX + fx * rectW, rectY + fy * rectH, s, 1.0f, 0.65f * fade);
+            const float s = (noise(3 + 5 * i) * 0.03f + 0.035f) * state.rectH;
+            drawXmasPicture(xmasPicture(kXmasDot), state.rectX + fx * state.rectW, state.rectY + fy * state.rectH, s, 1.0f, 0.65f * fade);
         }
     }
 }
@@ -208,28 +208,28 @@ void drawBannerBokeh(float t) {
     for (int n = 0; n < 6; ++n) {
         const float i = static_cast<float>(n);
         const Bokeh& light = kBokeh[n];
-        drawXmasPicture(xmasPicture(light.picture), rectX + (light.x + std::sin(1.7f * i + 0.11f * t) * 0.02f) * rectW,
-                        rectY + (light.y + std::sin(i + 0.07f * t) * 0.05f) * rectH, rectH * light.size, 1.0f,
+        drawXmasPicture(xmasPicture(light.picture), state.rectX + (light.x + std::sin(1.7f * i + 0.11f * t) * 0.02f) * state.rectW,
+                        state.rectY + (light.y + std::sin(i + 0.07f * t) * 0.05f) * state.rectH, state.rectH * light.size, 1.0f,
                         std::sin(2.1f * i + 0.35f * t) * 0.07f + 0.17f);
     }
     for (int j = 0; j < 8; ++j) {
         const float n = static_cast<float>(200 + j);
         const float s = std::max(0.0f, std::sin((noise(n + 100) * 1.3f + 0.9f) * t + noise(n) * 6.28f));
         const Star& star = kStars[j];
-        drawXmasPicture(xmasPicture(kXmasStar), rectX + rectW * star.x, rectY + rectH * star.y,
-                        rectH * star.size * (0.8f + 0.2f * s), 1.0f, t == 0 ? 0.6f : 0.82f * s * s * s + 0.18f);
+        drawXmasPicture(xmasPicture(kXmasStar), state.rectX + state.rectW * star.x, state.rectY + state.rectH * star.y,
+                        state.rectH * star.size * (0.8f + 0.2f * s), 1.0f, t == 0 ? 0.6f : 0.82f * s * s * s + 0.18f);
     }
 }
 
 void drawBannerLights(float t) {
     const float spans[2][2] = {{0.045f, 0.225f}, {0.775f, 0.955f}};
     const float pxW = pxToX(1.0f);
-    const float bs = 0.17f * rectH;
-    const float th = std::max(1.6f * pxToY(1.0f), 0.0012f * rectH);
+    const float bs = 0.17f * state.rectH;
+    const float th = std::max(1.6f * pxToY(1.0f), 0.0012f * state.rectH);
     const auto along = [&](int string, float u) {
-        return rectX + (spans[string][0] + (spans[string][1] - spans[string][0]) * u) * rectW;
+        return state.rectX + (spans[string][0] + (spans[string][1] - spans[string][0]) * u) * state.rectW;
     };
-    const auto sag = [&](float u) { return rectY + (0.17f + 1.2f * u * (1 - u)) * rectH; };
+    const auto sag = [&](float u) { return state.rectY + (0.17f + 1.2f * u * (1 - u)) * state.rectH; };
     for (int string = 0; string < 2; ++string)
         for (int i = 0; i <= 26; ++i) {
             const float u = static_cast<float>(i) / 26.0f;
@@ -255,11 +255,11 @@ void drawBannerLights(float t) {
         }
         const int colour = k % 5;
         const float px = along(string, u), py = sag(u);
-        drawXmasPicture(xmasPicture(kXmasGlow + colour), px, py + 0.62f * bs, 0.46f * rectH, 1.0f, 0.95f * b);
+        drawXmasPicture(xmasPicture(kXmasGlow + colour), px, py + 0.62f * bs, 0.46f * state.rectH, 1.0f, 0.95f * b);
         drawXmasPicture(xmasPicture(kXmasBulb + colour), px, py + 0.5f * bs, bs, 7.0f / 11.0f, 0.45f * b + 0.55f);
     }
-    drawXmasPicture(xmasPicture(kXmasHollyLeft), rectX, rectY + 0.22f * rectH, 0.44f * rectH, 1.5f, 1.0f);
-    drawXmasPicture(xmasPicture(kXmasHollyRight), rectX + rectW, rectY + 0.22f * rectH, 0.44f * rectH, 1.5f, 1.0f);
+    drawXmasPicture(xmasPicture(kXmasHollyLeft), state.rectX, state.rectY + 0.22f * state.rectH, 0.44f * state.rectH, 1.5f, 1.0f);
+    drawXmasPicture(xmasPicture(kXmasHollyRight), state.rectX + state.rectW, state.rectY + 0.22f * state.rectH, 0.44f * state.rectH, 1.5f, 1.0f);
 }
 
 }  // namespace ui

@@ -39,7 +39,8 @@ BannerDecor bannerDecor();
 bool xmasPicturesLoaded();
 // A holiday picture's texture by its table index; -1 when missing or not loaded.
 int xmasPicture(int index);
-// Forgets the holiday pictures so the next use loads them again (after the xmas folder changed).
+// Forgets the holiday pictures and the banner rectangle, as at load, so the next use loads the pictures
+// again (after the xmas folder changed; each test starts from it).
 void resetXmasPictures();
 
 // Publishes the banner rectangle (fractions of the window) that the decorations draw in and clip to.

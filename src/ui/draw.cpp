@@ -14,11 +14,15 @@
 
 namespace {
 
-// The client size in pixels; the menu step measures the game window every half second.
-float windowW = 1920.0f;
-float windowH = 1080.0f;
-// Below 1 only while the menu draws itself fading in or out.
-float opacity = 1.0f;
+// What drawing keeps between calls: the UI script's alone.
+struct State {
+    // The client size in pixels; the menu step measures the game window every half second.
+    float windowW = 1920.0f;
+    float windowH = 1080.0f;
+    // Below 1 only while the menu draws itself fading in or out.
+    float opacity = 1.0f;
+};
+State state;
 
 // Advances in em of the printable ASCII characters 32 to 126, measured from the overlay's font.
 constexpr float kAsciiAdvance[95] = {
@@ -35,11 +39,11 @@ constexpr float kAsciiAdvance[95] = {
 };
 
 // The factor from em to client-width fractions at a text size.
-float emToWidth(float size) { return 1.02f * size * windowH / windowW; }
+float emToWidth(float size) { return 1.02f * size * state.windowH / state.windowW; }
 
 // The alpha byte that opacity leaves of a colour's own; 0 means nothing is drawn.
 uint32_t fadedAlpha(uint32_t colour) {
-    const float a = std::trunc(static_cast<float>(colour & 0xFFu) * opacity + 0.5f);
+    const float a = std::trunc(static_cast<float>(colour & 0xFFu) * state.opacity + 0.5f);
     return a <= 0.0f ? 0u : std::min(static_cast<uint32_t>(a), 255u);
 }
 
@@ -163,28 +167,30 @@ struct Wrapper {
 namespace ui {
 
 void setWindowSize(float width, float height) {
-    windowW = width;
-    windowH = height;
+    state.windowW = width;
+    state.windowH = height;
     game::setScreenAspect(width / height);
 }
 
-float windowWidth() { return windowW; }
+float windowWidth() { return state.windowW; }
 
-float windowHeight() { return windowH; }
+float windowHeight() { return state.windowH; }
 
-float drawOpacity() { return opacity; }
+float drawOpacity() { return state.opacity; }
 
-void setDrawOpacity(float value) { opacity = value; }
+void setDrawOpacity(float value) { state.opacity = value; }
 
-float pxToX(float px) { return px / windowW; }
+void resetDrawState() { state = State{}; }
 
-float pxToY(float px) { return px / windowH; }
+float pxToX(float px) { return px / state.windowW; }
 
-float snapX(float x) { return std::round(windowW * x) / windowW; }
+float pxToY(float px) { return px / state.windowH; }
 
-float snapY(float y) { return std::round(windowH * y) / windowH; }
+float snapX(float x) { return std::round(state.windowW * x) / state.windowW; }
 
-float aspectRatio() { return windowW / windowH; }
+float snapY(float y) { return std::round(state.windowH * y) / state.windowH; }
+
+float aspectRatio() { return state.windowW / state.windowH; }
 
 uint32_t withAlpha(uint32_t colour, uint32_t alpha) { return (colour & 0xFFFFFF00u) | (alpha & 0xFFu); }
 
@@ -201,12 +207,12 @@ uint32_t lerpColor(uint32_t a, uint32_t b, float t) {
 void drawRect(float x, float y, float w, float h, uint32_t colour) {
     const uint32_t a = fadedAlpha(colour);
     if (a == 0) return;
-    const float left = std::round(windowW * x) / windowW;
-    const float top = std::round(windowH * y) / windowH;
-    const float right = std::round(windowW * (x + w)) / windowW;
-    const float bottom = std::round(windowH * (y + h)) / windowH;
-    const float width = right > left ? right - left : 1.0f / windowW;
-    const float height = bottom > top ? bottom - top : 1.0f / windowH;
+    const float left = std::round(state.windowW * x) / state.windowW;
+    const float top = std::round(state.windowH * y) / state.windowH;
+    const float right = std::round(state.windowW * (x + w)) / state.windowW;
+    const float bottom = std::round(state.windowH * (y + h)) / state.windowH;
+    const float width = right > left ? right - left : 1.0f / state.windowW;
+    const float height = bottom > top ? bottom - top : 1.0f / state.windowH;
     ::drawRect(left, top, width, height, (colour & 0xFFFFFF00u) | a);
 }
 
@@ -225,7 +231,7 @@ void drawTextShadowed(const std::string& text, float x, float y, float size, uin
 
 void drawPicture(int texture, float x, float y, float w, float h, float pictureOpacity) {
     if (texture < 0) return;
-    ::drawImage(texture, x, y, w, h, pictureOpacity * opacity);
+    ::drawImage(texture, x, y, w, h, pictureOpacity * state.opacity);
 }
 
 int gradientSteps(uint32_t c1, uint32_t c2, int pixels, int cap) {
@@ -270,12 +276,12 @@ void gradient(float start, float length, float pixelsPerUnit, uint32_t c1, uint3
 namespace ui {
 
 void drawGradientH(float x, float y, float w, float h, uint32_t left, uint32_t right) {
-    gradient(x, w, windowW, left, right, 40,
+    gradient(x, w, state.windowW, left, right, 40,
              [&](float bx, float bw, uint32_t colour) { drawRect(bx, y, bw, h, colour); });
 }
 
 void drawGradientV(float x, float y, float w, float h, uint32_t top, uint32_t bottom) {
-    gradient(y, h, windowH, top, bottom, 32,
+    gradient(y, h, state.windowH, top, bottom, 32,
              [&](float by, float bh, uint32_t colour) { drawRect(x, by, w, bh, colour); });
 }
 

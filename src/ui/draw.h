@@ -22,6 +22,8 @@ float windowHeight();
 float drawOpacity();
 // Only the menu's drawing sets it, and puts 1 back when it is done.
 void setDrawOpacity(float opacity);
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetDrawState();
 
 // px / W.
 float pxToX(float px);

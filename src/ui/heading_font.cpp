@@ -26,13 +26,17 @@ constexpr int kFirstCode = 32;
 constexpr int kLastCode = 126;
 constexpr int kNeededCharacters = 90;
 
-int loadState = 0;  // 0 not tried, -1 failed, 1 ready
-float em = 1.0f;
-float xOffset = 0;         // how far left of the pen each picture starts, font units
-float pictureHeight = 1.0f;
-float baseline = 0;        // from a picture's top to the bottom of the em box, font units
-HeadingGlyph glyphs[kLastCode - kFirstCode + 1];
-std::map<int, float> kerning;  // (first << 8) | second -> added to the first's advance
+// What the heading font loaded: the UI script's alone.
+struct State {
+    int loadState = 0;  // 0 not tried, -1 failed, 1 ready
+    float em = 1.0f;
+    float xOffset = 0;         // how far left of the pen each picture starts, font units
+    float pictureHeight = 1.0f;
+    float baseline = 0;        // from a picture's top to the bottom of the em box, font units
+    HeadingGlyph glyphs[kLastCode - kFirstCode + 1];
+    std::map<int, float> kerning;  // (first << 8) | second -> added to the first's advance
+};
+State state;
 
 const char* const kMissingLine = "Quorvane\\pricedown\\ letters missing: headings use the overlay font";
 
@@ -76,8 +80,8 @@ bool readInt(const std::string& text, int* out) {
 int kernKey(int first, int second) { return (first << 8) | second; }
 
 float kern(unsigned char first, unsigned char second) {
-    const auto found = kerning.find(kernKey(first, second));
-    return found == kerning.end() ? 0.0f : found->second;
+    const auto found = state.kerning.find(kernKey(first, second));
+    return found == state.kerning.end() ? 0.0f : found->second;
 }
 
 bool printable(unsigned char b) { return b >= kFirstCode && b <= kLastCode; }
@@ -89,7 +93,7 @@ int loadGlyphPicture(char letter, int code) {
 }
 
 void load() {
-    loadState = -1;
+    state.loadState = -1;
     const std::vector<Token> tokens = tokenize(util::readLines(util::dataDir() + L"pricedown\\metrics.txt"));
     if (tokens.empty()) {
         util::log("%s", kMissingLine);
@@ -116,10 +120,10 @@ void load() {
                 continue;
             }
             i += 4;
-            em = values[0] > 0 ? values[0] : 1.0f;
-            xOffset = values[1];
-            pictureHeight = values[2];
-            baseline = values[3];
+            state.em = values[0] > 0 ? values[0] : 1.0f;
+            state.xOffset = values[1];
+            state.pictureHeight = values[2];
+            state.baseline = values[3];
         } else if (head.text == "c" && fields(3)) {
             int code = 0;
             float advance = 0, width = 0;
@@ -130,7 +134,7 @@ void load() {
             }
             i += 3;
             if (code < kFirstCode || code > kLastCode) continue;
-            HeadingGlyph& glyph = glyphs[code - kFirstCode];
+            HeadingGlyph& glyph = state.glyphs[code - kFirstCode];
             glyph.advance = advance;
             glyph.width = width;
             if (code == kFirstCode) continue;
@@ -146,7 +150,7 @@ void load() {
                 continue;
             }
             i += 3;
-            kerning[kernKey(first & 0xFF, second & 0xFF)] = value;
+            state.kerning[kernKey(first & 0xFF, second & 0xFF)] = value;
         } else {
             skipLine(head.line);
         }
@@ -155,7 +159,7 @@ void load() {
         util::log("%s", kMissingLine);
         return;
     }
-    loadState = 1;
+    state.loadState = 1;
 }
 
 // Σ (advance + kerning with the next byte) over the printable bytes, in font units.
@@ -164,7 +168,7 @@ float unitsWide(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (!printable(b)) continue;
-        sum += glyphs[b - kFirstCode].advance;
+        sum += state.glyphs[b - kFirstCode].advance;
         if (i + 1 < text.size()) sum += kern(b, static_cast<unsigned char>(text[i + 1]));
     }
     return sum;
@@ -176,43 +180,35 @@ namespace ui {
 
 bool headingFontReady() {
     if (!settings::globals().pricedownHeadings) return false;
-    if (loadState == 0) load();
-    return loadState == 1;
+    if (state.loadState == 0) load();
+    return state.loadState == 1;
 }
 
 float headingWidth(const std::string& text, float size) {
-    return (size / em) * unitsWide(text) / aspectRatio();
+    return (size / state.em) * unitsWide(text) / aspectRatio();
 }
 
 void drawHeading(const std::string& text, float x, float centreY, float size, int layer, float opacity, int align) {
     const int set = layer == 1 ? 1 : 0;
-    const float c = size / em;
+    const float c = size / state.em;
     const float b = c / aspectRatio();
     float pen = x;
     if (align == 2) pen -= headingWidth(text, size);
     if (align == 1) pen -= headingWidth(text, size) * 0.5f;
-    const float top = snapY(centreY - (baseline - em * 0.5f) * c);
+    const float top = snapY(centreY - (state.baseline - state.em * 0.5f) * c);
     const float alpha = opacity * drawOpacity();
     for (size_t i = 0; i < text.size(); ++i) {
         const auto ch = static_cast<unsigned char>(text[i]);
         if (!printable(ch)) continue;
-        const HeadingGlyph& glyph = glyphs[ch - kFirstCode];
+        const HeadingGlyph& glyph = state.glyphs[ch - kFirstCode];
         if (glyph.texture[set] >= 0)
-            drawImage(glyph.texture[set], pen - xOffset * b, top, b * glyph.width, pictureHeight * c, alpha);
+            drawImage(glyph.texture[set], pen - state.xOffset * b, top, b * glyph.width, state.pictureHeight * c, alpha);
         float step = glyph.advance;
         if (i + 1 < text.size()) step += kern(ch, static_cast<unsigned char>(text[i + 1]));
         pen += step * b;
     }
 }
 
-void resetHeadingFont() {
-    loadState = 0;
-    em = 1.0f;
-    xOffset = 0;
-    pictureHeight = 1.0f;
-    baseline = 0;
-    for (HeadingGlyph& glyph : glyphs) glyph = HeadingGlyph{};
-    kerning.clear();
-}
+void resetHeadingFont() { state = State{}; }
 
 }  // namespace ui

@@ -27,17 +27,26 @@ constexpr int kKeyTarget = 0;  // a capture from the Key row, or for a new bindi
 constexpr int kPadTarget = 1;  // a capture from the Pad Combo row
 constexpr int kEveryModifier = 1 | 2 | 4;  // Ctrl, Alt and Shift
 
-std::vector<keybinds::Binding> list;
-int listPageId = -1;
-int bindingPageId = -1;
-int shownIndex = -1;
-int target = -1;
-// The Key Binding page's rows edit these; building it copies the shown binding's values in.
-int shownModifiers = 0;
-int shownWhen = 0;
-bool shownKeep = true;
-// Keep From Game without a keyboard filter in the layer is said once per run.
-bool toldNoFilter = false;
+// The two pages this module registered, kept as long as the menu keeps its pages: UI script only.
+struct Pages {
+    int listPageId = -1;
+    int bindingPageId = -1;
+};
+Pages pages;
+
+// The bindings and what the pages and the capture are working on: the UI script's alone.
+struct State {
+    std::vector<keybinds::Binding> list;
+    int shownIndex = -1;
+    int target = -1;
+    // The Key Binding page's rows edit these; building it copies the shown binding's values in.
+    int shownModifiers = 0;
+    int shownWhen = 0;
+    bool shownKeep = true;
+    // Keep From Game without a keyboard filter in the layer is said once per run.
+    bool toldNoFilter = false;
+};
+State state;
 
 // The When list's option as the Key Bindings page shows it beside a binding.
 std::string whenText(int when) {
@@ -66,7 +75,7 @@ bool whenHolds(const keybinds::Binding& binding, bool inVehicle) {
 }
 
 keybinds::Binding* shown() {
-    return shownIndex >= 0 && shownIndex < static_cast<int>(list.size()) ? &list[shownIndex] : nullptr;
+    return state.shownIndex >= 0 && state.shownIndex < static_cast<int>(state.list.size()) ? &state.list[state.shownIndex] : nullptr;
 }
 
 bool isWalkingKey(int vk) { return vk == 'W' || vk == 'A' || vk == 'S' || vk == 'D'; }
@@ -79,11 +88,11 @@ bool keyFired(int vk) { return vk > 0 && ui::keyPressedAnew(vk); }
 // keyboard filter can't, which is said once per run.
 void keepKeysFromGame(bool inVehicle) {
     const int held = ui::currentModifiers();
-    for (const keybinds::Binding& binding : list) {
+    for (const keybinds::Binding& binding : state.list) {
         if (binding.key <= 0 || !binding.keepFromGame || !whenHolds(binding, inVehicle)) continue;
         if (binding.modifiers != 0 && binding.modifiers != held) continue;
-        if (pads::keepKeyFromGame(binding.key) || toldNoFilter) continue;
-        toldNoFilter = true;
+        if (pads::keepKeyFromGame(binding.key) || state.toldNoFilter) continue;
+        state.toldNoFilter = true;
         util::log("keybinds: no keyboard filter in this layer: Keep From Game can't keep %s from the game",
                   keys::bindingName(binding.key).c_str());
     }
@@ -104,15 +113,15 @@ void runBinding(const keybinds::Binding& binding) {
 // The binding the frame runs: exact modifiers first, then a bare-key binding pressed with modifiers
 // that no binding has exactly (E pressed with Shift held to sprint runs the E binding).
 const keybinds::Binding* chosenBinding(bool inVehicle) {
-    for (const keybinds::Binding& binding : list) {
+    for (const keybinds::Binding& binding : state.list) {
         if (!whenHolds(binding, inVehicle)) continue;
         if (keyFired(binding.key) && ui::keyPressModifiers(binding.key) == binding.modifiers) return &binding;
         if (binding.padChord > 0 && ui::padChordTriggered(binding.padChord)) return &binding;
     }
-    for (const keybinds::Binding& binding : list) {
+    for (const keybinds::Binding& binding : state.list) {
         if (!whenHolds(binding, inVehicle) || binding.modifiers != 0 || !keyFired(binding.key)) continue;
         const int held = ui::keyPressModifiers(binding.key);
-        const bool exact = std::any_of(list.begin(), list.end(), [&](const keybinds::Binding& other) {
+        const bool exact = std::any_of(state.list.begin(), state.list.end(), [&](const keybinds::Binding& other) {
             return other.key == binding.key && other.modifiers == held;
         });
         if (!exact) return &binding;
@@ -121,13 +130,13 @@ const keybinds::Binding* chosenBinding(bool inVehicle) {
 }
 
 void onCaptured(int index, int capturedFor, keybinds::Binding fresh, int value) {
-    target = -1;
+    state.target = -1;
     const bool isNew = index == kNewBinding;
-    if (!isNew && index >= static_cast<int>(list.size())) {
+    if (!isNew && index >= static_cast<int>(state.list.size())) {
         ui::refreshPage();
         return;
     }
-    keybinds::Binding& binding = isNew ? fresh : list[index];
+    keybinds::Binding& binding = isNew ? fresh : state.list[index];
     if (value == ui::kCaptureCancelled) {
         util::notify(isNew ? "Key binding cancelled" : "Key binding unchanged");
         ui::refreshPage();
@@ -173,10 +182,10 @@ void onCaptured(int index, int capturedFor, keybinds::Binding fresh, int value) 
         binding.modifiers = modifiers;
     }
     if (isNew) {
-        list.push_back(binding);
-        shownIndex = static_cast<int>(list.size()) - 1;
+        state.list.push_back(binding);
+        state.shownIndex = static_cast<int>(state.list.size()) - 1;
     }
-    const keybinds::Binding& now = isNew ? list.back() : binding;
+    const keybinds::Binding& now = isNew ? state.list.back() : binding;
     keybinds::save();
     const std::string trigger = keybinds::triggerText(now);
     const std::string name = keybinds::title(now);
@@ -185,19 +194,19 @@ void onCaptured(int index, int capturedFor, keybinds::Binding fresh, int value) 
     ui::refreshPage();
 }
 
-bool capturingFor(int which) { return target == which && ui::isCapturingKey(); }
+bool capturingFor(int which) { return state.target == which && ui::isCapturingKey(); }
 
 void changeModifiers() {
     keybinds::Binding* binding = shown();
     if (!binding) return;
     std::string why;
     if (binding->key <= 0) {
-        shownModifiers = 0;
-    } else if (keybinds::keyTaken(binding->key, shownModifiers, shownIndex, &why)) {
+        state.shownModifiers = 0;
+    } else if (keybinds::keyTaken(binding->key, state.shownModifiers, state.shownIndex, &why)) {
         util::notify("%s: pick another", why.c_str());
-        shownModifiers = binding->modifiers;
+        state.shownModifiers = binding->modifiers;
     } else {
-        binding->modifiers = shownModifiers;
+        binding->modifiers = state.shownModifiers;
     }
     keybinds::save();
 }
@@ -214,8 +223,8 @@ void deleteShown() {
     const keybinds::Binding* binding = shown();
     if (!binding) return;
     util::notify("%s no longer bound (%s)", keybinds::title(*binding).c_str(), keybinds::triggerText(*binding).c_str());
-    list.erase(list.begin() + shownIndex);
-    shownIndex = -1;
+    state.list.erase(state.list.begin() + state.shownIndex);
+    state.shownIndex = -1;
     keybinds::save();
     ui::goBack();
 }
@@ -230,22 +239,22 @@ void buildListPage(ui::Menu& page) {
                    keybinds::chooseRow)
         .setValueGetter([] {
             if (ui::rowBindingPending()) return i18n::translate("Pick a row...");
-            if (shownIndex == kNewBinding && capturingFor(kKeyTarget))
+            if (state.shownIndex == kNewBinding && capturingFor(kKeyTarget))
                 return i18n::translate("Key or 2 pad buttons...");
-            return util::format("%zu / %d", list.size(), keybinds::maxBindings);
+            return util::format("%zu / %d", state.list.size(), keybinds::maxBindings);
         });
-    for (size_t i = 0; i < list.size(); ++i) {
-        const keybinds::Binding& binding = list[i];
+    for (size_t i = 0; i < state.list.size(); ++i) {
+        const keybinds::Binding& binding = state.list[i];
         const int index = static_cast<int>(i);
-        page.addLink(keybinds::triggerText(binding) + "  " + keybinds::title(binding), bindingPageId,
+        page.addLink(keybinds::triggerText(binding) + "  " + keybinds::title(binding), pages.bindingPageId,
                      "Change its key or pad combo, when it works, whether the game still gets the key, or delete it.",
-                     [index] { shownIndex = index; })
+                     [index] { state.shownIndex = index; })
             .setKey("binding " + std::to_string(i + 1))
             .setValueGetter([index] {
-                return whenText(index < static_cast<int>(list.size()) ? list[index].when : 0);
+                return whenText(index < static_cast<int>(state.list.size()) ? state.list[index].when : 0);
             });
     }
-    if (list.empty()) page.addInfo("No key bindings yet", "Add Binding above.", {});
+    if (state.list.empty()) page.addInfo("No key bindings yet", "Add Binding above.", {});
     page.addInfo("How They Run",
                  "With the menu closed, not while you type. An action runs; a switch flips (a notification says on or "
                  "off); a list steps to its next option; a number steps up, back to its lowest past its highest; a "
@@ -290,9 +299,9 @@ void buildBindingPage(ui::Menu& page) {
         page.addInfo("No key binding", "Go back and pick one.", {});
         return;
     }
-    shownModifiers = binding->modifiers;
-    shownWhen = binding->when;
-    shownKeep = binding->keepFromGame;
+    state.shownModifiers = binding->modifiers;
+    state.shownWhen = binding->when;
+    state.shownKeep = binding->keepFromGame;
     page.addInfo("Runs", "The row this binding runs, and its page.", [] {
         const keybinds::Binding* now = shown();
         return now ? keybinds::title(*now) : std::string();
@@ -300,9 +309,9 @@ void buildBindingPage(ui::Menu& page) {
     page.addAction("Key",
                    "Press this, then the key, with Ctrl, Alt or Shift held for a combination (Alt+E). Esc: no key; "
                    "Backspace cancels. Right clears it.",
-                   [] { keybinds::startCapture(shownIndex, kKeyTarget, {}); });
+                   [] { keybinds::startCapture(state.shownIndex, kKeyTarget, {}); });
     wireTriggerRow(page, kKeyTarget, "Clear Key");
-    page.addList("Modifier", &shownModifiers, keybinds::modifierOptions(),
+    page.addList("Modifier", &state.shownModifiers, keybinds::modifierOptions(),
                  "Held with the key: the binding runs with exactly these held, so E and Alt+E can run different rows "
                  "(E alone also runs with Shift held to sprint, unless Shift+E has a binding of its own).",
                  changeModifiers)
@@ -310,22 +319,22 @@ void buildBindingPage(ui::Menu& page) {
     page.addAction("Pad Combo",
                    "Press this, then hold one pad button and press another (B alone cancels). Esc: no pad combo. "
                    "Right clears it. The game gets the buttons too.",
-                   [] { keybinds::startCapture(shownIndex, kPadTarget, {}); });
+                   [] { keybinds::startCapture(state.shownIndex, kPadTarget, {}); });
     wireTriggerRow(page, kPadTarget, "Clear Pad Combo");
-    page.addList("When", &shownWhen, {"Always", "On Foot", "In a Vehicle"},
+    page.addList("When", &state.shownWhen, {"Always", "On Foot", "In a Vehicle"},
                  "Always, only on foot, or only in a vehicle (any seat). On Foot / In a Vehicle let one key do two "
                  "things: bind E to an action in a vehicle and the game keeps its own E on foot.",
                  [] {
-                     if (keybinds::Binding* now = shown()) now->when = shownWhen;
+                     if (keybinds::Binding* now = shown()) now->when = state.shownWhen;
                      keybinds::save();
                  });
-    page.addToggle("Keep From Game", &shownKeep,
+    page.addToggle("Keep From Game", &state.shownKeep,
                    "On: while the binding can run (see When), the game doesn't get its key (a combination: while its "
                    "Ctrl, Alt or Shift are held), so it only runs the row. Off: the game gets it too. Needs the "
                    "layer's keyboard filter (the one that lets WASD through with the menu open): where there's none, "
                    "the game always gets the key. Pad buttons always reach the game.",
                    [] {
-                       if (keybinds::Binding* now = shown()) now->keepFromGame = shownKeep;
+                       if (keybinds::Binding* now = shown()) now->keepFromGame = state.shownKeep;
                        keybinds::save();
                    });
     page.addAction("Try It", "Runs the row now, as the binding would.", tryShown);
@@ -336,30 +345,30 @@ void buildBindingPage(ui::Menu& page) {
 
 namespace keybinds {
 
-std::vector<Binding>& bindings() { return list; }
+std::vector<Binding>& bindings() { return state.list; }
 
 int buildPages() {
-    if (listPageId >= 0) return listPageId;
-    listPageId = ui::newPage("Key Bindings", "key_bindings");
-    bindingPageId = ui::newPage("Key Binding", "key_binding");
-    ui::Menu& listMenu = *ui::pageAt(listPageId);
+    if (pages.listPageId >= 0) return pages.listPageId;
+    pages.listPageId = ui::newPage("Key Bindings", "key_bindings");
+    pages.bindingPageId = ui::newPage("Key Binding", "key_binding");
+    ui::Menu& listMenu = *ui::pageAt(pages.listPageId);
     listMenu.remembered = false;
     listMenu.newIn = "0.11.0";
     listMenu.builder = buildListPage;
-    ui::Menu& bindingMenu = *ui::pageAt(bindingPageId);
+    ui::Menu& bindingMenu = *ui::pageAt(pages.bindingPageId);
     bindingMenu.remembered = false;
     bindingMenu.builder = buildBindingPage;
-    return listPageId;
+    return pages.listPageId;
 }
 
-int listPage() { return listPageId; }
+int listPage() { return pages.listPageId; }
 
-int bindingPage() { return bindingPageId; }
+int bindingPage() { return pages.bindingPageId; }
 
 void load() {
     util::Settings file;
     file.load(settings::iniPath());
-    list.clear();
+    state.list.clear();
     for (const auto& [key, value] : file.pairs) {
         if (!startsWith(key, kKeyPrefix)) continue;
         Binding binding;
@@ -369,11 +378,11 @@ void load() {
             continue;
         }
         if (read == LineRead::NoPlace) continue;
-        if (list.size() >= static_cast<size_t>(maxBindings)) {
+        if (state.list.size() >= static_cast<size_t>(maxBindings)) {
             util::log("keybinds: more than %d bindings in settings.ini; the rest are skipped", maxBindings);
             break;
         }
-        const int self = static_cast<int>(list.size());
+        const int self = static_cast<int>(state.list.size());
         std::string why;
         if (binding.key > 0 && keyTaken(binding.key, binding.modifiers, self, &why)) {
             util::log("keybinds: %s: %s; the binding keeps no key", key.c_str(), why.c_str());
@@ -385,24 +394,24 @@ void load() {
             util::log("keybinds: %s: %s; the binding keeps no pad combo", key.c_str(), why.c_str());
             binding.padChord = 0;
         }
-        list.push_back(binding);
+        state.list.push_back(binding);
     }
-    if (!list.empty()) util::log("keybinds: %zu binding(s) loaded", list.size());
+    if (!state.list.empty()) util::log("keybinds: %zu binding(s) loaded", state.list.size());
 }
 
 void save() {
     util::Settings file;
     file.load(settings::iniPath());
     std::erase_if(file.pairs, [](const auto& pair) { return startsWith(pair.first, kKeyPrefix); });
-    for (size_t i = 0; i < list.size(); ++i) file.set(kKeyPrefix + std::to_string(i + 1), lineText(list[i]));
+    for (size_t i = 0; i < state.list.size(); ++i) file.set(kKeyPrefix + std::to_string(i + 1), lineText(state.list[i]));
     file.save(settings::iniPath(), QUORVANE_SETTINGS_FIRST_LINE);
     if (ui::slots().saveSettings) ui::slots().saveSettings();
 }
 
 void tick(double) {
-    if (list.empty() || ui::menuOpen() || ui::textEntryActive() || ui::isCapturingKey() || ui::rowBindingPending())
+    if (state.list.empty() || ui::menuOpen() || ui::textEntryActive() || ui::isCapturingKey() || ui::rowBindingPending())
         return;
-    const bool anyPlace = std::any_of(list.begin(), list.end(), [](const Binding& b) { return b.when != 0; });
+    const bool anyPlace = std::any_of(state.list.begin(), state.list.end(), [](const Binding& b) { return b.when != 0; });
     const bool inVehicle = anyPlace && game::entityIsSet(game::playerVehicle());
     keepKeysFromGame(inVehicle);
     if (const Binding* binding = chosenBinding(inVehicle)) runBinding(*binding);
@@ -410,7 +419,7 @@ void tick(double) {
 
 bool keyInUse(int vk, int modifiers, std::string* text) {
     if (vk <= 0) return false;
-    for (const Binding& binding : list) {
+    for (const Binding& binding : state.list) {
         if (binding.key != vk || (modifiers >= 0 && binding.modifiers != modifiers)) continue;
         if (text) *text = util::format("%s runs %s", keyText(binding).c_str(), title(binding).c_str());
         return true;
@@ -420,7 +429,7 @@ bool keyInUse(int vk, int modifiers, std::string* text) {
 
 bool padChordInUse(int chord, std::string* text) {
     if (chord <= 0) return false;
-    for (const Binding& binding : list) {
+    for (const Binding& binding : state.list) {
         if (binding.padChord != chord) continue;
         if (text) *text = util::format("%s runs %s", padText(binding).c_str(), title(binding).c_str());
         return true;
@@ -436,8 +445,8 @@ bool keyTaken(int vk, int modifiers, int self, std::string* why) {
         return true;
     }
     if (ui::slots().keyIsHotkey && ui::slots().keyIsHotkey(vk, why)) return true;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const Binding& other = list[i];
+    for (size_t i = 0; i < state.list.size(); ++i) {
+        const Binding& other = state.list[i];
         if (static_cast<int>(i) == self || other.key != vk || other.modifiers != modifiers) continue;
         if (why) *why = util::format("%s already runs %s", keyText(other).c_str(), title(other).c_str());
         return true;
@@ -453,8 +462,8 @@ bool keyTaken(int vk, int modifiers, int self, std::string* why) {
 
 bool padChordTaken(int chord, int self, std::string* why) {
     if (ui::slots().padComboTaken && ui::slots().padComboTaken(chord, why)) return true;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const Binding& other = list[i];
+    for (size_t i = 0; i < state.list.size(); ++i) {
+        const Binding& other = state.list[i];
         if (static_cast<int>(i) == self || other.padChord != chord) continue;
         if (why) *why = util::format("%s already runs %s", padText(other).c_str(), title(other).c_str());
         return true;
@@ -566,7 +575,7 @@ std::string triggerText(const Binding& binding) {
 }
 
 void chooseRow() {
-    if (list.size() >= static_cast<size_t>(maxBindings)) {
+    if (state.list.size() >= static_cast<size_t>(maxBindings)) {
         util::notify("At most %d key bindings: delete one first", maxBindings);
         return;
     }
@@ -579,7 +588,7 @@ void onRowPicked(int page, int row) {
     ui::Menu* menu = ui::pageAt(page);
     if (!menu || row < 0 || row >= static_cast<int>(menu->rows.size())) return;
     const ui::Row& picked = menu->rows[row];
-    if (page == listPageId || page == bindingPageId) {
+    if (page == pages.listPageId || page == pages.bindingPageId) {
         util::notify("Key Bindings' own rows can't be bound");
         return;
     }
@@ -595,13 +604,13 @@ void onRowPicked(int page, int row) {
     fresh.page = ui::pageKey(page);
     fresh.row = picked.key;
     fresh.label = menu->title;
-    ui::openPage(listPageId);
+    ui::openPage(pages.listPageId);
     startCapture(kNewBinding, kKeyTarget, fresh);
 }
 
 void startCapture(int index, int capturedFor, const Binding& fresh) {
-    shownIndex = index;
-    target = capturedFor;
+    state.shownIndex = index;
+    state.target = capturedFor;
     const Binding* binding = index == kNewBinding ? &fresh : shown();
     if (!binding) return;
     util::notify(
@@ -612,8 +621,10 @@ void startCapture(int index, int capturedFor, const Binding& fresh) {
     ui::refreshPage();
 }
 
-int editIndex() { return shownIndex; }
+int editIndex() { return state.shownIndex; }
 
-int captureTarget() { return target; }
+int captureTarget() { return state.target; }
+
+void resetState() { state = State{}; }
 
 }  // namespace keybinds

@@ -83,5 +83,8 @@ void startCapture(int index, int target, const Binding& fresh);
 int editIndex();
 // 0 or 1 while this module's capture runs, else -1.
 int captureTarget();
+// Forgets everything this module learned or was handed since load (each test starts from it).
+// The two pages it registered stay, as the menu keeps them.
+void resetState();
 
 }  // namespace keybinds

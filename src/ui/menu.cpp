@@ -14,9 +14,13 @@
 
 namespace {
 
-// A deque, so a page never moves while more are appended: references to pages stay valid and the
-// page id is simply the index. Pages are only ever appended.
-std::deque<ui::Menu> pages;
+// The registered pages: the two scripts', which never run at once.
+struct State {
+    // A deque, so a page never moves while more are appended: references to pages stay valid and the
+    // page id is simply the index. Pages are only ever appended.
+    std::deque<ui::Menu> pages;
+};
+State state;
 
 ui::Row* lastRow(ui::Menu& page) { return page.rows.empty() ? nullptr : &page.rows.back(); }
 
@@ -311,17 +315,17 @@ Menu& Menu::setValueGetter(std::function<std::string()> value) {
 }
 
 int newPage(const char* title, const char* id) {
-    Menu& page = pages.emplace_back();
+    Menu& page = state.pages.emplace_back();
     page.title = title ? title : "";
     page.id = id ? id : "";
-    return static_cast<int>(pages.size()) - 1;
+    return static_cast<int>(state.pages.size()) - 1;
 }
 
 Menu* pageAt(int page) {
-    return page >= 0 && static_cast<size_t>(page) < pages.size() ? &pages[static_cast<size_t>(page)] : nullptr;
+    return page >= 0 && static_cast<size_t>(page) < state.pages.size() ? &state.pages[static_cast<size_t>(page)] : nullptr;
 }
 
-int pageCount() { return static_cast<int>(pages.size()); }
+int pageCount() { return static_cast<int>(state.pages.size()); }
 
 std::string pageKey(int page) {
     const Menu* menu = pageAt(page);
@@ -340,5 +344,7 @@ void buildPage(int page) {
 }
 
 void rebuildPage(int page) { buildPage(page); }
+
+void resetMenuState() { state = State{}; }
 
 }  // namespace ui

@@ -44,9 +44,6 @@ constexpr float kLineSpacing = 1.38f;
 constexpr float kSearchRoom = 0.08f;
 constexpr float kSearchWidth = 0.07f;
 
-// The menu's height last frame, for the glow drawn before this frame knows its own.
-float previousHeight = 0.0f;
-
 // The description of no row at all.
 const std::string kNoText;
 
@@ -71,7 +68,6 @@ struct DescriptionCache {
     float size = 0;
     std::vector<std::string> lines;
 };
-DescriptionCache description;
 
 // The title text of the page on top, made again only when the page, its depth or the language changed.
 struct TitleCache {
@@ -84,7 +80,6 @@ struct TitleCache {
     float fittedSize = -1;
     std::string fitted;
 };
-TitleCache title;
 
 // The breadcrumb line, made again only when the stack's pages, the width, the size or the language changed.
 struct CrumbCache {
@@ -94,7 +89,6 @@ struct CrumbCache {
     std::string language;
     std::string text;
 };
-CrumbCache crumbs;
 
 // The quoted search text beside the breadcrumb.
 struct SearchCache {
@@ -102,7 +96,17 @@ struct SearchCache {
     float size = -1;
     std::string shown;
 };
-SearchCache searchShown;
+
+// What the drawing keeps between frames: the UI script's alone.
+struct State {
+    // The menu's height last frame, for the glow drawn before this frame knows its own.
+    float previousHeight = 0.0f;
+    DescriptionCache description;
+    TitleCache title;
+    CrumbCache crumbs;
+    SearchCache searchShown;
+};
+State state;
 
 const char* tr(const char* english) { return i18n::translateFormat(english); }
 
@@ -123,7 +127,7 @@ void drawGlow(const ui::Theme& theme, float x, float y0, float w, float opacity)
         ui::withAlpha(theme.glowColor, static_cast<uint32_t>(std::trunc(alphaOf(theme.glowColor) * opacity / 5.0f)));
     for (int n = 4; n >= 1; --n) {
         const float g = static_cast<float>(n) * theme.glowSize * 0.25f;
-        ui::drawRect(x - px(g), y0 - py(g), w + 2 * px(g), previousHeight + 2 * py(g), colour);
+        ui::drawRect(x - px(g), y0 - py(g), w + 2 * px(g), state.previousHeight + 2 * py(g), colour);
     }
 }
 
@@ -197,13 +201,13 @@ void drawTitleMark(const ui::Theme& theme, bool candy, float x, float y1) {
 
 void refreshTitle(int pageId, const ui::Menu& page, bool root) {
     const std::string& language = i18n::languageCode();
-    if (title.page == pageId && title.root == root && title.language == language) return;
-    title.page = pageId;
-    title.root = root;
-    title.language = language;
-    title.text = root ? i18n::translate("MAIN MENU") : i18n::translateUpper(page.title);
-    title.ascii = !ui::hasNonAscii(title.text);
-    title.fittedFor = -1;
+    if (state.title.page == pageId && state.title.root == root && state.title.language == language) return;
+    state.title.page = pageId;
+    state.title.root = root;
+    state.title.language = language;
+    state.title.text = root ? i18n::translate("MAIN MENU") : i18n::translateUpper(page.title);
+    state.title.ascii = !ui::hasNonAscii(state.title.text);
+    state.title.fittedFor = -1;
 }
 
 void drawTitle(const ui::Theme& theme, ui::Menu& page, int pageId, bool root, float x, float w, float yc) {
@@ -218,34 +222,34 @@ void drawTitle(const ui::Theme& theme, ui::Menu& page, int pageId, bool root, fl
     }
     refreshTitle(pageId, page, root);
     const float room = w * 0.68f;
-    if (title.ascii && ui::headingFontReady()) {
+    if (state.title.ascii && ui::headingFontReady()) {
         float size = theme.titleHeight * 0.5f;
-        const float width = ui::headingWidth(title.text, size);
+        const float width = ui::headingWidth(state.title.text, size);
         if (width > room) size = size * room / width;
-        ui::drawHeading(title.text, x + theme.padding, yc, size, 0, 1.0f, 0);
+        ui::drawHeading(state.title.text, x + theme.padding, yc, size, 0, 1.0f, 0);
         return;
     }
-    if (title.fittedFor != room || title.fittedSize != theme.textTitle) {
-        title.fittedFor = room;
-        title.fittedSize = theme.textTitle;
-        title.fitted = ui::fitText(title.text, room, theme.textTitle);
+    if (state.title.fittedFor != room || state.title.fittedSize != theme.textTitle) {
+        state.title.fittedFor = room;
+        state.title.fittedSize = theme.textTitle;
+        state.title.fitted = ui::fitText(state.title.text, room, theme.textTitle);
     }
-    ui::drawTextShadowed(title.fitted, x + theme.padding, yc, theme.textTitle, theme.textSelected, 0);
+    ui::drawTextShadowed(state.title.fitted, x + theme.padding, yc, theme.textTitle, theme.textSelected, 0);
 }
 
 void refreshCrumbs(float maxWidth, float size) {
     const std::vector<ui::NavEntry>& stack = ui::navStack();
     const std::string& language = i18n::languageCode();
-    bool same = crumbs.maxWidth == maxWidth && crumbs.size == size && crumbs.language == language &&
-                crumbs.pages.size() == stack.size();
-    for (size_t i = 0; same && i < stack.size(); ++i) same = crumbs.pages[i] == stack[i].page;
+    bool same = state.crumbs.maxWidth == maxWidth && state.crumbs.size == size && state.crumbs.language == language &&
+                state.crumbs.pages.size() == stack.size();
+    for (size_t i = 0; same && i < stack.size(); ++i) same = state.crumbs.pages[i] == stack[i].page;
     if (same) return;
-    crumbs.pages.clear();
-    for (const ui::NavEntry& entry : stack) crumbs.pages.push_back(entry.page);
-    crumbs.maxWidth = maxWidth;
-    crumbs.size = size;
-    crumbs.language = language;
-    crumbs.text = ui::breadcrumbText(maxWidth);
+    state.crumbs.pages.clear();
+    for (const ui::NavEntry& entry : stack) state.crumbs.pages.push_back(entry.page);
+    state.crumbs.maxWidth = maxWidth;
+    state.crumbs.size = size;
+    state.crumbs.language = language;
+    state.crumbs.text = ui::breadcrumbText(maxWidth);
 }
 
 void drawBreadcrumb(const ui::Theme& theme, const ui::Menu& page, float x, float w, float y2) {
@@ -254,14 +258,14 @@ void drawBreadcrumb(const ui::Theme& theme, const ui::Menu& page, float x, float
     const bool searching = !page.search.empty();
     const float maxWidth = w - 2 * theme.padding - (searching ? kSearchRoom : 0.0f);
     refreshCrumbs(maxWidth, theme.textSmall);
-    ui::drawText(crumbs.text, x + theme.padding, centre, theme.textSmall, theme.textDim, 0);
+    ui::drawText(state.crumbs.text, x + theme.padding, centre, theme.textSmall, theme.textDim, 0);
     if (!searching) return;
-    if (searchShown.search != page.search || searchShown.size != theme.textSmall) {
-        searchShown.search = page.search;
-        searchShown.size = theme.textSmall;
-        searchShown.shown = "\"" + ui::fitText(page.search, kSearchWidth, theme.textSmall) + "\"";
+    if (state.searchShown.search != page.search || state.searchShown.size != theme.textSmall) {
+        state.searchShown.search = page.search;
+        state.searchShown.size = theme.textSmall;
+        state.searchShown.shown = "\"" + ui::fitText(page.search, kSearchWidth, theme.textSmall) + "\"";
     }
-    ui::drawText(searchShown.shown, x + w - theme.padding, centre, theme.textSmall, theme.accent2, 2);
+    ui::drawText(state.searchShown.shown, x + w - theme.padding, centre, theme.textSmall, theme.accent2, 2);
 }
 
 void drawRows(const ui::Theme& theme, const ui::Menu& page, const ui::NavEntry& entry, float x, float w, float y3,
@@ -308,18 +312,18 @@ void composeDescription(const ui::Menu& page, const ui::NavEntry& entry) {
     const char* job = jobs::runningName();
     const std::string& language = i18n::languageCode();
     const char* newTag = row && settings::globals().newTags && ui::isNewTag(row->newIn) ? row->newIn : nullptr;
-    if (description.composed && description.empty == empty && description.rowText == rowText &&
-        description.availability == availability && description.experimental == experimental &&
-        description.job == job && description.language == language && description.newTag == newTag)
+    if (state.description.composed && state.description.empty == empty && state.description.rowText == rowText &&
+        state.description.availability == availability && state.description.experimental == experimental &&
+        state.description.job == job && state.description.language == language && state.description.newTag == newTag)
         return;
-    description.composed = true;
-    description.empty = empty;
-    description.rowText = rowText;
-    description.availability = availability;
-    description.experimental = experimental;
-    description.job = job;
-    description.language = language;
-    description.newTag = newTag;
+    state.description.composed = true;
+    state.description.empty = empty;
+    state.description.rowText = rowText;
+    state.description.availability = availability;
+    state.description.experimental = experimental;
+    state.description.job = job;
+    state.description.language = language;
+    state.description.newTag = newTag;
 
     std::string text;
     if (job[0] != '\0') {
@@ -341,24 +345,24 @@ void composeDescription(const ui::Menu& page, const ui::NavEntry& entry) {
             text += "]";
         }
     }
-    description.text = std::move(text);
+    state.description.text = std::move(text);
 }
 
 // The wrap and the text size, redone only when the text, the width or the room changed.
 void wrapDescription(const ui::Theme& theme, float width, float room) {
-    if (description.wrapped && description.wrappedText == description.text && description.width == width &&
-        std::fabs(description.room - room) <= 0.002f)
+    if (state.description.wrapped && state.description.wrappedText == state.description.text && state.description.width == width &&
+        std::fabs(state.description.room - room) <= 0.002f)
         return;
-    description.wrapped = true;
-    description.wrappedText = description.text;
-    description.width = width;
-    description.room = room;
+    state.description.wrapped = true;
+    state.description.wrappedText = state.description.text;
+    state.description.width = width;
+    state.description.room = room;
     static constexpr float kScales[] = {1.0f, 0.93f, 0.87f, 0.80f};
     for (const float scale : kScales) {
         const float size = theme.textDescription * scale;
-        description.size = size;
-        description.lines = ui::wrapText(description.text, width, size, static_cast<size_t>(-1));
-        const float lines = static_cast<float>(std::max<size_t>(description.lines.size(), 1));
+        state.description.size = size;
+        state.description.lines = ui::wrapText(state.description.text, width, size, static_cast<size_t>(-1));
+        const float lines = static_cast<float>(std::max<size_t>(state.description.lines.size(), 1));
         if (room >= size * kLineSpacing * lines + py(12)) break;
     }
 }
@@ -369,15 +373,15 @@ float drawDescription(const ui::Theme& theme, const ui::Menu& page, const ui::Na
     const float width = w - 2 * theme.padding - px(6);
     const float footer = settings::globals().showHints ? 2 * theme.footerRowHeight + py(4) : 0.0f;
     wrapDescription(theme, width, 1.0f - py(6) - footer - y4);
-    const float size = description.size;
-    const size_t lines = std::max<size_t>(description.lines.size(), 1);
+    const float size = state.description.size;
+    const size_t lines = std::max<size_t>(state.description.lines.size(), 1);
     const float height = size * kLineSpacing * static_cast<float>(lines) + py(12);
     ui::drawRect(x, y4, w, height, theme.description);
     ui::drawPicture(theme.descriptionImage, x, y4, w, height, 1.0f);
     ui::drawGradientH(x, y4, w, py(1), ui::withAlpha(theme.accent, 0xA0), ui::withAlpha(theme.accent2, 0x40));
     ui::drawRect(x, y4 + py(6), px(2), height - py(12), theme.accent2);
-    for (size_t i = 0; i < description.lines.size(); ++i)
-        ui::drawText(description.lines[i], x + theme.padding + px(4),
+    for (size_t i = 0; i < state.description.lines.size(); ++i)
+        ui::drawText(state.description.lines[i], x + theme.padding + px(4),
                      y4 + py(6) + (static_cast<float>(i) + 0.5f) * size * kLineSpacing, size, theme.textDim, 0);
     return height;
 }
@@ -638,10 +642,12 @@ void drawMenu() {
     const float y4 = y3 + panel;
     const float y5 = y4 + drawDescription(th, *page, entry, x, w, y4);
     const float bottom = drawFooter(th, *page, entry, x, w, y5);
-    previousHeight = bottom - y0;
+    state.previousHeight = bottom - y0;
     drawBorder(th, x, y0, w, bottom, opacity);
     if (textEntryActive()) drawTextEntry(th, x, y0, w);
     setDrawOpacity(1.0f);
 }
+
+void resetMenuDrawState() { state = State{}; }
 
 }  // namespace ui

@@ -37,5 +37,7 @@ void drawHint(const char* text, float x, float cellWidth, float y, bool active);
 // The Christmas banner's bottom trim: the snowcap picture across its top and the stripe tiled along
 // its bottom edge.
 void drawHolidayTrim(float x, float y, float w, float h);
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetMenuDrawState();
 
 }  // namespace ui

@@ -40,29 +40,33 @@ constexpr double kSeenSaveSeconds = 5.0;   // while the menu stays open the seen
 constexpr double kEscHeldSeconds = 0.25;   // a captured Esc still held keeps the game from keys this much longer
 constexpr int kEsc = 27;
 
-// The last entry is the page on screen; closing the menu keeps the stack, so it reopens there.
-std::vector<ui::NavEntry> stack;
-bool open = false;
-// Set when the menu closes: the game gets its keys back only once every menu button is up, so the
-// release of the closing press doesn't reach it.
-bool keepUntilReleased = false;
-// Until this clock time the game gets no key or pad button at all (after a captured Esc).
-double keepAllUntil = 0.0;
-float openAmount = 0.0f;
-float barPosition = 0.0f;
-// The bar jumps to its place on the next frame instead of easing: after a page change or a wrap.
-bool snap = true;
-double nextWindowCheck = 0.0;
-std::function<void(int, int)> pendingBinding;
-// Up and Down as the poll before this frame's left them: Windows' auto-repeat messages count as
-// presses in the key tables, and a held key must not wrap the selection round at the repeat rate.
-bool upHeldBefore = false;
-bool downHeldBefore = false;
-// The row the selection rests on and since when.
-int dwellPage = -1;
-int dwellRow = -1;
-double dwellStart = 0.0;
-double seenSaveTime = 0.0;
+// What the menu step keeps between frames: the UI script's alone.
+struct State {
+    // The last entry is the page on screen; closing the menu keeps the stack, so it reopens there.
+    std::vector<ui::NavEntry> stack;
+    bool open = false;
+    // Set when the menu closes: the game gets its keys back only once every menu button is up, so the
+    // release of the closing press doesn't reach it.
+    bool keepUntilReleased = false;
+    // Until this clock time the game gets no key or pad button at all (after a captured Esc).
+    double keepAllUntil = 0.0;
+    float openAmount = 0.0f;
+    float barPosition = 0.0f;
+    // The bar jumps to its place on the next frame instead of easing: after a page change or a wrap.
+    bool snap = true;
+    double nextWindowCheck = 0.0;
+    std::function<void(int, int)> pendingBinding;
+    // Up and Down as the poll before this frame's left them: Windows' auto-repeat messages count as
+    // presses in the key tables, and a held key must not wrap the selection round at the repeat rate.
+    bool upHeldBefore = false;
+    bool downHeldBefore = false;
+    // The row the selection rests on and since when.
+    int dwellPage = -1;
+    int dwellRow = -1;
+    double dwellStart = 0.0;
+    double seenSaveTime = 0.0;
+};
+State state;
 
 const ui::ButtonState& button(ui::MenuButton which) { return ui::menuButton(which); }
 
@@ -75,8 +79,8 @@ int rowCount(int page) {
 }
 
 void clampTop() {
-    if (stack.empty()) return;
-    ui::NavEntry& entry = stack.back();
+    if (state.stack.empty()) return;
+    ui::NavEntry& entry = state.stack.back();
     entry.clamp(rowCount(entry.page));
 }
 
@@ -87,8 +91,8 @@ bool editsValue(ui::RowKind kind) {
 
 // The binding leaves its slot before it runs, so it may set a new one.
 void takePendingBinding(int page, int row) {
-    const std::function<void(int, int)> binding = std::move(pendingBinding);
-    pendingBinding = nullptr;
+    const std::function<void(int, int)> binding = std::move(state.pendingBinding);
+    state.pendingBinding = nullptr;
     binding(page, row);
 }
 
@@ -100,48 +104,48 @@ bool anyButtonHeld() {
 
 void keepKeysFromGame(double now) {
     // A captured Esc held on would reach the game (its pause menu) the moment the capture ends.
-    if (ui::consumedKey() == kEsc && ui::keyDown(kEsc)) keepAllUntil = std::max(keepAllUntil, now + kEscHeldSeconds);
-    const bool keepAll = ui::isCapturingKey() || now < keepAllUntil;
-    if (open || keepAll) {
+    if (ui::consumedKey() == kEsc && ui::keyDown(kEsc)) state.keepAllUntil = std::max(state.keepAllUntil, now + kEscHeldSeconds);
+    const bool keepAll = ui::isCapturingKey() || now < state.keepAllUntil;
+    if (state.open || keepAll) {
         pads::keepInputFromGame(keepAll ? pads::kKeepKeyboard | pads::kKeepPads : pads::kKeepMenuKeys | pads::kKeepPads);
         return;
     }
-    if (keepUntilReleased) {
+    if (state.keepUntilReleased) {
         if (anyButtonHeld()) {
             pads::keepInputFromGame(pads::kKeepMenuKeys | pads::kKeepPads);
             return;
         }
-        keepUntilReleased = false;
+        state.keepUntilReleased = false;
     }
     // Said every frame that keeps nothing, so that the game gets back what an earlier frame kept.
     pads::keepInputFromGame(0);
 }
 
 void easeOpenFraction(float dt) {
-    const float target = open ? 1.0f : 0.0f;
+    const float target = state.open ? 1.0f : 0.0f;
     const float step = dt / kOpenSeconds;
-    openAmount = openAmount < target ? std::min(target, openAmount + step) : std::max(target, openAmount - step);
+    state.openAmount = state.openAmount < target ? std::min(target, state.openAmount + step) : std::max(target, state.openAmount - step);
 }
 
 void easeSelectionBar(float dt) {
-    if (stack.empty()) return;
+    if (state.stack.empty()) return;
     clampTop();
-    const ui::NavEntry& entry = stack.back();
+    const ui::NavEntry& entry = state.stack.back();
     const float goal = static_cast<float>(entry.selection - entry.top);
-    if (snap) {
-        snap = false;
-        barPosition = goal;
+    if (state.snap) {
+        state.snap = false;
+        state.barPosition = goal;
         return;
     }
-    barPosition += (1.0f - std::exp(-kBarRate * dt)) * (goal - barPosition);
-    if (std::fabs(goal - barPosition) < kBarSettled) barPosition = goal;
+    state.barPosition += (1.0f - std::exp(-kBarRate * dt)) * (goal - state.barPosition);
+    if (std::fabs(goal - state.barPosition) < kBarSettled) state.barPosition = goal;
 }
 
 // The drawing converts pixels with the game window's size; it follows the window when the game is in
 // front, and keeps what it had (1920 x 1080 at first) otherwise.
 void followWindow(double now) {
-    if (now < nextWindowCheck) return;
-    nextWindowCheck = now + kWindowCheckSeconds;
+    if (now < state.nextWindowCheck) return;
+    state.nextWindowCheck = now + kWindowCheckSeconds;
     HWND window = GetForegroundWindow();
     if (!window) return;
     DWORD process = 0;
@@ -155,18 +159,18 @@ void followWindow(double now) {
 }
 
 void markDwelledRowSeen(double now) {
-    if (!open || stack.empty()) return;
-    const ui::NavEntry& entry = stack.back();
+    if (!state.open || state.stack.empty()) return;
+    const ui::NavEntry& entry = state.stack.back();
     ui::Menu* menu = ui::pageAt(entry.page);
     if (!menu || entry.selection < 0 || entry.selection >= static_cast<int>(menu->rows.size())) return;
-    if (entry.page != dwellPage || entry.selection != dwellRow) {
-        dwellPage = entry.page;
-        dwellRow = entry.selection;
-        dwellStart = now;
+    if (entry.page != state.dwellPage || entry.selection != state.dwellRow) {
+        state.dwellPage = entry.page;
+        state.dwellRow = entry.selection;
+        state.dwellStart = now;
         return;
     }
     const ui::Row& row = menu->rows[static_cast<size_t>(entry.selection)];
-    if (now - dwellStart >= kDwellSeconds && ui::rowIsNew(entry.page, row))
+    if (now - state.dwellStart >= kDwellSeconds && ui::rowIsNew(entry.page, row))
         ui::markSeen(ui::rowSeenHash(entry.page, row));
 }
 
@@ -174,8 +178,8 @@ void markDwelledRowSeen(double now) {
 // one write every few seconds instead of one each.
 void saveSeen(double now) {
     if (!ui::seenChanged()) return;
-    if (open && now - seenSaveTime <= kSeenSaveSeconds) return;
-    seenSaveTime = now;
+    if (state.open && now - state.seenSaveTime <= kSeenSaveSeconds) return;
+    state.seenSaveTime = now;
     ui::clearSeenChanged();
     if (ui::slots().saveSettings) ui::slots().saveSettings();
 }
@@ -187,22 +191,22 @@ bool handleRows(int n) {
     const ui::ButtonState& left = button(ui::MenuButton::Left);
     const ui::ButtonState& right = button(ui::MenuButton::Right);
     const bool select = button(ui::MenuButton::Select).pressed;
-    ui::NavEntry& entry = stack.back();
+    ui::NavEntry& entry = state.stack.back();
     // Holding a key steps at the repeat rate but stops at the ends; only a fresh press wraps.
     if (up.fired) {
         if (entry.selection > 0)
             --entry.selection;
-        else if (up.pressed && !upHeldBefore) {
+        else if (up.pressed && !state.upHeldBefore) {
             entry.selection = n - 1;
-            snap = true;
+            state.snap = true;
         }
     }
     if (down.fired) {
         if (entry.selection < n - 1)
             ++entry.selection;
-        else if (down.pressed && !downHeldBefore) {
+        else if (down.pressed && !state.downHeldBefore) {
             entry.selection = 0;
-            snap = true;
+            state.snap = true;
         }
     }
     entry.clamp(n);
@@ -210,7 +214,7 @@ bool handleRows(int n) {
     const int selection = entry.selection;
     ui::Row& row = ui::pageAt(page)->rows[static_cast<size_t>(selection)];
 
-    if (pendingBinding && row.kind == ui::RowKind::Link && right.pressed && !select) {
+    if (state.pendingBinding && row.kind == ui::RowKind::Link && right.pressed && !select) {
         takePendingBinding(page, selection);
         return true;
     }
@@ -231,23 +235,23 @@ bool handleRows(int n) {
         const int jump = rowsShown() - 1;
         if (left.fired) {
             entry.selection = std::max(0, entry.selection - jump);
-            snap = true;
+            state.snap = true;
         }
         if (!row.onRight && right.fired) {
             entry.selection = std::min(n - 1, entry.selection + jump);
-            snap = true;
+            state.snap = true;
         }
         entry.clamp(n);
     }
     if (!select) return false;
     // An on-change action above may have moved to another page or emptied this one: Select then
     // waits for the next press rather than hitting whatever row now sits there.
-    if (stack.empty() || stack.back().page != page) return true;
+    if (state.stack.empty() || state.stack.back().page != page) return true;
     clampTop();
-    const int chosenIndex = stack.back().selection;
+    const int chosenIndex = state.stack.back().selection;
     if (chosenIndex >= rowCount(page)) return true;
     ui::Row& chosen = ui::pageAt(page)->rows[static_cast<size_t>(chosenIndex)];
-    if (pendingBinding && chosen.kind != ui::RowKind::Link)
+    if (state.pendingBinding && chosen.kind != ui::RowKind::Link)
         takePendingBinding(page, chosenIndex);
     else
         chosen.activate();
@@ -336,7 +340,7 @@ bool runRowForBinding(ui::Row& row, int page, int index) {
                 const std::function<void()> beforeOpen = row.action;
                 beforeOpen();
             }
-            if (!open) ui::openMenu();
+            if (!state.open) ui::openMenu();
             if (ui::currentPage() != target) ui::openPage(target);
             return true;
         }
@@ -363,12 +367,12 @@ void NavEntry::clamp(int rowCount) {
 }
 
 void tick(double now, float dt) {
-    upHeldBefore = button(MenuButton::Up).held;
-    downHeldBefore = button(MenuButton::Down).held;
+    state.upHeldBefore = button(MenuButton::Up).held;
+    state.downHeldBefore = button(MenuButton::Down).held;
     applyCaptureHiding(now);
     // The overlay check looks at the window before this frame's input; the poll itself knows nothing
     // of the menu.
-    diagnoseOverlay(now, open);
+    diagnoseOverlay(now, state.open);
     pollInput(now);
     captureTick(now);
     if (textEntryActive()) {
@@ -377,11 +381,11 @@ void tick(double now, float dt) {
         pads::keepInputFromGame(pads::kKeepKeyboard | pads::kKeepPads);
     } else {
         if (button(MenuButton::Menu).pressed) {
-            if (open)
+            if (state.open)
                 closeMenu();
             else
                 openMenu();
-        } else if (open) {
+        } else if (state.open) {
             navigate();
         }
         markDwelledRowSeen(now);
@@ -392,34 +396,34 @@ void tick(double now, float dt) {
     easeSelectionBar(dt);
     followWindow(now);
     // Drawn while it fades out too, so the closing animation runs to its end.
-    if (openAmount > 0.001f) drawMenu();
+    if (state.openAmount > 0.001f) drawMenu();
 }
 
 void navigate() {
-    if (stack.empty()) return;
-    const int n = rowCount(stack.back().page);
+    if (state.stack.empty()) return;
+    const int n = rowCount(state.stack.back().page);
     if (n > 0 && handleRows(n)) return;
     if (button(MenuButton::Back).pressed) goBack();
 }
 
 void openMenu() {
-    if (stack.empty()) {
+    if (state.stack.empty()) {
         openPage(0);
     } else {
-        buildPage(stack.back().page);
+        buildPage(state.stack.back().page);
         clampTop();
     }
-    open = true;
+    state.open = true;
     // Theme files dropped in while the game runs show up in the list the next time the menu opens.
     scanThemes();
-    snap = true;
+    state.snap = true;
 }
 
 void closeMenu() {
-    open = false;
-    keepUntilReleased = true;
-    if (pendingBinding) {
-        pendingBinding = nullptr;
+    state.open = false;
+    state.keepUntilReleased = true;
+    if (state.pendingBinding) {
+        state.pendingBinding = nullptr;
         util::notify("Key binding cancelled");
     }
 }
@@ -429,65 +433,67 @@ void openPage(int page) {
     if (!menu) return;
     if (isNewTag(menu->newIn)) markSeen(pageSeenHash(page));
     buildPage(page);
-    stack.push_back(NavEntry{page, 0, 0});
-    snap = true;
+    state.stack.push_back(NavEntry{page, 0, 0});
+    state.snap = true;
 }
 
 void goBack() {
-    if (stack.size() <= 1) {
+    if (state.stack.size() <= 1) {
         closeMenu();
         return;
     }
-    stack.pop_back();
-    buildPage(stack.back().page);
+    state.stack.pop_back();
+    buildPage(state.stack.back().page);
     clampTop();
-    snap = true;
+    state.snap = true;
 }
 
 void refreshPage() {
-    if (stack.empty()) return;
-    buildPage(stack.back().page);
+    if (state.stack.empty()) return;
+    buildPage(state.stack.back().page);
     clampTop();
 }
 
-int currentPage() { return stack.empty() ? -1 : stack.back().page; }
+int currentPage() { return state.stack.empty() ? -1 : state.stack.back().page; }
 
-const std::vector<NavEntry>& navStack() { return stack; }
+const std::vector<NavEntry>& navStack() { return state.stack; }
 
-bool menuOpen() { return open; }
+bool menuOpen() { return state.open; }
 
-bool hudHidden() { return main::cleanRecordingMode && !open; }
+bool hudHidden() { return main::cleanRecordingMode && !state.open; }
 
-float openFraction() { return openAmount; }
+float openFraction() { return state.openAmount; }
 
-float selectionBarPosition() { return barPosition; }
+float selectionBarPosition() { return state.barPosition; }
 
 bool runBoundRow(int page, int row) {
     Menu* menu = pageAt(page);
     if (!menu || row < 0 || row >= static_cast<int>(menu->rows.size())) return false;
     Row& bound = menu->rows[static_cast<size_t>(row)];
     if (bound.kind == RowKind::Info) return false;
-    const size_t depthBefore = stack.size();
+    const size_t depthBefore = state.stack.size();
     if (!runRowForBinding(bound, page, row)) return false;
     // What the row started needs the menu (it waits for a row, or opened a page): bring it up there.
-    if (!open && (textEntryActive() || isCapturingKey() || pendingBinding || stack.size() > depthBefore)) {
-        if (stack.size() <= depthBefore && currentPage() != page) openPage(page);
+    if (!state.open && (textEntryActive() || isCapturingKey() || state.pendingBinding || state.stack.size() > depthBefore)) {
+        if (state.stack.size() <= depthBefore && currentPage() != page) openPage(page);
         if (currentPage() == page && row < rowCount(page)) {
-            stack.back().selection = row;
+            state.stack.back().selection = row;
             clampTop();
         }
-        open = true;
-        snap = true;
+        state.open = true;
+        state.snap = true;
     }
     return true;
 }
 
-void setPendingRowBinding(std::function<void(int page, int row)> binding) { pendingBinding = std::move(binding); }
+void setPendingRowBinding(std::function<void(int page, int row)> binding) { state.pendingBinding = std::move(binding); }
 
-bool rowBindingPending() { return static_cast<bool>(pendingBinding); }
+bool rowBindingPending() { return static_cast<bool>(state.pendingBinding); }
 
-void keepGameInputUntil(double deadline) { keepAllUntil = std::max(keepAllUntil, deadline); }
+void keepGameInputUntil(double deadline) { state.keepAllUntil = std::max(state.keepAllUntil, deadline); }
 
 void releaseGameInput() { pads::releaseInputToGame(); }
+
+void resetNavigationState() { state = State{}; }
 
 }  // namespace ui

@@ -58,5 +58,7 @@ bool rowBindingPending();
 void keepGameInputUntil(double deadline);
 // Gives the game back every key and pad button the menu keeps from it; for unloading.
 void releaseGameInput();
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetNavigationState();
 
 }  // namespace ui

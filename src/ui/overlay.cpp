@@ -19,17 +19,20 @@ constexpr const wchar_t* kOverlayClass = L"RiriVodeOverlay";
 // Where the advice in the diagnosis sends people for a RiriVode.dll that explains itself.
 constexpr const char* kDownloadPage = "https://quorvane.example/download";
 
-// UI script only.
-HWND overlay = nullptr;
-double lastSearch = -1e300;  // far in the past, so the first call searches at once
+// What the overlay search, the capture hiding and the diagnosis keep between frames: the UI script's alone.
+struct State {
+    HWND overlay = nullptr;
+    double lastSearch = -1e300;  // far in the past, so the first call searches at once
 
-bool hideWanted = false;
-int hideState = 0;
-double nextApply = -1e300;
+    bool hideWanted = false;
+    int hideState = 0;
+    double nextApply = -1e300;
 
-bool missingNoted = false;  // the overlay has been missing since missingSince during this opening
-double missingSince = 0;
-bool diagnosisLogged = false;
+    bool missingNoted = false;  // the overlay has been missing since missingSince during this opening
+    double missingSince = 0;
+    bool diagnosisLogged = false;
+};
+State state;
 
 bool ownedByThisProcess(HWND window) {
     DWORD process = 0;
@@ -85,74 +88,76 @@ void logDiagnosis(HWND game, HWND overlayWindow) {
 namespace ui {
 
 HWND findOverlayWindow(double now) {
-    if (overlay && IsWindow(overlay)) return overlay;
-    overlay = nullptr;
-    if (now - lastSearch < kSearchSeconds) return nullptr;
-    lastSearch = now;
+    if (state.overlay && IsWindow(state.overlay)) return state.overlay;
+    state.overlay = nullptr;
+    if (now - state.lastSearch < kSearchSeconds) return nullptr;
+    state.lastSearch = now;
     HWND found = nullptr;
     EnumWindows(matchOverlay, reinterpret_cast<LPARAM>(&found));
-    overlay = found;
-    return overlay;
+    state.overlay = found;
+    return state.overlay;
 }
 
 void setCaptureHiding(bool hide) {
-    hideWanted = hide;
+    state.hideWanted = hide;
     const double now = util::nowSeconds();
-    nextApply = now;
+    state.nextApply = now;
     applyCaptureHiding(now);
 }
 
-int captureHidingState() { return hideState; }
+int captureHidingState() { return state.hideState; }
 
 void applyCaptureHiding(double now) {
-    if (now < nextApply) return;
-    nextApply = now + kApplySeconds;
-    if (!hideWanted && hideState == 0) return;
+    if (now < state.nextApply) return;
+    state.nextApply = now + kApplySeconds;
+    if (!state.hideWanted && state.hideState == 0) return;
     HWND window = findOverlayWindow(now);
     if (!window) {
-        if (!hideWanted) hideState = 0;
+        if (!state.hideWanted) state.hideState = 0;
         return;
     }
     // An affinity that can't be read counts as different, so the wanted one is set.
     DWORD current = 0xFFFFFFFF;
     if (!GetWindowDisplayAffinity(window, &current)) current = 0xFFFFFFFF;
-    const DWORD wanted = hideWanted ? kExcludeFromCapture : kNoAffinity;
+    const DWORD wanted = state.hideWanted ? kExcludeFromCapture : kNoAffinity;
     if (current == wanted) {
-        hideState = hideWanted ? 1 : 0;
+        state.hideState = state.hideWanted ? 1 : 0;
         return;
     }
     if (SetWindowDisplayAffinity(window, wanted)) {
-        hideState = hideWanted ? 1 : 0;
-        util::log("capture: overlay %s screen capture", hideWanted ? "hidden from" : "visible to");
+        state.hideState = state.hideWanted ? 1 : 0;
+        util::log("capture: overlay %s screen capture", state.hideWanted ? "hidden from" : "visible to");
         return;
     }
     const DWORD error = GetLastError();
-    if (!hideWanted) return;
-    if (hideState != -1) util::log("capture: Windows refused to hide the overlay from capture (error %lu)", error);
-    hideState = -1;
+    if (!state.hideWanted) return;
+    if (state.hideState != -1) util::log("capture: Windows refused to hide the overlay from capture (error %lu)", error);
+    state.hideState = -1;
 }
 
 void diagnoseOverlay(double now, bool menuOpen) {
     if (!menuOpen) {
-        missingNoted = false;
-        diagnosisLogged = false;
+        state.missingNoted = false;
+        state.diagnosisLogged = false;
         return;
     }
     HWND game = GetForegroundWindow();
     if (ownedByThisProcess(game)) {
         HWND window = findOverlayWindow(now);
         if (!window || !IsWindowVisible(window)) {
-            if (!missingNoted) {
-                missingNoted = true;
-                missingSince = now;
+            if (!state.missingNoted) {
+                state.missingNoted = true;
+                state.missingSince = now;
             }
-            if (diagnosisLogged || now - missingSince < kDiagnoseAfterSeconds) return;
-            diagnosisLogged = true;
+            if (state.diagnosisLogged || now - state.missingSince < kDiagnoseAfterSeconds) return;
+            state.diagnosisLogged = true;
             logDiagnosis(game, window);
             return;
         }
     }
-    missingNoted = false;
+    state.missingNoted = false;
 }
+
+void resetOverlayState() { state = State{}; }
 
 }  // namespace ui

@@ -15,5 +15,7 @@ int captureHidingState();
 void applyCaptureHiding(double now);
 // Per frame: logs once per opening of the menu why the overlay isn't showing while the game is in front.
 void diagnoseOverlay(double now, bool menuOpen);
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetOverlayState();
 
 }  // namespace ui

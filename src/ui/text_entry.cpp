@@ -21,81 +21,89 @@ constexpr unsigned kPadB = 0x2000;
 constexpr int kEsc = 27, kEnter = 13, kBackspace = 8, kPadA = 195, kPadBKey = 196;
 constexpr int kWaiting = -1;
 
-// Written by the keyboard handler on any thread as well as by the UI script: plain atomic words, no
-// lock. The result goes from waiting to a value once, by whichever side gets there first.
-std::atomic<bool> capturing{false};
-std::atomic<bool> bindingCapture{false};
-std::atomic<int32_t> result{kWaiting};
-std::atomic<int32_t> consumed{0};
-std::atomic<int32_t> modifiers{0};
-// UI script only.
-double startedAt = 0.0;
-unsigned firstPadButton = 0;
-bool wantsSecondButton = false;
-std::function<void(int)> captureDone;
+// What a capture shares with the keyboard handler, written on any thread as well as by the UI script:
+// plain atomic words, no lock. The result goes from waiting to a value once, by whichever side gets
+// there first.
+struct Shared {
+    std::atomic<bool> capturing{false};
+    std::atomic<bool> bindingCapture{false};
+    std::atomic<int32_t> result{kWaiting};
+    std::atomic<int32_t> consumed{0};
+    std::atomic<int32_t> modifiers{0};
+};
+Shared shared;
 
-bool typing = false;
-std::string prompt;
-std::string typed;
-std::function<void(const std::string&)> typingDone;
+// What a capture and the typing keep between frames: the UI script's alone.
+struct State {
+    double startedAt = 0.0;
+    unsigned firstPadButton = 0;
+    bool wantsSecondButton = false;
+    std::function<void(int)> captureDone;
+
+    bool typing = false;
+    std::string prompt;
+    std::string typed;
+    std::function<void(const std::string&)> typingDone;
+};
+State state;
 
 unsigned lowestBit(unsigned bits) { return bits & (~bits + 1u); }
 
 bool setResult(int value) {
     int32_t waiting = kWaiting;
-    return result.compare_exchange_strong(waiting, value);
+    return shared.result.compare_exchange_strong(waiting, value);
 }
 
 void startCapture(std::function<void(int)> done, bool forBinding) {
-    bindingCapture = false;
-    modifiers = 0;
-    captureDone = std::move(done);
-    result = kWaiting;
-    firstPadButton = 0;
-    wantsSecondButton = false;
+    shared.bindingCapture = false;
+    shared.modifiers = 0;
+    state.captureDone = std::move(done);
+    shared.result = kWaiting;
+    state.firstPadButton = 0;
+    state.wantsSecondButton = false;
     // A button already held can't be half of the combo until it is let go and pressed again.
     ui::ignoreHeldPadButtons();
-    startedAt = util::nowSeconds();
+    state.startedAt = util::nowSeconds();
     // Which names count is settled before the handler can see the capture running.
-    bindingCapture = forBinding;
-    capturing = true;
+    shared.bindingCapture = forBinding;
+    shared.capturing = true;
 }
 
 void watchPad() {
     const ui::PadButtonState& pad = ui::padButtons();
     const unsigned usable = pad.buttons & ~pad.ignoredButtons & 0xFFFFu;
     const unsigned fresh = usable & ~static_cast<unsigned>(pad.previousButtons);
-    if (firstPadButton == 0) {
+    if (state.firstPadButton == 0) {
         if (fresh == 0) return;
-        firstPadButton = lowestBit(fresh);
-        if (const unsigned others = fresh & ~firstPadButton)
-            setResult(static_cast<int>(ui::kCapturedPadCombo + firstPadButton + lowestBit(others)));
+        state.firstPadButton = lowestBit(fresh);
+        if (const unsigned others = fresh & ~state.firstPadButton)
+            setResult(static_cast<int>(ui::kCapturedPadCombo + state.firstPadButton + lowestBit(others)));
         return;
     }
-    if (usable & firstPadButton) {
-        if (const unsigned others = fresh & ~firstPadButton)
-            setResult(static_cast<int>(ui::kCapturedPadCombo + firstPadButton + lowestBit(others)));
+    if (usable & state.firstPadButton) {
+        if (const unsigned others = fresh & ~state.firstPadButton)
+            setResult(static_cast<int>(ui::kCapturedPadCombo + state.firstPadButton + lowestBit(others)));
         return;
     }
     // Let go without a second: B alone cancels, anything else asks for the second button.
-    if (firstPadButton == kPadB && usable == 0)
+    if (state.firstPadButton == kPadB && usable == 0)
         setResult(ui::kCaptureCancelled);
     else
-        wantsSecondButton = true;
-    firstPadButton = 0;
+        state.wantsSecondButton = true;
+    state.firstPadButton = 0;
 }
 
 void endCapture(int value, double now) {
-    capturing = false;
-    result = kWaiting;
-    firstPadButton = 0;
-    wantsSecondButton = false;
+    shared.capturing = false;
+    shared.result = kWaiting;
+    state.firstPadButton = 0;
+    state.wantsSecondButton = false;
     // The combo's buttons must not also act on the menu or the game until they are let go.
     ui::ignoreHeldPadButtons();
     if (value == ui::kCapturedEsc) ui::keepGameInputUntil(now + kAfterEscSeconds);
     // Out of storage first: the callback may start the next capture.
-    const std::function<void(int)> done = std::move(captureDone);
-    captureDone = nullptr;
+    const std::function<void(int)> done = std::move(state.captureDone);
+    state.captureDone = nullptr;
     if (done) done(value);
 }
 
@@ -129,10 +137,10 @@ char typedCharacter(int vk, bool shift) {
 // The last character goes as a whole: an initial text may hold multi-byte UTF-8 characters, and
 // dropping only their last byte would leave a broken one behind.
 void removeLastCharacter() {
-    if (typed.empty()) return;
-    size_t end = typed.size() - 1;
-    while (end > 0 && (static_cast<unsigned char>(typed[end]) & 0xC0u) == 0x80u) --end;
-    typed.erase(end);
+    if (state.typed.empty()) return;
+    size_t end = state.typed.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(state.typed[end]) & 0xC0u) == 0x80u) --end;
+    state.typed.erase(end);
 }
 
 }  // namespace
@@ -144,72 +152,72 @@ void beginKeyCapture(std::function<void(int)> done) { startCapture(std::move(don
 void beginBindingCapture(std::function<void(int)> done) { startCapture(std::move(done), true); }
 
 void captureTick(double now) {
-    if (!capturing) return;
-    if (result == kWaiting) watchPad();
-    if (result == kWaiting && now - startedAt > kCaptureSeconds) setResult(kCaptureCancelled);
-    const int value = result;
+    if (!shared.capturing) return;
+    if (shared.result == kWaiting) watchPad();
+    if (shared.result == kWaiting && now - state.startedAt > kCaptureSeconds) setResult(kCaptureCancelled);
+    const int value = shared.result;
     if (value != kWaiting) endCapture(value, now);
 }
 
-bool isCapturingKey() { return capturing; }
+bool isCapturingKey() { return shared.capturing; }
 
-bool captureWantsSecondButton() { return capturing && wantsSecondButton; }
+bool captureWantsSecondButton() { return shared.capturing && state.wantsSecondButton; }
 
-int captureModifiers() { return modifiers; }
+int captureModifiers() { return shared.modifiers; }
 
 bool offerCapturedKey(int vk, int held) {
-    if (!capturing || result != kWaiting) return false;
+    if (!shared.capturing || shared.result != kWaiting) return false;
     if (vk == kEsc) {
         if (!setResult(kCapturedEsc)) return false;
-        consumed = kEsc;
+        shared.consumed = kEsc;
         return true;
     }
     if (isCancelKey(vk)) {
         if (!setResult(kCaptureCancelled)) return false;
-        consumed = vk;
+        shared.consumed = vk;
         return true;
     }
-    const bool forBinding = bindingCapture;
+    const bool forBinding = shared.bindingCapture;
     if ((forBinding ? keys::bindingName(vk) : keys::name(vk)).empty()) return false;
     // The modifiers go first, so the UI script that sees the result also sees them.
-    modifiers = forBinding ? held : 0;
+    shared.modifiers = forBinding ? held : 0;
     if (!setResult(vk)) return false;
-    consumed = vk;
+    shared.consumed = vk;
     return true;
 }
 
 bool releaseCapturedKey(int vk) {
     int32_t expected = vk;
-    return vk != 0 && consumed.compare_exchange_strong(expected, 0);
+    return vk != 0 && shared.consumed.compare_exchange_strong(expected, 0);
 }
 
-int consumedKey() { return consumed; }
+int consumedKey() { return shared.consumed; }
 
 void beginTextEntry(const std::string& text, const std::string& initial,
                     std::function<void(const std::string&)> done) {
-    typing = true;
-    prompt = i18n::translate(text);
-    typed = initial;
-    typingDone = std::move(done);
+    state.typing = true;
+    state.prompt = i18n::translate(text);
+    state.typed = initial;
+    state.typingDone = std::move(done);
 }
 
-bool textEntryActive() { return typing; }
+bool textEntryActive() { return state.typing; }
 
 void textEntryTick() {
-    if (!typing) return;
+    if (!state.typing) return;
     const bool shift = keyDown(16) || keyDown(160) || keyDown(161);
     for (int vk = 1; vk <= 255; ++vk) {
         if (!keyPressed(vk)) continue;
         if (vk == kEnter || vk == kPadA) {
-            typing = false;
-            const std::function<void(const std::string&)> done = std::move(typingDone);
-            typingDone = nullptr;
-            if (done) done(util::trim(typed));
+            state.typing = false;
+            const std::function<void(const std::string&)> done = std::move(state.typingDone);
+            state.typingDone = nullptr;
+            if (done) done(util::trim(state.typed));
             return;
         }
         if (vk == kEsc || vk == kPadBKey) {
-            typing = false;
-            typingDone = nullptr;
+            state.typing = false;
+            state.typingDone = nullptr;
             return;
         }
         if (vk == kBackspace) {
@@ -217,12 +225,14 @@ void textEntryTick() {
             continue;
         }
         const char c = typedCharacter(vk, shift);
-        if (c != 0 && typed.size() < kMaxTyped) typed += c;
+        if (c != 0 && state.typed.size() < kMaxTyped) state.typed += c;
     }
 }
 
-const std::string& textEntryPrompt() { return prompt; }
+const std::string& textEntryPrompt() { return state.prompt; }
 
-const std::string& textEntryText() { return typed; }
+const std::string& textEntryText() { return state.typed; }
+
+void resetTextEntryState() { state = State{}; }
 
 }  // namespace ui

@@ -49,5 +49,8 @@ void textEntryTick();
 const std::string& textEntryPrompt();
 // The text typed so far.
 const std::string& textEntryText();
+// Forgets everything this module learned or was handed since load (each test starts from it).
+// The words a capture shares with the keyboard handler stay as they are: a capture is ended first.
+void resetTextEntryState();
 
 }  // namespace ui

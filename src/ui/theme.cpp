@@ -16,14 +16,18 @@
 
 namespace {
 
-ui::Theme applied;
-std::vector<ui::ThemeFile> files;
-std::map<std::string, int> pictureCache;  // full picture path (UTF-8) -> texture, failures as -1
-double nextWatchCheck = 0;
-std::string loggedId;       // the file and write time of the last "applied" line, so a re-apply of
-FILETIME loggedTime{};      // the same unchanged file stays quiet
-int bannerTex = -2;         // -2 not tried yet
-float bannerAspectValue = 1.0f;
+// What the look keeps between frames: the UI script's alone.
+struct State {
+    ui::Theme applied;
+    std::vector<ui::ThemeFile> files;
+    std::map<std::string, int> pictureCache;  // full picture path (UTF-8) -> texture, failures as -1
+    double nextWatchCheck = 0;
+    std::string loggedId;       // the file and write time of the last "applied" line, so a re-apply of
+    FILETIME loggedTime{};      // the same unchanged file stays quiet
+    int bannerTex = -2;         // -2 not tried yet
+    float bannerAspectValue = 1.0f;
+};
+State state;
 
 constexpr int kAddonThemeLimit = 50;
 
@@ -203,69 +207,69 @@ void scanFolder(const std::wstring& folder, const std::string& idPrefix, const s
         store.load(folder + wideName);
         std::string name = util::trim(store.get("name", ""));
         if (name.empty()) name = fileName.substr(0, fileName.size() - 4);
-        files.push_back({idPrefix + fileName, namePrefix + name});
+        state.files.push_back({idPrefix + fileName, namePrefix + name});
     } while (FindNextFileW(find, &found));
     FindClose(find);
 }
 
 void logAppliedOnce(const ui::ThemeFile& entry) {
-    if (entry.id == loggedId && sameTime(applied.appliedWriteTime, loggedTime)) return;
+    if (entry.id == state.loggedId && sameTime(state.applied.appliedWriteTime, state.loggedTime)) return;
     util::log("theme: %s (%s) applied", entry.name.c_str(), entry.id.c_str());
-    loggedId = entry.id;
-    loggedTime = applied.appliedWriteTime;
+    state.loggedId = entry.id;
+    state.loggedTime = state.applied.appliedWriteTime;
 }
 
 void applyFile(const ui::ThemeFile& entry) {
-    applied.appliedFolder = ui::themeFolder(entry.id);
+    state.applied.appliedFolder = ui::themeFolder(entry.id);
     const std::wstring path = ui::themeFilePath(entry.id);
     util::Settings file;
     file.load(path);
-    applied.appliedId = entry.id;
+    state.applied.appliedId = entry.id;
     FILETIME written;
-    if (ui::fileWriteTime(path, &written)) applied.appliedWriteTime = written;
+    if (ui::fileWriteTime(path, &written)) state.applied.appliedWriteTime = written;
 
     int base = 0;
     const std::string baseName = util::toLower(util::trim(file.get("base", "")));
     for (int i = 0; i < ui::kBuiltinThemeCount; ++i)
         if (!baseName.empty() && baseName == util::toLower(ui::kBuiltinThemes[i].name)) base = i;
-    applied.accent = ui::kBuiltinThemes[base].accent;
-    applied.accent2 = ui::kBuiltinThemes[base].accent2;
+    state.applied.accent = ui::kBuiltinThemes[base].accent;
+    state.applied.accent2 = ui::kBuiltinThemes[base].accent2;
     if (base == ui::kChristmasTheme) {
-        applied.snow = true;
-        applied.candyCane = true;
-        applied.bannerTop = 0x7A1426FF;
-        applied.bannerBottom = 0x0D2617FF;
+        state.applied.snow = true;
+        state.applied.candyCane = true;
+        state.applied.bannerTop = 0x7A1426FF;
+        state.applied.bannerBottom = 0x0D2617FF;
     }
 
-    for (const ColourKey& key : kColourKeys) ui::parseColor(file.get(key.key, ""), &(applied.*key.field));
+    for (const ColourKey& key : kColourKeys) ui::parseColor(file.get(key.key, ""), &(state.applied.*key.field));
 
-    applied.textScale = clampf(file.getFloat("text_scale", 1.0f), 0.5f, 2.0f);
-    applied.sizeScale = clampf(file.getFloat("size_scale", 1.0f), 0.5f, 2.0f);
+    state.applied.textScale = clampf(file.getFloat("text_scale", 1.0f), 0.5f, 2.0f);
+    state.applied.sizeScale = clampf(file.getFloat("size_scale", 1.0f), 0.5f, 2.0f);
     for (const SizeKey& key : kSizeKeys)
-        applied.*key.field = clampf(file.getFloat(key.key, applied.*key.field), 0.0f, kSizeMax);
+        state.applied.*key.field = clampf(file.getFloat(key.key, state.applied.*key.field), 0.0f, kSizeMax);
     for (float ui::Theme::*text : {&ui::Theme::textTitle, &ui::Theme::textRow, &ui::Theme::textDescription,
                                    &ui::Theme::textSmall, &ui::Theme::textFooter})
-        applied.*text *= applied.textScale;
+        state.applied.*text *= state.applied.textScale;
     for (float ui::Theme::*height : {&ui::Theme::bannerHeight, &ui::Theme::titleHeight,
                                      &ui::Theme::breadcrumbHeight, &ui::Theme::rowHeight,
                                      &ui::Theme::footerRowHeight})
-        applied.*height *= applied.sizeScale;
-    applied.rowsVisible = std::clamp(file.getInt("rows_visible", applied.rowsVisible), 4, 20);
-    for (const FlagKey& key : kFlagKeys) applied.*key.field = file.getInt(key.key, applied.*key.field ? 1 : 0) != 0;
+        state.applied.*height *= state.applied.sizeScale;
+    state.applied.rowsVisible = std::clamp(file.getInt("rows_visible", state.applied.rowsVisible), 4, 20);
+    for (const FlagKey& key : kFlagKeys) state.applied.*key.field = file.getInt(key.key, state.applied.*key.field ? 1 : 0) != 0;
 
     for (const PictureKey& key : kPictureKeys) {
         if (key.field == &ui::Theme::logoImage) {
             float aspect = 0;
-            applied.logoImage = ui::themeImage(file, key.key, &aspect);
-            if (aspect > 0) applied.logoAspect = aspect;
+            state.applied.logoImage = ui::themeImage(file, key.key, &aspect);
+            if (aspect > 0) state.applied.logoAspect = aspect;
         } else {
-            applied.*key.field = ui::themeImage(file, key.key, nullptr);
+            state.applied.*key.field = ui::themeImage(file, key.key, nullptr);
         }
     }
-    applied.logoScale = clampf(file.getFloat("logo_scale", 1.0f), 0.2f, 1.5f);
-    applied.bannerImageOpacity = clampf(file.getFloat("banner_image_opacity", 1.0f), 0.0f, 1.0f);
-    applied.backgroundImageOpacity = clampf(file.getFloat("background_image_opacity", 1.0f), 0.0f, 1.0f);
-    applied.selectionImageOpacity = clampf(file.getFloat("selection_image_opacity", 1.0f), 0.0f, 1.0f);
+    state.applied.logoScale = clampf(file.getFloat("logo_scale", 1.0f), 0.2f, 1.5f);
+    state.applied.bannerImageOpacity = clampf(file.getFloat("banner_image_opacity", 1.0f), 0.0f, 1.0f);
+    state.applied.backgroundImageOpacity = clampf(file.getFloat("background_image_opacity", 1.0f), 0.0f, 1.0f);
+    state.applied.selectionImageOpacity = clampf(file.getFloat("selection_image_opacity", 1.0f), 0.0f, 1.0f);
 
     logAppliedOnce(entry);
 }
@@ -284,38 +288,38 @@ const BuiltinTheme kBuiltinThemes[kBuiltinThemeCount] = {
 };
 
 const Theme& theme() {
-    if (applied.appliedIndex != settings::globals().accent) applyTheme();
-    return applied;
+    if (state.applied.appliedIndex != settings::globals().accent) applyTheme();
+    return state.applied;
 }
 
 void applyTheme() {
     int& selected = settings::globals().accent;
     // The write time survives the reset: a file whose time can't be read keeps the one it had.
-    const FILETIME keptTime = applied.appliedWriteTime;
-    applied = Theme{};
-    applied.appliedWriteTime = keptTime;
-    applied.appliedIndex = selected;
+    const FILETIME keptTime = state.applied.appliedWriteTime;
+    state.applied = Theme{};
+    state.applied.appliedWriteTime = keptTime;
+    state.applied.appliedIndex = selected;
     if (selected < kBuiltinThemeCount) {
         const BuiltinTheme& row = kBuiltinThemes[std::max(selected, 0)];
-        applied.accent = row.accent;
-        applied.accent2 = row.accent2;
+        state.applied.accent = row.accent;
+        state.applied.accent2 = row.accent2;
         return;
     }
     const size_t position = static_cast<size_t>(selected - kBuiltinThemeCount);
-    if (position >= files.size()) {
+    if (position >= state.files.size()) {
         selected = 0;
-        applied.appliedIndex = 0;
-        applied.accent = kBuiltinThemes[0].accent;
-        applied.accent2 = kBuiltinThemes[0].accent2;
+        state.applied.appliedIndex = 0;
+        state.applied.accent = kBuiltinThemes[0].accent;
+        state.applied.accent2 = kBuiltinThemes[0].accent2;
         return;
     }
-    applyFile(files[position]);
+    applyFile(state.files[position]);
 }
 
 int scanThemes() {
     int& selected = settings::globals().accent;
     const std::string noted = themeId(selected);
-    files.clear();
+    state.files.clear();
     scanFolder(themesDir(), "", "", SIZE_MAX);
     if (slots().themeAddons) {
         for (const ThemeAddon& addon : slots().themeAddons()) {
@@ -325,10 +329,10 @@ int scanThemes() {
                        addon.displayName + ": ", kAddonThemeLimit);
         }
     }
-    std::sort(files.begin(), files.end(), themeNameLess);
+    std::sort(state.files.begin(), state.files.end(), themeNameLess);
     if (!noted.empty()) selected = std::max(themeIndex(noted), 0);
-    selected = std::clamp(selected, 0, static_cast<int>(files.size()) + kBuiltinThemeCount - 1);
-    applied.appliedIndex = -1;
+    selected = std::clamp(selected, 0, static_cast<int>(state.files.size()) + kBuiltinThemeCount - 1);
+    state.applied.appliedIndex = -1;
 
     const std::vector<std::string> names = themeNames();
     for (int page = 0; page < pageCount(); ++page) {
@@ -337,29 +341,29 @@ int scanThemes() {
         for (Row& row : menu->rows)
             if (row.kind == RowKind::List && row.intValue == &selected) row.options = names;
     }
-    return static_cast<int>(files.size());
+    return static_cast<int>(state.files.size());
 }
 
-const std::vector<ThemeFile>& themeFiles() { return files; }
+const std::vector<ThemeFile>& themeFiles() { return state.files; }
 
-int themeCount() { return kBuiltinThemeCount + static_cast<int>(files.size()); }
+int themeCount() { return kBuiltinThemeCount + static_cast<int>(state.files.size()); }
 
 int themeIndex(const std::string& id) {
     const std::string wanted = util::toLower(id);
-    for (size_t i = 0; i < files.size(); ++i)
-        if (util::toLower(files[i].id) == wanted) return kBuiltinThemeCount + static_cast<int>(i);
+    for (size_t i = 0; i < state.files.size(); ++i)
+        if (util::toLower(state.files[i].id) == wanted) return kBuiltinThemeCount + static_cast<int>(i);
     return -1;
 }
 
 std::string themeId(int index) {
     if (index < kBuiltinThemeCount || index >= themeCount()) return {};
-    return files[static_cast<size_t>(index - kBuiltinThemeCount)].id;
+    return state.files[static_cast<size_t>(index - kBuiltinThemeCount)].id;
 }
 
 std::vector<std::string> themeNames() {
     std::vector<std::string> names;
     for (const BuiltinTheme& row : kBuiltinThemes) names.emplace_back(row.name);
-    for (const ThemeFile& file : files) names.push_back(file.name);
+    for (const ThemeFile& file : state.files) names.push_back(file.name);
     return names;
 }
 
@@ -408,21 +412,21 @@ int themeImage(const util::Settings& file, const std::string& key, float* aspect
         if (aspectOut) *aspectOut = 0;
         return -1;
     }
-    const std::wstring& folder = applied.appliedFolder.empty() ? themesDir() : applied.appliedFolder;
+    const std::wstring& folder = state.applied.appliedFolder.empty() ? themesDir() : state.applied.appliedFolder;
     const std::wstring path = folder + util::toWide(value);
     if (aspectOut) {
         uint32_t width = 0, height = 0;
         *aspectOut = pngSize(path, &width, &height) && height != 0 ? static_cast<float>(width) / height : 0.0f;
     }
     const std::string fullPath = util::toUtf8(path);
-    const auto cached = pictureCache.find(fullPath);
-    if (cached != pictureCache.end()) return cached->second;
+    const auto cached = state.pictureCache.find(fullPath);
+    if (cached != state.pictureCache.end()) return cached->second;
     int texture = util::isRegularFile(path) ? createTexture(fullPath.c_str()) : -1;
     if (texture < 0) {
         texture = -1;
         util::log("theme: image %s not found or not a PNG", value.c_str());
     }
-    pictureCache[fullPath] = texture;
+    state.pictureCache[fullPath] = texture;
     return texture;
 }
 
@@ -440,33 +444,33 @@ std::wstring themeFilePath(const std::string& id) {
 std::wstring themesDir() { return util::dataDir() + L"themes\\"; }
 
 void watchThemeFile() {
-    if (applied.appliedId.empty()) return;
+    if (state.applied.appliedId.empty()) return;
     const double now = util::nowSeconds();
-    if (now < nextWatchCheck) return;
-    nextWatchCheck = now + 1.0;
+    if (now < state.nextWatchCheck) return;
+    state.nextWatchCheck = now + 1.0;
     FILETIME written;
-    if (!fileWriteTime(themeFilePath(applied.appliedId), &written) || sameTime(written, applied.appliedWriteTime))
+    if (!fileWriteTime(themeFilePath(state.applied.appliedId), &written) || sameTime(written, state.applied.appliedWriteTime))
         return;
-    pictureCache.clear();
+    state.pictureCache.clear();
     applyTheme();
 }
 
 int bannerTexture() {
-    if (bannerTex != -2) return bannerTex;
-    bannerTex = loadPng("banner.png");
+    if (state.bannerTex != -2) return state.bannerTex;
+    state.bannerTex = loadPng("banner.png");
     uint32_t width = 0, height = 0;
     if (pngSize(util::dataDir() + L"banner.png", &width, &height) && width > 0 && height > 0)
-        bannerAspectValue = static_cast<float>(width) / static_cast<float>(height);
+        state.bannerAspectValue = static_cast<float>(width) / static_cast<float>(height);
     else
-        bannerTex = -1;
-    if (bannerTex >= 0)
+        state.bannerTex = -1;
+    if (state.bannerTex >= 0)
         util::log("banner.png loaded");
     else
         util::log("Quorvane\\banner.png not found: drawing the wordmark");
-    return bannerTex;
+    return state.bannerTex;
 }
 
-float bannerAspect() { return bannerAspectValue; }
+float bannerAspect() { return state.bannerAspectValue; }
 
 int pageTitleTexture(Menu& page) {
     if (page.titleImage != -2) return page.titleImage;
@@ -489,6 +493,8 @@ bool fileWriteTime(const std::wstring& path, FILETIME* out) {
     return true;
 }
 
-void clearThemePictures() { pictureCache.clear(); }
+void clearThemePictures() { state.pictureCache.clear(); }
+
+void resetThemeState() { state = State{}; }
 
 }  // namespace ui

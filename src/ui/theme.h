@@ -157,5 +157,7 @@ int pageTitleTexture(Menu& page);
 bool fileWriteTime(const std::wstring& path, FILETIME* out);
 // Empties the picture cache, so theme pictures are created again on their next use.
 void clearThemePictures();
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetThemeState();
 
 }  // namespace ui

@@ -68,7 +68,8 @@ struct HotkeySettings : ::testing::Test {
     // Every slot automatic, no binding, RiriVode's reload key Insert and taking changes.
     static void reset() {
         record() = settings::Globals{};
-        keybinds::bindings().clear();
+        settings::resetHotkeySettingsState();
+        keybinds::resetState();
         sim_setHookKey(1, VK_INSERT);
         sim_refuseHookKeys(0);
     }

@@ -28,12 +28,14 @@ struct RememberOptions : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
         before = locale_files::readWhole(settings::iniPath());
+        remember::resetState();
         // The menu tells Remember Options through the slots start-up filled.
         wiring::fillSlots();
         remember::snapshotDefaults();
         notificationStart = sim_notificationCount();
     }
     void TearDown() override {
+        remember::resetState();
         wiring::fillSlots();
         scratch::waitUntilWritten(settings::iniPath());
         if (before) scratch::put(settings::iniPath(), *before);
@@ -191,7 +193,6 @@ TEST_F(RememberOptions, OneRestoredOptionIsNamedInTheSingular) {
     EXPECT_EQ(level, 4);
     EXPECT_EQ(notifications(), std::vector<std::string>{"Restored 1 option from last time (Settings > Remember Options)"});
     level = 0;
-    remember::forgetAll();
 }
 
 TEST_F(RememberOptions, SwitchingOffIsWrittenAndSwitchingOnStartsFromWhatIsSetNow) {
@@ -206,7 +207,6 @@ TEST_F(RememberOptions, SwitchingOffIsWrittenAndSwitchingOnStartsFromWhatIsSetNo
     EXPECT_EQ(written().get("remember_options", ""), "1");
     EXPECT_EQ(written().get("remember.rm_switch.Level", ""), "2");
     level = 0;
-    remember::forgetAll();
 }
 
 TEST_F(RememberOptions, AChangeThroughTheMenuIsTold) {
@@ -237,7 +237,6 @@ TEST_F(RememberOptions, ForgettingMakesWhatIsSetNowTheDefault) {
     remember::capture();
     EXPECT_EQ(remember::values().count("rm_forget.Level"), 0u);
     level = 0;
-    remember::forgetAll();
 }
 
 TEST_F(RememberOptions, ExperimentalRowsAreNeitherReadNorPutBackWhileTheyAreOff) {
@@ -258,7 +257,6 @@ TEST_F(RememberOptions, ExperimentalRowsAreNeitherReadNorPutBackWhileTheyAreOff)
     remember::restore();
     EXPECT_EQ(level, 4);
     level = 0;
-    remember::forgetAll();
 }
 
 TEST_F(RememberOptions, OnlyPagesWithStoredValuesAreRebuiltAtTheRestore) {
@@ -281,6 +279,7 @@ TEST_F(RememberOptions, RowsAreReadEveryThreeSecondsAndSoonAfterAMenuChange) {
     static int level = 0;
     const int page = addPage("Timing", "rm_timing");
     ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
+    remember::load();            // as start-up does: the step waits for settings.ini to be read
     remember::setEnabled(true);  // nothing old comes back: the step goes straight to reading
     const double t = 10000.0;    // far past the UI script's own clock
     remember::tick(t);
@@ -297,7 +296,6 @@ TEST_F(RememberOptions, RowsAreReadEveryThreeSecondsAndSoonAfterAMenuChange) {
     remember::tick(t + 3.5);
     EXPECT_EQ(remember::values().at("rm_timing.Level"), "2");
     level = 0;
-    remember::forgetAll();
 }
 
 }  // namespace

@@ -91,8 +91,7 @@ protected:
         settings::globals().accent = 0;
         input_support::settle();
         ui::setWindowSize(1920, 1080);
-        ui::seenFromText("");
-        ui::clearSeenChanged();
+        ui::resetBadgesState();
         ui::slots().saveSettings = [this] { savedSeen.push_back(ui::seenToText()); };
     }
     void TearDown() override {
@@ -107,8 +106,7 @@ protected:
             page.newInside = nullptr;
         }
         settings::globals() = globalsBefore;
-        ui::seenFromText("");
-        ui::clearSeenChanged();
+        ui::resetBadgesState();
         scratch::waitUntilWritten(settings::iniPath());
         if (iniBefore) scratch::put(settings::iniPath(), *iniBefore);
     }

@@ -43,8 +43,7 @@ struct Decorations : ::testing::Test {
     }
     static void restore() {
         ui::resetXmasPictures();
-        ui::setWindowSize(1920, 1080);
-        ui::setDrawOpacity(1);
+        ui::resetDrawState();
         settings::globals().accent = 5;
         settings::globals().snow = false;
         ui::scanThemes();

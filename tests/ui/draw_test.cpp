@@ -26,8 +26,7 @@ struct DrawState : ::testing::Test {
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
     static void reset() {
-        ui::setWindowSize(1920, 1080);
-        ui::setDrawOpacity(1);
+        ui::resetDrawState();
         settings::globals().textNudge = 0;
     }
 };

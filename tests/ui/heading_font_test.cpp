@@ -27,8 +27,7 @@ struct HeadingFont : ::testing::Test {
         theme_support::remove(L"pricedown");
         ui::resetHeadingFont();
         settings::globals().pricedownHeadings = true;
-        ui::setWindowSize(1920, 1080);
-        ui::setDrawOpacity(1);
+        ui::resetDrawState();
     }
 };
 

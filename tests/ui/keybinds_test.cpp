@@ -113,7 +113,7 @@ protected:
         }
         ui::setPendingRowBinding({});
         if (ui::menuOpen()) ui::closeMenu();
-        keybinds::bindings().clear();
+        keybinds::resetState();
         input_support::settle();
         Entity player = sim_playerPed();
         sim_setPedInVehicle(player, Entity{}, 0);

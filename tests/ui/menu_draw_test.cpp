@@ -54,6 +54,7 @@ protected:
         input_support::release(VK_F24);
         input_support::poll();
         ui::setWindowSize(1920, 1080);
+        ui::resetMenuDrawState();
     }
     void TearDown() override {
         ui::setPendingRowBinding(nullptr);

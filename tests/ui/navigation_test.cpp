@@ -78,6 +78,7 @@ protected:
         accent_ = settings::globals().accent;
         settings::globals().accent = 0;
         quiet();
+        ui::resetNavigationState();
     }
     void TearDown() override {
         nextCase();

@@ -39,10 +39,8 @@ struct Overlay : ::testing::Test {
     }
 
     void SetUp() override {
-        // Far enough on that the previous test's search doesn't hold this one's back, with nothing wanted.
-        step(5.0);
-        ui::setCaptureHiding(false);
-        ui::diagnoseOverlay(now(), false);
+        // Nothing searched for, wanted or logged yet, as at load.
+        ui::resetOverlayState();
         HWND probe = make(L"QuorvaneTestGame", nullptr, false);
         if (!probe) GTEST_SKIP() << "wine has no display driver here, so no window can be made";
         DestroyWindow(probe);

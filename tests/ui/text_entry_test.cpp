@@ -49,6 +49,7 @@ protected:
         if (ui::menuOpen()) ui::closeMenu();
         sim_advanceClock(1.0);
         frames(3);
+        ui::resetTextEntryState();
     }
 
     void capture(bool binding) {

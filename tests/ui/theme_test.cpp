@@ -29,8 +29,8 @@ struct Themes : ::testing::Test {
         theme_support::remove(L"addons");
         ui::slots().themeAddons = {};
         settings::globals().accent = 5;
+        ui::resetThemeState();
         ui::scanThemes();
-        ui::clearThemePictures();
     }
 };
 
