@@ -4,7 +4,8 @@
 // build's offsets.
 //
 // Owns nothing: every answer reads the image at the time of the call.
-// Uses carry::isReadableRange and guard::read for every byte read.
+// Uses the PE reader (core/pe_image.h) for the headers, carry::isReadableRange and guard::read for
+// every other byte read.
 // Runs on any thread; the modules call it from the two RiriVode scripts.
 #include <cstddef>
 #include <cstdint>

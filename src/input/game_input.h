@@ -8,8 +8,8 @@
 //
 // Owns the GameInput object (one per run, never released), the list of gamepad filter records in
 // place (never freed, adopted by a later copy) and the keyboard driving state. Uses RiriVode's
-// getGameBase, the fault guard (core/guard.h), the stub placing of input/key_filters.h, the pads
-// settings, game::playerIsDriver and the log. UI script only; the stubs run on the game's threads and
+// getGameBase, the fault guard (core/guard.h), the PE reader (core/pe_image.h), the stub placing of
+// input/key_filters.h, the pads settings, game::playerIsDriver and the log. UI script only; the stubs run on the game's threads and
 // only read their records.
 #include <windows.h>
 
