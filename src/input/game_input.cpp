@@ -14,6 +14,7 @@
 #include "game/memory.h"
 #include "input/emulated_pad.h"
 #include "input/keep_input.h"
+#include "input/key_filters.h"
 #include "input/pads.h"
 
 namespace {
@@ -62,7 +63,7 @@ static_assert(offsetof(pads::GamepadFilterRecord, buttonDeadline) == 0x08 &&
               offsetof(pads::GamepadFilterRecord, rightTriggerFloor) == 0x2C,
               "the gamepad stub reads its record at these offsets");
 
-const pads::StubTemplate kGamepadStub = {kGamepadCode, sizeof kGamepadCode, 0x06 + 2};
+const patch::StubTemplate kGamepadStub = {kGamepadCode, sizeof kGamepadCode, 0x06 + 2};
 
 constexpr uint64_t kStepEveryMs = 3000;
 constexpr uint64_t kButtonHoldMs = 400;  // the buttons stay hidden this long after the last kept frame
@@ -347,10 +348,10 @@ namespace pads {
 
 // ---- the gamepad stub --------------------------------------------------------------------------------
 
-const StubTemplate& gamepadStubTemplate() { return kGamepadStub; }
+const patch::StubTemplate& gamepadStubTemplate() { return kGamepadStub; }
 
 GamepadFilterRecord* gamepadFilterAt(const void* target) {
-    return static_cast<GamepadFilterRecord*>(const_cast<void*>(stubRecordAt(
+    return static_cast<GamepadFilterRecord*>(const_cast<void*>(patch::stubRecordAt(
         target, kGamepadStub, kGamepadFilterRecordTag, sizeof(GamepadFilterRecord), offsetof(GamepadFilterRecord, tag))));
 }
 
@@ -359,19 +360,13 @@ bool placeGamepadFilter(void** entry) {
     void* target = *entry;
     GamepadFilterRecord* record = gamepadFilterAt(target);
     if (!record) {
-        if (!isReadableTarget(target)) return false;
-        void* tickCount64 = tickCount64Address();
+        if (!patch::isReadableTarget(target)) return false;
+        void* tickCount64 = patch::tickCount64Address();
         if (!tickCount64) return false;
-        record = static_cast<GamepadFilterRecord*>(allocateShared(sizeof(GamepadFilterRecord)));
+        record = static_cast<GamepadFilterRecord*>(patch::allocateShared(sizeof(GamepadFilterRecord)));
         if (!record) return false;
         *record = GamepadFilterRecord{target, 0, tickCount64, kGamepadButtonMask, kGamepadFilterRecordTag, 0, 0, 0};
-        void* code = makeStub(kGamepadStub, record);
-        if (!code || !swapSlot(entry, code)) {
-            // Nothing points at them yet, so they can go.
-            if (code) VirtualFree(code, 0, MEM_RELEASE);
-            VirtualFree(record, 0, MEM_RELEASE);
-            return false;
-        }
+        if (!patch::placeStub(entry, kGamepadStub, record)) return false;
     }
     for (GamepadFilterRecord* known : gamepadRecords)
         if (known == record) return true;
