@@ -11,6 +11,7 @@
 #include "builds/build_table.h"
 #include "core/clock.h"
 #include "core/files.h"
+#include "core/hook_exports.h"
 #include "core/instance.h"
 #include "core/log.h"
 #include "core/perf.h"
@@ -49,11 +50,7 @@ void readPerfSwitch() {
     if (settings.getInt("perf_log", 0) == 0) return;
     main::setPerfOn();
     util::log("perf: perf_log=1: Quorvane's per-frame steps are timed and logged every 10 s");
-    if (HMODULE hook = GetModuleHandleW(L"RiriVode.dll")) {
-        auto setPerfLog = reinterpret_cast<ririvode::SetPerfLogFn>(
-            reinterpret_cast<void*>(GetProcAddress(hook, "setPerfLog")));
-        if (setPerfLog) setPerfLog(1);
-    }
+    if (const ririvode::SetPerfLogFn setPerfLog = hook_exports::resolved().setPerfLog) setPerfLog(1);
 }
 
 // The pads setting the keyboard filters follow; read here until the pads settings have their loader.

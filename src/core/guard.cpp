@@ -132,6 +132,20 @@ __attribute__((noinline)) bool guarded(Body body, const void* argument, guard::F
     return false;
 }
 
+constexpr uint64_t kPageSize = 4096;
+// The first 64 KB are never mapped: a pointer that low is a null pointer with an offset.
+constexpr uint64_t kLowestAddress = 0x10000;
+constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                            PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+bool pageIsReadable(uint64_t page) {
+    MEMORY_BASIC_INFORMATION info;
+    if (VirtualQuery(reinterpret_cast<const void*>(page), &info, sizeof info) == 0) return false;
+    if (info.State != MEM_COMMIT) return false;
+    if (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) return false;
+    return (info.Protect & kReadable) != 0;
+}
+
 void callWork(const void* argument) { (*static_cast<const std::function<void()>*>(argument))(); }
 
 void copyBytes(const void* argument) {
@@ -150,6 +164,18 @@ bool run(const std::function<void()>& work, Fault* fault) {
 bool read(const void* address, void* out, size_t length, Fault* fault) {
     Copy copy{address, out, length};
     return guarded(copyBytes, &copy, fault);
+}
+
+bool isReadableRange(uint64_t address, uint64_t length) {
+    if (address < kLowestAddress) return false;
+    const uint64_t end = address + length;
+    if (end < address) return false;
+    // One query a page, never skipping ahead by the region size a query reports, so that every page
+    // is judged by an answer of its own.
+    for (uint64_t page = address & ~(kPageSize - 1); page < end; page += kPageSize) {
+        if (!pageIsReadable(page)) return false;
+    }
+    return true;
 }
 
 void shutdown() {

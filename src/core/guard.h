@@ -39,6 +39,16 @@ bool run(const std::function<void()>& work, Fault* fault = nullptr);
 // Copies length bytes from address into out without a std::function; false (out partly written)
 // when a byte could not be read or written.
 bool read(const void* address, void* out, size_t length, Fault* fault = nullptr);
+// True when every byte of [address, address + length) lies in committed memory whose protection is
+// readable and neither no-access nor a guard page. Addresses below 0x10000 and ranges that wrap past
+// the top of the address space are refused without a query; a length of 0 answers for the page the
+// address lies in, and true at a page boundary. Reads nothing itself, and the answer is a snapshot
+// that another thread may outdate at once: reads after it still go through the guard.
+bool isReadableRange(uint64_t address, uint64_t length);
+// isReadableRange of a pointer.
+inline bool isReadableRange(const void* address, uint64_t length) {
+    return isReadableRange(reinterpret_cast<uint64_t>(address), length);
+}
 // Removes the handler; called at plug-in detach, when no guard is active anywhere. A later run or
 // read installs it again.
 void shutdown();

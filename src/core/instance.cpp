@@ -13,6 +13,7 @@
 #include "core/guard.h"
 #include "core/i18n.h"
 #include "core/log.h"
+#include "core/pe_image.h"
 #include "core/ririvode.h"
 #include "core/runtime.h"
 #include "core/text.h"
@@ -35,6 +36,9 @@ constexpr size_t kSearchLimit = 0x4000000;
 constexpr const char kMarker[] = "Quorvane-SingleInstance/1";
 constexpr const char kLogPrefix[] = "[Quorvane] ";
 constexpr const char kMenuLabel[] = "Despawn Previous";
+// The texts sit in initialized, readable data that isn't code.
+constexpr DWORD kReadOnlyDataMask = IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ | IMAGE_SCN_MEM_EXECUTE;
+constexpr DWORD kReadOnlyData = IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ;
 
 HANDLE mapping = nullptr;
 SharedRecord* record = nullptr;
@@ -116,22 +120,17 @@ bool containsText(const char* start, size_t length, const char* text) {
 }
 
 int classifyInside(uintptr_t base) {
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return 0;
-    const uintptr_t nt = base + static_cast<uint32_t>(dos->e_lfanew);
-    if (*reinterpret_cast<const uint32_t*>(nt) != IMAGE_NT_SIGNATURE) return 0;
-    const uint16_t sections = *reinterpret_cast<const uint16_t*>(nt + 6);
-    const uint16_t optionalSize = *reinterpret_cast<const uint16_t*>(nt + 20);
+    pe_image::Headers headers;
+    if (!pe_image::readHeaders(reinterpret_cast<const void*>(base), &headers)) return 0;
     const char* texts[3] = {kLogPrefix, kMenuLabel, kMarker};
     bool found[3] = {};
-    for (uint16_t i = 0; i < sections; ++i) {
-        const auto* section = reinterpret_cast<const IMAGE_SECTION_HEADER*>(nt + 24 + optionalSize + i * 40u);
-        const DWORD kind = section->Characteristics & 0x60000040u;
-        if (kind != 0x40000040u || section->Misc.VirtualSize == 0) continue;
-        const char* start = reinterpret_cast<const char*>(base + section->VirtualAddress);
+    pe_image::Section section;
+    for (unsigned i = 0; pe_image::section(headers, i, &section); ++i) {
+        if ((section.characteristics & kReadOnlyDataMask) != kReadOnlyData || section.virtualSize == 0) continue;
+        const char* start = reinterpret_cast<const char*>(base + section.virtualAddress);
         MEMORY_BASIC_INFORMATION info{};
         if (!VirtualQuery(start, &info, sizeof info) || info.State != MEM_COMMIT) continue;
-        const size_t length = std::min<size_t>(section->Misc.VirtualSize, kSearchLimit);
+        const size_t length = std::min<size_t>(section.virtualSize, kSearchLimit);
         for (int t = 0; t < 3; ++t)
             if (!found[t]) found[t] = containsText(start, length, texts[t]);
     }

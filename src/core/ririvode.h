@@ -51,7 +51,8 @@ RIRIVODE_API uintptr_t getGameBase();
 RIRIVODE_API uint32_t getGameVersion();
 RIRIVODE_API uint32_t getHookVersion();
 
-// Optional exports: not every RiriVode has them, so they are only looked up by name at run time.
+// Optional exports: not every RiriVode has them, so they are only looked up by name at run time, in
+// one place (core/hook_exports.h).
 namespace ririvode {
 using GetHookKeyFn = int (*)(int which);       // 0 console, 1 plugin reload -> virtual key
 using SetHookKeyFn = int (*)(int which, int vk);  // non-zero on success

@@ -1,21 +1,14 @@
 #include "game/image_binding.h"
 
-#include <windows.h>
-
 #include <cstring>
 
 #include "core/guard.h"
+#include "core/pe_image.h"
 #include "game/memory.h"
 
 namespace {
 
 constexpr uint64_t kImageHeadBytes = 1024;
-constexpr uint64_t kHeaderOffsetAt = offsetof(IMAGE_DOS_HEADER, e_lfanew);
-constexpr uint32_t kLowestHeaderOffset = 64;
-constexpr uint32_t kHighestHeaderOffset = 4096;
-constexpr uint64_t kHeaderBytes = 96;
-constexpr uint64_t kTimeStampAt = offsetof(IMAGE_NT_HEADERS64, FileHeader.TimeDateStamp);
-constexpr uint64_t kSizeOfImageAt = offsetof(IMAGE_NT_HEADERS64, OptionalHeader.SizeOfImage);
 // A place that only holds a pointer has to be readable for one.
 constexpr size_t kPointerBytes = 8;
 constexpr size_t kLongestSignature = 64;
@@ -27,19 +20,17 @@ namespace image_binding {
 bool identityMatches(uint64_t base, std::string* reason) {
     std::string own;
     std::string& why = reason ? *reason : own;
-    uint32_t headerOffset = 0;
-    if (!base || !carry::isReadableRange(base, kImageHeadBytes) || !carry::readValue(base + kHeaderOffsetAt, &headerOffset)) {
+    if (!base || !carry::isReadableRange(base, kImageHeadBytes)) {
         why = "game image not found";
         return false;
     }
-    uint32_t timeStamp = 0, sizeOfImage = 0;
-    if (headerOffset < kLowestHeaderOffset || headerOffset > kHighestHeaderOffset ||
-        !carry::isReadableRange(base + headerOffset, kHeaderBytes) ||
-        !carry::readValue(base + headerOffset + kTimeStampAt, &timeStamp) ||
-        !carry::readValue(base + headerOffset + kSizeOfImageAt, &sizeOfImage)) {
+    pe_image::Headers headers;
+    if (!pe_image::readHeaders(reinterpret_cast<const void*>(base), &headers)) {
         why = "game image unreadable";
         return false;
     }
+    const uint32_t timeStamp = headers.nt.FileHeader.TimeDateStamp;
+    const uint32_t sizeOfImage = headers.nt.OptionalHeader.SizeOfImage;
     const engine::ImageNumbers& known = engine::build1021().image;
     if (timeStamp != known.timeDateStamp || sizeOfImage != known.sizeOfImage) {
         why = "needs game build 1.0.2.1";

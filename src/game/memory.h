@@ -4,18 +4,18 @@
 // survives one.
 //
 // Owns nothing: every answer is the memory's state at the moment of the call.
-// Uses Windows' VirtualQuery, one call per 4 KB page, and the fault guard (core/guard.h) for the store.
+// Uses the readable-range test and the fault guard (core/guard.h).
 // Runs on any thread; the answer is a snapshot that a game thread may outdate at once, so reads that
 // must survive a page being freed or re-protected in between run inside a fault guard of their own.
 #include <cstdint>
 
+#include "core/guard.h"
+
 namespace carry {
 
-// True when every byte of [address, address + length) lies in committed memory whose protection is
-// readable and neither no-access nor a guard page. Addresses below 0x10000 and ranges that wrap past
-// the top of the address space are refused without a query; a length of 0 answers for the page the
-// address lies in, and true at a page boundary. Reads nothing itself.
-bool isReadableRange(uint64_t address, uint64_t length);
+// The readable-range test (core/guard.h), which the PE reader below this folder shares: one
+// definition, called by this name from game code.
+using guard::isReadableRange;
 
 // Copies length bytes from the game's address into out, after the readable-range test and inside a
 // fault guard (the game may free the page in between): false when either refused.

@@ -137,7 +137,7 @@ constexpr uint8_t kSetStateCode[] = {
 
 constexpr size_t kRecordOperand = 0x07 + 2;  // past the REX.W B8+r opcode of "mov rsi, <the record>"
 
-const pads::StubTemplate kXInputStubCode[pads::kXInputStubs] = {
+const patch::StubTemplate kXInputStubCode[pads::kXInputStubs] = {
     {kGetStateCode, sizeof kGetStateCode, kRecordOperand},
     {kGetCapabilitiesCode, sizeof kGetCapabilitiesCode, kRecordOperand},
     {kSetStateCode, sizeof kSetStateCode, kRecordOperand},
@@ -219,8 +219,7 @@ bool isEmulatedPadBlock(const pads::EmulatedPadBlock* candidate) {
 }
 
 pads::EmulatedPadBlock* newBlock() {
-    auto* made = static_cast<pads::EmulatedPadBlock*>(
-        VirtualAlloc(nullptr, sizeof(pads::EmulatedPadBlock), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    auto* made = static_cast<pads::EmulatedPadBlock*>(patch::allocateShared(sizeof(pads::EmulatedPadBlock)));
     if (!made) return nullptr;
     made->userIndex = -1;
     made->tag = pads::kEmulatedPadBlockTag;
@@ -241,7 +240,7 @@ pads::EmulatedPadBlock* blockOrNew() {
 
 const pads::XInputFilterRecord* xinputFilterAt(const void* target) {
     for (uint32_t stub = 0; stub < pads::kXInputStubs; ++stub) {
-        const auto* record = static_cast<const pads::XInputFilterRecord*>(pads::stubRecordAt(
+        const auto* record = static_cast<const pads::XInputFilterRecord*>(patch::stubRecordAt(
             target, kXInputStubCode[stub], pads::kXInputFilterRecordTag, sizeof(pads::XInputFilterRecord)));
         if (record && record->stub == stub && isEmulatedPadBlock(record->block)) return record;
     }
@@ -368,7 +367,7 @@ namespace pads {
 
 // ---- the block and placing a stub --------------------------------------------------------------------
 
-const StubTemplate& xinputStubTemplate(XInputStub stub) {
+const patch::StubTemplate& xinputStubTemplate(XInputStub stub) {
     return kXInputStubCode[stub < kXInputStubs ? stub : XInputStubGetState];
 }
 
@@ -393,20 +392,14 @@ bool placeXInputFilter(void** slot, XInputStub type) {
         if (!block.load()) block = found->block;
         return true;
     }
-    if (!isReadableTarget(target)) return false;
-    void* tickCount64 = reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount64"));
+    if (!patch::isReadableTarget(target)) return false;
+    void* tickCount64 = patch::tickCount64Address();
     EmulatedPadBlock* pad = blockOrNew();
     if (!tickCount64 || !pad) return false;
-    auto* record = static_cast<XInputFilterRecord*>(
-        VirtualAlloc(nullptr, sizeof(XInputFilterRecord), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    auto* record = static_cast<XInputFilterRecord*>(patch::allocateShared(sizeof(XInputFilterRecord)));
     if (!record) return false;
     *record = XInputFilterRecord{target, pad, tickCount64, kXInputFilterRecordTag, type};
-    void* code = makeStub(kXInputStubCode[type], record);
-    if (code && swapSlot(slot, code)) return true;
-    // Nothing points at them yet, so they can go.
-    if (code) VirtualFree(code, 0, MEM_RELEASE);
-    VirtualFree(record, 0, MEM_RELEASE);
-    return false;
+    return patch::placeStub(slot, kXInputStubCode[type], record);
 }
 
 EmulatedPadBlock* emulatedPadBlock() { return block.load(); }

@@ -6,15 +6,15 @@
 // its d-pad, A and B are hidden from the layer while the menu keeps the pads.
 //
 // Owns the emulated pad block (made or adopted, one per process, never freed), the XInput filter
-// records, the watching -> shown -> given-up machine and its probe counters. Uses the stub placing of
-// input/key_filters.h, the keep-from-game times of input/keep_input.h, the HID reader's reports and its
+// records, the watching -> shown -> given-up machine and its probe counters. Uses the code patching of
+// game/patch.h, the keep-from-game times of input/keep_input.h, the HID reader's reports and its
 // XInput check (input/hid_pads.h), the layer analysis (input/layer_analysis.h) and the game's GameInput
 // through the questions its module hands down. The step and the layer-import notes run on the UI
 // script, the feeder on the HID reader thread; the stubs on whatever thread the layer reads XInput on.
 #include <cstdint>
 #include <functional>
 
-#include "input/key_filters.h"
+#include "game/patch.h"
 
 namespace pads {
 
@@ -98,7 +98,7 @@ constexpr int kShown = 1;
 constexpr int kGivenUp = 2;
 
 // The XInput stub's code.
-const StubTemplate& xinputStubTemplate(XInputStub stub);
+const patch::StubTemplate& xinputStubTemplate(XInputStub stub);
 // Puts XInput stub `type` into the slot, or adopts ours already there (and its block when this copy
 // has none); false when the slot was left alone.
 bool placeXInputFilter(void** slot, XInputStub type);

@@ -8,11 +8,13 @@
 
 #include "core/guard.h"
 #include "core/log.h"
+#include "core/pe_image.h"
 #include "core/ririvode.h"
 #include "game/entities.h"
 #include "game/memory.h"
 #include "input/emulated_pad.h"
 #include "input/keep_input.h"
+#include "input/key_filters.h"
 #include "input/pads.h"
 
 namespace {
@@ -61,7 +63,7 @@ static_assert(offsetof(pads::GamepadFilterRecord, buttonDeadline) == 0x08 &&
               offsetof(pads::GamepadFilterRecord, rightTriggerFloor) == 0x2C,
               "the gamepad stub reads its record at these offsets");
 
-const pads::StubTemplate kGamepadStub = {kGamepadCode, sizeof kGamepadCode, 0x06 + 2};
+const patch::StubTemplate kGamepadStub = {kGamepadCode, sizeof kGamepadCode, 0x06 + 2};
 
 constexpr uint64_t kStepEveryMs = 3000;
 constexpr uint64_t kButtonHoldMs = 400;  // the buttons stay hidden this long after the last kept frame
@@ -70,9 +72,6 @@ constexpr uint64_t kDriverCheckMs = 250;
 constexpr uint64_t kPadCheckMs = 100;
 constexpr float kTriggerPressed = 0.5f;
 constexpr float kTriggerRaised = 1.0f;
-constexpr int kMaxDescriptors = 512;
-constexpr int kMaxEntries = 4096;
-constexpr DWORD kMaxExportNames = 65536;
 constexpr size_t kDetailLength = 255;
 constexpr int kCheckKeys = 8;
 constexpr char kImportName[] = "GameInput.dll";
@@ -104,10 +103,6 @@ bool triggersRaised = false;
 enum class Said : uint8_t { Nothing, NotMapped, Mapped };
 Said said = Said::Nothing;
 
-bool readable(const void* address, uint64_t length) {
-    return carry::isReadableRange(reinterpret_cast<uint64_t>(address), length);
-}
-
 bool equalNoCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
         const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
@@ -117,74 +112,45 @@ bool equalNoCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-// The PE32+ headers of an image, or null.
-const IMAGE_NT_HEADERS64* ntHeaders(const uint8_t* image) {
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
-    if (!readable(dos, sizeof *dos) || dos->e_magic != IMAGE_DOS_SIGNATURE) return nullptr;
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(image + dos->e_lfanew);
-    if (!readable(nt, sizeof *nt) || nt->Signature != IMAGE_NT_SIGNATURE) return nullptr;
-    return nt;
-}
-
-const IMAGE_SECTION_HEADER* sections(const IMAGE_NT_HEADERS64* nt) {
-    const IMAGE_SECTION_HEADER* first = IMAGE_FIRST_SECTION(nt);
-    return readable(first, sizeof *first * nt->FileHeader.NumberOfSections) ? first : nullptr;
-}
-
 // ---- finding GameInputCreate -----------------------------------------------------------------------
 
 // The import descriptors' own answer: the address bound to GameInputCreate (ordinal 1 or by name, or
 // the first entry of a descriptor without names), null when no descriptor names gameinput.dll.
-void* fromImportDirectory(const uint8_t* image, const IMAGE_NT_HEADERS64* nt, int& descriptors) {
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    const DWORD imageSize = nt->OptionalHeader.SizeOfImage;
-    descriptors = 0;
-    if (!imports.VirtualAddress || imports.VirtualAddress >= imageSize) return nullptr;
-    const auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image + imports.VirtualAddress);
-    for (; descriptors < kMaxDescriptors && readable(dll, sizeof *dll) && dll->Name != 0 && dll->Name < imageSize;
-         ++descriptors, ++dll) {
-        if (!readable(image + dll->Name, sizeof kImportName) ||
-            !equalNoCase(reinterpret_cast<const char*>(image + dll->Name), kImportName))
-            continue;
-        const auto* slots = reinterpret_cast<const IMAGE_THUNK_DATA64*>(image + dll->FirstThunk);
-        const auto* names = dll->OriginalFirstThunk
-                                ? reinterpret_cast<const IMAGE_THUNK_DATA64*>(image + dll->OriginalFirstThunk)
-                                : nullptr;
-        for (int i = 0; i < kMaxEntries && readable(&slots[i], sizeof slots[i]) && slots[i].u1.Function != 0; ++i) {
-            if (!names) return reinterpret_cast<void*>(slots[i].u1.Function);
-            if (!readable(&names[i], sizeof names[i])) break;
-            const ULONGLONG entry = names[i].u1.Ordinal;
-            if (IMAGE_SNAP_BY_ORDINAL64(entry)) {
-                if (IMAGE_ORDINAL64(entry) == kCreateOrdinal) return reinterpret_cast<void*>(slots[i].u1.Function);
-                continue;
-            }
-            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(image + names[i].u1.AddressOfData);
-            if (readable(byName, sizeof(WORD) + sizeof kCreateName) &&
-                std::strcmp(reinterpret_cast<const char*>(byName->Name), kCreateName) == 0)
-                return reinterpret_cast<void*>(slots[i].u1.Function);
-        }
-    }
-    return nullptr;
+void* fromImportDirectory(const uint8_t* image, int& descriptors) {
+    void* create = nullptr;
+    // A table that can't be read ends the search like the list's end: the data sections are next.
+    pe_image::forEachImport(
+        image,
+        [&create](const pe_image::ImportSlot& slot) {
+            if (!equalNoCase(slot.dll, kImportName)) return true;
+            const bool unnamed = !slot.name && slot.ordinal == 0;
+            if (!unnamed && slot.ordinal != kCreateOrdinal && !(slot.name && std::strcmp(slot.name, kCreateName) == 0))
+                return true;
+            create = slot.target;
+            return false;
+        },
+        &descriptors);
+    return create;
 }
 
 // An import descriptor found by the DLL's name in a readable, not executable section: its name word
 // equals the name's RVA, its first-thunk word (the next) and its first word (three before) lie inside
 // the image. The first entry of its address table is the answer when it is bound outside the image
 // and is GameInputCreate; a false match is never taken, and the search goes on past it.
-void* fromDataSections(const uint8_t* image, const IMAGE_NT_HEADERS64* nt, std::string& detail) {
-    const DWORD imageSize = nt->OptionalHeader.SizeOfImage;
-    const IMAGE_SECTION_HEADER* section = sections(nt);
-    if (!section) return nullptr;
+void* fromDataSections(const pe_image::Headers& headers, std::string& detail) {
+    const uint8_t* image = headers.base;
+    const DWORD imageSize = headers.nt.OptionalHeader.SizeOfImage;
     const size_t nameLength = sizeof kImportName - 1;
     bool nameSeen = false;
-    for (WORD s = 0; s < nt->FileHeader.NumberOfSections; ++s, ++section) {
-        const DWORD traits = section->Characteristics;
+    pe_image::Section section;
+    for (unsigned s = 0; pe_image::section(headers, s, &section); ++s) {
+        const DWORD traits = section.characteristics;
         if (!(traits & IMAGE_SCN_MEM_READ) || (traits & IMAGE_SCN_MEM_EXECUTE)) continue;
-        const DWORD start = section->VirtualAddress;
+        const DWORD start = section.virtualAddress;
         if (start >= imageSize) continue;
-        const DWORD size = std::min<DWORD>(section->Misc.VirtualSize, imageSize - start);
+        const DWORD size = std::min<DWORD>(section.virtualSize, imageSize - start);
         const uint8_t* bytes = image + start;
-        if (size < nameLength || !readable(bytes, size)) continue;
+        if (size < nameLength || !carry::isReadableRange(bytes, size)) continue;
         const auto* words = reinterpret_cast<const uint32_t*>(bytes);
         const size_t wordCount = size / sizeof(uint32_t);
         for (size_t at = 0; at + nameLength <= size; ++at) {
@@ -199,7 +165,7 @@ void* fromDataSections(const uint8_t* image, const IMAGE_NT_HEADERS64* nt, std::
                 detail += util::formatPlain("; found by name: entry at rva 0x%X, IAT rva 0x%X",
                                             static_cast<unsigned>(start + (w - 3) * sizeof(uint32_t)), firstThunk);
                 const auto* slot = reinterpret_cast<const uint64_t*>(image + firstThunk);
-                if (!readable(slot, sizeof *slot)) continue;
+                if (!carry::isReadableRange(slot, sizeof *slot)) continue;
                 const uint64_t target = *slot;
                 const uint64_t base = reinterpret_cast<uint64_t>(image);
                 if (target == 0 || (target >= base && target < base + imageSize) || static_cast<int64_t>(target) < 0)
@@ -270,7 +236,8 @@ void release(void* object) {
 void hookKeyboardTable(void* reading) {
     void** countEntry = gameinput::entryOf(reading, gameinput::kGetKeyCount);
     void** stateEntry = gameinput::entryOf(reading, gameinput::kGetKeyState);
-    if (!readable(countEntry, sizeof(void*)) || !readable(stateEntry, sizeof(void*))) return;
+    if (!carry::isReadableRange(countEntry, sizeof(void*)) || !carry::isReadableRange(stateEntry, sizeof(void*)))
+        return;
     void* realKeyState = *stateEntry;
     if (const pads::KeyFilterRecord* ours = pads::keyFilterAt(realKeyState)) realKeyState = ours->target;
     pads::KeyMaskBlock*& block = pads::keyMaskBlock();
@@ -381,31 +348,25 @@ namespace pads {
 
 // ---- the gamepad stub --------------------------------------------------------------------------------
 
-const StubTemplate& gamepadStubTemplate() { return kGamepadStub; }
+const patch::StubTemplate& gamepadStubTemplate() { return kGamepadStub; }
 
 GamepadFilterRecord* gamepadFilterAt(const void* target) {
-    return static_cast<GamepadFilterRecord*>(const_cast<void*>(stubRecordAt(
+    return static_cast<GamepadFilterRecord*>(const_cast<void*>(patch::stubRecordAt(
         target, kGamepadStub, kGamepadFilterRecordTag, sizeof(GamepadFilterRecord), offsetof(GamepadFilterRecord, tag))));
 }
 
 bool placeGamepadFilter(void** entry) {
-    if (!readable(entry, sizeof *entry)) return false;
+    if (!carry::isReadableRange(entry, sizeof *entry)) return false;
     void* target = *entry;
     GamepadFilterRecord* record = gamepadFilterAt(target);
     if (!record) {
-        if (!isReadableTarget(target)) return false;
-        void* tickCount64 = tickCount64Address();
+        if (!patch::isReadableTarget(target)) return false;
+        void* tickCount64 = patch::tickCount64Address();
         if (!tickCount64) return false;
-        record = static_cast<GamepadFilterRecord*>(allocateShared(sizeof(GamepadFilterRecord)));
+        record = static_cast<GamepadFilterRecord*>(patch::allocateShared(sizeof(GamepadFilterRecord)));
         if (!record) return false;
         *record = GamepadFilterRecord{target, 0, tickCount64, kGamepadButtonMask, kGamepadFilterRecordTag, 0, 0, 0};
-        void* code = makeStub(kGamepadStub, record);
-        if (!code || !swapSlot(entry, code)) {
-            // Nothing points at them yet, so they can go.
-            if (code) VirtualFree(code, 0, MEM_RELEASE);
-            VirtualFree(record, 0, MEM_RELEASE);
-            return false;
-        }
+        if (!patch::placeStub(entry, kGamepadStub, record)) return false;
     }
     for (GamepadFilterRecord* known : gamepadRecords)
         if (known == record) return true;
@@ -419,15 +380,15 @@ size_t gamepadFilters() { return gamepadRecords.size(); }
 
 void* findGameInputCreate(const uint8_t* image, std::string& detail) {
     detail.clear();
-    const IMAGE_NT_HEADERS64* nt = ntHeaders(image);
-    if (!nt) return nullptr;
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    pe_image::Headers headers;
+    if (!pe_image::readHeaders(image, &headers)) return nullptr;
+    const IMAGE_DATA_DIRECTORY imports = pe_image::directory(headers, IMAGE_DIRECTORY_ENTRY_IMPORT);
     detail = util::formatPlain("import directory rva 0x%X size 0x%X", static_cast<unsigned>(imports.VirtualAddress),
                                static_cast<unsigned>(imports.Size));
     int descriptors = 0;
-    if (void* create = fromImportDirectory(image, nt, descriptors)) return create;
+    if (void* create = fromImportDirectory(image, descriptors)) return create;
     detail += util::formatPlain("; %d descriptors, none named GameInput.dll", descriptors);
-    return fromDataSections(image, nt, detail);
+    return fromDataSections(headers, detail);
 }
 
 bool isGameInputCreate(const void* target) {
@@ -438,34 +399,16 @@ bool isGameInputCreate(const void* target) {
         (region.Protect & PAGE_GUARD))
         return false;
     const auto* module = static_cast<const uint8_t*>(region.AllocationBase);
-    const IMAGE_NT_HEADERS64* nt = ntHeaders(module);
-    if (!nt || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) return false;
+    pe_image::Headers headers;
+    if (!pe_image::readHeaders(module, &headers)) return false;
     const uint64_t rva = reinterpret_cast<uint64_t>(target) - reinterpret_cast<uint64_t>(module);
-    if (rva >= nt->OptionalHeader.SizeOfImage) return false;
-    bool inCode = false;
-    if (const IMAGE_SECTION_HEADER* section = sections(nt))
-        for (WORD s = 0; s < nt->FileHeader.NumberOfSections && !inCode; ++s, ++section)
-            inCode = (section->Characteristics & IMAGE_SCN_MEM_EXECUTE) && rva >= section->VirtualAddress &&
-                     rva < uint64_t{section->VirtualAddress} + section->Misc.VirtualSize;
-    if (!inCode) return false;
+    if (rva >= headers.nt.OptionalHeader.SizeOfImage) return false;
+    pe_image::Section section;
+    if (!pe_image::sectionHolding(headers, rva, &section) || !(section.characteristics & IMAGE_SCN_MEM_EXECUTE))
+        return false;
     // The module's export of that name must be this very entry.
-    const IMAGE_DATA_DIRECTORY& exports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-    const auto* table = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(module + exports.VirtualAddress);
-    if (!exports.VirtualAddress || !readable(table, sizeof *table) || table->NumberOfNames > kMaxExportNames)
-        return false;
-    const auto* names = reinterpret_cast<const DWORD*>(module + table->AddressOfNames);
-    const auto* ordinals = reinterpret_cast<const WORD*>(module + table->AddressOfNameOrdinals);
-    const auto* functions = reinterpret_cast<const DWORD*>(module + table->AddressOfFunctions);
-    if (!readable(names, sizeof(DWORD) * table->NumberOfNames) ||
-        !readable(ordinals, sizeof(WORD) * table->NumberOfNames))
-        return false;
-    for (DWORD i = 0; i < table->NumberOfNames; ++i) {
-        const char* name = reinterpret_cast<const char*>(module + names[i]);
-        if (!readable(name, sizeof kCreateName) || std::strcmp(name, kCreateName) != 0) continue;
-        if (ordinals[i] >= table->NumberOfFunctions || !readable(&functions[ordinals[i]], sizeof(DWORD))) return false;
-        return functions[ordinals[i]] == rva;
-    }
-    return false;
+    uint32_t exported = 0;
+    return pe_image::exportRva(module, kCreateName, &exported) && exported == rva;
 }
 
 // ---- connecting and hooking --------------------------------------------------------------------------

@@ -8,8 +8,9 @@
 //
 // Owns the GameInput object (one per run, never released), the list of gamepad filter records in
 // place (never freed, adopted by a later copy) and the keyboard driving state. Uses RiriVode's
-// getGameBase, the fault guard (core/guard.h), the stub placing of input/key_filters.h, the pads
-// settings, game::playerIsDriver and the log. UI script only; the stubs run on the game's threads and
+// getGameBase, the fault guard (core/guard.h), the PE reader (core/pe_image.h), the code patching of
+// game/patch.h and the keyboard stubs of input/key_filters.h, the pads settings, game::playerIsDriver
+// and the log. UI script only; the stubs run on the game's threads and
 // only read their records.
 #include <windows.h>
 
@@ -18,7 +19,7 @@
 #include <string>
 
 #include "core/gameinput.h"
-#include "input/key_filters.h"
+#include "game/patch.h"
 
 namespace pads {
 
@@ -40,7 +41,7 @@ struct GamepadFilterRecord {
 static_assert(sizeof(GamepadFilterRecord) == 48);
 
 // The gamepad stub's code.
-const StubTemplate& gamepadStubTemplate();
+const patch::StubTemplate& gamepadStubTemplate();
 // The gamepad stub's record at target, null when target isn't one of ours.
 GamepadFilterRecord* gamepadFilterAt(const void* target);
 // Puts the gamepad stub into a reading table's GetGamepadState entry, or adopts the stub already

@@ -12,9 +12,9 @@
 #include "core/guard.h"
 #include "core/instance.h"
 #include "core/log.h"
+#include "core/pe_image.h"
 #include "core/ririvode.h"
 #include "core/runtime.h"
-#include "game/memory.h"
 #include "input/emulated_pad.h"
 #include "input/game_input.h"
 #include "input/keys.h"
@@ -32,8 +32,6 @@ constexpr int kLastKeyboardKey = 254;
 constexpr uint64_t kMaskHoldMs = 400;   // a kept key stays hidden this long after the last frame that kept it
 constexpr int kHookRuns = 12;           // layer modules loaded later than ~110 s get no filter
 constexpr uint64_t kHookEveryMs = 10000;
-constexpr int kMaxDescriptors = 512;
-constexpr int kMaxEntries = 4096;
 constexpr int kKeyboardChecks = 8;
 constexpr uint64_t kKeyboardCheckEveryMs = 1500;
 constexpr int kCheckedKeys[] = {'W', 'S', 'A', 'D'};
@@ -136,77 +134,55 @@ pads::KeyStub keyStubFor(const char* name) {
     return pads::kKeyStubs;
 }
 
-// Every XInput import of one descriptor that the emulated pad answers through gets its stub; the
-// count of slots that hold one now.
-int hookXInputImports(uint8_t* base, const IMAGE_THUNK_DATA64* names, IMAGE_THUNK_DATA64* slots) {
-    int hooked = 0;
-    for (int i = 0; i < kMaxEntries && slots[i].u1.Function != 0; ++i) {
+// What the walk over the process's modules hooked, and what it needs to know on the way. The visitor
+// reaches it through one reference, so the walk allocates nothing.
+struct LayerWalk {
+    bool isExe = false;  // of the module being walked
+    bool emulating = false;
+    int keyboard = 0;  // keyboard slots that hold our stubs now
+    int xinput = 0;    // XInput slots that hold the emulated pad's stubs now
+};
+
+// One import slot of a layer module: a keyboard read imported by name gets a keyboard stub (with
+// menu_keys_only on), an XInput import the emulated pad's stub (with pad_emulation on).
+void hookImport(const pe_image::ImportSlot& slot, LayerWalk& walk) {
+    if (!slot.name && slot.ordinal == 0) return;  // a descriptor without a name table
+    if (startsWithNoCase(slot.dll, "xinput")) {
+        if (!walk.emulating) return;
         const pads::XInputStub stub =
-            IMAGE_SNAP_BY_ORDINAL64(names[i].u1.Ordinal)
-                ? pads::xinputStubForOrdinal(static_cast<uint16_t>(IMAGE_ORDINAL64(names[i].u1.Ordinal)))
-                : pads::xinputStubFor(reinterpret_cast<const char*>(
-                      reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData)->Name));
-        if (stub != pads::kXInputStubs && pads::placeXInputFilter(reinterpret_cast<void**>(&slots[i].u1.Function), stub))
-            ++hooked;
+            slot.name ? pads::xinputStubFor(slot.name) : pads::xinputStubForOrdinal(slot.ordinal);
+        if (stub != pads::kXInputStubs && pads::placeXInputFilter(slot.slot, stub)) ++walk.xinput;
+        return;
     }
-    return hooked;
+    if (!menuKeysOnly || !slot.name) return;
+    const pads::KeyStub stub = keyStubFor(slot.name);
+    if (stub == pads::kKeyStubs || pads::placeKeyFilter(slot.slot, stub, nullptr, block) == pads::Placed::Refused)
+        return;
+    ++walk.keyboard;
+    if (walk.isExe && !exeAsyncKeyStateSlot && std::strcmp(slot.name, "GetAsyncKeyState") == 0)
+        exeAsyncKeyStateSlot = slot.slot;
 }
 
-// Every slot of the module's import tables that imports a keyboard read by name gets a keyboard
-// stub (with menu_keys_only on), and every XInput import the emulated pad's stub (with pad_emulation
-// on); the count of keyboard slots that hold one now, and of XInput slots in xinput.
-int hookModuleImports(uint8_t* base, bool isExe, int& xinput) {
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    if (!carry::isReadableRange(reinterpret_cast<uint64_t>(base), sizeof *dos) || dos->e_magic != IMAGE_DOS_SIGNATURE)
-        return 0;
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
-    if (!carry::isReadableRange(reinterpret_cast<uint64_t>(nt), sizeof *nt) || nt->Signature != IMAGE_NT_SIGNATURE ||
-        nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
-        return 0;
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    const DWORD imageSize = nt->OptionalHeader.SizeOfImage;
-    if (!imports.VirtualAddress || imports.VirtualAddress >= imageSize) return 0;
-    int hooked = 0;
-    const auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-    for (int d = 0; d < kMaxDescriptors && dll->Name != 0 && dll->Name < imageSize; ++d, ++dll) {
-        if (!dll->OriginalFirstThunk) continue;
-        const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA64*>(base + dll->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + dll->FirstThunk);
-        if (startsWithNoCase(reinterpret_cast<const char*>(base + dll->Name), "xinput")) {
-            if (pads::settings().emulation != 0) xinput += hookXInputImports(base, names, slots);
-            continue;
-        }
-        if (!menuKeysOnly) continue;
-        for (int i = 0; i < kMaxEntries && slots[i].u1.Function != 0; ++i) {
-            if (IMAGE_SNAP_BY_ORDINAL64(names[i].u1.Ordinal)) continue;
-            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData);
-            const char* name = reinterpret_cast<const char*>(byName->Name);
-            const pads::KeyStub stub = keyStubFor(name);
-            if (stub == pads::kKeyStubs) continue;
-            void** slot = reinterpret_cast<void**>(&slots[i].u1.Function);
-            if (pads::placeKeyFilter(slot, stub, nullptr, block) == pads::Placed::Refused) continue;
-            ++hooked;
-            if (isExe && !exeAsyncKeyStateSlot && std::strcmp(name, "GetAsyncKeyState") == 0)
-                exeAsyncKeyStateSlot = slot;
-        }
-    }
-    return hooked;
-}
-
-// Walks every module of the process and hooks the layer's; the keyboard slots that hold our stubs,
-// and the XInput ones in xinput.
-int hookLayerModules(int& xinput) {
+// Walks every module of the process and hooks the imports of the layer's; false when a layer module's
+// import tables couldn't be read, which the step takes as it takes a fault.
+bool hookLayerModules(LayerWalk& walk) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    if (snapshot == INVALID_HANDLE_VALUE) return true;
     const HMODULE exe = GetModuleHandleW(nullptr);
-    int hooked = 0;
+    walk.emulating = pads::settings().emulation != 0;
+    bool readable = true;
     MODULEENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry))
-        if (pads::isLayerModule(entry.hModule, entry.szExePath))
-            hooked += hookModuleImports(entry.modBaseAddr, entry.hModule == exe, xinput);
+    for (BOOL more = Module32FirstW(snapshot, &entry); more && readable; more = Module32NextW(snapshot, &entry)) {
+        if (!pads::isLayerModule(entry.hModule, entry.szExePath)) continue;
+        walk.isExe = entry.hModule == exe;
+        readable = pe_image::forEachImport(entry.modBaseAddr, [&walk](const pe_image::ImportSlot& slot) {
+            hookImport(slot, walk);
+            return true;
+        });
+    }
     CloseHandle(snapshot);
-    return hooked;
+    return readable;
 }
 
 const char* downOrUp(SHORT state) { return (state & 0x8000) ? "down" : "UP"; }
@@ -351,14 +327,17 @@ void hookLayerImports() {
     nextHookRun = now + kHookEveryMs;
     ++hookRuns;
     gamePath();
-    int hooked = 0, xinput = 0;
-    if (!guard::run([&] { hooked = hookLayerModules(xinput); })) {
+    LayerWalk walk;
+    bool readable = true;
+    // A fault, or an import table that the PE reader refuses before it would fault, stops it alike.
+    if (!guard::run([&] { readable = hookLayerModules(walk); }) || !readable) {
         hookStopped = true;
         noteLayerImportRun(hookRuns, xinputHooked, true);
         util::log("pads: a fault while looking at the layer's imports: no Xbox pad emulation, and the menu keeps the "
                   "whole keyboard from the game");
         return;
     }
+    const int hooked = walk.keyboard;
     if (hooked > keyboardHooked) {
         keyboardHooked = hooked;
         const std::string key = keys::name(menuKey);
@@ -366,7 +345,7 @@ void hookLayerImports() {
                   "game, WASD and the rest still reach it: %d keyboard import(s) of %s",
                   key.c_str(), hooked, exeFileName().c_str());
     }
-    if (xinput > xinputHooked) xinputHooked = xinput;
+    if (walk.xinput > xinputHooked) xinputHooked = walk.xinput;
     noteLayerImportRun(hookRuns, xinputHooked, false);
     if (hookRuns == kHookRuns && menuKeysOnly && keyboardHooked == 0 && gameInputKeyboardTables() == 0)
         util::log(

@@ -7,7 +7,8 @@
 //
 // Owns the frame's mask and flags, the key mask block this copy uses (made or adopted, never freed)
 // and the step's counts. Uses RiriVode's blockGameInput and getGameBase, the toolhelp module walk, the
-// fault guard (core/guard.h), the key tables (input/keys.h) and the log. UI script only.
+// import walk of the PE reader (core/pe_image.h), the fault guard (core/guard.h), the key tables
+// (input/keys.h) and the log. UI script only.
 #include <windows.h>
 
 #include <cstdint>

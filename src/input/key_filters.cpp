@@ -1,10 +1,6 @@
 // The keyboard filter stubs' code and the routine that places a filter stub in a slot. Sections: the
-// five stubs' machine code; recognising a stub; making one; placing one.
+// five stubs' machine code; recognising a stub; placing one.
 #include "input/key_filters.h"
-
-#include <windows.h>
-
-#include <cstring>
 
 #include "game/memory.h"
 
@@ -226,7 +222,7 @@ constexpr uint8_t kReadingKeyCountCode[] = {
 };
 constexpr size_t kRecordOperand(size_t movAt) { return movAt + 2; }  // past the REX.W B8+r opcode
 
-const pads::StubTemplate kKeyStubCode[pads::kKeyStubs] = {
+const patch::StubTemplate kKeyStubCode[pads::kKeyStubs] = {
     {kKeyStateCode, sizeof kKeyStateCode, kRecordOperand(0x06)},
     {kKeyboardStateCode, sizeof kKeyboardStateCode, kRecordOperand(0x06)},
     {kRawInputCode, sizeof kRawInputCode, kRecordOperand(0x07)},
@@ -234,86 +230,34 @@ const pads::StubTemplate kKeyStubCode[pads::kKeyStubs] = {
     {kReadingKeyCountCode, sizeof kReadingKeyCountCode, kRecordOperand(0x09)},
 };
 
-bool readable(const void* address, size_t length) {
-    return carry::isReadableRange(reinterpret_cast<uint64_t>(address), length);
-}
-
 template <typename T>
 T* allocateRecord() {
-    return static_cast<T*>(pads::allocateShared(sizeof(T)));
+    return static_cast<T*>(patch::allocateShared(sizeof(T)));
 }
 
 bool isKeyMaskBlock(const pads::KeyMaskBlock* block) {
-    return block && readable(block, sizeof *block) && block->tag == pads::kKeyMaskBlockTag;
+    return block && carry::isReadableRange(block, sizeof *block) &&
+           block->tag == pads::kKeyMaskBlockTag;
 }
 
 }  // namespace
 
 namespace pads {
 
-const StubTemplate& keyStubTemplate(KeyStub stub) { return kKeyStubCode[stub < kKeyStubs ? stub : KeyStubKeyState]; }
-
-bool isReadableTarget(const void* target) { return target && readable(target, 1); }
+const patch::StubTemplate& keyStubTemplate(KeyStub stub) { return kKeyStubCode[stub < kKeyStubs ? stub : KeyStubKeyState]; }
 
 // ---- recognising a stub ----------------------------------------------------------------------------
-
-const void* stubRecordAt(const void* target, const StubTemplate& code, uint32_t recordTag, size_t recordSize,
-                         size_t tagAt) {
-    if (!target || !readable(target, code.size)) return nullptr;
-    const auto* bytes = static_cast<const uint8_t*>(target);
-    const size_t operandEnd = code.recordOperand + sizeof(void*);
-    if (std::memcmp(bytes, code.code, code.recordOperand) != 0 ||
-        std::memcmp(bytes + operandEnd, code.code + operandEnd, code.size - operandEnd) != 0)
-        return nullptr;
-    const void* record = nullptr;
-    std::memcpy(&record, bytes + code.recordOperand, sizeof record);
-    if (!record || recordSize < tagAt + sizeof(uint32_t) || !readable(record, recordSize)) return nullptr;
-    uint32_t tag = 0;
-    std::memcpy(&tag, static_cast<const uint8_t*>(record) + tagAt, sizeof tag);
-    return tag == recordTag ? record : nullptr;
-}
 
 const KeyFilterRecord* keyFilterAt(const void* target) {
     for (uint32_t stub = 0; stub < kKeyStubs; ++stub) {
         const auto* record = static_cast<const KeyFilterRecord*>(
-            stubRecordAt(target, kKeyStubCode[stub], kKeyFilterRecordTag, sizeof(KeyFilterRecord)));
+            patch::stubRecordAt(target, kKeyStubCode[stub], kKeyFilterRecordTag, sizeof(KeyFilterRecord)));
         if (record && record->stub == stub && isKeyMaskBlock(record->block)) return record;
     }
     return nullptr;
 }
 
-// ---- making a stub -----------------------------------------------------------------------------------
-
-void* makeStub(const StubTemplate& code, const void* record) {
-    auto* stub = static_cast<uint8_t*>(VirtualAlloc(nullptr, code.size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    if (!stub) return nullptr;
-    std::memcpy(stub, code.code, code.size);
-    std::memcpy(stub + code.recordOperand, &record, sizeof record);
-    DWORD previous = 0;
-    if (!VirtualProtect(stub, code.size, PAGE_EXECUTE_READ, &previous)) {
-        VirtualFree(stub, 0, MEM_RELEASE);
-        return nullptr;
-    }
-    FlushInstructionCache(GetCurrentProcess(), stub, code.size);
-    return stub;
-}
-
-bool swapSlot(void** slot, void* stub) {
-    DWORD previous = 0;
-    if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &previous)) return false;
-    // One aligned 8-byte exchange: a thread calling through the slot sees the old or the new target.
-    InterlockedExchangePointer(slot, stub);
-    VirtualProtect(slot, sizeof *slot, previous, &previous);
-    return true;
-}
-
-void* allocateShared(size_t size) {
-    return VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-}
-
-void* tickCount64Address() {
-    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount64"));
-}
+// ---- placing a stub ----------------------------------------------------------------------------------
 
 KeyMaskBlock* newKeyMaskBlock() {
     KeyMaskBlock* block = allocateRecord<KeyMaskBlock>();
@@ -321,28 +265,21 @@ KeyMaskBlock* newKeyMaskBlock() {
     return block;
 }
 
-// ---- placing a stub ----------------------------------------------------------------------------------
-
 Placed placeKeyFilter(void** slot, KeyStub stub, void* extra, KeyMaskBlock*& block) {
     void* target = *slot;
     if (const KeyFilterRecord* found = keyFilterAt(target)) {
         if (!block) block = found->block;
         return Placed::Adopted;
     }
-    if (!isReadableTarget(target)) return Placed::Refused;
-    void* tickCount64 = tickCount64Address();
+    if (!patch::isReadableTarget(target)) return Placed::Refused;
+    void* tickCount64 = patch::tickCount64Address();
     if (!tickCount64) return Placed::Refused;
     if (!block) block = newKeyMaskBlock();
     if (!block) return Placed::Refused;
     auto* record = allocateRecord<KeyFilterRecord>();
     if (!record) return Placed::Refused;
     *record = KeyFilterRecord{target, block, tickCount64, kKeyFilterRecordTag, stub, extra};
-    void* code = makeStub(kKeyStubCode[stub], record);
-    if (code && swapSlot(slot, code)) return Placed::New;
-    // Nothing points at them yet, so they can go.
-    if (code) VirtualFree(code, 0, MEM_RELEASE);
-    VirtualFree(record, 0, MEM_RELEASE);
-    return Placed::Refused;
+    return patch::placeStub(slot, kKeyStubCode[stub], record) ? Placed::New : Placed::Refused;
 }
 
 }  // namespace pads

@@ -6,11 +6,13 @@
 // The records and the block are shared with the stubs and with later copies of the plug-in in the
 // same process, which find them by their tags, so their layout is fixed and nothing here is freed.
 //
-// Owns nothing of its own beyond what it allocates and never frees. Uses VirtualAlloc, VirtualQuery,
-// VirtualProtect and FlushInstructionCache. Placing runs on the UI script; the stubs run on whatever
-// thread calls through the slot and only read their record and block.
+// Owns nothing of its own beyond what it allocates and never frees. Uses the code patching of
+// game/patch.h for making, recognising and placing the stubs. Placing runs on the UI script; the
+// stubs run on whatever thread calls through the slot and only read their record and block.
 #include <cstddef>
 #include <cstdint>
+
+#include "game/patch.h"
 
 namespace pads {
 
@@ -47,13 +49,6 @@ enum KeyStub : uint32_t {
     kKeyStubs = 5,
 };
 
-// A stub's code with the place of its one embedded address, the record's.
-struct StubTemplate {
-    const uint8_t* code;
-    size_t size;
-    size_t recordOperand;  // offset of the 8-byte record address in the code
-};
-
 // What placing a stub into a slot came to.
 enum class Placed : uint8_t {
     Refused = 0,  // nothing written: the target isn't readable code, or a step failed
@@ -62,24 +57,7 @@ enum class Placed : uint8_t {
 };
 
 // The keyboard stub's code.
-const StubTemplate& keyStubTemplate(KeyStub stub);
-// True when the slot's target is committed memory that is neither no-access nor a guard page.
-bool isReadableTarget(const void* target);
-// The record embedded in the code at target when it is one of the templates' code (the record's
-// address aside), readable and tagged at `tagAt`; null otherwise. Reads only after the readable-range
-// test. Records keep their tag after their three leading pointers unless they say otherwise.
-const void* stubRecordAt(const void* target, const StubTemplate& code, uint32_t recordTag, size_t recordSize,
-                         size_t tagAt = 3 * sizeof(void*));
-// An executable copy of the template with the record's address filled in; null (nothing left
-// allocated) when it could not be made executable.
-void* makeStub(const StubTemplate& code, const void* record);
-// Exchanges the slot's 8 bytes for the stub in one atomic write under a passing read/write protection.
-bool swapSlot(void** slot, void* stub);
-// Read/write memory of its own for a record or block shared with the stubs (never freed); null when
-// refused.
-void* allocateShared(size_t size);
-// kernel32's GetTickCount64, which every stub calls; null when it can't be found.
-void* tickCount64Address();
+const patch::StubTemplate& keyStubTemplate(KeyStub stub);
 // The key mask block with its tag, allocated once per call and never freed; null when refused.
 KeyMaskBlock* newKeyMaskBlock();
 // Puts keyboard stub `stub` into the slot, or adopts the keyboard stub already there. `block` is the

@@ -11,9 +11,9 @@
 #include "core/hash.h"
 #include "core/i18n.h"
 #include "core/log.h"
+#include "core/pe_image.h"
 #include "core/settings_store.h"
 #include "core/globals.h"
-#include "game/memory.h"
 #include "input/hid_pads.h"
 #include "input/pads.h"
 
@@ -87,19 +87,14 @@ bool sectionHas(const uint8_t* start, size_t length, const char* marker) {
 }
 
 bool moduleHas(HMODULE module, const char* marker) {
-    const auto* base = reinterpret_cast<const uint8_t*>(module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    if (!carry::isReadableRange(reinterpret_cast<uint64_t>(base), sizeof *dos) || dos->e_magic != IMAGE_DOS_SIGNATURE)
-        return false;
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
-    if (!carry::isReadableRange(reinterpret_cast<uint64_t>(nt), sizeof *nt) || nt->Signature != IMAGE_NT_SIGNATURE)
-        return false;
-    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
-    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-        const DWORD c = section->Characteristics;
+    pe_image::Headers headers;
+    if (!pe_image::readHeaders(module, &headers)) return false;
+    pe_image::Section section;
+    for (unsigned i = 0; pe_image::section(headers, i, &section); ++i) {
+        const DWORD c = section.characteristics;
         if (!(c & IMAGE_SCN_MEM_READ) || (c & IMAGE_SCN_MEM_EXECUTE) || (c & IMAGE_SCN_MEM_DISCARDABLE)) continue;
-        const uint8_t* start = base + section->VirtualAddress;
-        const size_t length = section->Misc.VirtualSize;
+        const uint8_t* start = headers.base + section.virtualAddress;
+        const size_t length = section.virtualSize;
         if (length < std::strlen(marker) || !wholeRegionReadable(start, length)) continue;
         if (sectionHas(start, length, marker)) return true;
     }

@@ -6,7 +6,7 @@
 // layer keeps the layer's PlayStation reader off.
 //
 // Owns the marker bits (searched once per run), the published layer-read bits, darner's settings text
-// (read once) and the SDL3 step's state. Uses the fault guard, the readable-range test, the HID
+// (read once) and the SDL3 step's state. Uses the fault guard, the PE reader (core/pe_image.h), the HID
 // reader's reports, the settings store and the log. UI script only, except layerReadBits (any thread).
 #include <cstdint>
 #include <string>

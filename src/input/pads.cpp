@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/hook_exports.h"
 #include "core/ririvode.h"
 #include "core/settings_store.h"
 #include "input/emulated_pad.h"
@@ -55,9 +56,7 @@ HMODULE systemXInput() {
 const Sources& sources() {
     static const Sources found = [] {
         Sources s;
-        if (HMODULE hook = GetModuleHandleW(L"RiriVode.dll"))
-            s.getPadState = reinterpret_cast<ririvode::GetPadStateFn>(
-                reinterpret_cast<void*>(GetProcAddress(hook, "getPadState")));
+        s.getPadState = hook_exports::resolved().getPadState;
         // The HID reader's check for a connected XInput pad, which takes the emulated pad away, needs
         // XInput even when RiriVode reads the pads.
         if (HMODULE xinput = systemXInput()) {

@@ -3,7 +3,7 @@
 // XInput's pads with the own HID reader's (input/hid_pads.h), the pad family whose button names the menu
 // shows, the pads settings, the queue through which the module's other threads log, and the module's
 // per-frame step and shutdown.
-// Uses RiriVode's optional getPadState, else XInputGetState of the system folder's xinput1_4.dll.
+// Uses RiriVode's optional getPadState (core/hook_exports.h), else XInputGetState of the system folder's xinput1_4.dll.
 // readMenuPad, padKind, tick and shutdown run on the UI script; queueMessage on any thread.
 #include <mutex>
 #include <string>

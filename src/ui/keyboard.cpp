@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "core/hook_exports.h"
 #include "core/ririvode.h"
 #include "core/types.h"
 #include "input/keys.h"
@@ -86,16 +87,6 @@ constexpr ButtonInputs kButtonInputs[] = {
     {{VK_BACK, VK_NUMPAD0, VK_OEM_MINUS}, VK_GAMEPAD_B, XINPUT_GAMEPAD_B},
 };
 
-ririvode::GameInViewFn gameInViewExport() {
-    static const ririvode::GameInViewFn found = [] {
-        HMODULE hook = GetModuleHandleW(L"RiriVode.dll");
-        return hook ? reinterpret_cast<ririvode::GameInViewFn>(
-                          reinterpret_cast<void*>(GetProcAddress(hook, "gameInView")))
-                    : nullptr;
-    }();
-    return found;
-}
-
 bool isDown(unsigned vk) { return keys::down(static_cast<int>(vk)); }
 
 bool inRange(int vk) { return vk >= 1 && vk <= 255; }
@@ -117,7 +108,7 @@ bool gameInFront() {
         GetWindowThreadProcessId(window, &process);
         if (process == GetCurrentProcessId()) return true;
     }
-    const ririvode::GameInViewFn inView = gameInViewExport();
+    const ririvode::GameInViewFn inView = hook_exports::resolved().gameInView;
     return inView && inView() != 0;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/hook_exports.h"
 #include "core/ririvode.h"
 
 namespace {
@@ -13,12 +14,6 @@ namespace {
 constexpr int kDefaultConsoleKey = 192;
 constexpr int kDefaultReloadKey = 45;
 constexpr int kViceMenuChord = 0x0208;
-
-struct HookFunctions {
-    ririvode::GetHookKeyFn getHookKey = nullptr;
-    ririvode::SetHookKeyFn setHookKey = nullptr;
-    ririvode::RequestPluginReloadFn requestPluginReload = nullptr;
-};
 
 struct KeyOwner {
     int vk;
@@ -105,28 +100,16 @@ bool layerOwnKey(const ui::Layer& layer, int vk, std::string* owner) {
     }
 }
 
-template <typename Fn>
-Fn lookUp(HMODULE hook, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(hook, name)));
+// The hook's key calls count only as a pair: reading a key that can't be set again (or the reverse)
+// would leave the Hotkeys page lying.
+ririvode::GetHookKeyFn getHookKeyCall() {
+    const hook_exports::Exports& hook = hook_exports::resolved();
+    return hook.setHookKey ? hook.getHookKey : nullptr;
 }
 
-const HookFunctions& hookFunctions() {
-    // A function-local static is filled once even when two threads ask first together.
-    static const HookFunctions functions = [] {
-        HookFunctions found;
-        HMODULE hook = GetModuleHandleW(L"RiriVode.dll");
-        if (!hook) return found;
-        found.getHookKey = lookUp<ririvode::GetHookKeyFn>(hook, "getHookKey");
-        found.setHookKey = lookUp<ririvode::SetHookKeyFn>(hook, "setHookKey");
-        found.requestPluginReload = lookUp<ririvode::RequestPluginReloadFn>(hook, "requestPluginReload");
-        // Reading a key that can't be set again (or the reverse) would leave the Hotkeys page lying.
-        if (!found.getHookKey || !found.setHookKey) {
-            found.getHookKey = nullptr;
-            found.setHookKey = nullptr;
-        }
-        return found;
-    }();
-    return functions;
+ririvode::SetHookKeyFn setHookKeyCall() {
+    const hook_exports::Exports& hook = hook_exports::resolved();
+    return hook.getHookKey ? hook.setHookKey : nullptr;
 }
 
 wchar_t lowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
@@ -213,24 +196,24 @@ bool reservedPadChordOwner(int chord, std::string* owner) {
 
 int hookKey(int which) {
     if (which < 0 || which > 1) return 0;
-    const HookFunctions& hook = hookFunctions();
-    if (!hook.getHookKey) return which == 0 ? kDefaultConsoleKey : kDefaultReloadKey;
-    const int vk = hook.getHookKey(which);
+    const ririvode::GetHookKeyFn getHookKey = getHookKeyCall();
+    if (!getHookKey) return which == 0 ? kDefaultConsoleKey : kDefaultReloadKey;
+    const int vk = getHookKey(which);
     return vk >= 1 && vk <= 255 ? vk : 0;
 }
 
-bool canSetHookKeys() { return hookFunctions().setHookKey != nullptr; }
+bool canSetHookKeys() { return setHookKeyCall() != nullptr; }
 
 bool setHookKey(int which, int vk) {
-    const HookFunctions& hook = hookFunctions();
-    if (!hook.setHookKey || which < 0 || which > 1) return false;
-    return hook.setHookKey(which, vk) != 0;
+    const ririvode::SetHookKeyFn setKey = setHookKeyCall();
+    if (!setKey || which < 0 || which > 1) return false;
+    return setKey(which, vk) != 0;
 }
 
 bool reloadPlugins() {
-    const HookFunctions& hook = hookFunctions();
+    const ririvode::RequestPluginReloadFn reload = hook_exports::resolved().requestPluginReload;
     // The hook may have the call and still refuse: 0 means nothing was scheduled.
-    return hook.requestPluginReload && hook.requestPluginReload() != 0;
+    return reload && reload() != 0;
 }
 
 }  // namespace ui

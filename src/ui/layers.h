@@ -1,6 +1,6 @@
 #pragma once
 // The emulator layer the game runs under, the keys and pad combos that it, RiriVode or another menu
-// claim, and RiriVode's own console and plug-in reload keys (its optional exports, looked up once).
+// claim, and RiriVode's own console and plug-in reload keys (its optional exports, core/hook_exports.h).
 // The layer is told once, on first use. UI script only.
 #include <cstdint>
 #include <string>

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ririvode.h"
+#include "sim.h"
+#include "support/image_pages.h"
+
 namespace {
 
 constexpr uintptr_t kLow = 16;
@@ -385,6 +389,86 @@ TEST(Guard, StaysUsableAfterFaultsAndAfterShutdown) {
         EXPECT_TRUE(guard::run([] {}));
         guard::shutdown();
     }
+}
+
+// ---- the readable-range test -----------------------------------------------------------------------
+
+using namespace image_pages;
+
+// The stand-in game image with pages of every protection.
+struct ReadableRange : ::testing::Test {
+    uint64_t base = 0;
+
+    void SetUp() override {
+        base = getGameBase();
+        image_pages::protect();
+    }
+    void TearDown() override { image_pages::restore(); }
+};
+
+TEST_F(ReadableRange, RangesAreJudgedPageByPage) {
+    struct Case {
+        const char* name;
+        uint64_t address;
+        uint64_t length;
+        std::optional<bool> readable;  // unset: whatever its page is, the system's own memory
+        int queries;
+    };
+    const std::vector<Case> cases = {
+        {"the image's header", base, 1024, true, 1},
+        {"across two committed read/write pages", base + kPage - 8, 16, true, 2},
+        {"seven read/write pages of one region, one query a page", base + 0x8000, 7 * kPage, true, 7},
+        {"a read-only page up to the reserved part", base + kLastReadOnly, kPage, true, 1},
+        {"from a read-only page into the reserved part", base + kLastReadOnly, kPage + 1, false, 2},
+        {"a reserved page", base + kCommitted, 1, false, 1},
+        {"inside a no-access page", base + kNoAccess + 16, 4, false, 1},
+        {"into a no-access page", base + kNoAccess - 16, 32, false, 2},
+        {"execute-read with a guard", base + kExecuteReadGuard, 8, false, 1},
+        {"read/write with a guard", base + kReadWriteGuard + 100, 8, false, 1},
+        {"read/write without caching", base + kReadWriteNoCache, kPage, true, 1},
+        {"execute only", base + kExecuteOnly, 8, false, 1},
+        {"execute-read", base + kExecuteRead + kPage - 4, 4, true, 1},
+        {"zero length at a page boundary of a no-access page", base + kNoAccess, 0, true, 0},
+        {"zero length inside a no-access page", base + kNoAccess + 8, 0, false, 1},
+        {"zero length inside a readable page", base + 8, 0, true, 1},
+        {"null", 0, 4, false, 0},
+        {"null with zero length", 0, 0, false, 0},
+        {"the last address of the null region", 0xFFFF, 1, false, 0},
+        {"the first address above the null region", 0x10000, 1, std::nullopt, 1},
+        {"a range that wraps past the top", 0xFFFFFFFFFFFFF000ULL, kPage, false, 0},
+        {"the last byte with a length of 2", UINT64_MAX, 2, false, 0},
+        {"an address no query answers", 0xFFFF800000000000ULL, 1, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = sim_virtualQueryCount();
+        const bool readable = guard::isReadableRange(c.address, c.length);
+        if (c.readable) {
+            EXPECT_EQ(readable, *c.readable);
+        }
+        EXPECT_EQ(sim_virtualQueryCount() - before, c.queries);
+    }
+}
+
+TEST_F(ReadableRange, ReadOfAPageReprotectedAfterTheTestFailsInItsGuard) {
+    const uint64_t address = base + kExecuteRead + 16;
+    ASSERT_TRUE(guard::isReadableRange(address, sizeof(uint32_t)));
+    // The game takes the page away between the test and the read.
+    ASSERT_EQ(sim_setGamePageProtection(kExecuteRead, PAGE_NOACCESS), 1);
+    uint32_t out = 7;
+    guard::Fault fault;
+    EXPECT_FALSE(guard::read(reinterpret_cast<const void*>(address), &out, sizeof out, &fault));
+    EXPECT_EQ(fault.code, static_cast<uint32_t>(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_EQ(fault.address, address);
+    EXPECT_FALSE(guard::isReadableRange(address, sizeof(uint32_t)));
+
+    // Given back, the same read goes through.
+    ASSERT_EQ(sim_setGamePageProtection(kExecuteRead, PAGE_EXECUTE_READ), 1);
+    ASSERT_TRUE(guard::isReadableRange(base, 2));
+    uint16_t signature = 0;
+    EXPECT_TRUE(guard::read(reinterpret_cast<const void*>(base), &signature, sizeof signature));
+    EXPECT_EQ(signature, IMAGE_DOS_SIGNATURE);
+    EXPECT_TRUE(guard::read(reinterpret_cast<const void*>(address), &out, sizeof out));
 }
 
 }  // namespace

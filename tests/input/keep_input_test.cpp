@@ -239,7 +239,7 @@ TEST(KeyFilters, ASlotWhoseTargetIsntReadableCodeIsLeftAlone) {
         EXPECT_EQ(slot, target);
     }
     // Code like ours whose record isn't tagged is no stub of ours.
-    const pads::StubTemplate& code = pads::keyStubTemplate(pads::KeyStubKeyState);
+    const patch::StubTemplate& code = pads::keyStubTemplate(pads::KeyStubKeyState);
     std::vector<uint8_t> lookalike(code.code, code.code + code.size);
     uint64_t untagged[8] = {};
     const void* record = untagged;

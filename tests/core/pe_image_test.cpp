@@ -1,0 +1,215 @@
+// The PE reader on this very executable, on the sim's stand-in game image, on stand-ins whose headers
+// are wrong or cut off by an unreadable page, and on the layer fixture's imports by name and ordinal.
+#include "core/pe_image.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/ririvode.h"
+#include "sim.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr size_t kPage = 4096;
+
+int dataMarker = 7;
+__attribute__((noinline)) int codeMarker() { return dataMarker; }
+
+uint64_t rvaOf(const void* address, const void* base) {
+    return reinterpret_cast<uint64_t>(address) - reinterpret_cast<uint64_t>(base);
+}
+
+TEST(PeImage, ThisExecutablesHeadersSectionsAndDirectoriesAreTheLinkersOwn) {
+    const auto* base = reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr));
+    pe_image::Headers headers;
+    ASSERT_TRUE(pe_image::readHeaders(base, &headers));
+    EXPECT_EQ(headers.base, base);
+    EXPECT_EQ(headers.nt.FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
+    const uint64_t codeRva = rvaOf(reinterpret_cast<const void*>(&codeMarker), base);
+    const uint64_t dataRva = rvaOf(&dataMarker, base);
+    EXPECT_LT(codeRva, headers.nt.OptionalHeader.SizeOfImage);
+    EXPECT_LT(dataRva, headers.nt.OptionalHeader.SizeOfImage);
+
+    pe_image::Section section;
+    ASSERT_TRUE(pe_image::sectionHolding(headers, codeRva, &section));
+    EXPECT_STREQ(section.name, ".text");
+    EXPECT_NE(section.characteristics & IMAGE_SCN_MEM_EXECUTE, 0u);
+    ASSERT_TRUE(pe_image::sectionHolding(headers, dataRva, &section));
+    EXPECT_EQ(section.characteristics & IMAGE_SCN_MEM_EXECUTE, 0u);
+    EXPECT_NE(section.characteristics & IMAGE_SCN_MEM_WRITE, 0u);
+    const unsigned sections = headers.nt.FileHeader.NumberOfSections;
+    ASSERT_TRUE(pe_image::section(headers, sections - 1, &section));
+    EXPECT_FALSE(pe_image::section(headers, sections, &section));
+    EXPECT_FALSE(pe_image::sectionHolding(headers, headers.nt.OptionalHeader.SizeOfImage, &section));
+
+    const IMAGE_DATA_DIRECTORY imports = pe_image::directory(headers, IMAGE_DIRECTORY_ENTRY_IMPORT);
+    EXPECT_NE(imports.VirtualAddress, 0u);
+    EXPECT_LT(imports.VirtualAddress, headers.nt.OptionalHeader.SizeOfImage);
+    EXPECT_EQ(pe_image::directory(headers, IMAGE_NUMBEROF_DIRECTORY_ENTRIES).VirtualAddress, 0u);
+}
+
+TEST(PeImage, TheGameImagesTimeStampAndSizeAreItsHeadersOwn) {
+    pe_image::Headers before;
+    ASSERT_TRUE(pe_image::readHeaders(reinterpret_cast<const void*>(getGameBase()), &before));
+    sim_setGameImage(0x5EEDF00D, 0x00300000);
+    pe_image::Headers headers;
+    EXPECT_TRUE(pe_image::readHeaders(reinterpret_cast<const void*>(getGameBase()), &headers));
+    EXPECT_EQ(headers.nt.FileHeader.TimeDateStamp, 0x5EEDF00Du);
+    EXPECT_EQ(headers.nt.OptionalHeader.SizeOfImage, 0x00300000u);
+    sim_setGameImage(before.nt.FileHeader.TimeDateStamp, before.nt.OptionalHeader.SizeOfImage);
+}
+
+// A copy of this executable's header page, followed by a page that can't be read: an image of two
+// pages whose import directory lies in the second.
+struct StandIn {
+    uint8_t* page = nullptr;
+
+    StandIn() {
+        page = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        std::memcpy(page, GetModuleHandleW(nullptr), kPage);
+        nt().OptionalHeader.SizeOfImage = 2 * kPage;
+        nt().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT] = IMAGE_DATA_DIRECTORY{kPage, kPage};
+        DWORD previous = 0;
+        VirtualProtect(page + kPage, kPage, PAGE_NOACCESS, &previous);
+    }
+    ~StandIn() { VirtualFree(page, 0, MEM_RELEASE); }
+    IMAGE_DOS_HEADER& dos() const { return *reinterpret_cast<IMAGE_DOS_HEADER*>(page); }
+    IMAGE_NT_HEADERS64& nt() const { return *reinterpret_cast<IMAGE_NT_HEADERS64*>(page + dos().e_lfanew); }
+    // The NT headers moved so that only their first bytes lie in the readable page.
+    void cutOff(size_t keep) const {
+        const LONG to = static_cast<LONG>(kPage - keep);
+        std::memmove(page + to, &nt(), keep);
+        dos().e_lfanew = to;
+    }
+};
+
+TEST(PeImage, HeadersThatAreWrongOrCutOffAreRefusedWithoutAFault) {
+    struct Case {
+        const char* name;
+        std::function<void(const StandIn&)> change;
+        bool read;
+    };
+    const Case cases[] = {
+        {"an intact copy", [](const StandIn&) {}, true},
+        {"no MZ", [](const StandIn& s) { s.dos().e_magic = 0x5A4E; }, false},
+        {"NT headers inside the DOS header", [](const StandIn& s) { s.dos().e_lfanew = 8; }, false},
+        {"a negative NT header offset", [](const StandIn& s) { s.dos().e_lfanew = -64; }, false},
+        {"NT headers past the first page", [](const StandIn& s) { s.dos().e_lfanew = 5000; }, false},
+        {"no PE signature", [](const StandIn& s) { s.nt().Signature ^= 1; }, false},
+        {"a 32-bit optional header", [](const StandIn& s) { s.nt().OptionalHeader.Magic = IMAGE_NT_OPTIONAL_HDR32_MAGIC; },
+         false},
+        {"NT headers cut off by an unreadable page", [](const StandIn& s) { s.cutOff(24); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StandIn standIn;
+        c.change(standIn);
+        pe_image::Headers headers;
+        EXPECT_EQ(pe_image::readHeaders(standIn.page, &headers), c.read);
+        EXPECT_EQ(headers.base, c.read ? standIn.page : nullptr);
+        // Headers that check out point at an import table that can't be read: the walk is cut short.
+        int descriptors = -1;
+        EXPECT_EQ(pe_image::forEachImport(standIn.page, [](const pe_image::ImportSlot&) { return true; }, &descriptors),
+                  !c.read);
+        EXPECT_EQ(descriptors, 0);
+    }
+    pe_image::Headers headers;
+    EXPECT_FALSE(pe_image::readHeaders(nullptr, &headers));
+    EXPECT_FALSE(pe_image::readHeaders(sim_faultingAddress(), &headers));
+
+    // Section headers in the unreadable page or past the image are refused one by one.
+    const StandIn standIn;
+    standIn.nt().FileHeader.NumberOfSections = 0xFFFF;
+    ASSERT_TRUE(pe_image::readHeaders(standIn.page, &headers));
+    const size_t first = static_cast<size_t>(standIn.dos().e_lfanew) + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                         standIn.nt().FileHeader.SizeOfOptionalHeader;
+    const unsigned inSecondPage = static_cast<unsigned>((kPage - first) / sizeof(IMAGE_SECTION_HEADER) + 1);
+    pe_image::Section section;
+    EXPECT_TRUE(pe_image::section(headers, 0, &section));
+    EXPECT_TRUE(pe_image::section(headers, inSecondPage - 2, &section));
+    EXPECT_FALSE(pe_image::section(headers, inSecondPage, &section));
+    EXPECT_FALSE(pe_image::section(headers, 0xFFFE, &section));
+    EXPECT_FALSE(pe_image::sectionHolding(headers, 0xFFFFFFFF, &section));
+}
+
+struct Layer {
+    HMODULE module = nullptr;
+    void* (*importTarget)(int) = nullptr;
+};
+
+// The layer fixture imports user32's GetAsyncKeyState by name (its import 0) and xinput1_3.dll's
+// ordinal 100 (its import 5).
+Layer loadLayer() {
+    Layer layer;
+    layer.module = LoadLibraryW((session::binDir() + L"\\fixtures\\layer_input.dll").c_str());
+    if (layer.module)
+        layer.importTarget = reinterpret_cast<void* (*)(int)>(
+            reinterpret_cast<void*>(GetProcAddress(layer.module, "layerImportTarget")));
+    return layer;
+}
+
+TEST(PeImage, ImportSlotsAreFoundByNameAndByOrdinal) {
+    const Layer layer = loadLayer();
+    ASSERT_TRUE(layer.module && layer.importTarget);
+    pe_image::ImportSlot byName;
+    pe_image::ImportSlot byOrdinal;
+    int slots = 0;
+    int descriptors = 0;
+    EXPECT_TRUE(pe_image::forEachImport(
+        layer.module,
+        [&](const pe_image::ImportSlot& slot) {
+            ++slots;
+            if (_stricmp(slot.dll, "user32.dll") == 0 && slot.name && std::strcmp(slot.name, "GetAsyncKeyState") == 0)
+                byName = slot;
+            if (_stricmp(slot.dll, "xinput1_3.dll") == 0 && slot.ordinal == 100) byOrdinal = slot;
+            return true;
+        },
+        &descriptors));
+    EXPECT_GE(descriptors, 3);
+    ASSERT_NE(byName.slot, nullptr);
+    EXPECT_EQ(byName.ordinal, 0u);
+    EXPECT_EQ(*byName.slot, layer.importTarget(0));
+    EXPECT_EQ(byName.target, layer.importTarget(0));
+    ASSERT_NE(byOrdinal.slot, nullptr);
+    EXPECT_EQ(byOrdinal.name, nullptr);
+    EXPECT_EQ(*byOrdinal.slot, layer.importTarget(5));
+
+    // The visitor's false ends the walk at once.
+    int visited = 0;
+    EXPECT_TRUE(pe_image::forEachImport(layer.module, [&visited](const pe_image::ImportSlot&) { return ++visited < 2; }));
+    EXPECT_EQ(visited, 2);
+    EXPECT_GT(slots, visited);
+
+    uint32_t rva = 0;
+    ASSERT_TRUE(pe_image::exportRva(layer.module, "layerImportTarget", &rva));
+    EXPECT_EQ(rva, rvaOf(reinterpret_cast<const void*>(layer.importTarget), layer.module));
+    EXPECT_FALSE(pe_image::exportRva(layer.module, "layerImportTargets", &rva));
+    FreeLibrary(layer.module);
+}
+
+TEST(PeImage, AnImportTableThatCantBeReadCutsTheWalkShort) {
+    const Layer layer = loadLayer();
+    ASSERT_NE(layer.module, nullptr);
+    pe_image::Headers headers;
+    ASSERT_TRUE(pe_image::readHeaders(layer.module, &headers));
+    auto* descriptors = const_cast<uint8_t*>(headers.base) +
+                        pe_image::directory(headers, IMAGE_DIRECTORY_ENTRY_IMPORT).VirtualAddress;
+    DWORD previous = 0;
+    ASSERT_TRUE(VirtualProtect(descriptors, 1, PAGE_NOACCESS, &previous));
+    int visited = 0;
+    EXPECT_FALSE(pe_image::forEachImport(layer.module, [&visited](const pe_image::ImportSlot&) { return ++visited > 0; }));
+    EXPECT_EQ(visited, 0);
+    VirtualProtect(descriptors, 1, previous, &previous);
+    EXPECT_TRUE(pe_image::forEachImport(layer.module, [&visited](const pe_image::ImportSlot&) { return ++visited > 0; }));
+    EXPECT_GT(visited, 0);
+    FreeLibrary(layer.module);
+}
+
+}  // namespace
