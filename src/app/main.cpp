@@ -38,11 +38,20 @@ constexpr float kMaxFrameTime = 0.1f;
 // Enough to check the catalogs within seconds of the player appearing, little enough to go unnoticed.
 constexpr int kModelsCheckedPerFrame = 40;
 
-bool uiStarted = false;
-double previousNow = 0;
-// A copy that the Reload Plugins combo just loaded finds the combo still held. It answers the combo
-// only once it has seen it let go, or holding it would reload every frame.
-bool reloadComboLetGo = false;
+// What the frame's hotkeys learned, the UI script's alone.
+struct State {
+    // A copy that the Reload Plugins combo just loaded finds the combo still held. It answers the combo
+    // only once it has seen it let go, or holding it would reload every frame.
+    bool reloadComboLetGo = false;
+};
+State state;
+// The UI script's loop's own: that it runs, which it does for the life of the copy, and the clock of
+// its previous frame; resetMainState leaves both.
+struct Loop {
+    bool uiStarted = false;
+    double previousNow = 0;
+};
+Loop loop;
 
 void readPerfSwitch() {
     util::Settings settings;
@@ -136,8 +145,8 @@ void frameHotkeys() {
     }
     // Only the pad combo counts here: RiriVode answers its own reload key itself.
     const unsigned reloadCombo = static_cast<unsigned>(ui::hotkeyPadChord(ui::HotkeyReloadPlugins));
-    if (!reloadComboLetGo) reloadComboLetGo = (ui::padButtons().buttons & reloadCombo) != reloadCombo;
-    if (reloadComboLetGo && ui::hotkeyPressed(ui::HotkeyReloadPlugins)) {
+    if (!state.reloadComboLetGo) state.reloadComboLetGo = (ui::padButtons().buttons & reloadCombo) != reloadCombo;
+    if (state.reloadComboLetGo && ui::hotkeyPressed(ui::HotkeyReloadPlugins)) {
         util::log("hotkeys: Reload Plugins (pad)");
         if (!ui::reloadPlugins())
             util::notify(
@@ -172,21 +181,21 @@ void shielded(const char* what, Work&& work) {
 namespace main {
 
 void uiScript() {
-    if (uiStarted) {
+    if (loop.uiStarted) {
         util::log("UI script started a second time in this copy: the second one stops");
         return;
     }
-    uiStarted = true;
+    loop.uiStarted = true;
     shielded("start-up", startUp);
-    previousNow = util::nowSeconds();
+    loop.previousNow = util::nowSeconds();
     for (;;) {
         const double now = util::nowSeconds();
-        const float dt = frameTime(now, previousNow);
-        previousNow = now;
+        const float dt = frameTime(now, loop.previousNow);
+        loop.previousNow = now;
         if (!instance::heartbeat(now)) {
             // Another copy took the game over: wait inside acquire until this copy holds it again.
             claimGame();
-            previousNow = util::nowSeconds();
+            loop.previousNow = util::nowSeconds();
             continue;
         }
         shielded("frame", [now, dt] { runFrame(now, dt); });
@@ -199,5 +208,7 @@ float frameTime(double now, double previous) {
     if (!(dt > 0)) return 0.0f;
     return dt > kMaxFrameTime ? kMaxFrameTime : static_cast<float>(dt);
 }
+
+void resetMainState() { state = State{}; }
 
 }  // namespace main

@@ -10,5 +10,8 @@ void uiScript();
 // The frame time the steps get: seconds since the previous frame, 0 when the clock did not move
 // forward, at most 0.1 after a stall.
 float frameTime(double now, double previous);
+// Forgets everything the frame's hotkeys learned since load (each test starts from it): the Reload
+// Plugins combo waits to be let go again. The running loop keeps its started mark and its clock.
+void resetMainState();
 
 }  // namespace main

@@ -5,7 +5,11 @@
 
 namespace {
 
-bool built = false;
+// Whether the menu was built, the UI script's alone.
+struct State {
+    bool built = false;
+};
+State state;
 
 // A link to a page that isn't registered would open nothing, so each link waits for its page.
 struct MainLink {
@@ -66,8 +70,8 @@ namespace main {
 // Modules register in the order the menu needs: a module that links another module's page is
 // registered after it, so it always receives an id that exists.
 void buildMenu() {
-    if (built) return;
-    built = true;
+    if (state.built) return;
+    state.built = true;
     MainPages links;
     const int mainPage = ui::newPage("Main Menu", "main_menu");
 
@@ -99,5 +103,7 @@ void addSpawnerLinks(ui::Menu& page, const SpawnerPages& pages) {
         if (ui::pageAt(target)) page.addLink(link.label, target, link.description, {});
     }
 }
+
+void resetMainMenuState() { state = State{}; }
 
 }  // namespace main

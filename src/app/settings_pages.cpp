@@ -43,7 +43,11 @@ namespace {
 
 constexpr const char* kNewIn = "0.11.0";
 
-int languageIndex = 0;
+// The Language row's choice, the UI script's alone.
+struct State {
+    int languageIndex = 0;
+};
+State state;
 
 namespace n = natives;
 constexpr settings::NativeCheck kNativeChecks[] = {
@@ -225,7 +229,7 @@ void addSettingsRows(ui::Menu& page, const SettingsLinks& links) {
     settings::Globals& g = settings::globals();
     page.addLink("Appearance", links.appearance,
                  "Position, size, colours and themes, the banner, snow, key hints, the heading font.", {});
-    page.addList("Language", &languageIndex, i18n::languageNames(),
+    page.addList("Language", &state.languageIndex, i18n::languageNames(),
                  "Saved to settings.ini; reload the plugin for the new language to take effect.",
                  settings::applyLanguage);
     page.addLink("Hotkeys", links.hotkeys,
@@ -315,7 +319,7 @@ int buildPages() {
     for (int page : {settingsPage, appearance, advanced}) ui::pageAt(page)->remembered = false;
     ui::pageAt(diagnostics)->builder = buildDiagnosticsPage;
 
-    languageIndex = i18n::languageIndex(globals().language);
+    state.languageIndex = i18n::languageIndex(globals().language);
     addAppearanceRows(*ui::pageAt(appearance));
     addAdvancedRows(*ui::pageAt(advanced), diagnostics);
     addAboutRows(*ui::pageAt(about));
@@ -324,7 +328,7 @@ int buildPages() {
 }
 
 void applyLanguage() {
-    const char* code = i18n::languageCodeAt(languageIndex);
+    const char* code = i18n::languageCodeAt(state.languageIndex);
     globals().language = code;
     save();
     util::notify("Language saved: %s. Reload Quorvane to apply it.", code);
@@ -401,5 +405,7 @@ const NativeCheck* nativeChecks(int* count) {
     *count = static_cast<int>(std::size(kNativeChecks));
     return kNativeChecks;
 }
+
+void resetSettingsPagesState() { state = State{}; }
 
 }  // namespace settings

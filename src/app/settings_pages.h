@@ -32,5 +32,8 @@ void reloadDataFiles();
 void buildDiagnosticsPage(ui::Menu& page);
 // The natives the Diagnostics page checks, in its order.
 const NativeCheck* nativeChecks(int* count);
+// Forgets everything this module learned or was handed since load (each test starts from it): the
+// Language row is back on the first language.
+void resetSettingsPagesState();
 
 }  // namespace settings

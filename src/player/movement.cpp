@@ -13,9 +13,13 @@
 
 namespace {
 
-player::RunSpeedState run;
-player::SuperJumpState jump;
-player::FallCatchState fall;
+// The three controllers' states, the UI script's alone: the player step hands them the frame.
+struct State {
+    player::RunSpeedState run;
+    player::SuperJumpState jump;
+    player::FallCatchState fall;
+};
+State state;
 
 constexpr uint32_t kRagdollFlags = 0x3EFFF;
 
@@ -103,52 +107,52 @@ void setJumpProtection(const Entity& ped, bool on) {
 
 // A new jump: the flight leaves along the run when the ped moves, else along where it faces.
 void armSuperJump(const Entity& ped) {
-    jump.launchTime = jump.groundTime = 0;
-    jump.pushX = jump.pushY = 0;
-    jump.steering = false;
-    jump.stuckCount = 0;
-    jump.landed = jump.leftGround = false;
-    jump.armed = true;
-    jump.launched = false;
+    state.jump.launchTime = state.jump.groundTime = 0;
+    state.jump.pushX = state.jump.pushY = 0;
+    state.jump.steering = false;
+    state.jump.stuckCount = 0;
+    state.jump.landed = state.jump.leftGround = false;
+    state.jump.armed = true;
+    state.jump.launched = false;
     const Vec3 v = velocity(ped);
     const float speed = std::hypot(v.x, v.y);
     if (speed > 1.0f) {
-        jump.directionX = v.x / speed;
-        jump.directionY = v.y / speed;
+        state.jump.directionX = v.x / speed;
+        state.jump.directionY = v.y / speed;
     } else {
         const Vec3 f = natives::entity::entityForwardVector(ped);
         const float length = std::max(std::hypot(f.x, f.y), 0.001f);
-        jump.directionX = f.x / length;
-        jump.directionY = f.y / length;
+        state.jump.directionX = f.x / length;
+        state.jump.directionY = f.y / length;
     }
-    jump.lastPosition = game::entityPosition(ped);
-    jump.peakHeight = jump.lastPosition.z;
+    state.jump.lastPosition = game::entityPosition(ped);
+    state.jump.peakHeight = state.jump.lastPosition.z;
     setJumpProtection(ped, true);
 }
 
 // The climb: the upward speed of the height asked for, held for the launch time.
 void climb(const Entity& ped, float height, float dt) {
-    jump.launchTime += dt;
+    state.jump.launchTime += dt;
     const Vec3 v = velocity(ped);
     const float launch = std::sqrt(std::max(height, 1.0f) * 2.0f * kGravity);
     if (player::effects()->jumpForward45) {
-        jump.pushX = launch * jump.directionX;
-        jump.pushY = launch * jump.directionY;
-        setVelocity(ped, jump.pushX, jump.pushY, std::max(launch, v.z));
+        state.jump.pushX = launch * state.jump.directionX;
+        state.jump.pushY = launch * state.jump.directionY;
+        setVelocity(ped, state.jump.pushX, state.jump.pushY, std::max(launch, v.z));
     } else {
         if (launch > v.z) setVelocity(ped, v.x, v.y, launch);
-        if (std::hypot(v.x, v.y) > std::hypot(jump.pushX, jump.pushY)) {
-            jump.pushX = v.x;
-            jump.pushY = v.y;
+        if (std::hypot(v.x, v.y) > std::hypot(state.jump.pushX, state.jump.pushY)) {
+            state.jump.pushX = v.x;
+            state.jump.pushY = v.y;
         }
     }
-    if (jump.launchTime >= kLaunchSeconds) {
-        jump.launched = true;
-        jump.flightTime = 0;
-        jump.integralX = jump.integralY = jump.integralZ = 0;
-        jump.previousVelocitySet = false;
-        jump.launchSpeed = launch;
-        jump.steering = std::hypot(jump.pushX, jump.pushY) > 0.5f;
+    if (state.jump.launchTime >= kLaunchSeconds) {
+        state.jump.launched = true;
+        state.jump.flightTime = 0;
+        state.jump.integralX = state.jump.integralY = state.jump.integralZ = 0;
+        state.jump.previousVelocitySet = false;
+        state.jump.launchSpeed = launch;
+        state.jump.steering = std::hypot(state.jump.pushX, state.jump.pushY) > 0.5f;
     }
 }
 
@@ -156,37 +160,37 @@ void climb(const Entity& ped, float height, float dt) {
 // curve of the launch speed, a wall that holds the ped switching the steering off.
 void fly(const Entity& ped, float dt) {
     const Vec3 position = game::entityPosition(ped);
-    jump.peakHeight = std::max(jump.peakHeight, position.z);
-    jump.groundTime = 0;
+    state.jump.peakHeight = std::max(state.jump.peakHeight, position.z);
+    state.jump.groundTime = 0;
     const Vec3 v = velocity(ped);
-    jump.flightTime += dt;
-    if (jump.steering) {
-        const float step = std::hypot(jump.pushX, jump.pushY) * dt;
-        const float moved = std::hypot(position.x - jump.lastPosition.x, position.y - jump.lastPosition.y);
+    state.jump.flightTime += dt;
+    if (state.jump.steering) {
+        const float step = std::hypot(state.jump.pushX, state.jump.pushY) * dt;
+        const float moved = std::hypot(position.x - state.jump.lastPosition.x, position.y - state.jump.lastPosition.y);
         if (step > 0.02f && moved < step / 3.0f) {
-            if (++jump.stuckCount >= kStuckFrames) jump.steering = false;
+            if (++state.jump.stuckCount >= kStuckFrames) state.jump.steering = false;
         } else {
-            jump.stuckCount = 0;
+            state.jump.stuckCount = 0;
         }
     }
     Vec3 smoothed = v;
-    if (jump.previousVelocitySet) {
-        smoothed.x = (v.x + jump.previousVelocity.x) / 2;
-        smoothed.y = (v.y + jump.previousVelocity.y) / 2;
-        smoothed.z = (v.z + jump.previousVelocity.z) / 2;
+    if (state.jump.previousVelocitySet) {
+        smoothed.x = (v.x + state.jump.previousVelocity.x) / 2;
+        smoothed.y = (v.y + state.jump.previousVelocity.y) / 2;
+        smoothed.z = (v.z + state.jump.previousVelocity.z) / 2;
     }
-    jump.previousVelocity = v;
-    jump.previousVelocitySet = true;
-    const float ex = jump.steering ? jump.pushX - smoothed.x : 0;
-    const float ey = jump.steering ? jump.pushY - smoothed.y : 0;
-    const float ez = v.z < kFastFall ? 0 : jump.launchSpeed - kGravity * jump.flightTime - smoothed.z;
+    state.jump.previousVelocity = v;
+    state.jump.previousVelocitySet = true;
+    const float ex = state.jump.steering ? state.jump.pushX - smoothed.x : 0;
+    const float ey = state.jump.steering ? state.jump.pushY - smoothed.y : 0;
+    const float ez = v.z < kFastFall ? 0 : state.jump.launchSpeed - kGravity * state.jump.flightTime - smoothed.z;
     const auto limit = [](float value) { return std::clamp(value, -kMostForce, kMostForce); };
-    jump.integralX = jump.steering ? limit(jump.integralX + ex * dt) : 0;
-    jump.integralY = jump.steering ? limit(jump.integralY + ey * dt) : 0;
-    jump.integralZ = limit(jump.integralZ + ez * dt);
+    state.jump.integralX = state.jump.steering ? limit(state.jump.integralX + ex * dt) : 0;
+    state.jump.integralY = state.jump.steering ? limit(state.jump.integralY + ey * dt) : 0;
+    state.jump.integralZ = limit(state.jump.integralZ + ez * dt);
     applyForce(ped,
-               game::makeVec3(limit(0.8f * ex + 4 * jump.integralX), limit(0.8f * ey + 4 * jump.integralY),
-                              limit(0.8f * ez + 2 * jump.integralZ)),
+               game::makeVec3(limit(0.8f * ex + 4 * state.jump.integralX), limit(0.8f * ey + 4 * state.jump.integralY),
+                              limit(0.8f * ez + 2 * state.jump.integralZ)),
                false);
     if (v.z < kFastFall) {
         float ground = 0;
@@ -194,42 +198,42 @@ void fly(const Entity& ped, float dt) {
             position.z > ground - 1)
             setVelocity(ped, v.x, v.y, kCushionedFall);
     }
-    jump.lastPosition = position;
+    state.jump.lastPosition = position;
 }
 
 // Back on the ground after a launch: a hard landing stops dead, a jump pressed again after the ped
 // left the ground starts the next one, and a second on the ground ends the jump.
 void land(const Entity& ped, bool airborne, float dt) {
     const Vec3 position = game::entityPosition(ped);
-    jump.lastPosition = position;
+    state.jump.lastPosition = position;
     if (airborne) return;
-    jump.landed = true;
+    state.jump.landed = true;
     if (natives::ped::pedIsJumping(ped)) {
-        if (jump.leftGround) {
+        if (state.jump.leftGround) {
             armSuperJump(ped);
             return;
         }
     } else {
-        jump.leftGround = true;
+        state.jump.leftGround = true;
     }
-    if (jump.groundTime == 0 && jump.peakHeight - position.z >= kHardLanding) {
+    if (state.jump.groundTime == 0 && state.jump.peakHeight - position.z >= kHardLanding) {
         stopDead(ped);
-        jump.peakHeight = position.z;
+        state.jump.peakHeight = position.z;
     }
-    jump.groundTime += dt;
-    if (jump.groundTime >= kLandedSeconds) player::endSuperJump();
+    state.jump.groundTime += dt;
+    if (state.jump.groundTime >= kLandedSeconds) player::endSuperJump();
 }
 
 void clearFallMeasurements() {
-    fall.landedAt = fall.hoveringSince = 0;
-    fall.airborne = false;
+    state.fall.landedAt = state.fall.hoveringSince = 0;
+    state.fall.airborne = false;
 }
 
 void catchNow(const Entity& ped, double now) {
     stopDead(ped);
     clearFallMeasurements();
-    fall.tracking = false;
-    fall.coolDownUntil = now + kCatchCoolDown;
+    state.fall.tracking = false;
+    state.fall.coolDownUntil = now + kCatchCoolDown;
 }
 
 }  // namespace
@@ -239,67 +243,67 @@ namespace player {
 void applyRunSpeed(const Entity& ped, float requestedMultiplier, float frameSeconds) {
     const float dt = frameTime(frameSeconds);
     const float multiplier = finiteOr(requestedMultiplier, 1.0f);
-    if (ped != run.ped) {
-        run = RunSpeedState{};
-        run.ped = ped;
+    if (ped != state.run.ped) {
+        state.run = RunSpeedState{};
+        state.run.ped = ped;
     }
-    run.sinceLastPush += dt;
+    state.run.sinceLastPush += dt;
     engine::setPedMoveRate(ped, std::min(multiplier, kMostMoveRate));
     const Vec3 v = velocity(ped);
     const float speed = std::hypot(v.x, v.y);
     if (engine::entityIsInAir(ped) || engine::pedIsAirborne(ped) || natives::ped::pedIsJumping(ped)) {
-        run.boost = run.ramp = 0;
+        state.run.boost = state.run.ramp = 0;
         // A jump keeps the speed it had on the ground: what the last push added is taken back.
-        if (run.sinceLastPush < kAirHoldWindow && speed > run.groundSpeed + 0.5f && speed > 0.1f) {
-            const float held = run.groundSpeed / speed;
+        if (state.run.sinceLastPush < kAirHoldWindow && speed > state.run.groundSpeed + 0.5f && speed > 0.1f) {
+            const float held = state.run.groundSpeed / speed;
             setVelocity(ped, v.x * held, v.y * held, v.z);
-            if (!run.airHoldLogged) {
+            if (!state.run.airHoldLogged) {
                 util::log("run speed: in the air at %.1f m/s, held to the %.1f m/s you had on the ground", speed,
-                          run.groundSpeed);
-                run.airHoldLogged = true;
+                          state.run.groundSpeed);
+                state.run.airHoldLogged = true;
             }
         }
         return;
     }
     if (!natives::ped::pedIsOnFoot(ped) || anyState(kRunSpeedExcluded, ped)) {
-        run.boost = run.ramp = 0;
+        state.run.boost = state.run.ramp = 0;
         return;
     }
-    run.groundSpeed = speed;
-    run.airHoldLogged = false;
+    state.run.groundSpeed = speed;
+    state.run.airHoldLogged = false;
     const float gait = natives::ped::pedIsSprinting(ped) ? kSprintSpeed
                        : natives::ped::pedIsRunning(ped) ? kRunSpeed
                        : natives::ped::pedIsWalking(ped) ? kWalkSpeed
                                                          : 0.0f;
     if (multiplier <= 1.001f || gait <= 0 || speed < gait * 0.5f) {
-        run.boost = run.ramp = 0;
+        state.run.boost = state.run.ramp = 0;
         return;
     }
     const float target = gait * multiplier;
-    run.groundSpeed = std::min(speed, target);
+    state.run.groundSpeed = std::min(speed, target);
     const float held = (target - gait) / kPushGain;
-    run.boost = std::max(std::min(run.boost + (target - speed) * 2.5f * dt / kPushGain, kMostPush), -held);
-    run.ramp = std::min(run.ramp + dt / kRampSeconds, 1.0f);
-    const float push = std::clamp((run.boost + held) * run.ramp, 0.0f, kMostPush);
+    state.run.boost = std::max(std::min(state.run.boost + (target - speed) * 2.5f * dt / kPushGain, kMostPush), -held);
+    state.run.ramp = std::min(state.run.ramp + dt / kRampSeconds, 1.0f);
+    const float push = std::clamp((state.run.boost + held) * state.run.ramp, 0.0f, kMostPush);
     if (push <= 0) return;
     // Along the direction of travel, in the ped's own frame.
     const Vec3 f = natives::entity::entityForwardVector(ped);
     const float sideways = (f.y * v.x - f.x * v.y) / speed * push;
     const float forward = (f.x * v.x + f.y * v.y) / speed * push;
     applyForce(ped, game::makeVec3(sideways, forward, 0), true);
-    run.sinceLastPush = 0;
+    state.run.sinceLastPush = 0;
 }
 
 void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
     const float dt = frameTime(frameSeconds);
     const float height = finiteOr(requestedHeight, 1.0f);
-    if (ped != jump.ped) {
-        if (jump.armed && game::entityExists(jump.ped)) setJumpProtection(jump.ped, false);
-        jump = SuperJumpState{};
-        jump.ped = ped;
+    if (ped != state.jump.ped) {
+        if (state.jump.armed && game::entityExists(state.jump.ped)) setJumpProtection(state.jump.ped, false);
+        state.jump = SuperJumpState{};
+        state.jump.ped = ped;
     }
     const Effects& effects = *player::effects();
-    if (!jump.armed) {
+    if (!state.jump.armed) {
         if (!natives::ped::pedIsJumping(ped) || !natives::ped::pedIsOnFoot(ped) || anyState(kJumpArmingExcluded, ped) ||
             effects.freezePlayer)
             return;
@@ -311,7 +315,7 @@ void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
     }
     const bool airborne = inAir(ped);
     disableRagdoll(ped);
-    if (!jump.launched) {
+    if (!state.jump.launched) {
         if (airborne) {
             climb(ped, height, dt);
         } else if (!natives::ped::pedIsJumping(ped)) {
@@ -319,7 +323,7 @@ void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
         }
         return;
     }
-    if (airborne && !jump.landed) {
+    if (airborne && !state.jump.landed) {
         fly(ped, dt);
     } else {
         land(ped, airborne, dt);
@@ -327,53 +331,55 @@ void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
 }
 
 void endSuperJump() {
-    if (jump.armed && game::entityIsSet(jump.ped) && game::entityExists(jump.ped)) setJumpProtection(jump.ped, false);
-    jump.armed = jump.launched = false;
+    if (state.jump.armed && game::entityIsSet(state.jump.ped) && game::entityExists(state.jump.ped)) setJumpProtection(state.jump.ped, false);
+    state.jump.armed = state.jump.launched = false;
 }
 
 void catchFall(const Entity& ped, double now) {
     if (!natives::ped::pedIsOnFoot(ped) || player::effects()->freezePlayer || anyState(kFallCatchExcluded, ped)) {
         clearFallMeasurements();
-        fall.tracking = false;
+        state.fall.tracking = false;
         return;
     }
     const bool airborne = engine::entityIsInAir(ped);
     const float z = game::entityPosition(ped).z;
     // A jump in height between frames is a teleport, not a fall.
-    if (fall.tracking && std::fabs(z - fall.lastSeenHeight) > kPositionJump) clearFallMeasurements();
-    fall.lastSeenHeight = z;
-    fall.tracking = true;
+    if (state.fall.tracking && std::fabs(z - state.fall.lastSeenHeight) > kPositionJump) clearFallMeasurements();
+    state.fall.lastSeenHeight = z;
+    state.fall.tracking = true;
     if (airborne) {
-        if (!fall.airborne) {
-            if (fall.landedAt == 0 || z > fall.peakHeight) fall.peakHeight = z;
-            fall.landedAt = fall.hoveringSince = 0;
-            fall.lastHeight = fall.steadyHeight = z;
-            fall.airborne = true;
+        if (!state.fall.airborne) {
+            if (state.fall.landedAt == 0 || z > state.fall.peakHeight) state.fall.peakHeight = z;
+            state.fall.landedAt = state.fall.hoveringSince = 0;
+            state.fall.lastHeight = state.fall.steadyHeight = z;
+            state.fall.airborne = true;
             return;
         }
-        fall.peakHeight = std::max(fall.peakHeight, z);
-        const float dz = z - fall.lastHeight;
-        fall.lastHeight = z;
-        if (fall.peakHeight - z < kHardLanding) return;
+        state.fall.peakHeight = std::max(state.fall.peakHeight, z);
+        const float dz = z - state.fall.lastHeight;
+        state.fall.lastHeight = z;
+        if (state.fall.peakHeight - z < kHardLanding) return;
         // Held part-way down (on a ledge the game calls air): caught once it stays still.
-        if (fall.hoveringSince == 0 && std::fabs(dz) < kHoverStill) {
-            fall.hoveringSince = now;
-            fall.steadyHeight = z;
+        if (state.fall.hoveringSince == 0 && std::fabs(dz) < kHoverStill) {
+            state.fall.hoveringSince = now;
+            state.fall.steadyHeight = z;
         }
-        if (fall.hoveringSince != 0 && std::fabs(z - fall.steadyHeight) > kHoverDrift) fall.hoveringSince = 0;
-        if (fall.hoveringSince != 0 && now >= fall.coolDownUntil && now - fall.hoveringSince >= kHoverSeconds)
+        if (state.fall.hoveringSince != 0 && std::fabs(z - state.fall.steadyHeight) > kHoverDrift) state.fall.hoveringSince = 0;
+        if (state.fall.hoveringSince != 0 && now >= state.fall.coolDownUntil && now - state.fall.hoveringSince >= kHoverSeconds)
             catchNow(ped, now);
         return;
     }
-    if (fall.airborne) {
-        fall.hoveringSince = 0;
-        fall.airborne = false;
-        if (fall.peakHeight - z >= kHardLanding) fall.landedAt = now;
+    if (state.fall.airborne) {
+        state.fall.hoveringSince = 0;
+        state.fall.airborne = false;
+        if (state.fall.peakHeight - z >= kHardLanding) state.fall.landedAt = now;
     }
-    if (fall.landedAt != 0 && now >= fall.coolDownUntil && now - fall.landedAt >= kSettleSeconds) catchNow(ped, now);
+    if (state.fall.landedAt != 0 && now >= state.fall.coolDownUntil && now - state.fall.landedAt >= kSettleSeconds) catchNow(ped, now);
 }
 
-void resetFallCatch() { fall = FallCatchState{}; }
+void resetFallCatch() { state.fall = FallCatchState{}; }
+
+void resetMovementState() { state = State{}; }
 
 void disableRagdoll(const Entity& ped) {
     engine::setPedCanRagdoll(ped, false);
@@ -385,8 +391,8 @@ void enableRagdoll(const Entity& ped) {
     natives::ped::clearPedRagdollBlockingFlags(ped, kRagdollFlags);
 }
 
-const RunSpeedState& runSpeedState() { return run; }
-const SuperJumpState& superJumpState() { return jump; }
-const FallCatchState& fallCatchState() { return fall; }
+const RunSpeedState& runSpeedState() { return state.run; }
+const SuperJumpState& superJumpState() { return state.jump; }
+const FallCatchState& fallCatchState() { return state.fall; }
 
 }  // namespace player

@@ -69,6 +69,8 @@ void endSuperJump();
 void catchFall(const Entity& ped, double now);
 // Forgets the landing catch's measurements: the controlled ped changed, or No Ragdoll went off.
 void resetFallCatch();
+// Forgets everything the three controllers learned or were handed since load (each test starts from it).
+void resetMovementState();
 // The ped can't ragdoll, with the game's ragdoll block flags.
 void disableRagdoll(const Entity& ped);
 // The ped can ragdoll again.

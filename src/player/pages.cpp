@@ -17,6 +17,7 @@ constexpr const char* kNewIn = "0.11.0";
 // The sub-pages whose values Remember Options keeps with the Player page's.
 constexpr const char* kPlayerPageId = "player";
 
+// The ids the tree's pages were handed, for the links between them: the UI script's alone.
 struct Pages {
     int player = -1;
     int wanted = -1;
@@ -227,5 +228,7 @@ std::string moneyText(int64_t amount) {
     } while (magnitude > 0);
     return std::string(amount < 0 ? "$-" : "$") + digits;
 }
+
+void resetPagesState() { pages = Pages{}; }
 
 }  // namespace player

@@ -49,7 +49,7 @@ constexpr uint64_t kFocusNatives[] = {natives::player::kFocusOn, natives::player
 
 enum ArmourStage { kNoRequest = 0, kWaitingForProfile = 1, kWaitingForVest = 2 };
 
-// The player step's state, as the per-frame work and the rows' actions share it.
+// The player step's state, as the per-frame work and the rows' actions share it: the UI script's alone.
 struct State {
     double effectRefreshAt = 0;
     double lastFrameTime = 0;
@@ -433,5 +433,7 @@ std::string focusText() {
 }
 
 int armourRequest() { return state.armourRequest; }
+
+void resetPlayerState() { state = State{}; }
 
 }  // namespace player

@@ -63,4 +63,7 @@ std::string focusText();
 // The armour request: 0 none, 1 waiting for the profile, 2 waiting for the vest.
 int armourRequest();
 
+// Forgets everything the player step learned or was handed since load (each test starts from it).
+void resetPlayerState();
+
 }  // namespace player

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "core/globals.h"
 #include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/ririvode.h"
 #include "sim.h"
 #include "support/locale_files.h"
 #include "support/session.h"
+#include "ui/hotkeys.h"
 
 namespace {
 
@@ -37,6 +39,38 @@ TEST(Scripts, SecondStartOfEitherScriptStops) {
     EXPECT_EQ(session::logCount("[Quorvane] worker script started a second time in this copy: the second one stops"),
               1);
     EXPECT_EQ(sim_scriptCount(GetModuleHandleW(nullptr)), before);
+}
+
+void holdPad(uint16_t buttons) {
+    PadReport report;
+    report.buttons = buttons;
+    sim_setPad(&report, 1);
+}
+
+// A reset is the frame of a copy just loaded: a combo held from it must be let go before it counts.
+TEST(Frame, AfterAResetAHeldReloadComboWaitsToBeLetGo) {
+    constexpr uint16_t kCombo = 0x0300;  // LB + RB
+    int32_t& stored = settings::globals().hotkeyPads[ui::HotkeyReloadPlugins];
+    const int32_t before = stored;
+    stored = kCombo;
+    const char* kLine = "[Quorvane] hotkeys: Reload Plugins (pad)";
+    // Seen let go first, as by a copy running for a while.
+    holdPad(0);
+    sim_runFrames(1);
+    const int answered = session::logCount(kLine);
+    holdPad(kCombo);
+    main::resetMainState();
+    sim_runFrames(30);
+    EXPECT_EQ(session::logCount(kLine), answered);
+    holdPad(0);
+    sim_runFrames(3);
+    holdPad(kCombo);
+    sim_runFrames(30);
+    holdPad(0);
+    sim_runFrames(3);
+    EXPECT_EQ(session::logCount(kLine), answered + 1);
+    stored = before;
+    sim_setPad(nullptr, 0);
 }
 
 // The timing table is shared with the running UI script; these tests wait for a report to empty it.

@@ -69,6 +69,7 @@ struct SettingsPages : ::testing::Test {
         else
             std::filesystem::remove(settings::iniPath(), ignored);
         settings::globals() = settings::Globals{};
+        settings::resetSettingsPagesState();
         main::cleanRecordingMode = false;
     }
 };
@@ -278,14 +279,14 @@ TEST_F(SettingsPages, TheLanguageRowSavesTheCodeAndSaysItAppliesAtTheNextLoad) {
     ui::Row row = *rowOf("menu_settings", "Language");
     ASSERT_EQ(row.kind, ui::RowKind::List);
     ASSERT_EQ(row.options.size(), 8u);
-    const int before = *row.intValue;
     row.adjust(+1);
     const std::string code = settings::globals().language;
     EXPECT_NE(code, "en-US");
     EXPECT_EQ(lastNotification(), "Language saved: " + code + ". Reload Quorvane to apply it.");
     ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
     EXPECT_NE(scratch::onDisk(settings::iniPath()).find("language=" + code + "\n"), std::string::npos);
-    *row.intValue = before;
+    settings::resetSettingsPagesState();
+    EXPECT_EQ(*row.intValue, 0) << "a reset puts the row back on the first language";
 }
 
 // Modes and the game's own progress never come back by themselves at the next start: a row that

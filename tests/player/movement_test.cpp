@@ -54,7 +54,7 @@ struct MovementTest : ::testing::Test {
     void SetUp() override {
         miscallsBefore = sim_miscalledNativeCount();
         *player::effects() = player::Effects{};
-        player::resetFallCatch();
+        player::resetMovementState();
         sim_setGroundHeight(kGround);
         const Vec3 at{10, 20, kGround, 0};
         ped = sim_addEntity(SIM_PED, 0x1001, &at, 0);
@@ -317,6 +317,22 @@ TEST_F(MovementTest, ADropOf35MetresIsCaughtAndATeleportMidFallForgetsIt) {
         EXPECT_EQ(sim_nativeCallsOf(kResetLanding) - before, c.catches) << c.drop << " " << c.teleportTo;
         EXPECT_FLOAT_EQ(position().z, kGround);
     }
+}
+
+// A reset leaves no controller with a ped or a measurement, as at load.
+TEST_F(MovementTest, AResetForgetsEveryControllersPedAndMeasurements) {
+    player::applyRunSpeed(ped, 2.0f, kStep);
+    sim_pedJump(ped);
+    player::superJump(ped, 10.0f, kStep);
+    player::catchFall(ped, sim_clockSeconds());
+    ASSERT_EQ(player::runSpeedState().ped, ped);
+    ASSERT_TRUE(player::superJumpState().armed);
+    ASSERT_TRUE(player::fallCatchState().tracking);
+    player::resetMovementState();
+    EXPECT_EQ(player::runSpeedState().ped, Entity{});
+    EXPECT_EQ(player::superJumpState().ped, Entity{});
+    EXPECT_FALSE(player::superJumpState().armed);
+    EXPECT_FALSE(player::fallCatchState().tracking);
 }
 
 // ---- the states in which the game moves the ped itself ----

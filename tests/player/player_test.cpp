@@ -9,6 +9,7 @@
 
 #include "game/engine_build.h"
 #include "player/effects.h"
+#include "player/movement.h"
 #include "player/pages.h"
 #include "sim.h"
 
@@ -21,8 +22,8 @@ constexpr uint64_t kAddFocus = 0x8C63A2329E25363CULL;
 
 uint32_t wantedLevel() { return engine::playerWantedLevel(); }
 
-// The player step keeps deadlines on the clock it is handed: each test starts far past the last.
-double clockBase = 10000;
+// The player step keeps deadlines on the clock it is handed; each test starts it over from the same time.
+constexpr double kStart = 10000;
 
 struct PlayerTest : ::testing::Test {
     Entity player;
@@ -30,8 +31,9 @@ struct PlayerTest : ::testing::Test {
     int miscallsBefore = 0;
 
     void SetUp() override {
-        clockBase += 1000;
-        now = clockBase;
+        player::resetPlayerState();
+        player::resetMovementState();
+        now = kStart;
         miscallsBefore = sim_miscalledNativeCount();
         *player::effects() = player::Effects{};
         player = sim_playerPed();
@@ -298,6 +300,26 @@ TEST_F(PlayerTest, UnlimitedFocusTopsTheMeterUpFourTimesASecond) {
     with.focus = 0;
     sim_setPedVitals(player, &with);
     player::effects()->unlimitedFocus = 1;
+    const uint64_t adds = sim_nativeCallsOf(kAddFocus);
+    run(1.0);
+    EXPECT_EQ(sim_nativeCallsOf(kAddFocus) - adds, 4u);
+}
+
+TEST_F(PlayerTest, AResetForgetsTheWantedLockTheArmourRequestAndTheDeadlines) {
+    SimVitals fresh = vitals();
+    fresh.focusOn = 1;
+    fresh.capacity[1] = 0;
+    sim_setPedVitals(player, &fresh);
+    player::effects()->unlimitedFocus = 1;
+    run(1.0);
+    player::armourVest(now);
+    *player::wantedLockFlag() = true;
+    ASSERT_EQ(player::armourRequest(), 1);
+    player::resetPlayerState();
+    EXPECT_EQ(player::armourRequest(), 0);
+    EXPECT_FALSE(*player::wantedLockFlag());
+    // Back on the clock the first run started from, the top-up comes on its first frame again.
+    now = kStart;
     const uint64_t adds = sim_nativeCallsOf(kAddFocus);
     run(1.0);
     EXPECT_EQ(sim_nativeCallsOf(kAddFocus) - adds, 4u);
