@@ -280,7 +280,8 @@ void load() {
             state.kept[key.substr(prefixLength)] = value;
     state.savedCopy = state.kept;
     state.loaded = true;
-    util::log("remember: %s, %d option(s) in settings.ini", state.enabled ? "on" : "off", static_cast<int>(state.kept.size()));
+    util::log("remember: %s, %d option(s) in settings.ini", state.enabled ? "on" : "off",
+              static_cast<int>(state.kept.size()));
 }
 
 void snapshotDefaults() {

@@ -131,7 +131,8 @@ uint64_t probeTlsSlot(int slot) {
         return 0;
     uint32_t tables = 0;
     uint64_t descriptors = 0;
-    if (!program || !carry::readValue(program + numbers.programTableCount, &tables) || tables < 1 || tables > kMostTables)
+    if (!program || !carry::readValue(program + numbers.programTableCount, &tables) || tables < 1 ||
+        tables > kMostTables)
         return 0;
     if (!carry::readValue(program + numbers.programDescriptors, &descriptors) ||
         !carry::isReadableRange(descriptors, numbers.descriptorSize))

@@ -244,7 +244,9 @@ bool isKeyMaskBlock(const pads::KeyMaskBlock* block) {
 
 namespace pads {
 
-const patch::StubTemplate& keyStubTemplate(KeyStub stub) { return kKeyStubCode[stub < kKeyStubs ? stub : KeyStubKeyState]; }
+const patch::StubTemplate& keyStubTemplate(KeyStub stub) {
+    return kKeyStubCode[stub < kKeyStubs ? stub : KeyStubKeyState];
+}
 
 // ---- recognising a stub ----------------------------------------------------------------------------
 

@@ -331,7 +331,8 @@ void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
 }
 
 void endSuperJump() {
-    if (state.jump.armed && game::entityIsSet(state.jump.ped) && game::entityExists(state.jump.ped)) setJumpProtection(state.jump.ped, false);
+    if (state.jump.armed && game::entityIsSet(state.jump.ped) && game::entityExists(state.jump.ped))
+        setJumpProtection(state.jump.ped, false);
     state.jump.armed = state.jump.launched = false;
 }
 
@@ -364,7 +365,8 @@ void catchFall(const Entity& ped, double now) {
             state.fall.hoveringSince = now;
             state.fall.steadyHeight = z;
         }
-        if (state.fall.hoveringSince != 0 && std::fabs(z - state.fall.steadyHeight) > kHoverDrift) state.fall.hoveringSince = 0;
+        if (state.fall.hoveringSince != 0 && std::fabs(z - state.fall.steadyHeight) > kHoverDrift)
+            state.fall.hoveringSince = 0;
         if (state.fall.hoveringSince != 0 && now >= state.fall.coolDownUntil && now - state.fall.hoveringSince >= kHoverSeconds)
             catchNow(ped, now);
         return;

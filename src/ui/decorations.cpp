@@ -195,11 +195,12 @@ void drawSnowflakes(bool front, float t) {
         if (front) {
             const float s = (noise(3 + 5 * i) * 0.06f + 0.1f) * state.rectH;
             const int flake = static_cast<int>((2 * noise(i + 9) + 3) * t + i) & 3;
-            drawXmasPicture(xmasPicture(kXmasFlake + flake), state.rectX + fx * state.rectW, state.rectY + s * 0.5f + fy * (state.rectH - s), s,
-                            1.0f, 0.88f * fade);
+            drawXmasPicture(xmasPicture(kXmasFlake + flake), state.rectX + fx * state.rectW,
+                            state.rectY + s * 0.5f + fy * (state.rectH - s), s, 1.0f, 0.88f * fade);
         } else {
             const float s = (noise(3 + 5 * i) * 0.03f + 0.035f) * state.rectH;
-            drawXmasPicture(xmasPicture(kXmasDot), state.rectX + fx * state.rectW, state.rectY + fy * state.rectH, s, 1.0f, 0.65f * fade);
+            drawXmasPicture(xmasPicture(kXmasDot), state.rectX + fx * state.rectW, state.rectY + fy * state.rectH, s,
+                            1.0f, 0.65f * fade);
         }
     }
 }
@@ -208,9 +209,10 @@ void drawBannerBokeh(float t) {
     for (int n = 0; n < 6; ++n) {
         const float i = static_cast<float>(n);
         const Bokeh& light = kBokeh[n];
-        drawXmasPicture(xmasPicture(light.picture), state.rectX + (light.x + std::sin(1.7f * i + 0.11f * t) * 0.02f) * state.rectW,
-                        state.rectY + (light.y + std::sin(i + 0.07f * t) * 0.05f) * state.rectH, state.rectH * light.size, 1.0f,
-                        std::sin(2.1f * i + 0.35f * t) * 0.07f + 0.17f);
+        drawXmasPicture(xmasPicture(light.picture),
+                        state.rectX + (light.x + std::sin(1.7f * i + 0.11f * t) * 0.02f) * state.rectW,
+                        state.rectY + (light.y + std::sin(i + 0.07f * t) * 0.05f) * state.rectH,
+                        state.rectH * light.size, 1.0f, std::sin(2.1f * i + 0.35f * t) * 0.07f + 0.17f);
     }
     for (int j = 0; j < 8; ++j) {
         const float n = static_cast<float>(200 + j);

@@ -202,7 +202,8 @@ void drawHeading(const std::string& text, float x, float centreY, float size, in
         if (!printable(ch)) continue;
         const HeadingGlyph& glyph = state.glyphs[ch - kFirstCode];
         if (glyph.texture[set] >= 0)
-            drawImage(glyph.texture[set], pen - state.xOffset * b, top, b * glyph.width, state.pictureHeight * c, alpha);
+            drawImage(glyph.texture[set], pen - state.xOffset * b, top, b * glyph.width, state.pictureHeight * c,
+                      alpha);
         float step = glyph.advance;
         if (i + 1 < text.size()) step += kern(ch, static_cast<unsigned char>(text[i + 1]));
         pen += step * b;

@@ -75,7 +75,9 @@ bool whenHolds(const keybinds::Binding& binding, bool inVehicle) {
 }
 
 keybinds::Binding* shown() {
-    return state.shownIndex >= 0 && state.shownIndex < static_cast<int>(state.list.size()) ? &state.list[state.shownIndex] : nullptr;
+    return state.shownIndex >= 0 && state.shownIndex < static_cast<int>(state.list.size())
+               ? &state.list[state.shownIndex]
+               : nullptr;
 }
 
 bool isWalkingKey(int vk) { return vk == 'W' || vk == 'A' || vk == 'S' || vk == 'D'; }
@@ -409,7 +411,8 @@ void save() {
 }
 
 void tick(double) {
-    if (state.list.empty() || ui::menuOpen() || ui::textEntryActive() || ui::isCapturingKey() || ui::rowBindingPending())
+    if (state.list.empty() || ui::menuOpen() || ui::textEntryActive() || ui::isCapturingKey() ||
+        ui::rowBindingPending())
         return;
     const bool anyPlace = std::any_of(state.list.begin(), state.list.end(), [](const Binding& b) { return b.when != 0; });
     const bool inVehicle = anyPlace && game::entityIsSet(game::playerVehicle());

@@ -196,7 +196,8 @@ void keyboardHandler(DWORD key, WORD, BYTE, BOOL, BOOL withAlt, BOOL wasDownBefo
         }
         if (wasDownBefore) return;
         // Esc stays held in the tables, so the menu step keeps it from the game until it is let go.
-        if (offerCapturedKey(static_cast<int>(key), handlerModifiers(withAlt)) && key == VK_ESCAPE) tables.down[key] = true;
+        if (offerCapturedKey(static_cast<int>(key), handlerModifiers(withAlt)) && key == VK_ESCAPE)
+            tables.down[key] = true;
         return;
     }
     // Its release is swallowed as well, capture or not.

@@ -322,7 +322,8 @@ int newPage(const char* title, const char* id) {
 }
 
 Menu* pageAt(int page) {
-    return page >= 0 && static_cast<size_t>(page) < state.pages.size() ? &state.pages[static_cast<size_t>(page)] : nullptr;
+    return page >= 0 && static_cast<size_t>(page) < state.pages.size() ? &state.pages[static_cast<size_t>(page)]
+                                                                       : nullptr;
 }
 
 int pageCount() { return static_cast<int>(state.pages.size()); }

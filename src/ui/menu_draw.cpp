@@ -350,8 +350,8 @@ void composeDescription(const ui::Menu& page, const ui::NavEntry& entry) {
 
 // The wrap and the text size, redone only when the text, the width or the room changed.
 void wrapDescription(const ui::Theme& theme, float width, float room) {
-    if (state.description.wrapped && state.description.wrappedText == state.description.text && state.description.width == width &&
-        std::fabs(state.description.room - room) <= 0.002f)
+    if (state.description.wrapped && state.description.wrappedText == state.description.text &&
+        state.description.width == width && std::fabs(state.description.room - room) <= 0.002f)
         return;
     state.description.wrapped = true;
     state.description.wrappedText = state.description.text;

@@ -104,7 +104,8 @@ bool anyButtonHeld() {
 
 void keepKeysFromGame(double now) {
     // A captured Esc held on would reach the game (its pause menu) the moment the capture ends.
-    if (ui::consumedKey() == kEsc && ui::keyDown(kEsc)) state.keepAllUntil = std::max(state.keepAllUntil, now + kEscHeldSeconds);
+    if (ui::consumedKey() == kEsc && ui::keyDown(kEsc))
+        state.keepAllUntil = std::max(state.keepAllUntil, now + kEscHeldSeconds);
     const bool keepAll = ui::isCapturingKey() || now < state.keepAllUntil;
     if (state.open || keepAll) {
         pads::keepInputFromGame(keepAll ? pads::kKeepKeyboard | pads::kKeepPads : pads::kKeepMenuKeys | pads::kKeepPads);

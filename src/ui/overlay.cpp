@@ -131,7 +131,8 @@ void applyCaptureHiding(double now) {
     }
     const DWORD error = GetLastError();
     if (!state.hideWanted) return;
-    if (state.hideState != -1) util::log("capture: Windows refused to hide the overlay from capture (error %lu)", error);
+    if (state.hideState != -1)
+        util::log("capture: Windows refused to hide the overlay from capture (error %lu)", error);
     state.hideState = -1;
 }
 

@@ -255,7 +255,8 @@ void applyFile(const ui::ThemeFile& entry) {
                                      &ui::Theme::footerRowHeight})
         state.applied.*height *= state.applied.sizeScale;
     state.applied.rowsVisible = std::clamp(file.getInt("rows_visible", state.applied.rowsVisible), 4, 20);
-    for (const FlagKey& key : kFlagKeys) state.applied.*key.field = file.getInt(key.key, state.applied.*key.field ? 1 : 0) != 0;
+    for (const FlagKey& key : kFlagKeys)
+        state.applied.*key.field = file.getInt(key.key, state.applied.*key.field ? 1 : 0) != 0;
 
     for (const PictureKey& key : kPictureKeys) {
         if (key.field == &ui::Theme::logoImage) {
