@@ -10,6 +10,8 @@
 
 #include "core/events.h"
 #include "core/jobs.h"
+#include "game/looks.h"
+#include "game/metaped.h"
 #include "game/nearby.h"
 #include "game/slots.h"
 #include "game/spawning.h"
@@ -28,6 +30,8 @@ struct GameTest : ::testing::Test {
         // Each test starts from the modules as they are at load, whatever ran before it.
         game::resetNearbyState();
         game::resetSpawningState();
+        looks::resetState();
+        metaped::resetState();
         miscallsBefore = sim_miscalledNativeCount();
     }
     void TearDown() override {
