@@ -13,6 +13,7 @@
 #include "game/looks.h"
 #include "game/metaped.h"
 #include "game/nearby.h"
+#include "game/script_tasks.h"
 #include "game/slots.h"
 #include "game/spawning.h"
 #include "sim.h"
@@ -32,6 +33,7 @@ struct GameTest : ::testing::Test {
         game::resetSpawningState();
         looks::resetState();
         metaped::resetState();
+        spawn::resetState();
         miscallsBefore = sim_miscalledNativeCount();
     }
     void TearDown() override {
