@@ -12,6 +12,7 @@
 #include "core/jobs.h"
 #include "game/looks.h"
 #include "game/metaped.h"
+#include "game/natives.h"
 #include "game/nearby.h"
 #include "game/script_tasks.h"
 #include "game/slots.h"
@@ -29,6 +30,7 @@ struct GameTest : ::testing::Test {
 
     void SetUp() override {
         // Each test starts from the modules as they are at load, whatever ran before it.
+        game::resetNativesState();
         game::resetNearbyState();
         game::resetSpawningState();
         looks::resetState();
