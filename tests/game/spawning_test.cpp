@@ -174,6 +174,19 @@ TEST_F(SpawningTest, AQuietPedIsStillOwn) {
     EXPECT_FALSE(game::creationIsQuiet());
 }
 
+TEST_F(SpawningTest, TheResetForgetsWhatWasCreatedAndTheQuietCreations) {
+    Entity made;
+    bool ok = false;
+    runInWorker([&] { ok = create(false, &made); });
+    ASSERT_TRUE(ok);
+    game::raiseQuietCreation();
+    game::resetSpawningState();
+    EXPECT_FALSE(game::isOwnSpawn(made));
+    EXPECT_TRUE(game::spawnedList().empty());
+    EXPECT_FALSE(game::creationIsQuiet());
+    sim_removeEntity(made);
+}
+
 TEST_F(SpawningTest, DeletingUsesTheEntitysOwnNativeAndNeverTakesThePlayer) {
     struct Case {
         const char* what;
