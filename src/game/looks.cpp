@@ -75,11 +75,15 @@ using FilesLoadedFn = unsigned char (*)(const LookRecord* look);
 enum class Verdict { Unchecked, Bound, Refused };
 
 // Each game process has its image at one base: the verdict, the fault flag and the lists belong to it.
-uint64_t imageBase = 0;
-Verdict verdict = Verdict::Unchecked;
-std::string refusal;
-bool faulted = false;
-std::map<uint64_t, CachedList> cache;
+// The two scripts', which never run at once, share it.
+struct State {
+    uint64_t imageBase = 0;
+    Verdict verdict = Verdict::Unchecked;
+    std::string refusal;
+    bool faulted = false;
+    std::map<uint64_t, CachedList> cache;
+};
+State state;
 
 // ---- binding and guarded calls -------------------------------------------------------------
 
@@ -87,46 +91,46 @@ std::string& reasonInto(std::string* error, std::string& own) { return error ? *
 
 void followImage() {
     const uint64_t base = getGameBase();
-    if (base == imageBase) return;
-    imageBase = base;
-    verdict = Verdict::Unchecked;
-    refusal.clear();
-    faulted = false;
-    cache.clear();
+    if (base == state.imageBase) return;
+    state.imageBase = base;
+    state.verdict = Verdict::Unchecked;
+    state.refusal.clear();
+    state.faulted = false;
+    state.cache.clear();
 }
 
 bool bound(std::string& reason) {
     followImage();
-    if (faulted) {
+    if (state.faulted) {
         reason = kSwitchedOff;
         return false;
     }
-    if (verdict == Verdict::Unchecked) {
-        if (!image_binding::identityMatches(imageBase, &refusal)) {
-            verdict = Verdict::Refused;
-        } else if (!image_binding::allMatch(imageBase, lookNumbers().checks.list, lookNumbers().checks.count)) {
-            verdict = Verdict::Refused;
-            refusal = "the game's look routines aren't where 1.0.2.1 has them";
+    if (state.verdict == Verdict::Unchecked) {
+        if (!image_binding::identityMatches(state.imageBase, &state.refusal)) {
+            state.verdict = Verdict::Refused;
+        } else if (!image_binding::allMatch(state.imageBase, lookNumbers().checks.list, lookNumbers().checks.count)) {
+            state.verdict = Verdict::Refused;
+            state.refusal = "the game's look routines aren't where 1.0.2.1 has them";
             util::log("looks: signature check failed, switched off");
         } else {
-            verdict = Verdict::Bound;
+            state.verdict = Verdict::Bound;
         }
     }
-    if (verdict == Verdict::Bound) return true;
-    reason = refusal;
+    if (state.verdict == Verdict::Bound) return true;
+    reason = state.refusal;
     return false;
 }
 
 template <typename Fn>
 Fn routine(uint32_t offset) {
-    return image_binding::routineAt<Fn>(imageBase, offset);
+    return image_binding::routineAt<Fn>(state.imageBase, offset);
 }
 
 bool callGame(const std::function<void()>& work) { return guard::run(work); }
 
 // A fault in game code switches the module off for the rest of the run, saying so once.
 void switchOff(const std::string& line) {
-    faulted = true;
+    state.faulted = true;
     util::log("%s", line.c_str());
 }
 
@@ -163,7 +167,8 @@ bool filesLoaded(const LookRecord& look, bool* loaded) {
 // failure's result with the reason.
 int resolve(const Entity& ped, bool own, ModelKey model, Target* target, std::string& reason) {
     *target = Target{};
-    if (!bound(reason) || !metaped::loaderAvailable(&reason)) return faulted ? looks::kFaulted : looks::kUnavailable;
+    if (!bound(reason) || !metaped::loaderAvailable(&reason))
+        return state.faulted ? looks::kFaulted : looks::kUnavailable;
     if (!game::entityExists(ped)) {
         reason = "no ped";
         return looks::kNoPed;
@@ -216,8 +221,8 @@ bool readLook(const Target& target, int number, LookRecord* look) {
 }
 
 const std::vector<uint32_t>* lookList(const Target& target, std::string& reason) {
-    const auto cached = cache.find(target.modelRecord);
-    if (cached != cache.end() && cached->second.modelIndex == target.modelIndex &&
+    const auto cached = state.cache.find(target.modelRecord);
+    if (cached != state.cache.end() && cached->second.modelIndex == target.modelIndex &&
         cached->second.filedUnder == target.filedUnder)
         return &cached->second.keys;
     CachedList read{target.modelIndex, target.filedUnder, {}};
@@ -232,7 +237,7 @@ const std::vector<uint32_t>* lookList(const Target& target, std::string& reason)
         if (!look.key || look.filedUnder != target.filedUnder || (number > 0 && look.key == read.keys.front())) break;
         read.keys.push_back(look.key);
     }
-    CachedList& stored = cache[target.modelRecord] = std::move(read);
+    CachedList& stored = state.cache[target.modelRecord] = std::move(read);
     util::log("looks: model %u (record %llX, filed under %08X): %zu looks", target.modelIndex,
               static_cast<unsigned long long>(target.modelRecord), target.filedUnder, stored.keys.size());
     return &stored.keys;
@@ -400,7 +405,7 @@ int putOn(const Entity& ped, Target& target, int index, std::string& reason) {
     LookRecord look;
     if (const int read = readForDressing(ped, target, index, listed, &look, reason); read != looks::kDone) return read;
     if (look.key != listed || look.filedUnder != target.filedUnder) {
-        cache.erase(target.modelRecord);
+        state.cache.erase(target.modelRecord);
         reason = "the game's looks for this model changed: open the page again";
         return looks::kNoSuchLook;
     }
@@ -495,5 +500,7 @@ const char* resultName(int result) {
                                       "faulted"};
     return result >= 0 && result < static_cast<int>(std::size(kNames)) ? kNames[result] : "?";
 }
+
+void resetState() { state = State{}; }
 
 }  // namespace looks

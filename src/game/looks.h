@@ -50,4 +50,7 @@ int wearForModel(const Entity& ped, ModelKey model, int index, std::string* erro
 // The text of a result: "done", "unavailable" ... "faulted"; "?" for any other value.
 const char* resultName(int result);
 
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetState();
+
 }  // namespace looks

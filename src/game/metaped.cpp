@@ -94,14 +94,20 @@ constexpr uint64_t kLowestAddress = 0x10000;
 constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
                             PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
-// Each game process has its image at one base: the verdicts and the fault flag belong to it.
-uint64_t imageBase = 0;
-Binding records;
-Binding loader;
-Binding dressing;
-bool faulted = false;
-Region regions[kCachedRegions];
-size_t regionCount = 0;
+// Each game process has its image at one base: the verdicts and the fault flag belong to it. The two
+// scripts', which never run at once.
+struct State {
+    uint64_t imageBase = 0;
+    Binding records;
+    Binding loader;
+    Binding dressing;
+    bool faulted = false;
+    Region regions[kCachedRegions];
+    size_t regionCount = 0;
+};
+State state;
+// What the game reads while it builds a look, in the frames after the dress call: kept apart from the
+// state, which a reset clears, so that no look being built reads a cleared record.
 DressRecords dressRing[kDressRecords];
 size_t nextDress = 0;
 
@@ -111,23 +117,23 @@ std::string& reasonInto(std::string* error, std::string& own) { return error ? *
 
 void followImage() {
     const uint64_t base = getGameBase();
-    if (base == imageBase) return;
-    imageBase = base;
-    records = Binding{};
-    loader = Binding{};
-    dressing = Binding{};
-    faulted = false;
-    regionCount = 0;
+    if (base == state.imageBase) return;
+    state.imageBase = base;
+    state.records = Binding{};
+    state.loader = Binding{};
+    state.dressing = Binding{};
+    state.faulted = false;
+    state.regionCount = 0;
 }
 
 template <typename Fn>
 Fn routine(uint32_t offset) {
-    return image_binding::routineAt<Fn>(imageBase, offset);
+    return image_binding::routineAt<Fn>(state.imageBase, offset);
 }
 
 // A call into game code that faulted switches the module off for the rest of the run, saying so once.
 void switchOff(const std::string& line) {
-    faulted = true;
+    state.faulted = true;
     util::log("%s", line.c_str());
 }
 
@@ -136,7 +142,7 @@ bool callGame(const std::function<void()>& work) { return guard::run(work); }
 bool bindGroup(Binding& binding, const image_binding::Signature* table, size_t count, bool needsNatives,
                const char* refusal) {
     if (binding.verdict == Verdict::Unchecked) {
-        const bool found = image_binding::allMatch(imageBase, table, count) &&
+        const bool found = image_binding::allMatch(state.imageBase, table, count) &&
                            (!needsNatives || (game::hasNative(natives::ped::PUT_PIECE_ON_PED) &&
                                                game::hasNative(natives::ped::kPieceLoaderCompanion)));
         binding.verdict = found ? Verdict::Bound : Verdict::Refused;
@@ -181,13 +187,13 @@ bool reachLook(const Entity& ped, Look* look, std::string& reason) {
         }
     }
     if (look->lookRecord) return true;
-    reason = faulted ? kFaultReadingPed : kNoLook;
+    reason = state.faulted ? kFaultReadingPed : kNoLook;
     return false;
 }
 
 bool pageCached(uint64_t page) {
-    for (size_t i = 0; i < regionCount; ++i)
-        if (page >= regions[i].start && page < regions[i].end) return true;
+    for (size_t i = 0; i < state.regionCount; ++i)
+        if (page >= state.regions[i].start && page < state.regions[i].end) return true;
     return false;
 }
 
@@ -203,10 +209,10 @@ bool cachedReadable(uint64_t address, uint64_t length) {
             return false;
         const Region region{reinterpret_cast<uint64_t>(info.BaseAddress),
                             reinterpret_cast<uint64_t>(info.BaseAddress) + info.RegionSize};
-        if (regionCount < kCachedRegions)
-            regions[regionCount++] = region;
+        if (state.regionCount < kCachedRegions)
+            state.regions[state.regionCount++] = region;
         else
-            regions[(page / kPageSize) % kCachedRegions] = region;
+            state.regions[(page / kPageSize) % kCachedRegions] = region;
     }
     return true;
 }
@@ -267,7 +273,7 @@ int walkList(const Look& look, bool withKeys, std::vector<metaped::Piece>* out) 
         read = static_cast<int>(count);
     });
     if (!ran || read < 0) {
-        regionCount = 0;
+        state.regionCount = 0;
         return -1;
     }
     return read;
@@ -348,7 +354,7 @@ uint32_t poolHandleOf(uint64_t pedRecord) {
     uint64_t holder = 0, first = 0, slotWords = 0;
     uint32_t size = 0, slotWord = 0;
     const engine::MetapedNumbers& numbers = metapedNumbers();
-    if (!carry::readValue(imageBase + numbers.pedPoolPointer, &holder) || !holder ||
+    if (!carry::readValue(state.imageBase + numbers.pedPoolPointer, &holder) || !holder ||
         !carry::readValue(holder + numbers.holderFirst, &first) ||
         !carry::readValue(holder + numbers.holderRecordSize, &size) ||
         !carry::readValue(holder + numbers.holderSlotWords, &slotWords))
@@ -379,14 +385,14 @@ void runDress(uint64_t pedRecord, const std::vector<ItemPair>& pairs, DressRecor
     *step = 4;
     records.build = BuildRecord{poolHandle, inventory, 0, 0};
     records.first[0] = reinterpret_cast<uint64_t>(&records.build);
-    records.first[1] = imageBase + numbers.buildCallbackA;
-    records.first[2] = imageBase + numbers.buildCallbackB;
-    records.first[3] = imageBase + numbers.emptyCallback;
+    records.first[1] = state.imageBase + numbers.buildCallbackA;
+    records.first[2] = state.imageBase + numbers.buildCallbackB;
+    records.first[3] = state.imageBase + numbers.emptyCallback;
     records.inventory = inventory;
     records.second[0] = reinterpret_cast<uint64_t>(&records.inventory);
-    records.second[1] = imageBase + numbers.buildCallbackC;
-    records.second[2] = imageBase + numbers.buildCallbackD;
-    records.second[3] = imageBase + numbers.emptyCallback;
+    records.second[1] = state.imageBase + numbers.buildCallbackC;
+    records.second[2] = state.imageBase + numbers.buildCallbackD;
+    records.second[3] = state.imageBase + numbers.emptyCallback;
     const StartBuildFn startBuild = routine<StartBuildFn>(numbers.startBuildRoutine);
     if (!startBuild(inventory, numbers.buildMode, records.first, records.second)) return;
     *step = kStarted;
@@ -402,26 +408,26 @@ bool available(std::string* error) {
     std::string own;
     std::string& reason = reasonInto(error, own);
     followImage();
-    if (faulted) {
+    if (state.faulted) {
         reason = kSwitchedOff;
         return false;
     }
-    if (records.verdict == Verdict::Unchecked) {
+    if (state.records.verdict == Verdict::Unchecked) {
         std::string why;
-        if (!image_binding::identityMatches(imageBase, &why)) {
-            records.verdict = Verdict::Refused;
-            records.reason = why;
+        if (!image_binding::identityMatches(state.imageBase, &why)) {
+            state.records.verdict = Verdict::Refused;
+            state.records.reason = why;
         } else if (const engine::Signatures& checks = metapedNumbers().recordChecks;
-                   !image_binding::allMatch(imageBase, checks.list, checks.count)) {
-            records.verdict = Verdict::Refused;
-            records.reason = "the game's MetaPed routines aren't where 1.0.2.1 has them";
+                   !image_binding::allMatch(state.imageBase, checks.list, checks.count)) {
+            state.records.verdict = Verdict::Refused;
+            state.records.reason = "the game's MetaPed routines aren't where 1.0.2.1 has them";
             util::log("metaped: signature check failed, switched off");
         } else {
-            records.verdict = Verdict::Bound;
+            state.records.verdict = Verdict::Bound;
         }
     }
-    if (records.verdict == Verdict::Bound) return true;
-    reason = records.reason;
+    if (state.records.verdict == Verdict::Bound) return true;
+    reason = state.records.reason;
     return false;
 }
 
@@ -520,9 +526,10 @@ bool loaderAvailable(std::string* error) {
     std::string& reason = reasonInto(error, own);
     if (!available(&reason)) return false;
     const engine::Signatures& checks = metapedNumbers().loaderChecks;
-    if (bindGroup(loader, checks.list, checks.count, true, "the game's clothing loader isn't where 1.0.2.1 has it"))
+    if (bindGroup(state.loader, checks.list, checks.count, true,
+                  "the game's clothing loader isn't where 1.0.2.1 has it"))
         return true;
-    reason = loader.reason;
+    reason = state.loader.reason;
     return false;
 }
 
@@ -531,10 +538,10 @@ bool dressingAvailable(std::string* error) {
     std::string& reason = reasonInto(error, own);
     if (!available(&reason)) return false;
     const engine::Signatures& checks = metapedNumbers().dressingChecks;
-    if (bindGroup(dressing, checks.list, checks.count, false,
+    if (bindGroup(state.dressing, checks.list, checks.count, false,
                   "the game's dressing routines aren't where 1.0.2.1 has them"))
         return true;
-    reason = dressing.reason;
+    reason = state.dressing.reason;
     return false;
 }
 
@@ -552,7 +559,7 @@ bool itemKey(const Entity& ped, uint32_t item, ItemKey* out, std::string* error,
     }
     KeyRecord record;
     if (body < 0 || !makeKey(item, static_cast<uint32_t>(body), highWord, &record)) {
-        reason = faulted ? "the game's item key faulted (switched off for this session)"
+        reason = state.faulted ? "the game's item key faulted (switched off for this session)"
                          : "the game has no such piece for this body";
         return false;
     }
@@ -715,5 +722,7 @@ bool dress(const Entity& ped, const std::vector<uint32_t>& items, std::string* e
     reason = kDressSteps[step];
     return false;
 }
+
+void resetState() { state = State{}; }
 
 }  // namespace metaped

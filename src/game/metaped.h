@@ -142,4 +142,8 @@ StripPlan strip(const Entity& ped, bool evenWithoutBodyLayers);
 // Starts the game's dress sequence with those items; the game builds the look over the next frames.
 bool dress(const Entity& ped, const std::vector<uint32_t>& items, std::string* error);
 
+// Forgets everything this module learned or was handed since load (each test starts from it); the
+// records a look being built still reads stay as they are.
+void resetState();
+
 }  // namespace metaped

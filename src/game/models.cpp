@@ -36,7 +36,12 @@ struct List {
     bool calibrated = false;
 };
 
-List lists[2];
+// The two lists and their check, on the UI script and worker jobs, which never run at once. load()
+// forgets all of it and reads the files again, so the module needs no reset of its own.
+struct State {
+    List lists[2];
+};
+State state;
 const std::deque<models::Entry> noEntries;
 const std::vector<models::Category> noCategories;
 
@@ -122,7 +127,7 @@ bool isModelLine(const std::string& line) {
     return !text.empty() && text[0] != '#';
 }
 
-// A peds.txt from before animals had classes lists them as "Animals|name": those lines give way to the
+// A peds.txt from before animals had classes state.lists them as "Animals|name": those lines give way to the
 // built-in animals. A file of comments only has no people to keep, so it is treated as empty instead.
 void replaceOldAnimals(std::vector<std::string>& lines, const std::wstring& path,
                        const std::vector<std::string>& builtin) {
@@ -150,7 +155,7 @@ void replaceOldAnimals(std::vector<std::string>& lines, const std::wstring& path
 }
 
 void loadList(int index, const wchar_t* file, const std::vector<std::string>& builtin) {
-    List& list = lists[index];
+    List& list = state.lists[index];
     list = List{};
     const std::wstring path = util::dataDir() + file;
     std::vector<std::string> lines = util::readLines(path);
@@ -181,7 +186,7 @@ bool askGame(int index, ModelKey key) {
 
 // Checks entries of one list until the budget is spent or the list is done.
 void checkList(int index, int& budget) {
-    List& list = lists[index];
+    List& list = state.lists[index];
     if (!list.calibrated) {
         const char* calibration = index == models::kVehicles ? kVehicleCalibration : kPedCalibration;
         if (!askGame(index, util::murmurLower(calibration))) return;
@@ -214,17 +219,19 @@ void load() {
     loadList(kPeds, L"peds.txt", builtinLines(builtinPeds, builtinPedCount));
 }
 
-const std::deque<Entry>& entries(int list) { return list == kVehicles || list == kPeds ? lists[list].entries : noEntries; }
+const std::deque<Entry>& entries(int list) {
+    return list == kVehicles || list == kPeds ? state.lists[list].entries : noEntries;
+}
 
 const std::vector<Category>& categories(int list) {
-    return list == kVehicles || list == kPeds ? lists[list].categories : noCategories;
+    return list == kVehicles || list == kPeds ? state.lists[list].categories : noCategories;
 }
 
 const Entry* findByKey(int list, ModelKey key) {
     if (list != kVehicles && list != kPeds) return nullptr;
-    const auto found = lists[list].byKey.find(key);
-    if (found == lists[list].byKey.end() || found->second.empty()) return nullptr;
-    return &lists[list].entries[found->second.front()];
+    const auto found = state.lists[list].byKey.find(key);
+    if (found == state.lists[list].byKey.end() || found->second.empty()) return nullptr;
+    return &state.lists[list].entries[found->second.front()];
 }
 
 void validateSome(int budget) {
@@ -236,11 +243,11 @@ void validateSome(int budget) {
     }
 }
 
-int validCount(int list) { return list == kVehicles || list == kPeds ? lists[list].confirmed : 0; }
+int validCount(int list) { return list == kVehicles || list == kPeds ? state.lists[list].confirmed : 0; }
 
-int checkedCount(int list) { return list == kVehicles || list == kPeds ? lists[list].checked : 0; }
+int checkedCount(int list) { return list == kVehicles || list == kPeds ? state.lists[list].checked : 0; }
 
-bool validationDone() { return listDone(lists[kVehicles]) && listDone(lists[kPeds]); }
+bool validationDone() { return listDone(state.lists[kVehicles]) && listDone(state.lists[kPeds]); }
 
 std::string displayName(const std::string& name) {
     std::string shown = name;
@@ -262,9 +269,9 @@ std::string entryTitle(const Entry& entry) {
 }
 
 std::string vehicleTitle(ModelKey key) {
-    const auto found = lists[kVehicles].byKey.find(key);
-    if (found == lists[kVehicles].byKey.end() || found->second.empty()) return "";
-    const std::deque<Entry>& all = lists[kVehicles].entries;
+    const auto found = state.lists[kVehicles].byKey.find(key);
+    if (found == state.lists[kVehicles].byKey.end() || found->second.empty()) return "";
+    const std::deque<Entry>& all = state.lists[kVehicles].entries;
     for (size_t position : found->second)
         if (!all[position].title.empty()) return entryTitle(all[position]);
     return entryTitle(all[found->second.front()]);

@@ -5,11 +5,12 @@
 
 namespace {
 
-// The native cache: made on first use, searched linearly, appended one hash at a time, never cleared.
-std::vector<std::pair<uint64_t, bool>>& nativeCache() {
-    static std::vector<std::pair<uint64_t, bool>> cache;
-    return cache;
-}
+// The native cache, the two scripts' (one call never waits between its init and its call): searched
+// linearly, appended one hash at a time, cleared only by the reset.
+struct State {
+    std::vector<std::pair<uint64_t, bool>> cache;
+};
+State state;
 
 }  // namespace
 
@@ -44,13 +45,14 @@ Vec3 readVec3(const uint64_t* area) {
 }
 
 bool hasNative(uint64_t hash) {
-    auto& cache = nativeCache();
-    for (const auto& [known, present] : cache)
+    for (const auto& [known, present] : state.cache)
         if (known == hash) return present;
     const bool present = nativeExists(hash) != 0;
-    cache.emplace_back(hash, present);
+    state.cache.emplace_back(hash, present);
     return present;
 }
+
+void resetNativesState() { state = State{}; }
 
 uint32_t invokeEntityToU32(uint64_t hash, const Entity& entity) { return readU32(call(hash, entity)); }
 

@@ -5,7 +5,7 @@
 // the program names is spelled once, with its typed wrapper, in game/natives/<area>.h: the rest of
 // the program calls those wrappers, never call() itself.
 //
-// Owns the native cache: {hash, present} pairs, made on first use and kept for the plug-in's life.
+// Owns the native cache: {hash, present} pairs, filled on first use of each and kept for the plug-in's life.
 // Uses RiriVode's nativeInit, nativePush64, nativeCall and nativeExists.
 // Runs on the two RiriVode scripts only: the UI script's steps and menu actions, and the worker's
 // jobs. One call never waits between its init and its call, so calls of the two scripts never
@@ -95,6 +95,8 @@ Vec3 readVec3(const uint64_t* area);
 
 // Whether the running game build has the native; RiriVode is asked once per hash, the answer kept.
 bool hasNative(uint64_t hash);
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetNativesState();
 
 // ---- generic call shapes, for natives named in command files and checks ----
 // entity -> the first 32 bits

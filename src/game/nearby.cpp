@@ -46,14 +46,18 @@ constexpr float kShortestLook = 0.00001f;
 
 enum Units { kUndecided = 0, kDegrees = 1, kRadians = 2 };
 
-int units = kUndecided;
-int degreeVotes = 0;
-int radianVotes = 0;
-int projectionFailures = 0;
-bool projectionWorked = false;
-float screenAspect = 16.0f / 9.0f;
-Entity lastAimed;
-double lastAimedAt = 0;
+// What was learned of the camera and the projection since load, and the aim memory: the UI script's.
+struct State {
+    int units = kUndecided;
+    int degreeVotes = 0;
+    int radianVotes = 0;
+    int projectionFailures = 0;
+    bool projectionWorked = false;
+    float screenAspect = 16.0f / 9.0f;
+    Entity lastAimed;
+    double lastAimedAt = 0;
+};
+State state;
 
 // One of the game's lists around an entity: the native (asked for once per hash) and its call, which
 // fills a zeroed 64-byte out-area with the record's address in the first 8 bytes.
@@ -197,7 +201,7 @@ bool projectByCamera(const Vec3& point, float* x, float* y) {
     const Vec3 rot = game::renderedCameraRotation();
     float fov = natives::camera::renderedCameraFov();
     if (!(fov > kNarrowestFov && fov < kWidestFov)) fov = kFallbackFov;
-    const float scale = units == kRadians ? 1.0f : kRadiansPerDegree;
+    const float scale = state.units == kRadians ? 1.0f : kRadiansPerDegree;
     const float yaw = rot.z * scale;
     const Vec3 f = lookDirection(rot, scale);
     const Vec3 r = game::makeVec3(std::cos(yaw), std::sin(yaw), 0.0f);
@@ -206,7 +210,7 @@ bool projectByCamera(const Vec3& point, float* x, float* y) {
     const float depth = dot(f, d);
     if (depth < kNearestDepth) return false;
     const float t = std::tan(fov * 0.5f * kRadiansPerDegree) * depth;
-    *x = dot(r, d) / (screenAspect * t) * 0.5f + 0.5f;
+    *x = dot(r, d) / (state.screenAspect * t) * 0.5f + 0.5f;
     *y = 0.5f - dot(u, d) / t * 0.5f;
     return onScreen(*x) && onScreen(*y);
 }
@@ -246,21 +250,21 @@ std::vector<Entity> vehiclesAroundEntity(const Entity& centre, int max) {
 
 bool worldToScreen(const Vec3& point, float* x, float* y) {
     if (hasNative(natives::camera::GET_SCREEN_COORD_FROM_WORLD_COORD) &&
-        projectionFailures < kProjectionFailuresAllowed) {
+        state.projectionFailures < kProjectionFailuresAllowed) {
         if (projectByGame(point, x, y)) {
-            projectionWorked = true;
+            state.projectionWorked = true;
             return true;
         }
-        if (projectionWorked) return false;
-        ++projectionFailures;
+        if (state.projectionWorked) return false;
+        ++state.projectionFailures;
     }
     return projectByCamera(point, x, y);
 }
 
-void setScreenAspect(float widthOverHeight) { screenAspect = widthOverHeight; }
+void setScreenAspect(float widthOverHeight) { state.screenAspect = widthOverHeight; }
 
 void learnRotationUnits() {
-    if (units != kUndecided || !natives::camera::gameplayCameraSettled()) return;
+    if (state.units != kUndecided || !natives::camera::gameplayCameraSettled()) return;
     const Entity player = playerPed();
     if (!entityIsSet(player)) return;
     const Vec3 cam = gameplayCameraPosition();
@@ -273,18 +277,18 @@ void learnRotationUnits() {
     const float g = dot(lookDirection(rot, kRadiansPerDegree), toHead);
     const float r = dot(lookDirection(rot, 1.0f), toHead);
     if (std::fabs(g - r) < kVoteSpread) return;
-    if (g > kVoteAim && g > r) ++degreeVotes;
-    if (r > kVoteAim && r > g) ++radianVotes;
-    if (degreeVotes >= kVotesNeeded && degreeVotes > kVoteMargin * radianVotes) {
-        units = kDegrees;
+    if (g > kVoteAim && g > r) ++state.degreeVotes;
+    if (r > kVoteAim && r > g) ++state.radianVotes;
+    if (state.degreeVotes >= kVotesNeeded && state.degreeVotes > kVoteMargin * state.radianVotes) {
+        state.units = kDegrees;
         util::log("camera rotations are degrees");
-    } else if (radianVotes >= kVotesNeeded && radianVotes > kVoteMargin * degreeVotes) {
-        units = kRadians;
+    } else if (state.radianVotes >= kVotesNeeded && state.radianVotes > kVoteMargin * state.degreeVotes) {
+        state.units = kRadians;
         util::log("camera rotations are radians");
     }
 }
 
-bool rotationsInDegrees() { return units != kRadians; }
+bool rotationsInDegrees() { return state.units != kRadians; }
 
 Vec3 rotationToDirection(const Vec3& rotation) {
     return lookDirection(rotation, rotationsInDegrees() ? kRadiansPerDegree : 1.0f);
@@ -295,17 +299,19 @@ void trackAim(double now) {
     if (!entityIsSet(target) || !isPed(target) || sameEntity(target, playerPed()) || engine::entityIsDead(target) ||
         isGuard(target))
         return;
-    lastAimed = target;
-    lastAimedAt = now;
+    state.lastAimed = target;
+    state.lastAimedAt = now;
 }
 
 Entity aimedPed(double maxAgeSeconds) {
     const Entity target = playerAimTarget();
     if (entityIsSet(target) && isPed(target) && !isGuard(target)) return target;
-    if (entityIsSet(lastAimed) && util::nowSeconds() - lastAimedAt <= maxAgeSeconds && entityExists(lastAimed) &&
-        !engine::entityIsDead(lastAimed))
-        return lastAimed;
+    if (entityIsSet(state.lastAimed) && util::nowSeconds() - state.lastAimedAt <= maxAgeSeconds &&
+        entityExists(state.lastAimed) && !engine::entityIsDead(state.lastAimed))
+        return state.lastAimed;
     return Entity{};
 }
+
+void resetNearbyState() { state = State{}; }
 
 }  // namespace game

@@ -63,4 +63,7 @@ void trackAim(double now);
 // maxAgeSeconds ago and still alive; null otherwise.
 Entity aimedPed(double maxAgeSeconds);
 
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetNearbyState();
+
 }  // namespace game

@@ -61,23 +61,28 @@ struct LateTask {
     int looksLeft = 0;
 };
 
-uint64_t imageStart = 0;
-uint64_t imageEnd = 0;
-// A fault in game code switches the task path off for the image it happened in (the base it had).
-uint64_t faultedImage = 0;
-int foundSlot = -1;
-struct {
-    uint64_t program = 0;
-    uint64_t hash = 0;
-    uint32_t index = 0;
-} typeCache;
-std::vector<LateTask> lateTasks;
+// The image bound, what was found in it and the tasks still watched: the two scripts', one at a time.
+struct State {
+    uint64_t imageStart = 0;
+    uint64_t imageEnd = 0;
+    // A fault in game code switches the task path off for the image it happened in (the base it had).
+    uint64_t faultedImage = 0;
+    int foundSlot = -1;
+    struct {
+        uint64_t program = 0;
+        uint64_t hash = 0;
+        uint32_t index = 0;
+    } typeCache;
+    std::vector<LateTask> lateTasks;
+};
+State state;
 
 // Each game process has its image at one base: an image at another base is judged afresh.
-bool switchedOff() { return faultedImage && faultedImage == imageStart; }
+bool switchedOff() { return state.faultedImage && state.faultedImage == state.imageStart; }
 
 bool insideImage(uint64_t address, uint64_t length) {
-    return imageStart && address >= imageStart && address < imageEnd && length <= imageEnd - address;
+    return state.imageStart && address >= state.imageStart && address < state.imageEnd &&
+           length <= state.imageEnd - address;
 }
 
 std::string& reasonInto(std::string* error, std::string& own) { return error ? *error : own; }
@@ -92,7 +97,7 @@ __attribute__((noinline)) uint64_t threadTlsArray() { return __readgsqword(kTebT
 bool callGame(const char* routine, const std::function<void()>& work) {
     guard::Fault fault;
     if (guard::run(work, &fault)) return true;
-    faultedImage = imageStart;
+    state.faultedImage = state.imageStart;
     util::log("spawn: the game faulted in %s (exception %08X at %p): script-task creation is off for this session",
               routine, fault.code, reinterpret_cast<void*>(fault.where));
     return false;
@@ -101,16 +106,16 @@ bool callGame(const char* routine, const std::function<void()>& work) {
 bool bindImageAt(uint64_t base, std::string& reason) {
     // Its routines are called: the build id alone isn't enough, the image must be that build's.
     if (!image_binding::identityMatches(base, &reason)) return false;
-    imageStart = base;
-    imageEnd = base + engine::build1021().image.sizeOfImage;
+    state.imageStart = base;
+    state.imageEnd = base + engine::build1021().image.sizeOfImage;
     return true;
 }
 
 // A failure leaves nothing bound, so that no routine of an image that isn't 1.0.2.1's is called.
 bool bindGameImage(std::string& reason) {
     if (bindImageAt(getGameBase(), reason)) return true;
-    imageStart = 0;
-    imageEnd = 0;
+    state.imageStart = 0;
+    state.imageEnd = 0;
     return false;
 }
 
@@ -168,7 +173,7 @@ uint64_t scriptProgramOrReason(std::string& reason) {
 
 // Holds the task through the game's routine; false when the routine faulted (or the path is off).
 bool holdTask(uint64_t task, HandleArea* hold) {
-    const uint64_t routine = imageStart + taskNumbers().holdRoutine;
+    const uint64_t routine = state.imageStart + taskNumbers().holdRoutine;
     return !switchedOff() && insideImage(routine, 1) &&
            callGame("the task hold routine", [&] { reinterpret_cast<HoldFn>(routine)(hold->words, task); });
 }
@@ -187,19 +192,19 @@ bool startCreation(bool vehicle, ModelKey model, const Vec3& position, float hea
     }
     const uint64_t task = vehicle ? natives::vehicle::createVehicleAsync(model, position, heading, type)
                                   : natives::ped::createPedAsync(model, position, heading, type);
-    const size_t watched = lateTasks.size();
+    const size_t watched = state.lateTasks.size();
     const bool made = spawn::awaitTask(task, out, vehicle ? "vehicle" : "ped", &reason);
-    if (!made && lateTasks.size() > watched) lateTasks.back().model = model;
+    if (!made && state.lateTasks.size() > watched) state.lateTasks.back().model = model;
     return made;
 }
 
 void watchLate(uint64_t task, const HandleArea& hold, const char* what) {
-    if (lateTasks.size() >= kMostLateTasks) lateTasks.erase(lateTasks.begin());
-    lateTasks.push_back(LateTask{task, hold, what, 0, kCreateLooks});
+    if (state.lateTasks.size() >= kMostLateTasks) state.lateTasks.erase(state.lateTasks.begin());
+    state.lateTasks.push_back(LateTask{task, hold, what, 0, kCreateLooks});
 }
 
 void release(HandleArea& hold) {
-    const uint64_t routine = imageStart + taskNumbers().releaseRoutine;
+    const uint64_t routine = state.imageStart + taskNumbers().releaseRoutine;
     if (switchedOff() || !insideImage(routine, 1)) return;
     callGame("the task release routine", [&] { reinterpret_cast<ReleaseFn>(routine)(hold.words, 0); });
 }
@@ -225,22 +230,22 @@ bool checkBuild(std::string* error) {
 
 uint64_t findScriptProgram() {
     if (!checkBuild(nullptr)) return 0;
-    if (foundSlot >= 0) {
-        if (const uint64_t program = probeTlsSlot(foundSlot)) return program;
+    if (state.foundSlot >= 0) {
+        if (const uint64_t program = probeTlsSlot(state.foundSlot)) return program;
     }
     for (int slot = 0; slot < kTlsSlotsProbed && !switchedOff(); ++slot) {
-        if (slot == foundSlot) continue;
+        if (slot == state.foundSlot) continue;
         const uint64_t program = probeTlsSlot(slot);
         if (!program) continue;
         util::log("spawn: the game's TLS slot is %d (RiriVode assumes %d)", slot, kAssumedTlsSlot);
-        foundSlot = slot;
+        state.foundSlot = slot;
         return program;
     }
     return 0;
 }
 
 uint32_t findTaskType(uint64_t program, uint64_t typeHash) {
-    if (program && program == typeCache.program && typeHash == typeCache.hash) return typeCache.index;
+    if (program && program == state.typeCache.program && typeHash == state.typeCache.hash) return state.typeCache.index;
     const engine::ScriptTaskNumbers& numbers = taskNumbers();
     uint64_t descriptors = 0;
     uint32_t tables = 0;
@@ -266,10 +271,10 @@ uint32_t findTaskType(uint64_t program, uint64_t typeHash) {
                 uint64_t hash = 0;
                 std::memcpy(&hash, block.data() + numbers.typeEntrySize * k + numbers.typeEntryHash, sizeof hash);
                 if (hash != typeHash) continue;
-                typeCache.program = program;
-                typeCache.hash = typeHash;
-                typeCache.index = first + at + k;
-                return typeCache.index;
+                state.typeCache.program = program;
+                state.typeCache.hash = typeHash;
+                state.typeCache.index = first + at + k;
+                return state.typeCache.index;
             }
         }
     }
@@ -281,7 +286,9 @@ uint64_t taskByHandle(uint32_t handle) {
     uint64_t block = 0, first = 0, entry = 0;
     uint32_t size = 0;
     const uint64_t array = threadTlsArray();
-    if (foundSlot < 0 || !array || !carry::readValue(array + 8 * static_cast<uint64_t>(foundSlot), &block) || !block) return 0;
+    if (state.foundSlot < 0 || !array ||
+        !carry::readValue(array + 8 * static_cast<uint64_t>(state.foundSlot), &block) || !block)
+        return 0;
     uint64_t holder = 0;
     if (!carry::readValue(block + numbers.blockPoolHolder, &holder) || !holder) return 0;
     if (!carry::readValue(holder + numbers.holderFirstEntry, &first) ||
@@ -391,21 +398,21 @@ bool giveItemTask(const Entity& ped, uint32_t item, uint64_t p3, uint64_t p4, ui
     return true;
 }
 
-int tlsSlot() { return foundSlot; }
+int tlsSlot() { return state.foundSlot; }
 
 void takeLateEntities(std::vector<LateEntity>* out) {
-    if (lateTasks.empty()) return;
+    if (state.lateTasks.empty()) return;
     // Reading the records needs no game call; the release is made only while the path is on.
     const bool callable = checkBuild(nullptr);
-    for (size_t i = 0; i < lateTasks.size();) {
-        LateTask& late = lateTasks[i];
+    for (size_t i = 0; i < state.lateTasks.size();) {
+        LateTask& late = state.lateTasks[i];
         const bool held = late.hold.words[0] != 0;
         // A task that couldn't be held is read where the create native left it: its record.
         const uint64_t record = held ? taskByHandle(late.hold.words[0]) : late.task;
         const uint8_t status = taskStatus(record);
         if (!taskEnded(status)) {
             if (!held && --late.looksLeft <= 0)
-                lateTasks.erase(lateTasks.begin() + static_cast<std::ptrdiff_t>(i));
+                state.lateTasks.erase(state.lateTasks.begin() + static_cast<std::ptrdiff_t>(i));
             else
                 ++i;
             continue;
@@ -417,8 +424,10 @@ void takeLateEntities(std::vector<LateEntity>* out) {
         const bool ours = held || (late.model != 0 && game::entityModel(made) == late.model);
         if (taskFinished(status) && !refusal && made != Entity{} && ours && out)
             out->push_back(LateEntity{made, late.what});
-        lateTasks.erase(lateTasks.begin() + static_cast<std::ptrdiff_t>(i));
+        state.lateTasks.erase(state.lateTasks.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
+
+void resetState() { state = State{}; }
 
 }  // namespace spawn

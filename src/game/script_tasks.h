@@ -56,4 +56,7 @@ struct LateEntity {
 // finished ones made are added to *out for the caller to delete.
 void takeLateEntities(std::vector<LateEntity>* out);
 
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetState();
+
 }  // namespace spawn

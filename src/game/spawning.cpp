@@ -19,8 +19,12 @@ namespace {
 constexpr size_t kSweepFrom = 256;
 constexpr size_t kMostSpawned = 512;
 
-std::vector<Entity> spawned;
-int quietCreations = 0;
+// What this module created and how many quiet creations are open: the two scripts', which never run at once.
+struct State {
+    std::vector<Entity> spawned;
+    int quietCreations = 0;
+};
+State state;
 
 // One way to create: the script task, RiriVode's call after it, the log line between them, and what
 // the event about the new entity calls it.
@@ -37,12 +41,12 @@ const Creator kVehicleCreator{spawn::createVehicleTask, spawnVehicle,
                               events::EntityKind::Vehicle};
 
 void addSpawned(const Entity& entity) {
-    if (spawned.size() >= kSweepFrom)
-        spawned.erase(std::remove_if(spawned.begin(), spawned.end(),
+    if (state.spawned.size() >= kSweepFrom)
+        state.spawned.erase(std::remove_if(state.spawned.begin(), state.spawned.end(),
                                      [](const Entity& each) { return !game::entityExists(each); }),
-                      spawned.end());
-    if (spawned.size() >= kMostSpawned) return;
-    spawned.push_back(entity);
+                      state.spawned.end());
+    if (state.spawned.size() >= kMostSpawned) return;
+    state.spawned.push_back(entity);
 }
 
 bool create(const Creator& creator, ModelKey model, const Vec3& position, float heading, Entity* out) {
@@ -103,14 +107,17 @@ bool deleteEntity(Entity& entity) {
 }
 
 bool isOwnSpawn(const Entity& entity) {
-    return std::any_of(spawned.begin(), spawned.end(), [&](const Entity& each) { return sameEntity(each, entity); });
+    return std::any_of(state.spawned.begin(), state.spawned.end(),
+                       [&](const Entity& each) { return sameEntity(each, entity); });
 }
 
-const std::vector<Entity>& spawnedList() { return spawned; }
+const std::vector<Entity>& spawnedList() { return state.spawned; }
 
-void raiseQuietCreation() { ++quietCreations; }
-void lowerQuietCreation() { --quietCreations; }
-bool creationIsQuiet() { return quietCreations > 0; }
+void raiseQuietCreation() { ++state.quietCreations; }
+void lowerQuietCreation() { --state.quietCreations; }
+bool creationIsQuiet() { return state.quietCreations > 0; }
+
+void resetSpawningState() { state = State{}; }
 
 void collectLateSpawns() {
     std::vector<spawn::LateEntity> late;

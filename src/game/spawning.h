@@ -36,5 +36,7 @@ bool creationIsQuiet();
 // Deletes what a creation task that was given up on (and replaced by RiriVode's entity) made after
 // all; the UI script's frame step.
 void collectLateSpawns();
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetSpawningState();
 
 }  // namespace game

@@ -54,20 +54,26 @@ constexpr uint32_t kLastAmbientPopulation = 5;
 constexpr int kNoSeat = -2;
 constexpr int kDriverSeat = -1;
 
-game::RuntimeState state;
-std::vector<game::StoryModel> learned;
-std::vector<ModelKey> became;
+// What the manager read, learned and keeps between frames: the two scripts', which never run at once.
+// forgetRuntimeState puts it back as at load.
+struct State {
+    game::RuntimeState runtime;
+    std::vector<game::StoryModel> learned;
+    std::vector<ModelKey> became;
+    double visibleUntil = 0;
+    int cachedStatus = 0;
+    Entity cachedFor;
+    double cachedAt = -1.0;
+    double nextLearn = 0;
+    double nextCheck = 0;
+    double nextPark = 0;
+    double diedAt = 0;
+    Entity standInPed;
+    game::SpotHold held;
+};
+State state;
+// Outside the state: forgetting it never lowers the count of an operation still running.
 int busyCount = 0;
-double visibleUntil = 0;
-int cachedStatus = 0;
-Entity cachedFor;
-double cachedAt = -1.0;
-double nextLearn = 0;
-double nextCheck = 0;
-double nextPark = 0;
-double diedAt = 0;
-Entity standInPed;
-game::SpotHold held;
 
 // Raised for the whole run of an operation, lowered however it ends.
 struct Busy {
@@ -115,12 +121,12 @@ void carryHealth(const Entity& body, int32_t oldHealth) {
 }
 std::wstring statePath() { return util::dataDir() + L"state.ini"; }
 double now() { return util::nowSeconds(); }
-void openVisibilityWindow() { visibleUntil = now() + kVisibleSeconds; }
+void openVisibilityWindow() { state.visibleUntil = now() + kVisibleSeconds; }
 void clearState() {
-    state.hiddenStoryPed = Entity{};
-    state.originalCharacter = 0;
-    state.borrowed = false;
-    state.away = false;
+    state.runtime.hiddenStoryPed = Entity{};
+    state.runtime.originalCharacter = 0;
+    state.runtime.borrowed = false;
+    state.runtime.away = false;
 }
 std::string handleText(const Entity& e) {
     return util::formatPlain("%016llX:%016llX", static_cast<unsigned long long>(e.w0),
@@ -168,11 +174,11 @@ Entity parseHandle(const std::string& text) {
 namespace game {
 
 // ---- queries ----
-RuntimeState runtimeState() { return state; }
-Entity standIn() { return standInPed; }
-SpotHold spotHold() { return held; }
-const std::vector<StoryModel>& learnedStoryModels() { return learned; }
-const std::vector<ModelKey>& becameModels() { return became; }
+RuntimeState runtimeState() { return state.runtime; }
+Entity standIn() { return state.standInPed; }
+SpotHold spotHold() { return state.held; }
+const std::vector<StoryModel>& learnedStoryModels() { return state.learned; }
+const std::vector<ModelKey>& becameModels() { return state.became; }
 
 uint32_t pedStoryCharacter(const Entity& ped) {
     if (!entityExists(ped)) return 0;
@@ -201,7 +207,7 @@ bool storyRecordAvailable() {
 int modelIsTheirs(uint32_t character, ModelKey model) {
     if (!model) return -1;
     bool any = false;
-    for (const StoryModel& m : learned) {
+    for (const StoryModel& m : state.learned) {
         if (m.character != character) continue;
         if (m.model == model) return 1;
         any = true;
@@ -209,109 +215,112 @@ int modelIsTheirs(uint32_t character, ModelKey model) {
     const uint64_t k = natives::character::characterDefaultModel(character);
     if (k && (k == model || ((k >> 32) == 0 && static_cast<uint32_t>(k) == static_cast<uint32_t>(model)))) return 1;
     if (any) return 0;
-    return std::find(became.begin(), became.end(), model) != became.end() ? 0 : -1;
+    return std::find(state.became.begin(), state.became.end(), model) != state.became.end() ? 0 : -1;
 }
 
 int storyStatus() {
     const Entity p = playerPed();
-    if (!state.away || !entityExists(p)) return kStoryIsCharacter;
-    if (entityExists(state.hiddenStoryPed)) return sameEntity(p, state.hiddenStoryPed) ? kStoryIsCharacter : kStoryAway;
+    if (!state.runtime.away || !entityExists(p)) return kStoryIsCharacter;
+    if (entityExists(state.runtime.hiddenStoryPed))
+        return sameEntity(p, state.runtime.hiddenStoryPed) ? kStoryIsCharacter : kStoryAway;
     const double t = now();
-    if (t - cachedAt < kStatusCacheSeconds && sameEntity(p, cachedFor)) return cachedStatus;
-    cachedAt = t;
-    cachedFor = p;
+    if (t - state.cachedAt < kStatusCacheSeconds && sameEntity(p, state.cachedFor)) return state.cachedStatus;
+    state.cachedAt = t;
+    state.cachedFor = p;
     if (loadingScreenUp() || switchUnderWay() || !storyRecordAvailable()) {
-        cachedStatus = kStoryCannotTell;
-        return cachedStatus;
+        state.cachedStatus = kStoryCannotTell;
+        return state.cachedStatus;
     }
     const int lead = leadOfPed(p);
     if (lead < 0) {
-        cachedStatus = kStoryAway;
-        return cachedStatus;
+        state.cachedStatus = kStoryAway;
+        return state.cachedStatus;
     }
     const int r = modelIsTheirs(lead == 1 ? kJason : kLucia, entityModel(p));
-    cachedStatus = r == 1 ? kStoryIsCharacter : r == 0 ? kStoryAway : kStoryUndecided;
-    return cachedStatus;
+    state.cachedStatus = r == 1 ? kStoryIsCharacter : r == 0 ? kStoryAway : kStoryUndecided;
+    return state.cachedStatus;
 }
 
 bool isAwayFromStoryCharacter() {
     loadRuntimeState();
-    if (entityIsSet(state.hiddenStoryPed) && !sameEntity(playerPed(), state.hiddenStoryPed)) return true;
+    if (entityIsSet(state.runtime.hiddenStoryPed) && !sameEntity(playerPed(), state.runtime.hiddenStoryPed))
+        return true;
     return storyStatus() == kStoryAway;
 }
 
 Entity storyPed() {
     loadRuntimeState();
     const Entity p = playerPed();
-    const Entity s = state.hiddenStoryPed;
+    const Entity s = state.runtime.hiddenStoryPed;
     return entityExists(s) && !sameEntity(s, p) ? s : p;
 }
 
 uint32_t originalCharacterId() {
     loadRuntimeState();
-    return state.originalCharacter;
+    return state.runtime.originalCharacter;
 }
 
 bool restoreNeeded() {
     loadRuntimeState();
     if (isAwayFromStoryCharacter() || storyStatus() == kStoryUndecided) return true;
     const Entity p = playerPed();
-    if (entityIsSet(standInPed) && sameEntity(p, standInPed)) return true;
+    if (entityIsSet(state.standInPed) && sameEntity(p, state.standInPed)) return true;
     if (!entityExists(p) || loadingScreenUp() || !storyRecordAvailable() || leadOfPed(p) >= 0 ||
         says(slots().playerIsAnimal))
         return false;
     const ModelKey m = entityModel(p);
-    if (std::find(became.begin(), became.end(), m) != became.end()) return true;
-    if (learned.empty()) return false;
-    return std::none_of(learned.begin(), learned.end(), [m](const StoryModel& s) { return s.model == m; });
+    if (std::find(state.became.begin(), state.became.end(), m) != state.became.end()) return true;
+    if (state.learned.empty()) return false;
+    return std::none_of(state.learned.begin(), state.learned.end(), [m](const StoryModel& s) { return s.model == m; });
 }
 
 // ---- changes ----
 void learnStoryModel(uint32_t character, ModelKey model) {
     if (!isStoryId(character) || !model) return;
     size_t theirs = 0;
-    for (const StoryModel& m : learned) {
+    for (const StoryModel& m : state.learned) {
         if (m.character != character) continue;
         if (m.model == model) return;
         ++theirs;
     }
     if (theirs >= kMostStoryModels) return;
-    if (std::find(became.begin(), became.end(), model) != became.end()) {
+    if (std::find(state.became.begin(), state.became.end(), model) != state.became.end()) {
         util::log("story model: 0x%016llX on 0x%08X is a model you became, not theirs: not learned", key(model),
                   character);
         return;
     }
-    learned.push_back(StoryModel{character, model});
+    state.learned.push_back(StoryModel{character, model});
     util::log("story model: 0x%08X is 0x%016llX", character, key(model));
     saveRuntimeState();
 }
 
 void rememberBecameModel(ModelKey model) {
     if (!model) return;
-    std::erase(became, model);
-    became.push_back(model);
-    if (became.size() > kMostBecameModels) became.erase(became.begin());
+    std::erase(state.became, model);
+    state.became.push_back(model);
+    if (state.became.size() > kMostBecameModels) state.became.erase(state.became.begin());
 }
 
 bool rememberStoryPed(const Entity& ped) {
-    if (entityIsSet(state.hiddenStoryPed)) {
-        if (entityExists(state.hiddenStoryPed) || state.originalCharacter) return false;
+    if (entityIsSet(state.runtime.hiddenStoryPed)) {
+        if (entityExists(state.runtime.hiddenStoryPed) || state.runtime.originalCharacter) return false;
     }
-    if (state.away && storyStatus() != kStoryIsCharacter) return false;
-    state.borrowed = false;
-    state.hiddenStoryPed = ped;
-    state.originalCharacter = pedStoryCharacter(ped);
-    if (!state.originalCharacter) {
+    if (state.runtime.away && storyStatus() != kStoryIsCharacter) return false;
+    state.runtime.borrowed = false;
+    state.runtime.hiddenStoryPed = ped;
+    state.runtime.originalCharacter = pedStoryCharacter(ped);
+    if (!state.runtime.originalCharacter) {
         for (uint32_t id : {kJason, kLucia}) {
             if (sameEntity(pedOfRecord(createdRecordFor(id)), ped)) {
-                state.originalCharacter = id;
+                state.runtime.originalCharacter = id;
                 break;
             }
         }
     }
-    if (!state.originalCharacter && isStoryId(playerCharacter())) state.originalCharacter = playerCharacter();
-    learnStoryModel(state.originalCharacter, entityModel(ped));
-    state.away = true;
+    if (!state.runtime.originalCharacter && isStoryId(playerCharacter()))
+        state.runtime.originalCharacter = playerCharacter();
+    learnStoryModel(state.runtime.originalCharacter, entityModel(ped));
+    state.runtime.away = true;
     saveRuntimeState();
     return true;
 }
@@ -338,7 +347,7 @@ void giveBackBorrowedPed(const Entity& ped) {
 
 void leavePed(const Entity& oldPed, bool borrowed) {
     if (!entityExists(oldPed) || sameEntity(oldPed, playerPed())) return;
-    if (sameEntity(oldPed, state.hiddenStoryPed)) {
+    if (sameEntity(oldPed, state.runtime.hiddenStoryPed)) {
         hidePed(oldPed, true);
         return;
     }
@@ -352,9 +361,11 @@ void leavePed(const Entity& oldPed, bool borrowed) {
         deleteEntity(doomed);
         return;
     }
-    if (entityIsSet(state.hiddenStoryPed) || (state.originalCharacter && state.originalCharacter != c)) return;
-    state.hiddenStoryPed = oldPed;
-    state.originalCharacter = c;
+    if (entityIsSet(state.runtime.hiddenStoryPed) ||
+        (state.runtime.originalCharacter && state.runtime.originalCharacter != c))
+        return;
+    state.runtime.hiddenStoryPed = oldPed;
+    state.runtime.originalCharacter = c;
     hidePed(oldPed, true);
     util::log("left story character 0x%08X's ped (%llX:%llX): kept hidden, not deleted", c, w0(oldPed), w1(oldPed));
 }
@@ -382,72 +393,66 @@ bool takeControl(const Entity& ped, uint32_t mode) {
 }
 
 // ---- runtime state file ----
-void forgetRuntimeState() {
-    state = RuntimeState{};
-    learned.clear();
-    became.clear();
-    cachedAt = -1.0;
-    cachedFor = Entity{};
-    nextLearn = nextCheck = nextPark = diedAt = 0;
-    visibleUntil = 0;
-    standInPed = Entity{};
-    held = SpotHold{};
-}
+void forgetRuntimeState() { state = State{}; }
 
 void loadRuntimeState() {
-    if (state.loaded) return;
+    if (state.runtime.loaded) return;
     const Entity p = playerPed();
     if (!entityIsSet(p)) return;
-    state.loaded = true;
+    state.runtime.loaded = true;
     util::Settings file;
     file.load(statePath());
     for (uint32_t id : {kJason, kLucia})
         for (ModelKey k : readKeys(file.get(util::formatPlain("story_model.%08X", id), "")))
-            learned.push_back(StoryModel{id, k});
-    became = readKeys(file.get("became_models", ""));
+            state.learned.push_back(StoryModel{id, k});
+    state.became = readKeys(file.get("became_models", ""));
     const std::string pedText = file.get("original_ped", "");
     const std::string session = file.get("original_session", "");
     const int away = file.getInt("away", -1);
     if (!(away == 1 || (away < 0 && !pedText.empty()))) {
-        state.away = false;
+        state.runtime.away = false;
         return;
     }
-    state.away = true;
-    state.originalCharacter = static_cast<uint32_t>(std::strtoul(file.get("original_char", "").c_str(), nullptr, 16));
-    state.borrowed = file.getInt("original_borrowed", 0) != 0;
+    state.runtime.away = true;
+    state.runtime.originalCharacter =
+        static_cast<uint32_t>(std::strtoul(file.get("original_char", "").c_str(), nullptr, 16));
+    state.runtime.borrowed = file.getInt("original_borrowed", 0) != 0;
     const bool sameRun = !session.empty() && session == util::sessionId();
-    util::log("restore state: away from story character 0x%08X (%s run of the game)%s", state.originalCharacter,
-              sameRun ? "this" : "an earlier", state.borrowed ? ", an NPC you took over" : "");
+    util::log("restore state: away from story character 0x%08X (%s run of the game)%s", state.runtime.originalCharacter,
+              sameRun ? "this" : "an earlier", state.runtime.borrowed ? ", an NPC you took over" : "");
     if (!sameRun) return;
     const Entity e = parseHandle(pedText);
     if (!entityIsSet(e)) return;
     if (sameEntity(e, p)) {
         // The copy that hid it was gone before it saw the game hand it back: it is still hidden.
         showPed(p);
-        state.away = false;
+        state.runtime.away = false;
         return;
     }
     const uint32_t c = pedStoryCharacter(e);
-    if (entityExists(e) && (!state.originalCharacter || !c || c == state.originalCharacter)) state.hiddenStoryPed = e;
+    if (entityExists(e) && (!state.runtime.originalCharacter || !c || c == state.runtime.originalCharacter))
+        state.runtime.hiddenStoryPed = e;
 }
 
 void saveRuntimeState() {
     util::Settings file;
     file.load(statePath());
-    const bool hidden = entityIsSet(state.hiddenStoryPed);
-    file.set("original_ped", hidden ? handleText(state.hiddenStoryPed) : "");
+    const bool hidden = entityIsSet(state.runtime.hiddenStoryPed);
+    file.set("original_ped", hidden ? handleText(state.runtime.hiddenStoryPed) : "");
     file.set("original_char",
-             state.away && state.originalCharacter ? util::formatPlain("%08X", state.originalCharacter) : "");
-    file.setInt("original_borrowed", state.away && state.borrowed ? 1 : 0);
+             state.runtime.away && state.runtime.originalCharacter
+                 ? util::formatPlain("%08X", state.runtime.originalCharacter)
+                 : "");
+    file.setInt("original_borrowed", state.runtime.away && state.runtime.borrowed ? 1 : 0);
     file.set("original_session", hidden ? util::sessionId() : "");
-    file.setInt("away", state.away ? 1 : 0);
+    file.setInt("away", state.runtime.away ? 1 : 0);
     for (uint32_t id : {kJason, kLucia}) {
         std::vector<ModelKey> theirs;
-        for (const StoryModel& m : learned)
+        for (const StoryModel& m : state.learned)
             if (m.character == id) theirs.push_back(m.model);
         file.set(util::formatPlain("story_model.%08X", id), writeKeys(theirs));
     }
-    file.set("became_models", writeKeys(became));
+    file.set("became_models", writeKeys(state.became));
     file.save(statePath(), kStateHeader);
 }
 
@@ -457,7 +462,8 @@ const char* takeOverRefusal(const Entity& ped) {
     if (sameEntity(ped, playerPed())) return "That's you";
     if (engine::pedIsPlayer(ped)) return "That's you";
     loadRuntimeState();
-    if (sameEntity(ped, state.hiddenStoryPed)) return "That's your own character: use Restore Original Character";
+    if (sameEntity(ped, state.runtime.hiddenStoryPed))
+        return "That's your own character: use Restore Original Character";
     if (engine::pedIsDeadOrDying(ped)) return "That ped is dead";
     if (!engine::pedIsHuman(ped)) return "Animals can't be taken over: become one in Spawner > Ped Spawner > Animals";
     if (isGuard(ped)) return "That's one of your bodyguards";
@@ -512,15 +518,16 @@ bool changeModel(ModelKey model) {
     loadRuntimeState();
     const Entity p = playerPed();
     if (!entityIsSet(p) || !model) return false;
-    const Entity s = state.hiddenStoryPed;
+    const Entity s = state.runtime.hiddenStoryPed;
     if (entityExists(s) && entityModel(s) == model && !sameEntity(p, s)) return restoreOriginalCharacter(nullptr);
-    if (state.away && !entityIsSet(s) && state.originalCharacter && modelIsTheirs(state.originalCharacter, model) == 1)
+    if (state.runtime.away && !entityIsSet(s) && state.runtime.originalCharacter &&
+        modelIsTheirs(state.runtime.originalCharacter, model) == 1)
         return restoreOriginalCharacter(nullptr);
     const ModelKey before = entityModel(p);
     if (before == model) return true;
     if (!requestModel(model, kModelWaitMs))
         util::log("model 0x%016llX didn't report loaded; creating anyway", key(model));
-    const bool b0 = state.borrowed;
+    const bool b0 = state.runtime.borrowed;
     const Spot spot = spotOf(p, b0);
     const int32_t h0 = engine::entityHealth(p);
     Entity n;
@@ -540,8 +547,8 @@ bool changeModel(ModelKey model) {
         return false;
     }
     leavePed(p, b0);
-    state.borrowed = false;
-    state.away = true;
+    state.runtime.borrowed = false;
+    state.runtime.away = true;
     rememberBecameModel(model);
     saveRuntimeState();
     if (b0)
@@ -552,7 +559,7 @@ bool changeModel(ModelKey model) {
     carryHealth(n, h0);
     openVisibilityWindow();
     util::log("model change: now 0x%016llX (%llX:%llX), story character 0x%08X kept hidden", key(model), w0(n), w1(n),
-              state.originalCharacter);
+              state.runtime.originalCharacter);
     events::postModelChanged(before, entityModel(playerPed()));
     return true;
 }
@@ -562,7 +569,7 @@ bool playAsNpc(const Entity& ped) {
     loadRuntimeState();
     const Entity p = playerPed();
     if (!entityExists(p) || takeOverRefusal(ped)) return false;
-    const bool b0 = state.borrowed;
+    const bool b0 = state.runtime.borrowed;
     const Spot spot = spotOf(p, b0);
     const ModelKey before = entityModel(p);
     const ModelKey model = entityModel(ped);
@@ -575,15 +582,15 @@ bool playAsNpc(const Entity& ped) {
         return false;
     }
     leavePed(p, b0);
-    state.borrowed = true;
-    state.away = true;
+    state.runtime.borrowed = true;
+    state.runtime.away = true;
     rememberBecameModel(model);
     saveRuntimeState();
     moveTo(ped, spot.position, spot.heading);
     makeVisible(ped);
     openVisibilityWindow();
     util::log("play as npc: now %llX:%llX (model 0x%016llX), story character 0x%08X kept hidden", w0(ped), w1(ped),
-              key(model), state.originalCharacter);
+              key(model), state.runtime.originalCharacter);
     events::postModelChanged(before, entityModel(playerPed()));
     return true;
 }
@@ -619,7 +626,7 @@ void waitForReady(const Entity& ped, int looks) {
 // state it saved pointing the way back: that is no return to the story character.
 bool backOnStoryCharacter(uint32_t c, const char* how, std::string* err) {
     const Entity p = game::playerPed();
-    if (game::entityIsSet(standInPed) && game::sameEntity(p, standInPed)) {
+    if (game::entityIsSet(state.standInPed) && game::sameEntity(p, state.standInPed)) {
         util::log("restore: 0x%08X wasn't built afresh: you're still in a stand-in of them", c);
         setReason(err, i18n::translate("the game didn't hand control back"));
         return false;
@@ -639,7 +646,7 @@ std::vector<uint32_t> restoreCandidates(const Entity& playerPed) {
     auto add = [&order](uint32_t c) {
         if (c && std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
     };
-    add(state.originalCharacter);
+    add(state.runtime.originalCharacter);
     const uint32_t current = playerCharacter();
     if (isStoryId(current)) add(current);
     const int lead = leadOfPed(playerPed);
@@ -679,10 +686,10 @@ Entity storyPedFromRecord(uint32_t c) {
 bool restoreFromRecord(std::string* err) {
     const Entity p = playerPed();
     const int status = storyStatus();
-    const bool b0 = state.borrowed;
+    const bool b0 = state.runtime.borrowed;
     // Already that character: built afresh where they stand when their body is doubtful.
     const auto inPlace = [&](uint32_t c) {
-        rebuildIfNotTheirs(c, status == kStoryUndecided || state.away);
+        rebuildIfNotTheirs(c, status == kStoryUndecided || state.runtime.away);
         return backOnStoryCharacter(c, "rebuilt in place", err);
     };
     Spot spot;
@@ -758,17 +765,17 @@ bool restoreCharacter(std::string* err) {
         setReason(err, i18n::translate("there's no player in the world yet"));
         return false;
     }
-    const Entity s = state.hiddenStoryPed;
+    const Entity s = state.runtime.hiddenStoryPed;
     if (entityIsSet(s) && sameEntity(p, s)) {
         hidePed(s, false);
-        rebuildIfNotTheirs(state.originalCharacter, false);
-        return backOnStoryCharacter(state.originalCharacter, "already in it", err);
+        rebuildIfNotTheirs(state.runtime.originalCharacter, false);
+        return backOnStoryCharacter(state.runtime.originalCharacter, "already in it", err);
     }
     const uint32_t tied = entityExists(s) ? pedStoryCharacter(s) : 0;
     const bool usable = entityExists(s) && !engine::pedIsDeadOrDying(s) &&
-                        (!state.originalCharacter || !tied || tied == state.originalCharacter);
+                        (!state.runtime.originalCharacter || !tied || tied == state.runtime.originalCharacter);
     if (usable) {
-        const bool b0 = state.borrowed;
+        const bool b0 = state.runtime.borrowed;
         const Spot spot = spotOf(p, b0);
         hidePed(s, false);
         moveTo(s, spot.position, spot.heading);
@@ -777,7 +784,7 @@ bool restoreCharacter(std::string* err) {
             if (!b0 && spot.seat >= kDriverSeat && !entityExists(p))
                 placePed(s, spot.position, spot.heading, spot.vehicle, spot.seat);
             makeVisible(s);
-            const uint32_t c = state.originalCharacter ? state.originalCharacter : pedStoryCharacter(s);
+            const uint32_t c = state.runtime.originalCharacter ? state.runtime.originalCharacter : pedStoryCharacter(s);
             rebuildIfNotTheirs(c, true);
             return backOnStoryCharacter(c, "the ped kept hidden", err);
         }
@@ -789,10 +796,10 @@ bool restoreCharacter(std::string* err) {
     if (entityIsSet(s))
         util::log("restore: the hidden story ped %llX:%llX is gone or isn't yours any more: asking the game's record",
                   w0(s), w1(s));
-    state.hiddenStoryPed = Entity{};
+    state.runtime.hiddenStoryPed = Entity{};
     const bool restored = restoreFromRecord(err);
     if (!restored) {
-        state.away = true;
+        state.runtime.away = true;
         saveRuntimeState();
     }
     return restored;
@@ -933,10 +940,10 @@ struct Rebuild {
 // The player is left in the stand-in, visible on the old spot, away with the character recorded, so
 // that Restore Original Character brings them back through the records.
 void standInNotice(const Rebuild& r, const char* what) {
-    game::hidePed(standInPed, false);
-    game::placePed(standInPed, r.spot, r.heading, r.vehicle, r.seat);
-    state.originalCharacter = r.c;
-    state.away = true;
+    game::hidePed(state.standInPed, false);
+    game::placePed(state.standInPed, r.spot, r.heading, r.vehicle, r.seat);
+    state.runtime.originalCharacter = r.c;
+    state.runtime.away = true;
     game::saveRuntimeState();
     util::log("wardrobe rebuild: %s: you're in a stand-in of 0x%08X; Restore Original Character brings them back", what, r.c);
     util::notify("The game didn't hand the character back: press Model Changer > Restore Original Character");
@@ -967,14 +974,14 @@ bool moveIntoStandIn(Rebuild& r, ModelKey m) {
             return false;
         }
     }
-    standInPed = stand;
+    state.standInPed = stand;
     return true;
 }
 
 void forgetStandIn() {
-    Entity stand = standInPed;
+    Entity stand = state.standInPed;
     game::deleteEntity(stand);
-    standInPed = Entity{};
+    state.standInPed = Entity{};
 }
 
 // The new body on the player's spot, in control, settled or held there by the per-frame watch.
@@ -1011,7 +1018,7 @@ bool takeNewBody(Rebuild& r, const Entity& n, int32_t h0) {
     game::makeVisible(n);
     util::log("wardrobe rebuild: the game spawned 0x%08X %.0f m from you; %s", r.c, d,
               settled ? "back on your spot" : "NOT back on your spot (moved again later by the check)");
-    if (!settled) held = game::SpotHold{n, r.spot, r.heading, now() + kSpotHoldSeconds};
+    if (!settled) state.held = game::SpotHold{n, r.spot, r.heading, now() + kSpotHoldSeconds};
     carryHealth(n, h0);
     forgetStandIn();
     openVisibilityWindow();
@@ -1021,7 +1028,8 @@ bool takeNewBody(Rebuild& r, const Entity& n, int32_t h0) {
 bool rebuildBody(Rebuild& r) {
     const Entity p = game::playerPed();
     const bool oldExists = game::entityExists(r.old);
-    const bool oldHidden = game::isAwayFromStoryCharacter() && oldExists && game::sameEntity(r.old, state.hiddenStoryPed);
+    const bool oldHidden =
+        game::isAwayFromStoryCharacter() && oldExists && game::sameEntity(r.old, state.runtime.hiddenStoryPed);
     r.spot = game::entityPosition(r.playing || !oldExists ? p : r.old);
     int32_t h0 = 0;
     ModelKey m = 0;
@@ -1063,13 +1071,13 @@ bool rebuildBody(Rebuild& r) {
     }
     if (!game::entityExists(n)) {
         util::log("wardrobe rebuild: story character 0x%08X did not respawn", r.c);
-        if (r.playing && game::entityIsSet(standInPed)) standInNotice(r, "the character didn't come back");
+        if (r.playing && game::entityIsSet(state.standInPed)) standInNotice(r, "the character didn't come back");
         return false;
     }
     if (r.playing) {
         if (!takeNewBody(r, n, h0)) return false;
     } else if (oldHidden) {
-        state.hiddenStoryPed = n;
+        state.runtime.hiddenStoryPed = n;
         game::saveRuntimeState();
         game::hidePed(n, true);
     } else if (oldExists) {
@@ -1161,42 +1169,42 @@ void transformTick(double t) {
     loadRuntimeState();
     const Entity p = playerPed();
     if (busyCount > 0 || !entityIsSet(p)) return;
-    if (entityIsSet(held.ped)) {
-        if (t > held.deadline || !sameEntity(p, held.ped) || entityExists(engine::pedVehicle(p))) {
-            held = SpotHold{};
-        } else if (distance(entityPosition(p), held.position) > kOffSpot) {
+    if (entityIsSet(state.held.ped)) {
+        if (t > state.held.deadline || !sameEntity(p, state.held.ped) || entityExists(engine::pedVehicle(p))) {
+            state.held = SpotHold{};
+        } else if (distance(entityPosition(p), state.held.position) > kOffSpot) {
             util::log("wardrobe rebuild: the game moved you off your spot again: put back");
-            moveTo(p, held.position, held.heading);
+            moveTo(p, state.held.position, state.held.heading);
         }
     }
-    if (!state.away) {
-        diedAt = 0;
-        if (t < nextLearn) return;
-        nextLearn = t + kLearnEverySeconds;
+    if (!state.runtime.away) {
+        state.diedAt = 0;
+        if (t < state.nextLearn) return;
+        state.nextLearn = t + kLearnEverySeconds;
         if (entityExists(p) && !loadingScreenUp() && !switchUnderWay()) {
             const int lead = leadOfPed(p);
             if (lead >= 0) learnStoryModel(lead == 1 ? kJason : kLucia, entityModel(p));
         }
         return;
     }
-    const Entity s = state.hiddenStoryPed;
+    const Entity s = state.runtime.hiddenStoryPed;
     if (entityIsSet(s) && sameEntity(p, s)) {
         showPed(s);
         clearState();
         saveRuntimeState();
         return;
     }
-    if (t >= nextCheck) {
-        nextCheck = t + kCheckEverySeconds;
+    if (t >= state.nextCheck) {
+        state.nextCheck = t + kCheckEverySeconds;
         if (entityIsSet(s)) {
             const bool exists = entityExists(s);
             const uint32_t c = exists ? pedStoryCharacter(s) : 0;
-            if (!exists || (c && state.originalCharacter && c != state.originalCharacter)) {
+            if (!exists || (c && state.runtime.originalCharacter && c != state.runtime.originalCharacter)) {
                 util::log("restore state: the hidden story ped %llX:%llX is %s; the game's record of 0x%08X is used "
                           "from now on",
                           w0(s), w1(s), exists ? "another ped now" : "gone (a reloaded save, a respawn)",
-                          state.originalCharacter);
-                state.hiddenStoryPed = Entity{};
+                          state.runtime.originalCharacter);
+                state.runtime.hiddenStoryPed = Entity{};
                 saveRuntimeState();
             }
         } else if (storyStatus() == kStoryIsCharacter && leadOfPed(p) >= 0) {
@@ -1206,10 +1214,10 @@ void transformTick(double t) {
             return;
         }
     }
-    if (t < visibleUntil && !hiddenOnPurpose() && !entityIsVisible(p)) setEntityVisible(p, 1u);
-    const Entity kept = state.hiddenStoryPed;
-    if (entityExists(kept) && t >= nextPark) {
-        nextPark = t + kCheckEverySeconds;
+    if (t < state.visibleUntil && !hiddenOnPurpose() && !entityIsVisible(p)) setEntityVisible(p, 1u);
+    const Entity kept = state.runtime.hiddenStoryPed;
+    if (entityExists(kept) && t >= state.nextPark) {
+        state.nextPark = t + kCheckEverySeconds;
         Vec3 below = entityPosition(p);
         below.z -= kParkDepth;
         below.w = 0;
@@ -1217,12 +1225,12 @@ void transformTick(double t) {
         if (entityIsVisible(kept)) hidePed(kept, true);
     }
     if (!entityExists(p) || !engine::pedIsDeadOrDying(p) || !isAwayFromStoryCharacter()) {
-        diedAt = 0;
+        state.diedAt = 0;
         return;
     }
-    if (diedAt == 0) diedAt = t;
-    if (t - diedAt > kDeathRestoreSeconds && !jobs::busy()) {
-        diedAt = 0;
+    if (state.diedAt == 0) state.diedAt = t;
+    if (t - state.diedAt > kDeathRestoreSeconds && !jobs::busy()) {
+        state.diedAt = 0;
         queueDeathRestore();
     }
 }

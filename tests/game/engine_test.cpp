@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -513,18 +512,19 @@ TEST_F(GameTest, AttachingKeepsTheOldIdWhenTheGameAnswersNone) {
     sim_removeEntity(ped);
 }
 
-// The native cache keeps its answers for the life of the load: each case is a fresh load.
+// The native cache keeps its answers for the life of the load: each case starts from its reset, as
+// a fresh load does.
 TEST_F(GameTest, BlipNativesPresentNeedsAllFiveAskedInOrder) {
-    EXPECT_EXIT(std::exit(engine::blipNativesPresent() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(engine::blipNativesPresent());
     for (size_t missing = 0; missing < std::size(kBlipNatives); ++missing) {
-        const auto absent = [missing] {
-            sim_setNativeAvailable(kBlipNatives[missing], 0);
-            if (engine::blipNativesPresent()) return false;
-            for (size_t later = missing + 1; later < std::size(kBlipNatives); ++later)
-                if (sim_nativeExistsAsks(kBlipNatives[later]) != 0) return false;
-            return true;
-        };
-        EXPECT_EXIT(std::exit(absent() ? 0 : 1), ::testing::ExitedWithCode(0), "") << missing;
+        game::resetNativesState();
+        uint64_t asked[std::size(kBlipNatives)];
+        for (size_t i = 0; i < std::size(kBlipNatives); ++i) asked[i] = sim_nativeExistsAsks(kBlipNatives[i]);
+        sim_setNativeAvailable(kBlipNatives[missing], 0);
+        EXPECT_FALSE(engine::blipNativesPresent()) << missing;
+        for (size_t later = missing + 1; later < std::size(kBlipNatives); ++later)
+            EXPECT_EQ(sim_nativeExistsAsks(kBlipNatives[later]), asked[later]) << missing;
+        sim_setNativeAvailable(kBlipNatives[missing], 1);
     }
 }
 
@@ -534,12 +534,12 @@ TEST_F(GameTest, CameraHeadingIsRadiansInEitherUnits) {
     // Yaw 120 degrees, the camera's rotation answered in degrees while the units are still undecided.
     vote(player, false, 0);
     EXPECT_NEAR(engine::cameraHeading(), 120 * kPi / 180, 1e-5f);
-    const auto inRadians = [&player] {
-        vote(player, true, 12);
-        sim_setCameraRadians(1);
-        return !game::rotationsInDegrees() && std::fabs(engine::cameraHeading() - 120 * kPi / 180) < 1e-5f;
-    };
-    EXPECT_EXIT(std::exit(inRadians() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    // Learned radians (the units are learned once per load, and this test started from the reset).
+    vote(player, true, 12);
+    sim_setCameraRadians(1);
+    EXPECT_FALSE(game::rotationsInDegrees());
+    EXPECT_NEAR(engine::cameraHeading(), 120 * kPi / 180, 1e-5f);
+    sim_setCameraRadians(0);
 }
 
 TEST_F(GameTest, ClockAndWaypointReadTheGame) {

@@ -1,7 +1,8 @@
 #pragma once
-// What the game-access tests share: a fixture that leaves the player on foot, aiming at nothing, and
-// checks that no native the sim doesn't know was called and leaves every slot empty; the words a
-// native got; running work as a worker job; the events heard; votes on the camera rotation units.
+// What the game-access tests share: a fixture that starts each test from the game modules' resets,
+// leaves the player on foot, aiming at nothing, and checks that no native the sim doesn't know was
+// called and leaves every slot empty; the words a native got; running work as a worker job; the
+// events heard; votes on the camera rotation units.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,8 +10,13 @@
 
 #include "core/events.h"
 #include "core/jobs.h"
+#include "game/looks.h"
+#include "game/metaped.h"
+#include "game/natives.h"
 #include "game/nearby.h"
+#include "game/script_tasks.h"
 #include "game/slots.h"
+#include "game/spawning.h"
 #include "sim.h"
 
 namespace game_support {
@@ -22,7 +28,16 @@ struct GameTest : ::testing::Test {
     // A test that pushes shapes of its own through a known native says so.
     bool pushesOwnShapes = false;
 
-    void SetUp() override { miscallsBefore = sim_miscalledNativeCount(); }
+    void SetUp() override {
+        // Each test starts from the modules as they are at load, whatever ran before it.
+        game::resetNativesState();
+        game::resetNearbyState();
+        game::resetSpawningState();
+        looks::resetState();
+        metaped::resetState();
+        spawn::resetState();
+        miscallsBefore = sim_miscalledNativeCount();
+    }
     void TearDown() override {
         // What a test filled is emptied, however it ended: no other test hears of it.
         game::slots() = game::Slots{};

@@ -95,20 +95,26 @@ TEST_F(GameTest, ResultsAreReadFromTheirOwnBitsOnly) {
 
 TEST_F(GameTest, HasNativeAsksTheHookOncePerHashAndKeepsTheAnswer) {
     constexpr uint64_t kMissing = 0x0DDBA11C0FFEE001ULL;
+    const uint64_t missingAsks = sim_nativeExistsAsks(kMissing);
     EXPECT_FALSE(game::hasNative(kMissing));
     EXPECT_FALSE(game::hasNative(kMissing));
-    EXPECT_EQ(sim_nativeExistsAsks(kMissing), 1u);
+    EXPECT_EQ(sim_nativeExistsAsks(kMissing), missingAsks + 1);
 
     constexpr uint64_t kPresent = 0xD742B065B5269106ULL;  // release model
+    const uint64_t presentAsks = sim_nativeExistsAsks(kPresent);
     EXPECT_TRUE(game::hasNative(kPresent));
     // Never refreshed while the plug-in is loaded, even when the game's answer would change.
     sim_setNativeAvailable(kPresent, 0);
     EXPECT_TRUE(game::hasNative(kPresent));
     sim_setNativeAvailable(kPresent, 1);
-    EXPECT_EQ(sim_nativeExistsAsks(kPresent), 1u);
+    EXPECT_EQ(sim_nativeExistsAsks(kPresent), presentAsks + 1);
     // The answers of other hashes stay apart in the cache.
     EXPECT_FALSE(game::hasNative(kMissing));
-    EXPECT_EQ(sim_nativeExistsAsks(kMissing), 1u);
+    EXPECT_EQ(sim_nativeExistsAsks(kMissing), missingAsks + 1);
+    // Only the reset makes it ask again, as a fresh load does.
+    game::resetNativesState();
+    EXPECT_TRUE(game::hasNative(kPresent));
+    EXPECT_EQ(sim_nativeExistsAsks(kPresent), presentAsks + 2);
 }
 
 TEST_F(GameTest, GenericInvokersPushTheirShapeAndReadTheirResult) {

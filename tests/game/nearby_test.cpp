@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -262,6 +261,7 @@ bool twelveRadianVotesDecideRadians(const Vec3& player) {
     float x = -1, y = -1;
     const bool ahead = game::worldToScreen(Vec3{-10, 0, 0, 0}, &x, &y) && std::fabs(x - 0.5f) < 1e-4f &&
                        std::fabs(y - 0.5f) < 1e-4f;
+    sim_setCameraRadians(0);
     return logged("camera rotations are radians") && !game::rotationsInDegrees() && std::fabs(left.x + 1) < 1e-5f &&
            ahead;
 }
@@ -272,20 +272,25 @@ bool aProjectionThatWorkedIsTrusted() {
     const Vec3 ahead{0, 0, 0, 0};
     sim_setCamera(&camera, &ahead);
     float x = -1, y = -1;
+    const uint64_t fovAsks = sim_nativeCallsOf(kRenderedCameraFov);
     sim_setScreenProjection(1, 0.25f, 0.75f);
     const bool worked = game::worldToScreen(Vec3{500, 500, 500, 0}, &x, &y) && x == 0.25f && y == 0.75f;
     sim_setScreenProjection(1, 1.5f, 0.5f);  // off the screen counts as a failure
     const bool offScreen = !game::worldToScreen(Vec3{100, 110, 10, 0}, &x, &y) && x == 0.25f;
     sim_setScreenProjection(0, 0, 0);
     const bool failed = !game::worldToScreen(Vec3{100, 110, 10, 0}, &x, &y);
-    return worked && offScreen && failed && sim_nativeCallsOf(kRenderedCameraFov) == 0;
+    return worked && offScreen && failed && sim_nativeCallsOf(kRenderedCameraFov) == fovAsks;
 }
 
-// Fresh processes of this executable are fresh loads, with nothing learned or settled yet.
+// Each case starts from the module's reset: a fresh load, with nothing learned or settled yet.
 TEST_F(NearbyTest, FreshLoadsDecideTheUnitsAndTrustAProjectionThatWorked) {
-    EXPECT_EXIT(std::exit(twelveAgainstTwoDecideDegrees(player) ? 0 : 1), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(std::exit(twelveRadianVotesDecideRadians(player) ? 0 : 1), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(std::exit(aProjectionThatWorkedIsTrusted() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    sim_clearTranscript();
+    EXPECT_TRUE(twelveAgainstTwoDecideDegrees(player));
+    game::resetNearbyState();
+    sim_clearTranscript();
+    EXPECT_TRUE(twelveRadianVotesDecideRadians(player));
+    game::resetNearbyState();
+    EXPECT_TRUE(aProjectionThatWorkedIsTrusted());
 }
 
 TEST_F(NearbyTest, AimedPedIsTheOneAimedAtNowElseARecentLiveOne) {

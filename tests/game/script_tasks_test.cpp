@@ -96,6 +96,8 @@ TEST_F(ScriptTaskTest, ANewTlsSlotIsLoggedOnceAndRemembered) {
     const int line = sim_findLog("spawn: the game's TLS slot is 27 (RiriVode assumes 16)", 0);
     EXPECT_GE(line, 0);
     EXPECT_EQ(sim_findLog("TLS slot is", line + 1), -1);
+    spawn::resetState();
+    EXPECT_EQ(spawn::tlsSlot(), -1) << "forgotten by the reset, as before the first";
 }
 
 TEST_F(ScriptTaskTest, OtherBuildsAndImagesAreRefusedBeforeAnyGameCall) {

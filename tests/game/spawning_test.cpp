@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -117,13 +116,8 @@ TEST_F(SpawningTest, NothingIsKeptWhenBothPathsFail) {
 
 TEST_F(SpawningTest, TheListIsSweptFrom256AndCappedAt512) {
     sim_setGameVersion(0x6B000000);
-    for (const Entity& entity : game::spawnedList()) sim_removeEntity(entity);
-    const auto anyGone = [] {
-        const std::vector<Entity>& list = game::spawnedList();
-        return std::any_of(list.begin(), list.end(), [](const Entity& e) { return !sim_entityExists(e); });
-    };
     Entity made;
-    while (game::spawnedList().size() < 300 || anyGone()) ASSERT_TRUE(create(false, &made));
+    while (game::spawnedList().size() < 300) ASSERT_TRUE(create(false, &made));
     ASSERT_EQ(game::spawnedList().size(), 300u);
     const std::vector<Entity> first(game::spawnedList().begin(), game::spawnedList().begin() + 100);
     for (const Entity& entity : first) sim_removeEntity(entity);
@@ -178,6 +172,19 @@ TEST_F(SpawningTest, AQuietPedIsStillOwn) {
     ASSERT_TRUE(ok);
     EXPECT_TRUE(game::isOwnSpawn(made));
     EXPECT_FALSE(game::creationIsQuiet());
+}
+
+TEST_F(SpawningTest, TheResetForgetsWhatWasCreatedAndTheQuietCreations) {
+    Entity made;
+    bool ok = false;
+    runInWorker([&] { ok = create(false, &made); });
+    ASSERT_TRUE(ok);
+    game::raiseQuietCreation();
+    game::resetSpawningState();
+    EXPECT_FALSE(game::isOwnSpawn(made));
+    EXPECT_TRUE(game::spawnedList().empty());
+    EXPECT_FALSE(game::creationIsQuiet());
+    sim_removeEntity(made);
 }
 
 TEST_F(SpawningTest, DeletingUsesTheEntitysOwnNativeAndNeverTakesThePlayer) {
