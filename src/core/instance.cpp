@@ -40,18 +40,25 @@ constexpr const char kMenuLabel[] = "Despawn Previous";
 constexpr DWORD kReadOnlyDataMask = IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ | IMAGE_SCN_MEM_EXECUTE;
 constexpr DWORD kReadOnlyData = IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ;
 
+// The shared record this copy mapped and whether it owns the game by it: other copies in the process
+// read the record, so release() gives it up and resetState leaves it.
 HANDLE mapping = nullptr;
 SharedRecord* record = nullptr;
 bool mappingFailed = false;
 uint64_t key = 0;
 std::wstring ownPath;
 bool owned = false;
-uint64_t lastSeenHeartbeat = ~0ull;
-int staleFrames = 0;
-double nextScan = 0;
-double firstScan = 0;
-std::vector<std::pair<uintptr_t, std::wstring>> lookedAt;
-bool ririVodeWarned = false;
+
+// The owner's heartbeat as last seen while waiting, and the module scans: the UI script's alone.
+struct State {
+    uint64_t lastSeenHeartbeat = ~0ull;
+    int staleFrames = 0;
+    double nextScan = 0;
+    double firstScan = 0;
+    std::vector<std::pair<uintptr_t, std::wstring>> lookedAt;
+    bool ririVodeWarned = false;
+};
+State state;
 
 std::wstring modulePath(HMODULE module) {
     wchar_t path[kPathChars] = {};
@@ -147,8 +154,8 @@ void handleModule(HMODULE module, const std::wstring& pluginFolder) {
     const uintptr_t base = reinterpret_cast<uintptr_t>(module);
     const std::wstring path = modulePath(module);
     const auto seen = std::make_pair(base, path);
-    if (std::find(lookedAt.begin(), lookedAt.end(), seen) != lookedAt.end()) return;
-    lookedAt.push_back(seen);
+    if (std::find(state.lookedAt.begin(), state.lookedAt.end(), seen) != state.lookedAt.end()) return;
+    state.lookedAt.push_back(seen);
     const std::wstring folder = folderOf(path);
     if (pluginFolder.empty() || folder.size() != pluginFolder.size() ||
         _wcsnicmp(folder.c_str(), pluginFolder.c_str(), folder.size()) != 0)
@@ -175,8 +182,8 @@ void handleModule(HMODULE module, const std::wstring& pluginFolder) {
 }
 
 void warnAboutRiriVodes(const std::vector<std::string>& paths) {
-    if (paths.size() < 2 || ririVodeWarned) return;
-    ririVodeWarned = true;
+    if (paths.size() < 2 || state.ririVodeWarned) return;
+    state.ririVodeWarned = true;
     std::string joined;
     for (const std::string& path : paths) joined += (joined.empty() ? "" : ", ") + path;
     util::log("instance: RiriVode is loaded %zu times (%s): every plugin may run twice. Keep one RiriVode.dll.",
@@ -187,9 +194,9 @@ void warnAboutRiriVodes(const std::vector<std::string>& paths) {
 }
 
 void scheduleNextScan(double now) {
-    if (firstScan == 0) firstScan = now;
-    const double since = now - firstScan;
-    nextScan = now + (since < 5 ? 5 : since < 30 ? 25 : 120);
+    if (state.firstScan == 0) state.firstScan = now;
+    const double since = now - state.firstScan;
+    state.nextScan = now + (since < 5 ? 5 : since < 30 ? 25 : 120);
 }
 
 }  // namespace
@@ -209,15 +216,15 @@ void acquire() {
             if (claim(0)) break;
         } else {
             const uint64_t beat = record->heartbeat.load();
-            if (beat == lastSeenHeartbeat) {
-                if (++staleFrames >= kStaleFrames && claim(owner)) {
+            if (beat == state.lastSeenHeartbeat) {
+                if (++state.staleFrames >= kStaleFrames && claim(owner)) {
                     util::log("instance: the Quorvane that ran this game stopped; this copy (%s) takes over",
                               fileName(ownPath).c_str());
                     break;
                 }
             } else {
-                lastSeenHeartbeat = beat;
-                staleFrames = 0;
+                state.lastSeenHeartbeat = beat;
+                state.staleFrames = 0;
             }
             if (!toldWaiting) {
                 toldWaiting = true;
@@ -229,14 +236,14 @@ void acquire() {
         scriptWait(0);
     }
     owned = true;
-    nextScan = 0;
+    state.nextScan = 0;
 }
 
 bool heartbeat(double now) {
     if (!record) return true;
     if (record->owner.load() == key) {
         record->heartbeat.fetch_add(1);
-        if (now >= nextScan) {
+        if (now >= state.nextScan) {
             scheduleNextScan(now);
             scanModules();
         }
@@ -299,5 +306,7 @@ int classifyModule(HMODULE module) {
     if (!guard::run([&verdict, base] { verdict = classifyInside(base); })) return 0;
     return verdict;
 }
+
+void resetState() { state = State{}; }
 
 }  // namespace instance

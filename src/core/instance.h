@@ -26,5 +26,9 @@ std::string statusText();
 void scanModules();
 // 0 not a copy, 1 an older copy (no one-copy marker), 2 a copy that knows the one-copy record.
 int classifyModule(HMODULE module);
+// Forgets everything this module learned or was handed since load (each test starts from it): the
+// modules looked at, the scans' times, the RiriVode warning and the heartbeat watch. The shared record
+// and this copy's hold on it stay, as other copies read it; release() gives them up.
+void resetState();
 
 }  // namespace instance

@@ -10,9 +10,8 @@ namespace {
 constexpr int kMaxPerfEntries = 64;
 constexpr double kReportSeconds = 10.0;
 
+// Switched on once at start-up for the rest of the run: resetPerfState leaves it.
 bool timingOn = false;
-main::PerfEntry perfTable[kMaxPerfEntries];
-int perfCount = 0;
 
 struct ReportWindow {
     long long frameStartNs = 0;
@@ -21,12 +20,18 @@ struct ReportWindow {
     double frameWorstMs = 0;
     double start = -1;
 };
-ReportWindow window;
+// The timing table and the report window: the two scripts', which RiriVode never runs at once.
+struct State {
+    main::PerfEntry perfTable[kMaxPerfEntries];
+    int perfCount = 0;
+    ReportWindow window;
+};
+State state;
 
 int insertTopFive(const main::PerfEntry* top[5]) {
     int chosen = 0;
-    for (int i = 0; i < perfCount; ++i) {
-        const main::PerfEntry* entry = &perfTable[i];
+    for (int i = 0; i < state.perfCount; ++i) {
+        const main::PerfEntry* entry = &state.perfTable[i];
         int place = chosen;
         // Strictly greater, so of two equal totals the one measured first stays ahead.
         while (place > 0 && entry->total > top[place - 1]->total) --place;
@@ -45,17 +50,17 @@ void writeReport(double now) {
     std::string list;
     for (int i = 0; i < chosen; ++i)
         list += util::formatPlain("%s%s %.3f ms avg, %.2f worst", i == 0 ? "" : "; ", top[i]->name,
-                                  top[i]->total / window.frames, top[i]->worst);
-    const double length = now - window.start;
+                                  top[i]->total / state.window.frames, top[i]->worst);
+    const double length = now - state.window.start;
     util::log("perf: %d frames in %.0f s (%.1f a second): Quorvane %.3f ms a frame on average, %.2f ms at worst. "
               "Most: %s",
-              window.frames, length, window.frames / length, window.frameTotalMs / window.frames,
-              window.frameWorstMs, list.c_str());
-    perfCount = 0;
-    window.frameWorstMs = 0;
-    window.frameTotalMs = 0;
-    window.frames = 0;
-    window.start = now;
+              state.window.frames, length, state.window.frames / length,
+              state.window.frameTotalMs / state.window.frames, state.window.frameWorstMs, list.c_str());
+    state.perfCount = 0;
+    state.window.frameWorstMs = 0;
+    state.window.frameTotalMs = 0;
+    state.window.frames = 0;
+    state.window.start = now;
 }
 
 }  // namespace
@@ -72,17 +77,17 @@ long long perfNowNs() {
 }
 
 void perfFrameStart() {
-    if (timingOn) window.frameStartNs = perfNowNs();
+    if (timingOn) state.window.frameStartNs = perfNowNs();
 }
 
 void perfAdd(const char* name, double ms) {
-    for (int i = 0; i < perfCount; ++i)
-        if (perfTable[i].name == name) {
-            perfTable[i].total += ms;
-            if (ms > perfTable[i].worst) perfTable[i].worst = ms;
+    for (int i = 0; i < state.perfCount; ++i)
+        if (state.perfTable[i].name == name) {
+            state.perfTable[i].total += ms;
+            if (ms > state.perfTable[i].worst) state.perfTable[i].worst = ms;
             return;
         }
-    if (perfCount < kMaxPerfEntries) perfTable[perfCount++] = PerfEntry{name, ms, ms};
+    if (state.perfCount < kMaxPerfEntries) state.perfTable[state.perfCount++] = PerfEntry{name, ms, ms};
 }
 
 void perfStep(const char* name, double ms) {
@@ -91,17 +96,19 @@ void perfStep(const char* name, double ms) {
 
 void perfReport(double now) {
     if (!timingOn) return;
-    const double frameMs = static_cast<double>(perfNowNs() - window.frameStartNs) / 1e6;
-    window.frameTotalMs += frameMs;
-    if (frameMs > window.frameWorstMs) window.frameWorstMs = frameMs;
-    ++window.frames;
-    if (window.start < 0) window.start = now;
-    if (now - window.start >= kReportSeconds) writeReport(now);
+    const double frameMs = static_cast<double>(perfNowNs() - state.window.frameStartNs) / 1e6;
+    state.window.frameTotalMs += frameMs;
+    if (frameMs > state.window.frameWorstMs) state.window.frameWorstMs = frameMs;
+    ++state.window.frames;
+    if (state.window.start < 0) state.window.start = now;
+    if (now - state.window.start >= kReportSeconds) writeReport(now);
 }
 
+void resetPerfState() { state = State{}; }
+
 const PerfEntry* perfEntries(int* count) {
-    *count = perfCount;
-    return perfTable;
+    *count = state.perfCount;
+    return state.perfTable;
 }
 
 }  // namespace main

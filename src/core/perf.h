@@ -27,5 +27,8 @@ void perfStep(const char* name, double ms);
 void perfReport(double now);
 // The timing table as it stands (for the report and its checks).
 const PerfEntry* perfEntries(int* count);
+// Forgets everything this module learned or was handed since load (each test starts from it): the
+// timing table and the report window; timing stays on once switched on.
+void resetPerfState();
 
 }  // namespace main

@@ -184,13 +184,15 @@ constexpr ButtonMap kGameInputButtons[] = {
     {XINPUT_GAMEPAD_LEFT_THUMB, 0x1000}, {XINPUT_GAMEPAD_RIGHT_THUMB, 0x2000},
 };
 
+// The block the stubs read, made or adopted once and never let go: resetEmulation leaves it.
 std::atomic<pads::EmulatedPadBlock*> block{nullptr};
+// The UI script writes these and the HID reader thread reads them: resetEmulation stores them back.
 std::atomic<bool> shown{false};
 std::atomic<uint32_t> foundReadBits{0};  // kinds found to be read at run time
-pads::GameInputQuestions questions;
 
-// The watching, shown and given-up machine: the UI script's alone.
+// The watching, shown and given-up machine and what the GameInput module handed it: the UI script's alone.
 struct Machine {
+    pads::GameInputQuestions questions;
     int state = pads::kWatching;
     // From the reader's merge, this frame.
     uint16_t unreadButtons = 0;
@@ -207,7 +209,7 @@ struct Machine {
 };
 Machine machine;
 
-// The reader thread's own.
+// The reader thread's own, which resetEmulation leaves.
 bool fedLastPass = false;
 pads::PadState lastWritten{};
 uint32_t packetCounter = 0;
@@ -258,11 +260,11 @@ void giveUp(const std::string& line) {
 int askGame(uint32_t& buttons) {
     int answer = -1;
     buttons = 0;
-    if (!guard::run([&] { answer = questions.askGamePad(buttons); })) return -1;
+    if (!guard::run([&] { answer = machine.questions.askGamePad(buttons); })) return -1;
     return answer;
 }
 
-bool gameInputKnown() { return questions.exists && questions.askGamePad && questions.exists(); }
+bool gameInputKnown() { return machine.questions.exists && machine.questions.askGamePad && machine.questions.exists(); }
 
 // The menu-window check; true when twice, with the menu open, the game saw a press the emulated
 // pad was hiding.
@@ -318,9 +320,9 @@ void whileWatching(const pads::EmulationInputs& in, bool heldBack, uint16_t newP
         return;
     }
     if (in.padsKeptAt != 0 && in.now - in.padsKeptAt < kNoProbeAfterKeptMs) return;
-    if (questions.gameInFront && !questions.gameInFront()) return;
+    if (machine.questions.gameInFront && !machine.questions.gameInFront()) return;
     if (!gameInputKnown()) {
-        if (questions.givenUp && questions.givenUp())
+        if (machine.questions.givenUp && machine.questions.givenUp())
             giveUp(util::formatPlain("pads: without the game's GameInput Quorvane can't tell whether the layer reads "
                                      "your %s: no Xbox pad emulation (DS4Windows or Steam Input for the game)",
                                      pads::padKindName(in.kind)));
@@ -421,7 +423,7 @@ ProbeVerdict probeVerdict(const ProbeCounts& counts, uint64_t now) {
     return ProbeVerdict::Watching;
 }
 
-void setGameInputQuestions(const GameInputQuestions& given) { questions = given; }
+void setGameInputQuestions(const GameInputQuestions& given) { machine.questions = given; }
 
 bool layerReadsKind(int kind) { return ((layerReadBits() | foundReadBits.load()) & kindBit(kind)) != 0; }
 
@@ -484,7 +486,6 @@ void resetEmulation() {
     machine = Machine{};
     shown = false;
     foundReadBits = 0;
-    questions = GameInputQuestions{};
 }
 
 void shutdownEmulatedPad() {

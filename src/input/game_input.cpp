@@ -78,30 +78,37 @@ constexpr char kImportName[] = "GameInput.dll";
 constexpr char kCreateName[] = "GameInputCreate";
 constexpr WORD kCreateOrdinal = 1;
 
-// The connection.
-void* gameInput = nullptr;  // the game's IGameInput, never released
-std::string detailText;
-bool givenUp = false;
-bool stepRan = false;
-bool questionsHandedDown = false;
-uint64_t nextStep = 0;
+// The connection: the game's IGameInput (never released) and the filters placed in its reading
+// tables, whose stubs game threads call through; resetGameInputState leaves these.
+void* gameInput = nullptr;
 bool keyboardTablesDone = false;
 bool gamepadTablesDone = false;
 int keyboardTables = 0;
 std::vector<pads::GamepadFilterRecord*> gamepadRecords;
+bool triggersRaised = false;  // in the records above
 
-// Keyboard driving.
-bool drivingGivenUp = false;
-bool driverChecked = false;
-uint64_t driverCheckedAt = 0;
-bool isDriver = false;
-bool padChecked = false;
-uint64_t padCheckedAt = 0;
-bool throttleNeeded = false;
-bool brakeNeeded = false;
-bool triggersRaised = false;
 enum class Said : uint8_t { Nothing, NotMapped, Mapped };
-Said said = Said::Nothing;
+
+// The step's timing and verdicts, and keyboard driving: the UI script's alone.
+struct State {
+    std::string detailText;
+    bool givenUp = false;
+    bool stepRan = false;
+    bool questionsHandedDown = false;
+    uint64_t nextStep = 0;
+
+    // Keyboard driving.
+    bool drivingGivenUp = false;
+    bool driverChecked = false;
+    uint64_t driverCheckedAt = 0;
+    bool isDriver = false;
+    bool padChecked = false;
+    uint64_t padCheckedAt = 0;
+    bool throttleNeeded = false;
+    bool brakeNeeded = false;
+    Said said = Said::Nothing;
+};
+State state;
 
 bool equalNoCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
@@ -185,10 +192,10 @@ void* fromDataSections(const pe_image::Headers& headers, std::string& detail) {
 // ---- connecting and hooking the readings' tables ---------------------------------------------------
 
 void giveUp(const char* reason) {
-    givenUp = true;
+    state.givenUp = true;
     util::log("pads: the game's GameInput couldn't be reached (%s; %s): the d-pad of a pad the layer reads from HID "
               "may also move the game while the menu is open, and a pad the layer doesn't read isn't emulated",
-              reason, detailText.empty() ? "no detail" : detailText.c_str());
+              reason, state.detailText.empty() ? "no detail" : state.detailText.c_str());
 }
 
 // True once the object exists; false to try again later (no game image yet) or after giving up.
@@ -200,8 +207,8 @@ bool connect() {
     void* object = nullptr;
     bool found = false;
     const bool ran = guard::run([&] {
-        create = pads::findGameInputCreate(image, detailText);
-        if (detailText.size() > kDetailLength) detailText.resize(kDetailLength);
+        create = pads::findGameInputCreate(image, state.detailText);
+        if (state.detailText.size() > kDetailLength) state.detailText.resize(kDetailLength);
         found = create != nullptr;
         if (found) result = reinterpret_cast<gameinput::CreateFn>(create)(&object);
     });
@@ -317,26 +324,26 @@ bool checkGamePad(bool w, bool s) {
     gameinput::GamepadState pad{};
     const int answer = pads::askGamePad(pad);
     if (answer < 0) {
-        drivingGivenUp = true;
+        state.drivingGivenUp = true;
         lowerTriggers();
         util::log("keyboard: a fault asking the layer for its pad: W and S aren't added as the throttle and brake");
         return false;
     }
     if (answer == 0) {
-        throttleNeeded = brakeNeeded = false;
+        state.throttleNeeded = state.brakeNeeded = false;
         lowerTriggers();
         return false;
     }
-    throttleNeeded = w && pad.rightTrigger < kTriggerPressed;
-    brakeNeeded = s && pad.leftTrigger < kTriggerPressed;
-    if ((throttleNeeded || brakeNeeded) && said != Said::NotMapped) {
-        said = Said::NotMapped;
+    state.throttleNeeded = w && pad.rightTrigger < kTriggerPressed;
+    state.brakeNeeded = s && pad.leftTrigger < kTriggerPressed;
+    if ((state.throttleNeeded || state.brakeNeeded) && state.said != Said::NotMapped) {
+        state.said = Said::NotMapped;
         util::log("keyboard: in the driver's seat the layer doesn't make %s the %s (its pad: LT %.2f, RT %.2f, left "
                   "stick Y %.2f): Quorvane adds it while the key is held (settings.ini keyboard_driving=0 turns this "
                   "off)",
                   w ? "W" : "S", w ? "throttle" : "brake", pad.leftTrigger, pad.rightTrigger, pad.leftThumbstickY);
-    } else if (!throttleNeeded && !brakeNeeded && said == Said::Nothing) {
-        said = Said::Mapped;
+    } else if (!state.throttleNeeded && !state.brakeNeeded && state.said == Said::Nothing) {
+        state.said = Said::Mapped;
         util::log("keyboard: in the driver's seat the layer makes W and S the throttle and brake itself: nothing added");
     }
     return true;
@@ -414,8 +421,8 @@ bool isGameInputCreate(const void* target) {
 // ---- connecting and hooking --------------------------------------------------------------------------
 
 void gameInputStep() {
-    if (!questionsHandedDown) {
-        questionsHandedDown = true;
+    if (!state.questionsHandedDown) {
+        state.questionsHandedDown = true;
         // The emulated pad asks the game's GameInput whether the game saw a pad's presses.
         setGameInputQuestions(GameInputQuestions{gameInputConnected, gameInputGivenUp, gameInFront,
                                                  [](uint32_t& buttons) {
@@ -425,13 +432,13 @@ void gameInputStep() {
                                                      return answer;
                                                  }});
     }
-    if (givenUp) return;
+    if (state.givenUp) return;
     const Settings& chosen = settings();
     if (!menuReadsPads() && !chosen.menuKeysOnly && !chosen.keyboardDriving) return;
     const uint64_t now = GetTickCount64();
-    if (stepRan && now < nextStep) return;
-    stepRan = true;
-    nextStep = now + kStepEveryMs;
+    if (state.stepRan && now < state.nextStep) return;
+    state.stepRan = true;
+    state.nextStep = now + kStepEveryMs;
     if (!gameInput && !connect()) return;
     if (!keyboardTablesDone && chosen.menuKeysOnly) hookKeyboardTables();
     if (!gamepadTablesDone && ((chosen.gameFilter && menuReadsPads()) || chosen.keyboardDriving)) hookGamepadTables();
@@ -439,7 +446,9 @@ void gameInputStep() {
 
 bool gameInputConnected() { return gameInput != nullptr; }
 
-bool gameInputGivenUp() { return givenUp; }
+bool gameInputGivenUp() { return state.givenUp; }
+
+void resetGameInputState() { state = State{}; }
 
 int gameInputKeyboardTables() { return keyboardTables; }
 
@@ -517,25 +526,25 @@ bool gameInFront() {
 void keyboardDriving(bool w, bool s, uint64_t now) {
     if (!w && !s) {
         lowerTriggers();
-        driverChecked = padChecked = false;
+        state.driverChecked = state.padChecked = false;
         return;
     }
-    if (!driverChecked || now - driverCheckedAt >= kDriverCheckMs) {
-        driverChecked = true;
-        driverCheckedAt = now;
-        isDriver = game::playerIsDriver();
+    if (!state.driverChecked || now - state.driverCheckedAt >= kDriverCheckMs) {
+        state.driverChecked = true;
+        state.driverCheckedAt = now;
+        state.isDriver = game::playerIsDriver();
     }
-    if (!isDriver) {
+    if (!state.isDriver) {
         lowerTriggers();
         return;
     }
-    if (!padChecked || now - padCheckedAt >= kPadCheckMs) {
-        padChecked = true;
-        padCheckedAt = now;
+    if (!state.padChecked || now - state.padCheckedAt >= kPadCheckMs) {
+        state.padChecked = true;
+        state.padCheckedAt = now;
         if (!checkGamePad(w, s)) return;
     }
-    const bool brake = s && brakeNeeded;
-    const bool throttle = w && throttleNeeded;
+    const bool brake = s && state.brakeNeeded;
+    const bool throttle = w && state.throttleNeeded;
     if (brake || throttle)
         raiseTriggers(brake, throttle, now);
     else
@@ -543,7 +552,7 @@ void keyboardDriving(bool w, bool s, uint64_t now) {
 }
 
 void keyboardDrivingStep() {
-    if (!settings().keyboardDriving || drivingGivenUp || gamepadRecords.empty() || !gameInput) return;
+    if (!settings().keyboardDriving || state.drivingGivenUp || gamepadRecords.empty() || !gameInput) return;
     bool w = false;
     bool s = false;
     if (!keptWholeKeyboardLastFrame() && gameInFront()) {

@@ -68,6 +68,10 @@ int askGamePad(gameinput::GamepadState& state);
 bool gameInputConnected();
 // The game's GameInput couldn't be reached: nothing of it runs again this run.
 bool gameInputGivenUp();
+// Forgets everything this module learned or was handed since load (each test starts from it): the
+// step's timing, its given-up verdict and keyboard driving. The game's IGameInput and the filters in
+// its reading tables stay, as game threads call through them.
+void resetGameInputState();
 // Keyboard tables of the game's readings holding both keyboard stubs of ours.
 int gameInputKeyboardTables();
 // Renews every gamepad record's button deadline (the pads are kept from the game this frame), with

@@ -595,4 +595,9 @@ void setRealXInputGetState(void* function) { realXInputGetState = reinterpret_ca
 
 bool xinputPadConnected() { return xinputConnected; }
 
+void resetHidPadsState() {
+    std::lock_guard<std::mutex> hold(padsMutex());
+    onceKeys.clear();
+}
+
 }  // namespace pads

@@ -53,5 +53,8 @@ int openDeviceCount();
 void setRealXInputGetState(void* function);
 // The last check found an XInput pad connected.
 bool xinputPadConnected();
+// Forgets the texts said once (each test starts from it), under the pads mutex. The reports, the
+// reader's devices and its start and stop flags stay: the reader thread may be running and owns them.
+void resetHidPadsState();
 
 }  // namespace pads

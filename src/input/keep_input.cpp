@@ -41,43 +41,50 @@ struct Mask {
     void set(int vk) { bytes[vk >> 3] |= static_cast<uint8_t>(1u << (vk & 7)); }
 };
 
-// The frame's request.
-Mask frameMask;
-bool maskDirty = false;
-bool menuKeysKept = false;  // only the menu's keys, through the filter
-bool wholeKeyboardKept = false;
-bool wholeKeyboardKeptLastFrame = false;
-// What the frame's callers asked RiriVode's blockGameInput to keep so far, and what it was last told:
-// the hook keeps that until told otherwise, so a frame that keeps nothing tells it once.
-uint32_t hookMaskNow = 0;
-uint32_t handedToHook = 0;
+// The frame's request, the switches handed down and the step's counts: the UI script's alone.
+struct State {
+    // The frame's request.
+    Mask frameMask;
+    bool maskDirty = false;
+    bool menuKeysKept = false;  // only the menu's keys, through the filter
+    bool wholeKeyboardKept = false;
+    bool wholeKeyboardKeptLastFrame = false;
+    // What the frame's callers asked RiriVode's blockGameInput to keep so far, and what it was last told:
+    // the hook keeps that until told otherwise, so a frame that keeps nothing tells it once.
+    uint32_t hookMaskNow = 0;
+    uint32_t handedToHook = 0;
 
-// The shared block the stubs read: made by this copy or adopted from a stub of a copy before.
+    bool menuKeysOnly = true;
+    // The menu's open/close key as pads::tick last handed it on.
+    int menuKey = 0;
+
+    // The layer-import step.
+    int hookRuns = 0;
+    uint64_t nextHookRun = 0;
+    bool hookStopped = false;
+    int keyboardHooked = 0;  // the most keyboard slots found holding our stubs in one walk
+    int xinputHooked = 0;    // the most XInput slots found holding the emulated pad's stubs in one walk
+    uint64_t padsKeptAt = 0;  // GetTickCount64 of the last frame that kept the pads, 0 never
+    // The first GetAsyncKeyState slot of the game executable that holds our stub: the keyboard check
+    // reads through it what the layer reads.
+    void** exeAsyncKeyStateSlot = nullptr;
+
+    // The keyboard check.
+    int keyboardChecks = 0;
+    uint64_t nextKeyboardCheck = 0;
+    bool keyboardCheckStopped = false;
+};
+State state;
+
+// The shared block the stubs read: made by this copy or adopted from a stub of a copy before. Game
+// threads read it through stubs that stay in their slots, so resetKeepInputState leaves it.
 pads::KeyMaskBlock* block = nullptr;
-
-bool menuKeysOnly = true;
-// The menu's open/close key as pads::tick last handed it on.
-int menuKey = 0;
-
-// The layer-import step.
-int hookRuns = 0;
-uint64_t nextHookRun = 0;
-bool hookStopped = false;
-int keyboardHooked = 0;  // the most keyboard slots found holding our stubs in one walk
-int xinputHooked = 0;    // the most XInput slots found holding the emulated pad's stubs in one walk
-uint64_t padsKeptAt = 0;  // GetTickCount64 of the last frame that kept the pads, 0 never
-// The first GetAsyncKeyState slot of the game executable that holds our stub: the keyboard check
-// reads through it what the layer reads.
-void** exeAsyncKeyStateSlot = nullptr;
-
-// The keyboard check.
-int keyboardChecks = 0;
-uint64_t nextKeyboardCheck = 0;
-bool keyboardCheckStopped = false;
 
 // After a fault in the module walk the stubs found so far aren't trusted: the menu keeps the whole
 // keyboard through RiriVode, as the fault's line says.
-bool keyboardFilterInPlace() { return (!hookStopped && keyboardHooked > 0) || pads::gameInputKeyboardTables() > 0; }
+bool keyboardFilterInPlace() {
+    return (!state.hookStopped && state.keyboardHooked > 0) || pads::gameInputKeyboardTables() > 0;
+}
 
 wchar_t lowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -154,13 +161,13 @@ void hookImport(const pe_image::ImportSlot& slot, LayerWalk& walk) {
         if (stub != pads::kXInputStubs && pads::placeXInputFilter(slot.slot, stub)) ++walk.xinput;
         return;
     }
-    if (!menuKeysOnly || !slot.name) return;
+    if (!state.menuKeysOnly || !slot.name) return;
     const pads::KeyStub stub = keyStubFor(slot.name);
     if (stub == pads::kKeyStubs || pads::placeKeyFilter(slot.slot, stub, nullptr, block) == pads::Placed::Refused)
         return;
     ++walk.keyboard;
-    if (walk.isExe && !exeAsyncKeyStateSlot && std::strcmp(slot.name, "GetAsyncKeyState") == 0)
-        exeAsyncKeyStateSlot = slot.slot;
+    if (walk.isExe && !state.exeAsyncKeyStateSlot && std::strcmp(slot.name, "GetAsyncKeyState") == 0)
+        state.exeAsyncKeyStateSlot = slot.slot;
 }
 
 // Walks every module of the process and hooks the imports of the layer's; false when a layer module's
@@ -190,7 +197,7 @@ const char* downOrUp(SHORT state) { return (state & 0x8000) ? "down" : "UP"; }
 // The line for support of what the layer, Windows and the game's GameInput readings (through the
 // filter stubs when they are in place) say about a held key while the menu keeps only its own keys.
 void keyboardCheck() {
-    if (!menuKeysKept || keyboardCheckStopped || keyboardChecks >= kKeyboardChecks) return;
+    if (!state.menuKeysKept || state.keyboardCheckStopped || state.keyboardChecks >= kKeyboardChecks) return;
     int key = 0;
     for (int vk : kCheckedKeys)
         if (keys::down(vk)) {
@@ -199,22 +206,23 @@ void keyboardCheck() {
         }
     if (key == 0) return;
     const uint64_t now = GetTickCount64();
-    if (now < nextKeyboardCheck) return;
-    nextKeyboardCheck = now + kKeyboardCheckEveryMs;
-    ++keyboardChecks;
+    if (now < state.nextKeyboardCheck) return;
+    state.nextKeyboardCheck = now + kKeyboardCheckEveryMs;
+    ++state.keyboardChecks;
     const char* layerSays = "not found";
     const char* windowsSays = "UP";
     std::string gameKeys;
     std::string gamePad;
     const bool read = guard::run([&] {
         using KeyState = SHORT(WINAPI*)(int);
-        if (exeAsyncKeyStateSlot) layerSays = downOrUp(reinterpret_cast<KeyState>(*exeAsyncKeyStateSlot)(key));
+        if (state.exeAsyncKeyStateSlot)
+            layerSays = downOrUp(reinterpret_cast<KeyState>(*state.exeAsyncKeyStateSlot)(key));
         windowsSays = downOrUp(GetAsyncKeyState(key));
         gameKeys = pads::gameKeyboardText();
         gamePad = pads::gamePadText();
     });
     if (!read) {
-        keyboardCheckStopped = true;
+        state.keyboardCheckStopped = true;
         util::log("keyboard check: a fault reading the layer's input; no more checks this run");
         return;
     }
@@ -232,36 +240,36 @@ namespace pads {
 void keepInputFromGame(uint32_t flags) {
     uint32_t toHook = flags & kKeepPads;
     if (toHook) {
-        padsKeptAt = GetTickCount64();
-        maskEmulatedPad(padsKeptAt);
+        state.padsKeptAt = GetTickCount64();
+        maskEmulatedPad(state.padsKeptAt);
     }
     if (flags & kKeepKeyboard) {
-        for (int vk = kFirstKeyboardKey; vk <= kLastKeyboardKey; ++vk) frameMask.set(vk);
-        maskDirty = true;
-        wholeKeyboardKept = true;
+        for (int vk = kFirstKeyboardKey; vk <= kLastKeyboardKey; ++vk) state.frameMask.set(vk);
+        state.maskDirty = true;
+        state.wholeKeyboardKept = true;
         toHook |= kKeepKeyboard;
     } else if (flags & kKeepMenuKeys) {
-        if (menuKeysOnly && block && keyboardFilterInPlace()) {
-            for (int vk : kMenuKeys) frameMask.set(vk);
-            if (menuKey >= 1 && menuKey <= 255) frameMask.set(menuKey);
-            maskDirty = true;
-            menuKeysKept = true;
+        if (state.menuKeysOnly && block && keyboardFilterInPlace()) {
+            for (int vk : kMenuKeys) state.frameMask.set(vk);
+            if (state.menuKey >= 1 && state.menuKey <= 255) state.frameMask.set(state.menuKey);
+            state.maskDirty = true;
+            state.menuKeysKept = true;
         } else {
             toHook |= kKeepKeyboard;
         }
     }
     // Every caller of the frame adds to what RiriVode keeps, so a later one never gives back an
     // earlier one's keys.
-    hookMaskNow |= toHook;
-    if (hookMaskNow != 0 || handedToHook != 0) blockGameInput(hookMaskNow);
-    handedToHook = hookMaskNow;
+    state.hookMaskNow |= toHook;
+    if (state.hookMaskNow != 0 || state.handedToHook != 0) blockGameInput(state.hookMaskNow);
+    state.handedToHook = state.hookMaskNow;
     if (flags & kKeepPads) keepGameInputButtons(GetTickCount64());
 }
 
 bool keepKeyFromGame(int vk) {
-    if (vk < 1 || vk > 255 || !menuKeysOnly || !block || !keyboardFilterInPlace()) return false;
-    frameMask.set(vk);
-    maskDirty = true;
+    if (vk < 1 || vk > 255 || !state.menuKeysOnly || !block || !keyboardFilterInPlace()) return false;
+    state.frameMask.set(vk);
+    state.maskDirty = true;
     return true;
 }
 
@@ -269,41 +277,43 @@ bool keepKeyFromGame(int vk) {
 
 void handOverKeyMask() {
     keyboardCheck();
-    menuKeysKept = false;
-    wholeKeyboardKeptLastFrame = wholeKeyboardKept;
-    wholeKeyboardKept = false;
-    hookMaskNow = 0;
-    if (!maskDirty) return;
+    state.menuKeysKept = false;
+    state.wholeKeyboardKeptLastFrame = state.wholeKeyboardKept;
+    state.wholeKeyboardKept = false;
+    state.hookMaskNow = 0;
+    if (!state.maskDirty) return;
     if (block) {
         // The mask first, then its new deadline: no stub hides keys for longer than they were kept.
-        std::memcpy(block->mask, frameMask.bytes, sizeof block->mask);
+        std::memcpy(block->mask, state.frameMask.bytes, sizeof block->mask);
         block->deadline = GetTickCount64() + kMaskHoldMs;
     }
-    frameMask = Mask{};
-    maskDirty = false;
+    state.frameMask = Mask{};
+    state.maskDirty = false;
 }
 
 void releaseInputToGame() {
-    if (handedToHook != 0) blockGameInput(0);
-    handedToHook = 0;
-    hookMaskNow = 0;
+    if (state.handedToHook != 0) blockGameInput(0);
+    state.handedToHook = 0;
+    state.hookMaskNow = 0;
     if (block) block->deadline = 0;
     clearGameInputDeadlines();
 }
 
-void setMenuKeysOnly(bool on) { menuKeysOnly = on; }
+void setMenuKeysOnly(bool on) { state.menuKeysOnly = on; }
 
-void setMenuKey(int vk) { menuKey = vk; }
+void setMenuKey(int vk) { state.menuKey = vk; }
 
-int keyboardImportsHooked() { return keyboardHooked; }
+int keyboardImportsHooked() { return state.keyboardHooked; }
 
-int xinputImportsHooked() { return xinputHooked; }
+int xinputImportsHooked() { return state.xinputHooked; }
 
-uint64_t padsLastKeptAt() { return padsKeptAt; }
+uint64_t padsLastKeptAt() { return state.padsKeptAt; }
 
 KeyMaskBlock*& keyMaskBlock() { return block; }
 
-bool keptWholeKeyboardLastFrame() { return wholeKeyboardKeptLastFrame; }
+bool keptWholeKeyboardLastFrame() { return state.wholeKeyboardKeptLastFrame; }
+
+void resetKeepInputState() { state = State{}; }
 
 // ---- which modules are the layer's -------------------------------------------------------------------
 
@@ -321,33 +331,35 @@ bool isLayerModule(HMODULE module, const std::wstring& path) {
 // ---- the step ----------------------------------------------------------------------------------------
 
 void hookLayerImports() {
-    if (hookStopped || hookRuns >= kHookRuns || (!menuKeysOnly && pads::settings().emulation == 0)) return;
+    if (state.hookStopped || state.hookRuns >= kHookRuns || (!state.menuKeysOnly && pads::settings().emulation == 0))
+        return;
     const uint64_t now = GetTickCount64();
-    if (hookRuns > 0 && now < nextHookRun) return;
-    nextHookRun = now + kHookEveryMs;
-    ++hookRuns;
+    if (state.hookRuns > 0 && now < state.nextHookRun) return;
+    state.nextHookRun = now + kHookEveryMs;
+    ++state.hookRuns;
     gamePath();
     LayerWalk walk;
     bool readable = true;
     // A fault, or an import table that the PE reader refuses before it would fault, stops it alike.
     if (!guard::run([&] { readable = hookLayerModules(walk); }) || !readable) {
-        hookStopped = true;
-        noteLayerImportRun(hookRuns, xinputHooked, true);
+        state.hookStopped = true;
+        noteLayerImportRun(state.hookRuns, state.xinputHooked, true);
         util::log("pads: a fault while looking at the layer's imports: no Xbox pad emulation, and the menu keeps the "
                   "whole keyboard from the game");
         return;
     }
     const int hooked = walk.keyboard;
-    if (hooked > keyboardHooked) {
-        keyboardHooked = hooked;
-        const std::string key = keys::name(menuKey);
+    if (hooked > state.keyboardHooked) {
+        state.keyboardHooked = hooked;
+        const std::string key = keys::name(state.menuKey);
         util::log("keyboard: with the menu open only its keys (arrows, numpad, Enter, Backspace, %s) are kept from the "
                   "game, WASD and the rest still reach it: %d keyboard import(s) of %s",
                   key.c_str(), hooked, exeFileName().c_str());
     }
-    if (walk.xinput > xinputHooked) xinputHooked = walk.xinput;
-    noteLayerImportRun(hookRuns, xinputHooked, false);
-    if (hookRuns == kHookRuns && menuKeysOnly && keyboardHooked == 0 && gameInputKeyboardTables() == 0)
+    if (walk.xinput > state.xinputHooked) state.xinputHooked = walk.xinput;
+    noteLayerImportRun(state.hookRuns, state.xinputHooked, false);
+    if (state.hookRuns == kHookRuns && state.menuKeysOnly && state.keyboardHooked == 0 &&
+        gameInputKeyboardTables() == 0)
         util::log(
             "keyboard: none of the layer's keyboard imports found: the menu keeps the whole keyboard from the game");
 }

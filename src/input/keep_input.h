@@ -60,5 +60,9 @@ uint64_t padsLastKeptAt();
 KeyMaskBlock*& keyMaskBlock();
 // The last frame kept the whole keyboard from the game (keepInputFromGame's bit 0).
 bool keptWholeKeyboardLastFrame();
+// Forgets everything this module learned or was handed since load (each test starts from it): the
+// frame's request, the switches and the step's counts. The key mask block stays, as do the stubs in
+// the layer's slots that read it; the next step's walk finds them again.
+void resetKeepInputState();
 
 }  // namespace pads

@@ -46,17 +46,22 @@ constexpr MarkerRow kMarkerRows[] = {
 };
 constexpr int kPlayStationRow = 0;
 
-bool markersSearched = false;
-uint32_t markerBits = 0;
+// What the analysis found and was handed: the UI script's alone.
+struct State {
+    bool markersSearched = false;
+    uint32_t markerBits = 0;
+    bool verdictLogged = false;
+    uint64_t nextAnalysis = 0;
+    bool darnerRead = false;
+    std::string darnerText;
+    uint64_t nextSdl3Look = 0;
+    bool sdl3Done = false;
+    const pads::KnownFile* knownCopies = nullptr;  // the shipped table is empty: no earlier copy is known
+    size_t knownCopyCount = 0;
+};
+State state;
+// The verdict's kinds, which the HID reader thread reads too: resetLayerAnalysisState leaves them.
 std::atomic<uint32_t> publishedBits{0};
-bool verdictLogged = false;
-uint64_t nextAnalysis = 0;
-bool darnerRead = false;
-std::string darnerText;
-uint64_t nextSdl3Look = 0;
-bool sdl3Done = false;
-const pads::KnownFile* knownCopies = nullptr;  // the shipped table is empty: no earlier copy is known
-size_t knownCopyCount = 0;
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -219,11 +224,11 @@ bool searchMarkers(HMODULE module, uint32_t& bits) {
 }
 
 uint32_t layerMarkers() {
-    if (markersSearched) return markerBits;
-    markersSearched = true;
-    if (!searchMarkers(GetModuleHandleW(nullptr), markerBits))
+    if (state.markersSearched) return state.markerBits;
+    state.markersSearched = true;
+    if (!searchMarkers(GetModuleHandleW(nullptr), state.markerBits))
         util::log("pads: a fault reading the layer's program: Quorvane decides from what the game gets alone");
-    return markerBits;
+    return state.markerBits;
 }
 
 // ---- the layer's switches ----------------------------------------------------------------------------
@@ -250,11 +255,11 @@ std::string darnerValue(const std::string& text, const char* name) {
 }
 
 const std::string& darnerSettingsText() {
-    if (!darnerRead) {
-        darnerRead = true;
-        darnerText = readDarnerSettings();
+    if (!state.darnerRead) {
+        state.darnerRead = true;
+        state.darnerText = readDarnerSettings();
     }
-    return darnerText;
+    return state.darnerText;
 }
 
 bool switchOff(const char* name, const char* environmentValue, const std::string& darnerText) {
@@ -275,8 +280,8 @@ bool layerVariableOff(const char* name) {
 // ---- the verdict -------------------------------------------------------------------------------------
 
 void analyseLayer(uint64_t now) {
-    if (now < nextAnalysis) return;
-    nextAnalysis = now + kAnalyseEveryMs;
+    if (now < state.nextAnalysis) return;
+    state.nextAnalysis = now + kAnalyseEveryMs;
     const uint32_t markers = layerMarkers();
     std::string text;
     uint32_t kinds = 0;
@@ -300,8 +305,8 @@ void analyseLayer(uint64_t now) {
         text = parts.empty() ? "the layer reads pads through XInput (no SDL3.dll, no pad reader of its own found)"
                              : "the layer: " + parts;
     }
-    if (verdictLogged && kinds == publishedBits.load()) return;
-    verdictLogged = true;
+    if (state.verdictLogged && kinds == publishedBits.load()) return;
+    state.verdictLogged = true;
     publishedBits = kinds;
     const std::string list = kindList(kinds);
     if (!list.empty())
@@ -318,11 +323,11 @@ uint32_t layerReadBits() { return publishedBits.load(); }
 // ---- the SDL3 note -----------------------------------------------------------------------------------
 
 bool isKnownInstallerCopy(const std::wstring& path) {
-    if (knownCopyCount == 0) return false;
+    if (state.knownCopyCount == 0) return false;
     uint64_t size = 0, digest = 0;
     if (!pads::fileDigest(path, size, digest)) return false;
-    for (size_t i = 0; i < knownCopyCount; ++i)
-        if (knownCopies[i].size == size && knownCopies[i].digest == digest) return true;
+    for (size_t i = 0; i < state.knownCopyCount; ++i)
+        if (state.knownCopies[i].size == size && state.knownCopies[i].digest == digest) return true;
     return false;
 }
 
@@ -351,18 +356,20 @@ bool fileDigest(const std::wstring& path, uint64_t& size, uint64_t& digest) {
 }
 
 void setKnownInstallerCopies(const KnownFile* files, size_t count) {
-    knownCopies = files;
-    knownCopyCount = files ? count : 0;
+    state.knownCopies = files;
+    state.knownCopyCount = files ? count : 0;
 }
 
+void resetLayerAnalysisState() { state = State{}; }
+
 void sdl3Step() {
-    if (sdl3Done) return;
+    if (state.sdl3Done) return;
     const uint64_t now = GetTickCount64();
-    if (now < nextSdl3Look) return;
-    nextSdl3Look = now + kSdl3EveryMs;
+    if (now < state.nextSdl3Look) return;
+    state.nextSdl3Look = now + kSdl3EveryMs;
     HMODULE sdl3 = GetModuleHandleW(L"SDL3.dll");
     if (!sdl3 || !playStationPadFresh()) return;
-    sdl3Done = true;
+    state.sdl3Done = true;
     noteSdl3Copy(sdl3);
 }
 

@@ -57,5 +57,9 @@ bool fileDigest(const std::wstring& path, uint64_t& size, uint64_t& digest);
 // The SDL3.dll copies that identify as an earlier installer's. The product ships none; tests give
 // their own table (pass null, 0 for the shipped one).
 void setKnownInstallerCopies(const KnownFile* files, size_t count);
+// Forgets everything this module learned or was handed since load (each test starts from it): the
+// markers and darner's settings read at first need, the steps' times and the copies handed in. The
+// published kinds stay, as the HID reader thread reads them.
+void resetLayerAnalysisState();
 
 }  // namespace pads

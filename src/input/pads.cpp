@@ -35,12 +35,18 @@ struct Sources {
     XInputGetStateFn xinputGetState = nullptr;
 };
 
-int padKindNow = pads::kFamilyXbox;
-bool sourceLogged = false;
-bool ownReaderLogged = false;
-bool sourcesLineLogged = false;
+// What the menu's pad reads and the step learned: the UI script's alone.
+struct State {
+    int padKindNow = pads::kFamilyXbox;
+    bool sourceLogged = false;
+    bool ownReaderLogged = false;
+    bool sourcesLineLogged = false;
+    bool menuHasReadPads = false;
+};
+State state;
+// Read once from settings.ini by the UI script; the HID reader thread reads them too, so
+// resetPadsState leaves them.
 bool settingsLoaded = false;
-bool menuHasReadPads = false;
 pads::Settings padSettings;
 
 // Only the system folder's copy: a DLL of that name beside the game would otherwise be loaded into it.
@@ -150,9 +156,9 @@ const char* padKindName(int kind) {
     }
 }
 
-void noteMenuReadsPads() { menuHasReadPads = true; }
+void noteMenuReadsPads() { state.menuHasReadPads = true; }
 
-bool menuReadsPads() { return menuHasReadPads; }
+bool menuReadsPads() { return state.menuHasReadPads; }
 
 std::mutex& padsMutex() { return mutex; }
 
@@ -180,10 +186,12 @@ void loadSettings() {
 
 const Settings& settings() { return padSettings; }
 
+void resetPadsState() { state = State{}; }
+
 void tick(int menuKey) {
     pads::setMenuKey(menuKey);
-    if (!sourcesLineLogged) {
-        sourcesLineLogged = true;
+    if (!state.sourcesLineLogged) {
+        state.sourcesLineLogged = true;
         util::log("pads: Xbox pads (and Steam Input / DS4Windows) through %s%s; PlayStation (DualShock 4, DualSense, "
                   "Edge) and Switch Pro pads read by Quorvane itself (HID, USB and Bluetooth, read only)",
                   sources().getPadState ? "RiriVode" : "XInput",
@@ -225,16 +233,16 @@ bool readMenuPad(pads::PadState& out) {
         answered = true;
     }
     if (hid.buttons != 0 && kind >= 0)
-        padKindNow = kind;
+        state.padKindNow = kind;
     else if (sourceButtons != 0)
-        padKindNow = pads::activePadKind();
-    if (sourceButtons != 0 && !sourceLogged) {
-        sourceLogged = true;
+        state.padKindNow = pads::activePadKind();
+    if (sourceButtons != 0 && !state.sourceLogged) {
+        state.sourceLogged = true;
         util::log("pads: menu buttons come through %s",
                   sources().getPadState ? "RiriVode (XInput, and the layer's SDL3 pads)" : "XInput");
     }
-    if (hid.buttons != 0 && !ownReaderLogged) {
-        ownReaderLogged = true;
+    if (hid.buttons != 0 && !state.ownReaderLogged) {
+        state.ownReaderLogged = true;
         util::log("pads: menu buttons come from Quorvane's own HID reader (%s pad)",
                   kind == pads::kFamilySwitch ? "Switch Pro" : "PlayStation");
     }
@@ -242,6 +250,6 @@ bool readMenuPad(pads::PadState& out) {
     return answered;
 }
 
-int padKind() { return padKindNow; }
+int padKind() { return state.padKindNow; }
 
 }  // namespace util

@@ -51,6 +51,10 @@ void queueMessage(const std::string& text);
 void loadSettings();
 // The settings as loadSettings read them (defaults before).
 const Settings& settings();
+// Forgets everything this module learned or was handed since load (each test starts from it): the
+// pad kind and the once-a-run lines. The settings read once stay (the HID reader thread reads them),
+// as do the queued texts under the mutex.
+void resetPadsState();
 // UI script step "pads::tick", the first of every frame: the sources line once, the queued texts, the
 // settings once, the kept keys' hand-over, the GameInput step, the layer-import step, the emulated
 // pad's step, the SDL3 step and keyboard driving. menuKey is the menu's open/close key now (0 none).

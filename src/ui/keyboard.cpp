@@ -30,13 +30,16 @@ constexpr double kFastAfter = 1.2;
 keys::Tables& tables = keys::tables();
 std::atomic<bool> lastWasPad{false};
 
-// Written and read by the UI script only.
-bool pressed[kKeys] = {};
-bool pressedAnew[kKeys] = {};
-ui::PadButtonState pad;
-// The pad buttons held at the next poll in front of the game count for nothing until let go.
-bool ignorePadHeldAtNextPoll = false;
-ui::ButtonState buttons[ui::kMenuButtons];
+// What the polls made of the tables and the pad: written and read by the UI script only.
+struct State {
+    bool pressed[kKeys] = {};
+    bool pressedAnew[kKeys] = {};
+    ui::PadButtonState pad;
+    // The pad buttons held at the next poll in front of the game count for nothing until let go.
+    bool ignorePadHeldAtNextPoll = false;
+    ui::ButtonState buttons[ui::kMenuButtons];
+};
+State state;
 
 struct PadKey {
     DWORD vk;
@@ -118,7 +121,7 @@ void keyPadBits(uint16_t bits) {
     const uint32_t now = GetTickCount();
     for (const PadKey& row : kKeyedBits) {
         const bool set = (bits & row.bit) != 0;
-        const bool wasSet = (pad.keyedButtons & row.bit) != 0;
+        const bool wasSet = (state.pad.keyedButtons & row.bit) != 0;
         if (set && !wasSet) {
             tables.down[row.vk] = true;
             if (now - tables.handlerPadTick[row.vk].load() >= kPadEchoMs) {
@@ -131,7 +134,7 @@ void keyPadBits(uint16_t bits) {
             tables.down[row.vk] = false;
         }
     }
-    pad.keyedButtons = bits;
+    state.pad.keyedButtons = bits;
 }
 
 void repeatStep(ui::ButtonState& button, bool heldNow, bool pressedNow, double now) {
@@ -151,34 +154,34 @@ void repeatStep(ui::ButtonState& button, bool heldNow, bool pressedNow, double n
 
 void readButtons(double now) {
     const unsigned chord = static_cast<unsigned>(ui::hotkeyPadChord(ui::HotkeyMenu));
-    const unsigned usable = pad.buttons & ~pad.ignoredButtons & 0xFFFFu;
+    const unsigned usable = state.pad.buttons & ~state.pad.ignoredButtons & 0xFFFFu;
     for (int i = 0; i < ui::kMenuButtons - 1; ++i) {
         const ButtonInputs& inputs = kButtonInputs[i];
         bool heldNow = false, pressedNow = false;
         for (DWORD vk : inputs.keys) {
             if (vk == 0) break;
             heldNow = heldNow || isDown(vk);
-            pressedNow = pressedNow || pressed[vk];
+            pressedNow = pressedNow || state.pressed[vk];
         }
         // With the default combo RB + Left, d-pad Left opens the menu while RB is held, not moves left.
         const unsigned partner = chord & ~static_cast<unsigned>(inputs.padBit);
         const bool inCombo = (chord & inputs.padBit) && (usable & partner) == partner;
         if (!inCombo) {
             heldNow = heldNow || isDown(inputs.padKey);
-            pressedNow = pressedNow || pressed[inputs.padKey];
+            pressedNow = pressedNow || state.pressed[inputs.padKey];
         }
-        repeatStep(buttons[i], heldNow, pressedNow, now);
+        repeatStep(state.buttons[i], heldNow, pressedNow, now);
     }
     const int menuKey = ui::hotkeyKey(ui::HotkeyMenu);
     // A capture may be taking these very buttons as its combo; while typing, the key may be a letter.
     const bool comboHeld = !ui::isCapturingKey() && (usable & chord) == chord;
-    const bool comboPressed = comboHeld && (pad.previousButtons & chord) != chord;
+    const bool comboPressed = comboHeld && (state.pad.previousButtons & chord) != chord;
     const bool keyCounts = !ui::textEntryActive();
     // The menu key opens and closes on its first key-down only: toggling at the repeat rate while it
     // is held would leave the menu in whatever state the last repeat happened to give.
     const bool heldNow = (keyCounts && ui::keyDown(menuKey)) || comboHeld;
     const bool pressedNow = (keyCounts && ui::keyPressedAnew(menuKey)) || comboPressed;
-    repeatStep(buttons[ui::kMenuButtons - 1], heldNow, pressedNow, now);
+    repeatStep(state.buttons[ui::kMenuButtons - 1], heldNow, pressedNow, now);
 }
 
 }  // namespace
@@ -222,9 +225,9 @@ void keyboardHandler(DWORD key, WORD, BYTE, BOOL, BOOL withAlt, BOOL wasDownBefo
 
 bool keyDown(int vk) { return inRange(vk) && isDown(static_cast<unsigned>(vk)); }
 
-bool keyPressed(int vk) { return inRange(vk) && pressed[vk]; }
+bool keyPressed(int vk) { return inRange(vk) && state.pressed[vk]; }
 
-bool keyPressedAnew(int vk) { return inRange(vk) && pressedAnew[vk]; }
+bool keyPressedAnew(int vk) { return inRange(vk) && state.pressedAnew[vk]; }
 
 int keyPressModifiers(int vk) { return inRange(vk) ? tables.pressModifiers[vk].load() : 0; }
 
@@ -251,14 +254,14 @@ void dropCountedPresses() {
         tables.pressCount[vk] = 0;
         tables.freshCount[vk] = 0;
     }
-    ignorePadHeldAtNextPoll = true;
+    state.ignorePadHeldAtNextPoll = true;
 }
 
 void pollInput(double now) {
     pollPad();
     for (unsigned vk = 0; vk < kKeys; ++vk) {
-        pressed[vk] = tables.pressCount[vk].exchange(0) > 0;
-        pressedAnew[vk] = tables.freshCount[vk].exchange(0) > 0;
+        state.pressed[vk] = tables.pressCount[vk].exchange(0) > 0;
+        state.pressedAnew[vk] = tables.freshCount[vk].exchange(0) > 0;
     }
     readButtons(now);
 }
@@ -267,42 +270,44 @@ void pollPad() {
     const bool inFront = gameInFront();
     pads::PadState report;
     const bool answered = util::readMenuPad(report);
-    pad.previousButtons = pad.buttons;
+    state.pad.previousButtons = state.pad.buttons;
     if (!inFront) {
-        pad.ignoredButtons = 0;
-        pad.buttons = 0;
-        pad.leftTriggerOn = false;
-        pad.rightTriggerOn = false;
+        state.pad.ignoredButtons = 0;
+        state.pad.buttons = 0;
+        state.pad.leftTriggerOn = false;
+        state.pad.rightTriggerOn = false;
         keyPadBits(0);
         return;
     }
     if (!answered) report = pads::PadState{};
-    pad.leftTriggerOn = triggerOn(pad.leftTriggerOn, report.leftTrigger);
-    pad.rightTriggerOn = triggerOn(pad.rightTriggerOn, report.rightTrigger);
+    state.pad.leftTriggerOn = triggerOn(state.pad.leftTriggerOn, report.leftTrigger);
+    state.pad.rightTriggerOn = triggerOn(state.pad.rightTriggerOn, report.rightTrigger);
     uint16_t bits = report.buttons & static_cast<uint16_t>(~kTriggerBits);
-    if (pad.leftTriggerOn) bits |= ui::kPadLeftTrigger;
-    if (pad.rightTriggerOn) bits |= ui::kPadRightTrigger;
+    if (state.pad.leftTriggerOn) bits |= ui::kPadLeftTrigger;
+    if (state.pad.rightTriggerOn) bits |= ui::kPadRightTrigger;
     // Pads that reach us only as RiriVode's key messages still drive combos.
     if (!answered)
         for (const PadKey& row : kPadKeyBits)
             if (isDown(row.vk)) bits |= row.bit;
-    pad.buttons = bits;
-    pad.ignoredButtons &= bits;
-    if (ignorePadHeldAtNextPoll) {
-        pad.ignoredButtons |= bits;
-        ignorePadHeldAtNextPoll = false;
+    state.pad.buttons = bits;
+    state.pad.ignoredButtons &= bits;
+    if (state.ignorePadHeldAtNextPoll) {
+        state.pad.ignoredButtons |= bits;
+        state.ignorePadHeldAtNextPoll = false;
     }
     // During a capture the pad's buttons are its combo, not menu keys.
-    keyPadBits(answered && !isCapturingKey() ? static_cast<uint16_t>(bits & ~pad.ignoredButtons) : 0);
+    keyPadBits(answered && !isCapturingKey() ? static_cast<uint16_t>(bits & ~state.pad.ignoredButtons) : 0);
 }
 
 const ButtonState& menuButton(MenuButton button) {
     const int index = static_cast<int>(button);
-    return buttons[index >= 0 && index < kMenuButtons ? index : 0];
+    return state.buttons[index >= 0 && index < kMenuButtons ? index : 0];
 }
 
-const PadButtonState& padButtons() { return pad; }
+const PadButtonState& padButtons() { return state.pad; }
 
-void ignoreHeldPadButtons() { pad.ignoredButtons |= pad.buttons; }
+void ignoreHeldPadButtons() { state.pad.ignoredButtons |= state.pad.buttons; }
+
+void resetKeyboardState() { state = State{}; }
 
 }  // namespace ui

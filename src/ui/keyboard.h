@@ -67,5 +67,8 @@ const ButtonState& menuButton(MenuButton button);
 const PadButtonState& padButtons();
 // Every pad button held now is ignored until released (a key capture's start and end use it).
 void ignoreHeldPadButtons();
+// Forgets everything this module learned or was handed since load (each test starts from it): the
+// polls' pressed flags, pad state and menu buttons; the key tables the handler writes stay as they are.
+void resetKeyboardState();
 
 }  // namespace ui

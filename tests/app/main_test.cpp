@@ -135,7 +135,7 @@ TEST(Perf, TheMenuStepIsTimedUnderItsName) {
 }
 
 TEST(Perf, TableHoldsSixtyFourNamesAndDropsTheRest) {
-    waitForReport();
+    main::resetPerfState();
     static char names[70][8];
     for (int i = 0; i < 70; ++i) {
         snprintf(names[i], sizeof names[i], "n%d", i);

@@ -222,7 +222,7 @@ TEST(EmulatedPad, APadTheGameNeverSeesIsShownAndAnXInputPadTakesItAway) {
     EXPECT_EQ(session::logCount("[Quorvane] pads: the emulated Xbox pad is off: an XInput pad (Xbox, DS4Windows or "
                                 "Steam Input) is connected"),
               1);
-    pads::setGameInputQuestions({});
+    pads::resetEmulation();
 }
 
 // With the menu open, twice a press of the pad the emulated pad would hide reached the game anyway:
@@ -254,7 +254,7 @@ TEST(EmulatedPad, TwoPressesTheGameGotWithTheMenuOpenMarkThePadAsReadByTheLayer)
     EXPECT_EQ(session::logCount("[Quorvane] pads: the layer reads your DualShock 4 itself (seen with the menu open): "
                                 "it isn't shown to it as an Xbox pad"),
               1);
-    pads::setGameInputQuestions({});
+    pads::resetEmulation();
 }
 
 }  // namespace

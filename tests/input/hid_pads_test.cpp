@@ -133,6 +133,7 @@ class HidReader : public ::testing::Test {
 protected:
     void SetUp() override {
         endReader();
+        pads::resetHidPadsState();
         sim_clearTranscript();
     }
     void TearDown() override {
@@ -254,7 +255,7 @@ TEST_F(HidReader, APadThatCantBeOpenedForReadingIsAnnouncedOnce) {
 }
 
 // The once-only list holds 64 texts; pads beyond it are not announced again at every discovery. It
-// fills the list for the rest of the run, so the tests that expect an announcement come before it.
+// fills the list, which the next test's reset empties.
 TEST_F(HidReader, PadsBeyondTheOnceListAreNotAnnouncedAgain) {
     for (int i = 0; i < 70; ++i) sim_hidSetReadable(addPad(kSony, kDualSenseProduct, kGamePad), 0);
     const auto announced = [] {

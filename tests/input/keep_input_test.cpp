@@ -284,6 +284,7 @@ using LayerRawKey = UINT (*)(HRAWINPUT, USHORT*, USHORT*, USHORT*);
 
 TEST(KeepInput, WithoutAKeyboardFilterTheMenuKeepsTheWholeKeyboardThroughRiriVode) {
     sim_reset();
+    pads::resetKeepInputState();
     pads::handOverKeyMask();
     pads::keepInputFromGame(pads::kKeepMenuKeys);
     EXPECT_EQ(sim_blockedInput(), 1u);
@@ -299,6 +300,7 @@ TEST(KeepInput, WithoutAKeyboardFilterTheMenuKeepsTheWholeKeyboardThroughRiriVod
 // Runs last in this file: it leaves the layer fixture's imports hooked for the process.
 TEST(KeepInput, WithTheLayersKeyboardHookedTheMenuKeepsOnlyItsKeys) {
     sim_reset();
+    pads::resetKeepInputState();
     const std::wstring path = session::binDir() + L"\\fixtures\\layer_input.dll";
     HMODULE layer = LoadLibraryW(path.c_str());
     ASSERT_NE(layer, nullptr);
@@ -367,7 +369,9 @@ TEST(KeepInput, WithTheLayersKeyboardHookedTheMenuKeepsOnlyItsKeys) {
     pads::keepInputFromGame(pads::kKeepMenuKeys);
     EXPECT_EQ(sim_blockedInput(), 1u);
     pads::keepInputFromGame(0);
-    // The menu tests after this one expect no filter: with the switch off the filter is not used.
+    // The tests after this one expect no filter: the reset forgets the hooked slots (their stubs pass
+    // everything through).
+    pads::resetKeepInputState();
     sim_reset();
     FreeLibrary(layer);
 }

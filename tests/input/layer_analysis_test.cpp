@@ -102,6 +102,7 @@ TEST(LayerAnalysis, MarkersAreFoundInAModulesReadOnlyData) {
 }
 
 TEST(LayerAnalysis, AnSdl3CopyIsKnownByItsSizeAndDigest) {
+    pads::resetLayerAnalysisState();
     const std::wstring path = session::binDir() + L"\\sdl3-copy.bin";
     std::ofstream(std::filesystem::path(path), std::ios::binary) << "a";
     uint64_t size = 0, digest = 0;
@@ -114,7 +115,7 @@ TEST(LayerAnalysis, AnSdl3CopyIsKnownByItsSizeAndDigest) {
     EXPECT_TRUE(pads::isKnownInstallerCopy(path));
     pads::setKnownInstallerCopies(known, 1);  // the size differs
     EXPECT_FALSE(pads::isKnownInstallerCopy(path));
-    pads::setKnownInstallerCopies(nullptr, 0);
+    pads::resetLayerAnalysisState();
     DeleteFileW(path.c_str());
 }
 
@@ -164,7 +165,7 @@ struct Sdl3Note : locale_files::Fixture {
     void TearDown() override {
         if (pad >= 0) sim_hidUnplug(pad);
         pad_support::endReader();
-        pads::setKnownInstallerCopies(nullptr, 0);
+        pads::resetLayerAnalysisState();
         if (sdl3) FreeLibrary(sdl3);
         if (!path.empty()) DeleteFileW(path.c_str());
         if (iniSaved) scratch::putBack(settings::iniPath(), iniBefore);

@@ -65,6 +65,7 @@ protected:
     // No sim_reset: it would make RiriVode's overlay, which the overlay tests make themselves.
     void SetUp() override {
         pad_support::endReader();
+        pads::resetPadsState();
         dualSense = sim_hidAddDevice(0x054C, 0x0CE6, 1, 5, 64, 0);
     }
     void TearDown() override {

@@ -19,7 +19,10 @@ constexpr DWORD kPadA = 195, kPadRB = 199, kPadLeft = 205;
 
 class Keyboard : public ::testing::Test {
 protected:
-    void SetUp() override { input_support::settle(); }
+    void SetUp() override {
+        input_support::settle();
+        ui::resetKeyboardState();
+    }
     void TearDown() override { input_support::settle(); }
 };
 
