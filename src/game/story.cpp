@@ -101,7 +101,6 @@ using natives::misc::loadingScreenUp;
 using natives::player::playerCharacter;
 // A yes-or-no question to a module above, through its slot: while the module isn't there, no.
 bool says(const std::function<bool()>& slot) { return slot && slot(); }
-bool isGuard(const Entity& ped) { return game::slots().isGuard && game::slots().isGuard(ped); }
 // The player hid on purpose, so the visibility window after a change leaves them hidden.
 bool hiddenOnPurpose() { return says(game::slots().playerInvisible) || says(game::slots().ghostObserverOn); }
 void moveTo(const Entity& entity, const Vec3& at, float heading) {
