@@ -17,6 +17,8 @@
 namespace {
 
 constexpr const char* kPrefix = "remember.";
+// settings.ini's switch for the whole feature, read at load and written with the options.
+constexpr const char* kEnabledKey = "remember_options";
 constexpr double kRestoreAfter = 5.0;     // seconds the player ped must exist before the restore
 constexpr double kCaptureEvery = 3.0;     // seconds between two reads of the rows
 constexpr double kAfterChange = 0.5;      // a change made in the menu is read this soon
@@ -272,7 +274,7 @@ bool parseValue(const ui::Row& row, const std::string& text, Parsed* out) {
 void load() {
     util::Settings file;
     file.load(settings::iniPath());
-    state.enabled = file.getInt("remember_options", 1) != 0;
+    state.enabled = file.getInt(kEnabledKey, 1) != 0;
     state.kept.clear();
     const size_t prefixLength = std::char_traits<char>::length(kPrefix);
     for (const auto& [key, value] : file.pairs)
@@ -356,7 +358,7 @@ void save() {
     file.load(settings::iniPath());
     const size_t prefixLength = std::char_traits<char>::length(kPrefix);
     std::erase_if(file.pairs, [prefixLength](const auto& pair) { return pair.first.compare(0, prefixLength, kPrefix) == 0; });
-    file.setInt("remember_options", state.enabled ? 1 : 0);
+    file.setInt(kEnabledKey, state.enabled ? 1 : 0);
     for (const auto& [key, value] : state.kept) file.set(kPrefix + key, value);
     file.saveAsync(settings::iniPath(), settings::kShortHeader);
     settings::save();

@@ -134,6 +134,9 @@ constexpr engine::Signatures checks(const engine::Signature (&list)[N]) {
 
 // ---- the modules' numbers ----------------------------------------------------------------------
 
+// The give-item task is of the vehicle creation's type.
+constexpr uint64_t kVehicleTaskType = 0xB160382E3F59FF92ULL;
+
 constexpr engine::ScriptTaskNumbers kScriptTasks = {
     .holdRoutine = 0x381A110,
     .releaseRoutine = 0x205D410,
@@ -158,6 +161,12 @@ constexpr engine::ScriptTaskNumbers kScriptTasks = {
     .recordRefusal = 0x20,
     .recordEntity = 0x28,
     .finishedStatus = 5,
+    .pedTaskType = 0x50C400F33D4A0D55ULL,
+    .vehicleTaskType = kVehicleTaskType,
+    .giveItemTaskType = kVehicleTaskType,
+    .giveItemP3High = 0xFFFFFFFF00000000ULL,
+    .giveItemP4 = 0xE4DF46D500000000ULL,
+    .giveItemP5 = 1,
 };
 
 constexpr engine::MetapedNumbers kMetaped = {

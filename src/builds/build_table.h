@@ -52,7 +52,7 @@ struct ImageNumbers {
 };
 
 // game/script_tasks: the task routines, the script thread's TLS block, the script program's task type
-// tables, the task pool and a task's record.
+// tables and the types looked up in them, the task pool, a task's record and the give-item words.
 struct ScriptTaskNumbers {
     uint32_t holdRoutine = 0;
     uint32_t releaseRoutine = 0;
@@ -77,6 +77,12 @@ struct ScriptTaskNumbers {
     uint64_t recordRefusal = 0;
     uint64_t recordEntity = 0;
     uint8_t finishedStatus = 0;     // a status above it ends the task without an entity
+    uint64_t pedTaskType = 0;       // the type hashes the task tables are searched for
+    uint64_t vehicleTaskType = 0;
+    uint64_t giveItemTaskType = 0;
+    uint64_t giveItemP3High = 0;    // the give-item task's words: p3 is the quantity with this high half
+    uint64_t giveItemP4 = 0;
+    uint64_t giveItemP5 = 0;
 };
 
 // game/metaped: the MetaPed records, the clothing loader and the dress sequence. The ped record

@@ -44,6 +44,9 @@ struct Slots {
 
 // The one set of event slots.
 Slots& slots();
+// Someone listens: a poster whose event needs reads of its own makes them only then, so that without
+// an addon the event costs nothing.
+inline bool anyoneListening() { return static_cast<bool>(slots().subscriber); }
 
 // Hands the event to the subscriber, when there is one.
 void post(const Event& event);

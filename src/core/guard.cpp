@@ -138,12 +138,28 @@ constexpr uint64_t kLowestAddress = 0x10000;
 constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
                             PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
-bool pageIsReadable(uint64_t page) {
+// The page's own answer; *region gets the region Windows reports it in.
+bool pageIsReadable(uint64_t page, guard::ReadableRegions::Region* region) {
     MEMORY_BASIC_INFORMATION info;
     if (VirtualQuery(reinterpret_cast<const void*>(page), &info, sizeof info) == 0) return false;
     if (info.State != MEM_COMMIT) return false;
     if (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) return false;
+    const uint64_t start = reinterpret_cast<uint64_t>(info.BaseAddress);
+    *region = {start, start + info.RegionSize};
     return (info.Protect & kReadable) != 0;
+}
+
+bool seenReadable(const guard::ReadableRegions& seen, uint64_t page) {
+    for (size_t i = 0; i < seen.count; ++i)
+        if (page >= seen.regions[i].start && page < seen.regions[i].end) return true;
+    return false;
+}
+
+void remember(guard::ReadableRegions& seen, uint64_t page, const guard::ReadableRegions::Region& region) {
+    if (seen.count < guard::ReadableRegions::kMost)
+        seen.regions[seen.count++] = region;
+    else
+        seen.regions[(page / kPageSize) % guard::ReadableRegions::kMost] = region;
 }
 
 void callWork(const void* argument) { (*static_cast<const std::function<void()>*>(argument))(); }
@@ -166,14 +182,17 @@ bool read(const void* address, void* out, size_t length, Fault* fault) {
     return guarded(copyBytes, &copy, fault);
 }
 
-bool isReadableRange(uint64_t address, uint64_t length) {
+bool isReadableRange(uint64_t address, uint64_t length, ReadableRegions* seen) {
     if (address < kLowestAddress) return false;
     const uint64_t end = address + length;
     if (end < address) return false;
     // One query a page, never skipping ahead by the region size a query reports, so that every page
-    // is judged by an answer of its own.
+    // is judged by an answer of its own, or by a region the caller chose to trust.
     for (uint64_t page = address & ~(kPageSize - 1); page < end; page += kPageSize) {
-        if (!pageIsReadable(page)) return false;
+        if (seen && seenReadable(*seen, page)) continue;
+        ReadableRegions::Region region;
+        if (!pageIsReadable(page, &region)) return false;
+        if (seen) remember(*seen, page, region);
     }
     return true;
 }

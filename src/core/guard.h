@@ -39,12 +39,27 @@ bool run(const std::function<void()>& work, Fault* fault = nullptr);
 // Copies length bytes from address into out without a std::function; false (out partly written)
 // when a byte could not be read or written.
 bool read(const void* address, void* out, size_t length, Fault* fault = nullptr);
+// The regions the readable-range test found readable for a caller that walks many small records
+// lying close together, so that a walk of hundreds costs a few queries. The caller keeps it and
+// empties it (count 0) when what it walks may have been freed or moved.
+struct ReadableRegions {
+    struct Region {
+        uint64_t start = 0;
+        uint64_t end = 0;
+    };
+    static constexpr size_t kMost = 48;
+    Region regions[kMost];
+    size_t count = 0;
+};
+
 // True when every byte of [address, address + length) lies in committed memory whose protection is
 // readable and neither no-access nor a guard page. Addresses below 0x10000 and ranges that wrap past
 // the top of the address space are refused without a query; a length of 0 answers for the page the
 // address lies in, and true at a page boundary. Reads nothing itself, and the answer is a snapshot
 // that another thread may outdate at once: reads after it still go through the guard.
-bool isReadableRange(uint64_t address, uint64_t length);
+// With seen, a page inside one of its regions counts as readable without a query, and each page
+// found readable adds its region (when all are taken, over the one the page's number picks).
+bool isReadableRange(uint64_t address, uint64_t length, ReadableRegions* seen = nullptr);
 // isReadableRange of a pointer.
 inline bool isReadableRange(const void* address, uint64_t length) {
     return isReadableRange(reinterpret_cast<uint64_t>(address), length);

@@ -117,7 +117,6 @@ bool section(const Headers& headers, unsigned index, Section* out) {
         reinterpret_cast<uintptr_t>(IMAGE_FIRST_SECTION(&headers.nt)) - reinterpret_cast<uintptr_t>(&headers.nt);
     IMAGE_SECTION_HEADER header;
     if (!copyAt(headers, headers.ntOffset + first + uint64_t{index} * sizeof header, &header)) return false;
-    std::memcpy(out->name, header.Name, IMAGE_SIZEOF_SHORT_NAME);
     out->virtualAddress = header.VirtualAddress;
     out->virtualSize = header.Misc.VirtualSize;
     out->characteristics = header.Characteristics;

@@ -23,9 +23,8 @@ struct Headers {
     IMAGE_NT_HEADERS64 nt{};        // a copy of the NT headers
 };
 
-// One section header, its name as text.
+// One section header: where it lies in the image and what it may be used for.
 struct Section {
-    char name[IMAGE_SIZEOF_SHORT_NAME + 1] = {};
     uint32_t virtualAddress = 0;
     uint32_t virtualSize = 0;
     uint32_t characteristics = 0;  // IMAGE_SCN_...

@@ -84,16 +84,6 @@ struct Binding {
     std::string reason;
 };
 
-struct Region {
-    uint64_t start = 0;
-    uint64_t end = 0;
-};
-constexpr size_t kCachedRegions = 48;
-constexpr uint64_t kPageSize = 4096;
-constexpr uint64_t kLowestAddress = 0x10000;
-constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                            PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-
 // Each game process has its image at one base: the verdicts and the fault flag belong to it. The two
 // scripts', which never run at once.
 struct State {
@@ -102,8 +92,7 @@ struct State {
     Binding loader;
     Binding dressing;
     bool faulted = false;
-    Region regions[kCachedRegions];
-    size_t regionCount = 0;
+    guard::ReadableRegions readable;
 };
 State state;
 // What the game reads while it builds a look, in the frames after the dress call: kept apart from the
@@ -123,7 +112,7 @@ void followImage() {
     state.loader = Binding{};
     state.dressing = Binding{};
     state.faulted = false;
-    state.regionCount = 0;
+    state.readable.count = 0;
 }
 
 template <typename Fn>
@@ -191,30 +180,10 @@ bool reachLook(const Entity& ped, Look* look, std::string& reason) {
     return false;
 }
 
-bool pageCached(uint64_t page) {
-    for (size_t i = 0; i < state.regionCount; ++i)
-        if (page >= state.regions[i].start && page < state.regions[i].end) return true;
-    return false;
-}
-
-// The page-by-page test of carry::isReadableRange, remembering the regions Windows reports so that
-// a list of hundreds of components costs a few queries.
+// The readable-range test remembering the regions Windows reports, so that a list of hundreds of
+// components costs a few queries.
 bool cachedReadable(uint64_t address, uint64_t length) {
-    if (address < kLowestAddress || address + length < address) return false;
-    for (uint64_t page = address & ~(kPageSize - 1); page < address + length; page += kPageSize) {
-        if (pageCached(page)) continue;
-        MEMORY_BASIC_INFORMATION info;
-        if (!VirtualQuery(reinterpret_cast<const void*>(page), &info, sizeof info) || info.State != MEM_COMMIT ||
-            (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || !(info.Protect & kReadable))
-            return false;
-        const Region region{reinterpret_cast<uint64_t>(info.BaseAddress),
-                            reinterpret_cast<uint64_t>(info.BaseAddress) + info.RegionSize};
-        if (state.regionCount < kCachedRegions)
-            state.regions[state.regionCount++] = region;
-        else
-            state.regions[(page / kPageSize) % kCachedRegions] = region;
-    }
-    return true;
+    return carry::isReadableRange(address, length, &state.readable);
 }
 
 template <typename T>
@@ -273,7 +242,7 @@ int walkList(const Look& look, bool withKeys, std::vector<metaped::Piece>* out) 
         read = static_cast<int>(count);
     });
     if (!ran || read < 0) {
-        state.regionCount = 0;
+        state.readable.count = 0;
         return -1;
     }
     return read;

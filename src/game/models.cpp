@@ -127,7 +127,7 @@ bool isModelLine(const std::string& line) {
     return !text.empty() && text[0] != '#';
 }
 
-// A peds.txt from before animals had classes state.lists them as "Animals|name": those lines give way to the
+// A peds.txt from before animals had classes lists them as "Animals|name": those lines give way to the
 // built-in animals. A file of comments only has no people to keep, so it is treated as empty instead.
 void replaceOldAnimals(std::vector<std::string>& lines, const std::wstring& path,
                        const std::vector<std::string>& builtin) {

@@ -215,9 +215,6 @@ bool projectByCamera(const Vec3& point, float* x, float* y) {
     return onScreen(*x) && onScreen(*y);
 }
 
-// The aim leaves the player's bodyguards alone; without bodyguards no ped is one.
-bool isGuard(const Entity& ped) { return game::slots().isGuard && game::slots().isGuard(ped); }
-
 }  // namespace
 
 namespace game {

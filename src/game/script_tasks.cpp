@@ -31,9 +31,6 @@ constexpr uint32_t kMostTables = 64;
 constexpr uint32_t kMostTypeEntries = 200000;
 constexpr uint32_t kTypeBlock = 1024;
 
-constexpr uint64_t kPedTaskType = 0x50C400F33D4A0D55ULL;
-constexpr uint64_t kVehicleTaskType = 0xB160382E3F59FF92ULL;
-constexpr uint64_t kGiveItemTaskType = kVehicleTaskType;
 constexpr int kCreateLooks = 300;
 constexpr int kGiveItemFrames = 90;
 constexpr int kGiveItemFramesLogged = 2;
@@ -185,7 +182,8 @@ bool startCreation(bool vehicle, ModelKey model, const Vec3& position, float hea
     *out = Entity{};
     const uint64_t program = scriptProgramOrReason(reason);
     if (!program) return false;
-    const uint32_t type = spawn::findTaskType(program, vehicle ? kVehicleTaskType : kPedTaskType);
+    const engine::ScriptTaskNumbers& numbers = taskNumbers();
+    const uint32_t type = spawn::findTaskType(program, vehicle ? numbers.vehicleTaskType : numbers.pedTaskType);
     if (!type) {
         reason = vehicle ? "this script program has no vehicle task type" : "this script program has no ped task type";
         return false;
@@ -354,7 +352,9 @@ bool createVehicleTask(ModelKey model, const Vec3& position, float heading, Enti
 }
 
 bool giveItem(const Entity& ped, uint32_t item, uint32_t quantity, std::string* error) {
-    return giveItemTask(ped, item, uint64_t{quantity} | 0xFFFFFFFF00000000ULL, 0xE4DF46D500000000ULL, 1, error);
+    const engine::ScriptTaskNumbers& numbers = taskNumbers();
+    return giveItemTask(ped, item, uint64_t{quantity} | numbers.giveItemP3High, numbers.giveItemP4, numbers.giveItemP5,
+                        error);
 }
 
 bool giveItemTask(const Entity& ped, uint32_t item, uint64_t p3, uint64_t p4, uint64_t p5, std::string* error) {
@@ -362,7 +362,7 @@ bool giveItemTask(const Entity& ped, uint32_t item, uint64_t p3, uint64_t p4, ui
     std::string& reason = reasonInto(error, own);
     const uint64_t program = scriptProgramOrReason(reason);
     if (!program) return false;
-    const uint32_t type = findTaskType(program, kGiveItemTaskType);
+    const uint32_t type = findTaskType(program, taskNumbers().giveItemTaskType);
     if (!type) {
         reason = "no task type for the report";
         return false;

@@ -32,4 +32,7 @@ struct Slots {
 // The one set of game-access slots.
 Slots& slots();
 
+// The ped is one of the player's bodyguards, through the slot: while it is empty, no ped is one.
+inline bool isGuard(const Entity& ped) { return slots().isGuard && slots().isGuard(ped); }
+
 }  // namespace game

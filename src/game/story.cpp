@@ -101,7 +101,10 @@ using natives::misc::loadingScreenUp;
 using natives::player::playerCharacter;
 // A yes-or-no question to a module above, through its slot: while the module isn't there, no.
 bool says(const std::function<bool()>& slot) { return slot && slot(); }
-bool isGuard(const Entity& ped) { return game::slots().isGuard && game::slots().isGuard(ped); }
+// The player's model for a ModelChanged event, read only while someone listens (else 0).
+ModelKey playerModelForListeners() {
+    return events::anyoneListening() ? game::entityModel(game::playerPed()) : ModelKey{};
+}
 // The player hid on purpose, so the visibility window after a change leaves them hidden.
 bool hiddenOnPurpose() { return says(game::slots().playerInvisible) || says(game::slots().ghostObserverOn); }
 void moveTo(const Entity& entity, const Vec3& at, float heading) {
@@ -560,7 +563,7 @@ bool changeModel(ModelKey model) {
     openVisibilityWindow();
     util::log("model change: now 0x%016llX (%llX:%llX), story character 0x%08X kept hidden", key(model), w0(n), w1(n),
               state.runtime.originalCharacter);
-    events::postModelChanged(before, entityModel(playerPed()));
+    events::postModelChanged(before, playerModelForListeners());
     return true;
 }
 
@@ -571,7 +574,7 @@ bool playAsNpc(const Entity& ped) {
     if (!entityExists(p) || takeOverRefusal(ped)) return false;
     const bool b0 = state.runtime.borrowed;
     const Spot spot = spotOf(p, b0);
-    const ModelKey before = entityModel(p);
+    const ModelKey before = events::anyoneListening() ? entityModel(p) : ModelKey{};
     const ModelKey model = entityModel(ped);
     util::log("play as npc: taking %llX:%llX (model 0x%016llX, population type %u)", w0(ped), w1(ped), key(model),
               natives::entity::entityPopulationType(ped));
@@ -591,7 +594,7 @@ bool playAsNpc(const Entity& ped) {
     openVisibilityWindow();
     util::log("play as npc: now %llX:%llX (model 0x%016llX), story character 0x%08X kept hidden", w0(ped), w1(ped),
               key(model), state.runtime.originalCharacter);
-    events::postModelChanged(before, entityModel(playerPed()));
+    events::postModelChanged(before, playerModelForListeners());
     return true;
 }
 
@@ -808,9 +811,9 @@ bool restoreCharacter(std::string* err) {
 }  // namespace
 
 bool restoreOriginalCharacter(std::string* err) {
-    const ModelKey before = entityModel(playerPed());
+    const ModelKey before = playerModelForListeners();
     const bool restored = restoreCharacter(err);
-    if (restored) events::postModelChanged(before, entityModel(playerPed()));
+    if (restored) events::postModelChanged(before, playerModelForListeners());
     return restored;
 }
 

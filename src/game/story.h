@@ -113,7 +113,7 @@ void forgetRuntimeState();
 
 // ---- operations (worker jobs only) ----
 // changeModel, playAsNpc and restoreOriginalCharacter post a ModelChanged event when they leave the
-// player in a body of another model.
+// player in a body of another model; the models it tells are read only while someone listens.
 // The player becomes a new ped of the model.
 bool changeModel(ModelKey model);
 // The player takes over the ped.

@@ -450,6 +450,34 @@ TEST_F(ReadableRange, RangesAreJudgedPageByPage) {
     }
 }
 
+// Steps over one set of regions: a region found readable answers later tests of its pages without a
+// query, a refused page is asked again every time.
+TEST_F(ReadableRange, RegionsSeenReadableAnswerWithoutAQuery) {
+    struct Step {
+        const char* name;
+        uint64_t address;
+        uint64_t length;
+        bool readable;
+        int queries;
+    };
+    const Step steps[] = {
+        {"seven read/write pages of one region, one query for all", base + 0x8000, 7 * kPage, true, 1},
+        {"the same pages again", base + 0x8000, 7 * kPage, true, 0},
+        {"one of them", base + 0x8000 + 3 * kPage + 8, 8, true, 0},
+        {"inside a no-access page", base + kNoAccess + 16, 4, false, 1},
+        {"the no-access page again", base + kNoAccess + 16, 4, false, 1},
+        {"null", 0, 4, false, 0},
+    };
+    guard::ReadableRegions seen;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        const int before = sim_virtualQueryCount();
+        EXPECT_EQ(guard::isReadableRange(s.address, s.length, &seen), s.readable);
+        EXPECT_EQ(sim_virtualQueryCount() - before, s.queries);
+    }
+    EXPECT_EQ(seen.count, 1u);
+}
+
 TEST_F(ReadableRange, ReadOfAPageReprotectedAfterTheTestFailsInItsGuard) {
     const uint64_t address = base + kExecuteRead + 16;
     ASSERT_TRUE(guard::isReadableRange(address, sizeof(uint32_t)));

@@ -39,7 +39,8 @@ TEST(PeImage, ThisExecutablesHeadersSectionsAndDirectoriesAreTheLinkersOwn) {
 
     pe_image::Section section;
     ASSERT_TRUE(pe_image::sectionHolding(headers, codeRva, &section));
-    EXPECT_STREQ(section.name, ".text");
+    EXPECT_LE(section.virtualAddress, codeRva);
+    EXPECT_LT(codeRva, uint64_t{section.virtualAddress} + section.virtualSize);
     EXPECT_NE(section.characteristics & IMAGE_SCN_MEM_EXECUTE, 0u);
     ASSERT_TRUE(pe_image::sectionHolding(headers, dataRva, &section));
     EXPECT_EQ(section.characteristics & IMAGE_SCN_MEM_EXECUTE, 0u);

@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "core/ririvode.h"
 #include "game/entities.h"
+#include "game/natives/entity.h"
 #include "game/slots.h"
 #include "game/spawning.h"
 #include "game_support.h"
@@ -465,6 +466,26 @@ TEST_F(StoryTest, EachChangeOfThePlayersModelIsToldWithBothModels) {
         EXPECT_EQ(heard.events[i].model, told[i].second) << i;
     }
     sim_removeEntity(npc);
+}
+
+// The events read the player's model for their listener alone: without one, a change, a take-over and
+// a restore read it only as often as they need it themselves, five times fewer than with one.
+TEST_F(StoryTest, WithNobodyListeningTheChangesReadNoModelForTheEvents) {
+    const auto modelReads = [&] {
+        const Entity npc = addPed({105, 100, 30, 0});
+        sim_setPopulationType(npc, 4);
+        const uint64_t before = sim_nativeCallsOf(natives::entity::kModel);
+        EXPECT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+        EXPECT_TRUE(inWorker([&] { return game::playAsNpc(npc); }));
+        EXPECT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+        const uint64_t reads = sim_nativeCallsOf(natives::entity::kModel) - before;
+        sim_removeEntity(npc);
+        return reads;
+    };
+    const uint64_t quiet = modelReads();
+    const game_support::Heard heard;
+    EXPECT_EQ(modelReads(), quiet + 5);
+    EXPECT_EQ(heard.events.size(), 3u);
 }
 
 // Invisible or Ghost Observer hid the player on purpose: the visibility window after a change leaves
@@ -1029,3 +1050,4 @@ TEST_F(RebuildTest, ARestoreLeftInTheStandInIsNoSuccess) {
 }
 
 }  // namespace
+
