@@ -26,6 +26,8 @@ constexpr size_t kMostDarnerText = 65536;
 constexpr DWORD kDarnerPiece = 4096;
 constexpr DWORD kMostFolder = 260;         // folder variables of 1 to 259 characters
 constexpr DWORD kDigestPiece = 64 * 1024;
+// The settings.ini key that remembers the SDL3 notification was shown on this installation.
+constexpr char kSdl3NoteKey[] = "sdl3_note";
 
 struct MarkerRow {
     const char* marker;
@@ -196,8 +198,8 @@ void noteSdl3Copy(HMODULE sdl3) {
               narrow(file).c_str());
     util::Settings ini;
     ini.load(settings::iniPath());
-    if (ini.getInt("sdl3_note", 0) != 0) return;
-    ini.setInt("sdl3_note", 1);
+    if (ini.getInt(kSdl3NoteKey, 0) != 0) return;
+    ini.setInt(kSdl3NoteKey, 1);
     ini.save(settings::iniPath(), nullptr);
     // notify translates only its format, so the text goes in translated.
     const std::string note = i18n::translate(
