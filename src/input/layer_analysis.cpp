@@ -76,15 +76,6 @@ std::string trimmedLower(const std::string& text) {
     return out;
 }
 
-// Committed, readable, neither no-access nor a guard page, and within one queried region.
-bool wholeRegionReadable(const uint8_t* start, size_t length) {
-    MEMORY_BASIC_INFORMATION info{};
-    if (VirtualQuery(start, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT) return false;
-    if (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) return false;
-    const auto* regionEnd = static_cast<const uint8_t*>(info.BaseAddress) + info.RegionSize;
-    return start + length <= regionEnd;
-}
-
 bool sectionHas(const uint8_t* start, size_t length, const char* marker) {
     const size_t size = std::strlen(marker);
     if (length < size) return false;
@@ -102,7 +93,7 @@ bool moduleHas(HMODULE module, const char* marker) {
         if (!(c & IMAGE_SCN_MEM_READ) || (c & IMAGE_SCN_MEM_EXECUTE) || (c & IMAGE_SCN_MEM_DISCARDABLE)) continue;
         const uint8_t* start = headers.base + section.virtualAddress;
         const size_t length = section.virtualSize;
-        if (length < std::strlen(marker) || !wholeRegionReadable(start, length)) continue;
+        if (length < std::strlen(marker) || !guard::isReadableRange(start, length)) continue;
         if (sectionHas(start, length, marker)) return true;
     }
     return false;
