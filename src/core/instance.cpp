@@ -135,9 +135,8 @@ int classifyInside(uintptr_t base) {
     for (unsigned i = 0; pe_image::section(headers, i, &section); ++i) {
         if ((section.characteristics & kReadOnlyDataMask) != kReadOnlyData || section.virtualSize == 0) continue;
         const char* start = reinterpret_cast<const char*>(base + section.virtualAddress);
-        MEMORY_BASIC_INFORMATION info{};
-        if (!VirtualQuery(start, &info, sizeof info) || info.State != MEM_COMMIT) continue;
         const size_t length = std::min<size_t>(section.virtualSize, kSearchLimit);
+        if (!guard::isReadableRange(start, length)) continue;
         for (int t = 0; t < 3; ++t)
             if (!found[t]) found[t] = containsText(start, length, texts[t]);
     }

@@ -171,6 +171,52 @@ bool forEachImport(const void* base, const std::function<bool(const ImportSlot&)
     return walk != Walk::CutShort;
 }
 
+std::vector<NamedDescriptor> descriptorsNaming(const Headers& headers, uint64_t rva, uint64_t size, const char* dll,
+                                               bool* named) {
+    if (named) *named = false;
+    std::vector<NamedDescriptor> found;
+    const size_t nameLength = std::strlen(dll);
+    if (!headers.base || nameLength == 0 || rva >= imageSize(headers)) return found;
+    size = std::min(size, imageSize(headers) - rva);
+    const uint8_t* bytes = headers.base + rva;
+    if (size < nameLength || !guard::isReadableRange(bytes, size)) return found;
+    bool spelled = false;
+    // Read in place rather than copied, as the range can be a game's whole read-only data; a page that
+    // goes away meanwhile costs an empty answer.
+    const bool read = guard::run([&] {
+        for (uint64_t at = 0; at + nameLength <= size; ++at) {
+            if (std::memcmp(bytes + at, dll, nameLength) != 0) continue;
+            spelled = true;
+            const uint64_t nameRva = rva + at;
+            for (uint64_t entry = 0; entry + sizeof(IMAGE_IMPORT_DESCRIPTOR) <= size; entry += sizeof(uint32_t)) {
+                DWORD name = 0;
+                std::memcpy(&name, bytes + entry + offsetof(IMAGE_IMPORT_DESCRIPTOR, Name), sizeof name);
+                if (name != nameRva) continue;
+                IMAGE_IMPORT_DESCRIPTOR descriptor;
+                std::memcpy(&descriptor, bytes + entry, sizeof descriptor);
+                if (descriptor.FirstThunk == 0 || descriptor.FirstThunk >= imageSize(headers) ||
+                    descriptor.OriginalFirstThunk == 0 || descriptor.OriginalFirstThunk >= imageSize(headers))
+                    continue;
+                NamedDescriptor match;
+                match.rva = static_cast<uint32_t>(rva + entry);
+                match.firstThunk = descriptor.FirstThunk;
+                found.push_back(match);
+            }
+        }
+    });
+    if (!read) {
+        found.clear();
+        return found;
+    }
+    for (NamedDescriptor& match : found) {
+        IMAGE_THUNK_DATA64 first;
+        match.firstRead = copyAt(headers, match.firstThunk, &first);
+        if (match.firstRead) match.first = reinterpret_cast<void*>(first.u1.Function);
+    }
+    if (named) *named = spelled;
+    return found;
+}
+
 // ---- exports ---------------------------------------------------------------------------------------------
 
 bool exportRva(const void* base, const char* name, uint32_t* rva) {

@@ -5,14 +5,15 @@
 //
 // Owns nothing: every answer reads the module's memory at the time of the call, and the headers come
 // back as a copy, so a caller never reads the module's header pages itself.
-// Uses the readable-range test and guard::read (core/guard.h) for every byte it reads, each offset
-// held to the image's size first: a module that is unloaded, half mapped, truncated or no PE32+
+// Uses the readable-range test and guard::read or guard::run (core/guard.h) for every byte it reads,
+// each offset held to the image's size first: a module that is unloaded, half mapped, truncated or no PE32+
 // image at all costs a false or an empty answer, never a fault.
 // Runs on any thread.
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace pe_image {
 
@@ -60,6 +61,23 @@ bool sectionHolding(const Headers& headers, uint64_t rva, Section* out);
 // imports nothing. The count of import descriptors walked goes to descriptors when given.
 bool forEachImport(const void* base, const std::function<bool(const ImportSlot&)>& visit,
                    int* descriptors = nullptr);
+// An import descriptor found by its DLL's name rather than through the import directory, and the first
+// entry of its address table.
+struct NamedDescriptor {
+    uint32_t rva = 0;         // where the descriptor starts
+    uint32_t firstThunk = 0;  // the RVA of its address table
+    bool firstRead = false;   // the table's first entry could be read
+    void* first = nullptr;    // what that entry held when it was read
+};
+
+// The import descriptors a module keeps for dll in [rva, rva + size) of its image (held to the image)
+// where its import directory doesn't lead to them: every IMAGE_IMPORT_DESCRIPTOR lying whole in the
+// range, a multiple of 4 bytes from rva, whose Name is the RVA of dll's characters spelled in the same
+// range and whose OriginalFirstThunk and FirstThunk are RVAs inside the image, in the order of the
+// spellings and then of the descriptors. named, when given, says whether the range spells dll at all;
+// a range that can't be read spells nothing.
+std::vector<NamedDescriptor> descriptorsNaming(const Headers& headers, uint64_t rva, uint64_t size, const char* dll,
+                                               bool* named = nullptr);
 // The RVA the module's export table gives for the name; false when it exports no such name.
 bool exportRva(const void* base, const char* name, uint32_t* rva);
 

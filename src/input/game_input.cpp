@@ -140,49 +140,34 @@ void* fromImportDirectory(const uint8_t* image, int& descriptors) {
     return create;
 }
 
-// An import descriptor found by the DLL's name in a readable, not executable section: its name word
-// equals the name's RVA, its first-thunk word (the next) and its first word (three before) lie inside
-// the image. The first entry of its address table is the answer when it is bound outside the image
-// and is GameInputCreate; a false match is never taken, and the search goes on past it.
+// An import descriptor found by the DLL's name in a readable, not executable section. The first
+// entry of its address table is the answer when it is bound outside the image and is
+// GameInputCreate; a false match is never taken, and the search goes on past it.
 void* fromDataSections(const pe_image::Headers& headers, std::string& detail) {
-    const uint8_t* image = headers.base;
+    const uint64_t base = reinterpret_cast<uint64_t>(headers.base);
     const DWORD imageSize = headers.nt.OptionalHeader.SizeOfImage;
-    const size_t nameLength = sizeof kImportName - 1;
     bool nameSeen = false;
     pe_image::Section section;
     for (unsigned s = 0; pe_image::section(headers, s, &section); ++s) {
         const DWORD traits = section.characteristics;
         if (!(traits & IMAGE_SCN_MEM_READ) || (traits & IMAGE_SCN_MEM_EXECUTE)) continue;
-        const DWORD start = section.virtualAddress;
-        if (start >= imageSize) continue;
-        const DWORD size = std::min<DWORD>(section.virtualSize, imageSize - start);
-        const uint8_t* bytes = image + start;
-        if (size < nameLength || !carry::isReadableRange(bytes, size)) continue;
-        const auto* words = reinterpret_cast<const uint32_t*>(bytes);
-        const size_t wordCount = size / sizeof(uint32_t);
-        for (size_t at = 0; at + nameLength <= size; ++at) {
-            if (std::memcmp(bytes + at, kImportName, nameLength) != 0) continue;
-            nameSeen = true;
-            const uint32_t nameRva = start + static_cast<uint32_t>(at);
-            for (size_t w = 3; w + 1 < wordCount; ++w) {
-                if (words[w] != nameRva) continue;
-                const uint32_t firstThunk = words[w + 1];
-                const uint32_t first = words[w - 3];
-                if (firstThunk == 0 || firstThunk >= imageSize || first == 0 || first >= imageSize) continue;
-                detail += util::formatPlain("; found by name: entry at rva 0x%X, IAT rva 0x%X",
-                                            static_cast<unsigned>(start + (w - 3) * sizeof(uint32_t)), firstThunk);
-                const auto* slot = reinterpret_cast<const uint64_t*>(image + firstThunk);
-                if (!carry::isReadableRange(slot, sizeof *slot)) continue;
-                const uint64_t target = *slot;
-                const uint64_t base = reinterpret_cast<uint64_t>(image);
-                if (target == 0 || (target >= base && target < base + imageSize) || static_cast<int64_t>(target) < 0)
-                    continue;
-                if (!pads::isGameInputCreate(reinterpret_cast<const void*>(target))) {
-                    detail += "; it isn't GameInputCreate";
-                    continue;
-                }
-                return reinterpret_cast<void*>(target);
+        bool named = false;
+        const std::vector<pe_image::NamedDescriptor> found =
+            pe_image::descriptorsNaming(headers, section.virtualAddress, section.virtualSize, kImportName, &named);
+        nameSeen = nameSeen || named;
+        for (const pe_image::NamedDescriptor& descriptor : found) {
+            detail += util::formatPlain("; found by name: entry at rva 0x%X, IAT rva 0x%X",
+                                        static_cast<unsigned>(descriptor.rva),
+                                        static_cast<unsigned>(descriptor.firstThunk));
+            if (!descriptor.firstRead) continue;
+            const uint64_t target = reinterpret_cast<uint64_t>(descriptor.first);
+            if (target == 0 || (target >= base && target < base + imageSize) || static_cast<int64_t>(target) < 0)
+                continue;
+            if (!pads::isGameInputCreate(descriptor.first)) {
+                detail += "; it isn't GameInputCreate";
+                continue;
             }
+            return descriptor.first;
         }
     }
     if (!nameSeen) detail += "; the name GameInput.dll was not found in the image either";

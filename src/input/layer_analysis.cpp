@@ -26,6 +26,8 @@ constexpr size_t kMostDarnerText = 65536;
 constexpr DWORD kDarnerPiece = 4096;
 constexpr DWORD kMostFolder = 260;         // folder variables of 1 to 259 characters
 constexpr DWORD kDigestPiece = 64 * 1024;
+// The settings.ini key that remembers the SDL3 notification was shown on this installation.
+constexpr char kSdl3NoteKey[] = "sdl3_note";
 
 struct MarkerRow {
     const char* marker;
@@ -74,15 +76,6 @@ std::string trimmedLower(const std::string& text) {
     return out;
 }
 
-// Committed, readable, neither no-access nor a guard page, and within one queried region.
-bool wholeRegionReadable(const uint8_t* start, size_t length) {
-    MEMORY_BASIC_INFORMATION info{};
-    if (VirtualQuery(start, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT) return false;
-    if (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) return false;
-    const auto* regionEnd = static_cast<const uint8_t*>(info.BaseAddress) + info.RegionSize;
-    return start + length <= regionEnd;
-}
-
 bool sectionHas(const uint8_t* start, size_t length, const char* marker) {
     const size_t size = std::strlen(marker);
     if (length < size) return false;
@@ -100,7 +93,7 @@ bool moduleHas(HMODULE module, const char* marker) {
         if (!(c & IMAGE_SCN_MEM_READ) || (c & IMAGE_SCN_MEM_EXECUTE) || (c & IMAGE_SCN_MEM_DISCARDABLE)) continue;
         const uint8_t* start = headers.base + section.virtualAddress;
         const size_t length = section.virtualSize;
-        if (length < std::strlen(marker) || !wholeRegionReadable(start, length)) continue;
+        if (length < std::strlen(marker) || !guard::isReadableRange(start, length)) continue;
         if (sectionHas(start, length, marker)) return true;
     }
     return false;
@@ -196,8 +189,8 @@ void noteSdl3Copy(HMODULE sdl3) {
               narrow(file).c_str());
     util::Settings ini;
     ini.load(settings::iniPath());
-    if (ini.getInt("sdl3_note", 0) != 0) return;
-    ini.setInt("sdl3_note", 1);
+    if (ini.getInt(kSdl3NoteKey, 0) != 0) return;
+    ini.setInt(kSdl3NoteKey, 1);
     ini.save(settings::iniPath(), nullptr);
     // notify translates only its format, so the text goes in translated.
     const std::string note = i18n::translate(

@@ -179,7 +179,6 @@ void loadSettings() {
     padSettings.menuKeysOnly = file.getInt("menu_keys_only", 1) != 0;
     setMenuKeysOnly(padSettings.menuKeysOnly);
     padSettings.keyboardDriving = file.getInt("keyboard_driving", 1) != 0;
-    padSettings.sdl3Noted = file.getInt("sdl3_note", 0) != 0;
     for (const NonDefaultChoice& choice : kChoiceLines)
         if (choice.differs(padSettings)) util::log("%s", choice.line);
 }

@@ -31,7 +31,6 @@ struct Settings {
     int emulation = 1;            // pad_emulation: 0 off, 1 on, 2 forced
     bool menuKeysOnly = true;     // menu_keys_only
     bool keyboardDriving = true;  // keyboard_driving
-    bool sdl3Noted = false;       // sdl3_note
 };
 
 // Folds one state into another: buttons ORed, the larger of each trigger, and each stick as a pair

@@ -1,5 +1,6 @@
 // The PE reader on this very executable, on the sim's stand-in game image, on stand-ins whose headers
-// are wrong or cut off by an unreadable page, and on the layer fixture's imports by name and ordinal.
+// are wrong or cut off by an unreadable page, on the layer fixture's imports by name and ordinal, and
+// on import descriptors laid out by hand to be found by their DLL's name.
 #include "core/pe_image.h"
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,85 @@ TEST(PeImage, AnImportTableThatCantBeReadCutsTheWalkShort) {
     EXPECT_TRUE(pe_image::forEachImport(layer.module, [&visited](const pe_image::ImportSlot&) { return ++visited > 0; }));
     EXPECT_GT(visited, 0);
     FreeLibrary(layer.module);
+}
+
+// A copy of this executable's header page, a page of data laid out below and a page that can't be read.
+// The data spells the DLL's name at its start, then holds descriptors naming it: a true one, one
+// without an address table, one whose name table lies past the image, one whose address table can't
+// be read, one off the 4-byte step, and a true one that the short range below cuts off.
+struct NamingImage {
+    static constexpr uint32_t kData = kPage;
+    static constexpr uint32_t kShortRange = 0x88;
+    uint8_t* base = nullptr;
+
+    NamingImage() {
+        base = static_cast<uint8_t*>(VirtualAlloc(nullptr, 3 * kPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        std::memcpy(base, GetModuleHandleW(nullptr), kPage);
+        const auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+        reinterpret_cast<IMAGE_NT_HEADERS64*>(base + dos->e_lfanew)->OptionalHeader.SizeOfImage = 3 * kPage;
+        std::memcpy(base + kData, "GameInput.dll", sizeof "GameInput.dll");
+        place(0x10, 0x1200, kData, 0x1300);
+        place(0x24, 0x1200, kData, 0);
+        place(0x38, 3 * kPage, kData, 0x1300);
+        place(0x4C, 0x1200, kData, 2 * kPage);
+        place(0x62, 0x1200, kData, 0x1300);
+        place(0x78, 0x1200, kData, 0x1308);
+        const uint64_t bound = 0x12345678;
+        std::memcpy(base + 0x1300, &bound, sizeof bound);
+        DWORD previous = 0;
+        VirtualProtect(base + 2 * kPage, kPage, PAGE_NOACCESS, &previous);
+    }
+    ~NamingImage() { VirtualFree(base, 0, MEM_RELEASE); }
+    void place(uint32_t at, uint32_t names, uint32_t name, uint32_t slots) const {
+        IMAGE_IMPORT_DESCRIPTOR descriptor{};
+        descriptor.OriginalFirstThunk = names;
+        descriptor.Name = name;
+        descriptor.FirstThunk = slots;
+        std::memcpy(base + kData + at, &descriptor, sizeof descriptor);
+    }
+};
+
+TEST(PeImage, ImportDescriptorsAreFoundByTheirDllsNameInARange) {
+    const NamingImage image;
+    pe_image::Headers headers;
+    ASSERT_TRUE(pe_image::readHeaders(image.base, &headers));
+    struct Case {
+        const char* name;
+        uint64_t rva;
+        uint64_t size;
+        const char* dll;
+        bool named;
+        std::vector<uint32_t> found;  // the descriptors' RVAs
+    };
+    const Case cases[] = {
+        {"the short range", NamingImage::kData, NamingImage::kShortRange, "GameInput.dll", true, {0x1010, 0x104C}},
+        {"the whole data page", NamingImage::kData, kPage, "GameInput.dll", true, {0x1010, 0x104C, 0x1078}},
+        {"a range without the name", NamingImage::kData + 0x10, kPage - 0x10, "GameInput.dll", false, {}},
+        {"another name", NamingImage::kData, kPage, "GameInput.dlx", false, {}},
+        {"a range into the unreadable page", NamingImage::kData, 0xFFFFFFFF, "GameInput.dll", false, {}},
+        {"a range past the image", 3 * kPage, kPage, "GameInput.dll", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool named = !c.named;
+        const std::vector<pe_image::NamedDescriptor> found =
+            pe_image::descriptorsNaming(headers, c.rva, c.size, c.dll, &named);
+        EXPECT_EQ(named, c.named);
+        std::vector<uint32_t> rvas;
+        for (const pe_image::NamedDescriptor& descriptor : found) rvas.push_back(descriptor.rva);
+        EXPECT_EQ(rvas, c.found);
+    }
+
+    const std::vector<pe_image::NamedDescriptor> found =
+        pe_image::descriptorsNaming(headers, NamingImage::kData, kPage, "GameInput.dll");
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].firstThunk, 0x1300u);
+    EXPECT_TRUE(found[0].firstRead);
+    EXPECT_EQ(found[0].first, reinterpret_cast<void*>(0x12345678));
+    EXPECT_EQ(found[1].firstThunk, 2 * kPage);
+    EXPECT_FALSE(found[1].firstRead);
+    EXPECT_TRUE(found[2].firstRead);
+    EXPECT_EQ(found[2].first, nullptr);
 }
 
 }  // namespace
