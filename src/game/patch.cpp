@@ -45,9 +45,22 @@ void* makeStub(const StubTemplate& code, const void* record) {
     return stub;
 }
 
+namespace {
+
+// The writable protection that keeps the page's execute rights: protection is per page, and code
+// sharing a page with the slot would fault on another thread while they were gone.
+DWORD writableKeepingExecute(DWORD protection) {
+    constexpr DWORD kExecutable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    return protection & kExecutable ? PAGE_EXECUTE_READWRITE : PAGE_READWRITE;
+}
+
+}  // namespace
+
 bool swapSlot(void** slot, void* stub) {
+    MEMORY_BASIC_INFORMATION page{};
+    if (!VirtualQuery(slot, &page, sizeof page)) return false;
     DWORD previous = 0;
-    if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &previous)) return false;
+    if (!VirtualProtect(slot, sizeof *slot, writableKeepingExecute(page.Protect), &previous)) return false;
     // One aligned 8-byte exchange: a thread calling through the slot sees the old or the new target.
     InterlockedExchangePointer(slot, stub);
     VirtualProtect(slot, sizeof *slot, previous, &previous);

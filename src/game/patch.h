@@ -33,8 +33,9 @@ const void* stubRecordAt(const void* target, const StubTemplate& code, uint32_t 
 // An executable, no longer writable copy of the template with the record's address filled in and the
 // instruction cache flushed; null (nothing left allocated) when it could not be made executable.
 void* makeStub(const StubTemplate& code, const void* record);
-// Exchanges the slot's 8 bytes for the stub in one atomic write under a passing read/write
-// protection, given back after; false (the slot untouched) when the protection can't be changed.
+// Exchanges the slot's 8 bytes for the stub in one atomic write under a passing writable protection
+// that keeps the page's execute rights, the old protection given back after; false (the slot
+// untouched) when the protection can't be changed.
 bool swapSlot(void** slot, void* stub);
 // makeStub of the record, then swapSlot into the slot: true when the slot holds the new stub. On
 // failure neither the stub nor the record (allocateShared's, which nothing points at yet) is kept.

@@ -294,6 +294,9 @@ void effectsOff() {
     fx.runSpeed = kRunSpeedOff;
     fx.stars = 0;
     applyEffectsOff(before);
+    // The lock and a sixth-star cap are ours too: left on, the game would keep the level we held.
+    state.wantedLock = false;
+    restoreWantedCap();
 }
 
 void setWantedLevel(int stars) {

@@ -21,8 +21,8 @@ namespace player {
 void tick(double now);
 // Undoes in the game what was on in `before` and is off in effects() now.
 void applyEffectsOff(const Effects& before);
-// Turn Everything Off and Unload: every switch off, Jump Height 5, Run Speed 1, Stars 0, undone in
-// the game.
+// Turn Everything Off and Unload: every switch off, Jump Height 5, Run Speed 1, Stars 0, the wanted
+// lock off and the usual cap back, undone in the game.
 void effectsOff();
 // Clears the wanted level, then sets it to stars (0..6); 6 raises the cap to 6 for the sixth star.
 void setWantedLevel(int stars);

@@ -1,7 +1,7 @@
 // The Player pages in the real plug-in, driven with keys: God Mode held against the game's own
 // reset and undone once, Heal, Set and Lock Wanted Level, Never Wanted putting the cap back, a Super
-// Jump on the sim's physics, Turn Everything Off, and Remember Options bringing God Mode back but
-// not Freeze Player.
+// Jump on the sim's physics, Turn Everything Off (the wanted lock and a sixth-star cap with the
+// rest), and Remember Options bringing God Mode back but not Freeze Player.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +41,15 @@ void openPlayer() {
 void openPlayerSubPage(const char* label) {
     openPlayer();
     session::goToRow(kKeys, label);
+    keypress::tap(kKeys, VK_RETURN);
+}
+
+// Back from a page the Player page links to, to the main menu, and Turn Everything Off on the Settings page.
+void turnEverythingOffFromPlayerSubPage() {
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::goToRow(kKeys, "Settings");
+    keypress::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Turn Everything Off");
     keypress::tap(kKeys, VK_RETURN);
 }
 
@@ -196,11 +205,7 @@ TEST(PlayerPage, TurnEverythingOffSwitchesEveryPlayerEffectOff) {
     sim_pedVitals(ped, &vitals);
     ASSERT_TRUE(invincible());
     ASSERT_EQ(vitals.frozen, 1);
-    keypress::tap(kKeys, VK_BACK, 2);
-    session::goToRow(kKeys, "Settings");
-    keypress::tap(kKeys, VK_RETURN);
-    session::goToRow(kKeys, "Turn Everything Off");
-    keypress::tap(kKeys, VK_RETURN);
+    turnEverythingOffFromPlayerSubPage();
     EXPECT_EQ(notified("All Quorvane effects off"), 1);
     sim_pedVitals(ped, &vitals);
     EXPECT_FALSE(invincible());
@@ -209,6 +214,30 @@ TEST(PlayerPage, TurnEverythingOffSwitchesEveryPlayerEffectOff) {
     sim_pedVitals(ped, &vitals);
     EXPECT_FALSE(invincible());
     EXPECT_EQ(vitals.frozen, 0);
+    expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(PlayerPage, TurnEverythingOffLiftsTheWantedLockAndPutsTheCapBack) {
+    start("player-everything-off-wanted");
+    const uint32_t capBefore = sim_wantedCap();
+    openPlayerSubPage("Wanted Level");
+    session::goToRow(kKeys, "Stars");
+    keypress::tap(kKeys, VK_RIGHT, 6);
+    session::goToRow(kKeys, "Set Wanted Level");
+    keypress::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Lock Wanted Level");
+    keypress::tap(kKeys, VK_RETURN);
+    ASSERT_EQ(notified("Wanted level locked on 6"), 1);
+    ASSERT_EQ(sim_wantedCap(), 6u);
+    turnEverythingOffFromPlayerSubPage();
+    EXPECT_EQ(sim_wantedCap(), capBefore);
+    // The game lowers the level and nothing of ours sets it back.
+    sim_setWantedLevel(1);
+    const uint64_t setsBefore = sim_nativeCallsOf(kSetWanted);
+    sim_runFrames(2 * kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(kSetWanted), setsBefore);
+    EXPECT_EQ(session::logCount("[Quorvane] player: wanted level 1 while locked: back to 6"), 0);
     expectCleanCalls();
     sim_unloadAllPlugins();
 }

@@ -1,6 +1,7 @@
 // The patching primitives with a stub of the test's own (it answers its record's address): a stub
 // made and called, its record found again through the code, a slot on a read-only page swapped and
-// swapped back, and a placing that fails leaving nothing behind.
+// swapped back, a slot beside code whose page stays executable while it is written, and a placing
+// that fails leaving nothing behind.
 #include "game/patch.h"
 
 #include <windows.h>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/guard.h"
+#include "core/pe_image.h"
 #include "sim.h"
 
 namespace {
@@ -97,6 +100,94 @@ TEST(Patch, ASlotOnAReadOnlyPageIsSwappedAndSwappedBackUnderItsOwnProtection) {
     // A slot whose protection can't be changed is left alone.
     EXPECT_FALSE(patch::swapSlot(reservedSlot(), stub));
     VirtualFree(page, 0, MEM_RELEASE);
+    VirtualFree(stub, 0, MEM_RELEASE);
+}
+
+// What the slot's page allowed while the slot was being written, seen from inside the swap: this
+// executable's VirtualProtect import is pointed at a wrapper that, after the first change of
+// protection, reads the page's protection and calls the routine beside the slot as another thread
+// might.
+struct DuringWrite {
+    bool armed = false;
+    const void* page = nullptr;
+    bool callRoutine = false;
+    DWORD protection = 0;
+    bool routineRan = false;
+};
+DuringWrite duringWrite;
+decltype(&VirtualProtect) realVirtualProtect = nullptr;
+
+using Routine = int (*)();
+
+BOOL WINAPI protectAndLook(LPVOID address, SIZE_T size, DWORD protection, PDWORD previous) {
+    const BOOL changed = realVirtualProtect(address, size, protection, previous);
+    if (!duringWrite.armed) return changed;
+    duringWrite.armed = false;
+    duringWrite.protection = protectionOf(duringWrite.page);
+    if (duringWrite.callRoutine) {
+        int answer = 0;
+        duringWrite.routineRan =
+            guard::run([&] { answer = reinterpret_cast<Routine>(const_cast<void*>(duringWrite.page))(); }) && answer == 42;
+    }
+    return changed;
+}
+
+void** virtualProtectImport() {
+    void** found = nullptr;
+    pe_image::forEachImport(GetModuleHandleW(nullptr), [&](const pe_image::ImportSlot& import) {
+        if (import.name && std::strcmp(import.name, "VirtualProtect") == 0) found = import.slot;
+        return !found;
+    });
+    return found;
+}
+
+TEST(Patch, ASlotKeepsItsPageExecutableWhileWrittenAndGetsItsProtectionBack) {
+    struct Case {
+        DWORD protection;
+        DWORD whileWritten;
+    };
+    constexpr Case kCases[] = {
+        {PAGE_EXECUTE_READ, PAGE_EXECUTE_READWRITE},
+        {PAGE_EXECUTE_READWRITE, PAGE_EXECUTE_READWRITE},
+        {PAGE_READONLY, PAGE_READWRITE},
+        {PAGE_READWRITE, PAGE_READWRITE},
+    };
+    // () -> 42, at the start of the slot's page.
+    constexpr uint8_t kRoutine[] = {0xB8, 0x2A, 0x00, 0x00, 0x00, 0xC3};  // mov eax, 42; ret
+
+    void** import = virtualProtectImport();
+    ASSERT_NE(import, nullptr);
+    realVirtualProtect = reinterpret_cast<decltype(&VirtualProtect)>(*import);
+    ASSERT_TRUE(patch::swapSlot(import, reinterpret_cast<void*>(&protectAndLook)));
+    TestRecord record{};
+    void* stub = patch::makeStub(kAnswerRecord, &record);
+    ASSERT_NE(stub, nullptr);
+
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.protection);
+        auto* page = static_cast<uint8_t*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        ASSERT_NE(page, nullptr);
+        std::memcpy(page, kRoutine, sizeof kRoutine);
+        void** slot = reinterpret_cast<void**>(page + 64);
+        DWORD previous = 0;
+        ASSERT_TRUE(VirtualProtect(page, 4096, c.protection, &previous));
+        FlushInstructionCache(GetCurrentProcess(), page, sizeof kRoutine);
+        const bool executable = c.whileWritten == PAGE_EXECUTE_READWRITE;
+
+        duringWrite = {true, page, executable, 0, false};
+        EXPECT_TRUE(patch::swapSlot(slot, stub));
+        EXPECT_FALSE(duringWrite.armed);
+        EXPECT_EQ(duringWrite.protection, c.whileWritten);
+        EXPECT_EQ(duringWrite.routineRan, executable);
+        EXPECT_EQ(*slot, stub);
+        EXPECT_EQ(protectionOf(page), c.protection);
+        if (executable) {
+            EXPECT_EQ(reinterpret_cast<Routine>(page)(), 42);
+        }
+        VirtualFree(page, 0, MEM_RELEASE);
+    }
+    duringWrite = {};
+    EXPECT_TRUE(patch::swapSlot(import, reinterpret_cast<void*>(realVirtualProtect)));
     VirtualFree(stub, 0, MEM_RELEASE);
 }
 

@@ -46,7 +46,6 @@ struct PlayerTest : ::testing::Test {
     }
     void TearDown() override {
         player::effectsOff();
-        player::restoreWantedCap();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
         EXPECT_EQ(sim_miscalledNativeCount(), miscallsBefore) << std::hex << sim_miscalledNative(miscallsBefore);
     }
@@ -237,6 +236,21 @@ TEST_F(PlayerTest, TurningEverythingOffResetsTheValuesAndUndoesTheSwitches) {
     EXPECT_EQ(fx.freezePlayer, 0);
     EXPECT_EQ(vitals().frozen, 0);
     EXPECT_EQ(sim_entityVisible(player), 1);
+}
+
+TEST_F(PlayerTest, TurningEverythingOffLiftsTheWantedLockAndPutsTheUsualCapBack) {
+    player::effects()->stars = 6;
+    player::setWantedFromStars();
+    *player::wantedLockFlag() = true;
+    player::wantedLockChanged();
+    ASSERT_EQ(sim_wantedCap(), 6u);
+    player::effectsOff();
+    EXPECT_FALSE(*player::wantedLockFlag());
+    EXPECT_EQ(sim_wantedCap(), 5u);
+    // Nothing holds the level any more: what the game sets stays.
+    sim_setWantedLevel(1);
+    run(1.1);
+    EXPECT_EQ(wantedLevel(), 1u);
 }
 
 TEST_F(PlayerTest, ArmourVestGivesTheProfilesArmourOrRefillsWhatIsWorn) {
