@@ -587,7 +587,7 @@ void finishBuild(const Build& build) {
         const auto* first = reinterpret_cast<const uint64_t*>(build.firstCallback);
         const auto* second = reinterpret_cast<const uint64_t*>(build.secondCallback);
         const auto at = [](uint32_t offset) { return reinterpret_cast<uint64_t>(image + offset); };
-        const uint32_t handle = kSlotWordHigh | static_cast<uint32_t>(inventory->slot);
+        const uint32_t handle = (slotWords[inventory->slot] & ~kSlotBits) | static_cast<uint32_t>(inventory->slot);
         intact = first[1] == at(kBuildCallbackA) && first[2] == at(kBuildCallbackB) && first[3] == at(kEmptyCallback) &&
                  second[1] == at(kBuildCallbackC) && second[2] == at(kBuildCallbackD) &&
                  second[3] == at(kEmptyCallback) && readable(first[0], 12) && readable(second[0], 4);
@@ -794,6 +794,18 @@ SIM_API void sim_setPedPoolPresent(int present) {
     if (!image) return;
     const unsigned char* holder = present ? poolHolder : nullptr;
     put(image + kPoolPointer, reinterpret_cast<uint64_t>(holder));
+}
+SIM_API int sim_pedPoolSlot(Entity ped) {
+    const size_t slot = pedSlotOf(ped, false);
+    return slot < kPedSlots ? static_cast<int>(slot) : -1;
+}
+SIM_API void sim_emptyPedPool() {
+    std::fill(pedRecords.begin(), pedRecords.end(), 0);
+    std::fill(peds.begin(), peds.end(), PedSlot{});
+    nextEvicted = 0;
+}
+SIM_API void sim_setPedPoolSlotWord(int slot, uint32_t word) {
+    if (slot >= 0 && static_cast<size_t>(slot) < kPedSlots) slotWords[slot] = word;
 }
 SIM_API void sim_metapedBuilds(int* done, int* broken) {
     if (done) *done = buildsDone;

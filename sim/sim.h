@@ -588,6 +588,16 @@ SIM_API int sim_gameRoutineCallTotal();
 SIM_API int sim_setGameByte(uint32_t offset, uint8_t value);
 // With 0 the pool pointer holds null.
 SIM_API void sim_setPedPoolPresent(int present);
+// The pool slot holding the ped's record (a ped takes the first free slot when first asked about),
+// -1 when it has none.
+SIM_API int sim_pedPoolSlot(Entity ped);
+// Empties the pool as the game's is when its peds are gone: no ped keeps a record or a look, and the
+// next ped asked about takes slot 0. The slot words stay.
+SIM_API void sim_emptyPedPool();
+// The word the pool keeps for a slot: its bits above the slot bits (0x1FFFF) count the slot's reuses
+// and are the high bits of the handles it gives out; a slot never reused holds 0 there, which makes
+// the first slot's handle 0. After a reset every slot holds 0x2A << 17 | 0x1FFFF.
+SIM_API void sim_setPedPoolSlotWord(int slot, uint32_t word);
 // Dress builds finished on the ped, and those whose records no longer held what they were given.
 SIM_API void sim_metapedBuilds(int* done, int* broken);
 // The third argument of the last model lookup.

@@ -318,8 +318,9 @@ constexpr const char* kDressSteps[] = {
 };
 constexpr int kStarted = 5;
 
-// The ped record's handle in the game's ped pool, 0 when its slot can't be found.
-uint32_t poolHandleOf(uint64_t pedRecord) {
+// The ped record's handle in the game's ped pool into *handle; false when its slot can't be found.
+// 0 is a handle like any other: the pool's first slot before it was ever reused.
+bool poolHandleOf(uint64_t pedRecord, uint32_t* handle) {
     uint64_t holder = 0, first = 0, slotWords = 0;
     uint32_t size = 0, slotWord = 0;
     const engine::MetapedNumbers& numbers = metapedNumbers();
@@ -327,18 +328,19 @@ uint32_t poolHandleOf(uint64_t pedRecord) {
         !carry::readValue(holder + numbers.holderFirst, &first) ||
         !carry::readValue(holder + numbers.holderRecordSize, &size) ||
         !carry::readValue(holder + numbers.holderSlotWords, &slotWords))
-        return 0;
-    if (!first || !size || !slotWords || pedRecord < first) return 0;
+        return false;
+    if (!first || !size || !slotWords || pedRecord < first) return false;
     const uint64_t n = (pedRecord - first) / size;
-    if (!carry::readValue(slotWords + 4 * (n & numbers.slotBits), &slotWord)) return 0;
-    return (slotWord & ~numbers.slotBits) | static_cast<uint32_t>(n & numbers.slotBits);
+    if (!carry::readValue(slotWords + 4 * (n & numbers.slotBits), &slotWord)) return false;
+    *handle = (slotWord & ~numbers.slotBits) | static_cast<uint32_t>(n & numbers.slotBits);
+    return true;
 }
 
 // The five steps of the sequence; the step reached in *step.
 void runDress(uint64_t pedRecord, const std::vector<ItemPair>& pairs, DressRecords& records, int* step) {
     *step = 0;
-    const uint32_t poolHandle = poolHandleOf(pedRecord);
-    if (!poolHandle) return;
+    uint32_t poolHandle = 0;
+    if (!poolHandleOf(pedRecord, &poolHandle)) return;
     *step = 1;
     const engine::MetapedNumbers& numbers = metapedNumbers();
     uint32_t inventory = 0xFFFFFFFF;

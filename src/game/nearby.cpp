@@ -93,10 +93,6 @@ bool contains(const std::vector<Entity>& list, const Entity& entity) {
 
 bool hasRoom(const std::vector<Entity>& result, int max) { return static_cast<int>(result.size()) < max; }
 
-bool withinReach(const Entity& entity, const Vec3& centre, float radius) {
-    return game::distance(game::entityPosition(entity), centre) <= radius;
-}
-
 // What gathering around the player accepts: not the excluded entity, once, existing, of the kind and
 // within the radius.
 struct Gathering {
@@ -106,6 +102,9 @@ struct Gathering {
     int max = 0;
     bool peds = true;
     std::vector<Entity> result;
+    // Each taken entity's distance from the centre, read once when it was taken: a sort that asked
+    // the game for both positions at every comparison would cost a native call per look.
+    std::vector<float> distances;
 };
 
 void offer(Gathering& gathering, const Entity& candidate) {
@@ -117,7 +116,10 @@ void offer(Gathering& gathering, const Entity& candidate) {
     } else if (!game::entityExists(candidate) || !natives::entity::entityIsAVehicle(candidate)) {
         return;
     }
-    if (withinReach(candidate, gathering.centre, gathering.radius)) gathering.result.push_back(candidate);
+    const float away = game::distance(game::entityPosition(candidate), gathering.centre);
+    if (away > gathering.radius) return;
+    gathering.result.push_back(candidate);
+    gathering.distances.push_back(away);
 }
 
 // Offers every entry of the game's list around the player; false when no list could be had.
@@ -220,12 +222,15 @@ bool projectByCamera(const Vec3& point, float* x, float* y) {
 namespace game {
 
 std::vector<Entity> nearbyPeds(float radius, int max) {
-    Gathering gathering = gatherAroundPlayer(radius, max, true);
-    const Vec3 centre = gathering.centre;
-    std::sort(gathering.result.begin(), gathering.result.end(), [&centre](const Entity& a, const Entity& b) {
-        return distance(entityPosition(a), centre) < distance(entityPosition(b), centre);
-    });
-    return gathering.result;
+    const Gathering gathering = gatherAroundPlayer(radius, max, true);
+    std::vector<size_t> order(gathering.result.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return gathering.distances[a] < gathering.distances[b]; });
+    std::vector<Entity> nearest;
+    nearest.reserve(order.size());
+    for (size_t i : order) nearest.push_back(gathering.result[i]);
+    return nearest;
 }
 
 std::vector<Entity> nearbyVehicles(float radius, int max) { return gatherAroundPlayer(radius, max, false).result; }

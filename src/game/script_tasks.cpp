@@ -34,7 +34,8 @@ constexpr uint32_t kTypeBlock = 1024;
 constexpr int kCreateLooks = 300;
 constexpr int kGiveItemFrames = 90;
 constexpr int kGiveItemFramesLogged = 2;
-// Watched leftovers beyond this many are forgotten, oldest first (they stay held).
+// With this many given-up tasks watched a creation is refused before it starts a task: every task
+// started is watched to its end, so nothing it makes late stays in the world.
 constexpr size_t kMostLateTasks = 32;
 
 using image_binding::kSwitchedOff;
@@ -188,17 +189,17 @@ bool startCreation(bool vehicle, ModelKey model, const Vec3& position, float hea
         reason = vehicle ? "this script program has no vehicle task type" : "this script program has no ped task type";
         return false;
     }
+    if (state.lateTasks.size() >= kMostLateTasks) {
+        reason = util::format("%zu given-up tasks are still watched", state.lateTasks.size());
+        return false;
+    }
     const uint64_t task = vehicle ? natives::vehicle::createVehicleAsync(model, position, heading, type)
                                   : natives::ped::createPedAsync(model, position, heading, type);
-    const size_t watched = state.lateTasks.size();
-    const bool made = spawn::awaitTask(task, out, vehicle ? "vehicle" : "ped", &reason);
-    if (!made && state.lateTasks.size() > watched) state.lateTasks.back().model = model;
-    return made;
+    return spawn::awaitTask(task, model, out, vehicle ? "vehicle" : "ped", &reason);
 }
 
-void watchLate(uint64_t task, const HandleArea& hold, const char* what) {
-    if (state.lateTasks.size() >= kMostLateTasks) state.lateTasks.erase(state.lateTasks.begin());
-    state.lateTasks.push_back(LateTask{task, hold, what, 0, kCreateLooks});
+void watchLate(uint64_t task, const HandleArea& hold, ModelKey model, const char* what) {
+    state.lateTasks.push_back(LateTask{task, hold, what, model, kCreateLooks});
 }
 
 void release(HandleArea& hold) {
@@ -298,7 +299,7 @@ uint64_t taskByHandle(uint32_t handle) {
     return carry::isReadableRange(record, numbers.recordSize) ? record : 0;
 }
 
-bool awaitTask(uint64_t task, Entity* out, const char* what, std::string* error) {
+bool awaitTask(uint64_t task, ModelKey model, Entity* out, const char* what, std::string* error) {
     std::string own;
     std::string& reason = reasonInto(error, own);
     *out = Entity{};
@@ -309,12 +310,12 @@ bool awaitTask(uint64_t task, Entity* out, const char* what, std::string* error)
     HandleArea hold;
     // The task is running whether or not it could be held: what it makes later is watched for.
     if (!holdTask(task, &hold)) {
-        watchLate(task, hold, what);
+        watchLate(task, hold, model, what);
         reason = kSwitchedOff;
         return false;
     }
     if (hold.words[0] == 0) {
-        watchLate(task, hold, what);
+        watchLate(task, hold, model, what);
         reason = "couldn't hold the task (pin gave no handle)";
         return false;
     }
@@ -339,7 +340,7 @@ bool awaitTask(uint64_t task, Entity* out, const char* what, std::string* error)
     }
     reason = util::format("not done after %d frames", kCreateLooks);
     util::log("spawn: %s still running after %d frames (left pinned)", what, kCreateLooks);
-    watchLate(task, hold, what);
+    watchLate(task, hold, model, what);
     return false;
 }
 

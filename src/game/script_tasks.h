@@ -23,7 +23,8 @@
 namespace spawn {
 
 // Creates a ped of a loaded model through the script task: true with *out set; false with a short
-// English reason in *error (which may be null). Takes up to 300 frames.
+// English reason in *error (which may be null). Takes up to 300 frames. Refused before any task starts
+// while 32 given-up tasks are still watched.
 bool createPedTask(ModelKey model, const Vec3& position, float heading, Entity* out, std::string* error);
 // The same for a vehicle.
 bool createVehicleTask(ModelKey model, const Vec3& position, float heading, Entity* out, std::string* error);
@@ -41,9 +42,9 @@ uint64_t findScriptProgram();
 uint32_t findTaskType(uint64_t program, uint64_t typeHash);
 // The task record of a held task's handle, 0 when it can't be found or read.
 uint64_t taskByHandle(uint32_t handle);
-// Holds a task the create native returned, waits for it and reads the entity it made ("ped" or
-// "vehicle" as what, for the log).
-bool awaitTask(uint64_t task, Entity* out, const char* what, std::string* error);
+// Holds a task the create native returned for that model, waits for it and reads the entity it made
+// ("ped" or "vehicle" as what, for the log); a task given up on is watched for what it makes late.
+bool awaitTask(uint64_t task, ModelKey model, Entity* out, const char* what, std::string* error);
 // The TLS slot where the script program was found last, -1 before the first.
 int tlsSlot();
 

@@ -382,6 +382,26 @@ TEST_F(MetapedTest, DressWithoutAPoolSlotNeverStartsTheBuild) {
     EXPECT_TRUE(metaped::available(&error));
 }
 
+TEST_F(MetapedTest, APedInTheFirstSlotOfAFreshPoolIsDressedUnderHandleZero) {
+    constexpr uint32_t kSlotBits = 0x1FFFF;
+    constexpr uint32_t kReusedSlot = 0x2A << 17 | kSlotBits;
+    sim_emptyPedPool();
+    const Entity ped = dressedPed();
+    ASSERT_EQ(sim_pedPoolSlot(ped), 0);
+    sim_setPedPoolSlotWord(0, kSlotBits);
+    int doneBefore = 0, brokenBefore = 0;
+    sim_metapedBuilds(&doneBefore, &brokenBefore);
+    std::string error;
+    ASSERT_TRUE(metaped::dress(ped, {kTop, kBottom}, &error)) << error;
+    sim_runFrames(4);
+    int done = 0, broken = 0;
+    sim_metapedBuilds(&done, &broken);
+    EXPECT_EQ(done - doneBefore, 1);
+    EXPECT_EQ(broken - brokenBefore, 0);
+    EXPECT_EQ(categoriesOf(ped), hashes({"basetops", "basebottoms"}));
+    sim_setPedPoolSlotWord(0, kReusedSlot);
+}
+
 TEST_F(MetapedTest, AFaultInAnyRoutineSwitchesTheModuleOffWithOneLine) {
     struct Case {
         uint32_t routine;

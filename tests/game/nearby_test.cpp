@@ -24,6 +24,7 @@ constexpr uint64_t kClosestPed = 0x58807E9B3CC54789ULL;
 constexpr uint64_t kClosestVehicle = 0xC9BAE7E4AD0BA2FCULL;
 constexpr uint64_t kScreenFromWorld = 0x3374F13934AF2850ULL;
 constexpr uint64_t kRenderedCameraFov = 0xE1AF7095FB508868ULL;
+constexpr uint64_t kPosition = 0x6C660BB25792A0F9ULL;
 
 constexpr int kProbes = 9;
 constexpr float kRadius = 20.0f;
@@ -68,6 +69,25 @@ TEST_F(NearbyTest, PedsComeFromTheListNearestFirstWithinTheRadius) {
     // The cap takes the first in list order, then sorts.
     EXPECT_EQ(game::nearbyPeds(kRadius, 2), (std::vector<Entity>{three, eight}));
     EXPECT_TRUE(game::nearbyPeds(kRadius, 0).empty());
+}
+
+// Each ped's position is asked once, however many comparisons the sort makes.
+TEST_F(NearbyTest, NearestFirstAsksEachPedsPositionOnce) {
+    constexpr int kPeds = 40;
+    for (int i = 0; i < kPeds; ++i) add(SIM_PED, static_cast<float>((i * 7) % kPeds) * 0.4f + 0.1f, 0);
+    const uint64_t before = sim_nativeCallsOf(kPosition);
+    const std::vector<Entity> nearest = game::nearbyPeds(kRadius, kPeds);
+    const uint64_t calls = sim_nativeCallsOf(kPosition) - before;
+    ASSERT_EQ(nearest.size(), static_cast<size_t>(kPeds));
+    EXPECT_LE(calls, kPeds + 1u + 1u) << "40 peds and the centre";
+    Vec3 last{};
+    sim_entityPosition(nearest.front(), &last);
+    for (const Entity& ped : nearest) {
+        Vec3 at{};
+        sim_entityPosition(ped, &at);
+        EXPECT_GE(at.x, last.x);
+        last = at;
+    }
 }
 
 // The record as the game lays it out: a list ends the gathering even when empty; one that can't be

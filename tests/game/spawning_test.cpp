@@ -85,6 +85,30 @@ TEST_F(SpawningTest, RiriVodeCreatesWhenTheTaskPathFailsAndNoSecondEntityStays) 
     }
 }
 
+// Each creation here is given up on after 300 frames and its task finishes 20 frames later: with the
+// watch full, the next creation starts no task, so every late ped is taken away again.
+TEST_F(SpawningTest, GivenUpCreationsBeyondWhatIsWatchedLeaveNoStrayPed) {
+    SpawningTest::setGameAsKnown();
+    sim_setScriptTaskOutcome(320, 5, 0);
+    const int before = sim_entityCount(SIM_PED);
+    const int from = sim_logCount();
+    const int tasks = sim_scriptTaskCount(0);
+    constexpr int kCreations = 33;
+    for (int i = 0; i < kCreations; ++i) {
+        Entity made;
+        bool ok = false;
+        runInWorker([&] { ok = create(false, &made); });
+        ASSERT_TRUE(ok) << i;
+    }
+    EXPECT_EQ(sim_scriptTaskCount(0) - tasks, 32);
+    EXPECT_GE(sim_findLog("create ped 0x00A1A1A1A1A1A1A1: 32 given-up tasks are still watched; trying RiriVode's spawnPed",
+                          from),
+              0);
+    for (int frame = 0; frame < 40; ++frame) runInWorker(game::collectLateSpawns);
+    EXPECT_EQ(sim_runningScriptTaskCount(), 0);
+    EXPECT_EQ(sim_entityCount(SIM_PED), before + kCreations);
+}
+
 // A task that was never held may have its record handed on to another script's task: what that one
 // makes isn't ours and stays.
 TEST_F(SpawningTest, AnUnheldTasksRecordMakingAnotherModelIsLeftAlone) {
