@@ -13,17 +13,22 @@
 #include <utility>
 #include <vector>
 
+#include "app/remember.h"
 #include "app/settings.h"
+#include "core/clock.h"
 #include "core/globals.h"
 #include "core/runtime.h"
 #include "core/updates.h"
 #include "game/natives/misc.h"
 #include "game/natives/ped.h"
+#include "player/effects.h"
+#include "player/player.h"
 #include "ui/badges.h"
 #include "ui/theme.h"
 #include "sim.h"
 #include "support/file_scratch.h"
 #include "support/locale_files.h"
+#include "support/release_servers.h"
 #include "ui/menu.h"
 
 namespace {
@@ -287,6 +292,75 @@ TEST_F(SettingsPages, TheLanguageRowSavesTheCodeAndSaysItAppliesAtTheNextLoad) {
     EXPECT_NE(scratch::onDisk(settings::iniPath()).find("language=" + code + "\n"), std::string::npos);
     settings::resetSettingsPagesState();
     EXPECT_EQ(*row.intValue, 0) << "a reset puts the row back on the first language";
+}
+
+TEST_F(SettingsPages, SwitchingCheckForUpdatesOnOrPressingLatestReleaseStartsTheCheckAtOnce) {
+    using namespace release_servers;
+    const struct {
+        const char* key;
+        bool onBefore;
+    } rows[] = {{"Check for Updates", false}, {"Latest Release", true}};
+    for (const auto& c : rows) {
+        sim_clearHttp();
+        updates::resetState();
+        sim_setHttpReply(kOwnHost, kOwnPath, 200, releaseBody("v0.11.1-alpha").c_str(), nullptr);
+        *updates::enabledFlag() = c.onBefore;
+        // The first tick puts the usual check six seconds off; only the row may bring it forward.
+        updates::tick(util::nowSeconds());
+        ui::Row row = *rowOf("menu_advanced", c.key);
+        if (row.kind == ui::RowKind::Toggle)
+            row.adjust(+1);
+        else
+            row.activate();
+        ASSERT_TRUE(*updates::enabledFlag()) << c.key;
+        const int sessions = sim_httpSessionCount();
+        updates::tick(util::nowSeconds());
+        EXPECT_EQ(sim_httpWait(sessions + 1, 5000), 1) << c.key;
+        updates::tick(util::nowSeconds());
+        EXPECT_EQ(updates::statusText(), "v0.11.1-alpha (up to date)") << c.key;
+    }
+    updates::resetState();
+    sim_clearHttp();
+}
+
+TEST_F(SettingsPages, TheNewTagsRowSavesItsSwitchToSettingsIni) {
+    ui::Row row = *rowOf("menu_settings", "NEW Tags");
+    for (const char* written : {"new_tags=0\n", "new_tags=1\n"}) {
+        row.adjust(+1);
+        ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
+        EXPECT_NE(scratch::onDisk(settings::iniPath()).find(written), std::string::npos) << written;
+    }
+}
+
+TEST_F(SettingsPages, TheRememberedAndNewCountsAreShownOnTheirRows) {
+    scratch::put(settings::iniPath(), "remember.sp_one.Level=4\nremember.sp_two.Mode=2\n");
+    remember::load();
+    EXPECT_EQ(rowOf("menu_settings", "Forget Remembered Options")->valueText(), "2");
+    ui::seenFromText("");
+    const int fresh = ui::countNew();
+    ASSERT_GT(fresh, 0);
+    EXPECT_EQ(rowOf("menu_settings", "Mark All as Seen")->valueText(), std::to_string(fresh));
+    remember::resetState();
+}
+
+TEST_F(SettingsPages, UnloadSwitchesThePlayersEffectsOffInTheGame) {
+    const Entity ped = sim_playerPed();
+    SimVitals start{};
+    ASSERT_TRUE(sim_pedVitals(ped, &start));
+    player::resetPlayerState();
+    player::effects()->freezePlayer = player::effects()->everyoneIgnoresYou = 1;
+    player::tick(util::nowSeconds());
+    SimVitals held{};
+    sim_pedVitals(ped, &held);
+    ASSERT_EQ(held.frozen, 1);
+    ASSERT_EQ(held.everyoneIgnores, 1);
+    settings::unload();
+    main::unloaded = false;
+    SimVitals after{};
+    sim_pedVitals(ped, &after);
+    EXPECT_EQ(after.frozen, start.frozen);
+    EXPECT_EQ(after.everyoneIgnores, start.everyoneIgnores);
+    EXPECT_EQ(player::effects()->freezePlayer, 0);
 }
 
 // Modes and the game's own progress never come back by themselves at the next start: a row that

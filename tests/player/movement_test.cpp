@@ -180,12 +180,17 @@ TEST_F(MovementTest, AJumpRightAfterAPushIsHeldToTheGroundSpeedAndLoggedOnce) {
     EXPECT_FLOAT_EQ(player::runSpeedState().groundSpeed, 9.0f);
     sim_pedJump(ped);
     const int from = sim_logCount();
+    int frame = 0;
     frames(6, [&] {
         setVelocity(0, 12, velocity().z);
+        const uint64_t before = sim_nativeCallsOf(kSetVelocity);
         player::applyRunSpeed(ped, 5.0f, kStep);
+        // Every frame of the hold sets the velocity once: a frame that skips it keeps the 12 m/s.
+        EXPECT_EQ(sim_nativeCallsOf(kSetVelocity), before + 1) << "frame " << frame;
         const Vec3 held = pushedVector(kSetVelocity, 2);
-        EXPECT_NEAR(held.y, 9.0f, 1e-3f);
-        EXPECT_NEAR(held.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(held.y, 9.0f, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(held.x, 0.0f, 1e-3f) << "frame " << frame;
+        ++frame;
     });
     const int first = sim_findLog(kAirHoldLine, from);
     EXPECT_GE(first, 0);

@@ -238,6 +238,69 @@ TEST_F(PlayerTest, TurningEverythingOffResetsTheValuesAndUndoesTheSwitches) {
     EXPECT_EQ(sim_entityVisible(player), 1);
 }
 
+TEST_F(PlayerTest, SwitchingSuperJumpOffTakesTheJumpProtectionOffAtOnceOrOnTheNextFrame) {
+    constexpr uint32_t kProtection = SIM_INVINCIBLE | SIM_NO_RAGDOLL;
+    Vec3 at{};
+    sim_entityPosition(player, &at);
+    for (const bool byRow : {true, false}) {
+        SimBodyState body{};
+        sim_bodyState(player, &body);
+        const uint32_t start = body.flags & kProtection;
+        sim_pedJump(player);
+        player::effects()->superJump = 1;
+        run(1.0 / 60.0);
+        ASSERT_TRUE(player::superJumpState().armed) << byRow;
+        sim_bodyState(player, &body);
+        ASSERT_EQ(body.flags & kProtection, kProtection) << byRow;
+        const player::Effects before = *player::effects();
+        player::effects()->superJump = 0;
+        if (byRow)
+            player::applyEffectsOff(before);
+        else
+            run(1.0 / 60.0);
+        sim_bodyState(player, &body);
+        EXPECT_EQ(body.flags & kProtection, start) << byRow;
+        // The jump pressed above ends on the ground, where the player stood.
+        sim_setPedKinematic(player, 1);
+        sim_runFrames(120);
+        sim_setPedKinematic(player, 0);
+        sim_setEntityPosition(player, &at);
+    }
+}
+
+TEST_F(PlayerTest, IgnoringSwitchesAreUndoneInTheGameWhenSwitchedOffAndStayOff) {
+    const struct {
+        uint8_t player::Effects::*flag;
+        int32_t SimVitals::*inGame;
+    } cases[] = {{&player::Effects::policeIgnoreYou, &SimVitals::policeIgnore},
+                 {&player::Effects::everyoneIgnoresYou, &SimVitals::everyoneIgnores}};
+    for (const auto& c : cases) {
+        const int32_t start = vitals().*c.inGame;
+        player::effects()->*c.flag = 1;
+        run(0.6);
+        ASSERT_EQ(vitals().*c.inGame, 1);
+        const player::Effects before = *player::effects();
+        player::effects()->*c.flag = 0;
+        player::applyEffectsOff(before);
+        EXPECT_EQ(vitals().*c.inGame, start);
+        run(1.0);
+        EXPECT_EQ(vitals().*c.inGame, start);
+    }
+}
+
+TEST_F(PlayerTest, TurningEverythingOffPutsTheMoveRateBack) {
+    SimMotion motion{};
+    ASSERT_TRUE(sim_pedMotion(player, &motion));
+    const float start = motion.moveRate;
+    player::effects()->runSpeed = 3;
+    run(1.0 / 60.0);
+    sim_pedMotion(player, &motion);
+    ASSERT_GT(motion.moveRate, start);
+    player::effectsOff();
+    sim_pedMotion(player, &motion);
+    EXPECT_FLOAT_EQ(motion.moveRate, start);
+}
+
 TEST_F(PlayerTest, TurningEverythingOffLiftsTheWantedLockAndPutsTheUsualCapBack) {
     player::effects()->stars = 6;
     player::setWantedFromStars();
