@@ -242,10 +242,10 @@ TEST_F(PlayerTest, SwitchingSuperJumpOffTakesTheJumpProtectionOffAtOnceOrOnTheNe
     constexpr uint32_t kProtection = SIM_INVINCIBLE | SIM_NO_RAGDOLL;
     Vec3 at{};
     sim_entityPosition(player, &at);
+    SimBodyState body{};
+    sim_bodyState(player, &body);
+    const uint32_t start = body.flags & kProtection;
     for (const bool byRow : {true, false}) {
-        SimBodyState body{};
-        sim_bodyState(player, &body);
-        const uint32_t start = body.flags & kProtection;
         sim_pedJump(player);
         player::effects()->superJump = 1;
         run(1.0 / 60.0);
