@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "player/effects.h"
+#include "player/movement.h"
+#include "player/player.h"
 #include "sim.h"
 #include "ui/menu.h"
 
@@ -84,6 +86,51 @@ TEST(PlayerPages, AnEffectToggleUndoesItsSwitchOnceWhenItGoesOff) {
     SimVitals vitals{};
     sim_pedVitals(sim_playerPed(), &vitals);
     EXPECT_EQ(vitals.frozen, 0);
+}
+
+// The rows hand the record as it was to the switch-off, so what they turned on in the game goes
+// with them: a row whose toggle undoes nothing leaves the game changed.
+TEST(PlayerPages, TheIgnoreAndSuperJumpRowsLeaveTheGameAsItWasOnceOff) {
+    playerPage();
+    *player::effects() = player::Effects{};
+    player::resetPlayerState();
+    player::resetMovementState();
+    const Entity ped = sim_playerPed();
+    const auto ignored = [ped] {
+        SimVitals vitals{};
+        sim_pedVitals(ped, &vitals);
+        return vitals.everyoneIgnores;
+    };
+    const auto protection = [ped] {
+        SimBodyState body{};
+        sim_bodyState(ped, &body);
+        return body.flags & (SIM_INVINCIBLE | SIM_NO_RAGDOLL);
+    };
+    const int32_t ignoredBefore = ignored();
+    const uint32_t protectionBefore = protection();
+    Vec3 at{};
+    sim_entityPosition(ped, &at);
+
+    ui::Row everyone = *rowOf(built(pageWithId("player_abilities")), "Everyone Ignores You");
+    ui::Row jump = *rowOf(built(pageWithId("player_movement")), "Super Jump");
+    everyone.activate();
+    jump.activate();
+    sim_pedJump(ped);
+    player::tick(100.0);
+    ASSERT_EQ(ignored(), 1);
+    ASSERT_TRUE(player::superJumpState().armed);
+    everyone.activate();
+    jump.activate();
+    EXPECT_EQ(ignored(), ignoredBefore);
+    EXPECT_EQ(protection(), protectionBefore);
+
+    // The jump pressed above ends on the ground, where the player stood.
+    sim_setPedKinematic(ped, 1);
+    sim_runFrames(120);
+    sim_setPedKinematic(ped, 0);
+    sim_setEntityPosition(ped, &at);
+    player::resetPlayerState();
+    player::resetMovementState();
 }
 
 }  // namespace
