@@ -96,6 +96,45 @@ TEST(HidPads, TheHatGivesEightDirectionsAndNothingFromEightOn) {
     }
 }
 
+// Each button bit of the Switch Pro's full and simple reports alone, against every other bit's button:
+// one bit read from the wrong place shows as a missing or extra button.
+TEST(HidPads, EachSwitchProButtonBitAloneGivesItsButton) {
+    struct ByteCase {
+        const char* name;
+        uint8_t id;
+        size_t at;
+        uint16_t buttons[8];  // by bit, lowest first
+        uint8_t leftTriggerBit, rightTriggerBit;
+    };
+    const ByteCase cases[] = {
+        // Y, X, B, A, SR, SL, R, ZR: by position, so B (bottom) is A
+        {"full: the right buttons", 0x30, 3, {0x4000, 0x8000, 0x1000, 0x2000, 0, 0, 0x0200, 0}, 0, 0x80},
+        // Minus, Plus, R3, L3, Home, Capture
+        {"full: the shared buttons", 0x30, 4, {0x0020, 0x0010, 0x0080, 0x0040, 0, 0, 0, 0}, 0, 0},
+        // down, up, right, left, SR, SL, L, ZL
+        {"full: the left buttons", 0x30, 5, {0x0002, 0x0001, 0x0008, 0x0004, 0, 0, 0x0100, 0}, 0x80, 0},
+        // by position: bottom, right, left, top, L, R, ZL, ZR
+        {"simple: the first byte", 0x3F, 1, {0x1000, 0x2000, 0x4000, 0x8000, 0x0100, 0x0200, 0, 0}, 0x40, 0x80},
+        // Minus, Plus, L3, R3, Home, Capture
+        {"simple: the second byte", 0x3F, 2, {0x0020, 0x0010, 0x0040, 0x0080, 0, 0, 0, 0}, 0, 0},
+    };
+    for (const ByteCase& c : cases) {
+        for (int bit = 0; bit < 8; ++bit) {
+            SCOPED_TRACE(std::string(c.name) + ", bit " + std::to_string(bit));
+            // Sticks centred, the simple report's hat released.
+            Bytes report = c.id == 0x30 ? padded({0x30, 0x00, 0x90, 0, 0, 0, 0x00, 0x08, 0x80, 0x00, 0x08, 0x80}, 64)
+                                        : padded({0x3F, 0, 0, 0x08, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80}, 64);
+            const uint8_t mask = static_cast<uint8_t>(1u << bit);
+            report[c.at] = mask;
+            pads::PadState out;
+            ASSERT_TRUE(pads::decodeReport(pads::kSwitchPro, 64, report.data(), report.size(), out));
+            EXPECT_EQ(out.buttons, c.buttons[bit]);
+            EXPECT_EQ(out.leftTrigger, (c.leftTriggerBit & mask) ? 0xFF : 0);
+            EXPECT_EQ(out.rightTrigger, (c.rightTriggerBit & mask) ? 0xFF : 0);
+        }
+    }
+}
+
 TEST(HidPads, KnownPadsByVendorAndProduct) {
     struct Case {
         uint16_t vendor, product;

@@ -371,6 +371,48 @@ TEST_F(KeyBindings, OnFootAndInAVehicleBindingsRunOnlyInTheirPlace) {
     sim_removeEntity(car);
 }
 
+// This executable has no keyboard filter, so a binding that asks to keep its key says so in the log:
+// the line shows whether a frame asked for the key, with nothing pressed.
+TEST_F(KeyBindings, KeepFromGameAsksForTheKeyOnlyWhereAndWithWhatTheBindingRuns) {
+    struct Case {
+        int when;
+        bool inVehicle;
+        int modifiers;  // the binding's
+        int held;
+        bool keep;
+        bool asked;
+    };
+    const Case cases[] = {
+        {1, false, 0, 0, true, true},       {1, true, 0, 0, true, false},        {2, true, 0, 0, true, true},
+        {2, false, 0, 0, true, false},      {0, true, 0, 0, true, true},         {0, false, kAlt, 0, true, false},
+        {0, false, kAlt, kAlt, true, true}, {0, false, kAlt, kAlt | kShift, true, false},
+        {0, false, 0, kShift, true, true},  {0, false, 0, 0, false, false},
+    };
+    const Vec3 at{0, 0, 30, 0};
+    const Entity car = sim_addEntity(SIM_VEHICLE, 0x1234, &at, 0);
+    for (const Case& c : cases) {
+        keybinds::resetState();
+        keybinds::Binding binding = bindingOn('J', c.modifiers, "E Row", c.when);
+        binding.keepFromGame = c.keep;
+        keybinds::bindings() = {binding};
+        ASSERT_EQ(sim_setPedInVehicle(sim_playerPed(), c.inVehicle ? car : Entity{}, 1), 1);
+        if (c.held & kAlt) press(VK_MENU);
+        if (c.held & kShift) press(VK_SHIFT);
+        const int from = sim_logCount();
+        frame();
+        release(VK_MENU);
+        release(VK_SHIFT);
+        EXPECT_EQ(sim_findLog("keybinds: no keyboard filter in this layer: Keep From Game can't keep J from the game",
+                              from) >= 0,
+                  c.asked)
+            << "when " << c.when << " in a vehicle " << c.inVehicle << " modifiers " << c.modifiers << " held "
+            << c.held << " keep " << c.keep;
+    }
+    EXPECT_EQ(eRuns, 0);
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
+    sim_removeEntity(car);
+}
+
 TEST_F(KeyBindings, NothingFiresWhileTheMenuIsOpenOrACaptureRuns) {
     keybinds::bindings() = {bindingOn('J', 0, "E Row")};
     ui::openMenu();
