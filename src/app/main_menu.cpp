@@ -104,6 +104,4 @@ void addSpawnerLinks(ui::Menu& page, const SpawnerPages& pages) {
     }
 }
 
-void resetMainMenuState() { state = State{}; }
-
 }  // namespace main

@@ -36,8 +36,5 @@ void buildMenu();
 void buildMainPage(ui::Menu& page, const MainPages& pages);
 // The Spawner hub's rows: one link per registered page, in the hub's order.
 void addSpawnerLinks(ui::Menu& page, const SpawnerPages& pages);
-// Forgets that the menu was built since load, for a menu whose pages were dropped as well: the next
-// buildMenu registers every page again.
-void resetMainMenuState();
 
 }  // namespace main

@@ -72,7 +72,8 @@ struct GlobalKey {
     bool settings::Globals::*flag = nullptr;     // Switch
 };
 
-// In the order a fresh file lists them; a file that has them keeps its own order.
+// In the order a fresh file lists them; a file that has them keeps its own order. The load reads
+// them in this order too: theme_file and holiday_2026 must stay after accent, which they override.
 constexpr GlobalKey kGlobalKeys[] = {
     {"menu_x", Kind::Number, &settings::Globals::menuX, {0.0f, 0.75f}},
     {"menu_y", Kind::Number, &settings::Globals::menuY, {0.0f, 0.4f}},

@@ -61,8 +61,8 @@ struct ReadableRegions {
 // found readable adds its region (when all are taken, over the one the page's number picks).
 bool isReadableRange(uint64_t address, uint64_t length, ReadableRegions* seen = nullptr);
 // isReadableRange of a pointer.
-inline bool isReadableRange(const void* address, uint64_t length) {
-    return isReadableRange(reinterpret_cast<uint64_t>(address), length);
+inline bool isReadableRange(const void* address, uint64_t length, ReadableRegions* seen = nullptr) {
+    return isReadableRange(reinterpret_cast<uint64_t>(address), length, seen);
 }
 // Removes the handler; called at plug-in detach, when no guard is active anywhere. A later run or
 // read installs it again.

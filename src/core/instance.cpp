@@ -132,11 +132,13 @@ int classifyInside(uintptr_t base) {
     const char* texts[3] = {kLogPrefix, kMenuLabel, kMarker};
     bool found[3] = {};
     pe_image::Section section;
+    // A large section is one or a few regions: asked once each, not once a page.
+    guard::ReadableRegions seen;
     for (unsigned i = 0; pe_image::section(headers, i, &section); ++i) {
         if ((section.characteristics & kReadOnlyDataMask) != kReadOnlyData || section.virtualSize == 0) continue;
         const char* start = reinterpret_cast<const char*>(base + section.virtualAddress);
         const size_t length = std::min<size_t>(section.virtualSize, kSearchLimit);
-        if (!guard::isReadableRange(start, length)) continue;
+        if (!guard::isReadableRange(start, length, &seen)) continue;
         for (int t = 0; t < 3; ++t)
             if (!found[t]) found[t] = containsText(start, length, texts[t]);
     }

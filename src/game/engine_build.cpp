@@ -40,7 +40,7 @@ void applyAttributes(const engine::BuildTable& table, const Entity& ped, const s
 
 // Every known build, oldest first: the newest, last, stands in for a build without a table.
 const std::vector<engine::BuildTable>& knownTables() {
-    static const std::vector<engine::BuildTable> tables = {engine::makeBuild1021()};
+    static const std::vector<engine::BuildTable> tables = {engine::build1021()};
     return tables;
 }
 

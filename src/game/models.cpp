@@ -188,8 +188,10 @@ bool askGame(int index, ModelKey key) {
 void checkList(int index, int& budget) {
     List& list = state.lists[index];
     if (!list.calibrated) {
-        const char* calibration = index == models::kVehicles ? kVehicleCalibration : kPedCalibration;
-        if (!askGame(index, util::murmurLower(calibration))) return;
+        // By list: kVehicles, kPeds. Hashed once, not at every try while the game isn't ready.
+        static const ModelKey kCalibrationKeys[2] = {util::murmurLower(kVehicleCalibration),
+                                                     util::murmurLower(kPedCalibration)};
+        if (!askGame(index, kCalibrationKeys[index])) return;
         list.calibrated = true;
         util::log("model check calibrated for %s", index == models::kVehicles ? "vehicles" : "peds");
     }

@@ -32,6 +32,8 @@ struct Slots {
 // The one set of game-access slots.
 Slots& slots();
 
+// A yes-or-no question to a module above, through its slot: while the module isn't there, no.
+inline bool says(const std::function<bool()>& slot) { return slot && slot(); }
 // The ped is one of the player's bodyguards, through the slot: while it is empty, no ped is one.
 inline bool isGuard(const Entity& ped) { return slots().isGuard && slots().isGuard(ped); }
 

@@ -99,14 +99,14 @@ using natives::character::switchUnderWay;
 using natives::entity::entityIsVisible;
 using natives::misc::loadingScreenUp;
 using natives::player::playerCharacter;
-// A yes-or-no question to a module above, through its slot: while the module isn't there, no.
-bool says(const std::function<bool()>& slot) { return slot && slot(); }
 // The player's model for a ModelChanged event, read only while someone listens (else 0).
 ModelKey playerModelForListeners() {
     return events::anyoneListening() ? game::entityModel(game::playerPed()) : ModelKey{};
 }
 // The player hid on purpose, so the visibility window after a change leaves them hidden.
-bool hiddenOnPurpose() { return says(game::slots().playerInvisible) || says(game::slots().ghostObserverOn); }
+bool hiddenOnPurpose() {
+    return game::says(game::slots().playerInvisible) || game::says(game::slots().ghostObserverOn);
+}
 void moveTo(const Entity& entity, const Vec3& at, float heading) {
     game::setEntityPosition(entity, at);
     engine::setEntityHeading(entity, heading);
@@ -269,7 +269,7 @@ bool restoreNeeded() {
     const Entity p = playerPed();
     if (entityIsSet(state.standInPed) && sameEntity(p, state.standInPed)) return true;
     if (!entityExists(p) || loadingScreenUp() || !storyRecordAvailable() || leadOfPed(p) >= 0 ||
-        says(slots().playerIsAnimal))
+        game::says(slots().playerIsAnimal))
         return false;
     const ModelKey m = entityModel(p);
     if (std::find(state.became.begin(), state.became.end(), m) != state.became.end()) return true;
@@ -574,7 +574,7 @@ bool playAsNpc(const Entity& ped) {
     if (!entityExists(p) || takeOverRefusal(ped)) return false;
     const bool b0 = state.runtime.borrowed;
     const Spot spot = spotOf(p, b0);
-    const ModelKey before = events::anyoneListening() ? entityModel(p) : ModelKey{};
+    const ModelKey before = playerModelForListeners();
     const ModelKey model = entityModel(ped);
     util::log("play as npc: taking %llX:%llX (model 0x%016llX, population type %u)", w0(ped), w1(ped), key(model),
               natives::entity::entityPopulationType(ped));
@@ -1097,7 +1097,7 @@ bool rebuildBody(Rebuild& r) {
 
 ViewHold holdView() {
     ViewHold hold;
-    if (says(slots().freecamActive)) {
+    if (game::says(slots().freecamActive)) {
         util::log("view hold: Freecam is on: its camera stays");
         return hold;
     }

@@ -88,12 +88,14 @@ bool moduleHas(HMODULE module, const char* marker) {
     pe_image::Headers headers;
     if (!pe_image::readHeaders(module, &headers)) return false;
     pe_image::Section section;
+    // A large section is one or a few regions: asked once each, not once a page.
+    guard::ReadableRegions seen;
     for (unsigned i = 0; pe_image::section(headers, i, &section); ++i) {
         const DWORD c = section.characteristics;
         if (!(c & IMAGE_SCN_MEM_READ) || (c & IMAGE_SCN_MEM_EXECUTE) || (c & IMAGE_SCN_MEM_DISCARDABLE)) continue;
         const uint8_t* start = headers.base + section.virtualAddress;
         const size_t length = section.virtualSize;
-        if (length < std::strlen(marker) || !guard::isReadableRange(start, length)) continue;
+        if (length < std::strlen(marker) || !guard::isReadableRange(start, length, &seen)) continue;
         if (sectionHas(start, length, marker)) return true;
     }
     return false;

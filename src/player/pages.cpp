@@ -229,6 +229,4 @@ std::string moneyText(int64_t amount) {
     return std::string(amount < 0 ? "$-" : "$") + digits;
 }
 
-void resetPagesState() { pages = Pages{}; }
-
 }  // namespace player

@@ -16,8 +16,5 @@ namespace player {
 int buildPages(int wardrobePage, int modelChangerPage, int animationsPage);
 // "$" and the amount's digits grouped in threes by ","; a negative amount has "-" after the "$".
 std::string moneyText(int64_t amount);
-// Forgets the page ids the tree was handed since load; the pages stay registered with the menu,
-// so the next buildPages hands out new ones.
-void resetPagesState();
 
 }  // namespace player

@@ -346,6 +346,4 @@ void buildPage(int page) {
 
 void rebuildPage(int page) { buildPage(page); }
 
-void resetMenuState() { state = State{}; }
-
 }  // namespace ui

@@ -127,8 +127,5 @@ std::string pageKey(int page);
 void buildPage(int page);
 // buildPage for callers that hold an id that may not be registered.
 void rebuildPage(int page);
-// Forgets everything this module learned or was handed since load (each test starts from it).
-// Every page id and page handed out before is gone with it.
-void resetMenuState();
 
 }  // namespace ui
