@@ -293,7 +293,7 @@ void registerVitals();
 // The game's own scripts, once a frame before the plug-ins' scripts run: they take invincibility
 // off the player every few seconds.
 void stepGameScripts();
-// The wanted cap, the other story character and the game scripts' reset back to their defaults.
+// The wanted cap and the game scripts' reset back to their defaults.
 void resetVitals();
 void registerMotion();
 void registerStory();

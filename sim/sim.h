@@ -297,7 +297,8 @@ SIM_API void sim_setArmourFromProfile(int gives);
 // The game's scripts take invincibility off the player every this many seconds (3 after a reset; 0
 // never).
 SIM_API void sim_setGodModeReset(double seconds);
-// The other story character, null when absent (after a reset).
+// Ties the ped to the other lead (Jason while the game's current player character is Lucia, else
+// Lucia) and makes it that record's ped, as sim_setStoryPed does; null leaves the other lead absent.
 SIM_API void sim_setOtherProtagonist(Entity ped);
 // The ped the player controls from now on (the game's switch of the controlled ped).
 SIM_API void sim_setPlayerPed(Entity ped);
@@ -607,7 +608,8 @@ SIM_API uint64_t sim_lastModelLookupThird();
 // tied or brought in; a brought-in ped appears 2 frames later beside the player (or on the set spot)
 // with the spawn model (the default model when 0). Control given in mode 0 or 1 moves the player 2
 // frames later; -1 never. After sim_reset the game's current player character is 0.
-// Ties the ped to the character and makes it the record's ped.
+// Ties the ped to the character and makes it the record's ped; the game no longer ties the ped before
+// to the character.
 SIM_API void sim_setStoryPed(uint32_t character, Entity ped);
 SIM_API Entity sim_storyPed(uint32_t character);  // null when the record has no live ped
 SIM_API void sim_setStoryRecord(uint32_t character, int listed, int creatable, int valid, int down);

@@ -1,6 +1,7 @@
 // The story characters as the game keeps them: one persistent record per character (a 16-byte
 // handle), the ped the record has in the world, which comes some frames after it is brought in, the
-// character the game ties a ped to, the game's current player character, control of the player
+// character the game ties a ped to (one ped a character: tying another unties the one before), the
+// game's current player character and the other lead, control of the player
 // moving to another ped some frames after it was given (by mode), loading screens and switches, and
 // the per-ped flags the story-character manager sets (freeze, collision) and reads (population type),
 // and the script cameras that hold the view while a character is built afresh.
@@ -44,6 +45,7 @@ constexpr uint64_t kCollision = 0xF6BAC47309907DF6ULL;
 constexpr uint64_t kHandBack = 0xE9D4698BB68E2D07ULL;
 constexpr uint64_t kMoveEntity = 0x53E25C7ADC65CCAEULL;
 constexpr uint64_t kOtherProtagonist = 0x11826210DD9800F0ULL;
+constexpr uint64_t kOtherProtagonistPed = 0xDA47D31E9BE29968ULL;
 constexpr uint64_t kGameplayCameraFov = 0x311391AF095691A5ULL;
 constexpr uint64_t CREATE_CAMERA = 0x15B993B9A8320786ULL;
 constexpr uint64_t kSetCameraPosition = 0x611B6219061182BEULL;
@@ -123,6 +125,16 @@ Character* recordAt(const uint64_t* args, int count) {
 }
 
 world::Body* livePed(const Character& c) { return world::find(c.ped); }
+
+// The character's ped from now on; the game no longer ties the one before to it.
+void tie(Character& c, Entity ped) {
+    if (world::Body* before = livePed(c); before && before->character == c.id) before->character = 0;
+    c.ped = ped;
+    if (world::Body* body = world::find(ped)) body->character = c.id;
+}
+
+// The lead the player isn't: Jason while the game's current player character is Lucia, else Lucia.
+Character& otherLead() { return *characterOf(currentCharacter == kLucia ? kJason : kLucia); }
 
 void answerRecord(uint64_t* result, const Character* c) {
     if (c) natives::answerEntity(result, recordOf(*c));
@@ -260,6 +272,10 @@ void moveEntity(const uint64_t* args, int count, uint64_t*) {
 
 void otherProtagonist(const uint64_t*, int, uint64_t* result) { natives::answer32(result, 0); }
 
+void otherProtagonistPed(const uint64_t*, int, uint64_t* result) {
+    if (const Character& c = otherLead(); livePed(c)) natives::answerEntity(result, c.ped);
+}
+
 void gameplayFov(const uint64_t*, int, uint64_t* result) { natives::answer32(result, natives::bitsOf(kGameplayFov)); }
 
 Camera* cameraAt(const uint64_t* args, int count) {
@@ -321,8 +337,7 @@ void appear(Character& c) {
         at = world::positionOf(*playerBody);
         at.x += kBesidePlayer;
     }
-    c.ped = world::add(SIM_PED, c.spawnModel ? c.spawnModel : c.defaultModel, at, 0.0f);
-    world::find(c.ped)->character = c.id;
+    tie(c, world::add(SIM_PED, c.spawnModel ? c.spawnModel : c.defaultModel, at, 0.0f));
     c.appearedAt = at;
     c.driftUntil = c.driftFrames ? frameNow() + c.driftFrames : kNever;
 }
@@ -409,6 +424,7 @@ void registerStory() {
     add(kHandBack, 1, handBack);
     add(kMoveEntity, 8, moveEntity);
     add(kOtherProtagonist, 0, otherProtagonist);
+    add(kOtherProtagonistPed, 0, otherProtagonistPed);
     add(kGameplayCameraFov, 0, gameplayFov);
     add(CREATE_CAMERA, 2, createCamera);
     add(kSetCameraPosition, 4, setCameraPosition);
@@ -423,11 +439,10 @@ void registerStory() {
 }  // namespace natives
 
 SIM_API void sim_setStoryPed(uint32_t character, Entity ped) {
-    Character* c = characterOf(character);
-    if (!c) return;
-    c->ped = ped;
-    if (world::Body* body = world::find(ped)) body->character = character;
+    if (Character* c = characterOf(character)) tie(*c, ped);
 }
+
+SIM_API void sim_setOtherProtagonist(Entity ped) { tie(otherLead(), ped); }
 
 SIM_API Entity sim_storyPed(uint32_t character) {
     const Character* c = characterOf(character);

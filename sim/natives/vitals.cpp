@@ -1,8 +1,7 @@
 // Natives of the player's body and standing with the police: health's six vitals (armour at index 1,
 // there once the armour profile gave it), Focus and its meter, stamina, the wanted level and its
 // cap, the switches the game keeps on a ped (frozen, ignored by the police or by everyone, never
-// wanted), the other story character, and the game's own scripts that take invincibility off the
-// player every few seconds.
+// wanted), and the game's own scripts that take invincibility off the player every few seconds.
 #include <algorithm>
 
 #include "internal.h"
@@ -26,7 +25,6 @@ constexpr uint64_t kNeverWanted = 0xC6E004E4798B2EC7ULL;
 constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
 constexpr uint64_t kPoliceIgnore = 0x3CDC5451252F7504ULL;
 constexpr uint64_t kEveryoneIgnores = 0x76DA47ADCB9CF589ULL;
-constexpr uint64_t kOtherProtagonist = 0xDA47D31E9BE29968ULL;
 
 // The armour the game's standard player profile gives, and what one add of Focus raises the meter by.
 constexpr float kProfileArmour = 100.0f;
@@ -35,7 +33,6 @@ constexpr uint32_t kDefaultWantedCap = 5;
 constexpr double kDefaultGodModeReset = 3.0;
 
 uint32_t wantedCap = kDefaultWantedCap;
-Entity otherProtagonist;
 bool profileGivesArmour = true;
 double godModeResetSeconds = kDefaultGodModeReset;
 int64_t nextGodModeReset = 0;
@@ -145,10 +142,6 @@ void readWantedCap(const uint64_t*, int, uint64_t* result) { natives::answer32(r
 
 void noEffect(const uint64_t*, int, uint64_t*) {}
 
-void otherCharacter(const uint64_t*, int, uint64_t* result) {
-    natives::answerEntity(result, world::find(otherProtagonist) ? otherProtagonist : Entity{});
-}
-
 }  // namespace
 
 namespace natives {
@@ -171,7 +164,6 @@ void registerVitals() {
     add(kFreeze, 3, setSwitch<&SimVitals::frozen>);
     add(kPoliceIgnore, 3, setSwitch<&SimVitals::policeIgnore>);
     add(kEveryoneIgnores, 3, setSwitch<&SimVitals::everyoneIgnores>);
-    add(kOtherProtagonist, 0, otherCharacter);
 }
 
 void stepGameScripts() {
@@ -185,7 +177,6 @@ void stepGameScripts() {
 
 void resetVitals() {
     wantedCap = kDefaultWantedCap;
-    otherProtagonist = Entity{};
     profileGivesArmour = true;
     godModeResetSeconds = kDefaultGodModeReset;
     nextGodModeReset = 0;
@@ -217,7 +208,5 @@ SIM_API void sim_setGodModeReset(double seconds) {
     godModeResetSeconds = seconds;
     nextGodModeReset = 0;
 }
-
-SIM_API void sim_setOtherProtagonist(Entity ped) { otherProtagonist = ped; }
 
 SIM_API void sim_setPlayerPed(Entity ped) { world::setPlayer(ped); }

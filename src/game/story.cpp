@@ -147,6 +147,15 @@ void setReason(std::string* err, const std::string& reason) {
     if (err) *err = reason;
 }
 
+// The hidden story ped is no longer the character's: from now on the game's record brings them back.
+void dropHiddenStoryPed(const Entity& s) {
+    util::log("restore state: the hidden story ped %llX:%llX is %s; the game's record of 0x%08X is used from now on",
+              w0(s), w1(s), game::entityExists(s) ? "another ped now" : "gone (a reloaded save, a respawn)",
+              state.runtime.originalCharacter);
+    state.runtime.hiddenStoryPed = Entity{};
+    game::saveRuntimeState();
+}
+
 // Hexadecimal keys separated by commas; pieces trimmed, zeros skipped.
 std::vector<ModelKey> readKeys(const std::string& text) {
     std::vector<ModelKey> keys;
@@ -432,9 +441,14 @@ void loadRuntimeState() {
         state.runtime.away = false;
         return;
     }
-    const uint32_t c = pedStoryCharacter(e);
-    if (entityExists(e) && (!state.runtime.originalCharacter || !c || c == state.runtime.originalCharacter))
+    // Only a ped the game still ties to the character is theirs. Anything else the handle names now
+    // (an ordinary ped, a vehicle, the other lead, anything while the character isn't known) would be
+    // hidden and parked under the player by the watch.
+    if (state.runtime.originalCharacter && pedStoryCharacter(e) == state.runtime.originalCharacter) {
         state.runtime.hiddenStoryPed = e;
+        return;
+    }
+    dropHiddenStoryPed(e);
 }
 
 void saveRuntimeState() {
@@ -1202,14 +1216,8 @@ void transformTick(double t) {
         if (entityIsSet(s)) {
             const bool exists = entityExists(s);
             const uint32_t c = exists ? pedStoryCharacter(s) : 0;
-            if (!exists || (c && state.runtime.originalCharacter && c != state.runtime.originalCharacter)) {
-                util::log("restore state: the hidden story ped %llX:%llX is %s; the game's record of 0x%08X is used "
-                          "from now on",
-                          w0(s), w1(s), exists ? "another ped now" : "gone (a reloaded save, a respawn)",
-                          state.runtime.originalCharacter);
-                state.runtime.hiddenStoryPed = Entity{};
-                saveRuntimeState();
-            }
+            if (!exists || (c && state.runtime.originalCharacter && c != state.runtime.originalCharacter))
+                dropHiddenStoryPed(s);
         } else if (storyStatus() == kStoryIsCharacter && leadOfPed(p) >= 0) {
             util::log("restore state: you're story character 0x%08X again", leadOfPed(p) == 1 ? kJason : kLucia);
             clearState();

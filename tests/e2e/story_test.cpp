@@ -1,5 +1,6 @@
 // The story-character manager of the real plug-in across a hot reload: state.ini written by an
-// earlier copy in this game process hands the hidden story ped over; one from another run doesn't.
+// earlier copy in this game process hands the hidden story ped over, but only while the game still
+// ties it to the character; one from another run doesn't.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr uint32_t kJason = 0x072B3FF4;
+constexpr ModelKey kJasonModel = 0x00E5E5E5E5E5E5E5ULL;
+constexpr const wchar_t* kStateFile = L"mods\\Quorvane\\state.ini";
 
 std::string thisSession() {
     FILETIME created{}, exited{}, kernel{}, user{};
@@ -25,6 +28,43 @@ std::string handleText(const Entity& e) {
     snprintf(text, sizeof text, "%016llX:%016llX", static_cast<unsigned long long>(e.w0),
              static_cast<unsigned long long>(e.w1));
     return text;
+}
+
+struct Placed {
+    Vec3 at;
+    bool visible = false;
+    bool frozen = false;
+    bool collision = false;
+};
+
+Placed placed(const Entity& e) {
+    Placed p;
+    sim_entityPosition(e, &p.at);
+    p.visible = sim_entityVisible(e) != 0;
+    p.frozen = sim_entityFrozen(e) != 0;
+    p.collision = sim_entityCollision(e) != 0;
+    return p;
+}
+
+// The player in control of a visible ped that is free to move.
+void expectPlayable(const char* what) {
+    const Placed p = placed(sim_playerPed());
+    EXPECT_TRUE(p.visible) << what;
+    EXPECT_FALSE(p.frozen) << what;
+    EXPECT_TRUE(p.collision) << what;
+}
+
+// Nothing on the menu asks for Restore Original Character yet: the watch's own restore, 2.5 s after
+// the played body died while away, is how a test asks for it. True when it brought the player back.
+bool restoreAfterDeath() {
+    sim_setPedDead(sim_playerPed(), 1);
+    const int before = sim_notificationCount();
+    for (int frame = 0; frame < 900; ++frame) {
+        sim_runFrames(1);
+        for (int i = before; i < sim_notificationCount(); ++i)
+            if (std::string(sim_notification(i)) == "Your ped died: back to your story character") return true;
+    }
+    return false;
 }
 
 TEST(Story, AHotReloadTakesTheHiddenPedOverAndARestartDoesNot) {
@@ -56,6 +96,84 @@ TEST(Story, AHotReloadTakesTheHiddenPedOverAndARestartDoesNot) {
         EXPECT_EQ(kept.z == player.z - 25.0f, c.sameRun) << c.what;
         EXPECT_TRUE(sim_entityVisible(sim_playerPed())) << c.what;
     }
+}
+
+// Only a ped the game still ties to the recorded character is taken over. Whatever else the handle
+// names in this run is left where and as it is, the handle is dropped, and the game's record of the
+// character gets the player back.
+TEST(Story, AHotReloadTakesOverOnlyAPedTheGameStillTiesToTheCharacter) {
+    enum Named { kNpc, kVehicle, kOtherLead, kJasonsOwn };
+    struct Case {
+        const char* what;
+        Named named;
+        const char* character;
+        bool takenOver;
+    };
+    const Case cases[] = {
+        {"an ordinary NPC", kNpc, "072B3FF4", false},
+        {"a vehicle", kVehicle, "072B3FF4", false},
+        {"the other lead", kOtherLead, "072B3FF4", false},
+        {"original_char=0", kOtherLead, "0", false},
+        {"Jason's own ped, still his", kJasonsOwn, "072B3FF4", true},
+    };
+    for (const Case& c : cases) {
+        const std::wstring folder = session::prepare("story-takeover");
+        sim_addModel(kJasonModel, SIM_PED, 0, 2);
+        sim_setStoryModels(kJason, kJasonModel, 0);
+        sim_setPlayerCharacter(kJason);
+        const Vec3 jasonAt{10, 10, 30, 0};
+        const Entity jason = sim_addEntity(SIM_PED, kJasonModel, &jasonAt, 0);
+        sim_setStoryPed(kJason, jason);
+        const Vec3 at{20, 20, 30, 0};
+        Entity named = jason;
+        if (c.named == kNpc) named = sim_addEntity(SIM_PED, 0x1001, &at, 0);
+        if (c.named == kVehicle) named = sim_addEntity(SIM_VEHICLE, 0x2002, &at, 0);
+        if (c.named == kOtherLead) {
+            named = sim_addEntity(SIM_PED, 0x1001, &at, 0);
+            sim_setOtherProtagonist(named);
+        }
+        // The copy that left had hidden Jason's own ped; the others are as the game left them.
+        if (c.named == kJasonsOwn) sim_setEntityVisible(jason, 0);
+        const Placed start = placed(named);
+        session::writeFile(folder, kStateFile,
+                           std::string("# Quorvane runtime state\naway=1\noriginal_char=") + c.character +
+                               "\noriginal_ped=" + handleText(named) + "\noriginal_session=" + thisSession() + "\n");
+        ASSERT_NE(session::loadPlugin(folder), nullptr) << c.what;
+        sim_runFrames(120);
+        const std::string recorded = std::string(c.character) == "0" ? "00000000" : c.character;
+        const std::string dropped = "is another ped now; the game's record of 0x" + recorded + " is used from now on";
+        EXPECT_EQ(session::logCount(dropped.c_str()), c.takenOver ? 0 : 1) << c.what;
+        Vec3 player{};
+        sim_entityPosition(sim_playerPed(), &player);
+        const Placed now = placed(named);
+        if (c.takenOver) {
+            // Taken over: kept hidden, 25 m under the player.
+            EXPECT_EQ(now.at.z, player.z - 25.0f) << c.what;
+            EXPECT_FALSE(now.visible) << c.what;
+        } else {
+            EXPECT_EQ(now.at.x, start.at.x) << c.what;
+            EXPECT_EQ(now.at.y, start.at.y) << c.what;
+            EXPECT_EQ(now.at.z, start.at.z) << c.what;
+            EXPECT_TRUE(now.visible) << c.what;
+            EXPECT_FALSE(now.frozen) << c.what;
+            EXPECT_TRUE(now.collision) << c.what;
+        }
+        ASSERT_TRUE(restoreAfterDeath()) << c.what;
+        EXPECT_EQ(session::logCount(c.takenOver ? "(the ped kept hidden)" : "(from the game's record)"), 1) << c.what;
+        // The game ends as it started: the player is Jason, in control of his ped, and the entity the
+        // handle named, when it wasn't his, is where and as it was.
+        EXPECT_TRUE(sim_playerPed() == jason) << c.what;
+        expectPlayable(c.what);
+        if (c.takenOver) continue;
+        const Placed end = placed(named);
+        EXPECT_EQ(end.at.x, start.at.x) << c.what;
+        EXPECT_EQ(end.at.y, start.at.y) << c.what;
+        EXPECT_EQ(end.at.z, start.at.z) << c.what;
+        EXPECT_EQ(end.visible, start.visible) << c.what;
+        EXPECT_EQ(end.frozen, start.frozen) << c.what;
+        EXPECT_EQ(end.collision, start.collision) << c.what;
+    }
+    sim_unloadAllPlugins();
 }
 
 }  // namespace
