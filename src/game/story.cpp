@@ -69,6 +69,9 @@ struct State {
     double nextPark = 0;
     double diedAt = 0;
     Entity standInPed;
+    // The camera holding the view while the player is in the stand-in, -1 when none; kept in
+    // state.ini with the stand-in, so that a copy loaded in the middle of a rebuild lets it go.
+    int32_t standInView = -1;
     game::SpotHold held;
 };
 State state;
@@ -384,6 +387,13 @@ void leavePed(const Entity& oldPed, bool borrowed) {
 
 void leavePedForStory(const Entity& oldPed, bool borrowed, const Entity& story) {
     if (!entityExists(oldPed) || sameEntity(oldPed, playerPed()) || sameEntity(oldPed, story)) return;
+    if (sameEntity(oldPed, state.standInPed)) {
+        // The stand-in of a rebuild that didn't finish wears the character's model: no model they became.
+        Entity doomed = oldPed;
+        deleteEntity(doomed);
+        state.standInPed = Entity{};
+        return;
+    }
     if (borrowed) giveBackBorrowedPed(oldPed);
     if (!pedStoryCharacter(oldPed)) {
         rememberBecameModel(entityModel(oldPed));
@@ -405,6 +415,42 @@ bool takeControl(const Entity& ped, uint32_t mode) {
 }
 
 // ---- runtime state file ----
+namespace {
+
+constexpr const char* kStandInKey = "stand_in";
+constexpr const char* kStandInViewKey = "stand_in_view";
+
+// A copy unloaded in the middle of a rebuild through a stand-in left the player in it, hidden, frozen
+// and without collision, and the view on the rebuild's camera: this copy gives both back.
+void takeOverUnfinishedRebuild(const util::Settings& file, const Entity& p) {
+    bool changed = false;
+    const int32_t camera = file.getInt(kStandInViewKey, -1);
+    if (camera >= 0) {
+        game::ViewHold hold;
+        hold.camera = camera;
+        game::releaseView(hold);
+        util::log("restore state: the view held by a rebuild that didn't finish (camera handle %d) is let go", camera);
+        changed = true;
+    }
+    const Entity stand = parseHandle(file.get(kStandInKey, ""));
+    if (game::sameEntity(stand, p)) {
+        game::showPed(p);
+        state.standInPed = p;
+        util::log("restore state: you're in the stand-in of a rebuild of 0x%08X that didn't finish: shown; Restore "
+                  "Original Character brings them back",
+                  state.runtime.originalCharacter);
+    } else if (game::entityExists(stand)) {
+        Entity doomed = stand;
+        game::deleteEntity(doomed);
+        util::log("restore state: the stand-in %llX:%llX of a rebuild that didn't finish is deleted", w0(stand),
+                  w1(stand));
+        changed = true;
+    }
+    if (changed) game::saveRuntimeState();
+}
+
+}  // namespace
+
 void forgetRuntimeState() { state = State{}; }
 
 void loadRuntimeState() {
@@ -433,6 +479,7 @@ void loadRuntimeState() {
     util::log("restore state: away from story character 0x%08X (%s run of the game)%s", state.runtime.originalCharacter,
               sameRun ? "this" : "an earlier", state.runtime.borrowed ? ", an NPC you took over" : "");
     if (!sameRun) return;
+    takeOverUnfinishedRebuild(file, p);
     const Entity e = parseHandle(pedText);
     if (!entityIsSet(e)) return;
     if (sameEntity(e, p)) {
@@ -461,7 +508,9 @@ void saveRuntimeState() {
                  ? util::formatPlain("%08X", state.runtime.originalCharacter)
                  : "");
     file.setInt("original_borrowed", state.runtime.away && state.runtime.borrowed ? 1 : 0);
-    file.set("original_session", hidden ? util::sessionId() : "");
+    // Handles mean something only in the run of the game that gave them.
+    const bool handles = hidden || entityIsSet(state.standInPed) || state.standInView >= 0;
+    file.set("original_session", handles ? util::sessionId() : "");
     file.setInt("away", state.runtime.away ? 1 : 0);
     for (uint32_t id : {kJason, kLucia}) {
         std::vector<ModelKey> theirs;
@@ -470,6 +519,8 @@ void saveRuntimeState() {
         file.set(util::formatPlain("story_model.%08X", id), writeKeys(theirs));
     }
     file.set("became_models", writeKeys(state.became));
+    file.set(kStandInKey, entityIsSet(state.standInPed) ? handleText(state.standInPed) : "");
+    file.setInt(kStandInViewKey, state.standInView);
     file.save(statePath(), kStateHeader);
 }
 
@@ -952,6 +1003,8 @@ struct Rebuild {
     Entity vehicle;
     int seat = kNoSeat;
     game::ViewHold hold;
+    // What the manager held before the player went into the stand-in, held again once out of it.
+    game::RuntimeState before;
 };
 
 // The player is left in the stand-in, visible on the old spot, away with the character recorded, so
@@ -971,6 +1024,29 @@ bool inPlace(const Entity& n, const Rebuild& r) {
     return game::distance(game::entityPosition(n), r.spot) < kOffSpot;
 }
 
+// Before control moves, state.ini says what gets the player back from the hidden stand-in: away
+// from the character, whom the record brings back, with the stand-in and the held view, so that a
+// copy loaded before the rebuild ends shows the player and lets the view go.
+void enterStandIn(Rebuild& r, const Entity& stand) {
+    r.before = state.runtime;
+    state.runtime.away = true;
+    state.runtime.originalCharacter = r.c;
+    state.runtime.borrowed = false;
+    if (game::sameEntity(state.runtime.hiddenStoryPed, r.old)) state.runtime.hiddenStoryPed = Entity{};
+    state.standInPed = stand;
+    state.standInView = r.hold.camera;
+    game::saveRuntimeState();
+}
+
+// The player is out of the stand-in: it goes, and the manager holds what it held before.
+void leaveStandIn(const Rebuild& r) {
+    Entity stand = state.standInPed;
+    game::deleteEntity(stand);
+    state.standInPed = Entity{};
+    state.runtime = r.before;
+    game::saveRuntimeState();
+}
+
 // Control to a hidden stand-in of the same model, so the character can leave the world.
 bool moveIntoStandIn(Rebuild& r, ModelKey m) {
     if (!game::requestModel(m, kModelWaitMs)) util::log("wardrobe rebuild: model didn't report loaded");
@@ -983,22 +1059,16 @@ bool moveIntoStandIn(Rebuild& r, ModelKey m) {
     }
     engine::markMissionEntity(stand);
     game::hidePed(stand, true);
+    enterStandIn(r, stand);
     if (!game::takeControl(stand, 1)) {
         scriptWait(kStandInRetryMs);
         if (!game::sameEntity(game::playerPed(), stand)) {
             util::log("wardrobe rebuild: control didn't go to the stand-in: nothing changed");
-            game::deleteEntity(stand);
+            leaveStandIn(r);
             return false;
         }
     }
-    state.standInPed = stand;
     return true;
-}
-
-void forgetStandIn() {
-    Entity stand = state.standInPed;
-    game::deleteEntity(stand);
-    state.standInPed = Entity{};
 }
 
 // The new body on the player's spot, in control, settled or held there by the per-frame watch.
@@ -1037,7 +1107,7 @@ bool takeNewBody(Rebuild& r, const Entity& n, int32_t h0) {
               settled ? "back on your spot" : "NOT back on your spot (moved again later by the check)");
     if (!settled) state.held = game::SpotHold{n, r.spot, r.heading, now() + kSpotHoldSeconds};
     carryHealth(n, h0);
-    forgetStandIn();
+    leaveStandIn(r);
     openVisibilityWindow();
     return true;
 }
@@ -1073,7 +1143,7 @@ bool rebuildBody(Rebuild& r) {
         util::log("wardrobe rebuild: despawn didn't drop 0x%08X", r.c);
         if (!r.playing) return false;
         if (game::entityExists(r.old) && game::takeControl(r.old, 1))
-            forgetStandIn();
+            leaveStandIn(r);
         else
             standInNotice(r, "the old character couldn't be taken back");
         return false;
@@ -1168,6 +1238,10 @@ bool wardrobeRebuild(uint32_t c) {
     r.playing = entityExists(r.old) && sameEntity(r.old, playerPed());
     const bool rebuilt = rebuildBody(r);
     releaseView(r.hold);
+    if (state.standInView >= 0) {
+        state.standInView = -1;
+        saveRuntimeState();
+    }
     return rebuilt;
 }
 

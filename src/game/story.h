@@ -7,8 +7,8 @@
 // Owns the runtime state (the hidden story ped, the character left, borrowed, away), the learned
 // story models (at most 6 per character), the became models (at most 24), the busy count, the
 // visibility window, the stand-in of an unfinished wardrobe rebuild, the spot hold and the
-// status cache; the state lives in state.ini so that a hot
-// reload or a restart can still bring the player back.
+// status cache; the state lives in state.ini (with the stand-in and its held view while a rebuild
+// has the player in it) so that a hot reload or a restart can still bring the player back.
 // Uses the natives layer and entity helpers, creation and deletion (game/spawning.h), the settings
 // store for state.ini, the log and notifications, translation, the worker's job queue, the slots of
 // game/slots.h (bodyguards, the freecam, Invisible, playing as an animal) and the ModelChanged event.

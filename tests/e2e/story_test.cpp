@@ -1,6 +1,7 @@
 // The story-character manager of the real plug-in across a hot reload: state.ini written by an
 // earlier copy in this game process hands the hidden story ped over, but only while the game still
-// ties it to the character; one from another run doesn't.
+// ties it to the character; one from another run doesn't. A copy unloaded while a rebuild had the
+// player in its hidden stand-in leaves the next copy the way back.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@ namespace {
 
 constexpr uint32_t kJason = 0x072B3FF4;
 constexpr ModelKey kJasonModel = 0x00E5E5E5E5E5E5E5ULL;
+constexpr ModelKey kOddModel = 0x00D4D4D4D4D4D4D4ULL;
 constexpr const wchar_t* kStateFile = L"mods\\Quorvane\\state.ini";
 
 std::string thisSession() {
@@ -173,6 +175,63 @@ TEST(Story, AHotReloadTakesOverOnlyAPedTheGameStillTiesToTheCharacter) {
         EXPECT_EQ(end.frozen, start.frozen) << c.what;
         EXPECT_EQ(end.collision, start.collision) << c.what;
     }
+    sim_unloadAllPlugins();
+}
+
+// A copy unloaded after a rebuild moved the player into its hidden stand-in, before the new body took
+// control, leaves state.ini saying the way back: the next copy shows the player, lets the held view
+// go, knows the player is away from Jason, and Restore brings him back.
+TEST(Story, AReloadWhileARebuildHasThePlayerInItsStandInLeavesTheWayBack) {
+    const std::wstring folder = session::prepare("story-stand-in");
+    sim_addModel(kJasonModel, SIM_PED, 0, 2);
+    sim_addModel(kOddModel, SIM_PED, 0, 2);
+    sim_setStoryModels(kJason, kJasonModel, 0);
+    sim_setPlayerCharacter(kJason);
+    const Entity body = sim_playerPed();
+    // Jason is in the world in a body that isn't his, so the restore has the game build him afresh.
+    const Vec3 at{10, 10, 30, 0};
+    const Entity jason = sim_addEntity(SIM_PED, kOddModel, &at, 0);
+    sim_setStoryPed(kJason, jason);
+    const int pedsAtStart = sim_entityCount(SIM_PED);
+    session::writeFile(folder, kStateFile,
+                       "# Quorvane runtime state\naway=1\noriginal_char=072B3FF4\nstory_model.072B3FF4=00E5E5E5E5E5E5E5\n");
+    HMODULE first = session::loadPlugin(folder);
+    ASSERT_NE(first, nullptr);
+    sim_runFrames(30);
+    sim_setPedDead(body, 1);
+    Entity standIn{};
+    for (int frame = 0; frame < 900 && standIn == Entity{}; ++frame) {
+        sim_runFrames(1);
+        const Entity p = sim_playerPed();
+        if (p != body && p != jason) standIn = p;
+    }
+    ASSERT_FALSE(standIn == Entity{}) << "the rebuild never moved the player into a stand-in";
+    ASSERT_EQ(session::logCount("rebuilding them from their record"), 1);
+    ASSERT_FALSE(sim_entityVisible(standIn));
+    ASSERT_TRUE(sim_entityFrozen(standIn));
+    ASSERT_EQ(sim_scriptCameraCount(), 1);
+    sim_unloadPlugin(first);
+
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(30);
+    EXPECT_TRUE(sim_playerPed() == standIn);
+    expectPlayable("in the stand-in");
+    EXPECT_EQ(session::logCount("restore state: you're in the stand-in of a rebuild of 0x072B3FF4 that didn't finish"), 1);
+    EXPECT_EQ(sim_scriptCameraCount(), 0);
+    EXPECT_FALSE(sim_renderingScriptCams());
+    // Away from Jason: the watch restores after the played body dies only while the player is away.
+    ASSERT_TRUE(restoreAfterDeath());
+    EXPECT_EQ(session::logCount("(from the game's record)"), 1);
+    // The game ends as it started, with Jason in his own body: his ped in control, visible, free to
+    // move, no stand-in, no held view, and no ped more than the two there were less his old body.
+    const Entity fresh = sim_playerPed();
+    EXPECT_TRUE(fresh == sim_storyPed(kJason));
+    EXPECT_EQ(sim_entityModel(fresh), kJasonModel);
+    expectPlayable("back as Jason");
+    EXPECT_FALSE(sim_entityExists(standIn));
+    EXPECT_EQ(sim_entityCount(SIM_PED), pedsAtStart - 1);
+    EXPECT_EQ(sim_scriptCameraCount(), 0);
+    EXPECT_FALSE(sim_renderingScriptCams());
     sim_unloadAllPlugins();
 }
 

@@ -885,6 +885,32 @@ TEST_F(RebuildTest, TheHiddenCharacterNeedsNoStandIn) {
     ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
 }
 
+// A rebuild from Story: while the player is in the hidden stand-in, state.ini already says the way
+// back (away from Jason, the stand-in and its held view, in this run); once the new body has
+// control it says Story again.
+TEST_F(RebuildTest, WhileThePlayerIsInTheStandInTheStateFileSaysTheWayBack) {
+    ASSERT_TRUE(jobs::queue("rebuild", [] { game::wardrobeRebuild(kJason); }));
+    Entity stand;
+    std::string during;
+    for (int frame = 0; frame < 600 && jobs::busy(); ++frame) {
+        sim_runFrames(1);
+        if (during.empty() && game::entityIsSet(game::standIn()) && sim_playerPed() == game::standIn()) {
+            stand = game::standIn();
+            during = readState();
+        }
+    }
+    ASSERT_FALSE(during.empty()) << "control never went to the stand-in";
+    for (const std::string& line : {std::string("away=1\n"), std::string("original_char=072B3FF4\n"),
+                                    "stand_in=" + handleText(stand) + "\n", "original_session=" + util::sessionId()})
+        EXPECT_NE(during.find(line), std::string::npos) << line << during;
+    EXPECT_EQ(during.find("stand_in_view=-1"), std::string::npos) << during;
+    const std::string after = readState();
+    for (const char* line : {"away=0\n", "stand_in=\n", "stand_in_view=-1\n", "original_session=\n"})
+        EXPECT_NE(after.find(line), std::string::npos) << line << after;
+    EXPECT_FALSE(sim_entityExists(stand));
+    expectPlayable();
+}
+
 TEST_F(RebuildTest, AFarRespawnIsHiddenMovedBackAndShown) {
     const Vec3 away{140, 100, 30, 0};
     sim_setStoryBringIn(kJason, 2, &away, 1);
