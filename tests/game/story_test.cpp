@@ -911,6 +911,26 @@ TEST_F(RebuildTest, WhileThePlayerIsInTheStandInTheStateFileSaysTheWayBack) {
     expectPlayable();
 }
 
+// A copy unloaded after the new body took control, before the rebuild deleted its stand-in: the next
+// copy deletes the hidden stand-in and lets the held view go.
+TEST_F(RebuildTest, AReloadDeletesAStandInLeftBehindAndLetsTheViewGo) {
+    game::ViewHold hold = game::holdView();
+    ASSERT_GE(hold.camera, 0);
+    const Entity stand = addPed({100, 100, 30, 0});
+    game::hidePed(stand, true);
+    writeState("away=1\noriginal_char=072B3FF4\nstand_in=" + handleText(stand) + "\nstand_in_view=" +
+               std::to_string(hold.camera) + "\noriginal_session=" + util::sessionId() + "\n");
+    game::loadRuntimeState();
+    EXPECT_FALSE(sim_entityExists(stand));
+    EXPECT_TRUE(logged("of a rebuild that didn't finish is deleted", from));
+    EXPECT_EQ(sim_scriptCameraCount(), 0);
+    EXPECT_FALSE(sim_renderingScriptCams());
+    const std::string text = readState();
+    EXPECT_NE(text.find("stand_in=\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("stand_in_view=-1\n"), std::string::npos) << text;
+    EXPECT_TRUE(sim_playerPed() == home);
+}
+
 TEST_F(RebuildTest, AFarRespawnIsHiddenMovedBackAndShown) {
     const Vec3 away{140, 100, 30, 0};
     sim_setStoryBringIn(kJason, 2, &away, 1);
@@ -1023,6 +1043,9 @@ TEST_F(RebuildTest, FailuresLeaveThePlayerInAVisiblePed) {
         std::string err;
         ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
         expectPlayable();
+        // The stand-in wore Jason's own model: leaving it is no model the player became.
+        const std::vector<ModelKey>& became = game::becameModels();
+        EXPECT_EQ(std::find(became.begin(), became.end(), homeModel), became.end()) << c.what;
     }
     sim_setControlFrames(1, 2);
 }
