@@ -274,6 +274,32 @@ TEST_F(RememberOptions, OnlyPagesWithStoredValuesAreRebuiltAtTheRestore) {
     EXPECT_TRUE(notifications().empty());
 }
 
+// A row kept under another page's key comes back when it is the only stored key of its page, and only
+// the pages that could hold it are built for it.
+TEST_F(RememberOptions, ARowKeptUnderAnotherPagesKeyIsFoundOnItsOwnPage) {
+    static bool guest = false;
+    static int hostBuilds = 0, guestBuilds = 0, otherBuilds = 0, guestActions = 0;
+    const int host = addPage("Host", "rm_host");
+    ui::pageAt(host)->builder = [](ui::Menu&) { ++hostBuilds; };
+    const int guestPage = addPage("Guest", "rm_guest");
+    ui::pageAt(guestPage)->builder = [](ui::Menu& m) {
+        ++guestBuilds;
+        m.addToggle("Guest", &guest, "", [] { ++guestActions; }).setRememberPage("rm_host");
+    };
+    const int other = addPage("Other", "rm_later");
+    ui::pageAt(other)->builder = [](ui::Menu&) { ++otherBuilds; };
+    scratch::put(settings::iniPath(), "remember.rm_host.Guest=1\n");
+    remember::load();
+    remember::restore();
+    EXPECT_TRUE(guest);
+    EXPECT_EQ(guestActions, 1);
+    EXPECT_EQ(hostBuilds, 1);
+    EXPECT_EQ(guestBuilds, 1);
+    EXPECT_EQ(otherBuilds, 0) << "once every stored key has its row, no other page is built";
+    EXPECT_EQ(notifications(), std::vector<std::string>{"Restored 1 option from last time (Settings > Remember Options)"});
+    guest = false;
+}
+
 // The rows are read every 3 s, and 0.5 s after a change made through the menu.
 TEST_F(RememberOptions, RowsAreReadEveryThreeSecondsAndSoonAfterAMenuChange) {
     static int level = 0;
