@@ -84,7 +84,8 @@ bool heldBack(const ui::Row& row) {
 
 // Visits the page's remembered rows in row order with their keys; the second row with one key on the
 // page gets "#2", the third "#3". The visitor returns false to stop the walk.
-void forEachRememberedRow(int page, const std::function<bool(ui::Row&, const std::string&)>& visit) {
+template <typename Visit>
+void forEachRememberedRow(int page, Visit&& visit) {
     ui::Menu* menu = ui::pageAt(page);
     if (!menu || !menu->remembered) return;
     const std::string ownPrefix = remember::pageKey(page) + ".";
@@ -405,8 +406,12 @@ void tick(double now) {
         if (state.firstSeen < 0) state.firstSeen = now;
         if (now - state.firstSeen < kRestoreAfter) return;
         state.restored = true;
-        restore();
-        state.nextCheck = 0;
+        startRestore();
+    }
+    // A page a frame, and nothing read meanwhile: a row not restored yet would read as its default.
+    if (state.restoring.running) {
+        if (restoreStep()) state.nextCheck = 0;
+        return;
     }
     if ((state.changed && now - state.lastCheck >= kAfterChange) || now >= state.nextCheck) {
         state.lastCheck = now;
@@ -443,6 +448,7 @@ void save() {
 }
 
 void forgetAll() {
+    state.restoring = Restoring{};
     state.kept.clear();
     for (int page = 0; page < ui::pageCount(); ++page)
         forEachRememberedRow(page, [](ui::Row& row, const std::string& key) {
@@ -455,6 +461,7 @@ void forgetAll() {
 
 void setEnabled(bool on) {
     state.enabled = on;
+    state.restoring = Restoring{};  // on starts from what is set now; off brings nothing more back
     if (on) {
         state.kept.clear();
         state.restored = true;

@@ -300,6 +300,33 @@ TEST_F(RememberOptions, ARowKeptUnderAnotherPagesKeyIsFoundOnItsOwnPage) {
     guest = false;
 }
 
+// The restore from the per-frame step builds one page a frame and reads nothing until it is over (a
+// row not restored yet would read as its default and lose its stored value).
+TEST_F(RememberOptions, TheStepRestoresAPageAFrameAndEveryValueComesBack) {
+    static int first = 0, fixed = 0, second = 0;
+    const int a = addPage("Spread A", "rm_spread_a");
+    ui::pageAt(a)->builder = [](ui::Menu& m) { m.addInt("Level", &first, 0, 5, 1, nullptr, "", {}); };
+    ui::pageAt(addPage("Spread Fixed", "rm_spread_fixed"))->addInt("Level", &fixed, 0, 5, 1, nullptr, "", {});
+    const int b = addPage("Spread B", "rm_spread_b");
+    ui::pageAt(b)->builder = [](ui::Menu& m) { m.addInt("Level", &second, 0, 5, 1, nullptr, "", {}); };
+    scratch::put(settings::iniPath(), "remember.rm_spread_a.Level=1\nremember.rm_spread_fixed.Level=2\n"
+                                      "remember.rm_spread_b.Level=3\n");
+    remember::load();
+    const double t = 20000.0;  // far past the UI script's own clock
+    remember::tick(t);         // the player's ped is seen
+    remember::tick(t + 5.0);
+    EXPECT_EQ(std::vector<int>({first, fixed, second}), std::vector<int>({1, 0, 0}));
+    remember::tick(t + 5.02);
+    EXPECT_EQ(std::vector<int>({first, fixed, second}), std::vector<int>({1, 2, 0}));
+    EXPECT_TRUE(notifications().empty());
+    remember::tick(t + 5.03);
+    EXPECT_EQ(std::vector<int>({first, fixed, second}), std::vector<int>({1, 2, 3}));
+    remember::tick(t + 5.05);  // the pages after B hold nothing: the end
+    EXPECT_EQ(notifications(), std::vector<std::string>{"Restored 3 options from last time (Settings > Remember Options)"});
+    EXPECT_EQ(remember::count(), 3);
+    first = fixed = second = 0;
+}
+
 // The rows are read every 3 s, and 0.5 s after a change made through the menu.
 TEST_F(RememberOptions, RowsAreReadEveryThreeSecondsAndSoonAfterAMenuChange) {
     static int level = 0;
