@@ -1,7 +1,8 @@
 // Cost of the model catalogs in the real plug-in: start-up to the ready line with a 3,000-line
 // peds.txt and a 400-line vehicles.txt in the data folder (beside a start with no catalog files),
 // then the UI script's frame while the catalogs are checked 40 models a frame and once the check is
-// done, and the UI script's time and heap allocations in the start-up's frames. The sim knows every listed model, every third one as missing. Run by hand:
+// done, the UI script's time and heap allocations in the start-up's frames, and models::load itself
+// called in the bench's own process. The sim knows every listed model, every third one as missing. Run by hand:
 // bench/run catalogs [runs].
 #include <windows.h>
 
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "bench.h"
+#include "core/files.h"
 #include "core/hash.h"
+#include "game/models.h"
 #include "sim.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +122,26 @@ double uiScriptMs() {
     return stats.scripts > 0 ? stats.scriptMs[0] : 0;
 }
 
+// Real milliseconds of each models::load in this process, with the files in its own data folder or
+// without them.
+bench::Column loadHere(const char* name, const Catalog* peds, const Catalog* vehicles, int runs) {
+    bench::Column column{name, {}};
+    const fs::path data = util::dataDir();
+    std::error_code ignored;
+    fs::remove(data / "peds.txt", ignored);
+    fs::remove(data / "vehicles.txt", ignored);
+    if (peds) writeWhole(data / "peds.txt", peds->text);
+    if (vehicles) writeWhole(data / "vehicles.txt", vehicles->text);
+    for (int run = 0; run < runs; ++run) {
+        const double start = bench::realSeconds();
+        models::load();
+        column.values.push_back((bench::realSeconds() - start) * 1000.0);
+    }
+    fs::remove(data / "peds.txt", ignored);
+    fs::remove(data / "vehicles.txt", ignored);
+    return column;
+}
+
 void addModels(const Catalog& catalog, int type) {
     for (size_t i = 0; i < catalog.keys.size(); ++i)
         if (i % 3 != 2) sim_addModel(catalog.keys[i], type, type == SIM_VEHICLE && i % 20 == 0, 0);
@@ -191,5 +214,11 @@ int main(int argc, char** argv) {
     bench::printRow(checking);
     bench::printRow(done);
     sim_unloadPlugin(plugin);
+
+    const int loads = 20 * runs;
+    std::printf("\nmodels::load in this process, ms (%d loads each)\n", loads);
+    std::printf("%-28s %12s %12s\n", "", "median", "worst");
+    bench::printRow(loadHere("with the two files", &peds, &vehicles, loads));
+    bench::printRow(loadHere("no catalog files", nullptr, nullptr, loads));
     return 0;
 }

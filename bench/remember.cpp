@@ -36,17 +36,7 @@ struct Pass {
 
 // One start: the restore's frames measured and added to the pass; false when it never came.
 bool measure(const char* settings, Pass* pass) {
-    const fs::path game = bench::binDir() / "bench" / "remember";
-    std::error_code ignored;
-    fs::remove_all(game, ignored);
-    fs::create_directories(game / "mods" / "Quorvane");
-    fs::copy_file(bench::binDir() / "Quorvane.asi", game / "mods" / "Quorvane.asi");
-    if (FILE* file = _wfopen((game / "mods" / "Quorvane" / "settings.ini").c_str(), L"wb")) {
-        std::fputs(settings, file);
-        std::fclose(file);
-    }
-    sim_reset();
-    sim_setGameFolder((game.wstring() + L"\\").c_str());
+    const fs::path game = bench::freshGame("remember", settings);
     const int start = static_cast<int>(sim_frameIndex());
     sim_setPlayerFromFrame(static_cast<uint64_t>(start + kPlayerFromFrame));
     if (!sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str())) return false;
