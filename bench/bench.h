@@ -1,11 +1,14 @@
 #pragma once
-// What every benchmark program shares: a real clock, the folder of the build, and a median/max row.
+// What every benchmark program shares: a real clock, the folder of the build, a fresh game folder for
+// the plug-in, and a median/max row.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
+
+#include "sim.h"
 
 namespace bench {
 
@@ -22,6 +25,25 @@ inline std::filesystem::path binDir() {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     return std::filesystem::path(path).parent_path();
+}
+
+// A fresh game folder bench\<name> with the plug-in and, when given, its settings.ini; the sim
+// reset and playing there.
+inline std::filesystem::path freshGame(const char* name, const char* settings) {
+    const std::filesystem::path game = binDir() / "bench" / name;
+    std::error_code ignored;
+    std::filesystem::remove_all(game, ignored);
+    std::filesystem::create_directories(game / "mods" / "Quorvane");
+    std::filesystem::copy_file(binDir() / "Quorvane.asi", game / "mods" / "Quorvane.asi");
+    if (settings) {
+        if (FILE* file = _wfopen((game / "mods" / "Quorvane" / "settings.ini").c_str(), L"wb")) {
+            std::fputs(settings, file);
+            std::fclose(file);
+        }
+    }
+    sim_reset();
+    sim_setGameFolder((game.wstring() + L"\\").c_str());
+    return game;
 }
 
 struct Column {

@@ -29,17 +29,7 @@ struct Pass {
 };
 
 Pass measure(const char* name, const char* settings, int frames) {
-    const fs::path game = bench::binDir() / "bench" / "player";
-    std::error_code ignored;
-    fs::remove_all(game, ignored);
-    fs::create_directories(game / "mods" / "Quorvane");
-    fs::copy_file(bench::binDir() / "Quorvane.asi", game / "mods" / "Quorvane.asi");
-    if (FILE* file = _wfopen((game / "mods" / "Quorvane" / "settings.ini").c_str(), L"wb")) {
-        std::fputs(settings, file);
-        std::fclose(file);
-    }
-    sim_reset();
-    sim_setGameFolder((game.wstring() + L"\\").c_str());
+    const fs::path game = bench::freshGame("player", settings);
     Pass pass;
     if (!sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str())) {
         std::printf("%s: could not load Quorvane.asi\n", name);

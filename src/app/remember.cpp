@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "app/settings.h"
@@ -24,6 +25,18 @@ constexpr double kCaptureEvery = 3.0;     // seconds between two reads of the ro
 constexpr double kAfterChange = 0.5;      // a change made in the menu is read this soon
 constexpr float kFloatTolerance = 0.00001f;
 
+// The restore under way: the page it looks at next, whether it is on its second walk (the builder
+// pages no stored key named, built only to find rows kept under another page's key), the pages it
+// rebuilt, the keys a row was found for and how many options came back.
+struct Restoring {
+    bool running = false;
+    bool secondWalk = false;
+    int page = 0;
+    int count = 0;
+    std::vector<bool> rebuilt;
+    std::set<std::string> found;
+};
+
 // What Remember Options keeps between frames: the UI script's alone.
 struct State {
     remember::Values kept;          // key to value text, as remembered now
@@ -39,6 +52,7 @@ struct State {
     double lastCheck = -1e9;
     double nextCheck = 0;
     std::vector<std::string> uniqueKeys;  // per page id; rebuilt when the page count changes
+    Restoring restoring;
 };
 State state;
 
@@ -70,7 +84,8 @@ bool heldBack(const ui::Row& row) {
 
 // Visits the page's remembered rows in row order with their keys; the second row with one key on the
 // page gets "#2", the third "#3". The visitor returns false to stop the walk.
-void forEachRememberedRow(int page, const std::function<bool(ui::Row&, const std::string&)>& visit) {
+template <typename Visit>
+void forEachRememberedRow(int page, Visit&& visit) {
     ui::Menu* menu = ui::pageAt(page);
     if (!menu || !menu->remembered) return;
     const std::string ownPrefix = remember::pageKey(page) + ".";
@@ -166,6 +181,89 @@ bool restoreKey(int page, const std::string& wanted) {
     // Run after the walk: the action may rebuild the page and take the row with it.
     if (onChange) onChange();
     return put;
+}
+
+// Puts back the stored values of the page's remembered rows; how many changed.
+int restoreRows(int page) {
+    std::vector<std::string> present;
+    forEachRememberedRow(page, [&present](ui::Row&, const std::string& key) {
+        if (state.kept.count(key) && std::find(present.begin(), present.end(), key) == present.end())
+            present.push_back(key);
+        return true;
+    });
+    int put = 0;
+    for (const std::string& key : present) {
+        state.restoring.found.insert(key);
+        if (restoreKey(page, key)) ++put;
+    }
+    return put;
+}
+
+// A stored key under some page's key that no row was found for yet: its row may sit on a page that
+// keeps it under that key without naming it (the Wanted page's "Police Ignore You" under the Player
+// page's), and such a page's rows are known only once it is built.
+bool keyLeftForAnUnbuiltPage() {
+    for (const auto& [key, text] : state.kept) {
+        if (state.restoring.found.count(key)) continue;
+        for (int page = 0; page < ui::pageCount(); ++page) {
+            const std::string prefix = remember::pageKey(page) + ".";
+            if (key.compare(0, prefix.size(), prefix) == 0) return true;
+        }
+    }
+    return false;
+}
+
+// Restores one page; true when that was work (a build, or a value put back) rather than a glance.
+bool restorePage(int page) {
+    Restoring& r = state.restoring;
+    ui::Menu* menu = ui::pageAt(page);
+    if (!menu->remembered) return false;
+    if (r.rebuilt.size() <= static_cast<size_t>(page)) r.rebuilt.resize(static_cast<size_t>(page) + 1);
+    if (menu->builder) {
+        if (r.secondWalk ? r.rebuilt[static_cast<size_t>(page)] : !anyValueUnder(remember::pageKey(page) + "."))
+            return false;
+        ui::rebuildPage(page);
+        r.rebuilt[static_cast<size_t>(page)] = true;
+    } else if (r.secondWalk) {
+        return false;  // its rows were looked at in the first walk
+    }
+    const int put = restoreRows(page);
+    r.count += put;
+    return menu->builder || put > 0;
+}
+
+void startRestore() {
+    catchUp();
+    state.restoring = Restoring{};
+    state.restoring.running = true;
+}
+
+void finishRestore() {
+    const int restoredCount = state.restoring.count;
+    state.restoring = Restoring{};
+    util::log("remember: %d option(s) restored", restoredCount);
+    if (restoredCount == 1)
+        util::notify("Restored %d option from last time (Settings > Remember Options)", restoredCount);
+    else if (restoredCount > 1)
+        util::notify("Restored %d options from last time (Settings > Remember Options)", restoredCount);
+}
+
+// Restores pages in id order up to the first one that was work; true once the restore is over. The
+// pages a stored key names come first; then, while a key under a page's key has found no row, the
+// remembered builder pages not built yet.
+bool restoreStep() {
+    Restoring& r = state.restoring;
+    for (;;) {
+        if (r.page >= ui::pageCount() && !r.secondWalk) {
+            r.secondWalk = true;
+            r.page = 0;
+        }
+        if (r.page >= ui::pageCount() || (r.secondWalk && !keyLeftForAnUnbuiltPage())) {
+            finishRestore();
+            return true;
+        }
+        if (restorePage(r.page++)) return false;
+    }
 }
 
 }  // namespace
@@ -308,8 +406,12 @@ void tick(double now) {
         if (state.firstSeen < 0) state.firstSeen = now;
         if (now - state.firstSeen < kRestoreAfter) return;
         state.restored = true;
-        restore();
-        state.nextCheck = 0;
+        startRestore();
+    }
+    // A page a frame, and nothing read meanwhile: a row not restored yet would read as its default.
+    if (state.restoring.running) {
+        if (restoreStep()) state.nextCheck = 0;
+        return;
     }
     if ((state.changed && now - state.lastCheck >= kAfterChange) || now >= state.nextCheck) {
         state.lastCheck = now;
@@ -328,29 +430,9 @@ void capture() {
 }
 
 void restore() {
-    catchUp();
-    int restoredCount = 0;
-    for (int page = 0; page < ui::pageCount(); ++page) {
-        ui::Menu* menu = ui::pageAt(page);
-        if (!menu->remembered) continue;
-        if (menu->builder) {
-            if (!anyValueUnder(pageKey(page) + ".")) continue;
-            ui::rebuildPage(page);
-        }
-        std::vector<std::string> present;
-        forEachRememberedRow(page, [&present](ui::Row&, const std::string& key) {
-            if (state.kept.count(key) && std::find(present.begin(), present.end(), key) == present.end())
-                present.push_back(key);
-            return true;
-        });
-        for (const std::string& key : present)
-            if (restoreKey(page, key)) ++restoredCount;
+    startRestore();
+    while (!restoreStep()) {
     }
-    util::log("remember: %d option(s) restored", restoredCount);
-    if (restoredCount == 1)
-        util::notify("Restored %d option from last time (Settings > Remember Options)", restoredCount);
-    else if (restoredCount > 1)
-        util::notify("Restored %d options from last time (Settings > Remember Options)", restoredCount);
 }
 
 void save() {
@@ -366,6 +448,7 @@ void save() {
 }
 
 void forgetAll() {
+    state.restoring = Restoring{};
     state.kept.clear();
     for (int page = 0; page < ui::pageCount(); ++page)
         forEachRememberedRow(page, [](ui::Row& row, const std::string& key) {
@@ -378,6 +461,7 @@ void forgetAll() {
 
 void setEnabled(bool on) {
     state.enabled = on;
+    state.restoring = Restoring{};  // on starts from what is set now; off brings nothing more back
     if (on) {
         state.kept.clear();
         state.restored = true;

@@ -21,14 +21,14 @@ void load();
 void snapshotDefaults();
 // After each build of a page (the menu calls it): records the defaults of rows seen for the first time.
 void snapshotPage(int page);
-// The per-frame step: the restore 5 s after the player ped first exists, then a capture every 3 s and
-// 0.5 s after a change made in the menu.
+// The per-frame step: the restore 5 s after the player ped first exists, spread over frames (a page
+// built or restored a frame), then a capture every 3 s and 0.5 s after a change made in the menu.
 void tick(double now);
 // A remembered row's value changed through the menu (the menu calls it).
 void markChanged();
 // Reads every remembered row and saves when the values differ from what was saved last.
 void capture();
-// Puts the remembered values back, once per run (from tick).
+// Puts the remembered values back at once; tick does the same work a page a frame, once per run.
 void restore();
 // Writes the remembered keys into settings.ini, then the global settings.
 void save();

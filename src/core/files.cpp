@@ -159,6 +159,15 @@ std::vector<std::string> readLines(const std::wstring& path) {
     return lines;
 }
 
+std::string readText(const std::wstring& path) {
+    std::string bytes;
+    if (!pendingContents(path, &bytes) && !readRegularFile(path, &bytes, SIZE_MAX)) return "";
+    const Utf16 order = utf16Mark(bytes.data(), bytes.size());
+    if (order != Utf16::No) return utf16ToUtf8(bytes, order);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    return bytes;
+}
+
 bool fileExists(const std::wstring& path) {
     if (pendingContents(path, nullptr)) return true;
     const DWORD attributes = GetFileAttributesW(path.c_str());

@@ -18,6 +18,9 @@ void gamePath(std::wstring& folder, std::wstring& exeName);
 // in UTF-8: a file in UTF-16 with its byte-order mark (either order) is turned into UTF-8 first.
 // Empty when it is missing.
 std::vector<std::string> readLines(const std::wstring& path);
+// The whole text of a file or of its queued write, turned into UTF-8 as readLines turns it, not split
+// into lines: for a reader that keeps one block and points into it. Empty when it is missing.
+std::string readText(const std::wstring& path);
 // Appends the lines of one block of text to `lines`; `partial` carries an unfinished line between
 // blocks and `first` tells the start of the file, where a byte-order mark may stand.
 void splitLinesInto(const char* data, size_t length, std::vector<std::string>& lines, std::string& partial,

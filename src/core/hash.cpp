@@ -1,9 +1,6 @@
 #include "core/hash.h"
 
 #include <cstring>
-#include <utility>
-
-#include "core/text.h"
 
 namespace {
 
@@ -11,6 +8,7 @@ constexpr uint64_t kFnvOffset = 0xCBF29CE484222325ULL;
 constexpr uint64_t kFnvPrime = 0x100000001B3ULL;
 
 constexpr uint64_t kC1 = 0x87c37b91114253d5ULL;
+constexpr size_t kOnStack = 256;  // longer than any model name
 constexpr uint64_t kC2 = 0x4cf5ad432745937fULL;
 
 uint64_t rotl(uint64_t value, int by) { return (value << by) | (value >> (64 - by)); }
@@ -83,9 +81,18 @@ uint32_t joaat(const char* text) {
     return h;
 }
 
-uint64_t murmurLower(std::string text) {
-    const std::string lowered = toLower(std::move(text));
-    return murmur3x64First(reinterpret_cast<const unsigned char*>(lowered.data()), lowered.size());
+uint64_t murmurLower(std::string_view text) {
+    // Lowered on the stack when it fits: a catalog hashes thousands of names at a load.
+    char onStack[kOnStack];
+    std::string longer;
+    char* lowered = onStack;
+    if (text.size() > kOnStack) {
+        longer.resize(text.size());
+        lowered = longer.data();
+    }
+    for (size_t i = 0; i < text.size(); ++i)
+        lowered[i] = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    return murmur3x64First(reinterpret_cast<const unsigned char*>(lowered), text.size());
 }
 
 uint64_t fnv1a64(std::string_view bytes) { return fnv1a64(bytes, kFnvOffset); }

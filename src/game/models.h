@@ -8,17 +8,18 @@
 // Owns the catalog files, the lists and their check state.
 // Uses core/files.h to read, core/text.h and core/hash.h for the line format, core/i18n.h for titles
 // and game/entities.h for the model questions it asks the game.
-// Runs on the UI script and worker jobs only; no lock. Entries live in a deque: the Boats copies that
-// validateSome appends never move an entry, so a pointer from findByKey stays valid until the next
-// load.
+// Runs on the UI script and worker jobs only; no lock. A list allocates per source and per category,
+// not per line: an entry's texts point into the text the list read, and the entries have room for
+// the Boats copies that validateSome appends, so an entry and a pointer from findByKey stay valid
+// until the next load.
 //
 // Line format: category|name|key|tags, or a bare name (category "Other"); "#" starts a comment. The
 // key field is hexadecimal when longer than 2 characters, else (or when it reads as 0) the name's
 // key; tags are split at ";", and a "title=" piece sets the title.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/types.h"
@@ -28,13 +29,14 @@ namespace models {
 constexpr int kVehicles = 0;
 constexpr int kPeds = 1;
 
+// The texts are the list's until the next load.
 struct Entry {
-    std::string name;      // as written in the line
-    std::string category;  // "Other" when the line gives none
+    std::string_view name;      // as written in the line
+    std::string_view category;  // "Other" when the line gives none
     ModelKey key = 0;
-    int8_t check = 0;   // 0 not checked yet, 1 the game has it, -1 not in this game build
-    std::string tags;   // the tag pieces other than the title, joined with ";"
-    std::string title;  // the text after "title=", "" when there is none
+    int8_t check = 0;         // 0 not checked yet, 1 the game has it, -1 not in this game build
+    std::string_view tags;    // the tag pieces other than the title, joined with ";"
+    std::string_view title;   // the text after "title=", "" when there is none
 };
 
 struct Category {
@@ -51,7 +53,7 @@ extern const size_t builtinPedCount;
 // Rebuilds both lists from their files (or the built-in lines) and restarts their check.
 void load();
 // The list's entries (0 vehicles, 1 peds); any other list is empty.
-const std::deque<Entry>& entries(int list);
+const std::vector<Entry>& entries(int list);
 // The list's categories in the order they were first met.
 const std::vector<Category>& categories(int list);
 // The first entry with the key; null when none.
@@ -66,7 +68,7 @@ int checkedCount(int list);
 // Both lists checked to their end.
 bool validationDone();
 // An internal name made readable: "_" becomes a blank, a letter after it or at the start upper case.
-std::string displayName(const std::string& name);
+std::string displayName(std::string_view name);
 // The title shown for an entry: its translated name, else its title, else its displayName.
 std::string entryTitle(const Entry& entry);
 // The title of a vehicle by key (the first entry with a title, else the first); "" when none.

@@ -274,6 +274,59 @@ TEST_F(RememberOptions, OnlyPagesWithStoredValuesAreRebuiltAtTheRestore) {
     EXPECT_TRUE(notifications().empty());
 }
 
+// A row kept under another page's key comes back when it is the only stored key of its page, and only
+// the pages that could hold it are built for it.
+TEST_F(RememberOptions, ARowKeptUnderAnotherPagesKeyIsFoundOnItsOwnPage) {
+    static bool guest = false;
+    static int hostBuilds = 0, guestBuilds = 0, otherBuilds = 0, guestActions = 0;
+    const int host = addPage("Host", "rm_host");
+    ui::pageAt(host)->builder = [](ui::Menu&) { ++hostBuilds; };
+    const int guestPage = addPage("Guest", "rm_guest");
+    ui::pageAt(guestPage)->builder = [](ui::Menu& m) {
+        ++guestBuilds;
+        m.addToggle("Guest", &guest, "", [] { ++guestActions; }).setRememberPage("rm_host");
+    };
+    const int other = addPage("Other", "rm_later");
+    ui::pageAt(other)->builder = [](ui::Menu&) { ++otherBuilds; };
+    scratch::put(settings::iniPath(), "remember.rm_host.Guest=1\n");
+    remember::load();
+    remember::restore();
+    EXPECT_TRUE(guest);
+    EXPECT_EQ(guestActions, 1);
+    EXPECT_EQ(hostBuilds, 1);
+    EXPECT_EQ(guestBuilds, 1);
+    EXPECT_EQ(otherBuilds, 0) << "once every stored key has its row, no other page is built";
+    EXPECT_EQ(notifications(), std::vector<std::string>{"Restored 1 option from last time (Settings > Remember Options)"});
+    guest = false;
+}
+
+// The restore from the per-frame step builds one page a frame and reads nothing until it is over (a
+// row not restored yet would read as its default and lose its stored value).
+TEST_F(RememberOptions, TheStepRestoresAPageAFrameAndEveryValueComesBack) {
+    static int first = 0, fixed = 0, second = 0;
+    const int a = addPage("Spread A", "rm_spread_a");
+    ui::pageAt(a)->builder = [](ui::Menu& m) { m.addInt("Level", &first, 0, 5, 1, nullptr, "", {}); };
+    ui::pageAt(addPage("Spread Fixed", "rm_spread_fixed"))->addInt("Level", &fixed, 0, 5, 1, nullptr, "", {});
+    const int b = addPage("Spread B", "rm_spread_b");
+    ui::pageAt(b)->builder = [](ui::Menu& m) { m.addInt("Level", &second, 0, 5, 1, nullptr, "", {}); };
+    scratch::put(settings::iniPath(), "remember.rm_spread_a.Level=1\nremember.rm_spread_fixed.Level=2\n"
+                                      "remember.rm_spread_b.Level=3\n");
+    remember::load();
+    const double t = 20000.0;  // far past the UI script's own clock
+    remember::tick(t);         // the player's ped is seen
+    remember::tick(t + 5.0);
+    EXPECT_EQ(std::vector<int>({first, fixed, second}), std::vector<int>({1, 0, 0}));
+    remember::tick(t + 5.02);
+    EXPECT_EQ(std::vector<int>({first, fixed, second}), std::vector<int>({1, 2, 0}));
+    EXPECT_TRUE(notifications().empty());
+    remember::tick(t + 5.03);
+    EXPECT_EQ(std::vector<int>({first, fixed, second}), std::vector<int>({1, 2, 3}));
+    remember::tick(t + 5.05);  // the pages after B hold nothing: the end
+    EXPECT_EQ(notifications(), std::vector<std::string>{"Restored 3 options from last time (Settings > Remember Options)"});
+    EXPECT_EQ(remember::count(), 3);
+    first = fixed = second = 0;
+}
+
 // The rows are read every 3 s, and 0.5 s after a change made through the menu.
 TEST_F(RememberOptions, RowsAreReadEveryThreeSecondsAndSoonAfterAMenuChange) {
     static int level = 0;

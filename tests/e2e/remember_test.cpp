@@ -1,15 +1,38 @@
-// Remember Options in the real plug-in: when the restore comes, and that nothing comes back while it
-// is switched off.
+// Remember Options in the real plug-in: when the restore comes, that nothing comes back while it is
+// switched off, and that a row kept under another page's key comes back on its own page.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "sim.h"
+#include "support/keypress.h"
 #include "support/session.h"
 
 namespace {
 
 constexpr int kFramesPerSecond = 60;
+constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+// Each tap through the sim, two frames after it.
+const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+// Far less than a row's height, more than the offset of a smaller text's top on the same line.
+constexpr float kSameLine = 0.01f;
+
+// The value word the last frame drew on the line of the row with that label ("ON", "OFF"); "" when
+// the row isn't drawn. Both are drawn about one centre line, the word smaller: its top a little lower.
+std::string drawnValue(const std::string& label) {
+    const SimDraw* row = nullptr;
+    for (int i = 0; i < sim_drawCount() && !row; ++i) {
+        const SimDraw* at = sim_draw(i);
+        if (at->kind == SIM_DRAW_TEXT && at->align == 0 && label == at->text) row = at;
+    }
+    if (!row) return "";
+    for (int i = 0; i < sim_drawCount(); ++i) {
+        const SimDraw* at = sim_draw(i);
+        if (at->kind == SIM_DRAW_TEXT && at->align == 2 && std::fabs(at->y - row->y) < kSameLine) return at->text;
+    }
+    return "";
+}
 
 TEST(RememberOptions, TheRestoreComesFiveSecondsAfterThePlayerExistsAndOnlyWhenOn) {
     struct Case {
@@ -55,6 +78,30 @@ TEST(RememberOptions, ThePlayerGoingAwayStartsTheFiveSecondsAgain) {
     EXPECT_EQ(session::logCount("[Quorvane] remember: 0 option(s) restored"), 0);
     sim_runFrames(kFramesPerSecond + 10);
     EXPECT_EQ(session::logCount("[Quorvane] remember: 0 option(s) restored"), 1);
+    sim_unloadAllPlugins();
+}
+
+// "Police Ignore You" is a Wanted Level row kept under the Player page's key: stored alone it still
+// comes back, the police leave the player alone, and the Wanted Level page shows it on.
+TEST(RememberOptions, ARowKeptUnderThePlayerPagesKeyComesBackOnTheWantedPage) {
+    const std::wstring folder = session::prepare("remember-police");
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "remember.player.Police Ignore You=1\n");
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(6 * kFramesPerSecond);
+    EXPECT_EQ(session::logCount("[Quorvane] remember: player.Police Ignore You = 1"), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] remember: 1 option(s) restored"), 1);
+    SimVitals vitals{};
+    ASSERT_EQ(sim_pedVitals(sim_playerPed(), &vitals), 1);
+    EXPECT_EQ(vitals.policeIgnore, 1);
+
+    keypress::tap(kKeys, kMenuKey);
+    session::goToRow(kKeys, "Player");
+    keypress::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Wanted Level");
+    keypress::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Police Ignore You");
+    EXPECT_EQ(drawnValue("Police Ignore You"), "ON");
+    EXPECT_EQ(drawnValue("Never Wanted"), "OFF");
     sim_unloadAllPlugins();
 }
 

@@ -97,6 +97,9 @@ TEST_F(Catalogs, LinesReadAsTheirFieldsSay) {
         {"Super|emerus||title=Emerus GT;fast", true, "Super", "emerus", 0, "fast", "Emerus GT"},
         {"Super|emerus|| title=A ; b ;; title= B ;c", true, "Super", "emerus", 0, "b;c", "B"},
         {"Super|emerus||title=", true, "Super", "emerus", 0, "", ""},
+        // The tags are rebuilt over the title's own bytes: the title must come out whole.
+        {"Super|emerus||title=Emerus;a_long_tag_piece;another_piece", true, "Super", "emerus", 0,
+         "a_long_tag_piece;another_piece", "Emerus"},
         {"\t Super | emerus \r", true, "Super", "emerus", 0, "", ""},
         {"|emerus", true, "Other", "emerus", 0, "", ""},
         {"Super|emerus|0x2|t|ignored|too", true, "Super", "emerus", 2, "t", ""},
