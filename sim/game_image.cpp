@@ -32,8 +32,16 @@ std::atomic<int> virtualQueries{0};
 constexpr DWORD kCachingModifiers = PAGE_NOCACHE | PAGE_WRITECOMBINE;
 DWORD pageModifiers[kCommitted / kPageSize] = {};
 
+// The queries that land inside one watched module's image, so a test sees which modules a plug-in looks
+// into. Set by the test between frames, read by the plug-in's threads.
+std::atomic<uintptr_t> watchedStart{0};
+std::atomic<uintptr_t> watchedEnd{0};
+std::atomic<int> watchedQueries{0};
+
 SIZE_T WINAPI countedVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length) {
     ++virtualQueries;
+    const uintptr_t where = reinterpret_cast<uintptr_t>(address);
+    if (where >= watchedStart.load() && where < watchedEnd.load()) ++watchedQueries;
     const SIZE_T answer = VirtualQuery(address, info, length);
     const auto at = reinterpret_cast<const unsigned char*>(address);
     if (answer && image && at >= image && at < image + kCommitted && info->State == MEM_COMMIT)
@@ -107,6 +115,9 @@ void* virtualQueryReplacement() { return reinterpret_cast<void*>(countedVirtualQ
 
 void reset() {
     virtualQueries = 0;
+    watchedStart = 0;
+    watchedEnd = 0;
+    watchedQueries = 0;
     gameVersion = kDefaultGameVersion;
     hookVersion = kDefaultHookVersion;
     build(kDefaultTimeStamp, kDefaultImageSize);
@@ -136,3 +147,16 @@ SIM_API int sim_setGamePageProtection(uint32_t offset, uint32_t protect) {
     return 1;
 }
 SIM_API int sim_virtualQueryCount() { return virtualQueries.load(); }
+SIM_API void sim_watchVirtualQueries(HMODULE module) {
+    watchedStart = 0;
+    watchedEnd = 0;
+    watchedQueries = 0;
+    const auto* base = reinterpret_cast<const unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (!base || dos->e_magic != IMAGE_DOS_SIGNATURE) return;
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    if (nt->Signature != IMAGE_NT_SIGNATURE) return;
+    watchedEnd = reinterpret_cast<uintptr_t>(base) + nt->OptionalHeader.SizeOfImage;
+    watchedStart = reinterpret_cast<uintptr_t>(base);
+}
+SIM_API int sim_watchedVirtualQueries() { return watchedQueries.load(); }

@@ -2,8 +2,8 @@
 // HID devices, hid.dll describes them, and the file calls open and read them: a device sends its
 // current report once a frame to a read waiting on it, as a real pad reports steadily. Any path or
 // handle that isn't a scripted device goes to the real call. XInputGetState, when a plug-in looks it up
-// in an XInput DLL, answers the scripted XInput pads. The calls come from plug-in threads as well as
-// from script fibers, so everything here is behind one lock.
+// in an XInput DLL, answers the scripted XInput pads and counts the calls per DLL. The calls come from
+// plug-in threads as well as from script fibers, so everything here is behind one lock.
 #include <windows.h>
 #include <setupapi.h>
 #include <xinput.h>
@@ -13,6 +13,7 @@ extern "C" {
 
 #include <cstddef>
 #include <cwctype>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -356,8 +357,13 @@ BOOL WINAPI simSetupDiDestroyDeviceInfoList(HDEVINFO handle) {
 
 // ---- XInput -------------------------------------------------------------------------------------
 
-DWORD WINAPI simXInputGetState(DWORD user, XINPUT_STATE* state) {
-    std::lock_guard<std::mutex> hold(lock);
+// Each XInput DLL has its own XInputGetState, as the real ones are separate functions: a test can
+// tell which DLL's a plug-in calls.
+constexpr const wchar_t* kXInputDlls[] = {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"};
+constexpr size_t kXInputDllCount = std::size(kXInputDlls);
+int xinputCalls[kXInputDllCount + 1] = {};  // the last for an XInput DLL of another name
+
+DWORD answerXInputPad(DWORD user, XINPUT_STATE* state) {
     if (user >= kXInputUsers || !xinputPads[user].connected) return ERROR_DEVICE_NOT_CONNECTED;
     if (!state) return ERROR_BAD_ARGUMENTS;
     const PadReport& pad = xinputPads[user].report;
@@ -370,6 +376,26 @@ DWORD WINAPI simXInputGetState(DWORD user, XINPUT_STATE* state) {
     state->Gamepad.sThumbRX = pad.thumbRX;
     state->Gamepad.sThumbRY = pad.thumbRY;
     return ERROR_SUCCESS;
+}
+
+template <size_t Dll>
+DWORD WINAPI simXInputGetState(DWORD user, XINPUT_STATE* state) {
+    std::lock_guard<std::mutex> hold(lock);
+    ++xinputCalls[Dll];
+    return answerXInputPad(user, state);
+}
+
+using XInputGetStateFn = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
+constexpr XInputGetStateFn kXInputGetStates[] = {simXInputGetState<0>, simXInputGetState<1>, simXInputGetState<2>,
+                                                 simXInputGetState<3>};
+static_assert(std::size(kXInputGetStates) == kXInputDllCount + 1);
+
+// The row of a DLL file name (any folder, any case), the last row for another name.
+size_t xinputDllRow(const std::wstring& path) {
+    const std::wstring name = lowered(path.substr(path.find_last_of(L"\\/") + 1));
+    for (size_t row = 0; row < kXInputDllCount; ++row)
+        if (name == kXInputDlls[row]) return row;
+    return kXInputDllCount;
 }
 
 std::wstring pathFor(uint16_t vendor, uint16_t product, int id, bool bluetooth) {
@@ -418,8 +444,9 @@ void* kernelReplacement(const char* name) {
     return redirect::replacementNamed(entries, name);
 }
 
-void* xinputReplacement(const char* name) {
-    return std::strcmp(name, "XInputGetState") == 0 ? reinterpret_cast<void*>(simXInputGetState) : nullptr;
+void* xinputReplacement(const std::wstring& dllPath, const char* name) {
+    if (std::strcmp(name, "XInputGetState") != 0) return nullptr;
+    return reinterpret_cast<void*>(kXInputGetStates[xinputDllRow(dllPath)]);
 }
 
 void beginFrame() {
@@ -440,6 +467,7 @@ void reset() {
     devices.clear();
     writes = 0;
     for (XInputPad& pad : xinputPads) pad = XInputPad{};
+    for (int& calls : xinputCalls) calls = 0;
     libraryLoads.clear();
 }
 
@@ -498,6 +526,11 @@ SIM_API void sim_setXInputPad(int user, const PadReport* report, int connected) 
     if (user < 0 || user >= kXInputUsers) return;
     xinputPads[user].report = report ? *report : PadReport{};
     xinputPads[user].connected = connected != 0;
+}
+
+SIM_API int sim_xinputCalls(const wchar_t* dllName) {
+    std::lock_guard<std::mutex> hold(lock);
+    return xinputCalls[xinputDllRow(dllName ? dllName : L"")];
 }
 
 SIM_API const wchar_t* sim_lastLibraryLoad(const wchar_t* nameEnd, DWORD* flags) {

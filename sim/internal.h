@@ -338,8 +338,8 @@ namespace hid {
 void* replacement(const char* name);
 // The kernel32 calls that reach scripted devices or record library loads, by name.
 void* kernelReplacement(const char* name);
-// XInputGetState, when looked up in an XInput DLL.
-void* xinputReplacement(const char* name);
+// XInputGetState, when looked up in the XInput DLL of this path: one stand-in per DLL name.
+void* xinputReplacement(const std::wstring& dllPath, const char* name);
 // Each device sends its current report to the reads waiting on it.
 void beginFrame();
 void reset();

@@ -1,16 +1,17 @@
 // Import redirection: a plug-in's import address table is patched so that its clock calls read the
 // virtual clock, its heap calls are counted on their way to the CRT it was linked against, its
-// toolhelp module walk is timed on its way to kernel32, its page queries are counted, its
-// GetForegroundWindow answers the window the sim has in front, its user32 keyboard reads answer the
-// keys the tests hold, its WinHTTP calls reach the sim's scripted servers, its SetupAPI, hid.dll,
-// device file and XInput calls reach the scripted pads, and its GetProcAddress can be told that an
-// export of this DLL is missing.
+// toolhelp module walk is timed on its way to kernel32, its page queries and module lookups by name
+// are counted, its GetForegroundWindow answers the window the sim has in front, its user32 keyboard
+// reads answer the keys the tests hold, its WinHTTP calls reach the sim's scripted servers, its
+// SetupAPI, hid.dll, device file and XInput calls reach the scripted pads, and its GetProcAddress can
+// be told that an export of this DLL is missing.
 // The sim itself is never patched, so its own timing stays real.
 #include <windows.h>
 #include <tlhelp32.h>
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <cwctype>
 #include <mutex>
 #include <set>
@@ -125,6 +126,24 @@ BOOL WINAPI timedModule32NextW(HANDLE snapshot, MODULEENTRY32W* entry) {
     return timedToolhelp([=] { return Module32NextW(snapshot, entry); });
 }
 
+// Module lookups by name, counted per lower-case name since the reset (a null name, the EXE, isn't).
+std::mutex lookupsLock;
+std::map<std::wstring, int> moduleLookups;
+
+std::wstring loweredName(const wchar_t* name) {
+    std::wstring text(name);
+    for (wchar_t& c : text) c = static_cast<wchar_t>(towlower(c));
+    return text;
+}
+
+HMODULE WINAPI countedGetModuleHandleW(LPCWSTR name) {
+    if (name) {
+        std::lock_guard<std::mutex> hold(lookupsLock);
+        ++moduleLookups[loweredName(name)];
+    }
+    return GetModuleHandleW(name);
+}
+
 bool isSwitchedOff(const char* name) {
     std::lock_guard<std::mutex> hold(exportsLock);
     return switchedOff.count(std::string_view(name)) != 0;
@@ -145,6 +164,7 @@ void* virtualKernelCall(const char* name) {
         {"Module32FirstW", reinterpret_cast<void*>(timedModule32FirstW)},
         {"Module32NextW", reinterpret_cast<void*>(timedModule32NextW)},
         {"VirtualQuery", game_image::virtualQueryReplacement()},
+        {"GetModuleHandleW", reinterpret_cast<void*>(countedGetModuleHandleW)},
     };
     if (void* device = hid::kernelReplacement(name)) return device;
     return redirect::replacementNamed(entries, name);
@@ -154,13 +174,14 @@ bool isKernelModule(HMODULE module) {
     return module && (module == GetModuleHandleW(L"kernel32.dll") || module == GetModuleHandleW(L"kernelbase.dll"));
 }
 
-bool isXInputModule(HMODULE module) {
+// The module's path when it is an XInput DLL, else empty.
+std::wstring xinputModulePath(HMODULE module) {
     wchar_t path[MAX_PATH];
     const DWORD length = module ? GetModuleFileNameW(module, path, MAX_PATH) : 0;
-    if (length == 0 || length >= MAX_PATH) return false;
+    if (length == 0 || length >= MAX_PATH) return {};
     std::wstring name(path, length);
     for (wchar_t& c : name) c = static_cast<wchar_t>(towlower(c));
-    return name.find(L"xinput") != std::wstring::npos;
+    return name.find(L"xinput") != std::wstring::npos ? name : std::wstring();
 }
 
 FARPROC WINAPI switchableGetProcAddress(HMODULE module, LPCSTR name) {
@@ -171,8 +192,9 @@ FARPROC WINAPI switchableGetProcAddress(HMODULE module, LPCSTR name) {
     }
     if (byName && isKernelModule(module))
         if (void* replacement = virtualKernelCall(name)) return reinterpret_cast<FARPROC>(replacement);
-    if (byName && isXInputModule(module))
-        if (void* replacement = hid::xinputReplacement(name)) return reinterpret_cast<FARPROC>(replacement);
+    if (byName)
+        if (const std::wstring xinput = xinputModulePath(module); !xinput.empty())
+            if (void* replacement = hid::xinputReplacement(xinput, name)) return reinterpret_cast<FARPROC>(replacement);
     return GetProcAddress(module, name);
 }
 
@@ -326,6 +348,10 @@ void reset() {
         std::lock_guard<std::mutex> hold(exportsLock);
         switchedOff.clear();
     }
+    {
+        std::lock_guard<std::mutex> hold(lookupsLock);
+        moduleLookups.clear();
+    }
     beginFrame();
 }
 
@@ -334,6 +360,13 @@ void reset() {
 SIM_API void sim_redirectModule(HMODULE module) {
     game_window::make();
     redirect::patchModule(module);
+}
+
+SIM_API int sim_moduleLookups(const wchar_t* name) {
+    if (!name) return 0;
+    std::lock_guard<std::mutex> hold(lookupsLock);
+    const auto found = moduleLookups.find(loweredName(name));
+    return found == moduleLookups.end() ? 0 : found->second;
 }
 
 SIM_API void sim_setExportAvailable(const char* name, int available) {

@@ -76,6 +76,9 @@ SIM_API uint32_t sim_blockedInput();  // last blockGameInput mask
 // XInput pad of a user index 0-3 as XInputGetState answers it, when a plug-in looks that up in an
 // XInput DLL; connected 0 makes it answer ERROR_DEVICE_NOT_CONNECTED.
 SIM_API void sim_setXInputPad(int user, const PadReport* report, int connected);
+// Calls since the reset of the XInputGetState a plug-in looked up in the XInput DLL of this file name
+// (xinput1_4.dll, xinput1_3.dll or xinput9_1_0.dll; any other name counts the others together).
+SIM_API int sim_xinputCalls(const wchar_t* dllName);
 // HID devices behind SetupAPI, hid.dll and the file calls: a device with these ids and top-level
 // usage, input reports of that length, on a USB or Bluetooth interface path; its id (from 1).
 SIM_API int sim_hidAddDevice(uint16_t vendor, uint16_t product, uint16_t usagePage, uint16_t usage,
@@ -152,6 +155,8 @@ SIM_API void sim_setGameVersion(uint32_t buildId);  // default 0x6AF783D4
 SIM_API void sim_setHookVersion(uint32_t version);  // default 0x011100
 // Makes GetProcAddress of an optional RiriVode export fail (available 0) in redirected modules.
 SIM_API void sim_setExportAvailable(const char* name, int available);
+// GetModuleHandleW calls of redirected modules with this module name (any case) since the reset.
+SIM_API int sim_moduleLookups(const wchar_t* name);
 // Game image stand-in: a PE header with this time stamp and size of image at getGameBase (defaults
 // 0x6AF783D4, 0x0B06D000). The whole size is reserved; only the first 64 KB (the header and one
 // .text section from 0x1000) and the pages of the game routines' stubs (the game's script tasks,
@@ -177,6 +182,10 @@ SIM_API int sim_setGameInputImport(int form, const void* create);
 SIM_API int sim_setGamePageProtection(uint32_t offset, uint32_t protect);
 // VirtualQuery calls of redirected modules since the reset.
 SIM_API int sim_virtualQueryCount();
+// Counts from now on the VirtualQuery calls of redirected modules that ask about an address inside
+// this module's image (null watches none); the count since the last watch.
+SIM_API void sim_watchVirtualQueries(HMODULE module);
+SIM_API int sim_watchedVirtualQueries();
 
 // ---- natives -----------------------------------------------------------------------------
 // nativeExists answers 0 for this hash and the call answers zeros (available 0).

@@ -5,6 +5,7 @@
 #include "core/guard.h"
 #include "core/instance.h"
 #include "core/jobs.h"
+#include "core/loaded_modules.h"
 #include "core/ririvode.h"
 #include "core/runtime.h"
 #include "ui/keyboard.h"
@@ -22,6 +23,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             break;
         case DLL_PROCESS_DETACH:
             pads::shutdown();
+            // The loader's notices must not reach this DLL's code once it is gone.
+            loaded_modules::stopWatching();
             // RiriVode keeps what it was last told: a copy leaving with the menu open must not leave
             // the game without its keys.
             ui::releaseGameInput();

@@ -21,17 +21,19 @@ constexpr uint64_t kPageSize = 4096;
 
 // ---- guarded copies --------------------------------------------------------------------------------
 
-bool copy(const void* address, void* out, size_t length) {
-    return guard::isReadableRange(reinterpret_cast<uint64_t>(address), length) && guard::read(address, out, length);
+// With seen, pages inside a region found readable before in the same walk are taken without a query.
+bool copy(const void* address, void* out, size_t length, guard::ReadableRegions* seen = nullptr) {
+    return guard::isReadableRange(reinterpret_cast<uint64_t>(address), length, seen) &&
+           guard::read(address, out, length);
 }
 
 uint64_t imageSize(const pe_image::Headers& headers) { return headers.nt.OptionalHeader.SizeOfImage; }
 
 // The value at the RVA, which must lie inside the image with all its bytes.
 template <typename T>
-bool copyAt(const pe_image::Headers& headers, uint64_t rva, T* out) {
+bool copyAt(const pe_image::Headers& headers, uint64_t rva, T* out, guard::ReadableRegions* seen = nullptr) {
     return rva < imageSize(headers) && rva + sizeof(T) <= imageSize(headers) &&
-           copy(headers.base + rva, out, sizeof(T));
+           copy(headers.base + rva, out, sizeof(T), seen);
 }
 
 enum class Text : uint8_t { Read, TooLong, Unreadable };
@@ -39,7 +41,8 @@ enum class Text : uint8_t { Read, TooLong, Unreadable };
 // The zero-terminated text at the RVA, read a page at a time so that a short text at the end of the
 // readable part still counts: Unreadable when it runs past the image or into a page that can't be
 // read, TooLong when it doesn't fit.
-Text textAt(const pe_image::Headers& headers, uint64_t rva, char* out, size_t capacity) {
+Text textAt(const pe_image::Headers& headers, uint64_t rva, char* out, size_t capacity,
+            guard::ReadableRegions* seen = nullptr) {
     for (size_t got = 0; got < capacity;) {
         const uint64_t at = rva + got;
         if (at >= imageSize(headers)) return Text::Unreadable;
@@ -47,7 +50,7 @@ Text textAt(const pe_image::Headers& headers, uint64_t rva, char* out, size_t ca
         const uint64_t toPageEnd = kPageSize - (address & (kPageSize - 1));
         const size_t chunk =
             static_cast<size_t>(std::min({toPageEnd, uint64_t{capacity - got}, imageSize(headers) - at}));
-        if (!copy(headers.base + at, out + got, chunk)) return Text::Unreadable;
+        if (!copy(headers.base + at, out + got, chunk, seen)) return Text::Unreadable;
         if (std::memchr(out + got, 0, chunk)) return Text::Read;
         got += chunk;
     }
@@ -59,12 +62,12 @@ enum class Walk : uint8_t { Go, Stop, CutShort };
 // The slots of one import descriptor, handed to the visitor: Stop when it said so, CutShort when a
 // table can't be read.
 Walk visitSlots(const pe_image::Headers& headers, const IMAGE_IMPORT_DESCRIPTOR& descriptor, const char* dll,
-                const std::function<bool(const pe_image::ImportSlot&)>& visit) {
+                const std::function<bool(const pe_image::ImportSlot&)>& visit, guard::ReadableRegions& seen) {
     char name[kLongestName];
     for (int i = 0; i < kMaxEntries; ++i) {
         const uint64_t at = static_cast<uint64_t>(i) * sizeof(IMAGE_THUNK_DATA64);
         IMAGE_THUNK_DATA64 bound;
-        if (!copyAt(headers, descriptor.FirstThunk + at, &bound)) return Walk::CutShort;
+        if (!copyAt(headers, descriptor.FirstThunk + at, &bound, &seen)) return Walk::CutShort;
         if (bound.u1.Function == 0) return Walk::Go;
         pe_image::ImportSlot slot;
         slot.dll = dll;
@@ -72,12 +75,12 @@ Walk visitSlots(const pe_image::Headers& headers, const IMAGE_IMPORT_DESCRIPTOR&
         slot.target = reinterpret_cast<void*>(bound.u1.Function);
         if (descriptor.OriginalFirstThunk) {
             IMAGE_THUNK_DATA64 entry;
-            if (!copyAt(headers, descriptor.OriginalFirstThunk + at, &entry)) return Walk::CutShort;
+            if (!copyAt(headers, descriptor.OriginalFirstThunk + at, &entry, &seen)) return Walk::CutShort;
             if (IMAGE_SNAP_BY_ORDINAL64(entry.u1.Ordinal)) {
                 slot.ordinal = static_cast<uint16_t>(IMAGE_ORDINAL64(entry.u1.Ordinal));
             } else {
                 const uint64_t nameAt = entry.u1.AddressOfData + offsetof(IMAGE_IMPORT_BY_NAME, Name);
-                const Text function = textAt(headers, nameAt, name, sizeof name);
+                const Text function = textAt(headers, nameAt, name, sizeof name, &seen);
                 if (function == Text::Unreadable) return Walk::CutShort;
                 if (function == Text::TooLong) continue;
                 slot.name = name;
@@ -149,23 +152,26 @@ bool forEachImport(const void* base, const std::function<bool(const ImportSlot&)
     const IMAGE_DATA_DIRECTORY imports = directory(headers, IMAGE_DIRECTORY_ENTRY_IMPORT);
     if (!imports.VirtualAddress || imports.VirtualAddress >= imageSize(headers)) return true;
     char dll[kLongestName];
+    // The tables and names lie in a few regions of the image: asked once each, not once an entry. The
+    // visitor may change a slot's protection for a moment, never whether its page can be read.
+    guard::ReadableRegions seen;
     Walk walk = Walk::Go;
     int walked = 0;
     while (walk == Walk::Go && walked < kMaxDescriptors) {
         IMAGE_IMPORT_DESCRIPTOR descriptor;
         if (!copyAt(headers, imports.VirtualAddress + static_cast<uint64_t>(walked) * sizeof descriptor,
-                    &descriptor)) {
+                    &descriptor, &seen)) {
             walk = Walk::CutShort;
             break;
         }
         // The all-zero descriptor ends the list.
         if (descriptor.Name == 0 || descriptor.Name >= imageSize(headers)) break;
         ++walked;
-        const Text dllName = textAt(headers, descriptor.Name, dll, sizeof dll);
+        const Text dllName = textAt(headers, descriptor.Name, dll, sizeof dll, &seen);
         if (dllName == Text::Unreadable)
             walk = Walk::CutShort;
         else if (dllName == Text::Read)
-            walk = visitSlots(headers, descriptor, dll, visit);
+            walk = visitSlots(headers, descriptor, dll, visit, seen);
     }
     if (descriptors) *descriptors = walked;
     return walk != Walk::CutShort;

@@ -554,7 +554,9 @@ bool readHidPads(PadState& merged, int* kind) {
         if (!isFresh(report.tick, now)) continue;
         merge(merged, report.state);
         fresh = true;
-        if (report.state.buttons != 0 && family < 0) family = familyOf(report.kind);
+        // An idle pad beside the pressed one is not the one whose presses the layer may be missing.
+        if (report.state.buttons == 0) continue;
+        if (family < 0) family = familyOf(report.kind);
         if (report.kind != 0 && (forced || !layerReadsKind(report.kind))) {
             unread |= report.state.buttons;
             unreadKind = report.kind;
@@ -592,6 +594,8 @@ bool readerRunning() { return running; }
 int openDeviceCount() { return openCount; }
 
 void setRealXInputGetState(void* function) { realXInputGetState = reinterpret_cast<XInputGetStateFn>(function); }
+
+bool realXInputGetStateKnown() { return realXInputGetState.load() != nullptr; }
 
 bool xinputPadConnected() { return xinputConnected; }
 

@@ -51,6 +51,8 @@ bool readerRunning();
 int openDeviceCount();
 // The real XInputGetState (not a filter) for the reader's 30 s check of a connected XInput pad.
 void setRealXInputGetState(void* function);
+// The real XInputGetState was handed over.
+bool realXInputGetStateKnown();
 // The last check found an XInput pad connected.
 bool xinputPadConnected();
 // Forgets the texts said once (each test starts from it), under the pads mutex. The reports, the

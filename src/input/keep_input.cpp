@@ -17,6 +17,7 @@
 #include "core/runtime.h"
 #include "input/emulated_pad.h"
 #include "input/game_input.h"
+#include "input/hid_pads.h"
 #include "input/keys.h"
 #include "input/key_filters.h"
 #include "input/pads.h"
@@ -35,6 +36,8 @@ constexpr uint64_t kHookEveryMs = 10000;
 constexpr int kKeyboardChecks = 8;
 constexpr uint64_t kKeyboardCheckEveryMs = 1500;
 constexpr int kCheckedKeys[] = {'W', 'S', 'A', 'D'};
+// The XInput DLLs a layer or the game loads, in the order the real XInputGetState is taken from.
+constexpr const wchar_t* kXInputDlls[] = {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"};
 
 struct Mask {
     uint8_t bytes[32] = {};
@@ -148,6 +151,8 @@ struct LayerWalk {
     bool emulating = false;
     int keyboard = 0;  // keyboard slots that hold our stubs now
     int xinput = 0;    // XInput slots that hold the emulated pad's stubs now
+    bool wantXInput = false;  // the real XInputGetState isn't known yet
+    HMODULE xinputDlls[std::size(kXInputDlls)] = {};
 };
 
 // One import slot of a layer module: a keyboard read imported by name gets a keyboard stub (with
@@ -170,6 +175,27 @@ void hookImport(const pe_image::ImportSlot& slot, LayerWalk& walk) {
         state.exeAsyncKeyStateSlot = slot.slot;
 }
 
+// The XInput DLLs the walk passed, in kXInputDlls order, while the real XInputGetState isn't known yet:
+// the walk sees every module anyway, where a lookup by name of a DLL that isn't loaded costs wine a
+// search of the disk.
+void noteXInputDll(const MODULEENTRY32W& entry, LayerWalk& walk) {
+    if (!walk.wantXInput) return;
+    for (size_t i = 0; i < std::size(kXInputDlls); ++i)
+        if (!walk.xinputDlls[i] && equalNoCase(entry.szModule, kXInputDlls[i])) walk.xinputDlls[i] = entry.hModule;
+}
+
+// The export of the first of them that has it, not an import slot: the layer's slots hold our filters,
+// and the HID reader asks whether a real XInput pad is connected.
+void handOverRealXInputGetState(const LayerWalk& walk) {
+    for (HMODULE xinput : walk.xinputDlls) {
+        if (!xinput) continue;
+        if (FARPROC getState = GetProcAddress(xinput, "XInputGetState")) {
+            pads::setRealXInputGetState(reinterpret_cast<void*>(getState));
+            return;
+        }
+    }
+}
+
 // Walks every module of the process and hooks the imports of the layer's; false when a layer module's
 // import tables couldn't be read, which the step takes as it takes a fault.
 bool hookLayerModules(LayerWalk& walk) {
@@ -181,6 +207,7 @@ bool hookLayerModules(LayerWalk& walk) {
     MODULEENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Module32FirstW(snapshot, &entry); more && readable; more = Module32NextW(snapshot, &entry)) {
+        noteXInputDll(entry, walk);
         if (!pads::isLayerModule(entry.hModule, entry.szExePath)) continue;
         walk.isExe = entry.hModule == exe;
         readable = pe_image::forEachImport(entry.modBaseAddr, [&walk](const pe_image::ImportSlot& slot) {
@@ -320,12 +347,15 @@ void resetKeepInputState() { state = State{}; }
 bool isLayerModule(HMODULE module, const std::wstring& path) {
     if (!module) return false;
     if (module == GetModuleHandleW(nullptr) || reinterpret_cast<uintptr_t>(module) == getGameBase()) return true;
-    // Another copy of this plug-in (loaded, waiting or older) is ours, not the layer's.
-    if (module == main::moduleHandle() || instance::classifyModule(module) != 0) return false;
+    if (module == main::moduleHandle()) return false;
     const std::wstring& folder = gamePath().folder;
     if (folder.empty() || !startsWithNoCase(path.c_str(), folder.c_str())) return false;
     const wchar_t* name = fileNameOf(path);
-    return !startsWithNoCase(name, L"xinput") && !equalNoCase(name, L"RiriVode.dll") && !equalNoCase(name, L"SDL3.dll");
+    if (startsWithNoCase(name, L"xinput") || equalNoCase(name, L"RiriVode.dll") || equalNoCase(name, L"SDL3.dll"))
+        return false;
+    // Another copy of this plug-in (loaded, waiting or older) is ours, not the layer's. Its texts are
+    // searched last: only the few modules of the game's folder come this far, never the system's.
+    return instance::classifyModule(module) == 0;
 }
 
 // ---- the step ----------------------------------------------------------------------------------------
@@ -339,9 +369,12 @@ void hookLayerImports() {
     ++state.hookRuns;
     gamePath();
     LayerWalk walk;
+    walk.wantXInput = !realXInputGetStateKnown();
     bool readable = true;
+    const bool ran = guard::run([&] { readable = hookLayerModules(walk); });
+    if (walk.wantXInput) handOverRealXInputGetState(walk);
     // A fault, or an import table that the PE reader refuses before it would fault, stops it alike.
-    if (!guard::run([&] { readable = hookLayerModules(walk); }) || !readable) {
+    if (!ran || !readable) {
         state.hookStopped = true;
         noteLayerImportRun(state.hookRuns, state.xinputHooked, true);
         util::log("pads: a fault while looking at the layer's imports: no Xbox pad emulation, and the menu keeps the "
@@ -356,7 +389,12 @@ void hookLayerImports() {
                   "game, WASD and the rest still reach it: %d keyboard import(s) of %s",
                   key.c_str(), hooked, exeFileName().c_str());
     }
-    if (walk.xinput > state.xinputHooked) state.xinputHooked = walk.xinput;
+    if (walk.xinput > state.xinputHooked) {
+        state.xinputHooked = walk.xinput;
+        util::log("pads: the layer's XInput (%d import(s)) passes through, ready to show a pad it doesn't read as an "
+                  "Xbox pad",
+                  walk.xinput);
+    }
     noteLayerImportRun(state.hookRuns, state.xinputHooked, false);
     if (state.hookRuns == kHookRuns && state.menuKeysOnly && state.keyboardHooked == 0 &&
         gameInputKeyboardTables() == 0)

@@ -34,7 +34,8 @@ bool keepKeyFromGame(int vk);
 // the filter stubs (hidden for 400 ms more) and starts a new frame's request.
 void handOverKeyMask();
 // Puts the keyboard filters and the emulated pad's XInput stubs into the layer modules' imports: at most 12 times, 10 s apart, the first
-// time at once. A fault while looking stops it for the run.
+// time at once. A fault while looking stops it for the run. Each run until found, hands the HID reader the
+// real XInputGetState of the first XInput DLL the walk finds loaded (xinput1_4, xinput1_3, xinput9_1_0).
 void hookLayerImports();
 // Gives the game every key and button back: RiriVode's block and the stubs' deadline; for unloading
 // (the stubs stay and pass everything through until a later copy adopts them).

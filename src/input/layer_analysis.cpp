@@ -10,6 +10,7 @@
 #include "core/guard.h"
 #include "core/hash.h"
 #include "core/i18n.h"
+#include "core/loaded_modules.h"
 #include "core/log.h"
 #include "core/pe_image.h"
 #include "core/settings_store.h"
@@ -58,6 +59,7 @@ struct State {
     std::string darnerText;
     uint64_t nextSdl3Look = 0;
     bool sdl3Done = false;
+    loaded_modules::Lookup sdl3;  // the layer's SDL3.dll, looked up when the module list changes
     const pads::KnownFile* knownCopies = nullptr;  // the shipped table is empty: no earlier copy is known
     size_t knownCopyCount = 0;
 };
@@ -280,7 +282,7 @@ void analyseLayer(uint64_t now) {
     const uint32_t markers = layerMarkers();
     std::string text;
     uint32_t kinds = 0;
-    if (GetModuleHandleW(L"SDL3.dll")) {
+    if (loadedSdl3()) {
         text = "the layer loaded SDL3.dll, which reads DualShock 4, DualSense and Switch Pro pads";
         kinds = kAllKindBits;
     } else {
@@ -314,6 +316,8 @@ void analyseLayer(uint64_t now) {
 }
 
 uint32_t layerReadBits() { return publishedBits.load(); }
+
+HMODULE loadedSdl3() { return loaded_modules::find(L"SDL3.dll", state.sdl3); }
 
 // ---- the SDL3 note -----------------------------------------------------------------------------------
 
@@ -362,7 +366,7 @@ void sdl3Step() {
     const uint64_t now = GetTickCount64();
     if (now < state.nextSdl3Look) return;
     state.nextSdl3Look = now + kSdl3EveryMs;
-    HMODULE sdl3 = GetModuleHandleW(L"SDL3.dll");
+    HMODULE sdl3 = loadedSdl3();
     if (!sdl3 || !playStationPadFresh()) return;
     state.sdl3Done = true;
     noteSdl3Copy(sdl3);

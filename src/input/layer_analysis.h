@@ -6,8 +6,9 @@
 // layer keeps the layer's PlayStation reader off.
 //
 // Owns the marker bits (searched once per run), the published layer-read bits, darner's settings text
-// (read once) and the SDL3 step's state. Uses the fault guard, the PE reader (core/pe_image.h), the HID
-// reader's reports, the settings store and the log. UI script only, except layerReadBits (any thread).
+// (read once), the SDL3 step's state and the SDL3.dll lookup. Uses the fault guard, the PE reader
+// (core/pe_image.h), the module list's changes (core/loaded_modules.h), the HID reader's reports, the
+// settings store and the log. UI script only, except layerReadBits (any thread).
 #include <cstdint>
 #include <string>
 #include <windows.h>
@@ -49,6 +50,9 @@ const std::string& darnerSettingsText();
 void analyseLayer(uint64_t now);
 // The published kinds the layer's program and SDL3.dll say the layer reads (any thread).
 uint32_t layerReadBits();
+// The layer's SDL3.dll when it is loaded, else null: looked up again only after the process's module
+// list changed.
+HMODULE loadedSdl3();
 // Every 5000 ms while SDL3.dll is loaded, until a PlayStation pad was seen once: the earlier
 // installer's SDL3.dll note.
 void sdl3Step();

@@ -63,14 +63,12 @@ const Sources& sources() {
     static const Sources found = [] {
         Sources s;
         s.getPadState = hook_exports::resolved().getPadState;
-        // The HID reader's check for a connected XInput pad, which takes the emulated pad away, needs
-        // XInput even when RiriVode reads the pads.
-        if (HMODULE xinput = systemXInput()) {
-            const auto getState =
+        // RiriVode reads XInput itself; the HID reader's check for a connected XInput pad takes the
+        // XInput the game loaded (the layer-import step finds it).
+        if (s.getPadState) return s;
+        if (HMODULE xinput = systemXInput())
+            s.xinputGetState =
                 reinterpret_cast<XInputGetStateFn>(reinterpret_cast<void*>(GetProcAddress(xinput, "XInputGetState")));
-            pads::setRealXInputGetState(reinterpret_cast<void*>(getState));
-            if (!s.getPadState) s.xinputGetState = getState;
-        }
         return s;
     }();
     return found;
@@ -194,7 +192,7 @@ void tick(int menuKey) {
         util::log("pads: Xbox pads (and Steam Input / DS4Windows) through %s%s; PlayStation (DualShock 4, DualSense, "
                   "Edge) and Switch Pro pads read by Quorvane itself (HID, USB and Bluetooth, read only)",
                   sources().getPadState ? "RiriVode" : "XInput",
-                  GetModuleHandleW(L"SDL3.dll") ? ", and the layer's SDL3 pads through RiriVode" : "");
+                  loadedSdl3() ? ", and the layer's SDL3 pads through RiriVode" : "");
     }
     std::vector<std::string> texts;
     {

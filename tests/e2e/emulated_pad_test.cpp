@@ -297,4 +297,55 @@ TEST(EmulatedPad, WithoutAnyXInputImportThereIsNothingToEmulate) {
     sim_reset();
 }
 
+// The reader asks whether a real XInput pad is connected through the XInputGetState export of an
+// XInput DLL the game already loaded (the first of xinput1_4, xinput1_3, xinput9_1_0), never through a
+// slot holding our stub; with RiriVode reading the pads the plug-in loads no XInput of its own.
+TEST(EmulatedPad, TheReaderAsksTheXInputTheGameLoadedWhetherAnXInputPadIsConnected) {
+    const std::wstring folder = session::prepare("emulated-pad-real-xinput");
+    const Layer layer = loadLayer();  // imports xinput1_4.dll and xinput1_3.dll
+    ASSERT_TRUE(layer.module);
+    const wchar_t* const dlls[] = {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"};
+    const wchar_t* first = nullptr;
+    for (const wchar_t* dll : dlls)
+        if (!first && GetModuleHandleW(dll)) first = dll;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    EXPECT_TRUE(framesUntil([&] { return sim_xinputCalls(first) > 0; }, 300));
+    for (const wchar_t* dll : dlls) {
+        if (dll == first) continue;
+        EXPECT_EQ(sim_xinputCalls(dll), 0) << static_cast<const void*>(dll);
+    }
+    EXPECT_EQ(sim_lastLibraryLoad(L"xinput1_4.dll", nullptr), nullptr);
+    // Its count of the layer's XInput imports is logged once, though every run finds them again.
+    sim_runFrames(60 * 20);
+    EXPECT_EQ(session::logCount("[Quorvane] pads: the layer's XInput (4 import(s)) passes through, ready to show a pad "
+                                "it doesn't read as an Xbox pad"),
+              1);
+    finish(layer);
+}
+
+// With a pressed DualSense and an idle Switch Pro controller found after it, the presses the game
+// misses are the DualSense's, and it is the one named when the emulated pad is shown.
+TEST(EmulatedPad, OfTwoPadsThePressedOneIsTheOneShownForAnIdleOneBesideIt) {
+    DualSenseGame started;
+    ASSERT_TRUE(startWithDualSense("emulated-pad-two-pads", started));
+    std::vector<uint8_t> idle(64, 0);
+    idle[0] = 0x30;  // a full report, sticks centred, nothing held
+    idle[7] = 0x08;
+    idle[8] = 0x80;
+    idle[10] = 0x08;
+    idle[11] = 0x80;
+    const int switchPro = sim_hidAddDevice(0x057E, 0x2009, kGenericDesktop, kGamePad, 64, 0);
+    sim_hidSetReport(switchPro, idle.data(), static_cast<int>(idle.size()));
+    ASSERT_TRUE(framesUntil(
+        [] { return session::logCount("[Quorvane] pads: Switch Pro controller (USB) read for the menu") == 1; },
+        60 * 8));
+    pressCross(started, 3, false);
+    EXPECT_EQ(session::logCount(kShownLine), 1);
+    EXPECT_EQ(session::logCount("the layer doesn't read your Switch Pro controller"), 0);
+    // A shown pad holds the reader, and with it the plug-in, until it goes.
+    connectXInputPad(started.layer, started.unhooked);
+    finish(started.layer);
+}
+
 }  // namespace

@@ -251,4 +251,22 @@ TEST(KeepInput, LayerModulesAreLookedForTwelveTimesTenSecondsApart) {
     }
 }
 
+// The step walks every module of the process, but looks inside (for another copy's texts) only those
+// of the game's folder: the system's modules are never searched, on the first run or a later one.
+TEST(KeepInput, TheLayerImportStepLooksIntoNoModuleOutsideTheGameFolder) {
+    const std::wstring folder = session::prepare("keep-input-outside");
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    const HMODULE exe = GetModuleHandleW(nullptr);  // a layer module: its imports are read
+    sim_watchVirtualQueries(exe);
+    sim_runFrames(1);
+    EXPECT_GT(sim_watchedVirtualQueries(), 0);
+    for (const wchar_t* name : {L"ntdll.dll", L"kernelbase.dll", L"user32.dll"}) {
+        sim_watchVirtualQueries(GetModuleHandleW(name));
+        sim_advanceClock(10.0);  // the step's next run
+        sim_runFrames(1);
+        EXPECT_EQ(sim_watchedVirtualQueries(), 0) << static_cast<const void*>(name);
+    }
+    sim_reset();
+}
+
 }  // namespace

@@ -209,4 +209,34 @@ TEST(Pads, WithoutGetPadStateTheMenuReadsXInputFromTheSystemFolder) {
     EXPECT_EQ(session::logCount("[Quorvane] pads: menu buttons come through XInput"), 1);
 }
 
+// Looking SDL3.dll up by name costs wine a search of the disk each time, so the layer analysis asks
+// again only after a DLL was loaded or freed: never while the module list stands still, and once
+// for a change, which is still seen at the next analysis.
+TEST(Pads, SDL3IsLookedForWhenTheModuleListChangesNotOnATimer) {
+    const std::wstring folder = prepare("pads-sdl3-lookups");
+    start(folder);
+    sim_runFrames(60);
+    const int before = sim_moduleLookups(L"SDL3.dll");
+    EXPECT_GE(before, 1);
+    sim_runFrames(60 * 12);  // six analyses 2 s apart and two SDL3 steps 5 s apart
+    EXPECT_EQ(sim_moduleLookups(L"SDL3.dll"), before);
+
+    const std::wstring sdl3 = folder + L"layer\\SDL3.dll";
+    CreateDirectoryW((folder + L"layer").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW((session::binDir() + L"\\fixtures\\gameinput.dll").c_str(), sdl3.c_str(), FALSE));
+    const HMODULE loaded = LoadLibraryW(sdl3.c_str());
+    ASSERT_NE(loaded, nullptr);
+    sim_runFrames(60 * 3);
+    FreeLibrary(loaded);
+    EXPECT_EQ(session::logCount("[Quorvane] pads: the layer loaded SDL3.dll, which reads DualShock 4, DualSense and "
+                                "Switch Pro pads. It reads these itself"),
+              1);
+    EXPECT_EQ(sim_moduleLookups(L"SDL3.dll"), before + 1);
+    sim_runFrames(60 * 3);
+    EXPECT_EQ(session::logCount("[Quorvane] pads: PlayStation and Switch Pro pads the layer doesn't read are shown to "
+                                "it as an Xbox pad"),
+              2);
+    EXPECT_EQ(sim_moduleLookups(L"SDL3.dll"), before + 2);
+}
+
 }  // namespace
