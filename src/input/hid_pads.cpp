@@ -29,6 +29,9 @@ constexpr uint64_t kIdleEndMs = 3000;
 constexpr uint64_t kDiscoveryMs = 5000;
 constexpr uint64_t kXInputCheckMs = 30000;
 constexpr DWORD kReadWaitMs = 20;
+// How long the detach waits for the reader's sign: a pass ends within its 20 ms wait, the devices'
+// reads are cancelled, and what is left is the thread's return.
+constexpr DWORD kLeaveWaitMs = 1000;
 constexpr DWORD kIdleWaitMs = 50;
 constexpr size_t kMostOnceKeys = 64;
 constexpr size_t kMostIgnoredPaths = 512;
@@ -188,9 +191,19 @@ std::atomic<bool> startFailed{false};
 std::atomic<int> openCount{0};
 std::atomic<bool> xinputConnected{false};
 std::atomic<XInputGetStateFn> realXInputGetState{nullptr};
-// Set with the stop request, so that an idle reader ends at once instead of after its nap. Made
+// Set with the stop request, so that a waiting reader ends at once instead of after its wait. Made
 // before the first start; kept for the run.
 HANDLE stopEvent = nullptr;
+
+// The reader's thread and the event its last act sets, once it has left this module's code: the
+// starting UI script's, and the detach's once scripts no longer run. The thread holds no reference on
+// the module, so the hook's FreeLibrary unmaps it at once and the next copy loads fresh; the detach
+// waits for this sign instead.
+struct ReaderLife {
+    HANDLE thread = nullptr;
+    HANDLE left = nullptr;
+};
+ReaderLife life;
 
 // ---- the reader thread's own state --------------------------------------------------------------
 
@@ -382,19 +395,18 @@ void startReads(Reader& reader) {
     }
 }
 
+// The stop event is waited on with the reads, so the detach's wait for the reader is never a read's.
 void waitForReports(const Reader& reader) {
     HANDLE events[MAXIMUM_WAIT_OBJECTS];
-    DWORD count = 0;
+    events[0] = stopEvent;
+    DWORD count = 1;
     bool anyOpen = false;
     for (const auto& device : reader.devices) {
         if (device->handle == INVALID_HANDLE_VALUE) continue;
         anyOpen = true;
         if (device->pending && count < MAXIMUM_WAIT_OBJECTS) events[count++] = device->event;
     }
-    if (anyOpen && count > 0)
-        WaitForMultipleObjects(count, events, FALSE, kReadWaitMs);
-    else
-        WaitForSingleObject(stopEvent, kIdleWaitMs);
+    WaitForMultipleObjects(count, events, FALSE, anyOpen && count > 1 ? kReadWaitMs : kIdleWaitMs);
 }
 
 void finishReads(Reader& reader) {
@@ -429,7 +441,7 @@ void checkXInput() {
 }
 
 void readerLoop(Reader& reader) {
-    for (;;) {
+    while (!stopRequested) {
         const uint64_t now = GetTickCount64();
         // A shown emulated pad needs its feed while this copy owns the game, menu or not.
         if (now > heartbeat.load() + kIdleEndMs && !(pads::emulatedPadShown() && !instance::otherCopyOwns())) break;
@@ -440,54 +452,95 @@ void readerLoop(Reader& reader) {
         }
         startReads(reader);
         waitForReports(reader);
+        if (stopRequested) break;
         finishReads(reader);
         pads::feedEmulatedPad(GetTickCount64());
         if (now >= reader.nextXInputCheck) {
             reader.nextXInputCheck = now + kXInputCheckMs;
             checkXInput();
         }
-        if (stopRequested) break;
     }
 }
 
-DWORD WINAPI readerThread(void* parameter) {
+}  // namespace
+
+// The reader thread's whole work; it hands back the event that says it has left our code. Nothing
+// here takes the loader lock once a stop is asked for (the detach that asks holds it).
+extern "C" {
+[[gnu::used]] static HANDLE quorvaneReaderWork(void* left) {
     // Owning objects live outside the guard: a fault abandons the loop's frames without unwinding.
-    Reader reader;
-    if (!stopRequested) {
+    {
+        Reader reader;
         guard::Fault fault;
         if (!guard::run([&reader] { readerLoop(reader); }, &fault))
             pads::queueMessage(util::formatPlain(
                 "pads: the HID reader stopped (exception 0x%08lX); pads read through RiriVode still work",
                 static_cast<unsigned long>(fault.code)));
+        for (auto& device : reader.devices) closeHidDevice(*device);
+        reader.devices.clear();
     }
-    for (auto& device : reader.devices) closeHidDevice(*device);
-    reader.devices.clear();
     openCount = 0;
     {
         std::lock_guard<std::mutex> hold(pads::padsMutex());
         reports.clear();
     }
     running = false;
-    FreeLibraryAndExitThread(static_cast<HMODULE>(parameter), 0);
+    return left;
+}
+}
+
+// The thread's routine: the work, then a jump (not a call) to SetEvent with the work's event, so that
+// SetEvent returns straight to the system's thread start and the thread ends there. Once the event is
+// set no instruction of this module runs on the thread again, which a wait on the thread's handle
+// could only learn after its exit, and that needs the loader lock for the other DLLs' thread detach.
+extern "C" DWORD WINAPI quorvaneReaderThread(void* left);
+asm(R"(
+    .text
+    .p2align 4
+    .def quorvaneReaderThread; .scl 3; .type 32; .endef
+    .seh_proc quorvaneReaderThread
+quorvaneReaderThread:
+    subq $40, %rsp
+    .seh_stackalloc 40
+    .seh_endprologue
+    call quorvaneReaderWork
+    movq %rax, %rcx
+    addq $40, %rsp
+    rex.W jmp *__imp_SetEvent(%rip)
+    .seh_endproc
+)");
+
+namespace {
+
+// A thread that set its event has left our code; its handles can go.
+bool forgetEndedReader(DWORD waitMs) {
+    if (!life.left) return true;
+    if (WaitForSingleObject(life.left, waitMs) != WAIT_OBJECT_0) return false;
+    CloseHandle(life.left);
+    CloseHandle(life.thread);
+    life = ReaderLife{};
+    return true;
 }
 
 void startReader() {
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&readerThread),
-                            &module)) {
+    // The one before cleared its running flag and is on its last instructions.
+    if (!forgetEndedReader(kLeaveWaitMs)) return;
+    if (!stopEvent) stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE left = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!stopEvent || !left) {
+        if (left) CloseHandle(left);
         startFailed = true;
         return;
     }
-    if (!stopEvent) stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     running = true;
-    HANDLE thread = CreateThread(nullptr, 0, readerThread, module, 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, quorvaneReaderThread, left, 0, nullptr);
     if (!thread) {
         running = false;
         startFailed = true;
-        FreeLibrary(module);
+        CloseHandle(left);
         return;
     }
-    CloseHandle(thread);
+    life = {thread, left};
 }
 
 int familyOf(int kind) { return kind == pads::kSwitchPro ? pads::kFamilySwitch : pads::kFamilyPlayStation; }
@@ -577,9 +630,20 @@ int activePadKind() {
     return sony ? kFamilyPlayStation : nintendo ? kFamilySwitch : kFamilyXbox;
 }
 
-void requestReaderStop() {
+void stopReader() {
     stopRequested = true;
     if (stopEvent) SetEvent(stopEvent);
+    if (forgetEndedReader(kLeaveWaitMs)) return;
+    // No sign within the bound: the thread is held where nothing of ours can free it (not yet started,
+    // waiting for the loader lock this unload holds). Ended here, it never runs code that is unmapped.
+    util::log("pads: the HID reader gave no sign of ending within %lu ms of the unload: it is ended",
+              static_cast<unsigned long>(kLeaveWaitMs));
+    TerminateThread(life.thread, 0);
+    WaitForSingleObject(life.thread, kLeaveWaitMs);
+    running = false;
+    CloseHandle(life.left);
+    CloseHandle(life.thread);
+    life = ReaderLife{};
 }
 
 void forEachReport(const std::function<void(const PadReport&)>& visit) {

@@ -213,7 +213,7 @@ void tick(int menuKey) {
 
 void shutdown() {
     shutdownEmulatedPad();
-    requestReaderStop();
+    stopReader();
     clearGameInputDeadlines();
 }
 
