@@ -19,6 +19,7 @@ extern "C" {
 #include "core/log.h"
 #include "core/text.h"
 #include "input/emulated_pad.h"
+#include "input/thread_start.h"
 
 namespace {
 
@@ -195,15 +196,10 @@ std::atomic<XInputGetStateFn> realXInputGetState{nullptr};
 // before the first start; kept for the run.
 HANDLE stopEvent = nullptr;
 
-// The reader's thread and the event its last act sets, once it has left this module's code: the
-// starting UI script's, and the detach's once scripts no longer run. The thread holds no reference on
-// the module, so the hook's FreeLibrary unmaps it at once and the next copy loads fresh; the detach
-// waits for this sign instead.
-struct ReaderLife {
-    HANDLE thread = nullptr;
-    HANDLE left = nullptr;
-};
-ReaderLife life;
+// The reader's thread, set off outside this module's image: the starting UI script's, and the
+// detach's once scripts no longer run. It holds no reference on the module, so the hook's FreeLibrary
+// unmaps it at once and the next copy loads fresh; the detach waits for its sign of leaving instead.
+thread_start::Thread life;
 
 // ---- the reader thread's own state --------------------------------------------------------------
 
@@ -462,12 +458,9 @@ void readerLoop(Reader& reader) {
     }
 }
 
-}  // namespace
-
-// The reader thread's whole work; it hands back the event that says it has left our code. Nothing
-// here takes the loader lock once a stop is asked for (the detach that asks holds it).
-extern "C" {
-[[gnu::used]] static HANDLE quorvaneReaderWork(void* left) {
+// The reader thread's whole work. Nothing here takes the loader lock once a stop is asked for (the
+// detach that asks holds it).
+void readerWork() {
     // Owning objects live outside the guard: a fault abandons the loop's frames without unwinding.
     {
         Reader reader;
@@ -485,62 +478,17 @@ extern "C" {
         reports.clear();
     }
     running = false;
-    return left;
-}
-}
-
-// The thread's routine: the work, then a jump (not a call) to SetEvent with the work's event, so that
-// SetEvent returns straight to the system's thread start and the thread ends there. Once the event is
-// set no instruction of this module runs on the thread again, which a wait on the thread's handle
-// could only learn after its exit, and that needs the loader lock for the other DLLs' thread detach.
-extern "C" DWORD WINAPI quorvaneReaderThread(void* left);
-asm(R"(
-    .text
-    .p2align 4
-    .def quorvaneReaderThread; .scl 3; .type 32; .endef
-    .seh_proc quorvaneReaderThread
-quorvaneReaderThread:
-    subq $40, %rsp
-    .seh_stackalloc 40
-    .seh_endprologue
-    call quorvaneReaderWork
-    movq %rax, %rcx
-    addq $40, %rsp
-    rex.W jmp *__imp_SetEvent(%rip)
-    .seh_endproc
-)");
-
-namespace {
-
-// A thread that set its event has left our code; its handles can go.
-bool forgetEndedReader(DWORD waitMs) {
-    if (!life.left) return true;
-    if (WaitForSingleObject(life.left, waitMs) != WAIT_OBJECT_0) return false;
-    CloseHandle(life.left);
-    CloseHandle(life.thread);
-    life = ReaderLife{};
-    return true;
 }
 
 void startReader() {
     // The one before cleared its running flag and is on its last instructions.
-    if (!forgetEndedReader(kLeaveWaitMs)) return;
+    if (life.handle && thread_start::finish(life, kLeaveWaitMs) == thread_start::Finished::kStillIn) return;
     if (!stopEvent) stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE left = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!stopEvent || !left) {
-        if (left) CloseHandle(left);
-        startFailed = true;
-        return;
-    }
     running = true;
-    HANDLE thread = CreateThread(nullptr, 0, quorvaneReaderThread, left, 0, nullptr);
-    if (!thread) {
+    if (!stopEvent || !thread_start::start(readerWork, life)) {
         running = false;
         startFailed = true;
-        CloseHandle(left);
-        return;
     }
-    life = {thread, left};
 }
 
 int familyOf(int kind) { return kind == pads::kSwitchPro ? pads::kFamilySwitch : pads::kFamilyPlayStation; }
@@ -633,17 +581,25 @@ int activePadKind() {
 void stopReader() {
     stopRequested = true;
     if (stopEvent) SetEvent(stopEvent);
-    if (forgetEndedReader(kLeaveWaitMs)) return;
-    // No sign within the bound: the thread is held where nothing of ours can free it (not yet started,
-    // waiting for the loader lock this unload holds). Ended here, it never runs code that is unmapped.
-    util::log("pads: the HID reader gave no sign of ending within %lu ms of the unload: it is ended",
-              static_cast<unsigned long>(kLeaveWaitMs));
-    TerminateThread(life.thread, 0);
-    WaitForSingleObject(life.thread, kLeaveWaitMs);
-    running = false;
-    CloseHandle(life.left);
-    CloseHandle(life.thread);
-    life = ReaderLife{};
+    if (!life.handle) return;
+    switch (thread_start::finish(life, kLeaveWaitMs)) {
+        case thread_start::Finished::kCalledOff:
+            running = false;
+            return;
+        case thread_start::Finished::kLeft:
+            return;
+        case thread_start::Finished::kStillIn: {
+            // Held where nothing of ours can free it: its code must not go from under it, so this copy
+            // stays in memory for the run.
+            HMODULE module = nullptr;
+            GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                               reinterpret_cast<LPCWSTR>(&readerWork), &module);
+            util::log("pads: the HID reader gave no sign of ending within %lu ms of the unload: this copy stays "
+                      "in memory",
+                      static_cast<unsigned long>(kLeaveWaitMs));
+            return;
+        }
+    }
 }
 
 void forEachReport(const std::function<void(const PadReport&)>& visit) {
