@@ -1,11 +1,14 @@
 #pragma once
-// What every benchmark program shares: a real clock, the folder of the build, and a median/max row.
+// What every benchmark program shares: a real clock, the folder of the build, a fresh game folder,
+// and a median/max row.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
+
+#include "sim.h"
 
 namespace bench {
 
@@ -22,6 +25,19 @@ inline std::filesystem::path binDir() {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     return std::filesystem::path(path).parent_path();
+}
+
+// A fresh game folder bench\<name>\ with mods\Quorvane.asi, the sim reset and set to it; the
+// plug-in's path.
+inline std::filesystem::path prepareGame(const char* name) {
+    const std::filesystem::path game = binDir() / "bench" / name;
+    std::error_code ignored;
+    std::filesystem::remove_all(game, ignored);
+    std::filesystem::create_directories(game / "mods");
+    std::filesystem::copy_file(binDir() / "Quorvane.asi", game / "mods" / "Quorvane.asi");
+    sim_reset();
+    sim_setGameFolder((game.wstring() + L"\\").c_str());
+    return game / "mods" / "Quorvane.asi";
 }
 
 struct Column {

@@ -75,14 +75,7 @@ bool cycle(const fs::path& plugin, int frames) {
 int main(int argc, char** argv) {
     const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
-    const fs::path game = bench::binDir() / "bench" / "reload";
-    std::error_code ignored;
-    fs::remove_all(game, ignored);
-    fs::create_directories(game / "mods");
-    fs::copy_file(bench::binDir() / "Quorvane.asi", game / "mods" / "Quorvane.asi");
-    sim_reset();
-    sim_setGameFolder((game.wstring() + L"\\").c_str());
-    const fs::path plugin = game / "mods" / "Quorvane.asi";
+    const fs::path plugin = bench::prepareGame("reload");
     std::printf("Quorvane load/unload bench (%d cycles of load, %d frames, unload; %d settle first)\n", cycles, frames,
                 kSettleCycles);
     for (int i = 0; i < kSettleCycles; ++i)

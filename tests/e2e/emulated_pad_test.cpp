@@ -262,6 +262,9 @@ TEST(EmulatedPad, AReloadAtOnceStartsTheNewCopyAndItCarriesTheShownPadOn) {
 
     sim_clearTranscript();
     ASSERT_TRUE(sim_unloadPlugin(started.plugin));
+    HMODULE still = nullptr;
+    EXPECT_FALSE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                    reinterpret_cast<LPCWSTR>(started.plugin), &still));  // gone with the unload
     ASSERT_NE(session::loadPlugin(started.folder), nullptr);
     sim_runFrames(3);
     EXPECT_EQ(session::logCount("gave no sign of ending"), 0);  // the old reader left by itself
