@@ -179,16 +179,10 @@ void buildRows(ui::Menu& page, int target) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
-    const fs::path game = bench::binDir() / "bench" / "frame";
-    std::error_code ignored;
-    fs::remove_all(game, ignored);
-    fs::create_directories(game / "mods");
-    fs::copy_file(bench::binDir() / "Quorvane.asi", game / "mods" / "Quorvane.asi");
-    sim_reset();
-    sim_setGameFolder((game.wstring() + L"\\").c_str());
+    const fs::path pluginPath = bench::freshGame("frame", nullptr) / "mods" / "Quorvane.asi";
 
     const double loadStart = bench::realSeconds();
-    HMODULE plugin = sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str());
+    HMODULE plugin = sim_loadPlugin(pluginPath.c_str());
     if (!plugin) {
         std::printf("could not load Quorvane.asi\n");
         return 1;
@@ -264,6 +258,7 @@ int main(int argc, char** argv) {
                 (bench::median(full.allocations.values) - bench::median(single.allocations.values)) / 19.0);
     tapKey(VK_F7);
     sim_reset();
+    std::error_code ignored;
     fs::remove(themeFile, ignored);
     if (hadSettings)
         fs::rename(settingsKept, settingsFile, ignored);

@@ -86,40 +86,6 @@ size_t imageSize(HMODULE module) {
     return nt->Signature == IMAGE_NT_SIGNATURE ? nt->OptionalHeader.SizeOfImage : 0;
 }
 
-// A thread of the plug-in may still hold a reference on it (its file writer, its release check, its
-// pad reader) and gives it back when it ends. Waiting for that keeps a copy's threads out of the next
-// session and its file free to be replaced; a module that stays longer is left loaded.
-constexpr int kGoneWaitMs = 2000;
-// A thread that ends some time after the plug-in's last frame (the pad reader, 3 s after its last
-// poll) waits on the game's clock, which would go on while the hook waits: after this long in real
-// time the virtual clock moves on by a step every millisecond, at most the span below.
-constexpr int kClockStillMs = 20;
-constexpr int64_t kClockStepTicks = 100 * vclock::kTicksPerMs;
-constexpr int64_t kMostClockTicks = 5 * vclock::kTicksPerSecond;
-
-void waitUntilGone(uintptr_t base) {
-    int64_t moved = 0;
-    for (int waited = 0; waited < kGoneWaitMs; ++waited) {
-        HMODULE still = nullptr;
-        if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                reinterpret_cast<LPCWSTR>(base), &still))
-            return;
-        if (waited >= kClockStillMs && moved < kMostClockTicks) {
-            vclock::advance(kClockStepTicks);
-            moved += kClockStepTicks;
-        }
-        Sleep(1);
-    }
-}
-
-// Once the module is gone the clock goes back to where it stood: for the sessions that follow, the
-// wait took no time at all.
-void waitUntilGoneOnTheClock(uintptr_t base) {
-    const int64_t before = vclock::ticks();
-    waitUntilGone(base);
-    vclock::advance(before - vclock::ticks());
-}
-
 bool hasAsiExtension(const std::wstring& name) {
     // FindFirstFile also matches *.asi against short names, so "x.asix" would come along.
     return name.size() > 4 && lowered(name.substr(name.size() - 4)) == L".asi";
@@ -154,8 +120,9 @@ bool unload(HMODULE module) {
     const uintptr_t base = reinterpret_cast<uintptr_t>(module);
     const size_t size = imageSize(module);
     loaded.erase(it);
+    // As a hook does it: no wait for the plug-in's threads and no frame before the next load, so a
+    // thread that keeps the module mapped hands that load the old copy, without its DllMain.
     const bool freed = FreeLibrary(module) != FALSE;
-    if (freed) waitUntilGoneOnTheClock(base);
     // Whatever the plug-in left registered points into memory that is gone, or goes with the last
     // reference (a thread of the plug-in may hold one).
     scripts::dropModule(module, base, size);

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "internal.h"
 
@@ -46,24 +48,51 @@ struct CrtHeap {
 };
 CrtHeap heaps[kCrts];
 
+// The large blocks redirected modules hold, so that a test can see one that a plug-in's unload left
+// behind; the small ones are too many to follow on every call.
+constexpr size_t kLargeBlockBytes = 16 * 1024;
+std::mutex largeLock;
+std::vector<void*> largeBlocks;  // under largeLock
+std::atomic<int> largeCount{0};
+
+void* noteLarge(void* block, size_t size) {
+    if (!block || size < kLargeBlockBytes) return block;
+    std::lock_guard<std::mutex> hold(largeLock);
+    largeBlocks.push_back(block);
+    largeCount = static_cast<int>(largeBlocks.size());
+    return block;
+}
+
+void forgetLarge(void* block) {
+    if (!block || largeCount.load() == 0) return;
+    std::lock_guard<std::mutex> hold(largeLock);
+    const auto found = std::find(largeBlocks.begin(), largeBlocks.end(), block);
+    if (found == largeBlocks.end()) return;
+    largeBlocks.erase(found);
+    largeCount = static_cast<int>(largeBlocks.size());
+}
+
 template <int C>
 void* __cdecl countedMalloc(size_t size) {
     ++allocations;
-    return heaps[C].malloc(size);
+    return noteLarge(heaps[C].malloc(size), size);
 }
 template <int C>
 void* __cdecl countedCalloc(size_t count, size_t size) {
     ++allocations;
-    return heaps[C].calloc(count, size);
+    return noteLarge(heaps[C].calloc(count, size), count * size);
 }
 template <int C>
 void* __cdecl countedRealloc(void* block, size_t size) {
     ++allocations;
-    return heaps[C].realloc(block, size);
+    void* moved = heaps[C].realloc(block, size);
+    if (moved || size == 0) forgetLarge(block);
+    return noteLarge(moved, size);
 }
 template <int C>
 void __cdecl countedFree(void* block) {
     if (block) ++frees;
+    forgetLarge(block);
     heaps[C].free(block);
 }
 template <int C>
@@ -368,6 +397,8 @@ SIM_API int sim_moduleLookups(const wchar_t* name) {
     const auto found = moduleLookups.find(loweredName(name));
     return found == moduleLookups.end() ? 0 : found->second;
 }
+
+SIM_API int sim_largeHeapBlocks() { return largeCount.load(); }
 
 SIM_API void sim_setExportAvailable(const char* name, int available) {
     redirect::setExportAvailable(name, available != 0);

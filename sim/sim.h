@@ -436,6 +436,9 @@ struct SimFrameStats {
     uint32_t toolhelpCalls;
 };
 SIM_API void sim_lastFrameStats(SimFrameStats* out);
+// The heap blocks of 16 kB or more that redirected modules took (malloc, calloc, realloc, new) and
+// haven't given back: what an unload leaves of them shows here.
+SIM_API int sim_largeHeapBlocks();
 
 // ---- the hook's own keys, for tests of odd answers ------------------------------------------
 // Sets what getHookKey answers for which (0 console, 1 plug-in reload) to any value, 0 and values out

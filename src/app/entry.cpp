@@ -12,6 +12,12 @@
 #include "ui/navigation.h"
 #include "input/pads.h"
 
+// libstdc++'s own call for giving back what it keeps for the life of the process (made for memory
+// checkers); no header of it declares it.
+namespace __gnu_cxx {
+void __freeres();
+}
+
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
@@ -33,6 +39,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             instance::release();
             // The handler's code leaves with this DLL.
             guard::shutdown();
+            // The C++ runtime linked into this DLL keeps a pool for exceptions thrown when the heap is
+            // full, made by its start-up code in every copy and never given back by it: 73 kB a reload.
+            // Nothing of ours throws from here on.
+            __gnu_cxx::__freeres();
             break;
         default:
             break;

@@ -92,7 +92,8 @@ void writeFileAsync(const std::wstring& path, const std::string& contents) {
     entry.generation = mine;
     if (state.writerRunning) return;
     // The thread holds its own reference on our module, so a plug-in unloaded meanwhile stays in
-    // memory until the queue is written.
+    // memory until the queue is written: one small file per queued path, and nothing queues once the
+    // hook stops running our scripts, so some milliseconds. A reload within them gets this copy back.
     HMODULE module = nullptr;
     if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&writerThread),
                            &module)) {

@@ -223,7 +223,8 @@ void startCheck() {
     script.reported = false;
     state.exchange(kChecking);
     // The thread holds its own reference on our module, so unloading the plug-in while a check runs
-    // leaves the thread's code in place until it has ended.
+    // leaves the thread's code in place until it has ended: within a second on a working network, at
+    // worst the timeouts above for each call (18 s to the reply's head, 6 s a read) for each server.
     HMODULE module = nullptr;
     if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&updates::checkThread),
                            &module)) {

@@ -19,6 +19,7 @@ extern "C" {
 #include "core/log.h"
 #include "core/text.h"
 #include "input/emulated_pad.h"
+#include "input/thread_start.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ constexpr uint64_t kIdleEndMs = 3000;
 constexpr uint64_t kDiscoveryMs = 5000;
 constexpr uint64_t kXInputCheckMs = 30000;
 constexpr DWORD kReadWaitMs = 20;
+// How long the detach waits for the reader's sign: a pass ends within its 20 ms wait, the devices'
+// reads are cancelled, and what is left is the thread's return.
+constexpr DWORD kLeaveWaitMs = 1000;
 constexpr DWORD kIdleWaitMs = 50;
 constexpr size_t kMostOnceKeys = 64;
 constexpr size_t kMostIgnoredPaths = 512;
@@ -188,9 +192,14 @@ std::atomic<bool> startFailed{false};
 std::atomic<int> openCount{0};
 std::atomic<bool> xinputConnected{false};
 std::atomic<XInputGetStateFn> realXInputGetState{nullptr};
-// Set with the stop request, so that an idle reader ends at once instead of after its nap. Made
+// Set with the stop request, so that a waiting reader ends at once instead of after its wait. Made
 // before the first start; kept for the run.
 HANDLE stopEvent = nullptr;
+
+// The reader's thread, set off outside this module's image: the starting UI script's, and the
+// detach's once scripts no longer run. It holds no reference on the module, so the hook's FreeLibrary
+// unmaps it at once and the next copy loads fresh; the detach waits for its sign of leaving instead.
+thread_start::Thread life;
 
 // ---- the reader thread's own state --------------------------------------------------------------
 
@@ -382,19 +391,18 @@ void startReads(Reader& reader) {
     }
 }
 
+// The stop event is waited on with the reads, so the detach's wait for the reader is never a read's.
 void waitForReports(const Reader& reader) {
     HANDLE events[MAXIMUM_WAIT_OBJECTS];
-    DWORD count = 0;
+    events[0] = stopEvent;
+    DWORD count = 1;
     bool anyOpen = false;
     for (const auto& device : reader.devices) {
         if (device->handle == INVALID_HANDLE_VALUE) continue;
         anyOpen = true;
         if (device->pending && count < MAXIMUM_WAIT_OBJECTS) events[count++] = device->event;
     }
-    if (anyOpen && count > 0)
-        WaitForMultipleObjects(count, events, FALSE, kReadWaitMs);
-    else
-        WaitForSingleObject(stopEvent, kIdleWaitMs);
+    WaitForMultipleObjects(count, events, FALSE, anyOpen && count > 1 ? kReadWaitMs : kIdleWaitMs);
 }
 
 void finishReads(Reader& reader) {
@@ -429,7 +437,7 @@ void checkXInput() {
 }
 
 void readerLoop(Reader& reader) {
-    for (;;) {
+    while (!stopRequested) {
         const uint64_t now = GetTickCount64();
         // A shown emulated pad needs its feed while this copy owns the game, menu or not.
         if (now > heartbeat.load() + kIdleEndMs && !(pads::emulatedPadShown() && !instance::otherCopyOwns())) break;
@@ -440,54 +448,47 @@ void readerLoop(Reader& reader) {
         }
         startReads(reader);
         waitForReports(reader);
+        if (stopRequested) break;
         finishReads(reader);
         pads::feedEmulatedPad(GetTickCount64());
         if (now >= reader.nextXInputCheck) {
             reader.nextXInputCheck = now + kXInputCheckMs;
             checkXInput();
         }
-        if (stopRequested) break;
     }
 }
 
-DWORD WINAPI readerThread(void* parameter) {
+// The reader thread's whole work. Nothing here takes the loader lock once a stop is asked for (the
+// detach that asks holds it).
+void readerWork() {
     // Owning objects live outside the guard: a fault abandons the loop's frames without unwinding.
-    Reader reader;
-    if (!stopRequested) {
+    {
+        Reader reader;
         guard::Fault fault;
         if (!guard::run([&reader] { readerLoop(reader); }, &fault))
             pads::queueMessage(util::formatPlain(
                 "pads: the HID reader stopped (exception 0x%08lX); pads read through RiriVode still work",
                 static_cast<unsigned long>(fault.code)));
+        for (auto& device : reader.devices) closeHidDevice(*device);
+        reader.devices.clear();
     }
-    for (auto& device : reader.devices) closeHidDevice(*device);
-    reader.devices.clear();
     openCount = 0;
     {
         std::lock_guard<std::mutex> hold(pads::padsMutex());
         reports.clear();
     }
     running = false;
-    FreeLibraryAndExitThread(static_cast<HMODULE>(parameter), 0);
 }
 
 void startReader() {
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&readerThread),
-                            &module)) {
-        startFailed = true;
-        return;
-    }
+    // The one before cleared its running flag and is on its last instructions.
+    if (life.handle && thread_start::finish(life, kLeaveWaitMs) == thread_start::Finished::kStillIn) return;
     if (!stopEvent) stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     running = true;
-    HANDLE thread = CreateThread(nullptr, 0, readerThread, module, 0, nullptr);
-    if (!thread) {
+    if (!stopEvent || !thread_start::start(readerWork, life)) {
         running = false;
         startFailed = true;
-        FreeLibrary(module);
-        return;
     }
-    CloseHandle(thread);
 }
 
 int familyOf(int kind) { return kind == pads::kSwitchPro ? pads::kFamilySwitch : pads::kFamilyPlayStation; }
@@ -579,9 +580,28 @@ int activePadKind() {
     return sony ? kFamilyPlayStation : nintendo ? kFamilySwitch : kFamilyXbox;
 }
 
-void requestReaderStop() {
+void stopReader() {
     stopRequested = true;
     if (stopEvent) SetEvent(stopEvent);
+    if (!life.handle) return;
+    switch (thread_start::finish(life, kLeaveWaitMs)) {
+        case thread_start::Finished::kCalledOff:
+            running = false;
+            return;
+        case thread_start::Finished::kLeft:
+            return;
+        case thread_start::Finished::kStillIn: {
+            // Held where nothing of ours can free it: its code must not go from under it, so this copy
+            // stays in memory for the run.
+            HMODULE module = nullptr;
+            GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                               reinterpret_cast<LPCWSTR>(&readerWork), &module);
+            util::log("pads: the HID reader gave no sign of ending within %lu ms of the unload: this copy stays "
+                      "in memory",
+                      static_cast<unsigned long>(kLeaveWaitMs));
+            return;
+        }
+    }
 }
 
 void forEachReport(const std::function<void(const PadReport&)>& visit) {

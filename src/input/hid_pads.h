@@ -4,8 +4,10 @@
 // state of each in a shared report list that readHidPads merges for the menu. It also checks every 30 s
 // whether a real XInput pad is connected.
 // Uses SetupAPI and hid.dll for discovery, overlapped ReadFile for the reports, the fault guard around
-// the reader's loop and the pads mutex (input/pads.h) for the shared lists.
-// readHidPads and activePadKind run on the UI script; everything else here on the reader thread.
+// the reader's loop, the pads mutex (input/pads.h) for the shared lists and input/thread_start.h for
+// the thread.
+// readHidPads and activePadKind run on the UI script, stopReader at the detach; everything else here on
+// the reader thread.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -43,8 +45,11 @@ bool readHidPads(PadState& merged, int* kind);
 int activePadKind();
 // Visits every report of the shared list (of any age) under the pads mutex.
 void forEachReport(const std::function<void(const PadReport&)>& visit);
-// Tells the reader to end after its current pass; it is never started again in this run.
-void requestReaderStop();
+// Tells the reader to end and waits, at most 1 s and without the loader lock, until its thread has
+// left this module's code (a thread not yet begun is called off; one still in after the wait pins
+// the module for the run); it is never started again in this run. The detach's: the thread holds no
+// reference on the module, so this is what keeps its code in place while it runs.
+void stopReader();
 // The reader thread is running.
 bool readerRunning();
 // The pads the reader has open now.

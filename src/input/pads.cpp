@@ -211,7 +211,7 @@ void tick(int menuKey) {
 
 void shutdown() {
     shutdownEmulatedPad();
-    requestReaderStop();
+    stopReader();
     clearGameInputDeadlines();
 }
 

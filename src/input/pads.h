@@ -58,9 +58,9 @@ void resetPadsState();
 // settings once, the kept keys' hand-over, the GameInput step, the layer-import step, the emulated
 // pad's step, the SDL3 step and keyboard driving. menuKey is the menu's open/close key now (0 none).
 void tick(int menuKey);
-// At detach: drops the emulated pad's mask, asks the HID reader to stop (it ends by itself and its
-// module reference keeps it loaded) and clears the GameInput stubs' deadlines, so they pass everything
-// through.
+// At detach: drops the emulated pad's mask, stops the HID reader and waits until it has left our code
+// (the emulated pad then lapses 1 s after its last feed, for the next copy to carry on) and clears the
+// GameInput stubs' deadlines, so they pass everything through.
 void shutdown();
 
 }  // namespace pads

@@ -124,12 +124,14 @@ GameInput importGameInput() {
 struct DualSenseGame {
     Layer layer;
     GameInput game;
+    std::wstring folder;
+    HMODULE plugin = nullptr;
     int pad = 0;
     DWORD unhooked = 0;  // what the layer's XInputGetState answers for slot 1 without the emulated pad
 };
 
 bool startWithDualSense(const char* name, DualSenseGame& out) {
-    const std::wstring folder = session::prepare(name);
+    out.folder = session::prepare(name);
     out.layer = loadLayer();
     out.game = importGameInput();
     if (!out.layer.module || !out.layer.state || !out.layer.capabilities || !out.game.setPad) return false;
@@ -139,7 +141,8 @@ bool startWithDualSense(const char* name, DualSenseGame& out) {
     out.pad = sim_hidAddDevice(kSony, kDualSense, kGenericDesktop, kGamePad, 64, 0);
     const std::vector<uint8_t> released = dualSenseReport(0x08);
     sim_hidSetReport(out.pad, released.data(), static_cast<int>(released.size()));
-    if (!session::loadPlugin(folder)) return false;
+    out.plugin = session::loadPlugin(out.folder);
+    if (!out.plugin) return false;
     sim_runFrames(3);
     return true;
 }
@@ -240,6 +243,44 @@ TEST(EmulatedPad, ALaterCopyCarriesThePadOnAndAnXInputPadTakesItAway) {
 
     connectXInputPad(layer, unhooked);
     finish(layer);
+}
+
+// A hook's reload: the file unloaded and loaded again at once, no frame and no clock step between,
+// while the HID reader runs and feeds the shown pad. The new copy starts, draws its menu, carries the
+// pad on and feeds it from its own reader once the old feed has lapsed.
+TEST(EmulatedPad, AReloadAtOnceStartsTheNewCopyAndItCarriesTheShownPadOn) {
+    DualSenseGame started;
+    ASSERT_TRUE(startWithDualSense("emulated-pad-reload", started));
+    pressCross(started, 3, false);
+    ASSERT_EQ(session::logCount(kShownLine), 1);
+    const std::vector<uint8_t> cross = dualSenseReport(0x28);
+    sim_hidSetReport(started.pad, cross.data(), static_cast<int>(cross.size()));
+    XINPUT_STATE state{};
+    ASSERT_TRUE(framesUntil(
+        [&] { return started.layer.state(0, &state) == ERROR_SUCCESS && state.Gamepad.wButtons == XINPUT_GAMEPAD_A; },
+        300));
+
+    sim_clearTranscript();
+    ASSERT_TRUE(sim_unloadPlugin(started.plugin));
+    HMODULE still = nullptr;
+    EXPECT_FALSE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                    reinterpret_cast<LPCWSTR>(started.plugin), &still));  // gone with the unload
+    ASSERT_NE(session::loadPlugin(started.folder), nullptr);
+    sim_runFrames(3);
+    EXPECT_EQ(session::logCount("gave no sign of ending"), 0);  // the old reader left by itself
+    EXPECT_EQ(session::logCount(" ready (game "), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] pads: carrying on the emulated Xbox pad of the copy before"), 1);
+    sim_tapKey(VK_F7);
+    sim_runFrames(20);
+    EXPECT_GT(sim_drawCount(), 0);
+    sim_tapKey(VK_F7);
+    // Past the old copy's last feed, the pad answers with what the new reader reads.
+    paceFrames(90);
+    const std::vector<uint8_t> released = dualSenseReport(0x08);
+    sim_hidSetReport(started.pad, released.data(), static_cast<int>(released.size()));
+    EXPECT_TRUE(framesUntil(
+        [&] { return started.layer.state(0, &state) == ERROR_SUCCESS && state.Gamepad.wButtons == 0; }, 300));
+    finish(started.layer);
 }
 
 TEST(EmulatedPad, ShownToALayerThatReadsNoPadAndGivenUpWhenAnXInputPadConnects) {

@@ -122,6 +122,21 @@ TEST(Startup, DetachUnregistersEverything) {
     sim_runFrames(10);
 }
 
+// The C++ runtime's exception pool, made by every copy's start-up, goes with the copy: reload after
+// reload, nothing large stays behind.
+TEST(Startup, AnUnloadGivesBackTheLargeBlocksTheCopyTook) {
+    const std::wstring folder = session::prepare("large-blocks");
+    const int before = sim_largeHeapBlocks();
+    for (int copy = 0; copy < 2; ++copy) {
+        HMODULE plugin = session::loadPlugin(folder);
+        ASSERT_NE(plugin, nullptr);
+        sim_runFrames(10);
+        EXPECT_GT(sim_largeHeapBlocks(), before) << copy;
+        ASSERT_TRUE(sim_unloadPlugin(plugin));
+        EXPECT_EQ(sim_largeHeapBlocks(), before) << copy;
+    }
+}
+
 // The game steps of the frame run in the real plug-in: the camera is asked about while the rotation
 // units are learned, and the player's aim is followed every frame.
 TEST(Startup, TheFrameLearnsTheRotationUnitsAndFollowsTheAim) {
