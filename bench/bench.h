@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "sim.h"
@@ -27,6 +28,13 @@ inline std::filesystem::path binDir() {
     return std::filesystem::path(path).parent_path();
 }
 
+inline bool writeWhole(const std::filesystem::path& path, const std::string& text) {
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
 // A fresh game folder bench\<name> with the plug-in and, when given, its settings.ini; the sim
 // reset and playing there.
 inline std::filesystem::path freshGame(const char* name, const char* settings) {
@@ -35,12 +43,7 @@ inline std::filesystem::path freshGame(const char* name, const char* settings) {
     std::filesystem::remove_all(game, ignored);
     std::filesystem::create_directories(game / "mods" / "Quorvane");
     std::filesystem::copy_file(binDir() / "Quorvane.asi", game / "mods" / "Quorvane.asi");
-    if (settings) {
-        if (FILE* file = _wfopen((game / "mods" / "Quorvane" / "settings.ini").c_str(), L"wb")) {
-            std::fputs(settings, file);
-            std::fclose(file);
-        }
-    }
+    if (settings) writeWhole(game / "mods" / "Quorvane" / "settings.ini", settings);
     sim_reset();
     sim_setGameFolder((game.wstring() + L"\\").c_str());
     return game;

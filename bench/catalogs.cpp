@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "catalog_files.h"
 #include "core/files.h"
 #include "core/hash.h"
 #include "game/models.h"
@@ -28,65 +29,7 @@ constexpr int kVehicleLines = 400;
 constexpr ModelKey kBuffalo = 0x4A107770FE63D53AULL;
 constexpr ModelKey kPlayerStory = 0x6B13B6B43F959856ULL;
 
-struct Catalog {
-    std::string text;
-    std::vector<ModelKey> keys;
-};
-
-// Peds as people and classed animals, by name only, so the load hashes every name.
-Catalog pedsFile() {
-    Catalog catalog{"# peds for the bench\n", {}};
-    for (int i = 0; i < kPedLines; ++i) {
-        char name[48], line[128];
-        std::snprintf(name, sizeof name, "a_m_y_bench_%04d", i);
-        if (i % 10 == 0)
-            std::snprintf(line, sizeof line, "Animals/Mammals/Land|%s||name=Bench Animal %d\r\n", name, i);
-        else
-            std::snprintf(line, sizeof line, "Ambient Male %d|%s\r\n", i % 8, name);
-        catalog.text += line;
-        catalog.keys.push_back(util::murmurLower(name));
-    }
-    return catalog;
-}
-
-// Vehicles in 16 categories, every fourth with a key and tags; every twentieth a boat in a car class.
-Catalog vehiclesFile() {
-    Catalog catalog{"# vehicles for the bench\n", {}};
-    for (int i = 0; i < kVehicleLines; ++i) {
-        char name[48], line[160];
-        std::snprintf(name, sizeof name, "benchcar%03d", i);
-        const ModelKey key = i % 4 == 0 ? 0x5000000000000000ULL + static_cast<ModelKey>(i) : util::murmurLower(name);
-        if (i % 4 == 0)
-            std::snprintf(line, sizeof line, "Class %d|%s|0x%016llX|name=Bench %d;presets=0x1FD2CC6C\n", i % 16, name,
-                          static_cast<unsigned long long>(key), i);
-        else
-            std::snprintf(line, sizeof line, "Class %d|%s\n", i % 16, name);
-        catalog.text += line;
-        catalog.keys.push_back(key);
-    }
-    return catalog;
-}
-
-bool writeWhole(const fs::path& path, const std::string& text) {
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
-}
-
-// A fresh game folder with the plug-in and, when given, the catalog files; the sim reset.
-fs::path prepare(const char* name, const Catalog* peds, const Catalog* vehicles) {
-    const fs::path game = bench::binDir() / "bench" / name;
-    std::error_code ignored;
-    fs::remove_all(game, ignored);
-    fs::create_directories(game / "mods" / "Quorvane");
-    fs::copy_file(bench::binDir() / "Quorvane.asi", game / "mods" / "Quorvane.asi");
-    if (peds) writeWhole(game / "mods" / "Quorvane" / "peds.txt", peds->text);
-    if (vehicles) writeWhole(game / "mods" / "Quorvane" / "vehicles.txt", vehicles->text);
-    sim_reset();
-    sim_setGameFolder((game.wstring() + L"\\").c_str());
-    return game;
-}
+using bench::Catalog;
 
 // What the UI script spent in the frames up to the ready line.
 struct StartUpFrames {
@@ -130,8 +73,8 @@ bench::Column loadHere(const char* name, const Catalog* peds, const Catalog* veh
     std::error_code ignored;
     fs::remove(data / "peds.txt", ignored);
     fs::remove(data / "vehicles.txt", ignored);
-    if (peds) writeWhole(data / "peds.txt", peds->text);
-    if (vehicles) writeWhole(data / "vehicles.txt", vehicles->text);
+    if (peds) bench::writeWhole(data / "peds.txt", peds->text);
+    if (vehicles) bench::writeWhole(data / "vehicles.txt", vehicles->text);
     for (int run = 0; run < runs; ++run) {
         const double start = bench::realSeconds();
         models::load();
@@ -151,8 +94,8 @@ void addModels(const Catalog& catalog, int type) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const Catalog peds = pedsFile();
-    const Catalog vehicles = vehiclesFile();
+    const Catalog peds = bench::pedsFile(kPedLines);
+    const Catalog vehicles = bench::vehiclesFile(kVehicleLines);
 
     bench::Column withFiles{"with the two files", {}};
     bench::Column without{"no catalog files", {}};
@@ -163,7 +106,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         for (bench::Column* column : {&withFiles, &without}) {
             const bool files = column == &withFiles;
-            const fs::path game = prepare("catalogs", files ? &peds : nullptr, files ? &vehicles : nullptr);
+            const fs::path game = bench::prepareGame("catalogs", files ? &peds : nullptr, files ? &vehicles : nullptr);
             HMODULE plugin = nullptr;
             StartUpFrames frames;
             const double ms = startUpMs(game, &plugin, &frames);
@@ -192,7 +135,7 @@ int main(int argc, char** argv) {
     bench::printRow(allocationsWithout);
 
     // The check: the calibration models and the listed ones known to the sim before the first frame.
-    const fs::path game = prepare("catalogs", &peds, &vehicles);
+    const fs::path game = bench::prepareGame("catalogs", &peds, &vehicles);
     sim_addModel(kBuffalo, SIM_VEHICLE, 0, 0);
     sim_addModel(kPlayerStory, SIM_PED, 0, 0);
     addModels(peds, SIM_PED);

@@ -3,18 +3,23 @@
 // check on a row of their own, split into the toolhelp walk and our own work), then open on the main
 // page, then (the menu step linked into this program) open on a page of 20 rows of every kind shown
 // at once and on a page of one row, which gives the cost of a row; and the start-up time to the ready
-// line. The sim answers the window calls the plug-in makes every frame, so the times are the
-// plug-in's, not wine's. Run by hand: bench/frame [frames].
+// line. A section of its own follows: the closed run's worst frame in our own work with the module
+// scans counted in, each native a closed frame calls, and the start-up with catalog files of a
+// user's full size. The sim answers the window calls the plug-in makes every frame, so the times are
+// the plug-in's, not wine's. Run by hand: bench/frame [frames].
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench.h"
+#include "catalog_files.h"
 #include "core/clock.h"
 #include "core/ririvode.h"
 #include "app/settings.h"
@@ -31,6 +36,11 @@ namespace {
 // The scans come at most 120 s apart: moving the clock that far makes the next frame one.
 constexpr double kLongestScanGap = 120.0;
 constexpr int kMovedScans = 8;
+// The catalog files of a user who listed every model of the game build: their line counts.
+constexpr int kFullVehicleLines = 352;
+constexpr int kFullPedLines = 2535;
+// Enough places for every native the plug-in calls.
+constexpr int kMostNatives = 1024;
 
 // One quantity over a run of frames, each value with the frame (as sim_frameIndex counts) it came from.
 struct FrameColumn {
@@ -76,6 +86,32 @@ struct Scans {
     }
 };
 
+// Our own work in every frame of the closed run, module-scan frames included: the UI script's time
+// less the toolhelp calls'.
+struct OwnWork {
+    FrameColumn own{"our own work ms", 4, {}, {}};
+
+    void add(const SimFrameStats& stats, uint64_t frame) { own.add(Pass::uiScriptMs(stats) - stats.toolhelpMs, frame); }
+};
+
+// Calls of each native since the sim's reset.
+struct NativeCalls {
+    std::vector<uint64_t> hashes;
+    std::vector<uint64_t> calls;
+
+    static NativeCalls now() {
+        NativeCalls taken{std::vector<uint64_t>(kMostNatives), std::vector<uint64_t>(kMostNatives)};
+        const int count = std::min(sim_calledNatives(taken.hashes.data(), taken.calls.data(), kMostNatives), kMostNatives);
+        taken.hashes.resize(static_cast<size_t>(count));
+        taken.calls.resize(static_cast<size_t>(count));
+        return taken;
+    }
+    uint64_t of(uint64_t hash) const {
+        const auto at = std::find(hashes.begin(), hashes.end(), hash);
+        return at == hashes.end() ? 0 : calls[static_cast<size_t>(at - hashes.begin())];
+    }
+};
+
 // Runs one frame; its stats and index.
 uint64_t runFrame(SimFrameStats* stats) {
     sim_runFrames(1);
@@ -85,11 +121,12 @@ uint64_t runFrame(SimFrameStats* stats) {
 
 // Runs the frames and collects the UI script's (the first script's) cost of each; the frames that
 // walked the modules go to scans when it is given.
-Pass measure(int frames, Scans* scans = nullptr) {
+Pass measure(int frames, Scans* scans = nullptr, OwnWork* own = nullptr) {
     Pass pass;
     for (int i = 0; i < frames; ++i) {
         SimFrameStats stats{};
         const uint64_t frame = runFrame(&stats);
+        if (own) own->add(stats, frame);
         if (scans && stats.toolhelpCalls > 0)
             scans->add(stats, frame);
         else
@@ -124,6 +161,51 @@ void print(const Scans& scans, int inRun) {
         printRow(*column);
 }
 
+// The natives' names as src/game/natives/ spells them ("player::kPlayerPed"), read from the source tree
+// this bench was built from (wine's drive Z: is the Unix root); a hash spelled nowhere there stays a
+// number.
+std::map<uint64_t, std::string> nativeNames() {
+    std::map<uint64_t, std::string> names;
+    std::error_code ignored;
+    const fs::path folder = fs::path("Z:" QUORVANE_SOURCE_DIR) / "src" / "game" / "natives";
+    for (const fs::directory_entry& header : fs::directory_iterator(folder, ignored)) {
+        FILE* file = _wfopen(header.path().c_str(), L"rb");
+        if (!file) continue;
+        char line[256], name[64];
+        unsigned long long hash = 0;
+        while (std::fgets(line, sizeof line, file))
+            if (std::sscanf(line, " constexpr uint64_t %63s = 0x%llx", name, &hash) == 2)
+                names[hash] = header.path().stem().string() + "::" + name;
+        std::fclose(file);
+    }
+    return names;
+}
+
+// Each native the closed run called, most calls first, as calls per frame.
+void printNatives(const NativeCalls& before, const NativeCalls& after, int frames) {
+    std::vector<std::pair<uint64_t, uint64_t>> called;
+    uint64_t total = 0;
+    for (size_t i = 0; i < after.hashes.size(); ++i) {
+        const uint64_t calls = after.calls[i] - before.of(after.hashes[i]);
+        if (calls == 0) continue;
+        called.emplace_back(calls, after.hashes[i]);
+        total += calls;
+    }
+    std::sort(called.begin(), called.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    std::printf("natives per closed frame (%zu natives, calls a frame over the run)\n", called.size());
+    const std::map<uint64_t, std::string> names = nativeNames();
+    for (const auto& [calls, hash] : called) {
+        const auto named = names.find(hash);
+        char number[24];
+        std::snprintf(number, sizeof number, "0x%016llX", static_cast<unsigned long long>(hash));
+        std::printf("  %-32s %6.2f\n", named == names.end() ? number : named->second.c_str(),
+                    static_cast<double>(calls) / frames);
+    }
+    std::printf("%-28s %12.2f\n", "all natives", static_cast<double>(total) / frames);
+}
+
 void tapKey(DWORD vk) {
     sim_keyDown(vk);
     sim_runFrames(1);
@@ -141,6 +223,40 @@ bool runUntilReady(int* frames, double* toolhelpMs) {
         *toolhelpMs += stats.toolhelpMs;
     }
     return false;
+}
+
+// Start-up to the ready line with catalog files of a user's full size in the data folder. Taken
+// before this program redirects its own clock calls, which would stand its real clock still.
+struct StartUp {
+    bool ready = false;
+    double ms = 0;
+    int frames = 0;
+    double toolhelpMs = 0;
+};
+
+StartUp startWithFullCatalogs() {
+    const bench::Catalog peds = bench::pedsFile(kFullPedLines);
+    const bench::Catalog vehicles = bench::vehiclesFile(kFullVehicleLines);
+    const fs::path game = bench::prepareGame("frame-catalogs", &peds, &vehicles);
+    StartUp start;
+    const double loadStart = bench::realSeconds();
+    HMODULE plugin = sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str());
+    if (!plugin) return start;
+    start.ready = runUntilReady(&start.frames, &start.toolhelpMs);
+    start.ms = (bench::realSeconds() - loadStart) * 1000.0;
+    sim_unloadPlugin(plugin);
+    return start;
+}
+
+void print(const StartUp& start) {
+    std::printf("\nstart-up with catalog files of a user's full size\n");
+    if (!start.ready) {
+        std::printf("the plug-in did not start with the full-size catalogs\n");
+        return;
+    }
+    std::printf("%-28s %12.1f ms (%d frames; %.1f ms of it in toolhelp; %d-line vehicles.txt, %d-line peds.txt)\n",
+                "start-up, full-size catalogs", start.ms, start.frames, start.toolhelpMs, kFullVehicleLines,
+                kFullPedLines);
 }
 
 // The menu step alone as a UI script of this program: input, navigation and the menu's drawing.
@@ -194,7 +310,10 @@ int main(int argc, char** argv) {
 
     std::printf("Quorvane frame bench (frame: frames since the plug-in was loaded, from 0)\n");
     Scans scans;
-    const Pass closed = measure(frames, &scans);
+    OwnWork closedOwn;
+    const NativeCalls nativesBefore = NativeCalls::now();
+    const Pass closed = measure(frames, &scans, &closedOwn);
+    const NativeCalls nativesAfter = NativeCalls::now();
     const int scansInRun = static_cast<int>(scans.script.values.size());
     for (int i = 0; i < kMovedScans; ++i) {
         sim_advanceClock(kLongestScanGap);
@@ -212,6 +331,7 @@ int main(int argc, char** argv) {
     const Pass open = measure(frames);
     print("menu open on the main page (the plug-in)", frames, open);
     sim_unloadPlugin(plugin);
+    const StartUp fullCatalogs = startWithFullCatalogs();
 
     // The menu step inside this program, where a page of 20 rows can be registered, with a theme file
     // that shows 20 rows at once; a page of one plain row beside it gives the frame around the rows. The tests
@@ -264,5 +384,11 @@ int main(int argc, char** argv) {
         fs::rename(settingsKept, settingsFile, ignored);
     else
         fs::remove(settingsFile, ignored);
-    return 0;
+
+    std::printf("\nmenu closed, the run above with its module-scan frames (%d frames)\n", frames);
+    printHeader();
+    printRow(closedOwn.own);
+    printNatives(nativesBefore, nativesAfter, frames);
+    print(fullCatalogs);
+    return fullCatalogs.ready ? 0 : 1;
 }

@@ -209,6 +209,18 @@ SIM_API uint64_t sim_nativeCallsOf(uint64_t hash) {
     return it == callsOf.end() ? 0 : it->second;
 }
 
+SIM_API int sim_calledNatives(uint64_t* hashes, uint64_t* calls, int max) {
+    int index = 0;
+    for (const auto& [hash, count] : callsOf) {
+        if (index < max && hashes && calls) {
+            hashes[index] = hash;
+            calls[index] = count;
+        }
+        ++index;
+    }
+    return index;
+}
+
 SIM_API int sim_unknownNativeCount() { return static_cast<int>(unknown.size()); }
 
 SIM_API int sim_miscalledNativeCount() { return static_cast<int>(miscallCount); }

@@ -5,7 +5,8 @@
 // reads answer the keys the tests hold, its WinHTTP calls reach the sim's scripted servers, its
 // SetupAPI, hid.dll, device file and XInput calls reach the scripted pads, and its GetProcAddress can
 // be told that an export of this DLL is missing.
-// The sim itself is never patched, so its own timing stays real.
+// The sim itself is never patched, so its own timing stays real; nor is a plug-in's import of ntdll's
+// own counter (RtlQueryPerformanceCounter), which measures what its work costs, as on any Windows.
 #include <windows.h>
 #include <tlhelp32.h>
 

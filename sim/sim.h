@@ -194,6 +194,9 @@ SIM_API void sim_setNativeAvailable(uint64_t hash, int available);
 SIM_API void sim_setNativeFault(uint64_t hash, int fault);
 SIM_API uint64_t sim_nativeCallCount();                 // all calls since reset
 SIM_API uint64_t sim_nativeCallsOf(uint64_t hash);      // calls of one hash since reset
+// Every hash called since reset with its calls, into the first max places of the two arrays (in no
+// fixed order); answers how many hashes were called.
+SIM_API int sim_calledNatives(uint64_t* hashes, uint64_t* calls, int max);
 SIM_API int sim_unknownNativeCount();                   // distinct unknown hashes called
 SIM_API uint64_t sim_unknownNative(int index);
 SIM_API int sim_miscalledNativeCount();                 // calls of known hashes with a wrong word count

@@ -1,6 +1,9 @@
 # Shared set-up of tools/test, tools/demo and the benchmarks: packages, build, wine.
 # Sourced, not run.
 set -euo pipefail
+# A step that fails says so: a command never ends on an error without a word.
+set -E
+trap 'status=$?; echo "error: $(basename "$0") stopped: \"$BASH_COMMAND\" failed (exit $status)" >&2' ERR
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${QUORVANE_BUILD:-$ROOT/build}"
@@ -34,14 +37,17 @@ ensure_packages() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if [ ${#missing[@]} -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
         local sudo=""
         if [ "$(id -u)" -ne 0 ]; then
             command -v sudo >/dev/null || { echo "error: installing needs root or sudo (missing: ${missing[*]})" >&2; exit 1; }
             sudo="sudo"
         fi
-        $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+        # A first install fetches some hundred megabytes and takes minutes: apt-get's own lines (what
+        # it fetches, unpacks and sets up) show that it is moving.
+        echo "Installing with apt-get (once; some minutes on a new machine): ${missing[*]}"
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+        echo "Installed: ${missing[*]}"
     fi
     # A package can be installed and still not give what we run: check what we run.
     local entry
@@ -77,7 +83,9 @@ start_wine() {
         wineserver -w
         touch "$WINEPREFIX/.quorvane-prefix-2"
     fi
-    wineserver -p >/dev/null 2>&1
+    # One already serving this prefix (a run that is still ending, a test run by hand) serves as well:
+    # -p then says so and fails, which must not end the command without a word.
+    wineserver -p >/dev/null 2>&1 || true
     trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
     # The first program of a session starts wine's own services, which stay with the server and
     # would hold on to whatever output they inherited: start them here, with nowhere to write.

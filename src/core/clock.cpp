@@ -4,6 +4,10 @@
 
 #include "core/log.h"
 
+// The counter kernel32's QueryPerformanceCounter forwards to. No Windows header declares it.
+extern "C" __declspec(dllimport) BOOLEAN NTAPI RtlQueryPerformanceCounter(LARGE_INTEGER* counter);
+extern "C" __declspec(dllimport) BOOLEAN NTAPI RtlQueryPerformanceFrequency(LARGE_INTEGER* frequency);
+
 namespace {
 
 double secondsPerTick() {
@@ -14,6 +18,15 @@ double secondsPerTick() {
         return frequency.QuadPart > 0 ? 1.0 / static_cast<double>(frequency.QuadPart) : 0.0;
     }();
     return reciprocal;
+}
+
+long long realTicksPerSecond() {
+    static const long long frequency = [] {
+        LARGE_INTEGER value{};
+        RtlQueryPerformanceFrequency(&value);
+        return value.QuadPart;
+    }();
+    return frequency;
 }
 
 std::string makeSessionId() {
@@ -32,6 +45,16 @@ double nowSeconds() {
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) * secondsPerTick();
+}
+
+long long realNanoseconds() {
+    const long long perSecond = realTicksPerSecond();
+    if (perSecond <= 0) return 0;
+    LARGE_INTEGER counter{};
+    RtlQueryPerformanceCounter(&counter);
+    // Whole seconds and the rest apart: ticks times 10^9 would overflow after some days of uptime.
+    constexpr long long kNsPerSecond = 1000000000LL;
+    return counter.QuadPart / perSecond * kNsPerSecond + counter.QuadPart % perSecond * kNsPerSecond / perSecond;
 }
 
 const std::string& sessionId() {

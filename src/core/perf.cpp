@@ -1,8 +1,8 @@
 #include "core/perf.h"
 
-#include <chrono>
 #include <string>
 
+#include "core/clock.h"
 #include "core/log.h"
 
 namespace {
@@ -71,10 +71,9 @@ void setPerfOn() { timingOn = true; }
 
 bool perfOn() { return timingOn; }
 
-long long perfNowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+// Real time, not the game clock: the game clock may stand still within a frame, and every step would
+// then cost nothing.
+long long perfNowNs() { return util::realNanoseconds(); }
 
 void perfFrameStart() {
     if (timingOn) state.window.frameStartNs = perfNowNs();

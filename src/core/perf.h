@@ -15,7 +15,7 @@ struct PerfEntry {
 void setPerfOn();
 // Step timing is on.
 bool perfOn();
-// A steady clock in nanoseconds, for measuring a step.
+// A steady clock of real time in nanoseconds, for measuring a step.
 long long perfNowNs();
 // Marks the start of a frame's timed work; perfReport measures the frame from here.
 void perfFrameStart();

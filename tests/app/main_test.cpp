@@ -90,10 +90,12 @@ TEST(Perf, TimingIsOnAndReportsEveryTenSeconds) {
     EXPECT_NE(last.find(" frames in 10 s (60.0 a second): Quorvane "), std::string::npos) << last;
 }
 
+// The steps of the frames in the window take real time too: the tests' own measurements are of
+// seconds, so that no step's comes near them.
 TEST(Perf, ListsTheFiveLargestTotalsWithTiesInFirstMeasuredOrder) {
     waitForReport();
     static const char* names[] = {"a", "b", "c", "d", "e", "f", "g"};
-    const double totals[] = {1, 5, 3, 5, 0.5, 4, 3};
+    const double totals[] = {1000, 5000, 3000, 5000, 500, 4000, 3000};
     for (int i = 0; i < 7; ++i) main::perfAdd(names[i], totals[i]);
     waitForReport();
     const std::string last = sim_logLine(sim_logCount() - 1);
@@ -105,7 +107,7 @@ TEST(Perf, ListsTheFiveLargestTotalsWithTiesInFirstMeasuredOrder) {
     ASSERT_NE(g, std::string::npos) << list;
     EXPECT_TRUE(b < d && d < f && f < c && c < g) << list;
     EXPECT_EQ(list.find("a "), std::string::npos) << list;
-    EXPECT_NE(list.find("c 0.005 ms avg, 3.00 worst"), std::string::npos) << list;
+    EXPECT_NE(list.find("c 5.000 ms avg, 3000.00 worst"), std::string::npos) << list;
 }
 
 using PerfTranslated = locale_files::Fixture;
@@ -116,10 +118,10 @@ TEST_F(PerfTranslated, TheReportStaysEnglishUnderAnotherLanguage) {
     write(L"de-DE.ini", locale_files::line(entry, "%s%s %.3f ms Schnitt, %.2f schlimmstenfalls"));
     ASSERT_TRUE(i18n::load("de-DE"));
     waitForReport();
-    main::perfAdd("step", 60.0);
+    main::perfAdd("step", 6000.0);
     waitForReport();
     const std::string last = sim_logLine(sim_logCount() - 1);
-    EXPECT_NE(last.find("Most: step 0.100 ms avg, 60.00 worst"), std::string::npos) << last;
+    EXPECT_NE(last.find("Most: step 10.000 ms avg, 6000.00 worst"), std::string::npos) << last;
 }
 
 // Each step keeps one record under its name, found again by the same pointer every frame.

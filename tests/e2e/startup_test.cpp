@@ -1,6 +1,9 @@
 // The real Quorvane.asi loaded into the simulated hook and game.
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "sim.h"
@@ -43,6 +46,29 @@ TEST(Startup, UntestedBuildIsNamedButNothingIsSkipped) {
     EXPECT_EQ(shown[0], "Quorvane v0.11.1-alpha: untested game build 1234567 (made for Xbox Series 1.0.2.1)");
 }
 
+// The figures of a report line, -1 where one is missing.
+struct PerfReport {
+    double frameAverage = -1;
+    double frameWorst = -1;
+    double stepAverage = -1;
+    double stepWorst = -1;
+};
+
+PerfReport perfReportOf(const char* step) {
+    PerfReport report;
+    for (const std::string& line : session::logLines()) {
+        const size_t figures = line.find("a second): Quorvane ");
+        if (figures == std::string::npos) continue;
+        std::sscanf(line.c_str() + figures, "a second): Quorvane %lf ms a frame on average, %lf ms at worst",
+                    &report.frameAverage, &report.frameWorst);
+        const size_t named = line.find(std::string(step) + " ");
+        if (named != std::string::npos)
+            std::sscanf(line.c_str() + named + std::strlen(step), " %lf ms avg, %lf worst", &report.stepAverage,
+                        &report.stepWorst);
+    }
+    return report;
+}
+
 TEST(Startup, PerfLogTimesTheFrameAndReportsEveryTenSeconds) {
     for (const char* value : {"1", "2"}) {
         const std::wstring folder = session::prepare("perf");
@@ -54,10 +80,21 @@ TEST(Startup, PerfLogTimesTheFrameAndReportsEveryTenSeconds) {
                       "[Quorvane] perf: perf_log=1: Quorvane's per-frame steps are timed and logged every 10 s"),
                   1);
         EXPECT_EQ(sim_perfLogValue(), 1);
-        sim_runFrames(590);
+        // The menu open: the menu step draws the main page every frame, work that takes real time
+        // while the game clock stands still within the frame.
+        sim_keyDown(VK_F7);
+        sim_runFrames(1);
+        sim_keyUp(VK_F7);
+        sim_runFrames(589);
         EXPECT_EQ(session::logCount(" frames in "), 0);
         sim_runFrames(20);
         EXPECT_EQ(session::logCount("[Quorvane] perf: 601 frames in 10 s (60.1 a second): Quorvane "), 1) << value;
+        const PerfReport report = perfReportOf("ui::tick");
+        EXPECT_GT(report.stepAverage, 0) << value;
+        EXPECT_GT(report.stepWorst, 0) << value;
+        EXPECT_GT(report.frameAverage, 0) << value;
+        // The frame holds the step.
+        EXPECT_GE(report.frameWorst, report.stepWorst) << value;
     }
 }
 
@@ -94,7 +131,7 @@ TEST(Startup, ThePluginImportsOnlySystemDllsAndRiriVodeAndExportsNothing) {
         const std::string name = reinterpret_cast<const char*>(base + d->Name);
         hook = hook || name == "RiriVode.dll";
         EXPECT_TRUE(name == "RiriVode.dll" || name == "KERNEL32.dll" || name == "msvcrt.dll" || name == "USER32.dll" ||
-                    name == "WINHTTP.dll" || name == "HID.DLL" || name == "SETUPAPI.dll")
+                    name == "WINHTTP.dll" || name == "HID.DLL" || name == "SETUPAPI.dll" || name == "ntdll.dll")
             << name;
     }
     EXPECT_TRUE(hook);

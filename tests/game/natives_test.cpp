@@ -146,4 +146,26 @@ TEST_F(GameTest, GenericInvokersPushTheirShapeAndReadTheirResult) {
               (std::vector<uint64_t>{0xCAFE0001ULL, ped.w0, ped.w1, 2, 3, 0x00000000FFFFFFFFULL}));
 }
 
+// The frame bench lists every native a frame calls from this: each hash once, with the count the sim
+// keeps for it.
+TEST_F(GameTest, TheSimListsEveryNativeCalledWithItsCalls) {
+    pushesOwnShapes = true;
+    const uint64_t carrierBefore = sim_nativeCallsOf(kCarrier);
+    game::call(kCarrier, 1);
+    game::call(kCarrier, 2);
+    game::call(kEntityExists, Entity{});
+    const int count = sim_calledNatives(nullptr, nullptr, 0);
+    std::vector<uint64_t> hashes(static_cast<size_t>(count)), calls(static_cast<size_t>(count));
+    ASSERT_EQ(sim_calledNatives(hashes.data(), calls.data(), count), count);
+    int carriers = 0, exists = 0;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(calls[static_cast<size_t>(i)], sim_nativeCallsOf(hashes[static_cast<size_t>(i)]));
+        carriers += hashes[static_cast<size_t>(i)] == kCarrier;
+        exists += hashes[static_cast<size_t>(i)] == kEntityExists;
+    }
+    EXPECT_EQ(carriers, 1);
+    EXPECT_EQ(exists, 1);
+    EXPECT_EQ(sim_nativeCallsOf(kCarrier), carrierBefore + 2);
+}
+
 }  // namespace
