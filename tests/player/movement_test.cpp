@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "game/slots.h"
+#include "game/travel_flags.h"
 #include "player/effects.h"
 #include "sim.h"
 
@@ -388,6 +390,43 @@ TEST_F(MovementTest, EachControllerStandsAsideInTheStatesItNames) {
         frames(120, [&] { player::catchFall(ped, sim_clockSeconds()); });
         EXPECT_EQ(sim_nativeCallsOf(kResetLanding) == catches, c.fall) << std::hex << c.hash;
         setState(c.hash, false);
+    }
+}
+
+// Noclip flying the ped stops all three; a teleport under way leaves the run push alone (the ped is
+// held frozen anyway) but keeps a jump from arming and the landing catch from measuring the move.
+TEST_F(MovementTest, NoclipAndATeleportUnderWayKeepTheControllersAway) {
+    const struct {
+        bool noclip, teleporting;
+        bool run, jump, fall;  // which controllers it stops
+    } cases[] = {
+        {true, false, true, true, true},
+        {false, true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        if (c.noclip) game::slots().noclipActive = [] { return true; };
+        const uint32_t claim = c.teleporting ? teleport::claimBusy() : 0;
+        sim_setPedGait(ped, SIM_GAIT_SPRINT);
+        setVelocity(0, 7, 0);
+        const uint64_t forces = sim_nativeCallsOf(kApplyForce);
+        player::applyRunSpeed(ped, 5.0f, kStep);
+        EXPECT_EQ(sim_nativeCallsOf(kApplyForce) == forces, c.run) << c.noclip;
+
+        sim_setPedGait(ped, SIM_GAIT_STILL);
+        setVelocity(0, 0, 0);
+        sim_pedJump(ped);
+        player::superJump(ped, 10.0f, kStep);
+        EXPECT_EQ(player::superJumpState().armed, !c.jump) << c.noclip;
+        player::endSuperJump();
+        frames(120, [] {});
+
+        player::resetFallCatch();
+        moveTo(10, 20, kGround + 3.6f);
+        const uint64_t catches = sim_nativeCallsOf(kResetLanding);
+        frames(120, [&] { player::catchFall(ped, sim_clockSeconds()); });
+        EXPECT_EQ(sim_nativeCallsOf(kResetLanding) == catches, c.fall) << c.noclip;
+        game::slots().noclipActive = nullptr;
+        teleport::releaseBusy(claim);
     }
 }
 

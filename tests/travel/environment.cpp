@@ -1,7 +1,10 @@
-// The travel tests run product code linked into this executable: put it on the sim's virtual clock,
-// as RiriVode would after loading the plug-in, with the player standing on the flat ground.
+// The travel tests run product code linked into this executable: put it on the sim's virtual clock
+// and start the worker script once, as RiriVode would after loading the plug-in, so that teleports
+// run as worker jobs, with the player standing on the flat ground.
 #include <gtest/gtest.h>
 
+#include "core/jobs.h"
+#include "core/ririvode.h"
 #include "sim.h"
 
 namespace {
@@ -10,6 +13,7 @@ struct TravelEnvironment : ::testing::Environment {
     void SetUp() override {
         sim_reset();
         sim_redirectModule(GetModuleHandleW(nullptr));
+        scriptRegister(GetModuleHandleW(nullptr), jobs::workerScript);
         sim_runFrames(1);
     }
 };

@@ -2,7 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "core/clock.h"
+#include "core/events.h"
+#include "core/jobs.h"
+#include "core/ririvode.h"
+#include "game/slots.h"
+#include "player/service.h"
+#include "sim.h"
+#include "travel/bookmarks.h"
 
 namespace {
 
@@ -66,6 +76,171 @@ TEST(TeleportPlacing, AnExactSpotSaysHowItsCollisionWasConfirmed) {
     EXPECT_STREQ(teleport::exactCollisionText(true, false), "found by probe");
     EXPECT_STREQ(teleport::exactCollisionText(false, true), "not confirmed");
     EXPECT_STREQ(teleport::exactCollisionText(false, false), "not confirmed");
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
+constexpr int kFramesPerSecond = 60;
+
+// Each test starts from the engine as it is at load, the player on the flat ground at the origin,
+// and leaves every slot it filled empty.
+struct TeleportEngine : ::testing::Test {
+    std::vector<events::Event> heard;
+
+    void SetUp() override {
+        teleport::resetState();
+        bookmarks::resetState();
+        *player::effects() = player::Effects{};
+        putPlayer(0, 0, 30);
+        events::slots().subscriber = [this](const events::Event& event) { heard.push_back(event); };
+    }
+    void TearDown() override {
+        runUntilIdle(15 * kFramesPerSecond);
+        events::slots() = events::Slots{};
+        game::slots() = game::Slots{};
+        *player::effects() = player::Effects{};
+        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+    }
+    static void putPlayer(float x, float y, float z) {
+        const Vec3 at{x, y, z, 0};
+        sim_setEntityPosition(sim_playerPed(), &at);
+    }
+    static Vec3 playerAt() {
+        Vec3 at;
+        sim_entityPosition(sim_playerPed(), &at);
+        return at;
+    }
+    // Frames until no teleport or job is under way, at most maxFrames.
+    static void runUntilIdle(int maxFrames) {
+        for (int frame = 0; frame < maxFrames && (teleport::isBusy() || jobs::busy()); ++frame) {
+            sim_runFrames(1);
+            teleport::tick(util::nowSeconds());
+        }
+    }
+    // Frames with the UI script's sink watch in each, as the plug-in's frame runs it.
+    static void runWatched(int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            sim_runFrames(1);
+            teleport::tick(util::nowSeconds());
+        }
+    }
+    static int notified(const std::string& text, int from) {
+        int count = 0;
+        for (int i = from; i < sim_notificationCount(); ++i) count += text == sim_notification(i);
+        return count;
+    }
+    static teleport::Target exact(float x, float y, float z) {
+        teleport::Target target;
+        target.position = Vec3{x, y, z, 0};
+        target.mode = teleport::kExactSpot;
+        return target;
+    }
+};
+
+TEST_F(TeleportEngine, APlacementPostsTheTeleportEventWithWhereThePlayerWasPut) {
+    const int from = sim_notificationCount();
+    ASSERT_TRUE(teleport::request(exact(5, 6, 40)));
+    EXPECT_TRUE(teleport::isBusy());
+    runUntilIdle(5 * kFramesPerSecond);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, events::Kind::Teleported);
+    EXPECT_FLOAT_EQ(heard[0].position.x, 5);
+    EXPECT_FLOAT_EQ(heard[0].position.y, 6);
+    EXPECT_FLOAT_EQ(heard[0].position.z, 40);
+    EXPECT_FALSE(heard[0].inWater);
+    EXPECT_EQ(notified("Teleported to there", from), 1);
+    EXPECT_FALSE(teleport::isBusy());
+}
+
+TEST_F(TeleportEngine, AQuietTargetTellsOnlyItsFailure) {
+    const SimGroundArea nowhere{7000, 7000, 50, 0, -1, 1, 1, 0, 0};
+    sim_addGroundArea(&nowhere);
+    const int from = sim_notificationCount();
+    teleport::Target target = exact(5, 6, 40);
+    target.quiet = true;
+    ASSERT_TRUE(teleport::request(target));
+    runUntilIdle(5 * kFramesPerSecond);
+    EXPECT_EQ(sim_notificationCount(), from);
+    target.mode = teleport::kGroundSearch;
+    target.position = Vec3{7000, 7000, 0, 0};
+    target.label = "nowhere";
+    ASSERT_TRUE(teleport::request(target));
+    runUntilIdle(15 * kFramesPerSecond);
+    EXPECT_EQ(notified("nowhere: the ground there didn't load (off the map?), so you're back where you were", from), 1);
+    EXPECT_EQ(heard.size(), 1u);  // the failure posts nothing
+}
+
+TEST_F(TeleportEngine, TheFreecamRefusesAndNoclipIsLeftAloneWithTheWatchStoppingAtOnce) {
+    game::slots().freecamActive = [] { return true; };
+    const int from = sim_notificationCount();
+    EXPECT_FALSE(teleport::request(exact(5, 6, 40)));
+    EXPECT_EQ(notified("Turn the freecam off first", from), 1);
+    EXPECT_FALSE(teleport::isBusy());
+    game::slots().freecamActive = nullptr;
+
+    game::slots().noclipActive = [] { return true; };
+    const uint64_t freezesBefore = sim_nativeCallsOf(kFreeze);
+    ASSERT_TRUE(teleport::request(exact(5, 6, 40)));
+    runUntilIdle(5 * kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(kFreeze), freezesBefore);
+    teleport::tick(util::nowSeconds());
+    EXPECT_FALSE(teleport::sinkWatch().active);
+}
+
+TEST_F(TeleportEngine, FreezePlayerKeepsThePlayerFrozenAfterwards) {
+    player::effects()->freezePlayer = 1;
+    ASSERT_TRUE(teleport::request(exact(5, 6, 40)));
+    runUntilIdle(5 * kFramesPerSecond);
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 1);
+    player::effects()->freezePlayer = 0;
+    ASSERT_TRUE(teleport::request(exact(7, 8, 40)));
+    runUntilIdle(5 * kFramesPerSecond);
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 0);
+}
+
+TEST_F(TeleportEngine, ARoofThatStreamsInWhileSettlingIsWhereThePlayerLands) {
+    SimGroundArea block{-900, 900, 50, 10, 30, 1, 1, 0, 0};
+    const int id = sim_addGroundArea(&block);
+    teleport::Target target;
+    target.position = Vec3{-900, 900, 0, 0};
+    ASSERT_TRUE(teleport::request(target));
+    for (int frame = 0; frame < 5 * kFramesPerSecond && playerAt().z > 12; ++frame) sim_runFrames(1);
+    block.height = 17;  // the roof comes in over the terrain found first
+    sim_setGroundArea(id, &block);
+    runUntilIdle(5 * kFramesPerSecond);
+    EXPECT_NEAR(playerAt().z, 18, 0.01f);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_FLOAT_EQ(heard[0].position.z, 18);
+}
+
+// The sink watch queues its put-back behind a job that starts another teleport first: the put-back
+// then finds a newer generation and leaves the player where the newer teleport put them.
+TEST_F(TeleportEngine, APutBackQueuedBeforeANewerTeleportDoesNothing) {
+    SimGroundArea floor{600, -600, 50, 20, 0, 1, 1, 0, 0};
+    const int id = sim_addGroundArea(&floor);
+    teleport::Target target;
+    target.position = Vec3{600, -600, 0, 0};
+    ASSERT_TRUE(teleport::request(target));
+    runUntilIdle(5 * kFramesPerSecond);
+    ASSERT_TRUE(teleport::sinkWatch().active);
+    floor.holds = 0;
+    sim_setGroundArea(id, &floor);
+    jobs::queue("Sweeping", [] {
+        for (int frame = 0; frame < 30; ++frame) scriptWait(0);
+        teleport::execute(exact(1, 2, 35));
+    });
+    const int logsBefore = sim_logCount();
+    runWatched(2 * kFramesPerSecond);
+    runUntilIdle(5 * kFramesPerSecond);
+    EXPECT_GE(sim_findLog("sank to z", logsBefore), 0);
+    Vec3 at = playerAt();
+    EXPECT_NEAR(at.x, 1, 0.01f);
+    EXPECT_NEAR(at.y, 2, 0.01f);
+    EXPECT_NEAR(at.z, 35, 0.01f);
+    EXPECT_FALSE(teleport::isBusy());
 }
 
 }  // namespace
