@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,6 +73,12 @@ SimGroundArea area(float x, float y, float height, int streamFrames) {
     return SimGroundArea{x, y, 100.0f, height, streamFrames, 1, 1, 0, 0.0f};
 }
 
+// Ground that holds, of 100 m around x, y, streaming in streamFrames after it is first asked for.
+void addGround(float x, float y, float height, int streamFrames) {
+    const SimGroundArea ground = area(x, y, height, streamFrames);
+    sim_addGroundArea(&ground);
+}
+
 void setWaypoint(float x, float y, float z = 0) {
     const Vec3 at{x, y, z, 0};
     sim_setWaypoint(&at);
@@ -122,16 +127,7 @@ uint64_t floatWords(float low, float high) {
     return a | static_cast<uint64_t>(b) << 32;
 }
 
-std::string bookmarksFile() {
-    std::string text;
-    FILE* file = _wfopen((folder + L"mods\\Quorvane\\bookmarks.txt").c_str(), L"rb");
-    if (!file) return text;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    fclose(file);
-    return text;
-}
+std::string bookmarksFile() { return session::readFile(folder, L"mods\\Quorvane\\bookmarks.txt"); }
 
 void expectNear(const Vec3& at, float x, float y, float z) {
     EXPECT_NEAR(at.x, x, 0.01f);
@@ -142,8 +138,7 @@ void expectNear(const Vec3& at, float x, float y, float z) {
 TEST(Teleport, ToTheWaypointOnceItsGroundHasStreamedIn) {
     start("teleport-waypoint");
     const Entity ped = sim_playerPed();
-    const SimGroundArea ground = area(500, 600, 12, 40);
-    sim_addGroundArea(&ground);
+    addGround(500, 600, 12, 40);
     setWaypoint(500, 600);
     const int from = sim_logCount();
     openTeleport();
@@ -166,10 +161,8 @@ TEST(Teleport, ToTheWaypointOnceItsGroundHasStreamedIn) {
 TEST(Teleport, ASpotOffTheMapTakesThePlayerBackAndLeavesTheUndoListAsItWas) {
     start("teleport-off-map");
     putPlayer(10, 20, 30, 0.5f);
-    const SimGroundArea first = area(500, 600, 12, 0);
-    const SimGroundArea nowhere = area(9000, 9000, 0, -1);
-    sim_addGroundArea(&first);
-    sim_addGroundArea(&nowhere);
+    addGround(500, 600, 12, 0);
+    addGround(9000, 9000, 0, -1);
     setWaypoint(500, 600);
     openTeleport();
     choose("Teleport to Waypoint");
@@ -204,9 +197,8 @@ TEST(Teleport, WaterThatAnswersAfterTheSearchAndGroundBelowSeaLevel) {
     SimGroundArea lake = area(-2000, 300, 0, -1);
     lake.water = 1;
     lake.waterSurface = 2.0f;
-    const SimGroundArea shore = area(3000, -3000, -3, 0);
     sim_addGroundArea(&lake);
-    sim_addGroundArea(&shore);
+    addGround(3000, -3000, -3, 0);
     openTeleport();
 
     setWaypoint(-2000, 300);
@@ -268,8 +260,7 @@ TEST(Teleport, AVehicleComesWithThePlayerInItAndSitsOnItsOriginHeight) {
     const Vec3 at{10, 20, 30, 0};
     const Entity car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
     ASSERT_EQ(sim_setPedInVehicle(sim_playerPed(), car, -1), 1);
-    const SimGroundArea ground = area(-700, 450, 20, 10);
-    sim_addGroundArea(&ground);
+    addGround(-700, 450, 20, 10);
     setWaypoint(-700, 450);
     const int from = sim_logCount();
     openTeleport();
@@ -289,8 +280,7 @@ TEST(Teleport, AVehicleComesWithThePlayerInItAndSitsOnItsOriginHeight) {
 
 TEST(Teleport, ASecondRequestWhileOneRunsIsRefused) {
     start("teleport-busy");
-    const SimGroundArea slow = area(500, 600, 12, 200);
-    sim_addGroundArea(&slow);
+    addGround(500, 600, 12, 200);
     setWaypoint(500, 600);
     openTeleport();
     choose("Teleport to Waypoint");
@@ -307,8 +297,7 @@ TEST(Teleport, ASecondRequestWhileOneRunsIsRefused) {
 TEST(Teleport, UndoBringsThePlayerBackToTheExactSpotAndHeading) {
     start("teleport-undo");
     putPlayer(10.3f, 20.6f, 31.7f, 1.0f);
-    const SimGroundArea ground = area(500, 600, 12, 0);
-    sim_addGroundArea(&ground);
+    addGround(500, 600, 12, 0);
     setWaypoint(500, 600);
     const int from = sim_logCount();
     openTeleport();
@@ -419,8 +408,7 @@ TEST(Teleport, ABookmarksFileThatCantBeWrittenKeepsTheOldFileAndTheListInMemory)
 TEST(Teleport, BothHotkeysWorkWithTheMenuClosed) {
     start("teleport-hotkeys");
     putPlayer(10, 20, 30, 0.25f);
-    const SimGroundArea ground = area(500, 600, 12, 0);
-    sim_addGroundArea(&ground);
+    addGround(500, 600, 12, 0);
     keypress::tap(kKeys, kWaypointKey);
     EXPECT_EQ(notified("No waypoint set"), 1);
     setWaypoint(500, 600);
