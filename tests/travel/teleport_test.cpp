@@ -243,4 +243,35 @@ TEST_F(TeleportEngine, APutBackQueuedBeforeANewerTeleportDoesNothing) {
     EXPECT_FALSE(teleport::isBusy());
 }
 
+TEST_F(TeleportEngine, ADeadPlayerIsNotMovedAndIsToldWhy) {
+    const int from = sim_notificationCount();
+    sim_setPedDead(sim_playerPed(), 1);
+    ASSERT_TRUE(teleport::request(exact(5, 6, 40)));
+    runUntilIdle(5 * kFramesPerSecond);
+    sim_setPedDead(sim_playerPed(), 0);
+    EXPECT_EQ(notified("Can't teleport right now", from), 1);
+    EXPECT_NEAR(playerAt().z, 30, 0.01f);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(bookmarks::undoCount(), 0u);
+}
+
+// An exact spot is placed even where the collision never comes, after the longest hold, and says so.
+TEST_F(TeleportEngine, AnExactSpotWhoseCollisionNeverComesIsPlacedAfterThreeSeconds) {
+    const SimGroundArea unloaded{-5000, -5000, 50, 0, -1, 1, 1, 0, 0};
+    sim_addGroundArea(&unloaded);
+    const int logsBefore = sim_logCount();
+    teleport::Target target = exact(-5000, -5000, 12);
+    target.label = "the vault";
+    target.recordUndo = true;
+    ASSERT_TRUE(teleport::request(target));
+    runUntilIdle(5 * kFramesPerSecond);
+    const int line = sim_findLog("teleport: the vault: exact spot (-5000.0, -5000.0, 12.0), collision not confirmed in 30",
+                                 logsBefore);
+    EXPECT_GE(line, 0);
+    EXPECT_NEAR(playerAt().z, 12, 0.01f);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(bookmarks::undoCount(), 1u);
+    EXPECT_FLOAT_EQ(bookmarks::lastUndo()->position.z, 30);
+}
+
 }  // namespace
