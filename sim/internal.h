@@ -216,6 +216,21 @@ bool waypoint(Vec3* out);
 void reset();
 }  // namespace world
 
+// The ground field (sim.h, "the ground field"): areas that stream in, water, ground that gives way.
+namespace terrain {
+// The ground under x, y as the probe finds it: false while the area there hasn't streamed in.
+bool probe(float x, float y, float* height);
+// A collision request at a point: the areas over it begin to stream.
+void requestCollision(float x, float y);
+// What the collision-loaded native answers for a body at that point.
+bool collisionLoaded(float x, float y);
+// The water surface over x, y, false when there is no water.
+bool water(float x, float y, float* surface);
+// After the scripts: the player's area streams, bodies over ground that gives way sink.
+void step(float seconds);
+void reset();
+}  // namespace terrain
+
 // The kinematic peds' physics: gravity, the ground, the wall, the gait's drive and the forces.
 namespace motion {
 // Integrates every kinematic ped over seconds.
@@ -236,6 +251,8 @@ struct Model {
     uint64_t requestedAt = 0;  // frame index of the first request since the last release
 };
 const Model* find(ModelKey key);
+// The box the dimension native answers; false when the model has none.
+bool box(ModelKey key, Vec3* minimum, Vec3* maximum);
 void request(ModelKey key);
 bool loaded(ModelKey key);
 void release(ModelKey key);

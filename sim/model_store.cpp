@@ -7,6 +7,13 @@
 namespace {
 
 std::unordered_map<ModelKey, model_store::Model> models;
+// Boxes are kept apart from the models: a test may give a box to a key the store doesn't know, as
+// the game measures models it hasn't loaded.
+struct Box {
+    Vec3 minimum;
+    Vec3 maximum;
+};
+std::unordered_map<ModelKey, Box> boxes;
 
 }  // namespace
 
@@ -35,8 +42,17 @@ void release(ModelKey key) {
     if (it != models.end()) it->second.requested = false;
 }
 
+bool box(ModelKey key, Vec3* minimum, Vec3* maximum) {
+    auto it = boxes.find(key);
+    if (it == boxes.end()) return false;
+    *minimum = it->second.minimum;
+    *maximum = it->second.maximum;
+    return true;
+}
+
 void reset() {
     models.clear();
+    boxes.clear();
     // The player wears its model from the start.
     models[world::kPlayerModel] = Model{SIM_PED, false, 0, true, 0};
 }
@@ -54,3 +70,7 @@ SIM_API void sim_removeModel(ModelKey key) {
 }
 
 SIM_API int sim_modelLoaded(ModelKey key) { return model_store::loaded(key) ? 1 : 0; }
+
+SIM_API void sim_setModelBox(ModelKey model, const Vec3* minimum, const Vec3* maximum) {
+    if (minimum && maximum) boxes[model] = Box{*minimum, *maximum};
+}

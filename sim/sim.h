@@ -385,6 +385,32 @@ SIM_API int sim_blip(int id, SimBlip* out);
 // The map waypoint at the position; null removes it (none after a reset).
 SIM_API void sim_setWaypoint(const Vec3* position);
 
+// ---- the ground field: areas that stream in, water, ground that gives way -------------------
+// Outside every area the flat ground (sim_setGroundHeight) lies everywhere, always loaded. An area is a
+// disc where the ground lies at its height instead (the last area added over a point wins). It
+// streams in streamFrames frames after the first collision request inside it or the first frame the
+// player is in it (-1: never, a spot off the map); until then the ground probe finds nothing there
+// and the collision-loaded native answers 0 for an entity in it. Once in, the collision-loaded native
+// answers reportsCollision. An area that doesn't hold lets whatever isn't frozen (or seated) fall through
+// its ground at 15 m/s, though the probe still finds it. Water lies at waterSurface over its ground.
+struct SimGroundArea {
+    float x, y, radius;
+    float height;
+    int streamFrames;
+    int holds;
+    int reportsCollision;
+    int water;
+    float waterSurface;
+};
+// The new area's id (from 1).
+SIM_API int sim_addGroundArea(const SimGroundArea* area);
+// Changes an area in place (a roof that appears, a floor that gives way), keeping how far it has
+// streamed; 0 for an id that names none.
+SIM_API int sim_setGroundArea(int id, const SimGroundArea* area);
+// A model's box for the dimension native: the minimum and maximum corners around its origin (none
+// after a reset: the native leaves both vectors as they were).
+SIM_API void sim_setModelBox(ModelKey model, const Vec3* minimum, const Vec3* maximum);
+
 // ---- kinematic peds: gravity, ground, gait, jumps and forces ---------------------------------
 // A kinematic ped (none after a reset; the player too only when a test makes it one) is moved by the
 // frame once its scripts have run, over the frame's step dt:

@@ -155,6 +155,21 @@ bool play(const Line& line, const std::wstring& game, Summary* summary) {
         } else {
             std::printf("could not write %s\n", picture.file.c_str());
         }
+    } else if (line.command == "waypoint" && !line.argument.empty()) {
+        Vec3 at;
+        if (std::sscanf(line.argument.c_str(), "%f %f %f", &at.x, &at.y, &at.z) < 2) {
+            std::printf("line %d: waypoint X Y [Z]\n", line.number);
+            return false;
+        }
+        sim_setWaypoint(&at);
+    } else if (line.command == "ground" && !line.argument.empty()) {
+        SimGroundArea area{0, 0, 0, 0, 0, 1, 1, 0, 0};
+        if (std::sscanf(line.argument.c_str(), "%f %f %f %f %d", &area.x, &area.y, &area.radius, &area.height,
+                        &area.streamFrames) != 5) {
+            std::printf("line %d: ground X Y RADIUS HEIGHT STREAM-FRAMES\n", line.number);
+            return false;
+        }
+        sim_addGroundArea(&area);
     } else if (line.command == "log") {
         printLog();
     } else if (line.command == "unload") {

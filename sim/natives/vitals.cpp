@@ -122,6 +122,12 @@ void setSwitch(const uint64_t* args, int count, uint64_t*) {
     if (SimVitals* vitals = vitalsAt(args, count)) vitals->*Field = static_cast<int32_t>(natives::u32At(args, count, 2));
 }
 
+// Any entity, then the switch: vehicles and objects are frozen in place as peds are.
+void setFrozen(const uint64_t* args, int count, uint64_t*) {
+    if (world::Body* body = natives::bodyAt(args, count, 0))
+        body->vitals.frozen = static_cast<int32_t>(natives::u32At(args, count, 2));
+}
+
 bool isPlayer(const uint64_t* args, int count) {
     const Entity ped = natives::entityAt(args, count, 0);
     return ped != Entity{} && ped == world::player();
@@ -161,7 +167,7 @@ void registerVitals() {
     add(kWantedCap, 0, readWantedCap);
     add(kSixthStar, 1, noEffect);
     add(kNeverWanted, 3, setSwitch<&SimVitals::neverWanted>);
-    add(kFreeze, 3, setSwitch<&SimVitals::frozen>);
+    add(kFreeze, 3, setFrozen);
     add(kPoliceIgnore, 3, setSwitch<&SimVitals::policeIgnore>);
     add(kEveryoneIgnores, 3, setSwitch<&SimVitals::everyoneIgnores>);
 }

@@ -25,6 +25,8 @@
 #include "game/story.h"
 #include "input/keys.h"
 #include "player/player.h"
+#include "travel/bookmarks.h"
+#include "travel/teleport.h"
 #include "ui/hotkeys.h"
 #include "ui/keybinds.h"
 #include "ui/keyboard.h"
@@ -91,6 +93,7 @@ void startUp() {
     keybinds::load();
     remember::load();
     models::load();
+    bookmarks::load();
     main::buildMenu();
     remember::snapshotDefaults();
     greet();
@@ -112,6 +115,7 @@ constexpr FrameStep kMenuSteps[] = {
 // The steps that follow the frame's two hotkeys, in their fixed order.
 constexpr FrameStep kFeatureSteps[] = {
     {"keybinds::tick", [](double now, float) { keybinds::tick(now); }},
+    {"bookmarks::tickHotkeys", [](double, float) { bookmarks::tickHotkeys(); }},
     {"models::validateSome", [](double, float) { models::validateSome(kModelsCheckedPerFrame); }},
     {"game::learnRotationUnits", [](double, float) { game::learnRotationUnits(); }},
     {"game::trackAim", [](double now, float) { game::trackAim(now); }},
@@ -119,6 +123,7 @@ constexpr FrameStep kFeatureSteps[] = {
     {"game::collectLateSpawns", [](double, float) { game::collectLateSpawns(); }},
     {"remember::tick", [](double now, float) { remember::tick(now); }},
     {"updates::tick", [](double now, float) { updates::tick(now); }},
+    {"teleport::tick", [](double now, float) { teleport::tick(now); }},
     {"game::transformTick", [](double now, float) { game::transformTick(now); }},
 };
 

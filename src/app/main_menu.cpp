@@ -2,6 +2,7 @@
 
 #include "app/settings_pages.h"
 #include "player/pages.h"
+#include "travel/pages.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ void buildMenu() {
 
     // The wardrobe, Model Changer and animations pages come with their features.
     links.player = player::buildPages(-1, -1, -1);
+    // The Locations page comes with the locations catalog.
+    links.teleport = bookmarks::buildPages();
 
     // The hub links pages registered before it; it is filled once and has no builder.
     const SpawnerPages spawners;

@@ -34,6 +34,7 @@
 #include "game/natives/weapon.h"
 #include "game/nearby.h"
 #include "player/player.h"
+#include "travel/bookmarks.h"
 #include "ui/badges.h"
 #include "ui/keybinds.h"
 #include "ui/navigation.h"
@@ -364,6 +365,7 @@ void unload() {
 
 void reloadDataFiles() {
     models::load();
+    bookmarks::load();
     util::notify("Data files reloaded");
     events::postPlain(events::Kind::DataReloaded);
 }

@@ -38,4 +38,12 @@ void postModelChanged(ModelKey before, ModelKey now) {
     post(event);
 }
 
+void postTeleported(const Vec3& position, bool inWater) {
+    Event event;
+    event.kind = Kind::Teleported;
+    event.position = position;
+    event.inWater = inWater;
+    post(event);
+}
+
 }  // namespace events

@@ -35,6 +35,8 @@ struct Event {
     ModelKey model = 0;     // EntityCreated: the new entity's model; ModelChanged: the player's model now
     ModelKey oldModel = 0;  // ModelChanged: the player's model before
     Entity entity;          // EntityCreated: the new entity
+    Vec3 position;          // Teleported: where the player was put (x, y, z)
+    bool inWater = false;   // Teleported: put on a water surface
 };
 
 struct Slots {
@@ -56,5 +58,7 @@ void postPlain(Kind kind);
 void postEntityCreated(EntityKind kind, ModelKey model, const Entity& entity);
 // The player's model went from before to now; nothing is posted when the two are the same.
 void postModelChanged(ModelKey before, ModelKey now);
+// A teleport put the player (or the player's vehicle) at the position, on water or not.
+void postTeleported(const Vec3& position, bool inWater);
 
 }  // namespace events

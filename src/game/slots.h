@@ -19,6 +19,8 @@ struct Slots {
     std::function<bool(const Entity& ped)> isGuard;
     // The freecam fills it: the detached freecam runs. Empty: it doesn't, and the view hold goes ahead.
     std::function<bool()> freecamActive;
+    // Noclip fills it: noclip moves the player or the player's vehicle now. Empty: it doesn't.
+    std::function<bool()> noclipActive;
     // The freecam fills it: Ghost Observer is on. Empty: it is off.
     std::function<bool()> ghostObserverOn;
     // The player module fills it: the Invisible switch is on. Empty: it is off.

@@ -9,6 +9,7 @@
 #include "game/natives/entity.h"
 #include "game/natives/ped.h"
 #include "game/natives/task.h"
+#include "game/travel_flags.h"
 #include "player/effects.h"
 
 namespace {
@@ -265,7 +266,7 @@ void applyRunSpeed(const Entity& ped, float requestedMultiplier, float frameSeco
         }
         return;
     }
-    if (!natives::ped::pedIsOnFoot(ped) || anyState(kRunSpeedExcluded, ped)) {
+    if (!natives::ped::pedIsOnFoot(ped) || anyState(kRunSpeedExcluded, ped) || noclip::isActive()) {
         state.run.boost = state.run.ramp = 0;
         return;
     }
@@ -305,11 +306,12 @@ void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
     const Effects& effects = *player::effects();
     if (!state.jump.armed) {
         if (!natives::ped::pedIsJumping(ped) || !natives::ped::pedIsOnFoot(ped) || anyState(kJumpArmingExcluded, ped) ||
-            effects.freezePlayer)
+            effects.freezePlayer || noclip::isActive() || teleport::isBusy())
             return;
         armSuperJump(ped);
     }
-    if (effects.freezePlayer || !natives::ped::pedIsOnFoot(ped) || engine::pedIsDeadOrDying(ped)) {
+    if (effects.freezePlayer || noclip::isActive() || teleport::isBusy() || !natives::ped::pedIsOnFoot(ped) ||
+        engine::pedIsDeadOrDying(ped)) {
         endSuperJump();
         return;
     }
@@ -337,7 +339,8 @@ void endSuperJump() {
 }
 
 void catchFall(const Entity& ped, double now) {
-    if (!natives::ped::pedIsOnFoot(ped) || player::effects()->freezePlayer || anyState(kFallCatchExcluded, ped)) {
+    if (!natives::ped::pedIsOnFoot(ped) || player::effects()->freezePlayer || noclip::isActive() || teleport::isBusy() ||
+        anyState(kFallCatchExcluded, ped)) {
         clearFallMeasurements();
         state.fall.tracking = false;
         return;

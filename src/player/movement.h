@@ -6,7 +6,8 @@
 //
 // Owns one state per controller (the records below); each starts over when it is handed another ped.
 // Uses game/natives.h for the physics and state natives, game/entities.h for the ped's position and
-// the ground probe, player/effects.h for Freeze Player, God Mode, No Ragdoll and Jump Forward (45°).
+// the ground probe, player/effects.h for Freeze Player, God Mode, No Ragdoll and Jump Forward (45°),
+// game/travel_flags.h to stand aside while noclip flies the ped or a teleport moves it.
 // Runs on the UI script: the player's per-frame step calls them every frame (and the diagnostics lab
 // calls applyRunSpeed for its speed test). Each clamps the frame time it is given to 0..0.1 s; a frame
 // time that is no finite number counts as 0, a multiplier as 1 and a jump height as 1 m.

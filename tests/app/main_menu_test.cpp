@@ -69,7 +69,7 @@ void expectLinks(const ui::Menu& page, const std::vector<Link>& links, const std
     }
 }
 
-TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerPageAndTheSpawnerHub) {
+TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawnerHub) {
     main::buildMenu();
     const int pages = ui::pageCount();
     main::buildMenu();
@@ -91,12 +91,15 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerPageAndTheSpawnerHub) {
 
     const int player = findPage("player");
     ASSERT_GT(player, 0);
+    const int teleport = findPage("teleport");
+    ASSERT_GT(teleport, 0);
     const int settings = findPage("menu_settings");
     ASSERT_GT(settings, spawner) << "the Settings tree registers last";
     ui::buildPage(0);
-    expectLinks(mainPage, {kMainLinks[0], kMainLinks[4], kMainLinks[11]}, {player, spawner, settings});
+    expectLinks(mainPage, {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[11]},
+                {player, teleport, spawner, settings});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 3u);
+    EXPECT_EQ(mainPage.rows.size(), 4u);
 }
 
 TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrder) {

@@ -119,11 +119,13 @@ TEST(SettingsTree, DiagnosticsCountsTheCatalogsAndReloadDataFilesReadsThemAgain)
     EXPECT_EQ(valueBeside("Vehicle Models"), "0 / 3 / 3");
 
     session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", "Super|emerus\nSports|banshee\n");
+    session::writeFile(folder, L"mods\\Quorvane\\bookmarks.txt", "Pier|1|2|3\nRoof|4|5|6|0.5\n");
     keypress::tap(kKeys, VK_BACK);
     session::goToRow(kKeys, "Reload Data Files");
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Data files reloaded"), 1);
     EXPECT_EQ(session::logCount("\\mods\\Quorvane\\vehicles.txt: 2 models in 2 categories"), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] bookmarks: 2 loaded"), 1);
     session::goToRow(kKeys, "Diagnostics");
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(valueBeside("Vehicle Models"), "0 / 2 / 2");

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "game/slots.h"
+#include "game/travel_flags.h"
 #include "player/effects.h"
 #include "sim.h"
 
@@ -98,6 +100,29 @@ struct MovementTest : ::testing::Test {
             controller();
             sim_runFrames(1);
         }
+    }
+    // Whether each controller stood aside (run: no push; jump: not armed; fall: no landing caught) for
+    // a sprint at five times, a jump pressed and a 3.6 m drop, one after the other.
+    void expectStoodAside(bool run, bool jump, bool fall) {
+        sim_setPedGait(ped, SIM_GAIT_SPRINT);
+        setVelocity(0, 7, 0);
+        const uint64_t forces = sim_nativeCallsOf(kApplyForce);
+        player::applyRunSpeed(ped, 5.0f, kStep);
+        EXPECT_EQ(sim_nativeCallsOf(kApplyForce) == forces, run);
+
+        sim_setPedGait(ped, SIM_GAIT_STILL);
+        setVelocity(0, 0, 0);
+        sim_pedJump(ped);
+        player::superJump(ped, 10.0f, kStep);
+        EXPECT_EQ(player::superJumpState().armed, !jump);
+        player::endSuperJump();
+        frames(120, [] {});
+
+        player::resetFallCatch();
+        moveTo(10, 20, kGround + 3.6f);
+        const uint64_t catches = sim_nativeCallsOf(kResetLanding);
+        frames(120, [&] { player::catchFall(ped, sim_clockSeconds()); });
+        EXPECT_EQ(sim_nativeCallsOf(kResetLanding) == catches, fall);
     }
     // Presses jump and runs the Super Jump until it ends; afterEach runs after each call.
     JumpRun runJump(float height, const std::function<void()>& afterEach = {}) {
@@ -368,26 +393,29 @@ TEST_F(MovementTest, EachControllerStandsAsideInTheStatesItNames) {
     };
     for (const auto& c : cases) {
         setState(c.hash, true);
-        sim_setPedGait(ped, SIM_GAIT_SPRINT);
-        setVelocity(0, 7, 0);
-        const uint64_t forces = sim_nativeCallsOf(kApplyForce);
-        player::applyRunSpeed(ped, 5.0f, kStep);
-        EXPECT_EQ(sim_nativeCallsOf(kApplyForce) == forces, c.run) << std::hex << c.hash;
-
-        sim_setPedGait(ped, SIM_GAIT_STILL);
-        setVelocity(0, 0, 0);
-        sim_pedJump(ped);
-        player::superJump(ped, 10.0f, kStep);
-        EXPECT_EQ(player::superJumpState().armed, !c.jump) << std::hex << c.hash;
-        player::endSuperJump();
-        frames(120, [] {});
-
-        player::resetFallCatch();
-        moveTo(10, 20, kGround + 3.6f);
-        const uint64_t catches = sim_nativeCallsOf(kResetLanding);
-        frames(120, [&] { player::catchFall(ped, sim_clockSeconds()); });
-        EXPECT_EQ(sim_nativeCallsOf(kResetLanding) == catches, c.fall) << std::hex << c.hash;
+        SCOPED_TRACE(testing::Message() << std::hex << c.hash);
+        expectStoodAside(c.run, c.jump, c.fall);
         setState(c.hash, false);
+    }
+}
+
+// Noclip flying the ped stops all three; a teleport under way leaves the run push alone (the ped is
+// held frozen anyway) but keeps a jump from arming and the landing catch from measuring the move.
+TEST_F(MovementTest, NoclipAndATeleportUnderWayKeepTheControllersAway) {
+    const struct {
+        bool noclip, teleporting;
+        bool run, jump, fall;  // which controllers it stops
+    } cases[] = {
+        {true, false, true, true, true},
+        {false, true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        if (c.noclip) game::slots().noclipActive = [] { return true; };
+        const uint32_t claim = c.teleporting ? teleport::claimBusy() : 0;
+        SCOPED_TRACE(c.noclip ? "noclip" : "teleporting");
+        expectStoodAside(c.run, c.jump, c.fall);
+        game::slots().noclipActive = nullptr;
+        teleport::releaseBusy(claim);
     }
 }
 

@@ -102,9 +102,11 @@ int logCount(const char* text) {
     return count;
 }
 
-std::string readLogFile(const std::wstring& folder) {
+std::string readLogFile(const std::wstring& folder) { return readFile(folder, L"RiriVode.log"); }
+
+std::string readFile(const std::wstring& folder, const std::wstring& relative) {
     std::string text;
-    FILE* file = _wfopen((folder + L"RiriVode.log").c_str(), L"rb");
+    FILE* file = _wfopen((folder + relative).c_str(), L"rb");
     if (!file) return text;
     char block[4096];
     size_t got;

@@ -24,6 +24,8 @@ std::vector<std::string> notifications();
 int logCount(const char* text);
 // The text of RiriVode.log in the folder.
 std::string readLogFile(const std::wstring& folder);
+// The bytes of a file under the game folder, "" when it is missing.
+std::string readFile(const std::wstring& folder, const std::wstring& relative);
 // Whether the last frame drew the row of that label on the menu's page, selected.
 bool rowSelected(const std::string& label);
 // Moves the selection on the menu's page with keyboard's taps of Down, or of Up while the row is drawn

@@ -1,6 +1,6 @@
 #pragma once
-// The game's natives of no other area, each spelled once beside its typed wrapper: the ground probe
-// and the loading screen.
+// The game's natives of no other area, each spelled once beside its typed wrapper: the ground probe,
+// the water surface and the loading screen.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -19,6 +19,16 @@ inline bool groundZFor(const Vec3& probe, float* height) {
     game::OutArea found;
     game::OutArea unread;
     if (!game::readBool(game::call(kGroundZ, probe, &found, &unread))) return false;
+    *height = game::readFloat(found.words);
+    return true;
+}
+
+// The water surface under the point, looking down from its z: true with *height set when there is
+// water; *height is left alone otherwise.
+constexpr uint64_t kWaterHeight = 0x5D9D3FC0230C96F5ULL;
+inline bool waterHeightAt(const Vec3& point, float* height) {
+    game::OutArea found;
+    if (!game::readBool(game::call(kWaterHeight, point, &found))) return false;
     *height = game::readFloat(found.words);
     return true;
 }

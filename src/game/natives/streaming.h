@@ -1,7 +1,7 @@
 #pragma once
-// The game's model natives, each spelled once beside its typed wrapper: asking for a model to be
-// loaded, whether it is, letting it go, and what kind of model a key names. The model questions answer
-// in one byte.
+// The game's streaming natives, each spelled once beside its typed wrapper: asking for a model to be
+// loaded, whether it is, letting it go, what kind of model a key names and how big it is, and the
+// collision the game streams in around a point. The model questions answer in one byte.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -38,5 +38,27 @@ inline bool modelIsABoat(ModelKey model) { return game::readByteBool(game::call(
 // The game has a model of the key.
 constexpr uint64_t kIsModelValid = 0xF848F103C6D37271ULL;
 inline bool modelIsValid(ModelKey model) { return game::readByteBool(game::call(kIsModelValid, model)); }
+
+// The model's box around its origin: both corners written into the areas, which the game leaves as
+// they were for a model it can't measure.
+constexpr uint64_t kModelDimensions = 0x2FAB58182347222AULL;
+inline void modelDimensions(ModelKey model, Vec3* minimum, Vec3* maximum) {
+    game::OutArea low;
+    game::OutArea high;
+    game::call(kModelDimensions, model, &low, &high);
+    *minimum = game::readVec3(low.words);
+    *maximum = game::readVec3(high.words);
+}
+
+// ---- collision ----
+// Asks the game to stream in the collision around a point.
+constexpr uint64_t kRequestCollisionAt = 0x9D5FCC36F5C8DF0EULL;
+inline void requestCollisionAt(const Vec3& point) { game::call(kRequestCollisionAt, point); }
+
+// The collision around where the entity is has loaded.
+constexpr uint64_t kCollisionLoadedAround = 0xAD4630A3414E9FF6ULL;
+inline bool collisionLoadedAround(const Entity& entity) {
+    return game::readBool(game::call(kCollisionLoadedAround, entity));
+}
 
 }  // namespace natives::streaming

@@ -1,0 +1,19 @@
+#pragma once
+// The Teleport page tree: Teleport, Saved Locations and Bookmark, their rows over the bookmarks
+// module's actions and lists, and the distances and positions they show.
+//
+// Owns the pages' ids. Uses ui/menu.h for pages and rows, ui's text entry and navigation,
+// travel/bookmarks.h for the actions, game/ for the player's place, core's translation.
+// Runs on the UI script: the pages are registered once at start, the two lower ones rebuilt each
+// time they open.
+#include <string>
+
+namespace bookmarks {
+
+// Registers "teleport", "saved_locations" and "bookmark", fills the Teleport page and returns its id.
+int buildPages();
+// How far away a place is as its rows say it: "%.0f m" below 1000 m, else "%.1f km"; with back set,
+// the Undo row's "%.0f m back" and "%.1f km back". Translated.
+std::string distanceText(float metres, bool back);
+
+}  // namespace bookmarks

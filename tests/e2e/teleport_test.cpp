@@ -1,0 +1,427 @@
+// The Teleport page in the real plug-in, driven with keys, over the sim's ground field: the waypoint
+// whose ground streams in, a spot off the map, water and sea level, ground that gives way, a vehicle
+// with the player in it, a second request while one runs, Undo back to the exact spot and heading,
+// typed coordinates, bookmarks saved, renamed, deleted and read back after a restart, and both
+// hotkeys with the menu closed.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+#include "support/keypress.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+constexpr DWORD kWaypointKey = VK_F10;
+constexpr DWORD kUndoKey = VK_HOME;
+constexpr int kFramesPerSecond = 60;
+constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
+constexpr uint64_t kSetVelocity = 0x91692E90E3664484ULL;
+constexpr uint64_t kRequestCollision = 0x9D5FCC36F5C8DF0EULL;
+constexpr uint64_t kWaterHeight = 0x5D9D3FC0230C96F5ULL;
+constexpr char kHeader[] =
+    "# Quorvane bookmarks: name|x|y|z|heading (radians). Edit freely while the game is closed.\n";
+constexpr char kSettings[] = "waypoint_key=F10\nundo_teleport_key=Home\n";
+
+const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+
+std::wstring folder;
+
+void start(const char* name, const char* bookmarks = nullptr) {
+    folder = session::prepare(name);
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kSettings);
+    if (bookmarks) session::writeFile(folder, L"mods\\Quorvane\\bookmarks.txt", bookmarks);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+}
+
+void choose(const char* label) {
+    ASSERT_TRUE(session::goToRow(kKeys, label));
+    keypress::tap(kKeys, VK_RETURN);
+}
+
+void openTeleport() {
+    keypress::tap(kKeys, kMenuKey);
+    choose("Teleport");
+}
+
+// Types the text into the text entry: lower-case letters, digits, blanks, '-', '.' and ','.
+void type(const std::string& text) {
+    for (const char c : text) {
+        DWORD vk = static_cast<DWORD>(std::toupper(static_cast<unsigned char>(c)));
+        if (c == ' ') vk = VK_SPACE;
+        if (c == '-') vk = VK_OEM_MINUS;
+        if (c == '.') vk = VK_OEM_PERIOD;
+        if (c == ',') vk = VK_OEM_COMMA;
+        keypress::tap(kKeys, vk);
+    }
+}
+
+void typeAndConfirm(const std::string& text, int erase = 0) {
+    keypress::tap(kKeys, VK_BACK, erase);
+    type(text);
+    keypress::tap(kKeys, VK_RETURN);
+}
+
+SimGroundArea area(float x, float y, float height, int streamFrames) {
+    return SimGroundArea{x, y, 100.0f, height, streamFrames, 1, 1, 0, 0.0f};
+}
+
+// Ground that holds, of 100 m around x, y, streaming in streamFrames after it is first asked for.
+void addGround(float x, float y, float height, int streamFrames) {
+    const SimGroundArea ground = area(x, y, height, streamFrames);
+    sim_addGroundArea(&ground);
+}
+
+void setWaypoint(float x, float y, float z = 0) {
+    const Vec3 at{x, y, z, 0};
+    sim_setWaypoint(&at);
+}
+
+Vec3 playerAt() {
+    Vec3 at;
+    sim_entityPosition(sim_playerPed(), &at);
+    return at;
+}
+
+void putPlayer(float x, float y, float z, float heading) {
+    const Vec3 at{x, y, z, 0};
+    sim_setEntityPosition(sim_playerPed(), &at);
+    sim_setEntityHeading(sim_playerPed(), heading);
+}
+
+// Runs frames until a log line holding the text appears after `from`, at most maxFrames; its index.
+int runUntilLogged(const char* text, int from, int maxFrames) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        const int at = sim_findLog(text, from);
+        if (at >= 0) return at;
+        sim_runFrames(1);
+    }
+    return sim_findLog(text, from);
+}
+
+std::string logLine(int index) { return index >= 0 ? sim_logLine(index) : ""; }
+
+int notified(const std::string& text) {
+    int count = 0;
+    for (const std::string& shown : session::notifications()) count += shown == text;
+    return count;
+}
+
+std::vector<uint64_t> pushed(uint64_t hash) {
+    std::vector<uint64_t> words(16);
+    words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
+    return words;
+}
+
+uint64_t floatWords(float low, float high) {
+    uint32_t a, b;
+    std::memcpy(&a, &low, 4);
+    std::memcpy(&b, &high, 4);
+    return a | static_cast<uint64_t>(b) << 32;
+}
+
+std::string bookmarksFile() { return session::readFile(folder, L"mods\\Quorvane\\bookmarks.txt"); }
+
+void expectNear(const Vec3& at, float x, float y, float z) {
+    EXPECT_NEAR(at.x, x, 0.01f);
+    EXPECT_NEAR(at.y, y, 0.01f);
+    EXPECT_NEAR(at.z, z, 0.01f);
+}
+
+TEST(Teleport, ToTheWaypointOnceItsGroundHasStreamedIn) {
+    start("teleport-waypoint");
+    const Entity ped = sim_playerPed();
+    addGround(500, 600, 12, 40);
+    setWaypoint(500, 600);
+    const int from = sim_logCount();
+    openTeleport();
+    choose("Teleport to Waypoint");
+    // Held at the first probe while the ground streams in: nothing answers for 40 frames.
+    sim_runFrames(20);
+    EXPECT_NEAR(playerAt().z, 40, 0.01f);
+    const std::string line = logLine(runUntilLogged("teleport: the waypoint: (500.0, 600.0) ground 12.0 found in", from,
+                                                    10 * kFramesPerSecond));
+    EXPECT_NE(line.find("(held at 40 m, collision reported loaded), put at 13.0"), std::string::npos) << line;
+    sim_runFrames(2);
+    expectNear(playerAt(), 500, 600, 13);
+    EXPECT_EQ(notified("Teleported to the waypoint"), 1);
+    EXPECT_EQ(pushed(kFreeze), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
+    EXPECT_EQ(pushed(kSetVelocity), (std::vector<uint64_t>{ped.w0, ped.w1, 0, 0}));
+    EXPECT_EQ(pushed(kRequestCollision), (std::vector<uint64_t>{floatWords(500, 600), floatWords(12, 0)}));
+    sim_unloadAllPlugins();
+}
+
+TEST(Teleport, ASpotOffTheMapTakesThePlayerBackAndLeavesTheUndoListAsItWas) {
+    start("teleport-off-map");
+    putPlayer(10, 20, 30, 0.5f);
+    addGround(500, 600, 12, 0);
+    addGround(9000, 9000, 0, -1);
+    setWaypoint(500, 600);
+    openTeleport();
+    choose("Teleport to Waypoint");
+    int from = sim_logCount();
+    ASSERT_GE(runUntilLogged("teleport: the waypoint: (500.0, 600.0)", from, 5 * kFramesPerSecond), 0);
+    sim_runFrames(5);
+
+    setWaypoint(9000, 9000);
+    from = sim_logCount();
+    keypress::tap(kKeys, VK_RETURN);
+    sim_runFrames(9 * kFramesPerSecond);
+    EXPECT_LT(sim_findLog("no ground", from), 0);  // still searching at 9 s
+    const std::string line = logLine(runUntilLogged("teleport: the waypoint: no ground at (9000.0, 9000.0) after 10", from,
+                                                    2 * kFramesPerSecond));
+    EXPECT_NE(line.find(" ms: back where you were"), std::string::npos) << line;
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(notified("the waypoint: the ground there didn't load (off the map?), so you're back where you were"), 1);
+    expectNear(playerAt(), 500, 600, 13);
+
+    // The list holds the first teleport's entry alone: one undo goes back to the very start.
+    choose("Undo Last Teleport");
+    sim_runFrames(kFramesPerSecond);
+    expectNear(playerAt(), 10, 20, 30);
+    EXPECT_EQ(notified("Back where you were"), 1);
+    keypress::tap(kKeys, VK_RETURN);
+    EXPECT_EQ(notified("No teleport to undo"), 1);
+    sim_unloadAllPlugins();
+}
+
+TEST(Teleport, WaterThatAnswersAfterTheSearchAndGroundBelowSeaLevel) {
+    start("teleport-water");
+    SimGroundArea lake = area(-2000, 300, 0, -1);
+    lake.water = 1;
+    lake.waterSurface = 2.0f;
+    sim_addGroundArea(&lake);
+    addGround(3000, -3000, -3, 0);
+    openTeleport();
+
+    setWaypoint(-2000, 300);
+    int from = sim_logCount();
+    choose("Teleport to Waypoint");
+    std::string line =
+        logLine(runUntilLogged("teleport: the waypoint: (-2000.0, 300.0) ground -30.0, water 2.0 found in", from,
+                               11 * kFramesPerSecond));
+    EXPECT_NE(line.find("put at 2.5"), std::string::npos) << line;
+    sim_runFrames(2);
+    expectNear(playerAt(), -2000, 300, 2.5f);
+    EXPECT_GT(sim_nativeCallsOf(kWaterHeight), 0u);
+
+    setWaypoint(3000, -3000);
+    from = sim_logCount();
+    keypress::tap(kKeys, VK_RETURN);
+    line = logLine(runUntilLogged("teleport: the waypoint: (3000.0, -3000.0) ground -3.0, sea level found in", from,
+                                  5 * kFramesPerSecond));
+    EXPECT_NE(line.find("put at 0.5"), std::string::npos) << line;
+    sim_runFrames(2);
+    expectNear(playerAt(), 3000, -3000, 0.5f);
+    EXPECT_EQ(notified("Teleported to the waypoint (in the water)"), 2);
+    sim_unloadAllPlugins();
+}
+
+TEST(Teleport, GroundThatGivesWayIsPutBackTwiceThenThePlayerGoesBack) {
+    start("teleport-sinking");
+    putPlayer(10, 20, 30, 0);
+    SimGroundArea roof = area(800, 800, 50, 5);
+    const int id = sim_addGroundArea(&roof);
+    setWaypoint(800, 800);
+    const int from = sim_logCount();
+    openTeleport();
+    choose("Teleport to Waypoint");
+    ASSERT_GE(runUntilLogged("teleport: the waypoint: (800.0, 800.0) ground 50.0", from, 5 * kFramesPerSecond), 0);
+    roof.holds = 0;
+    sim_setGroundArea(id, &roof);
+    runUntilLogged("going back", from, 15 * kFramesPerSecond);
+    sim_runFrames(kFramesPerSecond);
+    std::vector<std::string> sank;
+    for (const std::string& line : session::logLines())
+        if (line.find("teleport: the waypoint: sank to z ") != std::string::npos) sank.push_back(line);
+    ASSERT_EQ(sank.size(), 3u);
+    EXPECT_NE(sank[0].find("(floor 46.0): put back on top"), std::string::npos) << sank[0];
+    EXPECT_NE(sank[1].find("(floor 46.0): put back on top"), std::string::npos) << sank[1];
+    EXPECT_NE(sank[2].find("(floor 46.0): going back"), std::string::npos) << sank[2];
+    EXPECT_EQ(notified("the waypoint: the ground there wouldn't hold you, so you're back where you were"), 1);
+    expectNear(playerAt(), 10, 20, 30);
+    sim_unloadAllPlugins();
+}
+
+TEST(Teleport, AVehicleComesWithThePlayerInItAndSitsOnItsOriginHeight) {
+    start("teleport-vehicle");
+    constexpr ModelKey kCar = 0xCA11;
+    const Vec3 low{-1.0f, -2.4f, -0.6f, 0};
+    const Vec3 high{1.0f, 2.4f, 1.4f, 0};
+    sim_addModel(kCar, SIM_VEHICLE, 0, 0);
+    sim_setModelBox(kCar, &low, &high);
+    const Vec3 at{10, 20, 30, 0};
+    const Entity car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+    ASSERT_EQ(sim_setPedInVehicle(sim_playerPed(), car, -1), 1);
+    addGround(-700, 450, 20, 10);
+    setWaypoint(-700, 450);
+    const int from = sim_logCount();
+    openTeleport();
+    choose("Teleport to Waypoint");
+    const std::string line =
+        logLine(runUntilLogged("teleport: the waypoint: (-700.0, 450.0) ground 20.0", from, 5 * kFramesPerSecond));
+    EXPECT_NE(line.find("put at 20.9"), std::string::npos) << line;
+    sim_runFrames(2);
+    Vec3 carAt;
+    sim_entityPosition(car, &carAt);
+    expectNear(carAt, -700, 450, 20.9f);
+    EXPECT_EQ(sim_pedVehicle(sim_playerPed()), car);
+    EXPECT_EQ(pushed(kFreeze), (std::vector<uint64_t>{car.w0, car.w1, 0}));
+    EXPECT_EQ(sim_entityFrozen(car), 0);
+    sim_unloadAllPlugins();
+}
+
+TEST(Teleport, ASecondRequestWhileOneRunsIsRefused) {
+    start("teleport-busy");
+    addGround(500, 600, 12, 200);
+    setWaypoint(500, 600);
+    openTeleport();
+    choose("Teleport to Waypoint");
+    sim_runFrames(10);
+    keypress::tap(kKeys, VK_RETURN);
+    EXPECT_EQ(notified("Still teleporting"), 1);
+    const int found = runUntilLogged("teleport: the waypoint: (500.0, 600.0) ground 12.0", 0, 6 * kFramesPerSecond);
+    ASSERT_GE(found, 0);
+    sim_runFrames(2 * kFramesPerSecond);
+    EXPECT_LT(sim_findLog("teleport: the waypoint:", found + 1), 0);
+    sim_unloadAllPlugins();
+}
+
+TEST(Teleport, UndoBringsThePlayerBackToTheExactSpotAndHeading) {
+    start("teleport-undo");
+    putPlayer(10.3f, 20.6f, 31.7f, 1.0f);
+    addGround(500, 600, 12, 0);
+    setWaypoint(500, 600);
+    const int from = sim_logCount();
+    openTeleport();
+    choose("Teleport to Waypoint");
+    ASSERT_GE(runUntilLogged("teleport: the waypoint: (500.0, 600.0)", from, 5 * kFramesPerSecond), 0);
+    sim_runFrames(2);
+    ASSERT_TRUE(session::goToRow(kKeys, "Undo Last Teleport"));
+    EXPECT_TRUE(session::rowSelected("Undo Last Teleport"));
+    keypress::tap(kKeys, VK_RETURN);
+    EXPECT_GE(runUntilLogged("teleport: there: exact spot (10.3, 20.6, 31.7), collision reported loaded in", from,
+                             5 * kFramesPerSecond),
+              0);
+    sim_runFrames(2);
+    expectNear(playerAt(), 10.3f, 20.6f, 31.7f);
+    EXPECT_FLOAT_EQ(sim_entityHeading(sim_playerPed()), 1.0f);
+    EXPECT_EQ(notified("Back where you were"), 1);
+    EXPECT_EQ(notified("Teleported to there"), 0);  // an undo is quiet
+    sim_unloadAllPlugins();
+}
+
+TEST(Teleport, TypedCoordinatesGoToTheExactSpotOrAreRefused) {
+    start("teleport-coordinates");
+    openTeleport();
+    choose("Go to Coordinates...");
+    typeAndConfirm("120.5, -340, 21");
+    sim_runFrames(kFramesPerSecond);
+    expectNear(playerAt(), 120.5f, -340, 21);
+    choose("Go to Coordinates...");
+    typeAndConfirm("north");
+    EXPECT_EQ(notified("Type two or three numbers, e.g. 120.5 -340 21"), 1);
+    choose("Go to Coordinates...");
+    typeAndConfirm("99999 5");
+    EXPECT_EQ(notified("That's off the map: x and y go from -16000 to 16000, z from -200 to 2600"), 1);
+    sim_runFrames(kFramesPerSecond);
+    expectNear(playerAt(), 120.5f, -340, 21);
+    sim_unloadAllPlugins();
+}
+
+TEST(Teleport, BookmarksAreSavedRenamedDeletedAndReadBackAfterARestart) {
+    start("teleport-bookmarks");
+    putPlayer(100, 200, 30, 0.5f);
+    openTeleport();
+    choose("Saved Locations");
+    choose("Save Current Location...");
+    typeAndConfirm("pier", 6);  // over the offered "Spot 1"
+    EXPECT_EQ(notified("Saved \"pier\""), 1);
+    putPlayer(-50, 75.5f, 30, 0);
+    choose("Save Current Location...");
+    typeAndConfirm("roof", 6);
+    EXPECT_EQ(bookmarksFile(), std::string(kHeader) +
+              "pier|100.000|200.000|30.000|0.5000\n"
+              "roof|-50.000|75.500|30.000|0.0000\n");
+
+    choose("roof");
+    choose("Rename...");
+    typeAndConfirm("dock", 4);
+    keypress::tap(kKeys, VK_BACK);
+    putPlayer(0, 0, 30, 0);
+
+    choose("pier");
+    choose("Teleport Here");
+    sim_runFrames(kFramesPerSecond);
+    expectNear(playerAt(), 100, 200, 30);
+    EXPECT_FLOAT_EQ(sim_entityHeading(sim_playerPed()), 0.5f);
+    // A second press after the 3 s asks again; one within them deletes.
+    choose("Delete");
+    EXPECT_EQ(notified("Press Delete again to confirm"), 1);
+    sim_runFrames(4 * kFramesPerSecond);
+    keypress::tap(kKeys, VK_RETURN);
+    EXPECT_EQ(notified("Press Delete again to confirm"), 2);
+    keypress::tap(kKeys, VK_RETURN);
+    EXPECT_EQ(notified("Deleted \"pier\""), 1);
+    EXPECT_EQ(bookmarksFile(), std::string(kHeader) +
+              "dock|-50.000|75.500|30.000|0.0000\n");
+
+    sim_unloadAllPlugins();
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+    EXPECT_GE(sim_findLog("[Quorvane] bookmarks: 1 loaded", 0), 0);
+    openTeleport();
+    choose("Saved Locations");
+    EXPECT_TRUE(session::goToRow(kKeys, "dock"));
+    sim_unloadAllPlugins();
+}
+
+// The writer replaces the file whole or not at all: while another program holds it, the old file
+// stays as it was and the list keeps the new place until a later write gets through.
+TEST(Teleport, ABookmarksFileThatCantBeWrittenKeepsTheOldFileAndTheListInMemory) {
+    const std::string old = std::string(kHeader) + "old|1.000|2.000|3.000|0.0000\n";
+    start("teleport-bookmarks-held", old.c_str());
+    putPlayer(100, 200, 30, 0);
+    const HANDLE held = CreateFileW((folder + L"mods\\Quorvane\\bookmarks.txt").c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    openTeleport();
+    choose("Saved Locations");
+    choose("Save Current Location...");
+    typeAndConfirm("new", 6);
+    EXPECT_EQ(notified("Couldn't save bookmarks.txt"), 1);
+    CloseHandle(held);
+    EXPECT_EQ(bookmarksFile(), old);
+    choose("new");
+    choose("Overwrite With Current Position");
+    EXPECT_EQ(bookmarksFile(), old + "new|100.000|200.000|30.000|0.0000\n");
+    sim_unloadAllPlugins();
+}
+
+TEST(Teleport, BothHotkeysWorkWithTheMenuClosed) {
+    start("teleport-hotkeys");
+    putPlayer(10, 20, 30, 0.25f);
+    addGround(500, 600, 12, 0);
+    keypress::tap(kKeys, kWaypointKey);
+    EXPECT_EQ(notified("No waypoint set"), 1);
+    setWaypoint(500, 600);
+    const int from = sim_logCount();
+    keypress::tap(kKeys, kWaypointKey);
+    ASSERT_GE(runUntilLogged("teleport: the waypoint: (500.0, 600.0)", from, 5 * kFramesPerSecond), 0);
+    sim_runFrames(2);
+    expectNear(playerAt(), 500, 600, 13);
+    keypress::tap(kKeys, kUndoKey);
+    sim_runFrames(kFramesPerSecond);
+    expectNear(playerAt(), 10, 20, 30);
+    EXPECT_EQ(notified("Back where you were"), 1);
+    sim_unloadAllPlugins();
+}
+
+}  // namespace

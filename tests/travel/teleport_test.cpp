@@ -1,0 +1,277 @@
+#include "travel/teleport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/events.h"
+#include "core/jobs.h"
+#include "core/ririvode.h"
+#include "game/slots.h"
+#include "player/service.h"
+#include "sim.h"
+#include "travel/bookmarks.h"
+
+namespace {
+
+struct PlanCase {
+    float hint;
+    std::vector<teleport::Probe> expected;
+};
+
+bool sameProbes(const std::vector<teleport::Probe>& a, const std::vector<teleport::Probe>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].height != b[i].height || a[i].waitMs != b[i].waitMs) return false;
+    return true;
+}
+
+const std::vector<teleport::Probe> kTable = {{40, 1400}, {140, 700}, {8, 700}, {280, 600},
+                                             {450, 600}, {650, 600}, {850, 600}};
+
+std::vector<teleport::Probe> withHint(float height) {
+    std::vector<teleport::Probe> plan{{height, 700}};
+    plan.insert(plan.end(), kTable.begin(), kTable.end());
+    return plan;
+}
+
+TEST(TeleportProbes, TheHintProbeGoesFirstOnlyAboveOneMetre) {
+    const PlanCase cases[] = {
+        {0.0f, kTable},           {1.0f, kTable},           {-12.0f, kTable},
+        {1.5f, withHint(31.5f)},  {100.0f, withHint(130.0f)},
+    };
+    for (const PlanCase& c : cases)
+        EXPECT_TRUE(sameProbes(teleport::probePlan(c.hint), c.expected)) << "hint " << c.hint;
+}
+
+TEST(TeleportProbes, AFullPassHoldsAboutFiveSecondsSoTwoFitTheTenSecondLimit) {
+    int withoutHint = 0;
+    for (const teleport::Probe& probe : teleport::probePlan(0)) withoutHint += probe.waitMs;
+    int hinted = 0;
+    for (const teleport::Probe& probe : teleport::probePlan(50)) hinted += probe.waitMs;
+    EXPECT_EQ(withoutHint, 5200);
+    EXPECT_EQ(hinted, 5900);
+}
+
+TEST(TeleportPlacing, PedsAndVehiclesSitTheirOwnHeightAboveTheSurface) {
+    struct Case {
+        bool ped;
+        bool water;
+        float originHeight;
+        float offset;
+    };
+    const Case cases[] = {
+        {true, false, 0.0f, 1.0f},  {true, true, 0.0f, 0.5f},   {true, false, 2.0f, 1.0f},
+        {false, false, 1.0f, 1.3f}, {false, true, 1.0f, 1.3f},  {false, false, 0.45f, 0.75f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(teleport::placementOffset(c.ped, c.water, c.originHeight), c.offset)
+            << (c.ped ? "ped" : "vehicle") << (c.water ? " on water" : " on ground") << " origin " << c.originHeight;
+}
+
+TEST(TeleportPlacing, AnExactSpotSaysHowItsCollisionWasConfirmed) {
+    EXPECT_STREQ(teleport::exactCollisionText(true, true), "reported loaded");
+    EXPECT_STREQ(teleport::exactCollisionText(true, false), "found by probe");
+    EXPECT_STREQ(teleport::exactCollisionText(false, true), "not confirmed");
+    EXPECT_STREQ(teleport::exactCollisionText(false, false), "not confirmed");
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
+constexpr int kFramesPerSecond = 60;
+
+// Each test starts from the engine as it is at load, the player on the flat ground at the origin,
+// and leaves every slot it filled empty.
+struct TeleportEngine : ::testing::Test {
+    std::vector<events::Event> heard;
+
+    void SetUp() override {
+        teleport::resetState();
+        bookmarks::resetState();
+        *player::effects() = player::Effects{};
+        putPlayer(0, 0, 30);
+        events::slots().subscriber = [this](const events::Event& event) { heard.push_back(event); };
+    }
+    void TearDown() override {
+        runUntilIdle(15 * kFramesPerSecond);
+        events::slots() = events::Slots{};
+        game::slots() = game::Slots{};
+        *player::effects() = player::Effects{};
+        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+    }
+    static void putPlayer(float x, float y, float z) {
+        const Vec3 at{x, y, z, 0};
+        sim_setEntityPosition(sim_playerPed(), &at);
+    }
+    static Vec3 playerAt() {
+        Vec3 at;
+        sim_entityPosition(sim_playerPed(), &at);
+        return at;
+    }
+    // Frames until no teleport or job is under way, at most maxFrames.
+    static void runUntilIdle(int maxFrames) {
+        for (int frame = 0; frame < maxFrames && (teleport::isBusy() || jobs::busy()); ++frame) {
+            sim_runFrames(1);
+            teleport::tick(util::nowSeconds());
+        }
+    }
+    // Frames with the UI script's sink watch in each, as the plug-in's frame runs it.
+    static void runWatched(int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            sim_runFrames(1);
+            teleport::tick(util::nowSeconds());
+        }
+    }
+    static int notified(const std::string& text, int from) {
+        int count = 0;
+        for (int i = from; i < sim_notificationCount(); ++i) count += text == sim_notification(i);
+        return count;
+    }
+    static teleport::Target exact(float x, float y, float z) {
+        teleport::Target target;
+        target.position = Vec3{x, y, z, 0};
+        target.mode = teleport::kExactSpot;
+        return target;
+    }
+};
+
+TEST_F(TeleportEngine, APlacementPostsTheTeleportEventWithWhereThePlayerWasPut) {
+    const int from = sim_notificationCount();
+    ASSERT_TRUE(teleport::request(exact(5, 6, 40)));
+    EXPECT_TRUE(teleport::isBusy());
+    runUntilIdle(5 * kFramesPerSecond);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, events::Kind::Teleported);
+    EXPECT_FLOAT_EQ(heard[0].position.x, 5);
+    EXPECT_FLOAT_EQ(heard[0].position.y, 6);
+    EXPECT_FLOAT_EQ(heard[0].position.z, 40);
+    EXPECT_FALSE(heard[0].inWater);
+    EXPECT_EQ(notified("Teleported to there", from), 1);
+    EXPECT_FALSE(teleport::isBusy());
+}
+
+TEST_F(TeleportEngine, AQuietTargetTellsOnlyItsFailure) {
+    const SimGroundArea nowhere{7000, 7000, 50, 0, -1, 1, 1, 0, 0};
+    sim_addGroundArea(&nowhere);
+    const int from = sim_notificationCount();
+    teleport::Target target = exact(5, 6, 40);
+    target.quiet = true;
+    ASSERT_TRUE(teleport::request(target));
+    runUntilIdle(5 * kFramesPerSecond);
+    EXPECT_EQ(sim_notificationCount(), from);
+    target.mode = teleport::kGroundSearch;
+    target.position = Vec3{7000, 7000, 0, 0};
+    target.label = "nowhere";
+    ASSERT_TRUE(teleport::request(target));
+    runUntilIdle(15 * kFramesPerSecond);
+    EXPECT_EQ(notified("nowhere: the ground there didn't load (off the map?), so you're back where you were", from), 1);
+    EXPECT_EQ(heard.size(), 1u);  // the failure posts nothing
+}
+
+TEST_F(TeleportEngine, TheFreecamRefusesAndNoclipIsLeftAloneWithTheWatchStoppingAtOnce) {
+    game::slots().freecamActive = [] { return true; };
+    const int from = sim_notificationCount();
+    EXPECT_FALSE(teleport::request(exact(5, 6, 40)));
+    EXPECT_EQ(notified("Turn the freecam off first", from), 1);
+    EXPECT_FALSE(teleport::isBusy());
+    game::slots().freecamActive = nullptr;
+
+    game::slots().noclipActive = [] { return true; };
+    const uint64_t freezesBefore = sim_nativeCallsOf(kFreeze);
+    ASSERT_TRUE(teleport::request(exact(5, 6, 40)));
+    runUntilIdle(5 * kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(kFreeze), freezesBefore);
+    teleport::tick(util::nowSeconds());
+    EXPECT_FALSE(teleport::sinkWatch().active);
+}
+
+TEST_F(TeleportEngine, FreezePlayerKeepsThePlayerFrozenAfterwards) {
+    player::effects()->freezePlayer = 1;
+    ASSERT_TRUE(teleport::request(exact(5, 6, 40)));
+    runUntilIdle(5 * kFramesPerSecond);
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 1);
+    player::effects()->freezePlayer = 0;
+    ASSERT_TRUE(teleport::request(exact(7, 8, 40)));
+    runUntilIdle(5 * kFramesPerSecond);
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 0);
+}
+
+TEST_F(TeleportEngine, ARoofThatStreamsInWhileSettlingIsWhereThePlayerLands) {
+    SimGroundArea block{-900, 900, 50, 10, 30, 1, 1, 0, 0};
+    const int id = sim_addGroundArea(&block);
+    teleport::Target target;
+    target.position = Vec3{-900, 900, 0, 0};
+    ASSERT_TRUE(teleport::request(target));
+    for (int frame = 0; frame < 5 * kFramesPerSecond && playerAt().z > 12; ++frame) sim_runFrames(1);
+    block.height = 17;  // the roof comes in over the terrain found first
+    sim_setGroundArea(id, &block);
+    runUntilIdle(5 * kFramesPerSecond);
+    EXPECT_NEAR(playerAt().z, 18, 0.01f);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_FLOAT_EQ(heard[0].position.z, 18);
+}
+
+// The sink watch queues its put-back behind a job that starts another teleport first: the put-back
+// then finds a newer generation and leaves the player where the newer teleport put them.
+TEST_F(TeleportEngine, APutBackQueuedBeforeANewerTeleportDoesNothing) {
+    SimGroundArea floor{600, -600, 50, 20, 0, 1, 1, 0, 0};
+    const int id = sim_addGroundArea(&floor);
+    teleport::Target target;
+    target.position = Vec3{600, -600, 0, 0};
+    ASSERT_TRUE(teleport::request(target));
+    runUntilIdle(5 * kFramesPerSecond);
+    ASSERT_TRUE(teleport::sinkWatch().active);
+    floor.holds = 0;
+    sim_setGroundArea(id, &floor);
+    jobs::queue("Sweeping", [] {
+        for (int frame = 0; frame < 30; ++frame) scriptWait(0);
+        teleport::execute(exact(1, 2, 35));
+    });
+    const int logsBefore = sim_logCount();
+    runWatched(2 * kFramesPerSecond);
+    runUntilIdle(5 * kFramesPerSecond);
+    EXPECT_GE(sim_findLog("sank to z", logsBefore), 0);
+    Vec3 at = playerAt();
+    EXPECT_NEAR(at.x, 1, 0.01f);
+    EXPECT_NEAR(at.y, 2, 0.01f);
+    EXPECT_NEAR(at.z, 35, 0.01f);
+    EXPECT_FALSE(teleport::isBusy());
+}
+
+TEST_F(TeleportEngine, ADeadPlayerIsNotMovedAndIsToldWhy) {
+    const int from = sim_notificationCount();
+    sim_setPedDead(sim_playerPed(), 1);
+    ASSERT_TRUE(teleport::request(exact(5, 6, 40)));
+    runUntilIdle(5 * kFramesPerSecond);
+    sim_setPedDead(sim_playerPed(), 0);
+    EXPECT_EQ(notified("Can't teleport right now", from), 1);
+    EXPECT_NEAR(playerAt().z, 30, 0.01f);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(bookmarks::undoCount(), 0u);
+}
+
+// An exact spot is placed even where the collision never comes, after the longest hold, and says so.
+TEST_F(TeleportEngine, AnExactSpotWhoseCollisionNeverComesIsPlacedAfterThreeSeconds) {
+    const SimGroundArea unloaded{-5000, -5000, 50, 0, -1, 1, 1, 0, 0};
+    sim_addGroundArea(&unloaded);
+    const int logsBefore = sim_logCount();
+    teleport::Target target = exact(-5000, -5000, 12);
+    target.label = "the vault";
+    target.recordUndo = true;
+    ASSERT_TRUE(teleport::request(target));
+    runUntilIdle(5 * kFramesPerSecond);
+    const int line = sim_findLog("teleport: the vault: exact spot (-5000.0, -5000.0, 12.0), collision not confirmed in 30",
+                                 logsBefore);
+    EXPECT_GE(line, 0);
+    EXPECT_NEAR(playerAt().z, 12, 0.01f);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(bookmarks::undoCount(), 1u);
+    EXPECT_FLOAT_EQ(bookmarks::lastUndo()->position.z, 30);
+}
+
+}  // namespace
