@@ -38,6 +38,9 @@ std::atomic<bool> inFrame{false};
 uint64_t frames = 0;
 SimFrameStats last{};
 double msPerCount = 0;
+// Performance counter ticks the running script spent in the hook's calls, and how deep in them it is.
+int64_t hookTicks = 0;
+thread_local int hookDepth = 0;
 
 // GCC 12 takes the TEB read inside mingw's GetCurrentFiber for an access past a zero-length array.
 #pragma GCC diagnostic push
@@ -69,15 +72,23 @@ void sweep() {
     all.erase(end, all.end());
 }
 
-double realMs() {
+double countToMs() {
     if (msPerCount == 0) {
         LARGE_INTEGER frequency{};
         QueryPerformanceFrequency(&frequency);
         msPerCount = 1000.0 / static_cast<double>(frequency.QuadPart);
     }
+    return msPerCount;
+}
+
+int64_t realCount() {
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * msPerCount;
+    return counter.QuadPart;
+}
+
+double realMs() {
+    return static_cast<double>(realCount()) * countToMs();
 }
 
 void runOneFrame() {
@@ -101,6 +112,7 @@ void runOneFrame() {
         Script* script = all[i].get();
         if (script->dead) continue;
         double spent = 0;
+        hookTicks = 0;
         if (due(*script)) {
             running = script;
             hold.unlock();
@@ -110,7 +122,10 @@ void runOneFrame() {
             hold.lock();
             running = nullptr;
         }
-        if (stats.scripts < static_cast<int>(std::size(stats.scriptMs))) stats.scriptMs[stats.scripts++] = spent;
+        if (stats.scripts < static_cast<int>(std::size(stats.scriptMs))) {
+            stats.hookMs[stats.scripts] = static_cast<double>(hookTicks) * countToMs();
+            stats.scriptMs[stats.scripts++] = spent;
+        }
     }
     hold.unlock();
     script_tasks::leaveScripts();
@@ -166,6 +181,14 @@ void dropModule(HMODULE module, uintptr_t base, size_t size) {
 
 void lastFrameStats(SimFrameStats* out) {
     if (out) *out = last;
+}
+
+HookCall::HookCall() {
+    if (hookDepth++ == 0 && running) start = realCount();
+}
+
+HookCall::~HookCall() {
+    if (--hookDepth == 0 && start != 0) hookTicks += realCount() - start;
 }
 
 void reset() {
