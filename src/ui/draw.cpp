@@ -307,10 +307,20 @@ float glyphAdvance(uint32_t cp) {
     }
 }
 
-float textWidth(const std::string& text, float size) { return advanceSum(text.data(), text.size()) * emToWidth(size); }
+float textWidth(std::string_view text, float size) { return advanceSum(text.data(), text.size()) * emToWidth(size); }
 
 std::string fitText(const std::string& text, float maxWidth, float size) {
     if (textWidth(text, size) <= maxWidth) return text;
+    std::string result;
+    fitTextInto(text, maxWidth, size, result);
+    return result;
+}
+
+void fitTextInto(std::string_view text, float maxWidth, float size, std::string& out) {
+    if (textWidth(text, size) <= maxWidth) {
+        out.assign(text);
+        return;
+    }
     const float avail = std::max(maxWidth - textWidth("...", size), 0.0f);
     const float factor = emToWidth(size);
     float width = 0.0f;
@@ -321,9 +331,8 @@ std::string fitText(const std::string& text, float maxWidth, float size) {
         if (width > avail) break;
         end = pos = next;
     }
-    std::string result = text.substr(0, end);
-    result += "...";
-    return result;
+    out.assign(text.substr(0, end));
+    out += "...";
 }
 
 std::vector<std::string> wrapText(const std::string& text, float maxWidth, float size, size_t maxLines) {
