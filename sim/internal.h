@@ -73,7 +73,7 @@ struct HookCall {
     ~HookCall();
     HookCall(const HookCall&) = delete;
     HookCall& operator=(const HookCall&) = delete;
-    int64_t start = 0;
+    uint64_t start = 0;
 };
 }  // namespace scripts
 

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <set>
 
+#include <x86intrin.h>
+
 #include "core/ririvode.h"
 #include "internal.h"
 
@@ -38,8 +40,10 @@ std::atomic<bool> inFrame{false};
 uint64_t frames = 0;
 SimFrameStats last{};
 double msPerCount = 0;
-// Performance counter ticks the running script spent in the hook's calls, and how deep in them it is.
-int64_t hookTicks = 0;
+// Time stamp counter ticks the running script spent in the hook's calls, and how deep in them it is.
+// The counter costs a few cycles where the performance counter is a call into wine, which would
+// weigh more than many of the calls it times.
+uint64_t hookTicks = 0;
 thread_local int hookDepth = 0;
 
 // GCC 12 takes the TEB read inside mingw's GetCurrentFiber for an access past a zero-length array.
@@ -72,23 +76,15 @@ void sweep() {
     all.erase(end, all.end());
 }
 
-double countToMs() {
+double realMs() {
     if (msPerCount == 0) {
         LARGE_INTEGER frequency{};
         QueryPerformanceFrequency(&frequency);
         msPerCount = 1000.0 / static_cast<double>(frequency.QuadPart);
     }
-    return msPerCount;
-}
-
-int64_t realCount() {
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
-    return counter.QuadPart;
-}
-
-double realMs() {
-    return static_cast<double>(realCount()) * countToMs();
+    return static_cast<double>(counter.QuadPart) * msPerCount;
 }
 
 void runOneFrame() {
@@ -113,17 +109,21 @@ void runOneFrame() {
         if (script->dead) continue;
         double spent = 0;
         hookTicks = 0;
+        double msPerTick = 0;
         if (due(*script)) {
             running = script;
             hold.unlock();
             const double start = realMs();
+            const uint64_t startTick = __rdtsc();
             SwitchToFiber(script->fiber);
+            const uint64_t endTick = __rdtsc();
             spent = realMs() - start;
+            if (endTick > startTick) msPerTick = spent / static_cast<double>(endTick - startTick);
             hold.lock();
             running = nullptr;
         }
         if (stats.scripts < static_cast<int>(std::size(stats.scriptMs))) {
-            stats.hookMs[stats.scripts] = static_cast<double>(hookTicks) * countToMs();
+            stats.hookMs[stats.scripts] = static_cast<double>(hookTicks) * msPerTick;
             stats.scriptMs[stats.scripts++] = spent;
         }
     }
@@ -184,11 +184,11 @@ void lastFrameStats(SimFrameStats* out) {
 }
 
 HookCall::HookCall() {
-    if (hookDepth++ == 0 && running) start = realCount();
+    if (hookDepth++ == 0 && running) start = __rdtsc();
 }
 
 HookCall::~HookCall() {
-    if (--hookDepth == 0 && start != 0) hookTicks += realCount() - start;
+    if (--hookDepth == 0 && start != 0) hookTicks += __rdtsc() - start;
 }
 
 void reset() {
