@@ -57,6 +57,8 @@ constexpr float kAsciiAdvance[95] = {
 constexpr float kAllWholeFrom = 8388608.0f;  // 2^23: every float of this size is a whole number
 
 float truncated(float v) {
+    // The drawing's values are mostly above zero, where the whole part needs no sign put back.
+    if (v > 0.0f && v < kAllWholeFrom) return static_cast<float>(static_cast<int32_t>(v));
     if (!(std::fabs(v) < kAllWholeFrom)) return v;
     return std::copysign(static_cast<float>(static_cast<int32_t>(v)), v);
 }
@@ -64,6 +66,7 @@ float truncated(float v) {
 // As this build's std::round does it: a half added away from zero, then truncated (so 0.49999997,
 // whose sum is 1 in a float, goes to 1).
 float rounded(float v) {
+    if (v > 0.0f && v < kAllWholeFrom) return static_cast<float>(static_cast<int32_t>(v + 0.5f));
     if (!(std::fabs(v) < kAllWholeFrom)) return v;
     return truncated(v + std::copysign(0.5f, v));
 }

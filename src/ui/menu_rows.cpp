@@ -114,9 +114,10 @@ float drawValueText(const ui::Row& row, float right, float centre) {
     const ui::Theme& theme = ui::theme();
     const float maxWidth = kListColumn + ui::pxToX(20);
     const uint32_t colour = row.kind == ui::RowKind::Info ? theme.textDim : theme.textMuted;
-    if (ui::textWidth(value, theme.textSmall) <= maxWidth) {
+    const float width = ui::textWidth(value, theme.textSmall);
+    if (width <= maxWidth) {
         ui::drawText(value, right, centre, theme.textSmall, colour, 2);
-        return right - ui::textWidth(value, theme.textSmall) - ui::pxToX(8);
+        return right - width - ui::pxToX(8);
     }
     ui::fitTextInto(value, maxWidth, theme.textSmall, scratch.fitted);
     ui::drawText(scratch.fitted, right, centre, theme.textSmall, colour, 2);

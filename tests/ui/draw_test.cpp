@@ -263,7 +263,7 @@ TEST_F(Draw, SnapsAndMixesMatchTheLibrarysRoundingToTheBit) {
         ui::setWindowSize(width, 1080.0f);
         for (int half = -4 * static_cast<int>(width); half <= 4 * static_cast<int>(width); ++half) {
             const float x = static_cast<float>(half) / (2.0f * width);
-            for (const float at : {x, std::nextafter(x, 1.0f), std::nextafter(x, -1.0f), x * 3e4f}) {
+            for (const float at : {x, -x, std::nextafter(x, 1.0f), std::nextafter(x, -1.0f), x * 3e4f}) {
                 ASSERT_EQ(bits(ui::snapX(at)), bits(std::round(width * at) / width)) << width << " " << at;
                 ASSERT_EQ(bits(ui::snapY(at)), bits(std::round(1080.0f * at) / 1080.0f)) << at;
             }
