@@ -73,6 +73,7 @@ void reset() {
 }  // namespace draw
 
 RIRIVODE_API void drawRect(float x, float y, float width, float height, uint32_t rgba) {
+    const scripts::HookCall timed;
     SimDraw entry{};
     entry.kind = SIM_DRAW_RECT;
     entry.x = x;
@@ -84,6 +85,7 @@ RIRIVODE_API void drawRect(float x, float y, float width, float height, uint32_t
 }
 
 RIRIVODE_API void drawText(const char* utf8, float x, float y, float size, uint32_t rgba, int align) {
+    const scripts::HookCall timed;
     SimDraw entry{};
     entry.kind = SIM_DRAW_TEXT;
     entry.x = x;
@@ -95,6 +97,7 @@ RIRIVODE_API void drawText(const char* utf8, float x, float y, float size, uint3
 }
 
 RIRIVODE_API void drawImage(int texture, float x, float y, float width, float height, float opacity) {
+    const scripts::HookCall timed;
     SimDraw entry{};
     entry.kind = SIM_DRAW_IMAGE;
     entry.x = x;

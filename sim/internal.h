@@ -66,6 +66,15 @@ void shiftWaits(int64_t ticks);
 void dropModule(HMODULE module, uintptr_t base, size_t size);
 void lastFrameStats(SimFrameStats* out);
 void reset();
+// Times one of the hook's calls into the frame stats' hookMs of the script that made it; calls made
+// inside it, and calls from outside a script, count nothing.
+struct HookCall {
+    HookCall();
+    ~HookCall();
+    HookCall(const HookCall&) = delete;
+    HookCall& operator=(const HookCall&) = delete;
+    uint64_t start = 0;
+};
 }  // namespace scripts
 
 // Loaded plug-ins.

@@ -157,6 +157,7 @@ RIRIVODE_API void nativeInit(uint64_t hash) {
 RIRIVODE_API void nativePush64(uint64_t word) { args.push_back(word); }
 
 RIRIVODE_API uint64_t* nativeCall() {
+    const scripts::HookCall timed;
     const uint64_t hash = pendingHash;
     ++totalCalls;
     ++frameCallCount;

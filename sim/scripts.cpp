@@ -11,6 +11,8 @@
 #include <mutex>
 #include <set>
 
+#include <x86intrin.h>
+
 #include "core/ririvode.h"
 #include "internal.h"
 
@@ -38,6 +40,11 @@ std::atomic<bool> inFrame{false};
 uint64_t frames = 0;
 SimFrameStats last{};
 double msPerCount = 0;
+// Time stamp counter ticks the running script spent in the hook's calls, and how deep in them it is.
+// The counter costs a few cycles where the performance counter is a call into wine, which would
+// weigh more than many of the calls it times.
+uint64_t hookTicks = 0;
+thread_local int hookDepth = 0;
 
 // GCC 12 takes the TEB read inside mingw's GetCurrentFiber for an access past a zero-length array.
 #pragma GCC diagnostic push
@@ -101,16 +108,24 @@ void runOneFrame() {
         Script* script = all[i].get();
         if (script->dead) continue;
         double spent = 0;
+        hookTicks = 0;
+        double msPerTick = 0;
         if (due(*script)) {
             running = script;
             hold.unlock();
             const double start = realMs();
+            const uint64_t startTick = __rdtsc();
             SwitchToFiber(script->fiber);
+            const uint64_t endTick = __rdtsc();
             spent = realMs() - start;
+            if (endTick > startTick) msPerTick = spent / static_cast<double>(endTick - startTick);
             hold.lock();
             running = nullptr;
         }
-        if (stats.scripts < static_cast<int>(std::size(stats.scriptMs))) stats.scriptMs[stats.scripts++] = spent;
+        if (stats.scripts < static_cast<int>(std::size(stats.scriptMs))) {
+            stats.hookMs[stats.scripts] = static_cast<double>(hookTicks) * msPerTick;
+            stats.scriptMs[stats.scripts++] = spent;
+        }
     }
     hold.unlock();
     script_tasks::leaveScripts();
@@ -167,6 +182,14 @@ void dropModule(HMODULE module, uintptr_t base, size_t size) {
 
 void lastFrameStats(SimFrameStats* out) {
     if (out) *out = last;
+}
+
+HookCall::HookCall() {
+    if (hookDepth++ == 0 && running) start = __rdtsc();
+}
+
+HookCall::~HookCall() {
+    if (--hookDepth == 0 && start != 0) hookTicks += __rdtsc() - start;
 }
 
 void reset() {

@@ -19,6 +19,7 @@
 #include "core/runtime.h"
 #include "core/settings_store.h"
 #include "core/updates.h"
+#include "game/entities.h"
 #include "game/models.h"
 #include "game/nearby.h"
 #include "game/spawning.h"
@@ -99,44 +100,57 @@ void startUp() {
     greet();
 }
 
-// One per-frame step: the name it is timed under and how it is called with the frame's clock and
-// frame time. The name is matched by pointer, so each step keeps its one constant here.
+// What a frame's steps are handed: its clock, its frame time and the player's ped. The ped is asked
+// once, after the menu and the key bindings ran (either may change who the player is) and before the
+// steps that read it.
+struct Frame {
+    double now = 0;
+    float dt = 0;
+    Entity player;
+};
+
+// One per-frame step: the name it is timed under and how it is called with the frame. The name is
+// matched by pointer, so each step keeps its one constant here.
 struct FrameStep {
     const char* name;
-    void (*run)(double now, float dt);
+    void (*run)(const Frame& frame);
 };
 
 // The steps that come before the frame's two hotkeys, in their fixed order.
 constexpr FrameStep kMenuSteps[] = {
-    {"pads::tick", [](double, float) { pads::tick(ui::hotkeyKey(ui::HotkeyMenu)); }},
-    {"ui::tick", [](double now, float dt) { ui::tick(now, dt); }},
+    {"pads::tick", [](const Frame&) { pads::tick(ui::hotkeyKey(ui::HotkeyMenu)); }},
+    {"ui::tick", [](const Frame& f) { ui::tick(f.now, f.dt); }},
 };
 
-// The steps that follow the frame's two hotkeys, in their fixed order.
+// The steps that follow the frame's two hotkeys, before the player's ped is asked.
+constexpr FrameStep kBindingSteps[] = {
+    {"keybinds::tick", [](const Frame& f) { keybinds::tick(f.now); }},
+    {"bookmarks::tickHotkeys", [](const Frame&) { bookmarks::tickHotkeys(); }},
+};
+
+// The steps that follow, in their fixed order.
 constexpr FrameStep kFeatureSteps[] = {
-    {"keybinds::tick", [](double now, float) { keybinds::tick(now); }},
-    {"bookmarks::tickHotkeys", [](double, float) { bookmarks::tickHotkeys(); }},
-    {"models::validateSome", [](double, float) { models::validateSome(kModelsCheckedPerFrame); }},
-    {"game::learnRotationUnits", [](double, float) { game::learnRotationUnits(); }},
-    {"game::trackAim", [](double now, float) { game::trackAim(now); }},
-    {"player::tick", [](double now, float) { player::tick(now); }},
-    {"game::collectLateSpawns", [](double, float) { game::collectLateSpawns(); }},
-    {"remember::tick", [](double now, float) { remember::tick(now); }},
-    {"updates::tick", [](double now, float) { updates::tick(now); }},
-    {"teleport::tick", [](double now, float) { teleport::tick(now); }},
-    {"game::transformTick", [](double now, float) { game::transformTick(now); }},
+    {"models::validateSome", [](const Frame& f) { models::validateSome(kModelsCheckedPerFrame, f.player); }},
+    {"game::learnRotationUnits", [](const Frame& f) { game::learnRotationUnits(f.player); }},
+    {"game::trackAim", [](const Frame& f) { game::trackAim(f.now, f.player); }},
+    {"player::tick", [](const Frame& f) { player::tick(f.now, f.player); }},
+    {"game::collectLateSpawns", [](const Frame&) { game::collectLateSpawns(); }},
+    {"remember::tick", [](const Frame& f) { remember::tick(f.now); }},
+    {"updates::tick", [](const Frame& f) { updates::tick(f.now); }},
+    {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
+    {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
 };
 
 // Timing costs nothing while it is off: no clock is read around a step.
 template <size_t N>
-void runSteps(const FrameStep (&steps)[N], double now, float dt) {
+void runSteps(const FrameStep (&steps)[N], const Frame& frame) {
     for (const FrameStep& step : steps) {
         if (!main::perfOn()) {
-            step.run(now, dt);
+            step.run(frame);
             continue;
         }
         const long long start = main::perfNowNs();
-        step.run(now, dt);
+        step.run(frame);
         main::perfAdd(step.name, static_cast<double>(main::perfNowNs() - start) / 1e6);
     }
 }
@@ -163,9 +177,14 @@ void frameHotkeys() {
 void runFrame(double now, float dt) {
     if (main::unloaded) return;
     main::perfFrameStart();
-    runSteps(kMenuSteps, now, dt);
+    Frame frame;
+    frame.now = now;
+    frame.dt = dt;
+    runSteps(kMenuSteps, frame);
     frameHotkeys();
-    runSteps(kFeatureSteps, now, dt);
+    runSteps(kBindingSteps, frame);
+    frame.player = game::playerPed();
+    runSteps(kFeatureSteps, frame);
     main::perfReport(now);
 }
 

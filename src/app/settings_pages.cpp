@@ -295,14 +295,9 @@ void addSettingsRows(ui::Menu& page, const SettingsLinks& links) {
 
 void addAboutRows(ui::Menu& page) {
     page.addInfo("Quorvane", "A story-mode menu for GTA VI, built on the RiriVode SDK.", versionText);
-    page.addInfo("Target", "", [] { return std::string("Xbox Series 1.0.2.1"); });
+    page.addInfo("Target", "", {}).setValueText("Xbox Series 1.0.2.1");
     for (const Credit& credit : kCredits) page.addInfo(credit.label, credit.description, {});
     page.addInfo("Offline Only", "Story mode only. Quorvane never touches online play.", {});
-}
-
-// A value read once, when the page is built.
-std::function<std::string()> fixed(std::string text) {
-    return [text = std::move(text)] { return text; };
 }
 
 }  // namespace
@@ -371,33 +366,34 @@ void reloadDataFiles() {
 }
 
 void buildDiagnosticsPage(ui::Menu& page) {
-    page.addInfo("Quorvane", "Plugin version.", fixed(versionText()));
+    page.addInfo("Quorvane", "Plugin version.", {}).setValueText(versionText());
     const uint32_t build = getGameVersion();
-    page.addInfo("Game Build", "Quorvane was built and checked against Xbox Series 1.0.2.1.",
-                 fixed(build == engine::build1021().id ? i18n::translate("Xbox Series 1.0.2.1 (OK)")
-                                                       : util::format("%u (untested)", build)));
+    page.addInfo("Game Build", "Quorvane was built and checked against Xbox Series 1.0.2.1.", {})
+        .setValueText(build == engine::build1021().id ? i18n::translate("Xbox Series 1.0.2.1 (OK)")
+                                                      : util::format("%u (untested)", build));
     const uint32_t hook = getHookVersion();
-    page.addInfo("RiriVode", "Hook version.",
-                 fixed(util::formatPlain("%u.%u.%u", (hook >> 16) & 0xFF, (hook >> 8) & 0xFF, hook & 0xFF)));
+    page.addInfo("RiriVode", "Hook version.", {})
+        .setValueText(util::formatPlain("%u.%u.%u", (hook >> 16) & 0xFF, (hook >> 8) & 0xFF, hook & 0xFF));
     page.addInfo("One Copy Check",
                  "Only one copy of Quorvane runs a game: any other copy in the mods folder waits (or, if it's older "
                  "than 0.9.1, is stopped and named in a notification), so nothing happens twice.",
-                 fixed(instance::statusText()));
+                 {})
+        .setValueText(instance::statusText());
     for (const auto& [label, list] : {std::pair{"Vehicle Models", 0}, {"Ped Models", 1}})
-        page.addInfo(label, "Accepted by the game / checked / listed.",
-                     fixed(util::formatPlain("%d / %d / %zu", models::validCount(list), models::checkedCount(list),
-                                             models::entries(list).size())));
-    page.addInfo("Camera Rotation Units", "Learned in game from the gameplay camera.",
-                 fixed(i18n::translate(game::rotationsInDegrees() ? "degrees" : "radians")));
+        page.addInfo(label, "Accepted by the game / checked / listed.", {})
+            .setValueText(util::formatPlain("%d / %d / %zu", models::validCount(list), models::checkedCount(list),
+                                            models::entries(list).size()));
+    page.addInfo("Camera Rotation Units", "Learned in game from the gameplay camera.", {})
+        .setValueText(i18n::translate(game::rotationsInDegrees() ? "degrees" : "radians"));
     // A job that waits for the worker's next frame counts as running: it is about to.
     std::string job = jobs::runningName();
     if (job.empty()) job = jobs::nextName();
-    page.addInfo("Background Job", "", fixed(i18n::translate(job.empty() ? "idle" : job)));
+    page.addInfo("Background Job", "", {}).setValueText(i18n::translate(job.empty() ? "idle" : job));
     for (const NativeCheck& check : kNativeChecks) {
         const bool there = check.hash == 0 || game::hasNative(check.hash);
         page.addInfo(util::formatPlain("%s: %s", i18n::translate(check.area).c_str(), check.native),
-                     there ? "Bound in this game build." : "NOT found in this game build: the feature can't work.",
-                     fixed(i18n::translate(there ? "bound" : "MISSING")))
+                     there ? "Bound in this game build." : "NOT found in this game build: the feature can't work.", {})
+            .setValueText(i18n::translate(there ? "bound" : "MISSING"))
             .setKey(util::formatPlain("%s: %s", check.area, check.native));
         if (!there) page.markUnavailable();
     }

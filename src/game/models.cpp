@@ -363,9 +363,9 @@ const Entry* findByKey(int list, ModelKey key) {
     return slot ? &state.lists[list].entries[slot->first] : nullptr;
 }
 
-void validateSome(int budget) {
+void validateSome(int budget, const Entity& player) {
     if (validationDone()) return;
-    if (!game::entityIsSet(game::playerPed())) return;
+    if (!game::entityIsSet(player)) return;
     for (int index : {kVehicles, kPeds}) {
         if (budget <= 0) break;
         checkList(index, budget);

@@ -58,9 +58,10 @@ const std::vector<Entry>& entries(int list);
 const std::vector<Category>& categories(int list);
 // The first entry with the key; null when none.
 const Entry* findByKey(int list, ModelKey key);
-// The per-frame check: marks at most `budget` entries as in this game build or not, once a model
-// known to exist answers; copies vehicles the game calls boats under "Boats".
-void validateSome(int budget);
+// The per-frame check, while the player's ped as the frame asked for it is there: marks at most
+// `budget` entries as in this game build or not, once a model known to exist answers; copies
+// vehicles the game calls boats under "Boats".
+void validateSome(int budget, const Entity& player);
 // Models the game confirmed, each key counted once.
 int validCount(int list);
 // Models checked, each key counted once.

@@ -265,9 +265,8 @@ bool worldToScreen(const Vec3& point, float* x, float* y) {
 
 void setScreenAspect(float widthOverHeight) { state.screenAspect = widthOverHeight; }
 
-void learnRotationUnits() {
+void learnRotationUnits(const Entity& player) {
     if (state.units != kUndecided || !natives::camera::gameplayCameraSettled()) return;
-    const Entity player = playerPed();
     if (!entityIsSet(player)) return;
     const Vec3 cam = gameplayCameraPosition();
     const Vec3 rot = gameplayCameraRotation();
@@ -296,9 +295,9 @@ Vec3 rotationToDirection(const Vec3& rotation) {
     return lookDirection(rotation, rotationsInDegrees() ? kRadiansPerDegree : 1.0f);
 }
 
-void trackAim(double now) {
+void trackAim(double now, const Entity& player) {
     const Entity target = playerAimTarget();
-    if (!entityIsSet(target) || !isPed(target) || sameEntity(target, playerPed()) || engine::entityIsDead(target) ||
+    if (!entityIsSet(target) || !isPed(target) || sameEntity(target, player) || engine::entityIsDead(target) ||
         isGuard(target))
         return;
     state.lastAimed = target;

@@ -47,18 +47,18 @@ using natives::camera::renderedCameraRotation;
 // The game window's client width over height that the own projection uses (16:9 until set); the
 // menu's drawing sets it whenever it measures the window.
 void setScreenAspect(float widthOverHeight);
-// Per-frame step: votes on whether the camera rotation natives answer degrees or radians until one
-// side has won.
-void learnRotationUnits();
+// Per-frame step with the player's ped as the frame asked for it: votes on whether the camera
+// rotation natives answer degrees or radians until one side has won.
+void learnRotationUnits(const Entity& player);
 // True unless the camera rotations were found to be radians; undecided counts as degrees.
 bool rotationsInDegrees();
 // The unit direction a camera rotation (x pitch, z yaw) looks along, in the units learned.
 Vec3 rotationToDirection(const Vec3& rotation);
 
 // ---- aim ----
-// Per-frame step: remembers the ped the player aims at (a live ped other than the player and the
-// bodyguards) and when.
-void trackAim(double now);
+// Per-frame step with the player's ped as the frame asked for it: remembers the ped the player aims
+// at (a live ped other than the player and the bodyguards) and when.
+void trackAim(double now, const Entity& player);
 // The ped the player aims at now (not a bodyguard), else the one last aimed at when at most
 // maxAgeSeconds ago and still alive; null otherwise.
 Entity aimedPed(double maxAgeSeconds);

@@ -1256,9 +1256,8 @@ void queueDeathRestore() {
 
 }  // namespace
 
-void transformTick(double t) {
+void transformTick(double t, const Entity& p) {
     loadRuntimeState();
-    const Entity p = playerPed();
     if (busyCount > 0 || !entityIsSet(p)) return;
     if (entityIsSet(state.held.ped)) {
         if (t > state.held.deadline || !sameEntity(p, state.held.ped) || entityExists(engine::pedVehicle(p))) {

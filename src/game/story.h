@@ -148,7 +148,8 @@ SpotHold spotHold();
 
 // ---- per-frame ----
 // The UI script's watch: learning models, the game handing the story ped back, a vanished hidden
-// ped, visibility after a change, parking the hidden ped, and the restore after the played body died.
-void transformTick(double now);
+// ped, visibility after a change, parking the hidden ped, and the restore after the played body died;
+// on the player's ped as the frame asked for it.
+void transformTick(double now, const Entity& player);
 
 }  // namespace game

@@ -69,6 +69,13 @@ Tables& tables() { return ::tables; }
 
 bool down(int vk) { return vk >= 1 && vk <= 255 && ::tables.down[vk].load(std::memory_order_relaxed); }
 
+void countPress(unsigned vk, bool fresh) {
+    ::tables.pressCount[vk].fetch_add(1);
+    if (fresh) ::tables.freshCount[vk].fetch_add(1);
+    // Last: a poll that takes the bit reads counters that already hold this press.
+    ::tables.pending[vk / kKeysPerWord].fetch_or(uint64_t{1} << (vk % kKeysPerWord));
+}
+
 std::string name(int vk) {
     const char* found = hotkeyName(vk);
     return found ? found : "";

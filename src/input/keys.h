@@ -6,7 +6,10 @@
 //
 // Owns the tables: atomics without a lock, written by the handler on any thread and read by the UI
 // script; the poll reads and resets each press counter in one exchange, so a press that lands while
-// it runs goes to this frame or the next, never nowhere. The names are constant tables: any thread.
+// it runs goes to this frame or the next, never nowhere. A press raises its key's bit in `pending`
+// after its counters, and the poll takes a word of bits in one exchange before it reads their
+// counters, so it visits only the keys pressed since it last looked and still misses none. The names
+// are constant tables: any thread.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -14,6 +17,8 @@
 namespace keys {
 
 constexpr unsigned kKeys = 256;
+constexpr unsigned kKeysPerWord = 64;
+constexpr unsigned kKeyWords = kKeys / kKeysPerWord;
 
 struct Tables {
     std::atomic<bool> down[kKeys];
@@ -23,12 +28,17 @@ struct Tables {
     std::atomic<int32_t> pressModifiers[kKeys];
     std::atomic<uint32_t> handlerPadTick[kKeys];
     std::atomic<uint32_t> pollPadTick[kKeys];
+    // Bit vk % 64 of word vk / 64: the key's counters went up since the poll last took its word.
+    std::atomic<uint64_t> pending[kKeyWords];
 };
 
 // The one set of tables of this copy.
 Tables& tables();
 // The key (1-255) is held now; false outside that range.
 bool down(int vk);
+// Counts a press of the key (below kKeys) that the poll will see: a fresh one when it was not held
+// before. Any thread.
+void countPress(unsigned vk, bool fresh);
 
 // The key's name as shown and written to settings.ini; empty for a key hotkeys can't use.
 std::string name(int vk);

@@ -222,8 +222,7 @@ int32_t healedHealth(int32_t health, int32_t maximum) {
     return std::min(maximum, health + std::max<int32_t>(1, maximum / kHealDivisor));
 }
 
-void tick(double now) {
-    const Entity ped = game::playerPed();
+void tick(double now, const Entity& ped) {
     if (!game::entityIsSet(ped)) return;
     Effects& fx = *effects();
     holdWantedLock(now);

@@ -17,8 +17,8 @@
 
 namespace player {
 
-// The per-frame step; with no player ped it does nothing.
-void tick(double now);
+// The per-frame step on the player's ped as the frame asked for it; with none it does nothing.
+void tick(double now, const Entity& ped);
 // Undoes in the game what was on in `before` and is off in effects() now.
 void applyEffectsOff(const Effects& before);
 // Turn Everything Off and Unload: every switch off, Jump Height 5, Run Speed 1, Stars 0, the wanted

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -38,12 +40,17 @@ struct State {
 };
 State state;
 
-uint32_t fnv1a(const std::string& text) {
-    uint32_t hash = 0x811C9DC5u;
-    for (const char c : text) {
-        hash ^= static_cast<uint8_t>(c);
-        hash *= 0x01000193u;
-    }
+constexpr uint32_t kFnvStart = 0x811C9DC5u;
+
+// FNV-1a over the pieces one after another, as over their joined text: the menu asks a row's hash
+// every frame it is drawn, and joining the pieces would cost a copy each time.
+uint32_t fnv1a(std::initializer_list<std::string_view> pieces) {
+    uint32_t hash = kFnvStart;
+    for (const std::string_view piece : pieces)
+        for (const char c : piece) {
+            hash ^= static_cast<uint8_t>(c);
+            hash *= 0x01000193u;
+        }
     return hash;
 }
 
@@ -121,13 +128,13 @@ bool isNewTag(const char* tag) {
     return (state.dismissed & (uint64_t{1} << level)) == 0;
 }
 
-uint32_t pageSeenHash(int page) { return fnv1a("page|" + pageKey(page)); }
+uint32_t pageSeenHash(int page) { return fnv1a({"page|", pageKey(page)}); }
 
 uint32_t rowSeenHash(int page, const Row& row) {
-    return fnv1a(pageKey(page) + "|" + (row.key.empty() ? row.label : row.key));
+    return fnv1a({pageKey(page), "|", row.key.empty() ? row.label : row.key});
 }
 
-uint32_t dismissHash(int level) { return fnv1a("all|" + versionPrefix() + std::to_string(level)); }
+uint32_t dismissHash(int level) { return fnv1a({"all|", versionPrefix(), std::to_string(level)}); }
 
 bool pageIsNew(int page) {
     const Menu* menu = pageAt(page);

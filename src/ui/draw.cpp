@@ -14,6 +14,18 @@
 
 namespace {
 
+// A gradient has at most this many bands (drawGradientH's cap, the larger of the two).
+constexpr int kMostBands = 40;
+constexpr int kKeptGradients = 8;
+
+// The band colours of one pair of end colours in k bands, kept because the menu draws the same few
+// gradients every frame.
+struct BandColours {
+    uint32_t c1 = 0, c2 = 0;
+    int k = 0;  // 0: nothing kept yet
+    uint32_t colours[kMostBands] = {};
+};
+
 // What drawing keeps between calls: the UI script's alone.
 struct State {
     // The client size in pixels; the menu step measures the game window every half second.
@@ -21,6 +33,8 @@ struct State {
     float windowH = 1080.0f;
     // Below 1 only while the menu draws itself fading in or out.
     float opacity = 1.0f;
+    BandColours gradients[kKeptGradients];
+    int nextGradient = 0;  // the one filled next when none matches
 };
 State state;
 
@@ -38,12 +52,33 @@ constexpr float kAsciiAdvance[95] = {
     0.470f, 0.347f, 0.297f, 0.347f, 0.699f,                                          // z { | } ~
 };
 
+// std::round and std::trunc are library calls in this build and the drawing makes thousands of them a
+// frame; these two give the same float as those for every input (signed zeros, halves, NaN and all).
+constexpr float kAllWholeFrom = 8388608.0f;  // 2^23: every float of this size is a whole number
+
+float truncated(float v) {
+    // The drawing's values are mostly above zero, where the whole part needs no sign put back.
+    if (v > 0.0f && v < kAllWholeFrom) return static_cast<float>(static_cast<int32_t>(v));
+    if (!(std::fabs(v) < kAllWholeFrom)) return v;
+    return std::copysign(static_cast<float>(static_cast<int32_t>(v)), v);
+}
+
+// As this build's std::round does it: a half added away from zero, then truncated (so 0.49999997,
+// whose sum is 1 in a float, goes to 1).
+float rounded(float v) {
+    if (v > 0.0f && v < kAllWholeFrom) return static_cast<float>(static_cast<int32_t>(v + 0.5f));
+    if (!(std::fabs(v) < kAllWholeFrom)) return v;
+    return truncated(v + std::copysign(0.5f, v));
+}
+
 // The factor from em to client-width fractions at a text size.
 float emToWidth(float size) { return 1.02f * size * state.windowH / state.windowW; }
 
 // The alpha byte that opacity leaves of a colour's own; 0 means nothing is drawn.
 uint32_t fadedAlpha(uint32_t colour) {
-    const float a = std::trunc(static_cast<float>(colour & 0xFFu) * state.opacity + 0.5f);
+    // At full opacity the sum below is a whole alpha and a half: what it truncates to.
+    if (state.opacity == 1.0f) return colour & 0xFFu;
+    const float a = truncated(static_cast<float>(colour & 0xFFu) * state.opacity + 0.5f);
     return a <= 0.0f ? 0u : std::min(static_cast<uint32_t>(a), 255u);
 }
 
@@ -186,9 +221,9 @@ float pxToX(float px) { return px / state.windowW; }
 
 float pxToY(float px) { return px / state.windowH; }
 
-float snapX(float x) { return std::round(state.windowW * x) / state.windowW; }
+float snapX(float x) { return rounded(state.windowW * x) / state.windowW; }
 
-float snapY(float y) { return std::round(state.windowH * y) / state.windowH; }
+float snapY(float y) { return rounded(state.windowH * y) / state.windowH; }
 
 float aspectRatio() { return state.windowW / state.windowH; }
 
@@ -198,7 +233,7 @@ uint32_t lerpColor(uint32_t a, uint32_t b, float t) {
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const float ca = channel(a, shift), cb = channel(b, shift);
-        const float v = std::trunc(ca + (cb - ca) * t + 0.5f);
+        const float v = truncated(ca + (cb - ca) * t + 0.5f);
         result |= static_cast<uint32_t>(std::clamp(v, 0.0f, 255.0f)) << shift;
     }
     return result;
@@ -207,10 +242,10 @@ uint32_t lerpColor(uint32_t a, uint32_t b, float t) {
 void drawRect(float x, float y, float w, float h, uint32_t colour) {
     const uint32_t a = fadedAlpha(colour);
     if (a == 0) return;
-    const float left = std::round(state.windowW * x) / state.windowW;
-    const float top = std::round(state.windowH * y) / state.windowH;
-    const float right = std::round(state.windowW * (x + w)) / state.windowW;
-    const float bottom = std::round(state.windowH * (y + h)) / state.windowH;
+    const float left = rounded(state.windowW * x) / state.windowW;
+    const float top = rounded(state.windowH * y) / state.windowH;
+    const float right = rounded(state.windowW * (x + w)) / state.windowW;
+    const float bottom = rounded(state.windowH * (y + h)) / state.windowH;
     const float width = right > left ? right - left : 1.0f / state.windowW;
     const float height = bottom > top ? bottom - top : 1.0f / state.windowH;
     ::drawRect(left, top, width, height, (colour & 0xFFFFFF00u) | a);
@@ -250,24 +285,37 @@ uint32_t bandColour(uint32_t c1, uint32_t c2, int i, int k) {
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const float a = channel(c1, shift), b = channel(c2, shift);
-        result |= static_cast<uint32_t>(std::clamp(std::trunc(a + (b - a) * t + 0.5f), 0.0f, 255.0f)) << shift;
+        result |= static_cast<uint32_t>(std::clamp(truncated(a + (b - a) * t + 0.5f), 0.0f, 255.0f)) << shift;
     }
     return result;
+}
+
+// The colours of the k bands from c1 to c2, worked out once while they stay among the kept ones.
+const uint32_t* bandColours(uint32_t c1, uint32_t c2, int k) {
+    for (const BandColours& kept : state.gradients)
+        if (kept.k == k && kept.c1 == c1 && kept.c2 == c2) return kept.colours;
+    BandColours& fresh = state.gradients[state.nextGradient];
+    state.nextGradient = (state.nextGradient + 1) % kKeptGradients;
+    fresh.c1 = c1;
+    fresh.c2 = c2;
+    fresh.k = k;
+    for (int i = 0; i < k; ++i) fresh.colours[i] = bandColour(c1, c2, i, k);
+    return fresh.colours;
 }
 
 // Whole-pixel bands along one axis; `band` draws one from its start and length (window fractions).
 template <typename Band>
 void gradient(float start, float length, float pixelsPerUnit, uint32_t c1, uint32_t c2, int cap, Band band) {
-    const int p0 = static_cast<int>(std::round(pixelsPerUnit * start));
-    const int p1 = static_cast<int>(std::round(pixelsPerUnit * (start + length)));
+    const int p0 = static_cast<int>(rounded(pixelsPerUnit * start));
+    const int p1 = static_cast<int>(rounded(pixelsPerUnit * (start + length)));
     int n = p1 - p0;
     if (n < 2) n = 1;
-    const int k = ui::gradientSteps(c1, c2, n, cap);
+    const int k = ui::gradientSteps(c1, c2, n, std::min(cap, kMostBands));
+    const uint32_t* colours = bandColours(c1, c2, k);
     for (int i = 0; i < k; ++i) {
         const int from = p0 + (i * n) / k;
         const int to = p0 + ((i + 1) * n) / k;
-        band(static_cast<float>(from) / pixelsPerUnit, static_cast<float>(to - from) / pixelsPerUnit,
-             bandColour(c1, c2, i, k));
+        band(static_cast<float>(from) / pixelsPerUnit, static_cast<float>(to - from) / pixelsPerUnit, colours[i]);
     }
 }
 
@@ -307,10 +355,20 @@ float glyphAdvance(uint32_t cp) {
     }
 }
 
-float textWidth(const std::string& text, float size) { return advanceSum(text.data(), text.size()) * emToWidth(size); }
+float textWidth(std::string_view text, float size) { return advanceSum(text.data(), text.size()) * emToWidth(size); }
 
 std::string fitText(const std::string& text, float maxWidth, float size) {
     if (textWidth(text, size) <= maxWidth) return text;
+    std::string result;
+    fitTextInto(text, maxWidth, size, result);
+    return result;
+}
+
+void fitTextInto(std::string_view text, float maxWidth, float size, std::string& out) {
+    if (textWidth(text, size) <= maxWidth) {
+        out.assign(text);
+        return;
+    }
     const float avail = std::max(maxWidth - textWidth("...", size), 0.0f);
     const float factor = emToWidth(size);
     float width = 0.0f;
@@ -321,9 +379,8 @@ std::string fitText(const std::string& text, float maxWidth, float size) {
         if (width > avail) break;
         end = pos = next;
     }
-    std::string result = text.substr(0, end);
-    result += "...";
-    return result;
+    out.assign(text.substr(0, end));
+    out += "...";
 }
 
 std::vector<std::string> wrapText(const std::string& text, float maxWidth, float size, size_t maxLines) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -68,9 +69,11 @@ uint32_t decodeUtf8(const std::string& text, size_t& pos);
 // The width of a character in em.
 float glyphAdvance(uint32_t codepoint);
 // Width of the text at the size, as a fraction of W.
-float textWidth(const std::string& text, float size);
+float textWidth(std::string_view text, float size);
 // The text shortened with "..." to fit maxWidth; unchanged when it fits.
 std::string fitText(const std::string& text, float maxWidth, float size);
+// fitText into a string the caller keeps: drawn every frame, it reuses the string's room.
+void fitTextInto(std::string_view text, float maxWidth, float size, std::string& out);
 // The text broken into lines no wider than maxWidth: at spaces, and between any two wide (CJK)
 // characters or inside a word too long for a line; past maxLines the last line ends with "...".
 std::vector<std::string> wrapText(const std::string& text, float maxWidth, float size, size_t maxLines);

@@ -3,6 +3,7 @@
 #include <xinput.h>
 
 #include <atomic>
+#include <bit>
 
 #include "core/hook_exports.h"
 #include "core/ririvode.h"
@@ -32,8 +33,9 @@ std::atomic<bool> lastWasPad{false};
 
 // What the polls made of the tables and the pad: written and read by the UI script only.
 struct State {
-    bool pressed[kKeys] = {};
-    bool pressedAnew[kKeys] = {};
+    // Bit vk % 64 of word vk / 64, as in the tables' pending words.
+    uint64_t pressed[keys::kKeyWords] = {};
+    uint64_t pressedAnew[keys::kKeyWords] = {};
     ui::PadButtonState pad;
     // The pad buttons held at the next poll in front of the game count for nothing until let go.
     bool ignorePadHeldAtNextPoll = false;
@@ -92,6 +94,10 @@ constexpr ButtonInputs kButtonInputs[] = {
 
 bool isDown(unsigned vk) { return keys::down(static_cast<int>(vk)); }
 
+bool hasBit(const uint64_t (&words)[keys::kKeyWords], unsigned vk) {
+    return (words[vk / keys::kKeysPerWord] >> (vk % keys::kKeysPerWord)) & 1u;
+}
+
 bool inRange(int vk) { return vk >= 1 && vk <= 255; }
 
 bool isPadKey(DWORD vk) { return vk >= kPadFirst && vk <= kPadLast; }
@@ -126,8 +132,7 @@ void keyPadBits(uint16_t bits) {
             tables.down[row.vk] = true;
             if (now - tables.handlerPadTick[row.vk].load() >= kPadEchoMs) {
                 tables.pollPadTick[row.vk] = now;
-                tables.pressCount[row.vk].fetch_add(1);
-                tables.freshCount[row.vk].fetch_add(1);
+                keys::countPress(row.vk, true);
                 lastWasPad = true;
             }
         } else if (!set && wasSet) {
@@ -161,14 +166,14 @@ void readButtons(double now) {
         for (DWORD vk : inputs.keys) {
             if (vk == 0) break;
             heldNow = heldNow || isDown(vk);
-            pressedNow = pressedNow || state.pressed[vk];
+            pressedNow = pressedNow || hasBit(state.pressed, vk);
         }
         // With the default combo RB + Left, d-pad Left opens the menu while RB is held, not moves left.
         const unsigned partner = chord & ~static_cast<unsigned>(inputs.padBit);
         const bool inCombo = (chord & inputs.padBit) && (usable & partner) == partner;
         if (!inCombo) {
             heldNow = heldNow || isDown(inputs.padKey);
-            pressedNow = pressedNow || state.pressed[inputs.padKey];
+            pressedNow = pressedNow || hasBit(state.pressed, inputs.padKey);
         }
         repeatStep(state.buttons[i], heldNow, pressedNow, now);
     }
@@ -218,16 +223,15 @@ void keyboardHandler(DWORD key, WORD, BYTE, BOOL, BOOL withAlt, BOOL wasDownBefo
     }
     // The modifiers go first, so a poll that sees the count also sees them.
     tables.pressModifiers[key] = handlerModifiers(withAlt);
-    tables.pressCount[key].fetch_add(1);
-    if (!wasDownBefore) tables.freshCount[key].fetch_add(1);
+    keys::countPress(key, !wasDownBefore);
     lastWasPad = padKey;
 }
 
 bool keyDown(int vk) { return inRange(vk) && isDown(static_cast<unsigned>(vk)); }
 
-bool keyPressed(int vk) { return inRange(vk) && state.pressed[vk]; }
+bool keyPressed(int vk) { return inRange(vk) && hasBit(state.pressed, static_cast<unsigned>(vk)); }
 
-bool keyPressedAnew(int vk) { return inRange(vk) && state.pressedAnew[vk]; }
+bool keyPressedAnew(int vk) { return inRange(vk) && hasBit(state.pressedAnew, static_cast<unsigned>(vk)); }
 
 int keyPressModifiers(int vk) { return inRange(vk) ? tables.pressModifiers[vk].load() : 0; }
 
@@ -250,6 +254,7 @@ std::string modifierText(int modifiers) {
 bool lastPressWasPad() { return lastWasPad; }
 
 void dropCountedPresses() {
+    for (std::atomic<uint64_t>& word : tables.pending) word = 0;
     for (unsigned vk = 0; vk < kKeys; ++vk) {
         tables.pressCount[vk] = 0;
         tables.freshCount[vk] = 0;
@@ -259,9 +264,18 @@ void dropCountedPresses() {
 
 void pollInput(double now) {
     pollPad();
-    for (unsigned vk = 0; vk < kKeys; ++vk) {
-        state.pressed[vk] = tables.pressCount[vk].exchange(0) > 0;
-        state.pressedAnew[vk] = tables.freshCount[vk].exchange(0) > 0;
+    // Only the keys whose bits were up are visited. A word is taken before its keys' counters are
+    // read, so a press that lands in between counts at this poll or the next, never at both.
+    for (unsigned word = 0; word < keys::kKeyWords; ++word) {
+        uint64_t pressed = 0, anew = 0;
+        for (uint64_t bits = tables.pending[word].exchange(0); bits != 0; bits &= bits - 1) {
+            const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
+            const unsigned vk = word * keys::kKeysPerWord + bit;
+            if (tables.pressCount[vk].exchange(0) > 0) pressed |= uint64_t{1} << bit;
+            if (tables.freshCount[vk].exchange(0) > 0) anew |= uint64_t{1} << bit;
+        }
+        state.pressed[word] = pressed;
+        state.pressedAnew[word] = anew;
     }
     readButtons(now);
 }

@@ -83,12 +83,14 @@ std::string Row::valueText() const {
             return intValue ? util::format(format ? format : "%d", *intValue) : "";
         case RowKind::Float:
             return floatValue ? util::format(format ? format : "%.2f", static_cast<double>(*floatValue)) : "";
-        case RowKind::List:
-            if (options.empty()) return "-";
-            return intValue ? i18n::translate(options[shownOption(*intValue, options.size())]) : "";
-        default:
-            return valueGetter ? valueGetter() : "";
+        case RowKind::List: return optionText();
+        default: return valueGetter ? valueGetter() : fixedValue;
     }
+}
+
+const char* Row::optionText() const {
+    if (options.empty()) return "-";
+    return intValue ? i18n::translateFormat(options[shownOption(*intValue, options.size())].c_str()) : "";
 }
 
 bool Row::canRun() const { return kind != RowKind::Info; }
@@ -314,6 +316,11 @@ Menu& Menu::setValueGetter(std::function<std::string()> value) {
     return *this;
 }
 
+Menu& Menu::setValueText(std::string text) {
+    if (Row* row = lastRow(*this)) row->fixedValue = std::move(text);
+    return *this;
+}
+
 int newPage(const char* title, const char* id) {
     Menu& page = state.pages.emplace_back();
     page.title = title ? title : "";
@@ -328,9 +335,10 @@ Menu* pageAt(int page) {
 
 int pageCount() { return static_cast<int>(state.pages.size()); }
 
-std::string pageKey(int page) {
+const std::string& pageKey(int page) {
+    static const std::string none;
     const Menu* menu = pageAt(page);
-    if (!menu) return "";
+    if (!menu) return none;
     return menu->id.empty() ? menu->title : menu->id;
 }
 

@@ -44,6 +44,7 @@ struct Row {
     int targetPage = -1;               // the page a Link row opens
     Availability availability = Availability::Available;
     std::function<std::string()> valueGetter;  // the value text of Info rows and of any row given one
+    std::string fixedValue;                    // without a getter: a value text known when the page is built
     std::function<void()> onRight;             // a second action that Right runs
     std::string rightHint;                     // footer hint naming the second action, untranslated
     bool wrap = true;                          // a List row wraps past its ends
@@ -56,6 +57,8 @@ struct Row {
 
     // The text drawn on the right of the row and used in notifications.
     std::string valueText() const;
+    // A List row's option as shown, translated, without a copy; "-" without options, "" without a value.
+    const char* optionText() const;
     // Every kind but Info can run.
     bool canRun() const;
     // Whether the row may run or change now; a refusal tells the user why in a notification.
@@ -112,6 +115,8 @@ struct Menu {
     // Keeps the pointer: pass a text that lives for the whole run (a literal).
     Menu& setRememberPage(const char* page);
     Menu& setValueGetter(std::function<std::string()> value);
+    // A value text that stays as it is while the page is shown: drawn every frame without a copy.
+    Menu& setValueText(std::string text);
 };
 
 // Registers a page (null texts become empty) and returns its id, the index it will always keep.
@@ -120,8 +125,8 @@ int newPage(const char* title, const char* id);
 Menu* pageAt(int page);
 // How many pages are registered.
 int pageCount();
-// The page's id, or its title when the id is empty; "" for an unregistered id.
-std::string pageKey(int page);
+// The page's id, or its title when the id is empty; "" for an unregistered id. Kept by the page.
+const std::string& pageKey(int page);
 // Empties the page and lets its builder refill it, then tells the pageBuilt slot (ui/slots.h); a page
 // without a builder, or an unregistered id, is left as it is.
 void buildPage(int page);

@@ -15,6 +15,14 @@ namespace {
 constexpr float kNumberColumn = 0.076f;
 constexpr float kListColumn = 0.104f;
 
+// Room the rows' drawing reuses from frame to frame, so a steady frame allocates nothing: the UI
+// script's alone. Nothing in it means anything past the row that filled it, so nothing resets it.
+struct Scratch {
+    std::string fitted;  // a text shortened to its room
+    std::string value;   // what a row's value getter gave
+};
+Scratch scratch;
+
 // Translated once per use without copying: the store's text or the English literal itself.
 const char* tr(const char* english) { return i18n::translateFormat(english); }
 
@@ -22,13 +30,18 @@ float widthOf(const char* text, float size) { return ui::textWidth(text, size); 
 
 uint32_t arrowColour(const ui::Theme& theme, bool selected) { return selected ? theme.accent : theme.textMuted; }
 
-// The text drawn as it is when it fits, else shortened: a text that fits costs no copy.
-void drawFitted(const std::string& text, float maxWidth, float x, float y, float size, uint32_t colour,
-                int align) {
-    if (ui::textWidth(text, size) <= maxWidth)
-        ui::drawText(text, x, y, size, colour, align);
-    else
-        ui::drawText(ui::fitText(text, maxWidth, size), x, y, size, colour, align);
+// The text as it is when it fits the room, else shortened into the scratch: neither costs a copy.
+const char* fitted(const char* text, float maxWidth, float size) {
+    if (ui::textWidth(text, size) <= maxWidth) return text;
+    ui::fitTextInto(text, maxWidth, size, scratch.fitted);
+    return scratch.fitted.c_str();
+}
+
+// The row's value text: the fixed one as it is, or what the getter gives, kept in the scratch.
+const std::string& valueOf(const ui::Row& row) {
+    if (!row.valueGetter) return row.fixedValue;
+    scratch.value = row.valueGetter();
+    return scratch.value;
 }
 
 float drawToggle(const ui::Row& row, float right, float centre) {
@@ -80,8 +93,8 @@ float drawList(const ui::Row& row, float right, float centre, bool selected) {
     const uint32_t arrow = arrowColour(theme, selected);
     ui::drawText("<", xl, centre, theme.textRow, arrow, 0);
     ui::drawText(">", right, centre, theme.textRow, arrow, 2);
-    drawFitted(row.valueText(), kListColumn - ui::pxToX(30), xl + kListColumn * 0.5f, centre, theme.textRow,
-               selected ? theme.textSelected : theme.text, 1);
+    ui::drawText(fitted(row.optionText(), kListColumn - ui::pxToX(30), theme.textRow), xl + kListColumn * 0.5f,
+                 centre, theme.textRow, selected ? theme.textSelected : theme.text, 1);
     return xl - ui::pxToX(8);
 }
 
@@ -89,27 +102,26 @@ float drawLink(const ui::Row& row, float right, float centre, bool selected) {
     const ui::Theme& theme = ui::theme();
     ui::drawText(">", right, centre, theme.textRow, arrowColour(theme, selected), 2);
     float edge = right - ui::pxToX(18);
-    if (!row.valueGetter) return edge;
-    const std::string value = row.valueGetter();
+    const std::string& value = valueOf(row);
     if (value.empty()) return edge;
     ui::drawText(value, edge, centre, theme.textSmall, theme.textMuted, 2);
     return edge - ui::textWidth(value, theme.textSmall) - ui::pxToX(8);
 }
 
 float drawValueText(const ui::Row& row, float right, float centre) {
-    if (!row.valueGetter) return right;
-    const std::string value = row.valueGetter();
+    const std::string& value = valueOf(row);
     if (value.empty()) return right;
     const ui::Theme& theme = ui::theme();
     const float maxWidth = kListColumn + ui::pxToX(20);
     const uint32_t colour = row.kind == ui::RowKind::Info ? theme.textDim : theme.textMuted;
-    if (ui::textWidth(value, theme.textSmall) <= maxWidth) {
+    const float width = ui::textWidth(value, theme.textSmall);
+    if (width <= maxWidth) {
         ui::drawText(value, right, centre, theme.textSmall, colour, 2);
-        return right - ui::textWidth(value, theme.textSmall) - ui::pxToX(8);
+        return right - width - ui::pxToX(8);
     }
-    const std::string shown = ui::fitText(value, maxWidth, theme.textSmall);
-    ui::drawText(shown, right, centre, theme.textSmall, colour, 2);
-    return right - ui::textWidth(shown, theme.textSmall) - ui::pxToX(8);
+    ui::fitTextInto(value, maxWidth, theme.textSmall, scratch.fitted);
+    ui::drawText(scratch.fitted, right, centre, theme.textSmall, colour, 2);
+    return right - ui::textWidth(scratch.fitted, theme.textSmall) - ui::pxToX(8);
 }
 
 enum class NewMark { None, Badge, Dot };
@@ -180,13 +192,9 @@ void drawRow(const Row& row, const RowPlace& place) {
     if (mark == NewMark::Badge) room = widthOf(newWord, theme.textSmall) + pxToX(16);
     if (mark == NewMark::Dot) room = pxToX(11);
     const float labelRoom = ve - lx - room;
-    if (mark == NewMark::None) {
-        drawFitted(row.label, labelRoom, lx, centre, theme.textRow, colour, 0);
-        return;
-    }
-    const std::string label =
-        textWidth(row.label, theme.textRow) <= labelRoom ? row.label : fitText(row.label, labelRoom, theme.textRow);
+    const char* label = fitted(row.label.c_str(), labelRoom, theme.textRow);
     drawText(label, lx, centre, theme.textRow, colour, 0);
+    if (mark == NewMark::None) return;
     const float le = lx + textWidth(label, theme.textRow) + pxToX(6);
     if (mark == NewMark::Badge)
         drawBadge(newWord, le + widthOf(newWord, theme.textSmall) + pxToX(10), centre, badgeColour(theme),

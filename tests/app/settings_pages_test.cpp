@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/runtime.h"
 #include "core/updates.h"
+#include "game/entities.h"
 #include "game/natives/misc.h"
 #include "game/natives/ped.h"
 #include "player/effects.h"
@@ -349,7 +350,7 @@ TEST_F(SettingsPages, UnloadSwitchesThePlayersEffectsOffInTheGame) {
     ASSERT_TRUE(sim_pedVitals(ped, &start));
     player::resetPlayerState();
     player::effects()->freezePlayer = player::effects()->everyoneIgnoresYou = 1;
-    player::tick(util::nowSeconds());
+    player::tick(util::nowSeconds(), game::playerPed());
     SimVitals held{};
     sim_pedVitals(ped, &held);
     ASSERT_EQ(held.frozen, 1);

@@ -250,6 +250,43 @@ TEST(MenuDraw, APageDeeperShowsItsTitleAndPath) {
     EXPECT_EQ(textsOf(frameDraws(), "HOME").size(), 1u);
 }
 
+// A page's steady frame allocates nothing: the Player page, the Settings page (rows tagged new, a
+// list, value texts, a label wider than its room beside its NEW badge) and the Diagnostics page (27
+// rows of value texts fixed at its opening, labels shortened to their room) with a theme of 20 rows,
+// past their opening and over the second-long recounts of the NEW tags. Remember Options and the pad
+// emulation are off: the one's check of settings.ini every few seconds and the other's look at the
+// layer every two are no page's, as the module scans' frames are the one-copy check's.
+TEST(MenuDraw, AnOpenPageAllocatesNothingFrameAfterFrame) {
+    const std::wstring folder = session::prepare("menu-draw-allocations");
+    session::writeFile(folder, L"mods\\Quorvane\\themes\\rows20.ini", "name = Twenty Rows\nrows_visible = 20\n");
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini",
+                       "remember_options=0\npad_emulation=0\ntheme_file=rows20.ini\n");
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    // Past the start's own one-off work: the update check, the first module scans.
+    sim_runFrames(35 * 60);
+    openMenu();
+    const std::vector<const char*> paths[] = {{"Player"}, {"Settings"}, {"Settings", "Advanced", "Diagnostics"}};
+    for (const std::vector<const char*>& path : paths) {
+        for (const char* label : path) {
+            ASSERT_TRUE(session::goToRow(kKeys, label));
+            keypress::tap(kKeys, VK_RETURN);
+        }
+        sim_runFrames(30);
+        int checked = 0;
+        for (int frame = 0; frame < 150; ++frame) {
+            sim_runFrames(1);
+            SimFrameStats stats{};
+            sim_lastFrameStats(&stats);
+            if (stats.toolhelpCalls > 0) continue;
+            ++checked;
+            EXPECT_EQ(stats.heapAllocations, 0u) << path.back() << ", frame " << frame;
+        }
+        EXPECT_GT(checked, 140) << path.back();
+        for (size_t back = 0; back < path.size(); ++back) keypress::tap(kKeys, VK_BACK);
+        sim_runFrames(2);
+    }
+}
+
 TEST(MenuDraw, APadPressShowsThePadHints) {
     startGame("menu-draw-pad", kVioletSettings, true);
     openMenu();

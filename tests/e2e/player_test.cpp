@@ -19,6 +19,7 @@ constexpr int kFramesPerSecond = 60;
 constexpr uint64_t kSetInvincible = 0x3BD903475A3C78C9ULL;
 constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
 constexpr uint64_t kSetWanted = 0x88C97E5E37D82C5FULL;
+constexpr uint64_t kPlayerPed = 0x6471F11FF69D8A77ULL;
 constexpr float kGround = 30.0f;
 
 // Each tap through the sim, two frames after it.
@@ -74,6 +75,23 @@ std::vector<uint64_t> pushed(uint64_t hash) {
 void expectCleanCalls() {
     EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
+}
+
+// The frame asks the game for the player's ped once and hands it to every step that works on it,
+// with every player effect off and with God Mode, Never Wanted and Run Speed brought back on.
+TEST(PlayerPage, AClosedMenuFrameAsksForThePlayersPedOnce) {
+    const char* settings[] = {"", "remember.player.God Mode=1\nremember.wanted.Never Wanted=1\n"
+                                  "remember.player.Run Speed=2.0000\n"};
+    for (const char* text : settings) {
+        start("player-ped-asks", text);
+        // Past Remember Options' restore, 5 s after start.
+        sim_runFrames(6 * kFramesPerSecond);
+        for (int frame = 0; frame < kFramesPerSecond; ++frame) {
+            const uint64_t before = sim_nativeCallsOf(kPlayerPed);
+            sim_runFrames(1);
+            EXPECT_EQ(sim_nativeCallsOf(kPlayerPed) - before, 1u) << text << " frame " << frame;
+        }
+    }
 }
 
 TEST(PlayerPage, GodModeComesBackAfterTheGameTakesItOffAndGoesOffOnce) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/entities.h"
 #include "player/effects.h"
 #include "player/movement.h"
 #include "player/player.h"
@@ -116,7 +117,7 @@ TEST(PlayerPages, TheIgnoreAndSuperJumpRowsLeaveTheGameAsItWasOnceOff) {
     everyone.activate();
     jump.activate();
     sim_pedJump(ped);
-    player::tick(100.0);
+    player::tick(100.0, game::playerPed());
     ASSERT_EQ(ignored(), 1);
     ASSERT_TRUE(player::superJumpState().armed);
     everyone.activate();

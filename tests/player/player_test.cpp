@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/engine_build.h"
+#include "game/entities.h"
 #include "player/effects.h"
 #include "player/movement.h"
 #include "player/pages.h"
@@ -51,7 +52,7 @@ struct PlayerTest : ::testing::Test {
     }
     // Frames of the player step at 60 a second for that many seconds.
     void run(double seconds) {
-        for (double end = now + seconds; now < end; now += 1.0 / 60.0) player::tick(now);
+        for (double end = now + seconds; now < end; now += 1.0 / 60.0) player::tick(now, game::playerPed());
     }
     bool notified(const std::string& text) const {
         for (int i = 0; i < sim_notificationCount(); ++i)

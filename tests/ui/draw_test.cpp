@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -252,6 +253,57 @@ TEST_F(Gradient, EachBandTakesTheColourAtItsMiddle) {
     // Band 0 of 40: 255 x 0.5 / 40 = 3.19 -> 3; the last: 255 x 39.5 / 40 = 251.8 -> 252.
     EXPECT_EQ(calls[0].call.rgba, 0x030303FFu);
     EXPECT_EQ(calls[39].call.rgba, 0xFCFCFCFFu);
+}
+
+// The drawing rounds and truncates without the library's calls; every snap and mix must come out
+// as the library's would, to the bit: halves, negatives and signed zeros, and past 2^23.
+TEST_F(Draw, SnapsAndMixesMatchTheLibrarysRoundingToTheBit) {
+    const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    for (const float width : {1920.0f, 1366.0f, 2560.0f, 7.0f}) {
+        ui::setWindowSize(width, 1080.0f);
+        for (int half = -4 * static_cast<int>(width); half <= 4 * static_cast<int>(width); ++half) {
+            const float x = static_cast<float>(half) / (2.0f * width);
+            for (const float at : {x, -x, std::nextafter(x, 1.0f), std::nextafter(x, -1.0f), x * 3e4f}) {
+                ASSERT_EQ(bits(ui::snapX(at)), bits(std::round(width * at) / width)) << width << " " << at;
+                ASSERT_EQ(bits(ui::snapY(at)), bits(std::round(1080.0f * at) / 1080.0f)) << at;
+            }
+        }
+    }
+    const uint32_t pairs[][2] = {{0x000000FF, 0xFFFFFFFF}, {0xFF5FA8FF, 0xA66BFF00}, {0x12345678, 0x12345678}};
+    for (const auto& pair : pairs)
+        for (int step = 0; step <= 97; ++step) {
+            const float t = static_cast<float>(step) / 97.0f;
+            uint32_t expected = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const float a = static_cast<float>((pair[0] >> shift) & 0xFF);
+                const float b = static_cast<float>((pair[1] >> shift) & 0xFF);
+                const float mixed = std::clamp(std::trunc(a + (b - a) * t + 0.5f), 0.0f, 255.0f);
+                expected |= static_cast<uint32_t>(mixed) << shift;
+            }
+            ASSERT_EQ(ui::lerpColor(pair[0], pair[1], t), expected) << step;
+        }
+}
+
+// The band colours are kept between frames: a gradient drawn again, among more pairs of colours than
+// are kept, comes out as it did the first time.
+TEST_F(Gradient, AGradientDrawnAgainKeepsItsBands) {
+    const auto draw = [] {
+        for (uint32_t n = 0; n < 12; ++n)
+            ui::drawGradientH(0, 0, 0.1f, 0.01f, 0x000000FF + (n << 8), 0xFFFFFFFF - (n << 24));
+        ui::drawGradientV(0, 0, 0.1f, 0.1f, 0x000000FF, 0xFFFFFFFF);
+    };
+    const auto first = drawnBy(draw);
+    const auto again = drawnBy(draw);
+    ASSERT_EQ(first.size(), again.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].call.rgba, again[i].call.rgba) << i;
+        EXPECT_EQ(first[i].call.x, again[i].call.x) << i;
+        EXPECT_EQ(first[i].call.height, again[i].call.height) << i;
+    }
+    // The first of them on its own, once the others have pushed its colours out.
+    const auto alone = drawnBy([] { ui::drawGradientH(0, 0, 0.1f, 0.01f, 0x000000FF, 0xFFFFFFFF); });
+    ASSERT_FALSE(alone.empty());
+    for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(alone[i].call.rgba, first[i].call.rgba) << i;
 }
 
 TEST_F(Gradient, ANarrowGradientIsOneBandOfOnePixel) {

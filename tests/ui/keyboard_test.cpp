@@ -1,6 +1,7 @@
 // The keyboard handler's tables, the pad fold-in and the seven menu buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -65,6 +66,82 @@ TEST_F(Keyboard, AutoRepeatCountsAsAPressButNotAsAFreshOne) {
         EXPECT_EQ(ui::keyPressed(VK_BACK), repeat);
         EXPECT_FALSE(ui::keyPressedAnew(VK_BACK));
     }
+}
+
+// The poll visits only the keys pressed since it last looked, 64 keys to a word: every key pressed
+// between two polls counts once at the next one, whichever word it sits in and however many share it.
+TEST_F(Keyboard, PressesBetweenPollsCountOnceWhateverWordTheyShare) {
+    const std::vector<DWORD> cases[] = {
+        {'A'},
+        {'A', 'B', 'C', 'Z'},
+        {1, 63},
+        {64, 127},
+        {128, 191},
+        {192, 255},
+        {1, 'M', VK_LSHIFT, VK_OEM_7, 255},
+    };
+    for (const std::vector<DWORD>& pressed : cases) {
+        for (DWORD vk : pressed) {
+            press(vk);
+            release(vk);
+        }
+        poll();
+        for (int vk = 1; vk <= 255; ++vk) {
+            const bool expected = std::find(pressed.begin(), pressed.end(), static_cast<DWORD>(vk)) != pressed.end();
+            EXPECT_EQ(ui::keyPressed(vk), expected) << vk << " of " << pressed.size();
+            EXPECT_EQ(ui::keyPressedAnew(vk), expected) << vk << " of " << pressed.size();
+        }
+        poll();
+        for (DWORD vk : pressed) EXPECT_FALSE(ui::keyPressed(static_cast<int>(vk))) << vk;
+    }
+}
+
+// A key held across polls counts only at its own presses and repeats, while keys of its word come
+// and go; two presses between polls are one pressed frame.
+TEST_F(Keyboard, HeldKeyCountsOnlyItsOwnPressesBesideItsWord) {
+    press('W');
+    poll();
+    EXPECT_TRUE(ui::keyPressedAnew('W'));
+    for (DWORD other : {DWORD{'A'}, DWORD{'S'}, DWORD{'D'}}) {
+        press(other);
+        release(other);
+        poll();
+        EXPECT_TRUE(ui::keyPressed(static_cast<int>(other)));
+        EXPECT_FALSE(ui::keyPressed('W'));
+        EXPECT_TRUE(ui::keyDown('W'));
+    }
+    press('W', true);
+    press('W', true);
+    poll();
+    EXPECT_TRUE(ui::keyPressed('W'));
+    EXPECT_FALSE(ui::keyPressedAnew('W'));
+    poll();
+    EXPECT_FALSE(ui::keyPressed('W'));
+    release('W');
+    press('Q');
+    release('Q');
+    press('Q');
+    release('Q');
+    poll();
+    EXPECT_TRUE(ui::keyPressed('Q'));
+    poll();
+    EXPECT_FALSE(ui::keyPressed('Q'));
+}
+
+// Presses counted before a copy takes the game over do nothing, and the next one counts as usual.
+TEST_F(Keyboard, DroppedPressesAreGoneAndTheNextCounts) {
+    for (DWORD vk : {DWORD{'E'}, DWORD{VK_F7}, DWORD{VK_RETURN}}) {
+        press(vk);
+        release(vk);
+    }
+    ui::dropCountedPresses();
+    poll();
+    for (int vk : {int{'E'}, VK_F7, VK_RETURN}) EXPECT_FALSE(ui::keyPressed(vk)) << vk;
+    press('E');
+    release('E');
+    poll();
+    EXPECT_TRUE(ui::keyPressed('E'));
+    EXPECT_FALSE(ui::keyPressed(VK_F7));
 }
 
 TEST_F(Keyboard, ModifiersHeldAtThePress) {
