@@ -80,10 +80,15 @@ void expectCleanCalls() {
 // The frame asks the game for the player's ped once and hands it to every step that works on it,
 // with every player effect off and with God Mode, Never Wanted and Run Speed brought back on.
 TEST(PlayerPage, AClosedMenuFrameAsksForThePlayersPedOnce) {
-    const char* settings[] = {"", "remember.player.God Mode=1\nremember.wanted.Never Wanted=1\n"
-                                  "remember.player.Run Speed=2.0000\n"};
-    for (const char* text : settings) {
-        start("player-ped-asks", text);
+    // A folder a case: the last copy's file writer may still hold its image for a moment.
+    const struct {
+        const char* folder;
+        const char* settings;
+    } cases[] = {{"player-ped-asks", ""},
+                 {"player-ped-asks-remembered", "remember.player.God Mode=1\nremember.wanted.Never Wanted=1\n"
+                                                "remember.player.Run Speed=2.0000\n"}};
+    for (const auto& [folder, text] : cases) {
+        start(folder, text);
         // Past Remember Options' restore, 5 s after start.
         sim_runFrames(6 * kFramesPerSecond);
         for (int frame = 0; frame < kFramesPerSecond; ++frame) {
