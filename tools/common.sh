@@ -22,6 +22,7 @@ PROGRAMS=(
     "wine wine"
     "wineboot wine"
     "wineserver wine"
+    "python3 python3"
 )
 # Files the build and the pictures read, and their packages.
 FILES=(
@@ -29,7 +30,7 @@ FILES=(
     "/usr/include/stb/stb_image.h libstb-dev"
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf fonts-dejavu-core"
 )
-PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build googletest libstb-dev fonts-dejavu-core)
+PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build googletest libstb-dev fonts-dejavu-core python3)
 
 ensure_packages() {
     local missing=()
