@@ -118,7 +118,9 @@ std::vector<Bookmark> readLines(const std::vector<std::string>& lines) {
         const std::vector<std::string> pieces = util::split(line, '|');
         if (pieces.size() < kLeastPieces) continue;
         Bookmark bookmark;
-        bookmark.name = util::trim(pieces[0]);
+        // A hand-edited name may be left empty or hold a stray CR: cleaned as a typed one, so no row
+        // goes without a label.
+        bookmark.name = cleanName(pieces[0], list.size());
         bookmark.position = game::makeVec3(pieceNumber(pieces[1]), pieceNumber(pieces[2]), pieceNumber(pieces[3]));
         if (pieces.size() > kHeadingPiece) bookmark.heading = pieceNumber(pieces[kHeadingPiece]);
         // An "inf" or "nan" typed into the file would send the player nowhere a game can put them.

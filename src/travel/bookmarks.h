@@ -58,7 +58,8 @@ size_t undoCount();
 // Reads bookmarks.txt into the list (a missing file gives an empty one) and logs the count.
 void load();
 // The list read from a file's lines: '#' and blank lines skipped, lines of fewer than four pieces
-// skipped, a line with a number that isn't finite skipped with a log line naming it.
+// skipped, a line with a number that isn't finite skipped with a log line naming it; names cleaned as
+// typed ones are.
 std::vector<Bookmark> readLines(const std::vector<std::string>& lines);
 // The whole file for a list, header line first.
 std::string fileText(const std::vector<Bookmark>& list);

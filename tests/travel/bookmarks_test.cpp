@@ -175,6 +175,16 @@ TEST(BookmarksFile, LinesReadAsTheirPiecesSay) {
     EXPECT_GE(sim_findLog("[Quorvane] bookmarks: line 9 skipped: a number that isn't finite", logsBefore), 0);
 }
 
+// A name left empty (or holding a stray CR) in a hand-edited file would give a row with no label:
+// it is cleaned as a typed name is, numbered after the bookmarks read before it.
+TEST(BookmarksFile, ANameLeftEmptyInTheFileIsCleanedAsATypedOne) {
+    const std::vector<bookmarks::Bookmark> list = bookmarks::readLines({"Pier|1|2|3", " |4|5|6", "Dock\rNorth|7|8|9"});
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1].name, "Spot 2");
+    EXPECT_FLOAT_EQ(list[1].position.x, 4);
+    EXPECT_EQ(list[2].name, "Dock North");
+}
+
 TEST(BookmarksFile, WrittenWithItsHeaderAndReadBackAtTheSamePrecision) {
     const std::vector<bookmarks::Bookmark> list = {{"Pier", {10.12345f, -20.5f, 3.0f, 0}, 1.23456f},
                                                    {"Roof", {0, 0, 0, 0}, 0}};
