@@ -153,7 +153,10 @@ std::string cleanName(const std::string& typed, size_t count) {
     std::string name = typed;
     for (char& c : name)
         if (c == '\n' || c == '\r' || c == '|') c = ' ';
-    name = util::trim(name);
+    // The file's reader skips a line that begins with '#' as a comment: a name led by one would be
+    // saved and lost at the next start.
+    const size_t first = name.find_first_not_of("# \t");
+    name = first == std::string::npos ? std::string() : util::trim(name.substr(first));
     return name.empty() ? util::format("Spot %zu", count + 1) : name;
 }
 

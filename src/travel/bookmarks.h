@@ -63,8 +63,8 @@ void load();
 std::vector<Bookmark> readLines(const std::vector<std::string>& lines);
 // The whole file for a list, header line first.
 std::string fileText(const std::vector<Bookmark>& list);
-// A typed name made fit for the list: CR, LF and '|' become blanks, trimmed, and an empty name
-// becomes "Spot %zu" with count + 1.
+// A typed name made fit for the list: CR, LF and '|' become blanks, trimmed, a leading '#' (a comment
+// to the file's reader) dropped, and an empty name becomes "Spot %zu" with count + 1.
 std::string cleanName(const std::string& typed, size_t count);
 // The list as it stands.
 const std::vector<Bookmark>& all();
