@@ -118,7 +118,9 @@ std::vector<Bookmark> readLines(const std::vector<std::string>& lines) {
         const std::vector<std::string> pieces = util::split(line, '|');
         if (pieces.size() < kLeastPieces) continue;
         Bookmark bookmark;
-        bookmark.name = util::trim(pieces[0]);
+        // A hand-edited name may be left empty or hold a stray CR: cleaned as a typed one, so no row
+        // goes without a label.
+        bookmark.name = cleanName(pieces[0], list.size());
         bookmark.position = game::makeVec3(pieceNumber(pieces[1]), pieceNumber(pieces[2]), pieceNumber(pieces[3]));
         if (pieces.size() > kHeadingPiece) bookmark.heading = pieceNumber(pieces[kHeadingPiece]);
         // An "inf" or "nan" typed into the file would send the player nowhere a game can put them.
@@ -151,7 +153,10 @@ std::string cleanName(const std::string& typed, size_t count) {
     std::string name = typed;
     for (char& c : name)
         if (c == '\n' || c == '\r' || c == '|') c = ' ';
-    name = util::trim(name);
+    // The file's reader skips a line that begins with '#' as a comment: a name led by one would be
+    // saved and lost at the next start.
+    const size_t first = name.find_first_not_of("# \t");
+    name = first == std::string::npos ? std::string() : util::trim(name.substr(first));
     return name.empty() ? util::format("Spot %zu", count + 1) : name;
 }
 

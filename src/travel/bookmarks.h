@@ -58,12 +58,13 @@ size_t undoCount();
 // Reads bookmarks.txt into the list (a missing file gives an empty one) and logs the count.
 void load();
 // The list read from a file's lines: '#' and blank lines skipped, lines of fewer than four pieces
-// skipped, a line with a number that isn't finite skipped with a log line naming it.
+// skipped, a line with a number that isn't finite skipped with a log line naming it; names cleaned as
+// typed ones are.
 std::vector<Bookmark> readLines(const std::vector<std::string>& lines);
 // The whole file for a list, header line first.
 std::string fileText(const std::vector<Bookmark>& list);
-// A typed name made fit for the list: CR, LF and '|' become blanks, trimmed, and an empty name
-// becomes "Spot %zu" with count + 1.
+// A typed name made fit for the list: CR, LF and '|' become blanks, trimmed, a leading '#' (a comment
+// to the file's reader) dropped, and an empty name becomes "Spot %zu" with count + 1.
 std::string cleanName(const std::string& typed, size_t count);
 // The list as it stands.
 const std::vector<Bookmark>& all();

@@ -175,6 +175,32 @@ TEST(BookmarksFile, LinesReadAsTheirPiecesSay) {
     EXPECT_GE(sim_findLog("[Quorvane] bookmarks: line 9 skipped: a number that isn't finite", logsBefore), 0);
 }
 
+// A name left empty (or holding a stray CR) in a hand-edited file would give a row with no label:
+// it is cleaned as a typed name is, numbered after the bookmarks read before it.
+TEST(BookmarksFile, ANameLeftEmptyInTheFileIsCleanedAsATypedOne) {
+    const std::vector<bookmarks::Bookmark> list = bookmarks::readLines({"Pier|1|2|3", " |4|5|6", "Dock\rNorth|7|8|9"});
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1].name, "Spot 2");
+    EXPECT_FLOAT_EQ(list[1].position.x, 4);
+    EXPECT_EQ(list[2].name, "Dock North");
+}
+
+// A line that begins with '#' is a comment to the reader, so a name typed with one in front would be
+// saved and then lost at the next start: the '#' goes, and the place reads back under its name.
+TEST(BookmarksFile, ATypedNameBeginningWithAHashStillReadsBack) {
+    EXPECT_EQ(bookmarks::cleanName("#1 pier", 0), "1 pier");
+    EXPECT_EQ(bookmarks::cleanName(" # # ", 2), "Spot 3");
+    EXPECT_EQ(bookmarks::cleanName("pier #1", 0), "pier #1");
+    const std::vector<bookmarks::Bookmark> saved = {{bookmarks::cleanName("#1 pier", 0), {1, 2, 3, 0}, 0}};
+    const std::string text = bookmarks::fileText(saved);
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    const std::vector<bookmarks::Bookmark> read = bookmarks::readLines(lines);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].name, "1 pier");
+}
+
 TEST(BookmarksFile, WrittenWithItsHeaderAndReadBackAtTheSamePrecision) {
     const std::vector<bookmarks::Bookmark> list = {{"Pier", {10.12345f, -20.5f, 3.0f, 0}, 1.23456f},
                                                    {"Roof", {0, 0, 0, 0}, 0}};

@@ -190,6 +190,22 @@ TEST_F(TeleportEngine, TheFreecamRefusesAndNoclipIsLeftAloneWithTheWatchStopping
     EXPECT_FALSE(teleport::sinkWatch().active);
 }
 
+// The undo request the freecam refuses gives its entry back: the list is as it was, newest last.
+TEST_F(TeleportEngine, AnUndoTheFreecamRefusesLeavesTheListAsItWas) {
+    putPlayer(4, 0, 30);
+    bookmarks::pushUndo();
+    putPlayer(9, 0, 30);
+    bookmarks::pushUndo();
+    game::slots().freecamActive = [] { return true; };
+    const int from = sim_notificationCount();
+    bookmarks::undoTeleport();
+    EXPECT_EQ(notified("Turn the freecam off first", from), 1);
+    EXPECT_EQ(notified("Back where you were (1 more to undo)", from), 0);
+    EXPECT_FALSE(teleport::isBusy());
+    ASSERT_EQ(bookmarks::undoCount(), 2u);
+    EXPECT_FLOAT_EQ(bookmarks::lastUndo()->position.x, 9);
+}
+
 TEST_F(TeleportEngine, FreezePlayerKeepsThePlayerFrozenAfterwards) {
     player::effects()->freezePlayer = 1;
     ASSERT_TRUE(teleport::request(exact(5, 6, 40)));
