@@ -82,6 +82,8 @@ namespace plugins {
 HMODULE load(const wchar_t* path);
 bool unload(HMODULE module);
 int unloadAll();
+// Waits up to ms of real time for a freed image to leave the process; true once it has.
+bool waitUntilGone(HMODULE module, DWORD ms);
 // Runs a reload asked for during the frame; called by the frame loop after the scripts ran.
 void reloadIfRequested();
 void reset();

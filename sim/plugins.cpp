@@ -22,6 +22,10 @@ std::vector<Plugin> loaded;
 bool reloadAsked = false;
 int reloads = 0;
 bool reloadRefused = false;  // requestPluginReload answers 0, as a hook that can't reload now
+// Images freed since the last reset; a thread of the plug-in may keep one mapped for a while.
+std::vector<HMODULE> freedSinceReset;
+// How long a test's fresh start waits, in real time, for the last test's copies to be gone.
+constexpr DWORD kGoneWaitMs = 5000;
 
 // The loader tells us about a DLL after mapping it and resolving its imports, before its DllMain and
 // static constructors run: patched then, the plug-in sees the virtual clock from its first line on.
@@ -123,6 +127,7 @@ bool unload(HMODULE module) {
     // As a hook does it: no wait for the plug-in's threads and no frame before the next load, so a
     // thread that keeps the module mapped hands that load the old copy, without its DllMain.
     const bool freed = FreeLibrary(module) != FALSE;
+    freedSinceReset.push_back(module);
     // Whatever the plug-in left registered points into memory that is gone, or goes with the last
     // reference (a thread of the plug-in may hold one).
     scripts::dropModule(module, base, size);
@@ -155,8 +160,25 @@ void stop() {
     noticeCookie = nullptr;
 }
 
+bool waitUntilGone(HMODULE module, DWORD ms) {
+    const ULONGLONG deadline = GetTickCount64() + ms;
+    for (;;) {
+        HMODULE still = nullptr;
+        if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                reinterpret_cast<LPCWSTR>(module), &still) ||
+            still != module)
+            return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(1);
+    }
+}
+
 void reset() {
     unloadAll();
+    // A test starts in a process its predecessor has left: a copy still mapped hasn't run its detach,
+    // so it would still own the game and keep its file locked.
+    for (HMODULE module : freedSinceReset) waitUntilGone(module, kGoneWaitMs);
+    freedSinceReset.clear();
     reloadAsked = false;
     reloads = 0;
     reloadRefused = false;
@@ -190,6 +212,10 @@ SIM_API int sim_loadPluginsFrom(const wchar_t* folder) {
 SIM_API int sim_unloadPlugin(HMODULE module) { return plugins::unload(module) ? 1 : 0; }
 
 SIM_API int sim_unloadAllPlugins() { return plugins::unloadAll(); }
+
+SIM_API int sim_waitUntilUnmapped(HMODULE module, int ms) {
+    return plugins::waitUntilGone(module, static_cast<DWORD>(std::max(ms, 0))) ? 1 : 0;
+}
 
 SIM_API int sim_reloadCount() { return reloads; }
 

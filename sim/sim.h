@@ -31,6 +31,9 @@ SIM_API int sim_loadPluginsFrom(const wchar_t* folder);
 SIM_API int sim_unloadPlugin(HMODULE module);
 // Unloads every plug-in loaded through the sim, the last loaded first; the count unloaded.
 SIM_API int sim_unloadAllPlugins();
+// Waits up to ms of real time for an unloaded plug-in's image to leave the process (a thread of it may
+// hold it a moment longer); 1 when it is gone. sim_reset waits so for every copy unloaded since the last.
+SIM_API int sim_waitUntilUnmapped(HMODULE module, int ms);
 // Reloads done for requestPluginReload: after the frame in which a plug-in asked, every loaded
 // plug-in is unloaded and loaded again from its path, in load order.
 SIM_API int sim_reloadCount();

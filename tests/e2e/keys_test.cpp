@@ -54,7 +54,8 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
     EXPECT_EQ(sim_blockedInput(), 0u);
 
     ASSERT_TRUE(sim_unloadPlugin(plugin));
-    sim_runFrames(400);  // the background writer has long finished
+    // The background writer keeps the copy mapped until settings.ini is written.
+    ASSERT_TRUE(sim_waitUntilUnmapped(plugin, 5000));
     ASSERT_NE(start(folder), nullptr);
     EXPECT_GE(session::logCount("F6 opens the menu"), 1);
     keypress::tap(kKeys, kMenuKey);
