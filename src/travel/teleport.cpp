@@ -118,7 +118,11 @@ teleport::Result searchAndPlace(const teleport::Target& target, const Entity& en
     const teleport::GroundProbe probe = teleport::findGround(entity, x, y, target.position.z);
     teleport::Result result;
     result.elapsedMs = probe.elapsedMs;
-    if (goneOrDead(entity)) return result;
+    if (goneOrDead(entity)) {
+        // The search froze it: a body or a wreck left frozen would hang at the probe height.
+        teleport::release(entity);
+        return result;
+    }
     if (!probe.ok) {
         util::log("teleport: %s: no ground at (%.1f, %.1f) after %d ms: back where you were", label.c_str(),
                   static_cast<double>(x), static_cast<double>(y), probe.elapsedMs);

@@ -271,6 +271,22 @@ TEST_F(TeleportEngine, ADeadPlayerIsNotMovedAndIsToldWhy) {
     EXPECT_EQ(bookmarks::undoCount(), 0u);
 }
 
+TEST_F(TeleportEngine, APlayerWhoDiesDuringTheSearchIsLetGoAndToldNothing) {
+    SimGroundArea offMap{3000, 3000, 50, 0, -1, 1, 1, 0, 0};
+    sim_addGroundArea(&offMap);
+    teleport::Target target;
+    target.position = Vec3{3000, 3000, 0, 0};
+    ASSERT_TRUE(teleport::request(target));
+    sim_runFrames(kFramesPerSecond);
+    ASSERT_EQ(sim_entityFrozen(sim_playerPed()), 1) << "the search holds the player";
+    const int from = sim_notificationCount();
+    sim_setPedDead(sim_playerPed(), 1);
+    runUntilIdle(12 * kFramesPerSecond);
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 0);
+    EXPECT_EQ(sim_notificationCount(), from);
+    sim_setPedDead(sim_playerPed(), 0);
+}
+
 // An exact spot is placed even where the collision never comes, after the longest hold, and says so.
 TEST_F(TeleportEngine, AnExactSpotWhoseCollisionNeverComesIsPlacedAfterThreeSeconds) {
     const SimGroundArea unloaded{-5000, -5000, 50, 0, -1, 1, 1, 0, 0};
