@@ -298,7 +298,11 @@ void saveCurrentLocation(const std::string& typedName) {
     ui::refreshPage();
 }
 
-void select(int index) { state.selected = index; }
+// A first Delete press confirms only on the bookmark it was made on.
+void select(int index) {
+    state.selected = index;
+    state.deleteDeadline = 0;
+}
 
 int selected() { return state.selected; }
 

@@ -354,6 +354,9 @@ TEST(Teleport, BookmarksAreSavedRenamedDeletedAndReadBackAfterARestart) {
     choose("roof");
     choose("Rename...");
     typeAndConfirm("dock", 4);
+    // A first press on one bookmark arms no delete of another.
+    choose("Delete");
+    EXPECT_EQ(notified("Press Delete again to confirm"), 1);
     keypress::tap(kKeys, VK_BACK);
     putPlayer(0, 0, 30, 0);
 
@@ -364,10 +367,10 @@ TEST(Teleport, BookmarksAreSavedRenamedDeletedAndReadBackAfterARestart) {
     EXPECT_FLOAT_EQ(sim_entityHeading(sim_playerPed()), 0.5f);
     // A second press after the 3 s asks again; one within them deletes.
     choose("Delete");
-    EXPECT_EQ(notified("Press Delete again to confirm"), 1);
+    EXPECT_EQ(notified("Press Delete again to confirm"), 2);
     sim_runFrames(4 * kFramesPerSecond);
     keypress::tap(kKeys, VK_RETURN);
-    EXPECT_EQ(notified("Press Delete again to confirm"), 2);
+    EXPECT_EQ(notified("Press Delete again to confirm"), 3);
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Deleted \"pier\""), 1);
     EXPECT_EQ(bookmarksFile(), std::string(kHeader) +
