@@ -135,7 +135,7 @@ constexpr FrameStep kFeatureSteps[] = {
     {"game::trackAim", [](const Frame& f) { game::trackAim(f.now, f.player); }},
     {"player::tick", [](const Frame& f) { player::tick(f.now, f.player); }},
     {"game::collectLateSpawns", [](const Frame&) { game::collectLateSpawns(); }},
-    {"remember::tick", [](const Frame& f) { remember::tick(f.now); }},
+    {"remember::tick", [](const Frame& f) { remember::tick(f.now, f.player); }},
     {"updates::tick", [](const Frame& f) { updates::tick(f.now); }},
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},

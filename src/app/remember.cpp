@@ -395,11 +395,10 @@ void snapshotPage(int page) {
     recordDefaults(page);
 }
 
-void tick(double now) {
+void tick(double now, Entity player) {
     if (!state.loaded || !state.snapshotted || !state.enabled) return;
     if (!state.restored) {
-        const Entity ped = game::playerPed();
-        if (!game::entityExists(ped)) {
+        if (!game::entityExists(player)) {
             state.firstSeen = -1;
             return;
         }

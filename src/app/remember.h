@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "core/types.h"
 #include "ui/menu.h"
 
 namespace remember {
@@ -22,8 +23,9 @@ void snapshotDefaults();
 // After each build of a page (the menu calls it): records the defaults of rows seen for the first time.
 void snapshotPage(int page);
 // The per-frame step: the restore 5 s after the player ped first exists, spread over frames (a page
-// built or restored a frame), then a capture every 3 s and 0.5 s after a change made in the menu.
-void tick(double now);
+// built or restored a frame), then a capture every 3 s and 0.5 s after a change made in the menu. The
+// player's ped is the frame's, asked once for every step.
+void tick(double now, Entity player);
 // A remembered row's value changed through the menu (the menu calls it).
 void markChanged();
 // Reads every remembered row and saves when the values differ from what was saved last.

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstring>
 #include <cwchar>
-#include <utility>
 #include <vector>
 
 #include "core/files.h"
@@ -49,13 +48,21 @@ uint64_t key = 0;
 std::wstring ownPath;
 bool owned = false;
 
+// A module a scan looked at, by where it was loaded from which file: what it told us stays true while
+// it stays loaded, so later scans ask it nothing.
+struct SeenModule {
+    uintptr_t base = 0;
+    std::wstring path;
+    bool exportsRiriVode = false;
+};
+
 // The owner's heartbeat as last seen while waiting, and the module scans: the UI script's alone.
 struct State {
     uint64_t lastSeenHeartbeat = ~0ull;
     int staleFrames = 0;
     double nextScan = 0;
     double firstScan = 0;
-    std::vector<std::pair<uintptr_t, std::wstring>> lookedAt;
+    std::vector<SeenModule> lookedAt;
     bool ririVodeWarned = false;
 };
 State state;
@@ -151,12 +158,7 @@ bool exportsRiriVode(HMODULE module) {
     return GetProcAddress(module, "scriptRegister") && GetProcAddress(module, "getHookVersion");
 }
 
-void handleModule(HMODULE module, const std::wstring& pluginFolder) {
-    const uintptr_t base = reinterpret_cast<uintptr_t>(module);
-    const std::wstring path = modulePath(module);
-    const auto seen = std::make_pair(base, path);
-    if (std::find(state.lookedAt.begin(), state.lookedAt.end(), seen) != state.lookedAt.end()) return;
-    state.lookedAt.push_back(seen);
+void handleModule(HMODULE module, const std::wstring& path, const std::wstring& pluginFolder) {
     const std::wstring folder = folderOf(path);
     if (pluginFolder.empty() || folder.size() != pluginFolder.size() ||
         _wcsnicmp(folder.c_str(), pluginFolder.c_str(), folder.size()) != 0)
@@ -289,13 +291,23 @@ std::string statusText() {
 void scanModules() {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
     if (snapshot == INVALID_HANDLE_VALUE) return;
-    const std::wstring pluginFolder = util::pluginDir();
+    std::wstring pluginFolder;
     std::vector<std::string> ririVodes;
     MODULEENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry)) {
-        if (exportsRiriVode(entry.hModule)) ririVodes.push_back(util::toUtf8(entry.szExePath));
-        if (reinterpret_cast<uint64_t>(entry.hModule) != key) handleModule(entry.hModule, pluginFolder);
+        const uintptr_t base = reinterpret_cast<uintptr_t>(entry.hModule);
+        const auto seen = std::find_if(state.lookedAt.begin(), state.lookedAt.end(), [&](const SeenModule& module) {
+            return module.base == base && module.path == entry.szExePath;
+        });
+        bool ririVode = seen != state.lookedAt.end() && seen->exportsRiriVode;
+        if (seen == state.lookedAt.end()) {
+            ririVode = exportsRiriVode(entry.hModule);
+            state.lookedAt.push_back(SeenModule{base, entry.szExePath, ririVode});
+            if (pluginFolder.empty()) pluginFolder = util::pluginDir();
+            if (base != key) handleModule(entry.hModule, entry.szExePath, pluginFolder);
+        }
+        if (ririVode) ririVodes.push_back(util::toUtf8(entry.szExePath));
     }
     CloseHandle(snapshot);
     warnAboutRiriVodes(ririVodes);

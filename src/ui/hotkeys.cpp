@@ -1,5 +1,6 @@
 #include "ui/hotkeys.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -76,6 +77,18 @@ constexpr PadName kPadNames[] = {
     {0x0008, "Right", {"Right", "Right", "Right"}},
 };
 // The slots' stored keys and combos live in the global settings record, which settings.ini fills.
+// The keys resolved last and what they were resolved from: the layer, the stored keys and RiriVode's
+// two keys. A frame asks for a key several times, and each resolve asks the hook for its keys once
+// for every key it checks. The UI script's alone; it checks its own sources, so nothing resets it.
+struct Resolved {
+    bool known = false;
+    ui::Layer layer;
+    int32_t stored[kKeyedSlots] = {};
+    int hookKeys[2] = {};
+    int keys[kKeyedSlots] = {};
+};
+Resolved resolved;
+
 int32_t* storedKeys() { return settings::globals().hotkeyKeys; }
 int32_t* storedPads() { return settings::globals().hotkeyPads; }
 
@@ -104,6 +117,10 @@ std::string joinNames(int chord, const char* separator, int family) {
         text += family < 0 ? button.settings : button.family[family];
     }
     return text;
+}
+
+bool sameLayer(const ui::Layer& a, const ui::Layer& b) {
+    return a.kind == b.kind && a.miniXS == b.miniXS && a.nerr == b.nerr && a.bandaid == b.bandaid;
 }
 
 // Effective keys of slots 0-9 in slot order: a lower slot wins a contested default, and a higher slot
@@ -179,9 +196,18 @@ int hotkeyKey(int slot) { return hotkeyKeyUnder(currentLayer(), slot); }
 int hotkeyKeyUnder(const Layer& layer, int slot) {
     if (slot == HotkeyReloadPlugins) return hookKey(1);
     if (slot < 0 || slot >= kKeyedSlots) return 0;
-    int keys[kKeyedSlots] = {};
-    resolveKeys(layer, keys, slot);
-    return keys[slot];
+    const int hookKeys[2] = {hookKey(0), hookKey(1)};
+    const bool same = resolved.known && sameLayer(resolved.layer, layer) &&
+                      std::equal(resolved.stored, resolved.stored + kKeyedSlots, storedKeys()) &&
+                      std::equal(hookKeys, hookKeys + 2, resolved.hookKeys);
+    if (!same) {
+        resolved.known = true;
+        resolved.layer = layer;
+        std::copy(storedKeys(), storedKeys() + kKeyedSlots, resolved.stored);
+        std::copy(hookKeys, hookKeys + 2, resolved.hookKeys);
+        resolveKeys(layer, resolved.keys, kKeyedSlots - 1);
+    }
+    return resolved.keys[slot];
 }
 
 int hotkeyPadChord(int slot) {

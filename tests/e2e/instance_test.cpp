@@ -166,6 +166,30 @@ TEST(Instance, TheModulesAreWalkedAtStartAfterFiveAndThirtySecondsThenEveryTwoMi
     EXPECT_EQ(walks, (std::vector<double>{0, 5, 30, 150}));
 }
 
+// A scan asks a module nothing it told an earlier one, but a module loaded since is a new one, even
+// in the place of one that was unloaded: its file is looked at, and a second RiriVode is warned about.
+TEST(Instance, AModuleLoadedSinceTheLastScanIsLookedAtEvenWhereAnotherWas) {
+    const std::wstring folder = session::prepare("late-modules");
+    copyInto(folder, L"fixtures\\plain_plugin.dll", L"mods\\Early.asi");
+    copyInto(folder, L"fixtures\\plain_plugin.dll", L"mods\\Later.asi");
+    copyInto(folder, L"fixtures\\second_hook.dll", L"other\\RiriVode.dll");
+    HMODULE early = sim_loadPlugin((folder + L"mods\\Early.asi").c_str());
+    ASSERT_NE(early, nullptr);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(60);  // the scan at start
+    EXPECT_EQ(session::logCount("[Quorvane] instance: Early.asi at "), 1);
+    ASSERT_TRUE(sim_unloadPlugin(early));
+    HMODULE later = sim_loadPlugin((folder + L"mods\\Later.asi").c_str());
+    ASSERT_EQ(later, early);  // the same file's copy takes the place the first one left
+    HMODULE secondHook = LoadLibraryW((folder + L"other\\RiriVode.dll").c_str());
+    ASSERT_NE(secondHook, nullptr);
+    sim_runFrames(60 * 5);  // the scan after 5 s
+    EXPECT_EQ(session::logCount("[Quorvane] instance: Later.asi at "), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] instance: RiriVode is loaded 2 times ("), 1);
+    sim_reset();
+    FreeLibrary(secondHook);
+}
+
 TEST(Instance, ASecondHookIsWarnedAboutOnce) {
     const std::wstring folder = session::prepare("second-hook");
     copyInto(folder, L"fixtures\\second_hook.dll", L"other\\RiriVode.dll");

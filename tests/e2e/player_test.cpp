@@ -78,7 +78,8 @@ void expectCleanCalls() {
 }
 
 // The frame asks the game for the player's ped once and hands it to every step that works on it,
-// with every player effect off and with God Mode, Never Wanted and Run Speed brought back on.
+// before Remember Options' restore and after it, with every player effect off and with God Mode,
+// Never Wanted and Run Speed brought back on.
 TEST(PlayerPage, AClosedMenuFrameAsksForThePlayersPedOnce) {
     // A folder a case: the last copy's file writer may still hold its image for a moment.
     const struct {
@@ -89,12 +90,15 @@ TEST(PlayerPage, AClosedMenuFrameAsksForThePlayersPedOnce) {
                                                 "remember.player.Run Speed=2.0000\n"}};
     for (const auto& [folder, text] : cases) {
         start(folder, text);
-        // Past Remember Options' restore, 5 s after start.
-        sim_runFrames(6 * kFramesPerSecond);
-        for (int frame = 0; frame < kFramesPerSecond; ++frame) {
-            const uint64_t before = sim_nativeCallsOf(kPlayerPed);
-            sim_runFrames(1);
-            EXPECT_EQ(sim_nativeCallsOf(kPlayerPed) - before, 1u) << text << " frame " << frame;
+        // While Remember Options waits out its 5 s after the ped appears, then past its restore.
+        for (const int second : {1, 6}) {
+            sim_runFrames(second == 1 ? kFramesPerSecond : 4 * kFramesPerSecond);
+            for (int frame = 0; frame < kFramesPerSecond; ++frame) {
+                const uint64_t before = sim_nativeCallsOf(kPlayerPed);
+                sim_runFrames(1);
+                EXPECT_EQ(sim_nativeCallsOf(kPlayerPed) - before, 1u)
+                    << text << " second " << second << " frame " << frame;
+            }
         }
     }
 }
