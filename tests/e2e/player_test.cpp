@@ -81,15 +81,10 @@ void expectCleanCalls() {
 // before Remember Options' restore and after it, with every player effect off and with God Mode,
 // Never Wanted and Run Speed brought back on.
 TEST(PlayerPage, AClosedMenuFrameAsksForThePlayersPedOnce) {
-    // A folder a case: the last copy's file writer may still hold its image for a moment.
-    const struct {
-        const char* folder;
-        const char* settings;
-    } cases[] = {{"player-ped-asks", ""},
-                 {"player-ped-asks-remembered", "remember.player.God Mode=1\nremember.wanted.Never Wanted=1\n"
-                                                "remember.player.Run Speed=2.0000\n"}};
-    for (const auto& [folder, text] : cases) {
-        start(folder, text);
+    const char* settings[] = {"", "remember.player.God Mode=1\nremember.wanted.Never Wanted=1\n"
+                                  "remember.player.Run Speed=2.0000\n"};
+    for (const char* text : settings) {
+        start("player-ped-asks", text);
         // While Remember Options waits out its 5 s after the ped appears, then past its restore.
         for (const int second : {1, 6}) {
             sim_runFrames(second == 1 ? kFramesPerSecond : 4 * kFramesPerSecond);
