@@ -119,10 +119,6 @@ std::string joinNames(int chord, const char* separator, int family) {
     return text;
 }
 
-bool sameLayer(const ui::Layer& a, const ui::Layer& b) {
-    return a.kind == b.kind && a.miniXS == b.miniXS && a.nerr == b.nerr && a.bandaid == b.bandaid;
-}
-
 // Effective keys of slots 0-9 in slot order: a lower slot wins a contested default, and a higher slot
 // only blocks one with a key set by hand.
 void resolveKeys(const ui::Layer& layer, int* keys, int upTo) {
@@ -197,7 +193,7 @@ int hotkeyKeyUnder(const Layer& layer, int slot) {
     if (slot == HotkeyReloadPlugins) return hookKey(1);
     if (slot < 0 || slot >= kKeyedSlots) return 0;
     const int hookKeys[2] = {hookKey(0), hookKey(1)};
-    const bool same = resolved.known && sameLayer(resolved.layer, layer) &&
+    const bool same = resolved.known && resolved.layer == layer &&
                       std::equal(resolved.stored, resolved.stored + kKeyedSlots, storedKeys()) &&
                       std::equal(hookKeys, hookKeys + 2, resolved.hookKeys);
     if (!same) {

@@ -15,6 +15,7 @@ struct Layer {
     bool miniXS = false;
     bool nerr = false;
     bool bandaid = false;
+    bool operator==(const Layer&) const = default;
 };
 
 // The layer an executable of that name in that folder runs under (what the running layer is decided by).
