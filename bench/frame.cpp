@@ -120,7 +120,7 @@ uint64_t runFrame(SimFrameStats* stats) {
 }
 
 // Runs the frames and collects the UI script's (the first script's) cost of each; the frames that
-// walked the modules go to scans when it is given.
+// took a snapshot of the module list go to scans when it is given.
 Pass measure(int frames, Scans* scans = nullptr, OwnWork* own = nullptr) {
     Pass pass;
     for (int i = 0; i < frames; ++i) {
@@ -315,11 +315,13 @@ int main(int argc, char** argv) {
     const Pass closed = measure(frames, &scans, &closedOwn);
     const NativeCalls nativesAfter = NativeCalls::now();
     const int scansInRun = static_cast<int>(scans.script.values.size());
+    // A frame after the longest gap is a scan's whether or not it had to take a new snapshot of the
+    // module list.
     for (int i = 0; i < kMovedScans; ++i) {
         sim_advanceClock(kLongestScanGap);
         SimFrameStats stats{};
         const uint64_t frame = runFrame(&stats);
-        if (stats.toolhelpCalls > 0) scans.add(stats, frame);
+        scans.add(stats, frame);
     }
     print("menu closed, frames without a module scan", frames - scansInRun, closed);
     print(scans, scansInRun);

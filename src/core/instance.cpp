@@ -1,7 +1,5 @@
 #include "core/instance.h"
 
-#include <tlhelp32.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "core/files.h"
 #include "core/guard.h"
 #include "core/i18n.h"
+#include "core/loaded_modules.h"
 #include "core/log.h"
 #include "core/pe_image.h"
 #include "core/ririvode.h"
@@ -289,27 +288,22 @@ std::string statusText() {
 }
 
 void scanModules() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
-    if (snapshot == INVALID_HANDLE_VALUE) return;
     std::wstring pluginFolder;
     std::vector<std::string> ririVodes;
-    MODULEENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry)) {
-        const uintptr_t base = reinterpret_cast<uintptr_t>(entry.hModule);
-        const auto seen = std::find_if(state.lookedAt.begin(), state.lookedAt.end(), [&](const SeenModule& module) {
-            return module.base == base && module.path == entry.szExePath;
+    for (const loaded_modules::Module& module : loaded_modules::all()) {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(module.handle);
+        const auto seen = std::find_if(state.lookedAt.begin(), state.lookedAt.end(), [&](const SeenModule& looked) {
+            return looked.base == base && looked.path == module.path;
         });
         bool ririVode = seen != state.lookedAt.end() && seen->exportsRiriVode;
         if (seen == state.lookedAt.end()) {
-            ririVode = exportsRiriVode(entry.hModule);
-            state.lookedAt.push_back(SeenModule{base, entry.szExePath, ririVode});
+            ririVode = exportsRiriVode(module.handle);
+            state.lookedAt.push_back(SeenModule{base, module.path, ririVode});
             if (pluginFolder.empty()) pluginFolder = util::pluginDir();
-            if (base != key) handleModule(entry.hModule, entry.szExePath, pluginFolder);
+            if (base != key) handleModule(module.handle, module.path.c_str(), pluginFolder);
         }
-        if (ririVode) ririVodes.push_back(util::toUtf8(entry.szExePath));
+        if (ririVode) ririVodes.push_back(util::toUtf8(module.path));
     }
-    CloseHandle(snapshot);
     warnAboutRiriVodes(ririVodes);
 }
 

@@ -1,5 +1,7 @@
 #include "core/loaded_modules.h"
 
+#include <tlhelp32.h>
+
 #include <atomic>
 
 namespace {
@@ -16,6 +18,8 @@ struct State {
     bool asked = false;
     void* cookie = nullptr;
     uint32_t unwatchedCalls = 0;  // the numbers handed out without notifications
+    uint64_t listTakenAt = ~0ull;  // the change count the list below was taken at
+    std::vector<loaded_modules::Module> list;
 };
 State state;
 
@@ -49,6 +53,25 @@ HMODULE find(const wchar_t* name, Lookup& slot) {
         slot.module = GetModuleHandleW(name);
     }
     return slot.module;
+}
+
+const std::vector<Module>& all() {
+    const uint32_t now = changes();
+    if (state.listTakenAt == now) return state.list;
+    state.listTakenAt = now;
+    state.list.clear();
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        // Nothing to keep: the next call tries again.
+        state.listTakenAt = ~0ull;
+        return state.list;
+    }
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry))
+        state.list.push_back(Module{entry.hModule, entry.modBaseAddr, entry.szExePath});
+    CloseHandle(snapshot);
+    return state.list;
 }
 
 void stopWatching() {

@@ -3,14 +3,13 @@
 #include "input/keep_input.h"
 
 #include <windows.h>
-#include <tlhelp32.h>
-
 #include <cstring>
 #include <cwchar>
 
 #include "core/files.h"
 #include "core/guard.h"
 #include "core/instance.h"
+#include "core/loaded_modules.h"
 #include "core/log.h"
 #include "core/pe_image.h"
 #include "core/ririvode.h"
@@ -178,10 +177,11 @@ void hookImport(const pe_image::ImportSlot& slot, LayerWalk& walk) {
 // The XInput DLLs the walk passed, in kXInputDlls order, while the real XInputGetState isn't known yet:
 // the walk sees every module anyway, where a lookup by name of a DLL that isn't loaded costs wine a
 // search of the disk.
-void noteXInputDll(const MODULEENTRY32W& entry, LayerWalk& walk) {
+void noteXInputDll(const loaded_modules::Module& module, LayerWalk& walk) {
     if (!walk.wantXInput) return;
+    const wchar_t* name = fileNameOf(module.path);
     for (size_t i = 0; i < std::size(kXInputDlls); ++i)
-        if (!walk.xinputDlls[i] && equalNoCase(entry.szModule, kXInputDlls[i])) walk.xinputDlls[i] = entry.hModule;
+        if (!walk.xinputDlls[i] && equalNoCase(name, kXInputDlls[i])) walk.xinputDlls[i] = module.handle;
 }
 
 // The export of the first of them that has it, not an import slot: the layer's slots hold our filters,
@@ -199,24 +199,19 @@ void handOverRealXInputGetState(const LayerWalk& walk) {
 // Walks every module of the process and hooks the imports of the layer's; false when a layer module's
 // import tables couldn't be read, which the step takes as it takes a fault.
 bool hookLayerModules(LayerWalk& walk) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
-    if (snapshot == INVALID_HANDLE_VALUE) return true;
     const HMODULE exe = GetModuleHandleW(nullptr);
     walk.emulating = pads::settings().emulation != 0;
-    bool readable = true;
-    MODULEENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Module32FirstW(snapshot, &entry); more && readable; more = Module32NextW(snapshot, &entry)) {
-        noteXInputDll(entry, walk);
-        if (!pads::isLayerModule(entry.hModule, entry.szExePath)) continue;
-        walk.isExe = entry.hModule == exe;
-        readable = pe_image::forEachImport(entry.modBaseAddr, [&walk](const pe_image::ImportSlot& slot) {
+    for (const loaded_modules::Module& module : loaded_modules::all()) {
+        noteXInputDll(module, walk);
+        if (!pads::isLayerModule(module.handle, module.path)) continue;
+        walk.isExe = module.handle == exe;
+        const bool readable = pe_image::forEachImport(module.base, [&walk](const pe_image::ImportSlot& slot) {
             hookImport(slot, walk);
             return true;
         });
+        if (!readable) return false;
     }
-    CloseHandle(snapshot);
-    return readable;
+    return true;
 }
 
 const char* downOrUp(SHORT state) { return (state & 0x8000) ? "down" : "UP"; }

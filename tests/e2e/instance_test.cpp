@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -148,22 +149,54 @@ TEST(Instance, OtherPluginsOfTheFolderAreLookedAtOnceAndOthersNever) {
 // frame, 5 s and 30 s later, then every 120 s, and in no other frame.
 TEST(Instance, TheModulesAreWalkedAtStartAfterFiveAndThirtySecondsThenEveryTwoMinutes) {
     const std::wstring folder = session::prepare("module-walks");
-    // The layer step of the keyboard filters and the emulated pad walks the modules too (12 times,
-    // 10 s apart): with both switched off, only the one-copy scan walks them.
+    // The layer step of the keyboard filters and the emulated pad walks the modules too: with both
+    // switched off, only the one-copy scan looks at them.
     session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "menu_keys_only = 0\npad_emulation = 0\n");
+    const wchar_t* const plugins[] = {L"First.asi", L"Second.asi", L"Third.asi"};
+    for (const wchar_t* name : plugins) copyInto(folder, L"fixtures\\plain_plugin.dll", (std::wstring(L"mods\\") + name).c_str());
     sim_setFrameStep(0.5);
     ASSERT_NE(session::loadPlugin(folder), nullptr);
-    std::vector<double> walks;
+    const double start = sim_clockSeconds();
+    // A plug-in loaded a second after each scan is told of at the next one.
+    const double loadAt[] = {1, 6, 31};
+    const char* const lines[] = {"[Quorvane] instance: First.asi at ", "[Quorvane] instance: Second.asi at ",
+                                 "[Quorvane] instance: Third.asi at "};
+    double seenAt[] = {-1, -1, -1};
     for (int frame = 0; frame < 2 * 160; ++frame) {
+        const double now = sim_clockSeconds() - start;
+        for (int i = 0; i < 3; ++i) {
+            if (now != loadAt[i]) continue;
+            const HMODULE loaded = sim_loadPlugin((folder + L"mods\\" + plugins[i]).c_str());
+            ASSERT_NE(loaded, nullptr);
+        }
         sim_runFrames(1);
-        SimFrameStats stats{};
-        sim_lastFrameStats(&stats);
-        if (stats.toolhelpCalls > 0) walks.push_back(sim_clockSeconds());
+        for (int i = 0; i < 3; ++i)
+            if (seenAt[i] < 0 && session::logCount(lines[i]) == 1) seenAt[i] = sim_clockSeconds() - start;
     }
-    ASSERT_FALSE(walks.empty());
-    const double first = walks.front();
-    for (double& at : walks) at -= first;
-    EXPECT_EQ(walks, (std::vector<double>{0, 5, 30, 150}));
+    EXPECT_EQ(std::vector<double>(std::begin(seenAt), std::end(seenAt)), (std::vector<double>{5.5, 30.5, 150.5}));
+}
+
+// The one-copy scan and the layer step both walk every module, often in one frame: they share one
+// snapshot of the module list, taken again only when a module came or went.
+TEST(Instance, TheModuleWalksShareOneSnapshotUntilAModuleComesOrGoes) {
+    const std::wstring folder = session::prepare("module-snapshots");
+    copyInto(folder, L"fixtures\\plain_plugin.dll", L"mods\\Late.asi");
+    sim_setFrameStep(0.5);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    const auto snapshotFrames = [](int frames) {
+        int taken = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            sim_runFrames(1);
+            SimFrameStats stats{};
+            sim_lastFrameStats(&stats);
+            if (stats.toolhelpCalls > 0) ++taken;
+        }
+        return taken;
+    };
+    EXPECT_EQ(snapshotFrames(2 * 160), 1);
+    ASSERT_NE(sim_loadPlugin((folder + L"mods\\Late.asi").c_str()), nullptr);
+    EXPECT_EQ(snapshotFrames(2 * 130), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] instance: Late.asi at "), 1);
 }
 
 // A scan asks a module nothing it told an earlier one, but a module loaded since is a new one, even
