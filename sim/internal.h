@@ -325,6 +325,12 @@ void stepGameScripts();
 void resetVitals();
 void registerMotion();
 void registerStory();
+// The colour and slot natives of catalog items, the preset and item list natives, taking a mod item
+// off, and the fuel tank, locks and immobilizer.
+void registerPaint();
+void registerPresets();
+void registerModItems();
+void registerFuel();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
 }  // namespace natives
@@ -408,3 +414,30 @@ void beginFrame();
 void registerNatives();
 void reset();
 }  // namespace metaped_sim
+
+// The game's vehicle mod state (sim.h, "vehicle mods"): the catalog, the presets and each vehicle's
+// kit and fitted parts, which the routines of the stand-in image and the mod natives read and change.
+namespace vehicle_mods_sim {
+struct Vehicle {
+    uint32_t kitHash = 0;
+    std::vector<uint32_t> kitSlots;
+    std::map<uint32_t, std::vector<uint32_t>> kitParts;
+    std::vector<uint32_t> fitted;  // part items in the game's order
+    std::vector<uint32_t> presets;
+    uint32_t appliedPreset = 0;
+    uint32_t pendingPreset = 0;  // being applied: lands at pendingAt (a frame index)
+    uint64_t pendingAt = 0;
+};
+const std::vector<SimModItem>& catalog();
+// The first catalog entry with the item hash, null when none.
+const SimModItem* findItem(uint32_t item);
+// A live vehicle's mod state (made on first ask); null for anything else.
+Vehicle* vehicleOf(Entity vehicle);
+// The item fitted in a slot (by the catalog's slot of each fitted item), 0 when none.
+uint32_t itemInSlot(const Vehicle& vehicle, uint32_t slot);
+// Starts applying a preset the game knows; false for one it doesn't.
+bool applyPreset(Entity vehicle, uint32_t preset);
+// Applied presets whose frames are up land.
+void beginFrame();
+void reset();
+}  // namespace vehicle_mods_sim
