@@ -422,7 +422,10 @@ struct Vehicle {
     uint32_t kitHash = 0;
     std::vector<uint32_t> kitSlots;
     std::map<uint32_t, std::vector<uint32_t>> kitParts;
-    std::vector<uint32_t> fitted;  // part items in the game's order
+    // The parts on the vehicle in the game's order (its mod record's fitted list), and the items the
+    // game's list native reports. A preset changes the list at once and the parts when it lands.
+    std::vector<uint32_t> fitted;
+    std::vector<uint32_t> listed;
     std::vector<uint32_t> presets;
     uint32_t appliedPreset = 0;
     uint32_t pendingPreset = 0;  // being applied: lands at pendingAt (a frame index)
@@ -435,7 +438,8 @@ const SimModItem* findItem(uint32_t item);
 Vehicle* vehicleOf(Entity vehicle);
 // The item fitted in a slot (by the catalog's slot of each fitted item), 0 when none.
 uint32_t itemInSlot(const Vehicle& vehicle, uint32_t slot);
-// Starts applying a preset the game knows; false for one it doesn't.
+// Starts applying a preset the game knows (its items listed at once, its parts fitted when its frames
+// are up); false for one it doesn't.
 bool applyPreset(Entity vehicle, uint32_t preset);
 // Applied presets whose frames are up land.
 void beginFrame();

@@ -672,13 +672,15 @@ struct SimModItem {
 SIM_API void sim_setModCatalog(const SimModItem* items, int count);
 SIM_API void sim_setVehicleKit(Entity vehicle, uint32_t kitHash, const uint32_t* slots, int count);
 SIM_API void sim_setVehicleKitParts(Entity vehicle, uint32_t slot, const uint32_t* parts, int count);
+// Sets both the parts fitted and the items the list native reports.
 SIM_API void sim_setVehicleFitted(Entity vehicle, const uint32_t* items, int count);
-// The items fitted now (at most max written); the count, 0 for no such vehicle.
+// The parts fitted now (at most max written); the count, 0 for no such vehicle.
 SIM_API int sim_vehicleFitted(Entity vehicle, uint32_t* items, int max);
 SIM_API uint32_t sim_vehicleKitHash(Entity vehicle);
 SIM_API void sim_setVehiclePresets(Entity vehicle, const uint32_t* presets, int count);
-// A preset the game knows: applied to a vehicle, after `frames` frames (0: at once) its fitted parts
-// become exactly these items and its kit hash this one (0 keeps the kit).
+// A preset the game knows: applied to a vehicle, the list native reports exactly these items at once,
+// and after `frames` frames (0: at once) its fitted parts become these items and its kit hash this one
+// (0 keeps the kit).
 SIM_API void sim_definePreset(uint32_t preset, uint32_t kitHash, const uint32_t* items, int count, int frames);
 // The preset last applied to the vehicle, 0 when none.
 SIM_API uint32_t sim_vehicleAppliedPreset(Entity vehicle);

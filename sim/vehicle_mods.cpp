@@ -27,6 +27,7 @@ void land(vehicle_mods_sim::Vehicle& vehicle, uint32_t presetId) {
     const auto found = state.presets.find(presetId);
     if (found == state.presets.end()) return;
     vehicle.fitted = found->second.items;
+    vehicle.listed = found->second.items;
     if (found->second.kitHash) vehicle.kitHash = found->second.kitHash;
 }
 
@@ -68,6 +69,7 @@ bool applyPreset(Entity entity, uint32_t preset) {
     const auto found = state.presets.find(preset);
     if (!vehicle || found == state.presets.end()) return false;
     vehicle->appliedPreset = preset;
+    vehicle->listed = found->second.items;
     if (found->second.frames <= 0) {
         vehicle->pendingPreset = 0;
         land(*vehicle, preset);
@@ -104,7 +106,10 @@ SIM_API void sim_setVehicleKitParts(Entity vehicle, uint32_t slot, const uint32_
     if (vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle)) mods->kitParts[slot] = listOf(parts, count);
 }
 SIM_API void sim_setVehicleFitted(Entity vehicle, const uint32_t* items, int count) {
-    if (vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle)) mods->fitted = listOf(items, count);
+    if (vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle)) {
+        mods->fitted = listOf(items, count);
+        mods->listed = mods->fitted;
+    }
 }
 SIM_API int sim_vehicleFitted(Entity vehicle, uint32_t* items, int max) {
     const vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle);
