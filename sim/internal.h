@@ -133,6 +133,18 @@ constexpr int kCombatSettings = 4;
 
 // What a new ped has of its vitals (sim_pedVitals).
 SimVitals freshVitals();
+// What a new vehicle has of fuel and locks (sim_vehicleTank, sim_vehicleLocks): a full tank of 60 not
+// kept full, and locked (lock state 2) with its immobilizer armed, as the game's parked cars stand and
+// as the game locks a car again.
+constexpr float kFreshTankCapacity = 60.0f;
+constexpr SimVehicleLocks kLockedByTheGame{2, {1, 1}};
+// The game locking a vehicle again after it was unlocked (sim_setVehicleRelock): the delay, the times
+// it still will, and the clock tick at which the pending one falls (-1: none pending).
+struct Relock {
+    int64_t delayTicks = 0;
+    int timesLeft = 0;
+    int64_t at = -1;
+};
 
 // How a kinematic ped moves: integrated once a frame after the scripts ran.
 struct Motion {
@@ -185,6 +197,11 @@ struct Body {
     uint32_t character = 0;
     uint32_t populationType = 0;
     bool collision = true;
+    // A vehicle: its fuel tank, its locks and immobilizer, and when the game locks it again after an
+    // unlock (sim/natives/fuel.cpp).
+    SimTank tank{kFreshTankCapacity, kFreshTankCapacity, 0.0f};
+    SimVehicleLocks locks = kLockedByTheGame;
+    Relock relock;
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);

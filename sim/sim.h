@@ -685,6 +685,34 @@ SIM_API void sim_definePreset(uint32_t preset, uint32_t kitHash, const uint32_t*
 // The preset last applied to the vehicle, 0 when none.
 SIM_API uint32_t sim_vehicleAppliedPreset(Entity vehicle);
 
+// ---- fuel, locks and the immobilizer ----------------------------------------------------------
+// A vehicle's tank: its capacity and level as the tank native answers them (its first and second
+// output), and the value the keep-full native last gave it. A new vehicle holds 60 of 60, not kept
+// full. Nothing here burns fuel; while kept full (any value but 0.0) the level reads as the capacity
+// and stays there when it stops being kept full. The fill native sets the level to its share (0.0 to
+// 1.0) of the capacity.
+struct SimTank {
+    float capacity;
+    float level;
+    float keptFull;
+};
+// 0 when no such vehicle (also for the readers below).
+SIM_API int sim_setVehicleTank(Entity vehicle, float capacity, float level);
+SIM_API int sim_vehicleTank(Entity vehicle, SimTank* out);
+// A vehicle's locks: the lock state the lock native last set (a new vehicle stands locked, 2) and the
+// two immobilizer words as the two immobilizer natives last set them (1 each for a new vehicle:
+// armed); it starts without the key item only while both words are 0.
+struct SimVehicleLocks {
+    int32_t lockState;
+    int32_t immobilizer[2];
+};
+SIM_API int sim_vehicleLocks(Entity vehicle, SimVehicleLocks* out);
+SIM_API int sim_setVehicleLocks(Entity vehicle, const SimVehicleLocks* locks);
+// The game locks the vehicle again (lock state 2, immobilizer armed) `seconds` after it was unlocked (a
+// lock native call with 1), `times` times, as its own scripts do to a car that just appeared; an unlock
+// while one is pending moves it to `seconds` after that unlock. 0 times: never again.
+SIM_API int sim_setVehicleRelock(Entity vehicle, double seconds, int times);
+
 // ---- story characters: records, their peds, control, loading screens --------------------------
 // Jason 0x072B3FF4 and Lucia 0xD058819F each have a record, listed and valid, with no ped until one is
 // tied or brought in; a brought-in ped appears 2 frames later beside the player (or on the set spot)
