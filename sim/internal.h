@@ -133,6 +133,18 @@ constexpr int kCombatSettings = 4;
 
 // What a new ped has of its vitals (sim_pedVitals).
 SimVitals freshVitals();
+// What a new vehicle has of fuel and locks (sim_vehicleTank, sim_vehicleLocks): a full tank of 60 not
+// kept full, and locked (lock state 2) with its immobilizer armed, as the game's parked cars stand and
+// as the game locks a car again.
+constexpr float kFreshTankCapacity = 60.0f;
+constexpr SimVehicleLocks kLockedByTheGame{2, {1, 1}};
+// The game locking a vehicle again after it was unlocked (sim_setVehicleRelock): the delay, the times
+// it still will, and the clock tick at which the pending one falls (-1: none pending).
+struct Relock {
+    int64_t delayTicks = 0;
+    int timesLeft = 0;
+    int64_t at = -1;
+};
 
 // How a kinematic ped moves: integrated once a frame after the scripts ran.
 struct Motion {
@@ -185,6 +197,11 @@ struct Body {
     uint32_t character = 0;
     uint32_t populationType = 0;
     bool collision = true;
+    // A vehicle: its fuel tank, its locks and immobilizer, and when the game locks it again after an
+    // unlock (sim/natives/fuel.cpp).
+    SimTank tank{kFreshTankCapacity, kFreshTankCapacity, 0.0f};
+    SimVehicleLocks locks = kLockedByTheGame;
+    Relock relock;
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);
@@ -325,6 +342,12 @@ void stepGameScripts();
 void resetVitals();
 void registerMotion();
 void registerStory();
+// The colour and slot natives of catalog items, the preset and item list natives, taking a mod item
+// off, and the fuel tank, locks and immobilizer.
+void registerPaint();
+void registerPresets();
+void registerModItems();
+void registerFuel();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
 }  // namespace natives
@@ -408,3 +431,34 @@ void beginFrame();
 void registerNatives();
 void reset();
 }  // namespace metaped_sim
+
+// The game's vehicle mod state (sim.h, "vehicle mods"): the catalog, the presets and each vehicle's
+// kit and fitted parts, which the routines of the stand-in image and the mod natives read and change.
+namespace vehicle_mods_sim {
+struct Vehicle {
+    uint32_t kitHash = 0;
+    std::vector<uint32_t> kitSlots;
+    std::map<uint32_t, std::vector<uint32_t>> kitParts;
+    // The parts on the vehicle in the game's order (its mod record's fitted list), and the items the
+    // game's list native reports. A preset changes the list at once and the parts when it lands.
+    std::vector<uint32_t> fitted;
+    std::vector<uint32_t> listed;
+    std::vector<uint32_t> presets;
+    uint32_t appliedPreset = 0;
+    uint32_t pendingPreset = 0;  // being applied: lands at pendingAt (a frame index)
+    uint64_t pendingAt = 0;
+};
+const std::vector<SimModItem>& catalog();
+// The first catalog entry with the item hash, null when none.
+const SimModItem* findItem(uint32_t item);
+// A live vehicle's mod state (made on first ask); null for anything else.
+Vehicle* vehicleOf(Entity vehicle);
+// The item fitted in a slot (by the catalog's slot of each fitted item), 0 when none.
+uint32_t itemInSlot(const Vehicle& vehicle, uint32_t slot);
+// Starts applying a preset the game knows (its items listed at once, its parts fitted when its frames
+// are up); false for one it doesn't.
+bool applyPreset(Entity vehicle, uint32_t preset);
+// Applied presets whose frames are up land.
+void beginFrame();
+void reset();
+}  // namespace vehicle_mods_sim

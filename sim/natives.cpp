@@ -67,6 +67,10 @@ void start() {
     registerMotion();
     metaped_sim::registerNatives();
     registerStory();
+    registerPaint();
+    registerPresets();
+    registerModItems();
+    registerFuel();
     args.reserve(32);
 }
 

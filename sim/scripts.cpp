@@ -100,6 +100,7 @@ void runOneFrame() {
     // frame, so the first `count` stay where they are while the frame runs.
     script_tasks::beginFrame();
     metaped_sim::beginFrame();
+    vehicle_mods_sim::beginFrame();
     story::beginFrame();
     script_tasks::enterScripts();
     std::unique_lock<std::mutex> hold(lock);

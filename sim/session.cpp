@@ -22,6 +22,7 @@ void resetAll() {
     redirect::reset();
     script_tasks::reset();
     metaped_sim::reset();
+    vehicle_mods_sim::reset();
     story::reset();
     game_image::reset();
     game_window::reset();

@@ -650,6 +650,69 @@ SIM_API void sim_setPedPoolSlotWord(int slot, uint32_t word);
 SIM_API void sim_metapedBuilds(int* done, int* broken);
 // The third argument of the last model lookup.
 SIM_API uint64_t sim_lastModelLookupThird();
+// ---- vehicle mods: the catalog, presets, kits and fitted parts --------------------------------
+// The game's mod item catalog, in catalog order, and what the game knows of each vehicle: its kit
+// (kit hash, slots, the parts each slot offers), the parts fitted in the game's order and the presets
+// it lists. A live vehicle starts with an empty kit, nothing fitted and no presets. The routines of
+// the stand-in image and the natives about mod items read and change this one state.
+struct SimModItem {
+    uint32_t item;       // the item hash; 0 makes an empty entry (its offset 0 in the index)
+    uint32_t slot;       // the slot hash its slot object carries; 0: the entry has no slot object
+    int modItem;         // 1: a mod item
+    uint32_t tagCount;   // the entry's tags: count, first tag and base, then the tag array
+    uint8_t firstTag;
+    uint8_t tagBase;
+    uint32_t tags[8];
+    int hasColour;       // the colour native answers 1 with red, green and blue
+    int32_t red;
+    int32_t green;
+    int32_t blue;
+    uint32_t paintKind;  // what the slot native answers for the item
+};
+SIM_API void sim_setModCatalog(const SimModItem* items, int count);
+SIM_API void sim_setVehicleKit(Entity vehicle, uint32_t kitHash, const uint32_t* slots, int count);
+SIM_API void sim_setVehicleKitParts(Entity vehicle, uint32_t slot, const uint32_t* parts, int count);
+// Sets both the parts fitted and the items the list native reports.
+SIM_API void sim_setVehicleFitted(Entity vehicle, const uint32_t* items, int count);
+// The parts fitted now (at most max written); the count, 0 for no such vehicle.
+SIM_API int sim_vehicleFitted(Entity vehicle, uint32_t* items, int max);
+SIM_API uint32_t sim_vehicleKitHash(Entity vehicle);
+SIM_API void sim_setVehiclePresets(Entity vehicle, const uint32_t* presets, int count);
+// A preset the game knows: applied to a vehicle, the list native reports exactly these items at once,
+// and after `frames` frames (0: at once) its fitted parts become these items and its kit hash this one
+// (0 keeps the kit).
+SIM_API void sim_definePreset(uint32_t preset, uint32_t kitHash, const uint32_t* items, int count, int frames);
+// The preset last applied to the vehicle, 0 when none.
+SIM_API uint32_t sim_vehicleAppliedPreset(Entity vehicle);
+
+// ---- fuel, locks and the immobilizer ----------------------------------------------------------
+// A vehicle's tank: its capacity and level as the tank native answers them (its first and second
+// output), and the value the keep-full native last gave it. A new vehicle holds 60 of 60, not kept
+// full. Nothing here burns fuel; while kept full (any value but 0.0) the level reads as the capacity
+// and stays there when it stops being kept full. The fill native sets the level to its share (0.0 to
+// 1.0) of the capacity.
+struct SimTank {
+    float capacity;
+    float level;
+    float keptFull;
+};
+// 0 when no such vehicle (also for the readers below).
+SIM_API int sim_setVehicleTank(Entity vehicle, float capacity, float level);
+SIM_API int sim_vehicleTank(Entity vehicle, SimTank* out);
+// A vehicle's locks: the lock state the lock native last set (a new vehicle stands locked, 2) and the
+// two immobilizer words as the two immobilizer natives last set them (1 each for a new vehicle:
+// armed); it starts without the key item only while both words are 0.
+struct SimVehicleLocks {
+    int32_t lockState;
+    int32_t immobilizer[2];
+};
+SIM_API int sim_vehicleLocks(Entity vehicle, SimVehicleLocks* out);
+SIM_API int sim_setVehicleLocks(Entity vehicle, const SimVehicleLocks* locks);
+// The game locks the vehicle again (lock state 2, immobilizer armed) `seconds` after it was unlocked (a
+// lock native call with 1), `times` times, as its own scripts do to a car that just appeared; an unlock
+// while one is pending moves it to `seconds` after that unlock. 0 times: never again.
+SIM_API int sim_setVehicleRelock(Entity vehicle, double seconds, int times);
+
 // ---- story characters: records, their peds, control, loading screens --------------------------
 // Jason 0x072B3FF4 and Lucia 0xD058819F each have a record, listed and valid, with no ped until one is
 // tied or brought in; a brought-in ped appears 2 frames later beside the player (or on the set spot)

@@ -33,6 +33,7 @@
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/navigation.h"
+#include "vehicles/vehicles.h"
 #include "input/pads.h"
 
 namespace {
@@ -137,6 +138,7 @@ constexpr FrameStep kFeatureSteps[] = {
     {"game::collectLateSpawns", [](const Frame&) { game::collectLateSpawns(); }},
     {"remember::tick", [](const Frame& f) { remember::tick(f.now, f.player); }},
     {"updates::tick", [](const Frame& f) { updates::tick(f.now); }},
+    {"vehicles::tick", [](const Frame& f) { vehicles::tick(f.now); }},
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
 };

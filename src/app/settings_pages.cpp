@@ -39,6 +39,7 @@
 #include "ui/keybinds.h"
 #include "ui/navigation.h"
 #include "ui/theme.h"
+#include "vehicles/vehicles.h"
 
 namespace {
 
@@ -351,6 +352,9 @@ void turnEverythingOff() {
 
 void unload() {
     switchOffFeatures();
+    // Turn Everything Off leaves the vehicle switches as they are; an unload must still leave the game
+    // as it was, with no tank kept full by a plug-in that is gone.
+    vehicles::unload();
     ui::closeMenu();
     // No frame runs from here on, so nothing would hand the kept keys back to the game later.
     ui::releaseGameInput();

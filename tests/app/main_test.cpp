@@ -136,6 +136,25 @@ TEST(Perf, TheMenuStepIsTimedUnderItsName) {
     EXPECT_EQ(records, 1);
 }
 
+// The vehicles' step runs in the frame between the release check's and the teleport's: a fresh table
+// holds the steps in the order they ran.
+TEST(Perf, TheVehicleStepRunsAfterTheReleaseCheckAndBeforeTheTeleportWatch) {
+    waitForReport();
+    sim_runFrames(2);
+    int count = 0;
+    const main::PerfEntry* entries = main::perfEntries(&count);
+    const auto placeOf = [&](const std::string& name) {
+        for (int i = 0; i < count; ++i)
+            if (entries[i].name == name) return i;
+        return -1;
+    };
+    const int updates = placeOf("updates::tick"), vehicles = placeOf("vehicles::tick"),
+              teleport = placeOf("teleport::tick");
+    ASSERT_GE(updates, 0);
+    EXPECT_GT(vehicles, updates);
+    EXPECT_GT(teleport, vehicles);
+}
+
 TEST(Perf, TableHoldsSixtyFourNamesAndDropsTheRest) {
     main::resetPerfState();
     static char names[70][8];

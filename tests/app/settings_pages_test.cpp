@@ -31,6 +31,7 @@
 #include "support/locale_files.h"
 #include "support/release_servers.h"
 #include "ui/menu.h"
+#include "vehicles/fuel.h"
 
 namespace {
 
@@ -362,6 +363,28 @@ TEST_F(SettingsPages, UnloadSwitchesThePlayersEffectsOffInTheGame) {
     EXPECT_EQ(after.frozen, start.frozen);
     EXPECT_EQ(after.everyoneIgnores, start.everyoneIgnores);
     EXPECT_EQ(player::effects()->freezePlayer, 0);
+}
+
+// Infinite Fuel held by the plug-in's own frames must not outlive it: the car is left burning fuel.
+TEST_F(SettingsPages, UnloadLetsTheTankKeptFullBurnAgain) {
+    const Vec3 at{3, 0, 30, 0};
+    const Entity car = sim_addEntity(SIM_VEHICLE, 0x3C4D5E6F70819203ULL, &at, 0);
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    SimTank tank{};
+    sim_vehicleTank(car, &tank);
+    const float start = tank.keptFull;
+    fuel::resetState();
+    fuel::infiniteFuel() = true;
+    sim_runFrames(40);
+    sim_vehicleTank(car, &tank);
+    ASSERT_EQ(tank.keptFull, 1.0f);
+    settings::unload();
+    main::unloaded = false;
+    sim_vehicleTank(car, &tank);
+    EXPECT_EQ(tank.keptFull, start);
+    fuel::resetState();
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    sim_removeEntity(car);
 }
 
 // Modes and the game's own progress never come back by themselves at the next start: a row that

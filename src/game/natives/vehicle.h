@@ -1,11 +1,13 @@
 #pragma once
 // The game's vehicle natives, each spelled once beside its typed wrapper: seats, the nearest vehicle
-// to a point, vehicle creation through the script program and deletion.
+// to a point, vehicle creation through the script program and deletion, the fuel tank, locks and the
+// immobilizer.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
 // Runs on the two RiriVode scripts only (the UI script and worker jobs), where natives may be called.
 #include <cstdint>
+#include <cstring>
 
 #include "core/types.h"
 #include "game/natives.h"
@@ -49,6 +51,37 @@ inline uint64_t createVehicleAsync(ModelKey model, const Vec3& position, float h
 // Through the address of a fresh copy of the handle.
 constexpr uint64_t DELETE_VEHICLE = 0x73B58F071DF56F62ULL;
 inline void deleteVehicle(const Entity& vehicle) { game::callWithHandleCopy(DELETE_VEHICLE, vehicle); }
+
+// ---- the fuel tank ----
+constexpr uint64_t kFillTank = 0x27AF2B2CB362AC7BULL;
+inline void fillTank(const Entity& vehicle, float level) { game::call(kFillTank, vehicle, level); }
+
+// 1.0 keeps the tank full, 0.0 lets it burn again.
+constexpr uint64_t kKeepTankFull = 0x6B5AE56CDDA2D72AULL;
+inline void keepTankFull(const Entity& vehicle, float on) { game::call(kKeepTankFull, vehicle, on); }
+
+// The tank through two float outputs: its capacity and its level.
+constexpr uint64_t kTankLevels = 0x9D3825FF88C2ACF0ULL;
+inline void tankLevels(const Entity& vehicle, float* capacity, float* level) {
+    game::OutArea a, b;
+    game::call(kTankLevels, vehicle, &a, &b);
+    std::memcpy(capacity, a.words, sizeof *capacity);
+    std::memcpy(level, b.words, sizeof *level);
+}
+
+// ---- locks and the immobilizer ----
+constexpr uint64_t kSetLockState = 0xF8A2AA2669087595ULL;
+inline void setLockState(const Entity& vehicle, int32_t state) { game::call(kSetLockState, vehicle, state); }
+
+// The two calls that together clear the immobilizer.
+constexpr uint64_t kImmobilizerFirst = 0xE0EF4FFB6A7C23C7ULL;
+inline void setImmobilizerFirst(const Entity& vehicle, int32_t value) {
+    game::call(kImmobilizerFirst, vehicle, value);
+}
+constexpr uint64_t kImmobilizerSecond = 0xEF7185CF3B34C7C6ULL;
+inline void setImmobilizerSecond(const Entity& vehicle, int32_t value) {
+    game::call(kImmobilizerSecond, vehicle, value);
+}
 
 // ---- asked for by the Diagnostics page; their wrappers come with the features that call them ----
 constexpr uint64_t SET_VEHICLE_FIXED = 0x562E51A9867EED7DULL;

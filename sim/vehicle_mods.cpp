@@ -1,0 +1,134 @@
+// The game's vehicle mod state: the mod item catalog, the presets the game knows and, per live
+// vehicle, its kit, fitted parts and listed presets. The stand-in image's mod routines and the mod
+// natives are views of this one state.
+#include <algorithm>
+
+#include "internal.h"
+
+namespace {
+
+struct Preset {
+    uint32_t kitHash = 0;
+    std::vector<uint32_t> items;
+    int frames = 0;
+};
+
+// A vehicle's mod state lives as long as the vehicle: one that is gone is forgotten when asked about.
+struct State {
+    std::vector<SimModItem> catalog;
+    std::map<uint32_t, Preset> presets;
+    std::map<std::pair<uint64_t, uint64_t>, vehicle_mods_sim::Vehicle> vehicles;
+};
+State state;
+
+std::pair<uint64_t, uint64_t> keyOf(Entity entity) { return {entity.w0, entity.w1}; }
+
+void land(vehicle_mods_sim::Vehicle& vehicle, uint32_t presetId) {
+    const auto found = state.presets.find(presetId);
+    if (found == state.presets.end()) return;
+    vehicle.fitted = found->second.items;
+    vehicle.listed = found->second.items;
+    if (found->second.kitHash) vehicle.kitHash = found->second.kitHash;
+}
+
+std::vector<uint32_t> listOf(const uint32_t* items, int count) {
+    return items && count > 0 ? std::vector<uint32_t>(items, items + count) : std::vector<uint32_t>{};
+}
+
+}  // namespace
+
+namespace vehicle_mods_sim {
+
+const std::vector<SimModItem>& catalog() { return state.catalog; }
+
+const SimModItem* findItem(uint32_t item) {
+    for (const SimModItem& entry : state.catalog)
+        if (entry.item == item) return &entry;
+    return nullptr;
+}
+
+Vehicle* vehicleOf(Entity vehicle) {
+    const world::Body* body = world::find(vehicle);
+    if (!body || body->type != SIM_VEHICLE) {
+        state.vehicles.erase(keyOf(vehicle));
+        return nullptr;
+    }
+    return &state.vehicles[keyOf(vehicle)];
+}
+
+uint32_t itemInSlot(const Vehicle& vehicle, uint32_t slot) {
+    for (uint32_t item : vehicle.fitted) {
+        const SimModItem* entry = findItem(item);
+        if (entry && entry->slot == slot) return item;
+    }
+    return 0;
+}
+
+bool applyPreset(Entity entity, uint32_t preset) {
+    Vehicle* vehicle = vehicleOf(entity);
+    const auto found = state.presets.find(preset);
+    if (!vehicle || found == state.presets.end()) return false;
+    vehicle->appliedPreset = preset;
+    vehicle->listed = found->second.items;
+    if (found->second.frames <= 0) {
+        vehicle->pendingPreset = 0;
+        land(*vehicle, preset);
+        return true;
+    }
+    vehicle->pendingPreset = preset;
+    vehicle->pendingAt = scripts::frameIndex() + static_cast<uint64_t>(found->second.frames);
+    return true;
+}
+
+void beginFrame() {
+    const uint64_t now = scripts::frameIndex();
+    for (auto& [key, vehicle] : state.vehicles) {
+        if (!vehicle.pendingPreset || now < vehicle.pendingAt) continue;
+        land(vehicle, vehicle.pendingPreset);
+        vehicle.pendingPreset = 0;
+    }
+}
+
+void reset() { state = State{}; }
+
+}  // namespace vehicle_mods_sim
+
+SIM_API void sim_setModCatalog(const SimModItem* items, int count) {
+    state.catalog = items && count > 0 ? std::vector<SimModItem>(items, items + count) : std::vector<SimModItem>{};
+}
+SIM_API void sim_setVehicleKit(Entity vehicle, uint32_t kitHash, const uint32_t* slots, int count) {
+    if (vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle)) {
+        mods->kitHash = kitHash;
+        mods->kitSlots = listOf(slots, count);
+    }
+}
+SIM_API void sim_setVehicleKitParts(Entity vehicle, uint32_t slot, const uint32_t* parts, int count) {
+    if (vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle)) mods->kitParts[slot] = listOf(parts, count);
+}
+SIM_API void sim_setVehicleFitted(Entity vehicle, const uint32_t* items, int count) {
+    if (vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle)) {
+        mods->fitted = listOf(items, count);
+        mods->listed = mods->fitted;
+    }
+}
+SIM_API int sim_vehicleFitted(Entity vehicle, uint32_t* items, int max) {
+    const vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle);
+    if (!mods) return 0;
+    const int count = static_cast<int>(mods->fitted.size());
+    for (int i = 0; i < std::min(count, max); ++i) items[i] = mods->fitted[static_cast<size_t>(i)];
+    return count;
+}
+SIM_API uint32_t sim_vehicleKitHash(Entity vehicle) {
+    const vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle);
+    return mods ? mods->kitHash : 0;
+}
+SIM_API void sim_setVehiclePresets(Entity vehicle, const uint32_t* presets, int count) {
+    if (vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle)) mods->presets = listOf(presets, count);
+}
+SIM_API void sim_definePreset(uint32_t preset, uint32_t kitHash, const uint32_t* items, int count, int frames) {
+    state.presets[preset] = Preset{kitHash, listOf(items, count), frames};
+}
+SIM_API uint32_t sim_vehicleAppliedPreset(Entity vehicle) {
+    const vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle);
+    return mods ? mods->appliedPreset : 0;
+}

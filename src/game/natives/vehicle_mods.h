@@ -1,0 +1,51 @@
+#pragma once
+// The game's natives about a vehicle's mod items, each spelled once beside its typed wrapper: the
+// colour and slot of a catalog item, the presets and mod items the game lists for a vehicle, applying
+// a preset and taking a mod item off.
+//
+// Owns nothing: every answer comes from the game at the time of the call.
+// Uses game/natives.h for the calls.
+// Runs on the two RiriVode scripts only (the UI script and worker jobs), where natives may be called.
+#include <cstdint>
+
+#include "core/types.h"
+#include "game/natives.h"
+
+namespace natives::vehicle_mods {
+
+// ---- catalog items ----
+// The item's colour through three int outputs; false when the item has none.
+constexpr uint64_t kItemColour = 0xCC9674C536710C5CULL;
+inline bool itemColour(uint32_t item, int32_t* red, int32_t* green, int32_t* blue) {
+    game::OutArea r, g, b;
+    const bool found = game::readBool(game::call(kItemColour, item, &r, &g, &b));
+    *red = static_cast<int32_t>(r.words[0]);
+    *green = static_cast<int32_t>(g.words[0]);
+    *blue = static_cast<int32_t>(b.words[0]);
+    return found;
+}
+
+// The slot hash the item belongs in.
+constexpr uint64_t kItemSlot = 0xAC7E989CA0303B7AULL;
+inline uint32_t itemSlot(uint32_t item) { return game::readU32(game::call(kItemSlot, item)); }
+
+// ---- a vehicle's lists: each fills a zeroed 64-byte out-area whose first word then points at a
+// counted array of the game's (the count a uint64 at +16, the uint32 entries from +40) ----
+constexpr uint64_t kListPresets = 0xC16C62D9131B10A7ULL;
+inline void listPresets(const Entity& vehicle, uint64_t (&area)[8]) {
+    game::call(kListPresets, vehicle, uint64_t{reinterpret_cast<uintptr_t>(area)});
+}
+
+constexpr uint64_t kListModItems = 0xA94B764BC661FD57ULL;
+inline void listModItems(const Entity& vehicle, uint64_t (&area)[8]) {
+    game::call(kListModItems, vehicle, uint64_t{reinterpret_cast<uintptr_t>(area)});
+}
+
+// ---- changing what a vehicle carries ----
+constexpr uint64_t kApplyPreset = 0x6641A3E95C5A9BCFULL;
+inline void applyPreset(const Entity& vehicle, uint32_t preset) { game::call(kApplyPreset, vehicle, preset); }
+
+constexpr uint64_t kRemoveModItem = 0xBAF45734DD937C4EULL;
+inline void removeModItem(const Entity& vehicle, uint32_t item) { game::call(kRemoveModItem, vehicle, item); }
+
+}  // namespace natives::vehicle_mods

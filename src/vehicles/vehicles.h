@@ -1,0 +1,15 @@
+#pragma once
+// The vehicles' one per-frame step, which runs the per-frame work of every vehicle module in its fixed
+// order, and what unloading gives back of it.
+//
+// Owns nothing: each step keeps its own state.
+// Uses vehicles/nokey.h and vehicles/fuel.h.
+// Runs on the UI script: tick is a step of its frame, unload runs from the Unload row.
+namespace vehicles {
+
+// The UI script's step "vehicles::tick", with the clock in seconds.
+void tick(double now);
+// Unloading: what the vehicle steps hold in the game goes back to it (the tank kept full burns again).
+void unload();
+
+}  // namespace vehicles
