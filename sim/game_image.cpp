@@ -133,6 +133,15 @@ void* faultingPage() {
     return faulting;
 }
 
+bool commitPage(unsigned char* base, uint32_t sizeOfImage, uint32_t offset, std::vector<uint32_t>* pages) {
+    const uint32_t page = offset & ~static_cast<uint32_t>(kPageSize - 1);
+    if (page + kPageSize > sizeOfImage) return false;
+    if (std::find(pages->begin(), pages->end(), page) != pages->end()) return true;
+    if (!VirtualAlloc(base + page, kPageSize, MEM_COMMIT, PAGE_READWRITE)) return false;
+    pages->push_back(page);
+    return true;
+}
+
 std::vector<unsigned char> jumpTo(const void* target) {
     std::vector<unsigned char> code = {0x48, 0xB8};
     const auto address = reinterpret_cast<uint64_t>(target);
