@@ -279,6 +279,45 @@ TEST_F(VmodsTest, AFaultInAGameRoutineIsLoggedOnceAndSwitchesOff) {
     }
 }
 
+// The add-part routine's bytes aren't known here: it is trusted where 1.0.2.1 has it only while its
+// bytes there are readable and executable; the part list likewise needs its three routines' pages.
+TEST_F(VmodsTest, AMissingAddPartOrPartListRoutineTurnsOnlyThatOff) {
+    struct Case {
+        const char* name;
+        uint32_t routine;
+        DWORD protect;
+        bool addPart;
+    };
+    const Case cases[] = {
+        {"add-part read-only", SIM_ROUTINE_ADD_PART, PAGE_READONLY, true},
+        {"add-part unreadable", SIM_ROUTINE_ADD_PART, PAGE_NOACCESS, true},
+        {"part list read-only", SIM_ROUTINE_KIT_PARTS, PAGE_READONLY, false},
+        {"list freeing unreadable", SIM_ROUTINE_FREE_LIST, PAGE_NOACCESS, false},
+    };
+    const Entity vehicle = kittedVehicle();
+    for (const Case& c : cases) {
+        vmods::resetState();
+        const void* entry = entryOf(kSpoilerA);
+        sim_clearTranscript();
+        ASSERT_EQ(sim_setGamePageProtection(c.routine & ~0xFFFu, c.protect), 1) << c.name;
+        const int calls = sim_gameRoutineCallTotal();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Items list;
+            const vmods::VehicleModRecord record = recordOf(vehicle);
+            EXPECT_FALSE(c.addPart ? record.addPart(entry) : record.kitSlots(list)) << c.name;
+        }
+        const int recordCalls = 2 * 4;  // the entity, CVehicle and both mod component routines, twice
+        EXPECT_EQ(sim_gameRoutineCallTotal() - calls, recordCalls) << c.name << ": nothing else called";
+        EXPECT_EQ(linesWith("[Quorvane] vmods: the game's add-part routine isn't where 1.0.2.1 has it: parts can't be "
+                            "put back"),
+                  c.addPart ? 1 : 0)
+            << c.name;
+        EXPECT_EQ(linesWith("vmods:"), c.addPart ? 1 : 0) << c.name;
+        EXPECT_TRUE(vmods::gameBound()) << c.name;
+        sim_setGameImage(kKnownBuild, kKnownSize);
+    }
+}
+
 TEST_F(VmodsTest, AnImageOtherThan1021sIsNotBound) {
     const Entity vehicle = kittedVehicle();
     struct Case {
