@@ -160,7 +160,8 @@ bool addPartUsable() {
         const bool present = image_binding::signatureMatches(state.base, check) &&
                              executable(state.base + check.offset, check.length);
         state.addPart = present ? Verdict::Usable : Verdict::Off;
-        if (!present) util::log("vmods: the game's add-part routine isn't where 1.0.2.1 has it: parts can't be put back");
+        if (!present)
+            util::log("vmods: the game's add-part routine isn't where 1.0.2.1 has it: parts can't be put back");
     }
     return state.addPart == Verdict::Usable;
 }
@@ -201,7 +202,8 @@ struct HeadSpan {
 HeadSpan headSpan() {
     const engine::VehicleModNumbers& n = numbers();
     const uint64_t first = std::min({n.entrySlotObject, n.entryModItem, n.entryItem});
-    const uint64_t end = std::max({n.entrySlotObject + sizeof(uint64_t), n.entryModItem + 1, n.entryItem + sizeof(uint32_t)});
+    const uint64_t end =
+        std::max({n.entrySlotObject + sizeof(uint64_t), n.entryModItem + 1, n.entryItem + sizeof(uint32_t)});
     return HeadSpan{first, end - first};
 }
 
@@ -248,22 +250,26 @@ bool slotOf(Walk& walk, const Entry& entry, uint32_t* slot) {
     return !usable(entry.slotObject) || walk.read(entry.slotObject + numbers().slotObjectHash, slot);
 }
 
-bool isPaintKind(uint32_t kind) { return std::find(std::begin(kPaintKinds), std::end(kPaintKinds), kind) != std::end(kPaintKinds); }
+// Which of the four paint kinds, -1 for none.
+int kindIndex(uint32_t kind) {
+    const auto found = std::find(std::begin(kPaintKinds), std::end(kPaintKinds), kind);
+    return found == std::end(kPaintKinds) ? -1 : static_cast<int>(found - std::begin(kPaintKinds));
+}
 
 // A paint candidate: a paint slot, or else the paint tag among the tags from the base on.
 bool paintCandidate(Walk& walk, const Entry& entry, bool* candidate) {
     const engine::VehicleModNumbers& n = numbers();
     uint32_t slot = 0;
     if (!slotOf(walk, entry, &slot)) return false;
-    *candidate = isPaintKind(slot);
+    *candidate = kindIndex(slot) >= 0;
     if (*candidate) return true;
     uint64_t tags = 0;
     uint32_t tagCount = 0;
     uint8_t firstTag = 0, tagBase = 0;
     if (!walk.read(entry.address + n.entryTags, &tags)) return false;
     if (!usable(tags)) return true;
-    if (!walk.read(entry.address + n.entryTagCount, &tagCount) || !walk.read(entry.address + n.entryFirstTag, &firstTag) ||
-        !walk.read(entry.address + n.entryTagBase, &tagBase))
+    if (!walk.read(entry.address + n.entryTagCount, &tagCount) ||
+        !walk.read(entry.address + n.entryFirstTag, &firstTag) || !walk.read(entry.address + n.entryTagBase, &tagBase))
         return false;
     if (firstTag >= tagCount || tagCount - firstTag > kMostTagsLooked) return true;
     const uint32_t looked = tagCount - firstTag;
@@ -275,11 +281,6 @@ bool paintCandidate(Walk& walk, const Entry& entry, bool* candidate) {
 }
 
 uint8_t channel(int32_t value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
-
-int kindIndex(uint32_t kind) {
-    const auto found = std::find(std::begin(kPaintKinds), std::end(kPaintKinds), kind);
-    return found == std::end(kPaintKinds) ? -1 : static_cast<int>(found - std::begin(kPaintKinds));
-}
 
 }  // namespace
 

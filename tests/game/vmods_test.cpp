@@ -1,5 +1,8 @@
 #include "game/vmods.h"
 
+// Index: the catalogs and vehicles the tests use; the build's numbers; the record, the catalog and
+// adding a part; faults and binding; the record's and the lists' edges; paint; memory that can't be read.
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -468,9 +471,12 @@ TEST_F(VmodsTest, TheNearestPaintKeepsTheEarlierOfTwoAsNear) {
         int red, green, blue;
         uint32_t item;  // 0: none
     };
-    for (const Case& c : {Case{vmods::kPrimaryPaint, 20, 20, 20, 0xC0000001}, Case{vmods::kPrimaryPaint, 30, 20, 10, 0xC0000002},
-                          Case{vmods::kPrimaryPaint, 29, 20, 10, 0xC0000002}, Case{vmods::kSecondaryPaint, 255, 255, 255, 0xC0000003},
-                          Case{vmods::kFourthPaint, 0, 0, 0, 0}}) {
+    const Case cases[] = {
+        {vmods::kPrimaryPaint, 20, 20, 20, 0xC0000001},     {vmods::kPrimaryPaint, 30, 20, 10, 0xC0000002},
+        {vmods::kPrimaryPaint, 29, 20, 10, 0xC0000002},     {vmods::kSecondaryPaint, 255, 255, 255, 0xC0000003},
+        {vmods::kFourthPaint, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
         const vmods::PaintItem* nearest = vmods::nearestPaint(c.kind, c.red, c.green, c.blue);
         EXPECT_EQ(nearest ? nearest->item : 0u, c.item) << c.red << "," << c.green << "," << c.blue;
     }
