@@ -81,16 +81,8 @@ constexpr uint32_t kSlotBits = 0x1FFFF;
 // What the model lookup's rip-relative load finds: the index the game gives no model.
 constexpr uint32_t kNoModelIndex = 0x3FFFFF;
 
-template <typename T>
-void put(unsigned char* at, T value) {
-    std::memcpy(at, &value, sizeof value);
-}
-template <typename T>
-T get(const unsigned char* at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
+using game_image::get;
+using game_image::put;
 
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -159,8 +151,6 @@ uint32_t slotWords[kSlotBits + 1];
 alignas(16) unsigned char outfitHolders[2][0x400];
 std::vector<Inventory> inventories;
 std::vector<Build> builds;
-std::set<uint32_t> faulting;
-std::map<uint32_t, int> calls;
 int putOnCallsNeeded = 1;
 bool outfitPresent = true;
 int putOnCalls = 0;
@@ -175,13 +165,7 @@ size_t nextEvicted = 0;
 unsigned char* pedRecordAt(size_t slot) { return pedRecords.data() + slot * kPedRecordSize; }
 unsigned char* modelRecordAt(size_t slot) { return modelRecords.data() + slot * kModelRecordSize; }
 
-void enter(uint32_t routine) {
-    ++calls[routine];
-    if (faulting.count(routine)) {
-        const volatile unsigned char* page = static_cast<const volatile unsigned char*>(game_image::faultingPage());
-        (void)*page;
-    }
-}
+void enter(uint32_t routine) { game_image::enterRoutine(routine); }
 
 size_t modelSlotOf(ModelKey key, bool make) {
     for (size_t i = 0; i < kModelSlots; ++i)
@@ -460,16 +444,6 @@ bool putLook(void* pedRecord, const unsigned char* record, uint64_t, uint64_t ou
     return true;
 }
 
-// mov rax, imm64; jmp rax.
-Bytes jumpTo(const void* target) {
-    Bytes code = {0x48, 0xB8};
-    const auto address = reinterpret_cast<uint64_t>(target);
-    for (int i = 0; i < 8; ++i) code.push_back(static_cast<unsigned char>(address >> (8 * i)));
-    code.push_back(0xFF);
-    code.push_back(0xE0);
-    return code;
-}
-
 // The game's bytes of each routine, in memory order, then the stub's own: the immediate or operand
 // the last checked instruction still needs, the prologue taken back, the jump.
 const Bytes kPop4 = {0x5B, 0x5D, 0x5F, 0x5E};  // pop rbx, rbp, rdi, rsi
@@ -567,15 +541,6 @@ std::vector<Code> plainCode() {
     };
 }
 
-bool commitPage(unsigned char* base, uint32_t sizeOfImage, uint32_t offset, std::vector<uint32_t>* pages) {
-    const uint32_t page = offset & ~(kPageSize - 1);
-    if (page + kPageSize > sizeOfImage) return false;
-    if (std::find(pages->begin(), pages->end(), page) != pages->end()) return true;
-    if (!VirtualAlloc(base + page, kPageSize, MEM_COMMIT, PAGE_READWRITE)) return false;
-    pages->push_back(page);
-    return true;
-}
-
 // A finished build puts the inventory's items on the ped, when the records it was handed still say
 // what they said at the start: the build record with the ped's pool handle and the inventory, the
 // callbacks at the image's routines, the inventory handle.
@@ -631,14 +596,14 @@ void layOut(unsigned char* base, uint32_t sizeOfImage) {
     if (!base) return;
     std::vector<uint32_t> pages;
     for (const Stub& stub : stubs()) {
-        if (!commitPage(base, sizeOfImage, stub.offset, &pages)) continue;
-        const Bytes code = stub.code + jumpTo(stub.target);
+        if (!game_image::commitPage(base, sizeOfImage, stub.offset, &pages)) continue;
+        const Bytes code = stub.code + game_image::jumpTo(stub.target);
         std::memcpy(base + stub.offset, code.data(), code.size());
     }
     for (const Code& code : plainCode())
-        if (commitPage(base, sizeOfImage, code.offset, &pages))
+        if (game_image::commitPage(base, sizeOfImage, code.offset, &pages))
             std::memcpy(base + code.offset, code.bytes.data(), code.bytes.size());
-    if (commitPage(base, sizeOfImage, kModelLookupData, &pages)) put(base + kModelLookupData, kNoModelIndex);
+    if (game_image::commitPage(base, sizeOfImage, kModelLookupData, &pages)) put(base + kModelLookupData, kNoModelIndex);
     DWORD previous = 0;
     for (uint32_t page : pages) {
         if (page == (kEmptyCallback & ~(kPageSize - 1))) continue;  // the image's first pages keep theirs
@@ -646,7 +611,7 @@ void layOut(unsigned char* base, uint32_t sizeOfImage) {
         FlushInstructionCache(GetCurrentProcess(), base + page, kPageSize);
     }
     std::vector<uint32_t> dataPages;
-    if (commitPage(base, sizeOfImage, kPoolPointer, &dataPages))
+    if (game_image::commitPage(base, sizeOfImage, kPoolPointer, &dataPages))
         put(base + kPoolPointer, reinterpret_cast<uint64_t>(poolHolder));
 }
 
@@ -687,8 +652,6 @@ void reset() {
     bodyWords.clear();
     inventories.clear();
     builds.clear();
-    faulting.clear();
-    calls.clear();
     comingBack.clear();
     putOnCallsNeeded = 1;
     outfitPresent = true;
@@ -766,21 +729,6 @@ SIM_API uint32_t sim_pedWornLook(Entity ped) {
     return slot < kPedSlots ? peds[slot].wornLook : 0;
 }
 SIM_API void sim_setCategoriesComeBack(int times) { comeBackTimes = times; }
-SIM_API void sim_setGameRoutineFault(uint32_t offset, int fault) {
-    if (fault)
-        faulting.insert(offset);
-    else
-        faulting.erase(offset);
-}
-SIM_API int sim_gameRoutineCalls(uint32_t offset) {
-    const auto found = calls.find(offset);
-    return found == calls.end() ? 0 : found->second;
-}
-SIM_API int sim_gameRoutineCallTotal() {
-    int total = 0;
-    for (const auto& entry : calls) total += entry.second;
-    return total;
-}
 SIM_API int sim_setGameByte(uint32_t offset, uint8_t value) {
     if (!image) return 0;
     DWORD previous = 0;
