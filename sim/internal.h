@@ -443,5 +443,7 @@ uint32_t itemInSlot(const Vehicle& vehicle, uint32_t slot);
 bool applyPreset(Entity vehicle, uint32_t preset);
 // Applied presets whose frames are up land.
 void beginFrame();
+// How the list natives lay out their counted arrays (SimNearbyRecord's values).
+int listLayout();
 void reset();
 }  // namespace vehicle_mods_sim
