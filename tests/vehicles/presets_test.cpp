@@ -13,30 +13,28 @@ namespace {
 
 using Items = std::vector<uint32_t>;
 
+void expectVariant(const presets::Variant& got, const presets::Variant& wanted, const std::string& from) {
+    EXPECT_EQ(got.name, wanted.name) << from;
+    EXPECT_EQ(got.preset, wanted.preset) << from;
+    EXPECT_EQ(got.presets, wanted.presets) << from;
+    EXPECT_EQ(got.items, wanted.items) << from;
+}
+
 TEST(PresetsText, ReadingAcceptsWhatPeopleType) {
     const struct Case {
         const char* text;
-        const char* name;
-        uint32_t preset;
-        Items presets;
-        Items items;
+        presets::Variant variant;
     } cases[] = {
-        {"Name = Tow ; PRESET=0x10;items=0x1,0,0x2;items=0x3", "Tow", 0x10, {}, {0x1, 0x2, 0x3}},
-        {"preset=16", "", 16, {}, {}},
-        {"preset=010", "", 8, {}, {}},
-        {"preset=0x1FFFFFFFF", "", 0xFFFFFFFF, {}, {}},
-        {"presets= 0x100000000 , 7 ,x;preset=3;preset=4", "", 4, {7}, {}},
-        {"tow;name;=5;colour=red;name=A;name= B ", "B", 0, {}, {}},
-        {"\titems=0x20\r\n;;", "", 0, {}, {0x20}},
-        {"", "", 0, {}, {}},
+        {"Name = Tow ; PRESET=0x10;items=0x1,0,0x2;items=0x3", {"Tow", 0x10, {}, {0x1, 0x2, 0x3}}},
+        {"preset=16", {"", 16, {}, {}}},
+        {"preset=010", {"", 8, {}, {}}},
+        {"preset=0x1FFFFFFFF", {"", 0xFFFFFFFF, {}, {}}},
+        {"presets= 0x100000000 , 7 ,x;preset=3;preset=4", {"", 4, {7}, {}}},
+        {"tow;name;=5;colour=red;name=A;name= B ", {"B", 0, {}, {}}},
+        {"\titems=0x20\r\n;;", {"", 0, {}, {0x20}}},
+        {"", {}},
     };
-    for (const Case& c : cases) {
-        const presets::Variant variant = presets::parseVariant(c.text);
-        EXPECT_EQ(variant.name, c.name) << c.text;
-        EXPECT_EQ(variant.preset, c.preset) << c.text;
-        EXPECT_EQ(variant.presets, c.presets) << c.text;
-        EXPECT_EQ(variant.items, c.items) << c.text;
-    }
+    for (const Case& c : cases) expectVariant(presets::parseVariant(c.text), c.variant, c.text);
 }
 
 TEST(PresetsText, WritingSetsOnlyWhatIsSetInItsOrder) {
@@ -62,11 +60,8 @@ TEST(PresetsText, AWrittenVariantReadsBackAsItWas) {
         {"Taxi", 0, {}, {}},
     };
     for (const presets::Variant& variant : variants) {
-        const presets::Variant back = presets::parseVariant(presets::variantText(variant));
-        EXPECT_EQ(back.name, variant.name) << variant.name;
-        EXPECT_EQ(back.preset, variant.preset) << variant.name;
-        EXPECT_EQ(back.presets, variant.presets) << variant.name;
-        EXPECT_EQ(back.items, variant.items) << variant.name;
+        const std::string text = presets::variantText(variant);
+        expectVariant(presets::parseVariant(text), variant, text);
     }
 }
 
