@@ -51,7 +51,8 @@ void answerList(const uint64_t* args, int count, Which which) {
         std::memset(base, 0, kReadablePages * kPageSize);
         const uint64_t shown = std::min(entries.size(), kCapacity);
         std::memcpy(array + kCountOffset, &shown, sizeof shown);
-        if (layout == SIM_RECORD_READABLE) std::memcpy(array + kEntriesOffset, entries.data(), shown * sizeof(uint32_t));
+        if (layout == SIM_RECORD_READABLE)
+            std::memcpy(array + kEntriesOffset, entries.data(), shown * sizeof(uint32_t));
     }
     area[0] = reinterpret_cast<uintptr_t>(array);
 }

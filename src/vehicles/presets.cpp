@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 
 #include "core/log.h"
+#include "core/ririvode.h"
 #include "core/text.h"
 #include "game/entities.h"
 #include "game/memory.h"
 #include "game/natives.h"
 #include "game/natives/vehicle_mods.h"
+#include "game/vmods.h"
 
 namespace {
 
@@ -30,24 +33,47 @@ constexpr CountedList kCountedLists[] = {
 };
 
 // The presets that take the body off a vehicle, sorted by preset, with the body part items each
-// takes (0: none): these are put back after it.
-constexpr int kBodyItems = 11;
+// takes: these are put back after it.
+constexpr uint32_t kServiceBody[] = {0xD4F4F125, 0x88201601, 0xF4E59FE4, 0x44FD5428, 0x41158B4C, 0x720D918D,
+                                     0xF53E76AD, 0xBE101AAD, 0xE2FFD230, 0x004DED54, 0x7633AF9D};
+constexpr uint32_t kTowBody[] = {0x5CB36189, 0xF4594156};
 struct BodyPreset {
     uint32_t preset;
-    uint32_t items[kBodyItems];
+    std::span<const uint32_t> items;
 };
-constexpr BodyPreset kBodyPresets[] = {
-    {0x526BC3A0, {0xD4F4F125, 0x88201601, 0xF4E59FE4, 0x44FD5428, 0x41158B4C, 0x720D918D, 0xF53E76AD, 0xBE101AAD,
-                  0xE2FFD230, 0x004DED54, 0x7633AF9D}},
-    {0x6459677B, {0xD4F4F125, 0x88201601, 0xF4E59FE4, 0x44FD5428, 0x41158B4C, 0x720D918D, 0xF53E76AD, 0xBE101AAD,
-                  0xE2FFD230, 0x004DED54, 0x7633AF9D}},
-    {0x691E2C3B, {0x5CB36189, 0xF4594156}},
-};
+constexpr BodyPreset kBodyPresets[] = {{0x526BC3A0, kServiceBody}, {0x6459677B, kServiceBody}, {0x691E2C3B, kTowBody}};
 
 const BodyPreset* bodyPreset(uint32_t preset) {
     const auto found = std::lower_bound(std::begin(kBodyPresets), std::end(kBodyPresets), preset,
                                         [](const BodyPreset& row, uint32_t wanted) { return row.preset < wanted; });
     return found != std::end(kBodyPresets) && found->preset == preset ? found : nullptr;
+}
+
+bool takesBack(const BodyPreset& row, uint32_t item) {
+    return std::find(row.items.begin(), row.items.end(), item) != row.items.end();
+}
+
+// Frames a body-stripping preset is given to change the parts, and to settle once they are back.
+constexpr int kChangeTries = 30;
+constexpr int kSettleFrames = 5;
+
+bool hasPart(const std::vector<vmods::FittedPart>& parts, uint32_t item) {
+    return std::any_of(parts.begin(), parts.end(), [item](const vmods::FittedPart& part) { return part.item == item; });
+}
+
+// One list has a part whose item the other lacks.
+bool partsDiffer(const std::vector<vmods::FittedPart>& a, const std::vector<vmods::FittedPart>& b) {
+    using Parts = std::vector<vmods::FittedPart>;
+    const auto missingFrom = [](const Parts& from, const Parts& in) {
+        return std::any_of(from.begin(), from.end(),
+                           [&in](const vmods::FittedPart& part) { return !hasPart(in, part.item); });
+    };
+    return missingFrom(a, b) || missingFrom(b, a);
+}
+
+// The vehicle's record and its fitted parts read afresh; false when either can't be read.
+bool readParts(const Entity& vehicle, vmods::VehicleModRecord& record, std::vector<vmods::FittedPart>& parts) {
+    return vmods::fillModRecord(vehicle, record) && record.fittedParts(parts);
 }
 
 // The variant text's pieces and lists, and what a name may not carry: the piece separator, the
@@ -91,6 +117,49 @@ bool apply(const Entity& vehicle, uint32_t preset) {
     return true;
 }
 
+bool applyKeepBody(const Entity& vehicle, uint32_t preset) {
+    const BodyPreset* row = bodyPreset(preset);
+    if (!row) return apply(vehicle, preset);
+    const std::vector<uint32_t> itemsBefore = listModItems(vehicle);
+    vmods::VehicleModRecord record;
+    std::vector<vmods::FittedPart> before;
+    const bool keepable = readParts(vehicle, record, before) && !before.empty();
+    if (!apply(vehicle, preset)) return false;
+    if (!keepable) {
+        util::log("presets: 0x%08X applied; this build can't read the car's parts, so its body can't be put back",
+                  preset);
+        return true;
+    }
+    // The game lists the preset's items at once, but its parts come off some frames later: wait for
+    // the parts themselves, since those are what must go back on.
+    std::vector<vmods::FittedPart> after;
+    bool changed = false;
+    for (int tries = 0; tries < kChangeTries && !changed && game::entityExists(vehicle); ++tries) {
+        scriptWait(0);
+        vmods::VehicleModRecord fresh;
+        std::vector<vmods::FittedPart> parts;
+        if (!readParts(vehicle, fresh, parts)) continue;
+        record = fresh;
+        after = parts;
+        changed = partsDiffer(before, after);
+    }
+    if (!changed) {
+        // A vehicle that went away during the wait has nothing to put back and nothing to report.
+        if (game::entityExists(vehicle))
+            util::log("presets: 0x%08X: the parts didn't change (%zu), nothing to put back", preset, before.size());
+        return true;
+    }
+    std::vector<uint32_t> putBack;
+    for (const vmods::FittedPart& part : before)
+        if (!hasPart(after, part.item) && takesBack(*row, part.item) && record.addPart(part.entry))
+            putBack.push_back(part.item);
+    for (int frame = 0; frame < kSettleFrames && game::entityExists(vehicle); ++frame) scriptWait(0);
+    util::log("presets: 0x%08X keeps the body: mod items before%s | put back%s | now%s (%zu -> %zu items in all)",
+              preset, listText(itemsBefore).c_str(), listText(putBack).c_str(), listText(listModItems(vehicle)).c_str(),
+              before.size(), after.size());
+    return true;
+}
+
 bool stripsBody(uint32_t preset) { return bodyPreset(preset) != nullptr; }
 
 std::vector<uint32_t> listPresets(const Entity& vehicle) {
@@ -116,6 +185,11 @@ std::vector<uint32_t> readCountedArray(const Entity& vehicle, uint64_t nativeHas
     if (!carry::readGuarded(array + kArrayEntries, entries.data(), count * sizeof(uint32_t))) return {};
     entries.erase(std::remove(entries.begin(), entries.end(), 0u), entries.end());
     return entries;
+}
+
+uint32_t kitHash(const Entity& vehicle) {
+    vmods::VehicleModRecord record;
+    return vmods::fillModRecord(vehicle, record) ? record.kitHash() : 0;
 }
 
 uint32_t findPreset(const Entity& vehicle, const std::vector<uint32_t>& candidates,

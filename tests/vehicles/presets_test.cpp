@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/jobs.h"
 #include "game/natives.h"
 #include "game/natives/vehicle_mods.h"
+#include "game/vmods.h"
 #include "sim.h"
 
 namespace {
@@ -42,7 +46,8 @@ TEST(PresetsText, WritingSetsOnlyWhatIsSetInItsOrder) {
         presets::Variant variant;
         const char* text;
     } cases[] = {
-        {{"Police Lowline", 0x526BC3A0, {}, {0x10, 0x20}}, "name=Police Lowline;preset=0x526BC3A0;items=0x00000010,0x00000020"},
+        {{"Police Lowline", 0x526BC3A0, {}, {0x10, 0x20}},
+         "name=Police Lowline;preset=0x526BC3A0;items=0x00000010,0x00000020"},
         {{"", 0, {}, {0xABC}}, "items=0x00000ABC"},
         {{"A;B=C|D ", 0, {}, {}}, "name=A B C D"},
         {{"   ", 0, {7}, {}}, "name=;presets=0x00000007"},
@@ -202,6 +207,172 @@ TEST_F(PresetsGame, FindPresetTriesCandidatesInOrderAndLeavesTheVehicleOnTheMatc
     EXPECT_EQ(presets::findPreset(vehicle, {0x7103, 0x7101}, {0x7}), 0u);
     EXPECT_EQ(sim_vehicleAppliedPreset(vehicle), 0x7101u) << "the last candidate tried stays";
     EXPECT_EQ(presets::findPreset(vehicle, {}, {0x3}), 0u);
+}
+
+// ---- keeping the body ----
+
+constexpr uint32_t kKnownBuild = 0x6AF783D4;
+constexpr uint32_t kKnownSize = 0x0B06D000;
+constexpr uint32_t kTowPreset = 0x691E2C3B;  // takes off the two parts below with the rest of its change
+constexpr uint32_t kTowHook = 0x5CB36189;
+constexpr uint32_t kTowFrame = 0xF4594156;
+constexpr uint32_t kRoofLight = 0x3000;
+constexpr uint32_t kBumper = 0x4000;
+constexpr uint32_t kTowBed = 0x5000;
+constexpr uint32_t kTowKit = 0x4B170002;
+// A tow version's parts come off three frames after its preset is applied.
+constexpr int kLandsAfter = 3;
+
+SimModItem part(uint32_t item, uint32_t slot) {
+    SimModItem entry{};
+    entry.item = item;
+    entry.slot = slot;
+    entry.modItem = 1;
+    return entry;
+}
+const SimModItem kCatalog[] = {part(kTowHook, 0x51070001), part(kTowFrame, 0x51070002), part(kRoofLight, 0x51070003),
+                               part(kBumper, 0x51070004),  part(kTowBed, 0x51070005)};
+const Items kBeforeTow = {kTowHook, kTowFrame, kRoofLight, kBumper};
+
+// The game as build 1.0.2.1 has it, its mod record read afresh, the tow preset known to it and the
+// vehicle carrying a tow hook and frame, a roof light and a bumper.
+struct PresetsKeepBody : PresetsGame {
+    void SetUp() override {
+        sim_setGameImage(kKnownBuild, kKnownSize);
+        sim_setModCatalog(kCatalog, static_cast<int>(std::size(kCatalog)));
+        vmods::resetState();
+        PresetsGame::SetUp();
+        define(kTowPreset, {kBumper, kTowBed}, kLandsAfter, kTowKit);
+        fit(kBeforeTow);
+    }
+    void TearDown() override {
+        sim_setGameRoutineFault(SIM_ROUTINE_ADD_PART, 0);
+        sim_setGameImage(kKnownBuild, kKnownSize);
+        sim_setModCatalog(nullptr, 0);
+        vmods::resetState();
+        PresetsGame::TearDown();
+    }
+    // The work as a worker job, as the game's frames run it, the vehicle deleted after `deleteAfter`
+    // frames (never when -1); the frames it took, -1 when it didn't end.
+    int inWorker(std::function<void()> work, int deleteAfter = -1) const {
+        if (!jobs::queue("test", std::move(work))) return -1;
+        for (int frames = 1; frames <= 200; ++frames) {
+            sim_runFrames(1);
+            if (frames == deleteAfter) sim_removeEntity(vehicle);
+            if (!jobs::busy()) return frames;
+        }
+        return -1;
+    }
+    int keepBody(uint32_t preset, bool* answer, int deleteAfter = -1) const {
+        const Entity target = vehicle;
+        return inWorker([target, preset, answer] { *answer = presets::applyKeepBody(target, preset); }, deleteAfter);
+    }
+};
+
+// The lines the presets module logged since the transcript was cleared.
+std::vector<std::string> presetLines() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < sim_logCount(); ++i)
+        if (std::string(sim_logLine(i)).find("presets:") != std::string::npos) lines.push_back(sim_logLine(i));
+    return lines;
+}
+
+TEST_F(PresetsKeepBody, ItsItemsAreListedAtOnceSoFindPresetNeedsNoWaitForItsParts) {
+    uint32_t found = 0;
+    const Entity target = vehicle;
+    const auto find = [target, &found] {
+        found = presets::findPreset(target, {0x526BC3A0, kTowPreset}, {kTowBed, kBumper});
+    };
+    EXPECT_EQ(inWorker(find), 1);
+    EXPECT_EQ(found, kTowPreset);
+    EXPECT_EQ(fitted(), kBeforeTow) << "the parts come off later";
+    sim_runFrames(kLandsAfter);
+    EXPECT_EQ(fitted(), (Items{kBumper, kTowBed}));
+    EXPECT_EQ(presets::kitHash(vehicle), kTowKit);
+}
+
+TEST_F(PresetsKeepBody, ItPutsBackOnlyTheBodyPartsThePresetTookOff) {
+    const struct Case {
+        int addPartFaults;
+        Items after;
+        const char* line;
+    } cases[] = {
+        {0, {kBumper, kTowBed, kTowHook, kTowFrame},
+         "[Quorvane] presets: 0x691E2C3B keeps the body: mod items before 5CB36189 F4594156 00003000 00004000 | "
+         "put back 5CB36189 F4594156 | now 00004000 00005000 5CB36189 F4594156 (4 -> 2 items in all)"},
+        {1, {kBumper, kTowBed},
+         "[Quorvane] presets: 0x691E2C3B keeps the body: mod items before 5CB36189 F4594156 00003000 00004000 | "
+         "put back none | now 00004000 00005000 (4 -> 2 items in all)"},
+    };
+    for (const Case& c : cases) {
+        fit(kBeforeTow);
+        vmods::resetState();
+        sim_setGameRoutineFault(SIM_ROUTINE_ADD_PART, c.addPartFaults);
+        sim_clearTranscript();
+        bool answer = false;
+        const int frames = keepBody(kTowPreset, &answer);
+        EXPECT_TRUE(answer) << c.addPartFaults;
+        EXPECT_GT(frames, kLandsAfter) << "it waited for the parts to come off";
+        EXPECT_EQ(fitted(), c.after) << c.addPartFaults;
+        ASSERT_EQ(presetLines().size(), 1u) << c.addPartFaults;
+        EXPECT_EQ(presetLines()[0], c.line);
+    }
+}
+
+TEST_F(PresetsKeepBody, WhatCantBeKeptIsStillAppliedAndSaysWhy) {
+    constexpr const char* kCantKeep =
+        "[Quorvane] presets: 0x691E2C3B applied; this build can't read the car's parts, so its body can't be put back";
+    const struct Case {
+        const char* what;
+        uint32_t sizeOfImage;
+        Items fitted;
+        const char* line;
+    } cases[] = {
+        {"another build", 0x0B06E000, kBeforeTow, kCantKeep},
+        {"nothing fitted", kKnownSize, {}, kCantKeep},
+        {"the same parts", kKnownSize, {kTowBed, kBumper},
+         "[Quorvane] presets: 0x691E2C3B: the parts didn't change (2), nothing to put back"},
+    };
+    for (const Case& c : cases) {
+        sim_setGameImage(kKnownBuild, c.sizeOfImage);
+        vmods::resetState();
+        fit(c.fitted);
+        sim_clearTranscript();
+        bool answer = false;
+        EXPECT_GT(keepBody(kTowPreset, &answer), 0) << c.what;
+        EXPECT_TRUE(answer) << c.what;
+        EXPECT_EQ(sim_vehicleAppliedPreset(vehicle), kTowPreset) << c.what;
+        EXPECT_EQ(presetLines(), std::vector<std::string>{c.line}) << c.what;
+    }
+}
+
+TEST_F(PresetsKeepBody, APresetOutsideTheTableIsJustApplied) {
+    define(0x7201, {kTowBed}, kLandsAfter);
+    const struct Case {
+        uint32_t preset;
+        bool answer;
+    } cases[] = {{0x7201, true}, {0x7202, true}, {0, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(presets::applyKeepBody(vehicle, c.preset), c.answer) << std::hex << c.preset;
+        EXPECT_EQ(presets::applyKeepBody(vehicle, c.preset), presets::apply(vehicle, c.preset)) << std::hex << c.preset;
+    }
+    EXPECT_EQ(sim_vehicleAppliedPreset(vehicle), 0x7201u) << "the game knows no 0x7202";
+    sim_setNativeAvailable(kApplyPreset, 0);
+    game::resetNativesState();
+    EXPECT_FALSE(presets::applyKeepBody(vehicle, 0x7201));
+    EXPECT_FALSE(presets::applyKeepBody(vehicle, kTowPreset));
+    EXPECT_TRUE(presetLines().empty());
+}
+
+TEST_F(PresetsKeepBody, AVehicleDeletedDuringTheWaitEndsItQuietly) {
+    const int addPartsBefore = sim_gameRoutineCalls(SIM_ROUTINE_ADD_PART);
+    bool answer = false;
+    const int frames = keepBody(kTowPreset, &answer, 2);
+    EXPECT_GT(frames, 0);
+    EXPECT_LE(frames, 4) << "the wait ends with the vehicle";
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_ADD_PART), addPartsBefore);
+    EXPECT_TRUE(presetLines().empty());
 }
 
 }  // namespace
