@@ -326,11 +326,12 @@ TEST_F(PresetsKeepBody, WhatCantBeKeptIsStillAppliedAndSaysWhy) {
         const char* what;
         uint32_t sizeOfImage;
         Items fitted;
+        int frames;  // the job's: the tries of the wait are frames of their own
         const char* line;
     } cases[] = {
-        {"another build", 0x0B06E000, kBeforeTow, kCantKeep},
-        {"nothing fitted", kKnownSize, {}, kCantKeep},
-        {"the same parts", kKnownSize, {kTowBed, kBumper},
+        {"another build", 0x0B06E000, kBeforeTow, 1, kCantKeep},
+        {"nothing fitted", kKnownSize, {}, 1, kCantKeep},
+        {"the same parts", kKnownSize, {kTowBed, kBumper}, 31,
          "[Quorvane] presets: 0x691E2C3B: the parts didn't change (2), nothing to put back"},
     };
     for (const Case& c : cases) {
@@ -339,7 +340,7 @@ TEST_F(PresetsKeepBody, WhatCantBeKeptIsStillAppliedAndSaysWhy) {
         fit(c.fitted);
         sim_clearTranscript();
         bool answer = false;
-        EXPECT_GT(keepBody(kTowPreset, &answer), 0) << c.what;
+        EXPECT_EQ(keepBody(kTowPreset, &answer), c.frames) << c.what;
         EXPECT_TRUE(answer) << c.what;
         EXPECT_EQ(sim_vehicleAppliedPreset(vehicle), kTowPreset) << c.what;
         EXPECT_EQ(presetLines(), std::vector<std::string>{c.line}) << c.what;
