@@ -496,5 +496,7 @@ void fitPart(Vehicle& vehicle, uint32_t item);
 bool applyPreset(Entity vehicle, uint32_t preset);
 // Applied presets whose frames are up land.
 void beginFrame();
+// How the list natives lay out their counted arrays (SimNearbyRecord's values).
+int listLayout();
 void reset();
 }  // namespace vehicle_mods_sim

@@ -689,6 +689,11 @@ SIM_API void sim_setVehiclePresets(Entity vehicle, const uint32_t* presets, int 
 SIM_API void sim_definePreset(uint32_t preset, uint32_t kitHash, const uint32_t* items, int count, int frames);
 // The preset last applied to the vehicle, 0 when none.
 SIM_API uint32_t sim_vehicleAppliedPreset(Entity vehicle);
+// The presets and mod items list natives point their out-area at a counted array of the game's: the
+// entry count a uint64 at +16, the uint32 entries from +40, up to 2038 of them. The layout the next
+// calls give it, by the nearby record's values (SIM_RECORD_READABLE after a reset): unreadable as a
+// whole, or readable for its first 40 bytes only, the entries running into a no-access page.
+SIM_API void sim_setModListRecord(int layout);
 // Images large enough hold the vehicle mod routines of build 1.0.2.1 at its offsets, each a stub that
 // goes on into the sim, faulting and counted by offset like the MetaPed routines
 // (sim_setGameRoutineFault, sim_gameRoutineCalls), and the two data words of the mod catalog at
