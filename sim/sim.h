@@ -684,6 +684,11 @@ SIM_API void sim_setVehiclePresets(Entity vehicle, const uint32_t* presets, int 
 SIM_API void sim_definePreset(uint32_t preset, uint32_t kitHash, const uint32_t* items, int count, int frames);
 // The preset last applied to the vehicle, 0 when none.
 SIM_API uint32_t sim_vehicleAppliedPreset(Entity vehicle);
+// What the game does when the remove-mod-item native takes this item off the vehicle, for the next
+// `times` removals (-1: every one): it fits the item again `frames` frames later, or with frames 0
+// the removal doesn't take at all. The remove native otherwise takes the item off the parts and the
+// listed items at once.
+SIM_API void sim_setModItemReturn(Entity vehicle, uint32_t item, int frames, int times);
 
 // ---- story characters: records, their peds, control, loading screens --------------------------
 // Jason 0x072B3FF4 and Lucia 0xD058819F each have a record, listed and valid, with no ped until one is
