@@ -452,5 +452,7 @@ bool applyPreset(Entity vehicle, uint32_t preset);
 void removeItem(Entity vehicle, uint32_t item);
 // Applied presets whose frames are up land, and removed items come back when theirs are.
 void beginFrame();
+// How the list natives lay out their counted arrays (SimNearbyRecord's values).
+int listLayout();
 void reset();
 }  // namespace vehicle_mods_sim

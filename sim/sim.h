@@ -689,6 +689,11 @@ SIM_API uint32_t sim_vehicleAppliedPreset(Entity vehicle);
 // the removal doesn't take at all. The remove native otherwise takes the item off the parts and the
 // listed items at once.
 SIM_API void sim_setModItemReturn(Entity vehicle, uint32_t item, int frames, int times);
+// The presets and mod items list natives point their out-area at a counted array of the game's: the
+// entry count a uint64 at +16, the uint32 entries from +40, up to 2038 of them. The layout the next
+// calls give it, by the nearby record's values (SIM_RECORD_READABLE after a reset): unreadable as a
+// whole, or readable for its first 40 bytes only, the entries running into a no-access page.
+SIM_API void sim_setModListRecord(int layout);
 
 // ---- story characters: records, their peds, control, loading screens --------------------------
 // Jason 0x072B3FF4 and Lucia 0xD058819F each have a record, listed and valid, with no ped until one is

@@ -18,6 +18,7 @@ struct State {
     std::vector<SimModItem> catalog;
     std::map<uint32_t, Preset> presets;
     std::map<std::pair<uint64_t, uint64_t>, vehicle_mods_sim::Vehicle> vehicles;
+    int listLayout = SIM_RECORD_READABLE;
 };
 State state;
 
@@ -117,6 +118,8 @@ void beginFrame() {
     }
 }
 
+int listLayout() { return state.listLayout; }
+
 void reset() { state = State{}; }
 
 }  // namespace vehicle_mods_sim
@@ -156,6 +159,7 @@ SIM_API void sim_setVehiclePresets(Entity vehicle, const uint32_t* presets, int 
 SIM_API void sim_definePreset(uint32_t preset, uint32_t kitHash, const uint32_t* items, int count, int frames) {
     state.presets[preset] = Preset{kitHash, listOf(items, count), frames};
 }
+SIM_API void sim_setModListRecord(int layout) { state.listLayout = layout; }
 SIM_API uint32_t sim_vehicleAppliedPreset(Entity vehicle) {
     const vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle);
     return mods ? mods->appliedPreset : 0;

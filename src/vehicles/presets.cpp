@@ -1,0 +1,178 @@
+#include "vehicles/presets.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/log.h"
+#include "core/text.h"
+#include "game/entities.h"
+#include "game/memory.h"
+#include "game/natives.h"
+#include "game/natives/vehicle_mods.h"
+
+namespace {
+
+// The counted array the list natives hand out: the entry count at +16, the uint32 entries from +40.
+// More entries than this is taken for garbage.
+constexpr uint64_t kArrayCount = 16;
+constexpr uint64_t kArrayEntries = 40;
+constexpr uint64_t kMostEntries = 1024;
+
+// The natives that hand out a counted array, each with its call.
+struct CountedList {
+    uint64_t native;
+    void (*fill)(const Entity& vehicle, uint64_t (&area)[8]);
+};
+constexpr CountedList kCountedLists[] = {
+    {natives::vehicle_mods::kListPresets, natives::vehicle_mods::listPresets},
+    {natives::vehicle_mods::kListModItems, natives::vehicle_mods::listModItems},
+};
+
+// The presets that take the body off a vehicle, sorted by preset, with the body part items each
+// takes (0: none): these are put back after it.
+constexpr int kBodyItems = 11;
+struct BodyPreset {
+    uint32_t preset;
+    uint32_t items[kBodyItems];
+};
+constexpr BodyPreset kBodyPresets[] = {
+    {0x526BC3A0, {0xD4F4F125, 0x88201601, 0xF4E59FE4, 0x44FD5428, 0x41158B4C, 0x720D918D, 0xF53E76AD, 0xBE101AAD,
+                  0xE2FFD230, 0x004DED54, 0x7633AF9D}},
+    {0x6459677B, {0xD4F4F125, 0x88201601, 0xF4E59FE4, 0x44FD5428, 0x41158B4C, 0x720D918D, 0xF53E76AD, 0xBE101AAD,
+                  0xE2FFD230, 0x004DED54, 0x7633AF9D}},
+    {0x691E2C3B, {0x5CB36189, 0xF4594156}},
+};
+
+const BodyPreset* bodyPreset(uint32_t preset) {
+    const auto found = std::lower_bound(std::begin(kBodyPresets), std::end(kBodyPresets), preset,
+                                        [](const BodyPreset& row, uint32_t wanted) { return row.preset < wanted; });
+    return found != std::end(kBodyPresets) && found->preset == preset ? found : nullptr;
+}
+
+// The variant text's pieces and lists, and what a name may not carry: the piece separator, the
+// key's "=", the captured file's field separator and line breaks, which would cut the line.
+constexpr char kPieceSeparator = ';';
+constexpr char kListSeparator = ',';
+constexpr char kKeySeparator = '=';
+constexpr std::string_view kNameBreakers = ";=|\r\n";
+
+// The variant's list as the text form writes it.
+std::string hexList(const std::vector<uint32_t>& items) {
+    std::string text;
+    for (uint32_t item : items) {
+        if (!text.empty()) text += kListSeparator;
+        text += util::formatPlain("0x%08X", item);
+    }
+    return text;
+}
+
+// A number with its base from its prefix ("0x" hexadecimal, a leading 0 octal, else decimal), cut to
+// 32 bits.
+uint32_t readNumber(const std::string& text) { return static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 0)); }
+
+void appendNumbers(const std::string& value, std::vector<uint32_t>& list) {
+    for (const std::string& piece : util::split(value, kListSeparator))
+        if (const uint32_t number = readNumber(util::trim(piece))) list.push_back(number);
+}
+
+}  // namespace
+
+namespace presets {
+
+bool available() {
+    return game::hasNative(natives::vehicle_mods::kListPresets) && game::hasNative(natives::vehicle_mods::kApplyPreset);
+}
+
+bool apply(const Entity& vehicle, uint32_t preset) {
+    if (!game::entityExists(vehicle) || preset == 0 || !game::hasNative(natives::vehicle_mods::kApplyPreset))
+        return false;
+    natives::vehicle_mods::applyPreset(vehicle, preset);
+    return true;
+}
+
+bool stripsBody(uint32_t preset) { return bodyPreset(preset) != nullptr; }
+
+std::vector<uint32_t> listPresets(const Entity& vehicle) {
+    return readCountedArray(vehicle, natives::vehicle_mods::kListPresets);
+}
+
+std::vector<uint32_t> listModItems(const Entity& vehicle) {
+    return readCountedArray(vehicle, natives::vehicle_mods::kListModItems);
+}
+
+std::vector<uint32_t> readCountedArray(const Entity& vehicle, uint64_t nativeHash) {
+    const auto list = std::find_if(std::begin(kCountedLists), std::end(kCountedLists),
+                                   [nativeHash](const CountedList& each) { return each.native == nativeHash; });
+    if (list == std::end(kCountedLists) || !game::entityExists(vehicle) || !game::hasNative(nativeHash)) return {};
+    uint64_t area[8] = {};
+    list->fill(vehicle, area);
+    const uint64_t array = area[0];
+    uint64_t count = 0;
+    if (!carry::isReadableRange(array, kArrayEntries) || !carry::readValue(array + kArrayCount, &count) ||
+        count == 0 || count > kMostEntries)
+        return {};
+    std::vector<uint32_t> entries(count);
+    if (!carry::readGuarded(array + kArrayEntries, entries.data(), count * sizeof(uint32_t))) return {};
+    entries.erase(std::remove(entries.begin(), entries.end(), 0u), entries.end());
+    return entries;
+}
+
+uint32_t findPreset(const Entity& vehicle, const std::vector<uint32_t>& candidates,
+                    const std::vector<uint32_t>& wanted) {
+    // The game lists a preset's items as soon as it is applied, while its parts come some frames
+    // later: the list is what tells the versions apart, so no frame needs to pass between tries.
+    for (uint32_t candidate : candidates)
+        if (apply(vehicle, candidate) && sameItems(listModItems(vehicle), wanted)) return candidate;
+    return 0;
+}
+
+bool sameItems(std::vector<uint32_t> a, std::vector<uint32_t> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+Variant parseVariant(const std::string& text) {
+    Variant variant;
+    for (const std::string& raw : util::split(text, kPieceSeparator)) {
+        const std::string piece = util::trim(raw);
+        const size_t equals = piece.find(kKeySeparator);
+        if (equals == std::string::npos) continue;
+        const std::string key = util::toLower(util::trim(piece.substr(0, equals)));
+        const std::string value = util::trim(piece.substr(equals + 1));
+        if (key == "name") variant.name = value;
+        else if (key == "preset") variant.preset = readNumber(value);
+        else if (key == "presets") appendNumbers(value, variant.presets);
+        else if (key == "items") appendNumbers(value, variant.items);
+    }
+    return variant;
+}
+
+std::string variantText(const Variant& variant) {
+    std::vector<std::string> pieces;
+    if (!variant.name.empty()) {
+        std::string name = variant.name;
+        for (char& c : name)
+            if (kNameBreakers.find(c) != std::string_view::npos) c = ' ';
+        pieces.push_back("name=" + util::trim(name));
+    }
+    if (variant.preset) pieces.push_back(util::formatPlain("preset=0x%08X", variant.preset));
+    if (!variant.presets.empty()) pieces.push_back("presets=" + hexList(variant.presets));
+    if (!variant.items.empty()) pieces.push_back("items=" + hexList(variant.items));
+    std::string text;
+    for (const std::string& piece : pieces) {
+        if (!text.empty()) text += kPieceSeparator;
+        text += piece;
+    }
+    return text;
+}
+
+std::string listText(const std::vector<uint32_t>& items) {
+    if (items.empty()) return " none";
+    std::string text;
+    for (uint32_t item : items) text += util::formatPlain(" %08X", item);
+    return text;
+}
+
+}  // namespace presets
