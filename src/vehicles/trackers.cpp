@@ -27,7 +27,7 @@ constexpr double kFirstOffRecheckSeconds = 1.5;
 constexpr double kSecondOffRecheckSeconds = 3.5;
 constexpr int kOffChecksToEnd = 2;
 constexpr int kRemoveTriesToStay = 3;
-constexpr int kRemoveTriesToGiveBack = 4;
+constexpr int kRemoveTriesToGiveUp = 4;
 
 // The watch list, the switch and the preset tables: the UI script's, with entries also added by the
 // spawn job on the worker script (never at the same moment).
@@ -69,12 +69,8 @@ void endUnconfirmed(const trackers::TrackerWatch& entry) {
     if (entry.byHand) util::notify("Remove Tracker done on %s (this game build can't confirm it)", entry.name.c_str());
 }
 
-// The game keeps the tracker on, whether it refuses the remove calls or puts the tracker back each
-// time: the player who asked by hand was perhaps told it came off, so is told it didn't.
-void giveUp(const trackers::TrackerWatch& entry, uint32_t item, const std::string& message) {
-    trackers::logFor(entry, message);
-    if (isTrackerItem(item) || entry.byHand)
-        util::notify("Couldn't remove the tracker from %s (the game refused)", entry.name.c_str());
+void tellRefused(const trackers::TrackerWatch& entry) {
+    util::notify("Couldn't remove the tracker from %s (the game refused)", entry.name.c_str());
 }
 
 // An entry whose remove calls were made: false when it ends.
@@ -123,9 +119,9 @@ bool checkRemoved(trackers::TrackerWatch& entry, bool readable, bool has, uint32
         ++entry.removeTries;
         return true;
     }
-    giveUp(entry, item,
-           util::formatPlain("tracker 0x%08X stays on after %d tries%s", item, entry.removeTries,
-                             isTrackerItem(item) ? "" : " (not a known tracker item: the slot reader may be off)"));
+    trackers::logFor(entry, util::formatPlain("tracker 0x%08X stays on after %d tries%s", item, entry.removeTries,
+                                              isTrackerItem(item) ? "" : " (not a known tracker item: the slot reader may be off)"));
+    if (isTrackerItem(item) || entry.byHand) tellRefused(entry);
     return false;
 }
 
@@ -149,8 +145,10 @@ bool checkUnremoved(trackers::TrackerWatch& entry, bool readable, bool has, uint
         trackers::logFor(entry, "no preset of its kit has a tracker");
         return false;
     }
-    if (entry.removeTries >= kRemoveTriesToGiveBack) {
-        giveUp(entry, item, util::formatPlain("the game keeps putting tracker 0x%08X back", item));
+    if (entry.removeTries >= kRemoveTriesToGiveUp) {
+        trackers::logFor(entry, util::formatPlain("the game keeps putting tracker 0x%08X back", item));
+        // The player who asked by hand was told it came off the first time: now it is back on for good.
+        if (entry.byHand) tellRefused(entry);
         return false;
     }
     if (has) util::log("trackers: %s: tracker 0x%08X fitted%s", entry.name.c_str(), item, entry.stage == 2 ? " again" : "");
