@@ -1,11 +1,14 @@
 // The game's identity: its build id, the hook's version and a stand-in for the game's image in
 // memory, with the PE header a plug-in reads to tell one build from another and the pages of the game
-// routines plug-ins call (sim/script_tasks.cpp writes them); single pages of its first 64 KB can be
-// re-protected, and the page queries of redirected plug-ins are counted.
+// routines plug-ins call (sim/script_tasks.cpp, sim/metaped.cpp and sim/mod_routines.cpp write them),
+// each routine counting its calls and faulting on demand through one place here; single committed
+// pages can be re-protected, and the page queries of redirected plug-ins are counted.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <set>
 
 #include "core/ririvode.h"
 #include "internal.h"
@@ -27,6 +30,9 @@ uint32_t hookVersion = kDefaultHookVersion;
 unsigned char* image = nullptr;
 void* faulting = nullptr;
 std::atomic<int> virtualQueries{0};
+// The routines a test made fault, and the calls of each routine, by offset.
+std::set<uint32_t> faultingRoutines;
+std::map<uint32_t, int> routineCalls;
 // The caching modifiers given to each committed page: Windows reports them with the protection, but
 // wine keeps them to itself, so the sim adds them back to the answers.
 constexpr DWORD kCachingModifiers = PAGE_NOCACHE | PAGE_WRITECOMBINE;
@@ -50,6 +56,7 @@ SIZE_T WINAPI countedVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION inf
 }
 
 void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
+    mod_routines::layOut(nullptr, 0);
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
     // An old image gives back its pages but keeps its addresses, so each build lies at a base of its
     // own, as a new game process would give it.
@@ -100,6 +107,7 @@ void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
 
     script_tasks::layOut(image, sizeOfImage);
     metaped_sim::layOut(image, sizeOfImage);
+    mod_routines::layOut(image, sizeOfImage);
 }
 
 }  // namespace
@@ -111,10 +119,30 @@ void* faultingPage() {
     return faulting;
 }
 
+std::vector<unsigned char> jumpTo(const void* target) {
+    std::vector<unsigned char> code = {0x48, 0xB8};
+    const auto address = reinterpret_cast<uint64_t>(target);
+    for (int i = 0; i < 8; ++i) code.push_back(static_cast<unsigned char>(address >> (8 * i)));
+    code.push_back(0xFF);
+    code.push_back(0xE0);
+    return code;
+}
+
+void enterRoutine(uint32_t offset) {
+    ++routineCalls[offset];
+    if (faultingRoutines.count(offset)) {
+        const volatile unsigned char* page = static_cast<const volatile unsigned char*>(faultingPage());
+        (void)*page;
+    }
+}
+
 void* virtualQueryReplacement() { return reinterpret_cast<void*>(countedVirtualQuery); }
 
 void reset() {
     virtualQueries = 0;
+    faultingRoutines.clear();
+    routineCalls.clear();
+    mod_routines::reset();
     watchedStart = 0;
     watchedEnd = 0;
     watchedQueries = 0;
@@ -133,6 +161,7 @@ SIM_API void sim_setGameVersion(uint32_t buildId) { gameVersion = buildId; }
 SIM_API void sim_setHookVersion(uint32_t version) { hookVersion = version; }
 SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage) { build(timeDateStamp, sizeOfImage); }
 SIM_API void sim_dropGameImage() {
+    mod_routines::layOut(nullptr, 0);
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
     if (image) VirtualFree(image, 0, MEM_DECOMMIT);
     image = nullptr;
@@ -140,10 +169,10 @@ SIM_API void sim_dropGameImage() {
 SIM_API void* sim_faultingAddress() { return game_image::faultingPage(); }
 
 SIM_API int sim_setGamePageProtection(uint32_t offset, uint32_t protect) {
-    if (!image || offset % kPageSize != 0 || offset >= kCommitted) return 0;
+    if (!image || offset % kPageSize != 0) return 0;
     DWORD previous = 0;
     if (!VirtualProtect(image + offset, kPageSize, protect, &previous)) return 0;
-    pageModifiers[offset / kPageSize] = protect & kCachingModifiers;
+    if (offset < kCommitted) pageModifiers[offset / kPageSize] = protect & kCachingModifiers;
     return 1;
 }
 SIM_API int sim_virtualQueryCount() { return virtualQueries.load(); }
@@ -160,3 +189,18 @@ SIM_API void sim_watchVirtualQueries(HMODULE module) {
     watchedStart = reinterpret_cast<uintptr_t>(base);
 }
 SIM_API int sim_watchedVirtualQueries() { return watchedQueries.load(); }
+SIM_API void sim_setGameRoutineFault(uint32_t offset, int fault) {
+    if (fault)
+        faultingRoutines.insert(offset);
+    else
+        faultingRoutines.erase(offset);
+}
+SIM_API int sim_gameRoutineCalls(uint32_t offset) {
+    const auto found = routineCalls.find(offset);
+    return found == routineCalls.end() ? 0 : found->second;
+}
+SIM_API int sim_gameRoutineCallTotal() {
+    int total = 0;
+    for (const auto& entry : routineCalls) total += entry.second;
+    return total;
+}

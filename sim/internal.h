@@ -381,6 +381,11 @@ void reset();
 
 namespace game_image {
 void* faultingPage();
+// mov rax, imm64; jmp rax: how a routine's stub in the image goes on into the sim.
+std::vector<unsigned char> jumpTo(const void* target);
+// What every routine of the image does first: counts the call by the routine's offset and, when a
+// test asked, faults (sim_setGameRoutineFault).
+void enterRoutine(uint32_t offset);
 // VirtualQuery for redirected plug-ins: counted, then answered by kernel32.
 void* virtualQueryReplacement();
 void reset();
@@ -415,6 +420,16 @@ void registerNatives();
 void reset();
 }  // namespace metaped_sim
 
+// The game's vehicle mod routines in the stand-in image, the objects they hand out and the mod catalog
+// in game memory, all views of vehicle_mods_sim's state (sim/mod_routines.cpp).
+namespace mod_routines {
+// Writes the routines' stubs and the catalog's data words into a freshly built image (where they fit).
+void layOut(unsigned char* base, uint32_t sizeOfImage);
+// Lays the catalog index and blob out again from the shared catalog.
+void writeCatalog();
+void reset();
+}  // namespace mod_routines
+
 // The game's vehicle mod state (sim.h, "vehicle mods"): the catalog, the presets and each vehicle's
 // kit and fitted parts, which the routines of the stand-in image and the mod natives read and change.
 namespace vehicle_mods_sim {
@@ -437,6 +452,10 @@ struct Vehicle {
     };
     std::map<uint32_t, Return> returns;
     std::vector<std::pair<uint32_t, uint64_t>> comingBack;  // item, the frame index it is on again
+    // What the image's mod routines show of it: the objects the game has none of (SimModObject
+    // bits) and the fitted count its second mod component shows (-1: the real one).
+    int missingObjects = 0;
+    int64_t fittedCountShown = -1;
 };
 const std::vector<SimModItem>& catalog();
 // The first catalog entry with the item hash, null when none.
@@ -445,6 +464,9 @@ const SimModItem* findItem(uint32_t item);
 Vehicle* vehicleOf(Entity vehicle);
 // The item fitted in a slot (by the catalog's slot of each fitted item), 0 when none.
 uint32_t itemInSlot(const Vehicle& vehicle, uint32_t slot);
+// The game fits a part: it takes the place of the part in the same slot (by the catalog's slot), on
+// the vehicle and in what the list native reports.
+void fitPart(Vehicle& vehicle, uint32_t item);
 // Starts applying a preset the game knows (its items listed at once, its parts fitted when its frames
 // are up); false for one it doesn't.
 bool applyPreset(Entity vehicle, uint32_t preset);

@@ -159,8 +159,6 @@ uint32_t slotWords[kSlotBits + 1];
 alignas(16) unsigned char outfitHolders[2][0x400];
 std::vector<Inventory> inventories;
 std::vector<Build> builds;
-std::set<uint32_t> faulting;
-std::map<uint32_t, int> calls;
 int putOnCallsNeeded = 1;
 bool outfitPresent = true;
 int putOnCalls = 0;
@@ -175,13 +173,7 @@ size_t nextEvicted = 0;
 unsigned char* pedRecordAt(size_t slot) { return pedRecords.data() + slot * kPedRecordSize; }
 unsigned char* modelRecordAt(size_t slot) { return modelRecords.data() + slot * kModelRecordSize; }
 
-void enter(uint32_t routine) {
-    ++calls[routine];
-    if (faulting.count(routine)) {
-        const volatile unsigned char* page = static_cast<const volatile unsigned char*>(game_image::faultingPage());
-        (void)*page;
-    }
-}
+void enter(uint32_t routine) { game_image::enterRoutine(routine); }
 
 size_t modelSlotOf(ModelKey key, bool make) {
     for (size_t i = 0; i < kModelSlots; ++i)
@@ -460,16 +452,6 @@ bool putLook(void* pedRecord, const unsigned char* record, uint64_t, uint64_t ou
     return true;
 }
 
-// mov rax, imm64; jmp rax.
-Bytes jumpTo(const void* target) {
-    Bytes code = {0x48, 0xB8};
-    const auto address = reinterpret_cast<uint64_t>(target);
-    for (int i = 0; i < 8; ++i) code.push_back(static_cast<unsigned char>(address >> (8 * i)));
-    code.push_back(0xFF);
-    code.push_back(0xE0);
-    return code;
-}
-
 // The game's bytes of each routine, in memory order, then the stub's own: the immediate or operand
 // the last checked instruction still needs, the prologue taken back, the jump.
 const Bytes kPop4 = {0x5B, 0x5D, 0x5F, 0x5E};  // pop rbx, rbp, rdi, rsi
@@ -632,7 +614,7 @@ void layOut(unsigned char* base, uint32_t sizeOfImage) {
     std::vector<uint32_t> pages;
     for (const Stub& stub : stubs()) {
         if (!commitPage(base, sizeOfImage, stub.offset, &pages)) continue;
-        const Bytes code = stub.code + jumpTo(stub.target);
+        const Bytes code = stub.code + game_image::jumpTo(stub.target);
         std::memcpy(base + stub.offset, code.data(), code.size());
     }
     for (const Code& code : plainCode())
@@ -687,8 +669,6 @@ void reset() {
     bodyWords.clear();
     inventories.clear();
     builds.clear();
-    faulting.clear();
-    calls.clear();
     comingBack.clear();
     putOnCallsNeeded = 1;
     outfitPresent = true;
@@ -766,21 +746,6 @@ SIM_API uint32_t sim_pedWornLook(Entity ped) {
     return slot < kPedSlots ? peds[slot].wornLook : 0;
 }
 SIM_API void sim_setCategoriesComeBack(int times) { comeBackTimes = times; }
-SIM_API void sim_setGameRoutineFault(uint32_t offset, int fault) {
-    if (fault)
-        faulting.insert(offset);
-    else
-        faulting.erase(offset);
-}
-SIM_API int sim_gameRoutineCalls(uint32_t offset) {
-    const auto found = calls.find(offset);
-    return found == calls.end() ? 0 : found->second;
-}
-SIM_API int sim_gameRoutineCallTotal() {
-    int total = 0;
-    for (const auto& entry : calls) total += entry.second;
-    return total;
-}
 SIM_API int sim_setGameByte(uint32_t offset, uint8_t value) {
     if (!image) return 0;
     DWORD previous = 0;

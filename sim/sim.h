@@ -177,10 +177,11 @@ SIM_API void* sim_faultingAddress();
 SIM_API int sim_setGameInputImport(int form, const void* create);
 
 // ---- game memory: page protections and page queries --------------------------------------
-// Re-protects the 4 KB page at this offset of the game image's committed first 64 KB with a Windows
-// protection (PAGE_NOACCESS, PAGE_EXECUTE_READ | PAGE_GUARD, ...); 1 when done, 0 for an offset that
-// is not a committed page's start or a protection Windows refuses. PAGE_NOCACHE and PAGE_WRITECOMBINE
-// show in redirected modules' VirtualQuery answers, as on Windows. The image is rebuilt read/write by
+// Re-protects the 4 KB page at this offset of the game image with a Windows protection (PAGE_NOACCESS,
+// PAGE_EXECUTE_READ | PAGE_GUARD, ...): a page of the committed first 64 KB or of a routine; 1 when
+// done, 0 for an offset that is not a committed page's start or a protection Windows refuses.
+// PAGE_NOCACHE and PAGE_WRITECOMBINE show in redirected modules' VirtualQuery answers for the first
+// 64 KB, as on Windows. The image is rebuilt (read/write, its routines' pages execute/read) by
 // sim_reset and sim_setGameImage.
 SIM_API int sim_setGamePageProtection(uint32_t offset, uint32_t protect);
 // VirtualQuery calls of redirected modules since the reset.
@@ -694,6 +695,44 @@ SIM_API void sim_setModItemReturn(Entity vehicle, uint32_t item, int frames, int
 // calls give it, by the nearby record's values (SIM_RECORD_READABLE after a reset): unreadable as a
 // whole, or readable for its first 40 bytes only, the entries running into a no-access page.
 SIM_API void sim_setModListRecord(int layout);
+// Images large enough hold the vehicle mod routines of build 1.0.2.1 at its offsets, each a stub that
+// goes on into the sim, faulting and counted by offset like the MetaPed routines
+// (sim_setGameRoutineFault, sim_gameRoutineCalls), and the two data words of the mod catalog at
+// 0xAB83EB8 (the index: entry count at +20, offsets at +24) and 0xAB83EC0 (the blob of entries, laid
+// out from the catalog above). The objects a routine hands out show the vehicle's state at that moment:
+// the ecs id at +156 of the entity and CVehicle objects, the kit hash at +736 of both mod components,
+// the fitted count at +772 and the array of fitted catalog entries at +776 of the second (a fitted
+// item the catalog lacks gets an entry of its own). The list routines hand out arrays of the game's
+// that its free routine takes back; the add-part routine fits the entry's item.
+enum SimModRoutine {
+    SIM_ROUTINE_VEHICLE_ENTITY = 0x7BA630,
+    SIM_ROUTINE_CVEHICLE = 0xD35050,
+    SIM_ROUTINE_MOD_COMPONENT = 0x4E681D0,
+    SIM_ROUTINE_SECOND_MOD_COMPONENT = 0x4E68150,
+    SIM_ROUTINE_ITEM_IN_SLOT = 0x1244DC0,
+    SIM_ROUTINE_KIT_SLOTS = 0x3816DB0,
+    SIM_ROUTINE_KIT_PARTS = 0x3817190,
+    SIM_ROUTINE_FREE_LIST = 0x4D9C130,
+    SIM_ROUTINE_ADD_PART = 0x3D1E560,
+};
+// The objects the game has none of for a vehicle, so that their routines answer null (bits; 0 after
+// the vehicle is made).
+enum SimModObject {
+    SIM_MOD_NO_ENTITY = 1,
+    SIM_MOD_NO_CVEHICLE = 2,
+    SIM_MOD_NO_MOD_COMPONENT = 4,
+    SIM_MOD_NO_SECOND_MOD_COMPONENT = 8,
+};
+SIM_API void sim_setVehicleModObjectsMissing(Entity vehicle, int missing);
+// The fitted count the second mod component shows (-1: the real one again); its array stays the real one.
+SIM_API void sim_setVehicleFittedCountShown(Entity vehicle, int64_t count);
+// Item arrays the list routines handed out that the free routine hasn't taken back.
+SIM_API int sim_modListArraysHeld();
+// With 0 both data words of the mod catalog hold null (1 after a reset).
+SIM_API void sim_setModCatalogWordsPresent(int present);
+// The blob word points there instead of at the catalog's blob (null: at the catalog's again, as after
+// a reset), so that the entries read lie in memory a test chose.
+SIM_API void sim_setModCatalogBlobAt(const void* blob);
 
 // ---- story characters: records, their peds, control, loading screens --------------------------
 // Jason 0x072B3FF4 and Lucia 0xD058819F each have a record, listed and valid, with no ped until one is

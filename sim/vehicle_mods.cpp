@@ -70,6 +70,20 @@ uint32_t itemInSlot(const Vehicle& vehicle, uint32_t slot) {
     return 0;
 }
 
+void fitPart(Vehicle& vehicle, uint32_t item) {
+    const SimModItem* entry = findItem(item);
+    const uint32_t slot = entry ? entry->slot : 0;
+    for (std::vector<uint32_t>* list : {&vehicle.fitted, &vehicle.listed}) {
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [&](uint32_t other) {
+                                       const SimModItem* was = findItem(other);
+                                       return other == item || (slot && was && was->slot == slot);
+                                   }),
+                    list->end());
+        list->push_back(item);
+    }
+}
+
 bool applyPreset(Entity entity, uint32_t preset) {
     Vehicle* vehicle = vehicleOf(entity);
     const auto found = state.presets.find(preset);
@@ -126,6 +140,7 @@ void reset() { state = State{}; }
 
 SIM_API void sim_setModCatalog(const SimModItem* items, int count) {
     state.catalog = items && count > 0 ? std::vector<SimModItem>(items, items + count) : std::vector<SimModItem>{};
+    mod_routines::writeCatalog();
 }
 SIM_API void sim_setVehicleKit(Entity vehicle, uint32_t kitHash, const uint32_t* slots, int count) {
     if (vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle)) {

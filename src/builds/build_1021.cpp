@@ -55,6 +55,7 @@ constexpr uint32_t kModelLookupRoutine = 0xBF810;
 constexpr uint32_t kReadLookRoutine = 0x5B56080;
 constexpr uint32_t kOutfitHolderRoutine = 0x2778940;
 constexpr uint32_t kPutLookRoutine = 0x19E4E60;
+constexpr uint32_t kAddPartRoutine = 0x3D1E560;
 
 // ---- code checks -------------------------------------------------------------------------------
 
@@ -126,6 +127,9 @@ constexpr engine::Signature kLooksChecks[] = {
     signature(kPutLookRoutine, kPutLookBytes),
     engine::Signature{kFilesLoadedRoutine, kFilesLoadedBytes, kFilesLoadedHeadLength},
 };
+
+// The add-part routine's first 22 bytes are the build's own; we don't have them.
+constexpr size_t kAddPartCheckLength = 22;
 
 template <size_t N>
 constexpr engine::Signatures checks(const engine::Signature (&list)[N]) {
@@ -232,6 +236,40 @@ constexpr engine::LooksNumbers kLooks = {
 // The list record: the count at 16, the entries from 40; the first 48 bytes must be readable.
 constexpr engine::NearbyNumbers kNearby = {.listCount = 16, .listEntries = 40, .listHeaderSize = 48};
 
+constexpr engine::VehicleModNumbers kVehicleMods = {
+    .entityRoutine = 0x7BA630,
+    .vehicleRoutine = 0xD35050,
+    .modComponentRoutine = 0x4E681D0,
+    .secondModComponentRoutine = 0x4E68150,
+    .itemInSlotRoutine = 0x1244DC0,
+    .kitSlotsRoutine = 0x3816DB0,
+    .kitPartsRoutine = 0x3817190,
+    .freeListRoutine = 0x4D9C130,
+    .addPartRoutine = kAddPartRoutine,
+    .catalogIndexWord = 0xAB83EB8,
+    .catalogBlobWord = 0xAB83EC0,
+    .objectEcs = 156,
+    .componentKitHash = 736,
+    .componentFittedCount = 772,
+    .componentFitted = 776,
+    .listRecordSize = 32,
+    .listCount = 4,
+    .listItems = 8,
+    .indexCount = 20,
+    .indexOffsets = 24,
+    .mostIndexEntries = 0x40000,
+    .entrySlotObject = 16,
+    .slotObjectHash = 12,
+    .entryModItem = 25,
+    .entryItem = 32,
+    .entryTagCount = 44,
+    .entryTags = 80,
+    .entryFirstTag = 112,
+    .entryTagBase = 113,
+    .paintTag = 3,
+    .addPartCheck = engine::unknownBytes(kAddPartRoutine, kAddPartCheckLength),
+};
+
 // ---- the maker ---------------------------------------------------------------------------------
 
 template <size_t N>
@@ -250,6 +288,7 @@ BuildTable makeBuild1021() {
     table.metaped = kMetaped;
     table.looks = kLooks;
     table.nearby = kNearby;
+    table.vehicleMods = kVehicleMods;
     copyInto(kCombatAttributes, table.combatAttributes);
     copyInto(kCombatFloats, table.combatFloats);
     copyInto(kSetting1, table.setting1Map);

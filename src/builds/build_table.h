@@ -26,11 +26,13 @@ constexpr int kSetting3Count = 3;
 constexpr int32_t kNoNumber = -1;
 
 // One code check: the bytes the build has at an offset of its image, in memory order (none: the
-// place only has to be readable for a pointer).
+// place only has to be readable for a pointer). A check whose bytes we don't have says so: then its
+// length bytes only have to be readable there, and the caller rests on what else it can test.
 struct Signature {
     uint32_t offset;
     const unsigned char* bytes;
     size_t length;
+    bool bytesUnknown = false;
 };
 
 // The check of the bytes of an array.
@@ -38,6 +40,9 @@ template <size_t N>
 constexpr Signature signature(uint32_t offset, const unsigned char (&bytes)[N]) {
     return Signature{offset, bytes, N};
 }
+
+// The check of a place whose length bytes are the build's own but not known here.
+constexpr Signature unknownBytes(uint32_t offset, size_t length) { return Signature{offset, nullptr, length, true}; }
 
 // Checks that are tested together, in order, before a group of routines is called.
 struct Signatures {
@@ -155,6 +160,42 @@ struct NearbyNumbers {
     uint64_t listHeaderSize = 0;  // readable before the count is read
 };
 
+// game/vmods: the vehicle mod routines, the mod catalog's two data words, the places in the game's
+// objects and records that the module reads, and the add-part routine's check.
+struct VehicleModNumbers {
+    uint32_t entityRoutine = 0;        // (pointer to a copy of the Entity) -> the entity object
+    uint32_t vehicleRoutine = 0;       // (pointer to a copy of the Entity) -> the CVehicle object
+    uint32_t modComponentRoutine = 0;  // (ecs id) -> the mod component
+    uint32_t secondModComponentRoutine = 0;  // (ecs id) -> the second mod component (modCompC1E)
+    uint32_t itemInSlotRoutine = 0;    // (uint32* item, ecs id, slot hash)
+    uint32_t kitSlotsRoutine = 0;      // (ecs id, list record*)
+    uint32_t kitPartsRoutine = 0;      // (ecs id, slot hash, list record*)
+    uint32_t freeListRoutine = 0;      // (a list record's item array)
+    uint32_t addPartRoutine = 0;       // (modCompC1E, catalog entry, 0, true)
+    uint32_t catalogIndexWord = 0;     // data words of the image: pointers to the catalog index and blob
+    uint32_t catalogBlobWord = 0;
+    uint64_t objectEcs = 0;            // in the CVehicle (or entity) object: the uint32 ecs id
+    uint64_t componentKitHash = 0;     // in a mod component
+    uint64_t componentFittedCount = 0;
+    uint64_t componentFitted = 0;      // the array of fitted catalog entry pointers
+    uint64_t listRecordSize = 0;       // the list record, zeroed before the call
+    uint64_t listCount = 0;
+    uint64_t listItems = 0;
+    uint64_t indexCount = 0;           // in the catalog index
+    uint64_t indexOffsets = 0;
+    uint32_t mostIndexEntries = 0;     // a larger count is no catalog of this build
+    uint64_t entrySlotObject = 0;      // in a catalog entry
+    uint64_t slotObjectHash = 0;       // in the entry's slot object
+    uint64_t entryModItem = 0;         // the byte that is 1 for a mod item
+    uint64_t entryItem = 0;
+    uint64_t entryTagCount = 0;
+    uint64_t entryTags = 0;
+    uint64_t entryFirstTag = 0;        // bytes
+    uint64_t entryTagBase = 0;
+    uint32_t paintTag = 0;             // the tag a paint item carries
+    Signature addPartCheck{};
+};
+
 struct BuildTable {
     uint32_t id = 0;  // as RiriVode's getGameVersion reports the build
     const char* name = "";
@@ -163,6 +204,7 @@ struct BuildTable {
     MetapedNumbers metaped;
     LooksNumbers looks;
     NearbyNumbers nearby;
+    VehicleModNumbers vehicleMods;
     int32_t combatAttributes[kCombatAttributeCount];  // by engine::CombatAttribute
     int32_t combatFloats[kCombatFloatCount];          // by engine::CombatFloat
     int32_t setting1Map[kSetting1Count];

@@ -44,7 +44,7 @@ bool signatureMatches(uint64_t base, const Signature& signature) {
     const size_t length = signature.length ? signature.length : kPointerBytes;
     unsigned char bytes[kLongestSignature];
     if (length > kLongestSignature || !carry::readGuarded(at, bytes, length)) return false;
-    return !signature.length || std::memcmp(bytes, signature.bytes, length) == 0;
+    return !signature.length || signature.bytesUnknown || std::memcmp(bytes, signature.bytes, length) == 0;
 }
 
 bool allMatch(uint64_t base, const Signature* table, size_t count) {

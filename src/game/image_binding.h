@@ -30,7 +30,7 @@ Fn routineAt(uint64_t base, uint32_t offset) {
 // unreadable" or "needs game build 1.0.2.1" in *reason.
 bool identityMatches(uint64_t base, std::string* reason);
 // True when the signature's bytes are readable at base + offset and equal the build's (for one
-// without bytes: 8 bytes readable there).
+// without bytes: 8 bytes readable there; for one whose bytes are unknown: its length readable there).
 bool signatureMatches(uint64_t base, const Signature& signature);
 // True when every signature of the table matches, tested in table order up to the first that fails.
 bool allMatch(uint64_t base, const Signature* table, size_t count);
