@@ -119,9 +119,10 @@ bool checkRemoved(trackers::TrackerWatch& entry, bool readable, bool has, uint32
         ++entry.removeTries;
         return true;
     }
+    const bool known = isTrackerItem(item);
     trackers::logFor(entry, util::formatPlain("tracker 0x%08X stays on after %d tries%s", item, entry.removeTries,
-                                              isTrackerItem(item) ? "" : " (not a known tracker item: the slot reader may be off)"));
-    if (isTrackerItem(item) || entry.byHand) tellRefused(entry);
+                                              known ? "" : " (not a known tracker item: the slot reader may be off)"));
+    if (known || entry.byHand) tellRefused(entry);
     return false;
 }
 

@@ -98,6 +98,10 @@ struct Trackers : ::testing::Test {
         for (int i = 0; i < sim_notificationCount(); ++i) shown.emplace_back(sim_notification(i));
         return shown;
     }
+    // The one notification a case expects, none for "".
+    static std::vector<std::string> noticesOf(const char* notice) {
+        return *notice ? std::vector<std::string>{notice} : std::vector<std::string>{};
+    }
     static uint64_t removeCalls() { return sim_nativeCallsOf(natives::vehicle_mods::kRemoveModItem); }
 };
 
@@ -148,32 +152,38 @@ TEST_F(Trackers, ATrackerTheGamePutsBackIsRemovedAgain) {
 }
 
 TEST_F(Trackers, AStuckTrackerMakesAPlainCarTrackerFreeWhileAPoliceVersionKeepsItsLook) {
+    // Where the tracker-free preset comes from: nowhere (the tables as they ship), the presets the
+    // game lists for the car, or the model's own pairs when the car lists none.
+    enum Tables { kNone, kListed, kModelPair };
     struct Case {
         const char* what;
         bool keepLook;
-        bool tables;
-        uint32_t preset;        // the preset the car ends on
+        Tables tables;
+        uint32_t preset;  // the preset the car ends on
         const char* logLine;
-        int rounds;             // rounds of remove calls
-        const char* notice;     // "" for none
+        int rounds;          // rounds of remove calls
+        const char* notice;  // "" for none
     };
+    const char* const kFreed = "trackers: Banshee: the remove call left it on, tracker-free preset 0x7E000002 put on";
+    const char* const kRefused = "Couldn't remove the tracker from Banshee (the game refused)";
     const Case cases[] = {
-        {"plain car", false, true, kFreePreset, "trackers: Banshee: the remove call left it on, tracker-free preset 0x7E000002 put on",
-         2, ""},
-        {"plain car, no tables", false, false, 0,
-         "trackers: Banshee: every preset of banshee has a tracker; only the remove call is left", 3,
-         "Couldn't remove the tracker from Banshee (the game refused)"},
-        {"police version", true, true, 0, "trackers: Banshee (banshee): tracker 0x8BC8BE8D stays on after 3 tries", 3,
-         "Couldn't remove the tracker from Banshee (the game refused)"},
+        {"plain car", false, kListed, kFreePreset, kFreed, 2, ""},
+        {"plain car, by its model", false, kModelPair, kFreePreset, kFreed, 2, ""},
+        {"plain car, no tables", false, kNone, 0,
+         "trackers: Banshee: every preset of banshee has a tracker; only the remove call is left", 3, kRefused},
+        {"police version", true, kListed, 0, "trackers: Banshee (banshee): tracker 0x8BC8BE8D stays on after 3 tries",
+         3, kRefused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         trackers::resetState();
-        if (c.tables) trackers::setPresetTables({kTrackerPreset}, {kFreePreset}, {});
+        if (c.tables == kListed) trackers::setPresetTables({kTrackerPreset}, {kFreePreset}, {});
+        if (c.tables == kModelPair)
+            trackers::setPresetTables({kTrackerPreset}, {kFreePreset}, {{util::joaat("banshee"), kFreePreset}});
         sim_clearTranscript();
         const Entity car = spawn({kBumper, kTracker});
         const uint32_t listed[] = {kTrackerPreset, kFreePreset};
-        sim_setVehiclePresets(car, listed, 2);
+        sim_setVehiclePresets(car, listed, c.tables == kModelPair ? 1 : 2);
         sim_definePreset(kFreePreset, 0, &kBumper, 1, 0);
         sim_setModItemReturn(car, kTracker, 0, -1);
         const uint64_t before = removeCalls();
@@ -183,8 +193,7 @@ TEST_F(Trackers, AStuckTrackerMakesAPlainCarTrackerFreeWhileAPoliceVersionKeepsI
         EXPECT_TRUE(logged(c.logLine));
         EXPECT_EQ(removeCalls() - before, static_cast<uint64_t>(c.rounds * kRemoveCallsPerRound));
         EXPECT_EQ(fitted(car, kTracker), c.preset == 0);
-        const std::vector<std::string> expected = *c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{};
-        EXPECT_EQ(notifications(), expected);
+        EXPECT_EQ(notifications(), noticesOf(c.notice));
         EXPECT_TRUE(trackers::watched().empty());
     }
 }
@@ -264,8 +273,7 @@ TEST_F(Trackers, WhereNothingReadsTheTrackerTheWatchEndsAtItsFirstCheck) {
         EXPECT_TRUE(trackers::watched().empty());
         EXPECT_TRUE(logged(c.logLine));
         EXPECT_EQ(removeCalls() - before, static_cast<uint64_t>(c.rounds * kRemoveCallsPerRound));
-        const std::vector<std::string> expected = *c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{};
-        EXPECT_EQ(notifications(), expected);
+        EXPECT_EQ(notifications(), noticesOf(c.notice));
     }
 }
 
