@@ -44,10 +44,24 @@ std::atomic<uintptr_t> watchedStart{0};
 std::atomic<uintptr_t> watchedEnd{0};
 std::atomic<int> watchedQueries{0};
 
+// A page a game thread takes away just after a plug-in asked about it: the answer is still the one
+// of a moment before, committed and read/write.
+std::atomic<uintptr_t> takenAfterQuery{0};
+
 SIZE_T WINAPI countedVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length) {
     ++virtualQueries;
     const uintptr_t where = reinterpret_cast<uintptr_t>(address);
     if (where >= watchedStart.load() && where < watchedEnd.load()) ++watchedQueries;
+    const uintptr_t page = where & ~static_cast<uintptr_t>(kPageSize - 1);
+    if (page && page == takenAfterQuery.load() && info && length >= sizeof *info) {
+        *info = MEMORY_BASIC_INFORMATION{};
+        info->BaseAddress = info->AllocationBase = reinterpret_cast<void*>(page);
+        info->AllocationProtect = info->Protect = PAGE_READWRITE;
+        info->RegionSize = kPageSize;
+        info->State = MEM_COMMIT;
+        info->Type = MEM_PRIVATE;
+        return sizeof *info;
+    }
     const SIZE_T answer = VirtualQuery(address, info, length);
     const auto at = reinterpret_cast<const unsigned char*>(address);
     if (answer && image && at >= image && at < image + kCommitted && info->State == MEM_COMMIT)
@@ -119,6 +133,15 @@ void* faultingPage() {
     return faulting;
 }
 
+bool commitPage(unsigned char* base, uint32_t sizeOfImage, uint32_t offset, std::vector<uint32_t>* pages) {
+    const uint32_t page = offset & ~static_cast<uint32_t>(kPageSize - 1);
+    if (page + kPageSize > sizeOfImage) return false;
+    if (std::find(pages->begin(), pages->end(), page) != pages->end()) return true;
+    if (!VirtualAlloc(base + page, kPageSize, MEM_COMMIT, PAGE_READWRITE)) return false;
+    pages->push_back(page);
+    return true;
+}
+
 std::vector<unsigned char> jumpTo(const void* target) {
     std::vector<unsigned char> code = {0x48, 0xB8};
     const auto address = reinterpret_cast<uint64_t>(target);
@@ -140,6 +163,7 @@ void* virtualQueryReplacement() { return reinterpret_cast<void*>(countedVirtualQ
 
 void reset() {
     virtualQueries = 0;
+    takenAfterQuery = 0;
     faultingRoutines.clear();
     routineCalls.clear();
     mod_routines::reset();
@@ -174,6 +198,9 @@ SIM_API int sim_setGamePageProtection(uint32_t offset, uint32_t protect) {
     if (!VirtualProtect(image + offset, kPageSize, protect, &previous)) return 0;
     if (offset < kCommitted) pageModifiers[offset / kPageSize] = protect & kCachingModifiers;
     return 1;
+}
+SIM_API void sim_setPageTakenAfterQuery(const void* page) {
+    takenAfterQuery = reinterpret_cast<uintptr_t>(page) & ~static_cast<uintptr_t>(kPageSize - 1);
 }
 SIM_API int sim_virtualQueryCount() { return virtualQueries.load(); }
 SIM_API void sim_watchVirtualQueries(HMODULE module) {

@@ -381,6 +381,20 @@ void reset();
 
 namespace game_image {
 void* faultingPage();
+// A value written into or read out of the game memory the sim lays out, at any alignment.
+template <typename T>
+void put(unsigned char* at, T value) {
+    std::memcpy(at, &value, sizeof value);
+}
+template <typename T>
+T get(const unsigned char* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+// Commits the image's page holding offset read/write, once for each list of pages being laid out;
+// false when the page lies past the image's size or can't be committed.
+bool commitPage(unsigned char* base, uint32_t sizeOfImage, uint32_t offset, std::vector<uint32_t>* pages);
 // mov rax, imm64; jmp rax: how a routine's stub in the image goes on into the sim.
 std::vector<unsigned char> jumpTo(const void* target);
 // What every routine of the image does first: counts the call by the routine's offset and, when a

@@ -81,16 +81,8 @@ constexpr uint32_t kSlotBits = 0x1FFFF;
 // What the model lookup's rip-relative load finds: the index the game gives no model.
 constexpr uint32_t kNoModelIndex = 0x3FFFFF;
 
-template <typename T>
-void put(unsigned char* at, T value) {
-    std::memcpy(at, &value, sizeof value);
-}
-template <typename T>
-T get(const unsigned char* at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
+using game_image::get;
+using game_image::put;
 
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -549,15 +541,6 @@ std::vector<Code> plainCode() {
     };
 }
 
-bool commitPage(unsigned char* base, uint32_t sizeOfImage, uint32_t offset, std::vector<uint32_t>* pages) {
-    const uint32_t page = offset & ~(kPageSize - 1);
-    if (page + kPageSize > sizeOfImage) return false;
-    if (std::find(pages->begin(), pages->end(), page) != pages->end()) return true;
-    if (!VirtualAlloc(base + page, kPageSize, MEM_COMMIT, PAGE_READWRITE)) return false;
-    pages->push_back(page);
-    return true;
-}
-
 // A finished build puts the inventory's items on the ped, when the records it was handed still say
 // what they said at the start: the build record with the ped's pool handle and the inventory, the
 // callbacks at the image's routines, the inventory handle.
@@ -613,14 +596,14 @@ void layOut(unsigned char* base, uint32_t sizeOfImage) {
     if (!base) return;
     std::vector<uint32_t> pages;
     for (const Stub& stub : stubs()) {
-        if (!commitPage(base, sizeOfImage, stub.offset, &pages)) continue;
+        if (!game_image::commitPage(base, sizeOfImage, stub.offset, &pages)) continue;
         const Bytes code = stub.code + game_image::jumpTo(stub.target);
         std::memcpy(base + stub.offset, code.data(), code.size());
     }
     for (const Code& code : plainCode())
-        if (commitPage(base, sizeOfImage, code.offset, &pages))
+        if (game_image::commitPage(base, sizeOfImage, code.offset, &pages))
             std::memcpy(base + code.offset, code.bytes.data(), code.bytes.size());
-    if (commitPage(base, sizeOfImage, kModelLookupData, &pages)) put(base + kModelLookupData, kNoModelIndex);
+    if (game_image::commitPage(base, sizeOfImage, kModelLookupData, &pages)) put(base + kModelLookupData, kNoModelIndex);
     DWORD previous = 0;
     for (uint32_t page : pages) {
         if (page == (kEmptyCallback & ~(kPageSize - 1))) continue;  // the image's first pages keep theirs
@@ -628,7 +611,7 @@ void layOut(unsigned char* base, uint32_t sizeOfImage) {
         FlushInstructionCache(GetCurrentProcess(), base + page, kPageSize);
     }
     std::vector<uint32_t> dataPages;
-    if (commitPage(base, sizeOfImage, kPoolPointer, &dataPages))
+    if (game_image::commitPage(base, sizeOfImage, kPoolPointer, &dataPages))
         put(base + kPoolPointer, reinterpret_cast<uint64_t>(poolHolder));
 }
 

@@ -54,16 +54,8 @@ constexpr size_t kVehicleSlots = 64;
 constexpr uint32_t kFirstEcs = 0x00C50001;
 constexpr size_t kMostFittedShown = 2048;
 
-template <typename T>
-void put(unsigned char* at, T value) {
-    std::memcpy(at, &value, sizeof value);
-}
-template <typename T>
-T get(const unsigned char* at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
+using game_image::get;
+using game_image::put;
 uint64_t addressOf(const void* at) { return reinterpret_cast<uint64_t>(at); }
 
 // ---- memory the game holds -----------------------------------------------------------------------
@@ -261,15 +253,6 @@ const Stub kStubs[] = {
 
 // ---- laying out --------------------------------------------------------------------------------------
 
-bool commitPage(unsigned char* base, uint32_t sizeOfImage, uint32_t offset, std::vector<uint32_t>* pages) {
-    const uint32_t page = offset & ~(kPageSize - 1);
-    if (page + kPageSize > sizeOfImage) return false;
-    if (std::find(pages->begin(), pages->end(), page) != pages->end()) return true;
-    if (!VirtualAlloc(base + page, kPageSize, MEM_COMMIT, PAGE_READWRITE)) return false;
-    pages->push_back(page);
-    return true;
-}
-
 void dropHeldArrays() {
     for (uint32_t* items : state.heldArrays) delete[] items;
     state.heldArrays.clear();
@@ -284,7 +267,7 @@ void layOut(unsigned char* base, uint32_t sizeOfImage) {
     if (!base) return;
     std::vector<uint32_t> codePages;
     for (const Stub& stub : kStubs) {
-        if (!commitPage(base, sizeOfImage, stub.offset, &codePages)) continue;
+        if (!game_image::commitPage(base, sizeOfImage, stub.offset, &codePages)) continue;
         const std::vector<unsigned char> code = game_image::jumpTo(stub.target);
         std::memcpy(base + stub.offset, code.data(), code.size());
     }
@@ -294,8 +277,8 @@ void layOut(unsigned char* base, uint32_t sizeOfImage) {
         FlushInstructionCache(GetCurrentProcess(), base + page, kPageSize);
     }
     std::vector<uint32_t> dataPages;
-    if (!commitPage(base, sizeOfImage, kCatalogIndexWord, &dataPages) ||
-        !commitPage(base, sizeOfImage, kCatalogBlobWord, &dataPages))
+    if (!game_image::commitPage(base, sizeOfImage, kCatalogIndexWord, &dataPages) ||
+        !game_image::commitPage(base, sizeOfImage, kCatalogBlobWord, &dataPages))
         return;
     state.image = base;
     writeCatalog();

@@ -184,6 +184,10 @@ SIM_API int sim_setGameInputImport(int form, const void* create);
 // 64 KB, as on Windows. The image is rebuilt (read/write, its routines' pages execute/read) by
 // sim_reset and sim_setGameImage.
 SIM_API int sim_setGamePageProtection(uint32_t offset, uint32_t protect);
+// Redirected modules' VirtualQuery answers the 4 KB page holding this address as committed read/write,
+// whatever it is: as if a game thread took the page away just after the query, so a read that trusts
+// the answer faults. Null (after a reset): every page answered as it is.
+SIM_API void sim_setPageTakenAfterQuery(const void* page);
 // VirtualQuery calls of redirected modules since the reset.
 SIM_API int sim_virtualQueryCount();
 // Counts from now on the VirtualQuery calls of redirected modules that ask about an address inside

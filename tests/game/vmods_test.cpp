@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builds/build_table.h"
+#include "core/ririvode.h"
 #include "game/natives.h"
 #include "game_support.h"
 #include "looks_support.h"
@@ -75,6 +76,7 @@ struct VmodsTest : game_support::TaskPathTest {
         for (uint32_t routine : kModRoutines) sim_setGameRoutineFault(routine, 0);
         sim_setModCatalogWordsPresent(1);
         sim_setModCatalogBlobAt(nullptr);
+        sim_setPageTakenAfterQuery(nullptr);
         sim_setNativeAvailable(kItemColour, 1);
         sim_setNativeAvailable(kItemSlot, 1);
     }
@@ -459,20 +461,44 @@ TEST_F(VmodsTest, WithoutThePaintNativesThereIsNoPaintCatalog) {
     EXPECT_EQ(linesWith("[Quorvane] vmods: the paint natives aren't in this game: no paint catalog"), 1);
 }
 
-// The walk reads entries where the game's words say they are: memory it can't read fails the walk
-// and nothing else.
+// The walk reads entries where the game's words say they are. Memory it can't read fails the walk and
+// nothing else: a page the page test refuses (a guard page stays armed, untouched), and one that goes
+// between the test and the read.
 TEST_F(VmodsTest, ACatalogInMemoryThatCantBeReadFailsTheWalkOnly) {
-    sim_setModCatalogBlobAt(sim_faultingAddress());
-    std::vector<vmods::CatalogItem> items;
-    EXPECT_FALSE(vmods::readModCatalog(items));
-    EXPECT_EQ(linesWith("[Quorvane] vmods: the mod item catalog couldn't be read (6 entries)"), 1);
-    const uint32_t item = kSpoilerA;
-    const void* entry = &item;
-    EXPECT_FALSE(vmods::findCatalogEntries(&item, 1, &entry));
-    EXPECT_EQ(entry, nullptr);
-    EXPECT_TRUE(vmods::gameBound());
-    sim_setModCatalogBlobAt(nullptr);
-    EXPECT_TRUE(vmods::readModCatalog(items));
+    constexpr uint32_t kGuardedPage = 0x3000;
+    struct Case {
+        const char* name;
+        bool guardPage;
+        bool takenAfterQuery;
+    };
+    for (const Case& c : {Case{"no access", false, false}, Case{"a guard page", true, false},
+                          Case{"taken after the query", false, true}}) {
+        vmods::resetState();
+        sim_clearTranscript();
+        const void* blob = c.guardPage ? reinterpret_cast<const void*>(getGameBase() + kGuardedPage)
+                                       : sim_faultingAddress();
+        if (c.guardPage) {
+            ASSERT_EQ(sim_setGamePageProtection(kGuardedPage, PAGE_READWRITE | PAGE_GUARD), 1);
+        }
+        sim_setModCatalogBlobAt(blob);
+        sim_setPageTakenAfterQuery(c.takenAfterQuery ? blob : nullptr);
+        std::vector<vmods::CatalogItem> items;
+        EXPECT_FALSE(vmods::readModCatalog(items)) << c.name;
+        EXPECT_EQ(linesWith("[Quorvane] vmods: the mod item catalog couldn't be read (6 entries)"), 1) << c.name;
+        const uint32_t item = kSpoilerA;
+        const void* entry = &item;
+        EXPECT_FALSE(vmods::findCatalogEntries(&item, 1, &entry)) << c.name;
+        EXPECT_EQ(entry, nullptr) << c.name;
+        EXPECT_TRUE(vmods::paintCatalog().empty()) << c.name;
+        EXPECT_TRUE(vmods::gameBound()) << c.name << ": no game code faulted";
+        sim_setPageTakenAfterQuery(nullptr);
+        MEMORY_BASIC_INFORMATION info{};
+        ASSERT_NE(VirtualQuery(blob, &info, sizeof info), 0u);
+        EXPECT_EQ(info.Protect & PAGE_GUARD, c.guardPage ? DWORD{PAGE_GUARD} : 0u) << c.name;
+        if (c.guardPage) sim_setGamePageProtection(kGuardedPage, PAGE_READWRITE);
+        sim_setModCatalogBlobAt(nullptr);
+        EXPECT_TRUE(vmods::readModCatalog(items)) << c.name;
+    }
 }
 
 // The walk trusts the regions it has already found readable, so a large catalog costs a few page
