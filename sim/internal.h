@@ -476,6 +476,13 @@ struct Vehicle {
     uint32_t appliedPreset = 0;
     uint32_t pendingPreset = 0;  // being applied: lands at pendingAt (a frame index)
     uint64_t pendingAt = 0;
+    // Items the game puts back after the remove native took them off, and those on their way back.
+    struct Return {
+        int frames = 0;  // 0: the removal doesn't take
+        int times = 0;   // -1: every time
+    };
+    std::map<uint32_t, Return> returns;
+    std::vector<std::pair<uint32_t, uint64_t>> comingBack;  // item, the frame index it is on again
     // What the image's mod routines show of it: the objects the game has none of (SimModObject
     // bits) and the fitted count its second mod component shows (-1: the real one).
     int missingObjects = 0;
@@ -494,7 +501,9 @@ void fitPart(Vehicle& vehicle, uint32_t item);
 // Starts applying a preset the game knows (its items listed at once, its parts fitted when its frames
 // are up); false for one it doesn't.
 bool applyPreset(Entity vehicle, uint32_t preset);
-// Applied presets whose frames are up land.
+// Takes a mod item off the vehicle's parts and listed items, unless the game keeps it or puts it back.
+void removeItem(Entity vehicle, uint32_t item);
+// Applied presets whose frames are up land, and removed items come back when theirs are.
 void beginFrame();
 // How the list natives lay out their counted arrays (SimNearbyRecord's values).
 int listLayout();

@@ -689,6 +689,11 @@ SIM_API void sim_setVehiclePresets(Entity vehicle, const uint32_t* presets, int 
 SIM_API void sim_definePreset(uint32_t preset, uint32_t kitHash, const uint32_t* items, int count, int frames);
 // The preset last applied to the vehicle, 0 when none.
 SIM_API uint32_t sim_vehicleAppliedPreset(Entity vehicle);
+// What the game does when the remove-mod-item native takes this item off the vehicle, for the next
+// `times` removals (-1: every one): it fits the item again `frames` frames later, or with frames 0
+// the removal doesn't take at all. The remove native otherwise takes the item off the parts and the
+// listed items at once.
+SIM_API void sim_setModItemReturn(Entity vehicle, uint32_t item, int frames, int times);
 // The presets and mod items list natives point their out-area at a counted array of the game's: the
 // entry count a uint64 at +16, the uint32 entries from +40, up to 2038 of them. The layout the next
 // calls give it, by the nearby record's values (SIM_RECORD_READABLE after a reset): unreadable as a

@@ -32,6 +32,11 @@ void land(vehicle_mods_sim::Vehicle& vehicle, uint32_t presetId) {
     if (found->second.kitHash) vehicle.kitHash = found->second.kitHash;
 }
 
+// Puts an item at the end of a list that doesn't hold it.
+void putOn(std::vector<uint32_t>& items, uint32_t item) {
+    if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+}
+
 std::vector<uint32_t> listOf(const uint32_t* items, int count) {
     return items && count > 0 ? std::vector<uint32_t>(items, items + count) : std::vector<uint32_t>{};
 }
@@ -95,12 +100,35 @@ bool applyPreset(Entity entity, uint32_t preset) {
     return true;
 }
 
+void removeItem(Entity entity, uint32_t item) {
+    Vehicle* vehicle = vehicleOf(entity);
+    if (!vehicle || !item) return;
+    const bool on = std::find(vehicle->fitted.begin(), vehicle->fitted.end(), item) != vehicle->fitted.end() ||
+                    std::find(vehicle->listed.begin(), vehicle->listed.end(), item) != vehicle->listed.end();
+    if (!on) return;
+    const auto rule = vehicle->returns.find(item);
+    const bool returns = rule != vehicle->returns.end() && rule->second.times != 0;
+    if (returns && rule->second.times > 0) --rule->second.times;
+    if (returns && rule->second.frames <= 0) return;
+    std::erase(vehicle->fitted, item);
+    std::erase(vehicle->listed, item);
+    if (returns)
+        vehicle->comingBack.emplace_back(item, scripts::frameIndex() + static_cast<uint64_t>(rule->second.frames));
+}
+
 void beginFrame() {
     const uint64_t now = scripts::frameIndex();
     for (auto& [key, vehicle] : state.vehicles) {
-        if (!vehicle.pendingPreset || now < vehicle.pendingAt) continue;
-        land(vehicle, vehicle.pendingPreset);
-        vehicle.pendingPreset = 0;
+        if (vehicle.pendingPreset && now >= vehicle.pendingAt) {
+            land(vehicle, vehicle.pendingPreset);
+            vehicle.pendingPreset = 0;
+        }
+        std::erase_if(vehicle.comingBack, [&](const std::pair<uint32_t, uint64_t>& back) {
+            if (now < back.second) return false;
+            putOn(vehicle.fitted, back.first);
+            putOn(vehicle.listed, back.first);
+            return true;
+        });
     }
 }
 
@@ -150,4 +178,7 @@ SIM_API void sim_setModListRecord(int layout) { state.listLayout = layout; }
 SIM_API uint32_t sim_vehicleAppliedPreset(Entity vehicle) {
     const vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle);
     return mods ? mods->appliedPreset : 0;
+}
+SIM_API void sim_setModItemReturn(Entity vehicle, uint32_t item, int frames, int times) {
+    if (vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle)) mods->returns[item] = {frames, times};
 }
