@@ -2,10 +2,12 @@
 
 #include "vehicles/fuel.h"
 #include "vehicles/nokey.h"
+#include "vehicles/trackers.h"
 
 namespace vehicles {
 
 void tick(double now) {
+    trackers::tick(now);
     nokey::tick(now);
     fuel::tick(now);
 }
