@@ -484,9 +484,11 @@ struct Vehicle {
     std::map<uint32_t, Return> returns;
     std::vector<std::pair<uint32_t, uint64_t>> comingBack;  // item, the frame index it is on again
     // What the image's mod routines show of it: the objects the game has none of (SimModObject
-    // bits) and the fitted count its second mod component shows (-1: the real one).
+    // bits), the fitted count its second mod component shows and the address it shows for their array
+    // (-1: the real ones).
     int missingObjects = 0;
     int64_t fittedCountShown = -1;
+    int64_t fittedArrayShown = -1;
 };
 const std::vector<SimModItem>& catalog();
 // The first catalog entry with the item hash, null when none.

@@ -81,6 +81,7 @@ struct State {
     std::vector<Objects> pool = std::vector<Objects>(kVehicleSlots);
     size_t nextEvicted = 0;
     std::set<uint32_t*> heldArrays;
+    const void* listItemsOverride = nullptr;
 };
 State state;
 
@@ -137,7 +138,9 @@ void showFitted(Objects& objects, const vehicle_mods_sim::Vehicle& vehicle) {
     const int64_t shown = vehicle.fittedCountShown >= 0 ? vehicle.fittedCountShown : static_cast<int64_t>(count);
     put(objects.modCompC1E + kKitHash, vehicle.kitHash);
     put(objects.modCompC1E + kFittedCount, static_cast<uint32_t>(shown));
-    put(objects.modCompC1E + kFittedArray, addressOf(objects.fitted));
+    const uint64_t array =
+        vehicle.fittedArrayShown >= 0 ? static_cast<uint64_t>(vehicle.fittedArrayShown) : addressOf(objects.fitted);
+    put(objects.modCompC1E + kFittedArray, array);
 }
 
 // ---- routine handlers ------------------------------------------------------------------------------
@@ -189,17 +192,19 @@ void itemInSlot(uint32_t* item, uint32_t ecs, uint32_t slotHash) {
     if (item && vehicle) *item = vehicle_mods_sim::itemInSlot(*vehicle, slotHash);
 }
 
-// Hands a list out as the game does: the count and an array of its own that its free routine takes back.
+// Hands a list out as the game does: the count and an array of its own that its free routine takes back
+// (or, with sim_setModListItemsAt, the address a test chose).
 void handOut(unsigned char* record, const std::vector<uint32_t>& list) {
     if (!record) return;
-    uint32_t* items = nullptr;
-    if (!list.empty()) {
-        items = new uint32_t[list.size()];
-        std::copy(list.begin(), list.end(), items);
-        state.heldArrays.insert(items);
+    uint64_t items = addressOf(state.listItemsOverride);
+    if (!state.listItemsOverride && !list.empty()) {
+        uint32_t* own = new uint32_t[list.size()];
+        std::copy(list.begin(), list.end(), own);
+        state.heldArrays.insert(own);
+        items = addressOf(own);
     }
     put(record + kListCount, static_cast<uint32_t>(list.size()));
-    put(record + kListItems, addressOf(items));
+    put(record + kListItems, items);
 }
 
 void kitSlots(uint32_t ecs, unsigned char* record) {
@@ -318,6 +323,7 @@ void reset() {
     state.nextEvicted = 0;
     state.wordsPresent = true;
     state.blobOverride = nullptr;
+    state.listItemsOverride = nullptr;
 }
 
 }  // namespace mod_routines
@@ -330,6 +336,10 @@ SIM_API void sim_setVehicleModObjectsMissing(Entity vehicle, int missing) {
 SIM_API void sim_setVehicleFittedCountShown(Entity vehicle, int64_t count) {
     if (vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle)) mods->fittedCountShown = count;
 }
+SIM_API void sim_setVehicleFittedArrayShown(Entity vehicle, int64_t address) {
+    if (vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle)) mods->fittedArrayShown = address;
+}
+SIM_API void sim_setModListItemsAt(const void* items) { state.listItemsOverride = items; }
 SIM_API int sim_modListArraysHeld() { return static_cast<int>(state.heldArrays.size()); }
 SIM_API void sim_setModCatalogWordsPresent(int present) {
     state.wordsPresent = present != 0;

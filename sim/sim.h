@@ -730,8 +730,13 @@ enum SimModObject {
 SIM_API void sim_setVehicleModObjectsMissing(Entity vehicle, int missing);
 // The fitted count the second mod component shows (-1: the real one again); its array stays the real one.
 SIM_API void sim_setVehicleFittedCountShown(Entity vehicle, int64_t count);
+// The address the second mod component shows for its array of fitted entries (-1: the real one again).
+SIM_API void sim_setVehicleFittedArrayShown(Entity vehicle, int64_t address);
 // Item arrays the list routines handed out that the free routine hasn't taken back.
 SIM_API int sim_modListArraysHeld();
+// The list routines hand out this address as a list's item array, with the list's real count (null:
+// arrays of their own again, as after a reset); the free routine takes back only arrays of its own.
+SIM_API void sim_setModListItemsAt(const void* items);
 // With 0 both data words of the mod catalog hold null (1 after a reset).
 SIM_API void sim_setModCatalogWordsPresent(int present);
 // The blob word points there instead of at the catalog's blob (null: at the catalog's again, as after

@@ -346,12 +346,13 @@ bool VehicleModRecord::kitList(uint32_t slot, bool slotList, std::vector<uint32_
     uint32_t copied[kMostKitItems];
     const size_t take = count && usable(items) ? std::min<size_t>(count, kMostKitItems) : 0;
     const uint64_t bytes = take * sizeof(uint32_t);
-    // An array that isn't readable is no list, but the game's array is still the game's to free.
+    // An array that can't be read is the list routine failing as much as a fault would be, but the
+    // array is still the game's to free: it goes back before the part list is switched off.
     const bool readable = !take || carry::isReadableRange(items, bytes);
     if (readable && take && !guard::read(reinterpret_cast<const void*>(items), copied, bytes)) return partListFaulted();
     const FreeListFn freeList = routine<FreeListFn>(n.freeListRoutine);
     if (items && !guard::run([&] { freeList(items); })) return partListFaulted();
-    if (!readable) return false;
+    if (!readable) return partListFaulted();
     out.assign(copied, copied + take);
     return true;
 }

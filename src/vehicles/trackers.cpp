@@ -36,13 +36,13 @@ struct State {
     bool autoRemove = true;
     std::vector<uint32_t> trackerPresets;      // sorted
     std::vector<uint32_t> trackerFreePresets;  // sorted
-    std::vector<trackers::ModelPreset> modelPresets;
+    std::vector<trackers::ModelPreset> modelTrackerFreePresets;
 };
 State state;
 
 bool isTrackerItem(uint32_t item) {
-    return std::find(std::begin(trackers::kTrackerItems), std::end(trackers::kTrackerItems), item) !=
-           std::end(trackers::kTrackerItems);
+    return std::find(std::begin(trackers::trackerItems), std::end(trackers::trackerItems), item) !=
+           std::end(trackers::trackerItems);
 }
 
 bool inTable(const std::vector<uint32_t>& table, uint32_t id) { return std::binary_search(table.begin(), table.end(), id); }
@@ -241,7 +241,7 @@ uint32_t pickTrackerFreePreset(const Entity& vehicle, uint32_t seed) {
         if (inTable(state.trackerFreePresets, preset) && !presets::stripsBody(preset)) candidates.push_back(preset);
     if (candidates.empty()) {
         const uint32_t model = util::joaat(modelText(vehicle).c_str());
-        for (const ModelPreset& pair : state.modelPresets)
+        for (const ModelPreset& pair : state.modelTrackerFreePresets)
             if (pair.model == model && !presets::stripsBody(pair.preset)) candidates.push_back(pair.preset);
     }
     return candidates.empty() ? 0 : candidates[seed % candidates.size()];
@@ -250,7 +250,7 @@ uint32_t pickTrackerFreePreset(const Entity& vehicle, uint32_t seed) {
 void removeTracker(const Entity& vehicle, uint32_t item) {
     if (!game::entityExists(vehicle) || !game::hasNative(natives::vehicle_mods::kRemoveModItem)) return;
     if (item && !isTrackerItem(item) && item != kTrackerSlot) natives::vehicle_mods::removeModItem(vehicle, item);
-    for (uint32_t tracker : kTrackerItems) natives::vehicle_mods::removeModItem(vehicle, tracker);
+    for (uint32_t tracker : trackerItems) natives::vehicle_mods::removeModItem(vehicle, tracker);
     natives::vehicle_mods::removeModItem(vehicle, kTrackerSlot);
 }
 
@@ -267,12 +267,12 @@ void logFor(const TrackerWatch& entry, const std::string& message) {
 const std::vector<TrackerWatch>& watched() { return state.list; }
 
 void setPresetTables(std::vector<uint32_t> trackerPresets, std::vector<uint32_t> trackerFreePresets,
-                     std::vector<ModelPreset> modelPresets) {
+                     std::vector<ModelPreset> modelTrackerFreePresets) {
     std::sort(trackerPresets.begin(), trackerPresets.end());
     std::sort(trackerFreePresets.begin(), trackerFreePresets.end());
     state.trackerPresets = std::move(trackerPresets);
     state.trackerFreePresets = std::move(trackerFreePresets);
-    state.modelPresets = std::move(modelPresets);
+    state.modelTrackerFreePresets = std::move(modelTrackerFreePresets);
 }
 
 void resetState() { state = State{}; }

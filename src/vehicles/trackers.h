@@ -22,7 +22,7 @@
 namespace trackers {
 
 // The five tracker mod items, in the order the remove calls take them, and the tracker slot.
-constexpr uint32_t kTrackerItems[] = {0x8BC8BE8D, 0x3A402C7E, 0xBCD8A25F, 0x6CFDDD3E, 0x2147F71C};
+constexpr uint32_t trackerItems[] = {0x8BC8BE8D, 0x3A402C7E, 0xBCD8A25F, 0x6CFDDD3E, 0x2147F71C};
 constexpr uint32_t kTrackerSlot = 0x8C570222;
 
 // One watched vehicle.
@@ -82,7 +82,7 @@ const std::vector<TrackerWatch>& watched();
 // Hands the module the game's preset tables (in any order: they are kept sorted for the lookups; the
 // model pairs stay in the order given). Nothing ships them.
 void setPresetTables(std::vector<uint32_t> trackerPresets, std::vector<uint32_t> trackerFreePresets,
-                     std::vector<ModelPreset> modelPresets);
+                     std::vector<ModelPreset> modelTrackerFreePresets);
 
 // Forgets everything this module learned or was handed since load (each test starts from it): the
 // list, the switch back on, the preset tables empty.

@@ -80,6 +80,7 @@ struct VmodsTest : game_support::TaskPathTest {
         sim_setModCatalogWordsPresent(1);
         sim_setModCatalogBlobAt(nullptr);
         sim_setPageTakenAfterQuery(nullptr);
+        sim_setModListItemsAt(nullptr);
         sim_setNativeAvailable(kItemColour, 1);
         sim_setNativeAvailable(kItemSlot, 1);
     }
@@ -387,16 +388,24 @@ TEST_F(VmodsTest, TheKitHashComesFromTheModComponentWhenTheSecondIsMissing) {
 
 TEST_F(VmodsTest, AFittedListIsReadWholeOrNotAtAll) {
     const Entity vehicle = kittedVehicle();
+    constexpr int64_t kReal = -1;
+    constexpr int64_t kBelowUsable = 0x20;
     struct Case {
         int64_t shown;
+        int64_t array;
         bool read;
         size_t parts;
     };
-    for (const Case& c : {Case{1025, false, 0}, Case{3, false, 0}, Case{0, true, 0}, Case{-1, true, 2}}) {
+    const Case cases[] = {
+        {1025, kReal, false, 0}, {3, kReal, false, 0},         {0, kReal, true, 0}, {0, 0, true, 0},
+        {0, kBelowUsable, true, 0}, {kReal, kBelowUsable, false, 0}, {kReal, kReal, true, 2},
+    };
+    for (const Case& c : cases) {
         sim_setVehicleFittedCountShown(vehicle, c.shown);
+        sim_setVehicleFittedArrayShown(vehicle, c.array);
         std::vector<vmods::FittedPart> parts = {vmods::FittedPart{}};
-        EXPECT_EQ(recordOf(vehicle).fittedParts(parts), c.read) << c.shown;
-        EXPECT_EQ(parts.size(), c.parts) << c.shown;
+        EXPECT_EQ(recordOf(vehicle).fittedParts(parts), c.read) << c.shown << " at " << c.array;
+        EXPECT_EQ(parts.size(), c.parts) << c.shown << " at " << c.array;
     }
     EXPECT_TRUE(vmods::gameBound()) << "a list that can't be read switches nothing off";
 }
@@ -413,6 +422,25 @@ TEST_F(VmodsTest, AKitListIsCutAt512AndItsArrayStillFreed) {
     EXPECT_EQ(list, Items(offered.begin(), offered.begin() + 512));
     EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_FREE_LIST), frees + 1);
     EXPECT_EQ(sim_modListArraysHeld(), held);
+}
+
+// An item array the game hands out that can't be read is taken as the part list faulting: switched off
+// for the session, the array still handed back to the game.
+TEST_F(VmodsTest, AKitListArrayThatCantBeReadSwitchesThePartListOff) {
+    const Entity vehicle = kittedVehicle();
+    const vmods::VehicleModRecord record = recordOf(vehicle);
+    sim_setModListItemsAt(sim_faultingAddress());
+    const int frees = sim_gameRoutineCalls(SIM_ROUTINE_FREE_LIST);
+    Items list = {9};
+    EXPECT_FALSE(record.kitSlots(list));
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_FREE_LIST), frees + 1);
+    sim_setModListItemsAt(nullptr);
+    const int slotCalls = sim_gameRoutineCalls(SIM_ROUTINE_KIT_SLOTS);
+    EXPECT_FALSE(record.kitSlots(list)) << "off until the game restarts";
+    EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_KIT_SLOTS), slotCalls);
+    EXPECT_EQ(linesWith("[Quorvane] vmods: the game's part list faulted: switched off for this session"), 1);
+    EXPECT_TRUE(vmods::gameBound());
 }
 
 TEST_F(VmodsTest, TheFirstCatalogEntryOfAnItemWins) {

@@ -1,0 +1,48 @@
+#include "vehicles/vehicles.h"
+
+#include <gtest/gtest.h>
+
+#include "core/clock.h"
+#include "game/vmods.h"
+#include "sim.h"
+#include "vehicles/fuel.h"
+#include "vehicles/nokey.h"
+#include "vehicles/trackers.h"
+
+namespace {
+
+constexpr ModelKey kCar = 0x4E3D2C1B0A998877ULL;
+
+// One step with work due in all three of its modules: the tracker watch answers first, then No Key
+// unlocks, then fuel takes the tank; each says so in the log, so the log's order is the step's.
+TEST(VehicleStep, TheTrackersGoFirstThenNoKeyThenFuel) {
+    trackers::resetState();
+    nokey::resetState();
+    fuel::resetState();
+    vmods::resetState();
+    const Vec3 at{3, 0, 30, 0};
+    const Entity car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    trackers::watch(car, true, "Step Car", true);
+    nokey::trackSpawned(car);
+    fuel::infiniteFuel() = true;
+    sim_clearTranscript();
+
+    vehicles::tick(util::nowSeconds());
+    const int tracker = sim_findLog("[Quorvane] Step Car has no tracker", 0);
+    const int unlock = sim_findLog("[Quorvane] nokey: spawned vehicle unlocked", 0);
+    const int tank = sim_findLog("[Quorvane] fuel: infinite fuel on the vehicle you're in", 0);
+    ASSERT_GE(tracker, 0);
+    ASSERT_GE(unlock, 0);
+    ASSERT_GE(tank, 0);
+    EXPECT_LT(tracker, unlock);
+    EXPECT_LT(unlock, tank);
+
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    sim_removeEntity(car);
+    trackers::resetState();
+    nokey::resetState();
+    fuel::resetState();
+}
+
+}  // namespace
