@@ -244,6 +244,55 @@ TEST_F(Spawn, SpawnInsideSeatsThePlayerAndCarriesASpeedAboveTwoMetresASecond) {
     }
 }
 
+TEST_F(Spawn, DrivingFastWithSpawnInsideOffTheSpotsBesideComeFirst) {
+    const struct Case {
+        float speed;
+        bool inside;
+        bool beside;
+    } cases[] = {{5.0f, false, true}, {2.5f, false, false}, {5.0f, true, false}};
+    for (const Case& c : cases) {
+        vehicles::spawnInside() = c.inside;
+        const Entity driven = seatPlayerIn(worldCar(0));
+        SimBodyState body{};
+        sim_bodyState(driven, &body);
+        body.speed = c.speed;
+        sim_setBodyState(driven, &body);
+        bool heldDuring = false;
+        Entity made;
+        vehicles::queueSpawn(kCar, "Beside", "", [&](const Entity& vehicle) {
+            made = vehicle;
+            heldDuring = sim_entityFrozen(driven) != 0;
+        });
+        runUntilIdle();
+        // The car faces along +y: beside it is along x, ahead of it along y.
+        const Vec3 from = where(driven), to = where(made);
+        EXPECT_EQ(std::fabs(to.x - from.x) > 1.0f, c.beside) << c.speed << c.inside;
+        EXPECT_EQ(std::fabs(to.y - from.y) > 1.0f, !c.beside) << c.speed << c.inside;
+        EXPECT_TRUE(heldDuring) << c.speed << c.inside;
+        EXPECT_EQ(sim_entityFrozen(driven), 0) << c.speed << c.inside;
+        sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
+        sim_removeEntity(driven);
+        sim_removeEntity(made);
+    }
+}
+
+TEST_F(Spawn, WithoutAClearSpotNothingIsMadeAndTheHeldCarIsLetGo) {
+    const Entity driven = seatPlayerIn(worldCar(0));
+    const Vec3 at = where(driven);
+    // A deck 10 m over everything around: no spot has its ground near the car's.
+    const SimGroundArea deck{at.x, at.y, 200, kGround + 10.0f, 0, 1, 1, 0, 0};
+    const int id = sim_addGroundArea(&deck);
+    runFrames(1);
+    spawn(kCar, "Boxed In");
+    const SimGroundArea nothing{-90000, -90000, 0, 0, 0, 1, 1, 0, 0};
+    sim_setGroundArea(id, &nothing);
+    EXPECT_TRUE(noted("No clear spot near you for Boxed In: move somewhere more open"));
+    EXPECT_FALSE(noted("Spawned Boxed In"));
+    EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 1);
+    EXPECT_EQ(sim_entityFrozen(driven), 0);
+    EXPECT_FALSE(sim_modelLoaded(kCar));
+}
+
 TEST_F(Spawn, ACreationThatFailsOnceSucceedsOnTheRetry) {
     const struct Case {
         int refusals;
