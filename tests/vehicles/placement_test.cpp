@@ -335,6 +335,9 @@ TEST_F(Placement, OnABridgeACarOnTheRoadFourMetresBelowDoesNotBlock) {
     const float deckTop = kGround + 4.0f;
     stand(0, deckTop);
     sim_setGroundAreaDeck(patch(here(0, 0, 0), 40.0f, deckTop), kGround);
+    float road = 0;  // the car's road, as seen from under the deck
+    ASSERT_TRUE(natives::misc::groundZFor(point(grid[0], 0, kGround + 2.0f), &road));
+    EXPECT_NEAR(road, kGround, kNear);
     const Entity below = vehicle(kCar, point(grid[0], 0, kGround + 1.0f));
     const Spot spot = found();
     expectAt(spot, point(grid[0], 0, deckTop + 1.35f), "over the car below");
