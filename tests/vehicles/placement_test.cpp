@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/hash.h"
 #include "game/natives.h"
+#include "game/natives/misc.h"
 #include "game/natives/streaming.h"
 #include "game/natives/vehicle.h"
 #include "sim.h"
@@ -210,6 +211,37 @@ TEST_F(Placement, OnFootOnFlatGroundTheSpotStraightAheadWinsFacingYourWay) {
     EXPECT_EQ(spot.groundFound, 1);
 }
 
+TEST_F(Placement, AGroundedSpotEndsTheSearchAfterTwoGroundProbes) {
+    const uint64_t probes = sim_nativeCallsOf(natives::misc::kGroundZ);
+    found();
+    EXPECT_EQ(sim_nativeCallsOf(natives::misc::kGroundZ) - probes, 2u);  // under you, then the spot
+}
+
+struct ReferenceCase {
+    const char* name;
+    float standAt;
+    float deckTop;  // a deck over you, 0 none
+    float groundZ;
+    uint8_t groundFound;
+};
+
+TEST_F(Placement, YourGroundIsTheProbedOneOnlyWhenItLiesJustUnderYou) {
+    const ReferenceCase cases[] = {
+        {"on the ground", kGround, 0, kGround, 1},
+        {"under a deck the probe finds above you", kGround, kGround + 4.0f, kGround, 1},
+        {"on a roof 10 m up the probe doesn't see", kGround + 10.0f, 0, kGround + 9.0f, 0},
+    };
+    for (const ReferenceCase& c : cases) {
+        stand(0, c.standAt);
+        if (c.deckTop > 0) sim_setGroundAreaDeck(patch(here(0, 0, 0), 3.0f, c.deckTop), kGround);
+        const Spot spot = found();
+        EXPECT_NEAR(spot.groundZ, c.groundZ, kNear) << c.name;
+        EXPECT_EQ(spot.groundFound, c.groundFound) << c.name;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Placement, WithoutThePlayerPedThereIsNoSpot) {
     Spot spot;
     sim_setPlayerFromFrame(sim_frameIndex() + 1000000);
@@ -303,6 +335,9 @@ TEST_F(Placement, OnABridgeACarOnTheRoadFourMetresBelowDoesNotBlock) {
     const float deckTop = kGround + 4.0f;
     stand(0, deckTop);
     sim_setGroundAreaDeck(patch(here(0, 0, 0), 40.0f, deckTop), kGround);
+    float road = 0;  // the car's road, as seen from under the deck
+    ASSERT_TRUE(natives::misc::groundZFor(point(grid[0], 0, kGround + 2.0f), &road));
+    EXPECT_NEAR(road, kGround, kNear);
     const Entity below = vehicle(kCar, point(grid[0], 0, kGround + 1.0f));
     const Spot spot = found();
     expectAt(spot, point(grid[0], 0, deckTop + 1.35f), "over the car below");
