@@ -473,10 +473,23 @@ TEST_F(Spawn, WithoutAPlayerTheRequestIsRefusedAndItsCallbackNotCalled) {
     EXPECT_TRUE(vehicles::spawnedList().empty());
 }
 
+TEST_F(Spawn, AFullWorkerQueueDropsTheWaitingSpawns) {
+    vehicles::despawnPrevious() = false;
+    for (int i = 0; i < 32; ++i) jobs::queue("Waiting", [] {});
+    vehicles::queueSpawn(kCar, "Refused", "", {});
+    EXPECT_TRUE(noted("Busy: a job is still running"));
+    runUntilIdle();
+    spawn(kVan, "Later");
+    EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 1);
+    EXPECT_FALSE(noted("Spawned Refused"));
+    EXPECT_TRUE(noted("Spawned Later"));
+}
+
 TEST_F(Spawn, ItsLogLinesAndNotifications) {
     const Entity made = spawn(kCar, "Test Car");
     ASSERT_TRUE(sim_entityExists(made));
-    EXPECT_TRUE(logged("[Quorvane] spawn \"Test Car\": key 0x51A7C0DE00000001, IS_MODEL_VALID 1, IS_MODEL_A_VEHICLE 1"));
+    EXPECT_TRUE(
+        logged("[Quorvane] spawn \"Test Car\": key 0x51A7C0DE00000001, IS_MODEL_VALID 1, IS_MODEL_A_VEHICLE 1"));
     EXPECT_TRUE(logged("[Quorvane] spawn \"Test Car\": model loaded 1"));
     EXPECT_TRUE(logged(", ground found at 30.0, 0 earlier removed, you're in it"));
     EXPECT_TRUE(noted("Spawned Test Car"));
