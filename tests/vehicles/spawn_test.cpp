@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -491,7 +492,14 @@ TEST_F(Spawn, ItsLogLinesAndNotifications) {
     EXPECT_TRUE(
         logged("[Quorvane] spawn \"Test Car\": key 0x51A7C0DE00000001, IS_MODEL_VALID 1, IS_MODEL_A_VEHICLE 1"));
     EXPECT_TRUE(logged("[Quorvane] spawn \"Test Car\": model loaded 1"));
-    EXPECT_TRUE(logged(", ground found at 30.0, 0 earlier removed, you're in it"));
+    const Vec3 at = where(made);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "[Quorvane] spawn \"Test Car\": made at (%.1f, %.1f, %.1f) heading %.2f, ground found at 30.0, 0 "
+                  "earlier removed, you're in it",
+                  static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                  static_cast<double>(sim_entityHeading(made)));
+    EXPECT_EQ(lineWith("spawn \"Test Car\": made at"), line);
     EXPECT_TRUE(noted("Spawned Test Car"));
     EXPECT_EQ(vehicles::lastSpawned(), made);
     EXPECT_EQ(vehicles::lastSpawnedLabel(), "Test Car");
