@@ -95,12 +95,3 @@ int main(int argc, char** argv) {
     return 0;
 }
 
-// The spawner's list and its Placement option, until the spawner itself is built in.
-namespace vehicles {
-namespace {
-int placementOption = kBesideYou;
-const std::vector<Entity> noSpawns;
-}  // namespace
-int& placement() { return placementOption; }
-const std::vector<Entity>& spawnedList() { return noSpawns; }
-}  // namespace vehicles

@@ -258,13 +258,9 @@ void reset();
 
 // The ground field (sim.h, "the ground field"): areas that stream in, water, ground that gives way.
 namespace terrain {
-// The ground under x, y as the probe finds it from high above (a deck's top): false while the area
-// there hasn't streamed in.
-bool probe(float x, float y, float* height);
-// The highest ground under x, y at or below `from` (under a deck above it, the lower ground), the
-// height written either way once streamed: false while the area hasn't streamed in, or when that
-// ground lies above `from`.
-bool probeBelow(float x, float y, float from, float* height);
+// The highest ground under x, y at or below `from` as the probe finds it (the height written either
+// way): false while the area there hasn't streamed in, or when that ground lies above `from`.
+bool probe(float x, float y, float from, float* height);
 // The road node nearest the point within the native's reach: true with its position and heading.
 bool nearestRoadNode(const Vec3& point, Vec3* position, float* heading);
 // A collision request at a point: the areas over it begin to stream.

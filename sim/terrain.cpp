@@ -57,21 +57,15 @@ bool streamed(const Area& area) {
 
 namespace terrain {
 
-bool probe(float x, float y, float* height) {
+bool probe(float x, float y, float from, float* height) {
     const Area* area = areaAt(x, y);
     if (!area) {
         *height = world::groundHeight();
-        return true;
+        return !(*height > from);
     }
     if (!streamed(*area)) return false;
     *height = area->shape.height;
-    return true;
-}
-
-bool probeBelow(float x, float y, float from, float* height) {
-    if (!probe(x, y, height)) return false;
-    const Area* area = areaAt(x, y);
-    if (area && area->deck && *height > from) *height = area->lowerHeight;
+    if (area->deck && *height > from) *height = area->lowerHeight;
     return !(*height > from);
 }
 

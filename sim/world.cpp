@@ -66,7 +66,7 @@ void settle(world::Body& body) {
     if (!body.sinkPending || scripts::frameIndex() < body.sinkFrame) return;
     body.sinkPending = false;
     float ground = groundLevel;
-    if (!terrain::probeBelow(body.position.x, body.position.y, body.position.z, &ground)) ground = groundLevel;
+    if (!terrain::probe(body.position.x, body.position.y, body.position.z, &ground)) ground = groundLevel;
     body.position.z = ground - body.sinkDepth;
 }
 

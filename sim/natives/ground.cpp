@@ -19,7 +19,7 @@ constexpr uint64_t kWaterHeight = 0x5D9D3FC0230C96F5ULL;
 void groundZ(const uint64_t* args, int count, uint64_t* result) {
     const Vec3 start = natives::vectorAt(args, count, 0);
     float ground = 0;
-    const bool found = terrain::probeBelow(start.x, start.y, start.z, &ground);
+    const bool found = terrain::probe(start.x, start.y, start.z, &ground);
     natives::answerThrough(args, count, 2, found, &ground, sizeof ground, result);
 }
 

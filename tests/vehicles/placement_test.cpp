@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/jobs.h"
 #include "core/hash.h"
+#include "game/entities.h"
 #include "game/natives.h"
 #include "game/natives/misc.h"
 #include "game/natives/streaming.h"
@@ -369,6 +371,22 @@ TEST_F(Placement, ObstaclesAreTheVehiclesAroundYoursAndYouOnFoot) {
     EXPECT_NEAR(boxes[1].heading, 0.5f, kNear);
     sim_removeEntity(close);
     EXPECT_EQ(vehicles::collectObstacles().size(), 1u);
+}
+
+TEST_F(Placement, ObstaclesCountAVehicleOnceAndNoneThatIsGone) {
+    sim_addModel(kCar, SIM_VEHICLE, 0, 2);
+    vehicles::spawnInside() = false;
+    Entity spawned;
+    vehicles::queueSpawn(kCar, "car", "", [&spawned](const Entity& vehicle) { spawned = vehicle; });
+    for (int frame = 0; frame < 600 && (frame == 0 || jobs::busy()); ++frame) sim_runFrames(1);
+    ASSERT_TRUE(game::entityIsSet(spawned));
+    made.push_back(spawned);
+    ASSERT_EQ(vehicles::spawnedList().size(), 1u);
+    EXPECT_EQ(vehicles::collectObstacles().size(), 2u);  // the spawn, found around you and in the list, and you
+    sim_removeEntity(spawned);
+    EXPECT_EQ(vehicles::collectObstacles().size(), 1u);  // gone, though the list still holds it
+    vehicles::resetSpawnState();
+    sim_removeModel(kCar);
 }
 
 // ---- the road ----
