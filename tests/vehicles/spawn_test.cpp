@@ -339,6 +339,20 @@ TEST_F(Spawn, AVersionWithThreePresetsHandsThemOutInTurnPerName) {
     EXPECT_EQ(vehicles::appliedPreset(plain), 0u);
 }
 
+TEST_F(Spawn, ARememberedPresetLastsUntilItsVehicleIsRememberedAgainOrGone) {
+    const Entity a = worldCar(0), b = worldCar(10);
+    vehicles::rememberPreset(a, kPresets[0]);
+    vehicles::rememberPreset(b, kPresets[1]);
+    vehicles::rememberPreset(a, kPresets[2]);
+    EXPECT_EQ(vehicles::appliedPreset(a), kPresets[2]);
+    EXPECT_EQ(vehicles::appliedPreset(b), kPresets[1]);
+    sim_removeEntity(b);
+    vehicles::rememberPreset(a, 0);
+    EXPECT_EQ(vehicles::appliedPreset(a), 0u);
+    // The gone vehicle's entry went with that remembering.
+    EXPECT_EQ(vehicles::appliedPreset(b), 0u);
+}
+
 TEST_F(Spawn, TheSpawnGoesToTheTrackerWatchAndTheNoKeyListWhileTheirSwitchesAreOn) {
     for (bool on : {true, false}) {
         trackers::resetState();
