@@ -1,7 +1,7 @@
 #pragma once
 // The game's vehicle natives, each spelled once beside its typed wrapper: seats, the nearest vehicle
-// to a point, vehicle creation through the script program and deletion, the fuel tank, locks and the
-// immobilizer.
+// to a point, vehicle creation through the script program and deletion, the nearest road node, a
+// vehicle's forward speed, the fuel tank, locks and the immobilizer.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -51,6 +51,27 @@ inline uint64_t createVehicleAsync(ModelKey model, const Vec3& position, float h
 // Through the address of a fresh copy of the handle.
 constexpr uint64_t DELETE_VEHICLE = 0x73B58F071DF56F62ULL;
 inline void deleteVehicle(const Entity& vehicle) { game::callWithHandleCopy(DELETE_VEHICLE, vehicle); }
+
+// ---- roads ----
+// The road node nearest the point through a vector and a float output; false when none. The three
+// words after the outputs are what the game wants there (1, 3.0, 0).
+constexpr uint64_t kClosestRoadNode = 0x34DBCCABDC3002B3ULL;
+inline bool closestRoadNode(const Vec3& point, Vec3* node, float* heading) {
+    game::OutArea position, facing;
+    const bool found = game::readI32(game::call(kClosestRoadNode, point, &position, &facing, int32_t{1}, 3.0f,
+                                                 int32_t{0})) != 0;
+    std::memcpy(node, position.words, sizeof *node);
+    node->w = 0;
+    std::memcpy(heading, facing.words, sizeof *heading);
+    return found;
+}
+
+// ---- driving ----
+// Sets the vehicle going forward at that speed, m/s.
+constexpr uint64_t kForwardSpeed = 0x60ED09180606D50BULL;
+inline void setForwardSpeed(const Entity& vehicle, float speed) {
+    game::call(kForwardSpeed, vehicle, speed, int32_t{0});
+}
 
 // ---- the fuel tank ----
 constexpr uint64_t kFillTank = 0x27AF2B2CB362AC7BULL;
