@@ -246,8 +246,11 @@ void reset();
 
 // The ground field (sim.h, "the ground field"): areas that stream in, water, ground that gives way.
 namespace terrain {
-// The ground under x, y as the probe finds it: false while the area there hasn't streamed in.
-bool probe(float x, float y, float* height);
+// The highest ground under x, y at or below `from` as the probe finds it (the height written either
+// way): false while the area there hasn't streamed in, or when that ground lies above `from`.
+bool probe(float x, float y, float from, float* height);
+// The road node nearest the point within the native's reach: true with its position and heading.
+bool nearestRoadNode(const Vec3& point, Vec3* position, float* heading);
 // A collision request at a point: the areas over it begin to stream.
 void requestCollision(float x, float y);
 // What the collision-loaded native answers for a body at that point.
@@ -348,6 +351,7 @@ void registerPaint();
 void registerPresets();
 void registerModItems();
 void registerFuel();
+void registerRoads();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
 }  // namespace natives

@@ -71,6 +71,7 @@ void start() {
     registerPresets();
     registerModItems();
     registerFuel();
+    registerRoads();
     args.reserve(32);
 }
 

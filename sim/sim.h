@@ -393,7 +393,7 @@ SIM_API int sim_blip(int id, SimBlip* out);
 // The map waypoint at the position; null removes it (none after a reset).
 SIM_API void sim_setWaypoint(const Vec3* position);
 
-// ---- the ground field: areas that stream in, water, ground that gives way -------------------
+// ---- the ground field: areas that stream in, water, ground that gives way, decks, road nodes ---
 // Outside every area the flat ground (sim_setGroundHeight) lies everywhere, always loaded. An area is a
 // disc where the ground lies at its height instead (the last area added over a point wins). It
 // streams in streamFrames frames after the first collision request inside it or the first frame the
@@ -415,6 +415,15 @@ SIM_API int sim_addGroundArea(const SimGroundArea* area);
 // Changes an area in place (a roof that appears, a floor that gives way), keeping how far it has
 // streamed; 0 for an id that names none.
 SIM_API int sim_setGroundArea(int id, const SimGroundArea* area);
+// Makes an area a deck (a bridge) over lower ground at lowerHeight: a probe that starts below the
+// deck finds the lower ground, one from above the deck finds the deck. 0 for an id that names none.
+SIM_API int sim_setGroundAreaDeck(int id, float lowerHeight);
+// A road node of the game's road network (none after a reset): its position and its heading as the
+// road node native gives it out (radians; a test may give degrees, as some builds' nodes carry). The
+// native answers the node nearest its probe point (3D) within 100 m, through its vector and float
+// outputs; none within reach answers 0 and leaves both alone.
+SIM_API void sim_addRoadNode(const Vec3* position, float heading);
+SIM_API void sim_clearRoadNodes();
 // A model's box for the dimension native: the minimum and maximum corners around its origin (none
 // after a reset: the native leaves both vectors as they were).
 SIM_API void sim_setModelBox(ModelKey model, const Vec3* minimum, const Vec3* maximum);

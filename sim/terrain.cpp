@@ -1,6 +1,7 @@
 // The ground field: the flat ground everywhere, and areas over it whose ground streams in some frames
-// after it is first asked for, lies at its own height, may carry water, and may give way under what
-// stands on it (the rule is in sim.h, "the ground field").
+// after it is first asked for, lies at its own height (a deck may span lower ground), may carry water,
+// and may give way under what stands on it; and the road nodes laid over it (the rules are in sim.h,
+// "the ground field").
 #include <cmath>
 #include <vector>
 
@@ -12,14 +13,24 @@ namespace {
 constexpr float kSinkSpeed = 15.0f;
 // How far below its area's ground a sinking body stops: well past any floor a caller watches.
 constexpr float kSinkDepth = 200.0f;
+// How far from the point the road node native looks for a node.
+constexpr float kRoadNodeReach = 100.0f;
 
 struct Area {
     SimGroundArea shape{};
     bool streaming = false;
     uint64_t streamStart = 0;
+    bool deck = false;
+    float lowerHeight = 0;  // the ground under a deck
+};
+
+struct RoadNode {
+    Vec3 position;
+    float heading;
 };
 
 std::vector<Area> areas;
+std::vector<RoadNode> roadNodes;
 
 // The area that decides the ground at x, y: the last added over it, null for the flat ground.
 Area* areaAt(float x, float y) {
@@ -46,15 +57,16 @@ bool streamed(const Area& area) {
 
 namespace terrain {
 
-bool probe(float x, float y, float* height) {
+bool probe(float x, float y, float from, float* height) {
     const Area* area = areaAt(x, y);
     if (!area) {
         *height = world::groundHeight();
-        return true;
+        return !(*height > from);
     }
     if (!streamed(*area)) return false;
     *height = area->shape.height;
-    return true;
+    if (area->deck && *height > from) *height = area->lowerHeight;
+    return !(*height > from);
 }
 
 void requestCollision(float x, float y) {
@@ -87,7 +99,25 @@ void step(float seconds) {
     }
 }
 
-void reset() { areas.clear(); }
+bool nearestRoadNode(const Vec3& point, Vec3* position, float* heading) {
+    const RoadNode* nearest = nullptr;
+    float nearestDistance = kRoadNodeReach;
+    for (const RoadNode& node : roadNodes) {
+        const float away = std::hypot(node.position.x - point.x, node.position.y - point.y, node.position.z - point.z);
+        if (away > nearestDistance) continue;
+        nearest = &node;
+        nearestDistance = away;
+    }
+    if (!nearest) return false;
+    *position = nearest->position;
+    *heading = nearest->heading;
+    return true;
+}
+
+void reset() {
+    areas.clear();
+    roadNodes.clear();
+}
 
 }  // namespace terrain
 
@@ -102,3 +132,17 @@ SIM_API int sim_setGroundArea(int id, const SimGroundArea* area) {
     areas[static_cast<size_t>(id - 1)].shape = *area;
     return 1;
 }
+
+SIM_API int sim_setGroundAreaDeck(int id, float lowerHeight) {
+    if (id < 1 || id > static_cast<int>(areas.size())) return 0;
+    Area& area = areas[static_cast<size_t>(id - 1)];
+    area.deck = true;
+    area.lowerHeight = lowerHeight;
+    return 1;
+}
+
+SIM_API void sim_addRoadNode(const Vec3* position, float heading) {
+    if (position) roadNodes.push_back(RoadNode{Vec3{position->x, position->y, position->z, 0.0f}, heading});
+}
+
+SIM_API void sim_clearRoadNodes() { roadNodes.clear(); }

@@ -36,6 +36,20 @@ struct Spot {
     uint8_t groundFound = 0;  // 1 when the ground was found at the spot itself
 };
 
+// A Beside You candidate in the reference's own frame: lateral along its right axis, forward along its
+// forward axis, metres.
+struct Offset {
+    float lateral = 0;
+    float forward = 0;
+};
+
+// How good the ground at a Beside You candidate is, best first; a candidate is taken only when its
+// grade is better than the best taken so far, so kGradeNone also drops it.
+constexpr int kGradeGround = 0;    // ground found near the reference's
+constexpr int kGradeNoGround = 1;  // no ground found there: set at the reference's
+constexpr int kGradeDrop = 2;      // ground far below (a cliff): set at the reference's
+constexpr int kGradeNone = 3;      // ground far above (under a deck): never taken
+
 // The boxes a new vehicle must keep clear of: the vehicles around, the player's, the spawner's own,
 // and the player on foot.
 std::vector<Footprint> collectObstacles();
@@ -43,6 +57,12 @@ std::vector<Footprint> collectObstacles();
 bool overlaps(const Footprint& a, const Footprint& b, float margin);
 // The spots lined up on the road nodes ahead of and around a point, nearest probe first.
 std::vector<Spot> roadSpots(Vec3 from, float heading, const ModelDimensions& newModel);
+// The 28 Beside You candidates around a reference of those half sizes for a new model, in the order
+// they are tried.
+std::vector<Offset> besideCandidates(float referenceHalfLength, float referenceHalfWidth,
+                                     const ModelDimensions& newModel, bool besideFirst);
+// The grade of a candidate's ground against the reference ground, with the height it would stand at.
+int groundGrade(bool found, float ground, float referenceGround, float* z);
 // A clear spot for a vehicle of that size; besideFirst tries the spots beside the reference first.
 bool findSpot(const ModelDimensions& newModel, bool besideFirst, Spot& out);
 // The whole placement for one model as one line of text, for the diagnostics lab.
