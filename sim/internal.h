@@ -175,8 +175,17 @@ struct Body {
     std::vector<uint32_t> weaponCollections;
     // A ped: the items handed to it through the give-item task, oldest first.
     std::vector<uint32_t> items;
-    // False for an entity the game keeps whatever the delete natives ask.
+    // False for an entity the game keeps whatever the delete natives ask; otherwise the asks it still
+    // turns down before it lets the entity go (0: the first ask deletes it).
     bool deletable = true;
+    int deleteRefusals = 0;
+    // A ped the take-out native leaves in its seat (the game holds on to it there).
+    bool keepsSeat = false;
+    // A vehicle that falls through the ground: from frame sinkFrame on it lies sinkDepth under the
+    // ground at its spot (sinkPending until then).
+    bool sinkPending = false;
+    uint64_t sinkFrame = 0;
+    float sinkDepth = 0;
     // A ped in a fight: its maximum health, the game's own verdicts of dead and ragdolling, and what
     // the combat natives set, by the game's numbers: the four small settings (kNotSet until set), the
     // attributes and the float settings.
@@ -219,6 +228,9 @@ Entity occupant(Entity vehicle, int seat);
 bool seat(Entity ped, Entity vehicle, int seat);
 // The ped gets out and stands where its vehicle is.
 void leaveVehicle(Entity ped);
+// The script task's create-vehicle native is to turn this creation down (sim_refuseVehicleCreations):
+// true, using the refusal up.
+bool refuseVehicleTask();
 // What the player aims at: null when nothing (or the aimed entity is gone).
 Entity aimTarget();
 // Every live entity, the player once it exists, in slot order.

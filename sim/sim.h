@@ -238,6 +238,10 @@ SIM_API int sim_entityCount(int type);
 // start (so a NaN or minus infinity is found and written as it is, a height above the start isn't).
 SIM_API void sim_setGroundHeight(float height);
 SIM_API float sim_groundHeight();
+// Every vehicle that appears from now on falls through the ground `frames` frames after it appeared
+// and lies depthUnderGround metres under the ground at its spot from then on (the flat ground where
+// the probe finds none); frames -1 (after a reset): vehicles stay where they are put.
+SIM_API void sim_setVehicleSinking(float depthUnderGround, int frames);
 SIM_API void sim_setWeather(uint32_t weatherHash);  // default 0
 SIM_API uint32_t sim_weather();
 SIM_API void sim_setGameTime(int hours, int minutes, int seconds);  // default 12:00:00
@@ -250,6 +254,9 @@ SIM_API uint64_t sim_nativeExistsAsks(uint64_t hash);
 // out; a null vehicle takes the ped out, standing where its vehicle is. 0 when the ped, the vehicle
 // or the seat isn't there.
 SIM_API int sim_setPedInVehicle(Entity ped, Entity vehicle, int seat);
+// The native that clears a ped's tasks at once (0x834CDF67555CB075) takes a seated ped out, standing
+// where its vehicle is, unless the game holds it in its seat: keeps 1 (0 for every ped after a reset).
+SIM_API int sim_setPedKeepsSeat(Entity ped, int keeps);
 SIM_API Entity sim_pedVehicle(Entity ped);  // null on foot
 SIM_API int sim_pedSeat(Entity ped);        // -2 on foot
 // Passenger seats of a vehicle besides the driver's, 0 to 32 (3 when added).
@@ -364,7 +371,7 @@ enum SimBodyFlag : uint32_t {
 // is in its own group (sim_playerGroup) from the reset on.
 struct SimBodyState {
     uint32_t flags;            // SimBodyFlag bits
-    float speed;               // metres per second
+    float speed;               // metres per second; the forward speed native sets a vehicle's
     int32_t moveMode;
     Entity damagedBy;          // who damaged it last (read while SIM_DAMAGED)
     Entity sees;               // the one entity it has in sight
@@ -585,6 +592,12 @@ SIM_API int sim_pedItemCount(Entity ped);
 SIM_API uint32_t sim_pedItem(Entity ped, int index);
 // With 0 no delete native removes the entity (1 when added); 0 when no such entity.
 SIM_API int sim_setEntityDeletable(Entity entity, int deletable);
+// The delete natives remove the entity only at the asks-th ask from now on, turning down the ones
+// before it (1 when added: the first ask); 0 when no such entity.
+SIM_API int sim_setEntityDeleteAsks(Entity entity, int asks);
+// The next `times` vehicle creations are turned down both ways: the script task's create native
+// answers no task, and RiriVode's spawnVehicle answers 0 (0 after a reset).
+SIM_API void sim_refuseVehicleCreations(int times);
 
 // ---- a hook that won't reload ---------------------------------------------------------------
 // With 1, requestPluginReload answers 0 and schedules nothing, as a hook that can't reload now;

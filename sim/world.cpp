@@ -36,6 +36,12 @@ std::map<int32_t, SimBlip> blips;
 int32_t nextBlip = 1;
 bool waypointPlaced = false;
 Vec3 waypointAt;
+// Vehicles the game turns down (sim_refuseVehicleCreations): by the script task's native, by spawnVehicle.
+int taskRefusals = 0;
+int hookRefusals = 0;
+// Vehicles that fall through the ground after they appear (sim_setVehicleSinking); frames -1: none.
+int sinkAfterFrames = -1;
+float sinkDepth = 0;
 
 uint64_t nextGeneration() {
     uint64_t z = (generationState += 0x9E3779B97F4A7C15ULL);
@@ -55,8 +61,24 @@ Slot* slotOf(Entity entity) {
 
 bool playerPresent() { return scripts::frameIndex() >= playerFrom; }
 
+// A falling vehicle whose frame has come lies where it fell to.
+void settle(world::Body& body) {
+    if (!body.sinkPending || scripts::frameIndex() < body.sinkFrame) return;
+    body.sinkPending = false;
+    float ground = groundLevel;
+    if (!terrain::probe(body.position.x, body.position.y, body.position.z, &ground)) ground = groundLevel;
+    body.position.z = ground - body.sinkDepth;
+}
+
+bool takeRefusal(int& left) {
+    if (left <= 0) return false;
+    --left;
+    return true;
+}
+
 int spawn(int type, ModelKey model, const Vec3* position, float heading, Entity* out) {
     if (!model || !position || !out) return 0;
+    if (type == SIM_VEHICLE && takeRefusal(hookRefusals)) return 0;
     *out = world::add(type, model, *position, heading);
     return 1;
 }
@@ -68,6 +90,7 @@ namespace world {
 Body* find(Entity entity) {
     Slot* slot = slotOf(entity);
     if (!slot || (entity == playerHandle && !playerPresent())) return nullptr;
+    settle(slot->body);
     return &slot->body;
 }
 
@@ -96,6 +119,11 @@ Entity add(int type, ModelKey model, const Vec3& position, float heading) {
     slot.body.model = model;
     slot.body.position = position;
     slot.body.heading = heading;
+    if (type == SIM_VEHICLE && sinkAfterFrames >= 0) {
+        slot.body.sinkPending = true;
+        slot.body.sinkFrame = scripts::frameIndex() + static_cast<uint64_t>(sinkAfterFrames);
+        slot.body.sinkDepth = sinkDepth;
+    }
     return Entity{kHandleTag | index, slot.generation};
 }
 
@@ -135,6 +163,8 @@ bool seat(Entity ped, Entity vehicle, int seat) {
     body->seat = seat;
     return true;
 }
+
+bool refuseVehicleTask() { return takeRefusal(taskRefusals); }
 
 void leaveVehicle(Entity ped) {
     Body* body = find(ped);
@@ -204,6 +234,9 @@ void reset() {
     blips.clear();
     nextBlip = 1;
     waypointPlaced = false;
+    taskRefusals = hookRefusals = 0;
+    sinkAfterFrames = -1;
+    sinkDepth = 0;
     playerHandle = add(SIM_PED, world::kPlayerModel, kPlayerStart, kPlayerHeading);
     playerGroupHandle = Entity{kGroupTag, nextGeneration()};
     find(playerHandle)->state.group = playerGroupHandle;
@@ -240,6 +273,20 @@ SIM_API int sim_setEntityDeletable(Entity entity, int deletable) {
     if (!body) return 0;
     body->deletable = deletable != 0;
     return 1;
+}
+
+SIM_API int sim_setEntityDeleteAsks(Entity entity, int asks) {
+    world::Body* body = world::find(entity);
+    if (!body) return 0;
+    body->deleteRefusals = asks > 1 ? asks - 1 : 0;
+    return 1;
+}
+
+SIM_API void sim_refuseVehicleCreations(int times) { taskRefusals = hookRefusals = times > 0 ? times : 0; }
+
+SIM_API void sim_setVehicleSinking(float depthUnderGround, int frames) {
+    sinkAfterFrames = frames < 0 ? -1 : frames;
+    sinkDepth = depthUnderGround;
 }
 
 SIM_API int sim_entityExists(Entity entity) { return world::find(entity) ? 1 : 0; }

@@ -15,6 +15,7 @@ constexpr uint64_t kSetEntityPosition = 0xF9F5FD94F97BC258ULL;
 constexpr uint64_t kSetEntityHeading = 0xBA3B9AE430D463F9ULL;
 constexpr uint64_t kSetEntityVisible = 0x37B27ED0E86B4B03ULL;
 constexpr uint64_t kOffsetInWorld = 0x4F1ED7B7E7660CD7ULL;
+constexpr uint64_t kForwardSpeed = 0x60ED09180606D50BULL;
 constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 
 void entityExists(const uint64_t* args, int count, uint64_t* result) {
@@ -75,6 +76,13 @@ void offsetInWorld(const uint64_t* args, int count, uint64_t* result) {
                                        from.z + offset.z, 0.0f});
 }
 
+// Vehicle, the speed in m/s as a float word, a 0 word: the vehicle goes forward at that speed, which
+// the speed native answers from then on.
+void forwardSpeed(const uint64_t* args, int count, uint64_t*) {
+    world::Body* body = natives::bodyAt(args, count, 0);
+    if (body && body->type == SIM_VEHICLE) body->state.speed = natives::floatAt(args, count, 2);
+}
+
 }  // namespace
 
 namespace natives {
@@ -89,6 +97,7 @@ void registerEntity() {
     add(kSetEntityHeading, 3, setEntityHeading);
     add(kSetEntityVisible, 3, setEntityVisible);
     add(kOffsetInWorld, 4, offsetInWorld);
+    add(kForwardSpeed, 4, forwardSpeed);
 }
 
 }  // namespace natives

@@ -181,6 +181,14 @@ void endFight(const uint64_t* args, int count, uint64_t*) {
     if (SimBodyState* state = stateAt(args, count)) state->combatTarget = Entity{};
 }
 
+// Ped, 0, 0: clearing its tasks at once ends the fight and takes a seated ped out, standing where its
+// vehicle is, unless the game holds it in its seat (sim_setPedKeepsSeat).
+void clearTasksAtOnce(const uint64_t* args, int count, uint64_t* result) {
+    endFight(args, count, result);
+    const world::Body* body = natives::bodyAt(args, count, 0);
+    if (body && body->type == SIM_PED && !body->keepsSeat) world::leaveVehicle(natives::entityAt(args, count, 0));
+}
+
 // Entity, value: the maximum health.
 void setMaxHealth(const uint64_t* args, int count, uint64_t*) {
     if (world::Body* body = natives::bodyAt(args, count, 0))
@@ -237,7 +245,7 @@ void registerFight() {
     add(kTaskCombat, 8, taskCombat);
     add(kGoToEntityOffset, 14, endFight);
     add(kStandStill, 3, endFight);
-    add(kClearTasksOnFoot, 4, endFight);
+    add(kClearTasksOnFoot, 4, clearTasksAtOnce);
     add(kClearTasksInVehicle, 4, endFight);
     add(kLockTasks, 3, noEffect);
     add(kLockTasksToo, 3, noEffect);
@@ -258,3 +266,10 @@ void registerFight() {
 }
 
 }  // namespace natives
+
+SIM_API int sim_setPedKeepsSeat(Entity ped, int keeps) {
+    world::Body* body = world::find(ped);
+    if (!body || body->type != SIM_PED) return 0;
+    body->keepsSeat = keeps != 0;
+    return 1;
+}

@@ -20,8 +20,10 @@ void createPedTask(const uint64_t* args, int count, uint64_t* result) {
                                             natives::u32At(args, count, 13));
 }
 
-// Model, three flag words, {x, y}, z, heading, six flag words, the task type index.
+// Model, three flag words, {x, y}, z, heading, six flag words, the task type index. A creation the
+// game turns down answers no task at once.
 void createVehicleTask(const uint64_t* args, int count, uint64_t* result) {
+    if (world::refuseVehicleTask()) return;
     Vec3 at = natives::vectorAt(args, count, 4);
     at.w = 0;
     result[0] = script_tasks::startCreation(true, natives::wordAt(args, count, 0), at, natives::floatAt(args, count, 6),
@@ -35,12 +37,17 @@ void giveItemTask(const uint64_t* args, int count, uint64_t* result) {
 }
 
 // The address of a 16-byte copy of the handle; the game deletes the entity (when it lets go of it)
-// and clears the copy. The typed natives delete only their own kind.
+// and clears the copy. The typed natives delete only their own kind; an entity the game holds on to
+// for a few asks turns each of them down first.
 void deleteThrough(const uint64_t* args, int count, int type) {
     auto* handle = reinterpret_cast<Entity*>(natives::wordAt(args, count, 0));
     if (!handle) return;
-    const world::Body* body = world::find(*handle);
+    world::Body* body = world::find(*handle);
     if (!body || !body->deletable || (type && body->type != type)) return;
+    if (body->deleteRefusals > 0) {
+        --body->deleteRefusals;
+        return;
+    }
     sim_removeEntity(*handle);
     *handle = Entity{};
 }

@@ -20,6 +20,15 @@
 
 namespace vehicles {
 
+// One waiting spawn: the model, the name shown in notifications and logs, a presets::Variant in its
+// text form (empty for the plain vehicle), and what to call with the new vehicle once it is set up.
+struct SpawnRequest {
+    ModelKey key = 0;
+    std::string label;
+    std::string variantText;
+    std::function<void(const Entity&)> onSpawned;
+};
+
 // A preset put on a spawned vehicle.
 struct AppliedPreset {
     Entity vehicle;

@@ -2,6 +2,7 @@
 
 #include "vehicles/fuel.h"
 #include "vehicles/nokey.h"
+#include "vehicles/spawn.h"
 #include "vehicles/trackers.h"
 
 namespace vehicles {
@@ -10,6 +11,7 @@ void tick(double now) {
     trackers::tick(now);
     nokey::tick(now);
     fuel::tick(now);
+    tickSpawns(now);
 }
 
 void unload() { fuel::letGo(); }

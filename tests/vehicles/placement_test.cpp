@@ -478,12 +478,3 @@ TEST_F(Placement, TheReportGivesTheModelTheRoadTheObstaclesAndTheSpot) {
 
 }  // namespace
 
-// The spawner's list and its Placement option, until the spawner itself is built in.
-namespace vehicles {
-namespace {
-int placementOption = kBesideYou;
-const std::vector<Entity> noSpawns;
-}  // namespace
-int& placement() { return placementOption; }
-const std::vector<Entity>& spawnedList() { return noSpawns; }
-}  // namespace vehicles

@@ -1,0 +1,454 @@
+#include "vehicles/spawn.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/jobs.h"
+#include "game/models.h"
+#include "game/natives.h"
+#include "game/natives/entity.h"
+#include "game/natives/vehicle.h"
+#include "game/spawning.h"
+#include "sim.h"
+#include "vehicles/nokey.h"
+#include "vehicles/presets.h"
+#include "vehicles/trackers.h"
+#include "vehicles/vehicles.h"
+
+namespace {
+
+constexpr ModelKey kCar = 0x51A7C0DE00000001ULL;
+constexpr ModelKey kVan = 0x51A7C0DE00000002ULL;
+constexpr ModelKey kNoSuchModel = 0x51A7C0DE000000FFULL;
+constexpr ModelKey kPassenger = 0x51A7C0DE00000010ULL;
+constexpr Vec3 kPlayerStart{120.5f, -340.25f, 30.0f, 0.0f};
+constexpr float kGround = 30.0f;
+constexpr int kMostFrames = 900;
+// The tests' own preset ids: the game's are data this program doesn't carry.
+constexpr uint32_t kPresets[] = {0x7E510001, 0x7E510002, 0x7E510003};
+
+std::vector<std::string> notes() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < sim_notificationCount(); ++i) texts.emplace_back(sim_notification(i));
+    return texts;
+}
+
+bool noted(const std::string& text) {
+    const std::vector<std::string> texts = notes();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+bool logged(const std::string& text) { return sim_findLog(text.c_str(), 0) >= 0; }
+
+// The first log line holding the text, empty when none does.
+std::string lineWith(const std::string& text) {
+    const int at = sim_findLog(text.c_str(), 0);
+    return at >= 0 ? sim_logLine(at) : "";
+}
+
+Vec3 where(const Entity& entity) {
+    Vec3 at{};
+    sim_entityPosition(entity, &at);
+    return at;
+}
+
+float distance2d(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+float speedOf(const Entity& entity) {
+    SimBodyState body{};
+    sim_bodyState(entity, &body);
+    return body.speed;
+}
+
+// Each test starts from the spawner as loaded with the player on foot at the start on flat ground,
+// two car models the game knows, and leaves the world with the player alone in it.
+struct Spawn : ::testing::Test {
+    void SetUp() override {
+        vehicles::resetSpawnState();
+        trackers::resetState();
+        nokey::resetState();
+        game::resetNativesState();
+        sim_addModel(kCar, SIM_VEHICLE, 0, 2);
+        sim_addModel(kVan, SIM_VEHICLE, 0, 2);
+        sim_setGroundHeight(kGround);
+        sim_clearTranscript();
+    }
+    void TearDown() override {
+        runUntilIdle();
+        sim_setPlayerFromFrame(0);
+        const Entity player = sim_playerPed();
+        sim_setPedInVehicle(player, Entity{}, 0);
+        sim_setPedKeepsSeat(player, 0);
+        sim_setEntityPosition(player, &kPlayerStart);
+        std::vector<Entity> live(256);
+        live.resize(static_cast<size_t>(std::min(sim_liveEntities(live.data(), 256), 256)));
+        for (const Entity& entity : live)
+            if (entity != player) sim_removeEntity(entity);
+        sim_setVehicleSinking(0, -1);
+        sim_refuseVehicleCreations(0);
+        sim_removeModel(kCar);
+        sim_removeModel(kVan);
+        vehicles::resetSpawnState();
+        trackers::resetState();
+        nokey::resetState();
+        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+    }
+    // Frames with the vehicle step in each, as the UI script runs it, until the worker has no job left.
+    static void runUntilIdle() {
+        for (int frame = 0; frame < kMostFrames; ++frame) {
+            sim_runFrames(1);
+            vehicles::tick(util::nowSeconds());
+            if (!jobs::busy()) return;
+        }
+        ADD_FAILURE() << "the worker still had a job after " << kMostFrames << " frames";
+    }
+    static void runFrames(int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            sim_runFrames(1);
+            vehicles::tick(util::nowSeconds());
+        }
+    }
+    // One spawn of a plain vehicle, run to its end; the vehicle made, null when none.
+    static Entity spawn(ModelKey key, const std::string& label, const std::string& variant = "") {
+        Entity made;
+        vehicles::queueSpawn(key, label, variant, [&made](const Entity& vehicle) { made = vehicle; });
+        runUntilIdle();
+        return made;
+    }
+    static Entity worldCar(float x) {
+        const Vec3 at{kPlayerStart.x + x, kPlayerStart.y + 40.0f, kGround + 1.0f, 0.0f};
+        return sim_addEntity(SIM_VEHICLE, kVan, &at, 0);
+    }
+    static Entity seatPlayerIn(const Entity& vehicle) {
+        sim_setPedInVehicle(sim_playerPed(), vehicle, -1);
+        return vehicle;
+    }
+};
+
+TEST_F(Spawn, TwoQuickSpawnsWithDespawnPreviousLeaveOnlyTheLast) {
+    vehicles::spawnInside() = false;
+    // Both asked for in one frame: the second replaces the first while it waits.
+    vehicles::queueSpawn(kCar, "First", "", {});
+    vehicles::queueSpawn(kVan, "Second", "", {});
+    runUntilIdle();
+    ASSERT_EQ(vehicles::spawnedList().size(), 1u);
+    EXPECT_EQ(sim_entityModel(vehicles::spawnedList()[0]), kVan);
+    EXPECT_FALSE(noted("Spawned First"));
+    EXPECT_TRUE(noted("Spawned Second"));
+
+    // The second asked for while the first is on its way: the first is made, then goes before the
+    // second is placed.
+    vehicles::queueSpawn(kCar, "Third", "", {});
+    sim_runFrames(1);
+    ASSERT_TRUE(jobs::busy());
+    vehicles::queueSpawn(kVan, "Fourth", "", {});
+    runUntilIdle();
+    EXPECT_TRUE(noted("Spawned Third"));
+    ASSERT_EQ(vehicles::spawnedList().size(), 1u);
+    EXPECT_EQ(sim_entityModel(vehicles::spawnedList()[0]), kVan);
+    EXPECT_EQ(vehicles::lastSpawnedLabel(), "Fourth");
+    EXPECT_NE(lineWith("spawn \"Fourth\": made at").find(", 1 earlier removed, you stay where you are"),
+              std::string::npos);
+    EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 1);
+}
+
+TEST_F(Spawn, TheSpawnLimitDeletesTheOldestButNeverTheOneThePlayerSitsIn) {
+    const struct Case {
+        int before;
+        int sitIn;  // the index of the earlier spawn the player sits in, -1 on foot
+        std::vector<int> kept;
+    } cases[] = {
+        {2, -1, {1}},
+        {2, 0, {0}},
+        {5, -1, {4}},
+        {5, 2, {2}},
+    };
+    for (const Case& c : cases) {
+        vehicles::resetSpawnState();
+        vehicles::spawnInside() = false;
+        vehicles::despawnPrevious() = false;
+        std::vector<Entity> earlier;
+        for (int i = 0; i < c.before; ++i) earlier.push_back(spawn(kCar, "Car " + std::to_string(i)));
+        ASSERT_EQ(vehicles::spawnedList(), earlier);
+        if (c.sitIn >= 0) seatPlayerIn(earlier[static_cast<size_t>(c.sitIn)]);
+        vehicles::spawnLimit() = 2;
+        const Entity newest = spawn(kVan, "Newest");
+        std::vector<Entity> wanted;
+        for (int index : c.kept) wanted.push_back(earlier[static_cast<size_t>(index)]);
+        wanted.push_back(newest);
+        EXPECT_EQ(vehicles::spawnedList(), wanted) << c.before << " " << c.sitIn;
+        for (int i = 0; i < c.before; ++i)
+            EXPECT_EQ(sim_entityExists(earlier[static_cast<size_t>(i)]) != 0,
+                      std::find(c.kept.begin(), c.kept.end(), i) != c.kept.end())
+                << c.before << " " << c.sitIn << " " << i;
+        sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
+        for (const Entity& vehicle : vehicles::spawnedList()) sim_removeEntity(vehicle);
+    }
+}
+
+TEST_F(Spawn, SittingInYourSpawnTheNewOneComesBesideAndTheOldOneGoes) {
+    const Entity first = spawn(kCar, "First");
+    ASSERT_TRUE(sim_entityExists(first));
+    ASSERT_EQ(sim_pedVehicle(sim_playerPed()), first);
+    const Vec3 firstAt = where(first);
+    // Even with Spawn Inside off the player is moved into the new one.
+    vehicles::spawnInside() = false;
+    const Entity second = spawn(kVan, "Second");
+    ASSERT_TRUE(sim_entityExists(second));
+    EXPECT_EQ(sim_pedVehicle(sim_playerPed()), second);
+    EXPECT_FALSE(sim_entityExists(first));
+    EXPECT_LT(distance2d(where(second), firstAt), 12.0f);
+    EXPECT_EQ(vehicles::spawnedList(), std::vector<Entity>{second});
+    EXPECT_TRUE(logged(", 1 earlier removed, you're in it"));
+    EXPECT_FALSE(logged("(the one you were in stayed"));
+}
+
+TEST_F(Spawn, AnOwnSpawnThatWontGoIsLetGoAndTheLogSaysSo) {
+    const Entity first = spawn(kCar, "First");
+    ASSERT_EQ(sim_pedVehicle(sim_playerPed()), first);
+    sim_setEntityDeletable(first, 0);
+    const Entity second = spawn(kVan, "Second");
+    EXPECT_EQ(sim_pedVehicle(sim_playerPed()), second);
+    EXPECT_TRUE(sim_entityExists(first));
+    EXPECT_EQ(sim_entityFrozen(first), 0);
+    EXPECT_TRUE(logged(", 0 earlier removed (the one you were in stayed: you're still in it), you're in it"));
+}
+
+TEST_F(Spawn, SpawnInsideSeatsThePlayerAndCarriesASpeedAboveTwoMetresASecond) {
+    const struct Case {
+        float speed;
+        float carried;
+    } cases[] = {{12.0f, 12.0f}, {2.5f, 2.5f}, {1.5f, 0.0f}};
+    for (const Case& c : cases) {
+        const Entity driven = seatPlayerIn(worldCar(0));
+        SimBodyState body{};
+        sim_bodyState(driven, &body);
+        body.speed = c.speed;
+        sim_setBodyState(driven, &body);
+        const Entity made = spawn(kCar, "Fast");
+        EXPECT_EQ(sim_pedVehicle(sim_playerPed()), made) << c.speed;
+        EXPECT_FLOAT_EQ(speedOf(made), c.carried) << c.speed;
+        // A vehicle of the world is held still for the spawn and let go after it, not deleted.
+        EXPECT_TRUE(sim_entityExists(driven)) << c.speed;
+        EXPECT_EQ(sim_entityFrozen(driven), 0) << c.speed;
+        EXPECT_TRUE(logged(", 0 earlier removed, you're in it")) << c.speed;
+        sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
+        sim_removeEntity(driven);
+        sim_removeEntity(made);
+        sim_clearTranscript();
+    }
+}
+
+TEST_F(Spawn, ACreationThatFailsOnceSucceedsOnTheRetry) {
+    const struct Case {
+        int refusals;
+        bool made;
+    } cases[] = {{0, true}, {1, true}, {2, false}};
+    for (const Case& c : cases) {
+        sim_clearTranscript();
+        vehicles::resetSpawnState();
+        sim_refuseVehicleCreations(c.refusals);
+        const Entity made = spawn(kCar, "Stubborn");
+        EXPECT_EQ(sim_entityExists(made) != 0, c.made) << c.refusals;
+        EXPECT_EQ(logged("[Quorvane] spawn \"Stubborn\": first attempt failed, retrying once"), c.refusals > 0)
+            << c.refusals;
+        EXPECT_EQ(noted("Spawned Stubborn"), c.made) << c.refusals;
+        EXPECT_EQ(noted("Couldn't spawn Stubborn (RiriVode.log has the reason)"), !c.made) << c.refusals;
+        EXPECT_EQ(vehicles::spawnedList().size(), c.made ? 1u : 0u) << c.refusals;
+        sim_refuseVehicleCreations(0);
+        for (const Entity& vehicle : vehicles::spawnedList()) sim_removeEntity(vehicle);
+    }
+}
+
+TEST_F(Spawn, AVersionWithThreePresetsHandsThemOutInTurnPerName) {
+    for (uint32_t preset : kPresets) sim_definePreset(preset, 0, &preset, 1, 0);
+    const std::vector<uint32_t> listed(std::begin(kPresets), std::end(kPresets));
+    const std::string police = presets::variantText(presets::Variant{"Police", 0, listed, {}});
+    const std::string taxi = presets::variantText(presets::Variant{"Taxi", 0, listed, {}});
+    const struct Case {
+        const std::string& variant;
+        uint32_t preset;
+    } cases[] = {{police, kPresets[0]}, {police, kPresets[1]}, {police, kPresets[2]},
+                 {police, kPresets[0]}, {taxi, kPresets[0]},   {police, kPresets[1]}};
+    int round = 0;
+    for (const Case& c : cases) {
+        const Entity made = spawn(kCar, "Version", c.variant);
+        ASSERT_TRUE(sim_entityExists(made)) << round;
+        EXPECT_EQ(sim_vehicleAppliedPreset(made), c.preset) << round;
+        EXPECT_EQ(vehicles::appliedPreset(made), c.preset) << round;
+        ++round;
+    }
+    // A plain spawn of the same model takes no preset.
+    const Entity plain = spawn(kCar, "Plain");
+    EXPECT_EQ(sim_vehicleAppliedPreset(plain), 0u);
+    EXPECT_EQ(vehicles::appliedPreset(plain), 0u);
+}
+
+TEST_F(Spawn, TheSpawnGoesToTheTrackerWatchAndTheNoKeyListWhileTheirSwitchesAreOn) {
+    for (bool on : {true, false}) {
+        trackers::resetState();
+        nokey::resetState();
+        trackers::autoRemove() = on;
+        nokey::noKeyNeeded() = on;
+        const Entity made = spawn(kCar, "Watched");
+        const std::vector<trackers::TrackerWatch>& watched = trackers::watched();
+        const bool inWatch = std::any_of(watched.begin(), watched.end(), [&](const trackers::TrackerWatch& entry) {
+            return entry.vehicle == made && entry.name == "Watched" && !entry.byHand && !entry.keepLook;
+        });
+        const std::vector<nokey::PendingUnlock>& pending = nokey::pendingUnlocks();
+        const bool inNoKey = std::any_of(pending.begin(), pending.end(),
+                                         [&](const nokey::PendingUnlock& entry) { return entry.vehicle == made; });
+        EXPECT_EQ(inWatch, on);
+        EXPECT_EQ(inNoKey, on);
+    }
+}
+
+TEST_F(Spawn, AFreshSpawnThatSankIsPutBackOnce) {
+    const struct Case {
+        float under;
+        bool putBack;
+    } cases[] = {{3.5f, true}, {2.9f, false}};
+    for (const Case& c : cases) {
+        sim_clearTranscript();
+        sim_setVehicleSinking(c.under, 10);
+        Vec3 madeAt{};
+        vehicles::queueSpawn(kCar, "Sinker", "", [&madeAt](const Entity& vehicle) { madeAt = where(vehicle); });
+        runUntilIdle();
+        sim_setVehicleSinking(0, -1);
+        const Entity made = vehicles::lastSpawned();
+        runFrames(60);
+        EXPECT_EQ(logged("[Quorvane] spawn \"Sinker\": it sank to z 26.5 (ground 30.0): put back at "), c.putBack)
+            << c.under;
+        EXPECT_FLOAT_EQ(where(made).z, c.putBack ? madeAt.z : kGround - c.under) << c.under;
+    }
+}
+
+TEST_F(Spawn, TheVehicleStepForgetsSpawnsThatAreGoneEveryTwoSeconds) {
+    const Entity first = spawn(kCar, "Gone");
+    vehicles::despawnPrevious() = false;
+    const Entity second = spawn(kVan, "Going");
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
+    sim_removeEntity(second);
+    runFrames(2 * 60 + 1);
+    EXPECT_EQ(vehicles::spawnedList(), std::vector<Entity>{first});
+    EXPECT_EQ(vehicles::lastSpawned(), Entity{});
+    EXPECT_EQ(vehicles::lastSpawnedLabel(), "Going");
+}
+
+TEST_F(Spawn, DeletingPutsEveryoneOutFirst) {
+    const struct Case {
+        bool playerIn;
+        bool playerKeepsSeat;
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        sim_clearTranscript();
+        const Entity car = worldCar(0);
+        sim_setVehicleSeats(car, 8);
+        const Vec3 carAt = where(car);
+        const Vec3 standing{carAt.x + 30.0f, carAt.y, kGround, 0.0f};
+        const Entity passenger = sim_addEntity(SIM_PED, kPassenger, &standing, 0);
+        const Entity back = sim_addEntity(SIM_PED, kPassenger, &standing, 0);
+        sim_setPedInVehicle(passenger, car, 0);
+        sim_setPedInVehicle(back, car, 7);
+        const Entity player = sim_playerPed();
+        if (c.playerIn) seatPlayerIn(car);
+        sim_setPedKeepsSeat(player, c.playerKeepsSeat ? 1 : 0);
+        vehicles::deleteVehicle(car, "Test Car");
+        runUntilIdle();
+        EXPECT_FALSE(sim_entityExists(car)) << c.playerIn << c.playerKeepsSeat;
+        for (const Entity& ped : {passenger, back}) {
+            EXPECT_TRUE(sim_entityExists(ped));
+            EXPECT_EQ(sim_pedVehicle(ped), Entity{});
+            EXPECT_LT(distance2d(where(ped), carAt), 0.01f);
+        }
+        EXPECT_EQ(sim_pedVehicle(player), Entity{});
+        if (c.playerIn) {
+            EXPECT_NEAR(distance2d(where(player), carAt), c.playerKeepsSeat ? 2.5f : 0.0f, 0.01f);
+        }
+        EXPECT_TRUE(noted("Deleted Test Car"));
+        EXPECT_FALSE(logged("deleted on try"));
+        sim_setPedKeepsSeat(player, 0);
+        sim_removeEntity(passenger);
+        sim_removeEntity(back);
+        sim_setEntityPosition(player, &kPlayerStart);
+    }
+    vehicles::deleteVehicle(Entity{}, "Nothing");
+    EXPECT_TRUE(noted("Nothing to delete"));
+}
+
+TEST_F(Spawn, ADeleteTriesUpToTenTimes) {
+    const struct Case {
+        int asks;  // each try asks the game twice: the vehicle's delete native, then the entity's
+        bool deletable;
+        const char* line;
+        const char* note;
+    } cases[] = {
+        {1, true, nullptr, "Deleted Stuck Car"},
+        {5, true, "[Quorvane] vehicles: Stuck Car deleted on try 3", "Deleted Stuck Car"},
+        {20, true, "[Quorvane] vehicles: Stuck Car deleted on try 10", "Deleted Stuck Car"},
+        {1, false, "[Quorvane] vehicles: Stuck Car still exists after 10 tries (1 seat(s) taken, you not in it)",
+         "Couldn't delete Stuck Car"},
+    };
+    for (const Case& c : cases) {
+        sim_clearTranscript();
+        const Entity car = worldCar(0);
+        sim_setEntityDeleteAsks(car, c.asks);
+        sim_setEntityDeletable(car, c.deletable ? 1 : 0);
+        const Vec3 at = where(car);
+        const Entity holdsOn = sim_addEntity(SIM_PED, kPassenger, &at, 0);
+        sim_setPedInVehicle(holdsOn, car, 2);
+        sim_setPedKeepsSeat(holdsOn, 1);
+        vehicles::deleteVehicle(car, "Stuck Car");
+        runUntilIdle();
+        EXPECT_EQ(sim_entityExists(car) != 0, !c.deletable) << c.asks;
+        EXPECT_EQ(logged(c.line ? c.line : "deleted on try"), c.line != nullptr) << c.asks;
+        EXPECT_TRUE(noted(c.note)) << c.asks;
+        sim_removeEntity(holdsOn);
+        sim_removeEntity(car);
+    }
+}
+
+TEST_F(Spawn, WithoutAPlayerTheRequestIsRefusedAndItsCallbackNotCalled) {
+    sim_setPlayerFromFrame(sim_frameIndex() + 100000);
+    bool called = false;
+    vehicles::queueSpawn(kCar, "Test Car", "", [&called](const Entity&) { called = true; });
+    runUntilIdle();
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(noted("Can't spawn Test Car: there's no player to put it beside"));
+    EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 0);
+    EXPECT_TRUE(vehicles::spawnedList().empty());
+}
+
+TEST_F(Spawn, ItsLogLinesAndNotifications) {
+    const Entity made = spawn(kCar, "Test Car");
+    ASSERT_TRUE(sim_entityExists(made));
+    EXPECT_TRUE(logged("[Quorvane] spawn \"Test Car\": key 0x51A7C0DE00000001, IS_MODEL_VALID 1, IS_MODEL_A_VEHICLE 1"));
+    EXPECT_TRUE(logged("[Quorvane] spawn \"Test Car\": model loaded 1"));
+    EXPECT_TRUE(logged(", ground found at 30.0, 0 earlier removed, you're in it"));
+    EXPECT_TRUE(noted("Spawned Test Car"));
+    EXPECT_EQ(vehicles::lastSpawned(), made);
+    EXPECT_EQ(vehicles::lastSpawnedLabel(), "Test Car");
+
+
+    sim_clearTranscript();
+    spawn(kNoSuchModel, "Nope");
+    EXPECT_TRUE(logged("[Quorvane] spawn \"Nope\": key 0x51A7C0DE000000FF, IS_MODEL_VALID 0, IS_MODEL_A_VEHICLE 0"));
+    EXPECT_TRUE(noted("\"Nope\" isn't a model in this game build (key 0x51A7C0DE000000FF)"));
+    EXPECT_FALSE(logged("model loaded"));
+
+    // Eight may wait; the ninth is turned away.
+    vehicles::despawnPrevious() = false;
+    sim_clearTranscript();
+    for (int i = 0; i < 9; ++i) vehicles::queueSpawn(kCar, "Queued", "", {});
+    EXPECT_TRUE(noted("Still spawning: wait for the vehicles already on their way"));
+    EXPECT_EQ(notes().size(), 1u);
+    jobs::resetState();
+    vehicles::resetSpawnState();
+}
+
+}  // namespace
