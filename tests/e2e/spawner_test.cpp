@@ -116,6 +116,12 @@ bool waitForNotification(const std::string& text, int times = 1) {
     return notified(text) >= times;
 }
 
+// Every native called was one the game has, with its own number of words.
+void expectOnlyKnownNatives() {
+    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
+}
+
 ModelKey playerVehicleModel() { return sim_entityModel(sim_pedVehicle(sim_playerPed())); }
 
 // A vehicle of the model with the player in its driver's seat.
@@ -143,7 +149,7 @@ TEST(Spawner, TheHubLinksTheSpawnerAndACategorySpawnsItsCar) {
     keypress::tap(kKeys, VK_BACK);
     EXPECT_EQ(valueOf("Delete Last Spawned"), "Banshee");
     EXPECT_EQ(valueOf("Delete All Spawned"), "1");
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
+    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -163,7 +169,7 @@ TEST(Spawner, SearchVehiclesListsEveryDomOnceAndSpawnsIt) {
     choose("Dominator");
     ASSERT_TRUE(waitForNotification("Spawned Dominator"));
     EXPECT_EQ(playerVehicleModel(), kDominator);
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
+    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -190,7 +196,7 @@ TEST(Spawner, SpawnByModelNameReadsKeysAndHashesNames) {
     typeAndConfirm("");
     sim_runFrames(30);
     EXPECT_EQ(session::logCount("[Quorvane] spawn \""), spawnLines);
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
+    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -204,6 +210,7 @@ TEST(Spawner, TheVersionsPageOffersThePlainVehicle) {
     choose("Banshee (as the game makes it)");
     ASSERT_TRUE(waitForNotification("Spawned Banshee"));
     EXPECT_EQ(playerVehicleModel(), kBanshee);
+    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -246,7 +253,7 @@ TEST(Spawner, DeleteAllSpawnedCountsWhatItRemoved) {
     keypress::tap(kKeys, VK_BACK);
     choose("Delete All Spawned");
     EXPECT_EQ(notified("Deleted 1 spawned vehicle"), 1);
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
+    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -278,7 +285,7 @@ TEST(Spawner, ACapturedVehicleComesBackUnderCapturedAfterARestart) {
     choose("my Ride");
     ASSERT_TRUE(waitForNotification("Spawned my Ride"));
     EXPECT_EQ(playerVehicleModel(), kTempesta);
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
+    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -296,6 +303,7 @@ TEST(Spawner, ACaptureStartsItsOwnLineAndKeepsItsFieldsWhole) {
     EXPECT_EQ(notified("Added Odd;one=x\rz under Captured (its version couldn't be read: it spawns as the plain car)"),
               1);
     EXPECT_EQ(valueOf("Captured"), "2");
+    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
