@@ -12,9 +12,10 @@ constexpr uint64_t kCollisionLoaded = 0xAD4630A3414E9FF6ULL;
 constexpr uint64_t kWaterHeight = 0x5D9D3FC0230C96F5ULL;
 
 // The start point as a vector, the address of a 16-byte area for the height and the address of a
-// second area the sim leaves alone. The probe looks down from the start: ground that hasn't streamed
-// in, or lies above the start (the lower ground under a deck above is found), isn't found (answer 0,
-// nothing written); otherwise the height goes into the first area's first 4 bytes and the answer is 1.
+// second area the sim leaves alone. The probe looks down from the start and finds the highest ground
+// at or below it (under a deck above the start, the lower ground): ground that hasn't streamed in, or
+// lies above the start, isn't found (answer 0, nothing written); otherwise the height goes into the
+// first area's first 4 bytes and the answer is 1.
 void groundZ(const uint64_t* args, int count, uint64_t* result) {
     const Vec3 start = natives::vectorAt(args, count, 0);
     float ground = 0;

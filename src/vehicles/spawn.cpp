@@ -240,7 +240,8 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
                                      util::nowSeconds() + kWatchSeconds});
 }
 
-std::string applyVersion(const Entity& vehicle, ModelKey key, const std::string& variantText, const std::string& label) {
+std::string applyVersion(const Entity& vehicle, ModelKey key, const std::string& variantText,
+                         const std::string& label) {
     const presets::Variant variant = presets::parseVariant(variantText);
     if ((variant.preset == 0 && variant.presets.empty()) || !game::entityExists(vehicle)) return label;
     for (int frame = 0; frame < kVersionFrames && game::entityExists(vehicle); ++frame) scriptWait(0);

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/jobs.h"
 #include "core/hash.h"
+#include "game/entities.h"
 #include "game/natives.h"
+#include "game/natives/misc.h"
 #include "game/natives/streaming.h"
 #include "game/natives/vehicle.h"
 #include "sim.h"
@@ -210,6 +213,37 @@ TEST_F(Placement, OnFootOnFlatGroundTheSpotStraightAheadWinsFacingYourWay) {
     EXPECT_EQ(spot.groundFound, 1);
 }
 
+TEST_F(Placement, AGroundedSpotEndsTheSearchAfterTwoGroundProbes) {
+    const uint64_t probes = sim_nativeCallsOf(natives::misc::kGroundZ);
+    found();
+    EXPECT_EQ(sim_nativeCallsOf(natives::misc::kGroundZ) - probes, 2u);  // under you, then the spot
+}
+
+struct ReferenceCase {
+    const char* name;
+    float standAt;
+    float deckTop;  // a deck over you, 0 none
+    float groundZ;
+    uint8_t groundFound;
+};
+
+TEST_F(Placement, YourGroundIsTheProbedOneOnlyWhenItLiesJustUnderYou) {
+    const ReferenceCase cases[] = {
+        {"on the ground", kGround, 0, kGround, 1},
+        {"under a deck the probe finds above you", kGround, kGround + 4.0f, kGround, 1},
+        {"on a roof 10 m up the probe doesn't see", kGround + 10.0f, 0, kGround + 9.0f, 0},
+    };
+    for (const ReferenceCase& c : cases) {
+        stand(0, c.standAt);
+        if (c.deckTop > 0) sim_setGroundAreaDeck(patch(here(0, 0, 0), 3.0f, c.deckTop), kGround);
+        const Spot spot = found();
+        EXPECT_NEAR(spot.groundZ, c.groundZ, kNear) << c.name;
+        EXPECT_EQ(spot.groundFound, c.groundFound) << c.name;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Placement, WithoutThePlayerPedThereIsNoSpot) {
     Spot spot;
     sim_setPlayerFromFrame(sim_frameIndex() + 1000000);
@@ -303,6 +337,9 @@ TEST_F(Placement, OnABridgeACarOnTheRoadFourMetresBelowDoesNotBlock) {
     const float deckTop = kGround + 4.0f;
     stand(0, deckTop);
     sim_setGroundAreaDeck(patch(here(0, 0, 0), 40.0f, deckTop), kGround);
+    float road = 0;  // the car's road, as seen from under the deck
+    ASSERT_TRUE(natives::misc::groundZFor(point(grid[0], 0, kGround + 2.0f), &road));
+    EXPECT_NEAR(road, kGround, kNear);
     const Entity below = vehicle(kCar, point(grid[0], 0, kGround + 1.0f));
     const Spot spot = found();
     expectAt(spot, point(grid[0], 0, deckTop + 1.35f), "over the car below");
@@ -334,6 +371,22 @@ TEST_F(Placement, ObstaclesAreTheVehiclesAroundYoursAndYouOnFoot) {
     EXPECT_NEAR(boxes[1].heading, 0.5f, kNear);
     sim_removeEntity(close);
     EXPECT_EQ(vehicles::collectObstacles().size(), 1u);
+}
+
+TEST_F(Placement, ObstaclesCountAVehicleOnceAndNoneThatIsGone) {
+    sim_addModel(kCar, SIM_VEHICLE, 0, 2);
+    vehicles::spawnInside() = false;
+    Entity spawned;
+    vehicles::queueSpawn(kCar, "car", "", [&spawned](const Entity& vehicle) { spawned = vehicle; });
+    for (int frame = 0; frame < 600 && (frame == 0 || jobs::busy()); ++frame) sim_runFrames(1);
+    ASSERT_TRUE(game::entityIsSet(spawned));
+    made.push_back(spawned);
+    ASSERT_EQ(vehicles::spawnedList().size(), 1u);
+    EXPECT_EQ(vehicles::collectObstacles().size(), 2u);  // the spawn, found around you and in the list, and you
+    sim_removeEntity(spawned);
+    EXPECT_EQ(vehicles::collectObstacles().size(), 1u);  // gone, though the list still holds it
+    vehicles::resetSpawnState();
+    sim_removeModel(kCar);
 }
 
 // ---- the road ----

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,55 @@ TEST_F(Spawn, SpawnInsideSeatsThePlayerAndCarriesASpeedAboveTwoMetresASecond) {
     }
 }
 
+TEST_F(Spawn, DrivingFastWithSpawnInsideOffTheSpotsBesideComeFirst) {
+    const struct Case {
+        float speed;
+        bool inside;
+        bool beside;
+    } cases[] = {{5.0f, false, true}, {2.5f, false, false}, {5.0f, true, false}};
+    for (const Case& c : cases) {
+        vehicles::spawnInside() = c.inside;
+        const Entity driven = seatPlayerIn(worldCar(0));
+        SimBodyState body{};
+        sim_bodyState(driven, &body);
+        body.speed = c.speed;
+        sim_setBodyState(driven, &body);
+        bool heldDuring = false;
+        Entity made;
+        vehicles::queueSpawn(kCar, "Beside", "", [&](const Entity& vehicle) {
+            made = vehicle;
+            heldDuring = sim_entityFrozen(driven) != 0;
+        });
+        runUntilIdle();
+        // The car faces along +y: beside it is along x, ahead of it along y.
+        const Vec3 from = where(driven), to = where(made);
+        EXPECT_EQ(std::fabs(to.x - from.x) > 1.0f, c.beside) << c.speed << c.inside;
+        EXPECT_EQ(std::fabs(to.y - from.y) > 1.0f, !c.beside) << c.speed << c.inside;
+        EXPECT_TRUE(heldDuring) << c.speed << c.inside;
+        EXPECT_EQ(sim_entityFrozen(driven), 0) << c.speed << c.inside;
+        sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
+        sim_removeEntity(driven);
+        sim_removeEntity(made);
+    }
+}
+
+TEST_F(Spawn, WithoutAClearSpotNothingIsMadeAndTheHeldCarIsLetGo) {
+    const Entity driven = seatPlayerIn(worldCar(0));
+    const Vec3 at = where(driven);
+    // A deck 10 m over everything around: no spot has its ground near the car's.
+    const SimGroundArea deck{at.x, at.y, 200, kGround + 10.0f, 0, 1, 1, 0, 0};
+    const int id = sim_addGroundArea(&deck);
+    runFrames(1);
+    spawn(kCar, "Boxed In");
+    const SimGroundArea nothing{-90000, -90000, 0, 0, 0, 1, 1, 0, 0};
+    sim_setGroundArea(id, &nothing);
+    EXPECT_TRUE(noted("No clear spot near you for Boxed In: move somewhere more open"));
+    EXPECT_FALSE(noted("Spawned Boxed In"));
+    EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 1);
+    EXPECT_EQ(sim_entityFrozen(driven), 0);
+    EXPECT_FALSE(sim_modelLoaded(kCar));
+}
+
 TEST_F(Spawn, ACreationThatFailsOnceSucceedsOnTheRetry) {
     const struct Case {
         int refusals;
@@ -287,6 +337,20 @@ TEST_F(Spawn, AVersionWithThreePresetsHandsThemOutInTurnPerName) {
     const Entity plain = spawn(kCar, "Plain");
     EXPECT_EQ(sim_vehicleAppliedPreset(plain), 0u);
     EXPECT_EQ(vehicles::appliedPreset(plain), 0u);
+}
+
+TEST_F(Spawn, ARememberedPresetLastsUntilItsVehicleIsRememberedAgainOrGone) {
+    const Entity a = worldCar(0), b = worldCar(10);
+    vehicles::rememberPreset(a, kPresets[0]);
+    vehicles::rememberPreset(b, kPresets[1]);
+    vehicles::rememberPreset(a, kPresets[2]);
+    EXPECT_EQ(vehicles::appliedPreset(a), kPresets[2]);
+    EXPECT_EQ(vehicles::appliedPreset(b), kPresets[1]);
+    sim_removeEntity(b);
+    vehicles::rememberPreset(a, 0);
+    EXPECT_EQ(vehicles::appliedPreset(a), 0u);
+    // The gone vehicle's entry went with that remembering.
+    EXPECT_EQ(vehicles::appliedPreset(b), 0u);
 }
 
 TEST_F(Spawn, TheSpawnGoesToTheTrackerWatchAndTheNoKeyListWhileTheirSwitchesAreOn) {
@@ -424,12 +488,32 @@ TEST_F(Spawn, WithoutAPlayerTheRequestIsRefusedAndItsCallbackNotCalled) {
     EXPECT_TRUE(vehicles::spawnedList().empty());
 }
 
+TEST_F(Spawn, AFullWorkerQueueDropsTheWaitingSpawns) {
+    vehicles::despawnPrevious() = false;
+    for (int i = 0; i < 32; ++i) jobs::queue("Waiting", [] {});
+    vehicles::queueSpawn(kCar, "Refused", "", {});
+    EXPECT_TRUE(noted("Busy: a job is still running"));
+    runUntilIdle();
+    spawn(kVan, "Later");
+    EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 1);
+    EXPECT_FALSE(noted("Spawned Refused"));
+    EXPECT_TRUE(noted("Spawned Later"));
+}
+
 TEST_F(Spawn, ItsLogLinesAndNotifications) {
     const Entity made = spawn(kCar, "Test Car");
     ASSERT_TRUE(sim_entityExists(made));
-    EXPECT_TRUE(logged("[Quorvane] spawn \"Test Car\": key 0x51A7C0DE00000001, IS_MODEL_VALID 1, IS_MODEL_A_VEHICLE 1"));
+    EXPECT_TRUE(
+        logged("[Quorvane] spawn \"Test Car\": key 0x51A7C0DE00000001, IS_MODEL_VALID 1, IS_MODEL_A_VEHICLE 1"));
     EXPECT_TRUE(logged("[Quorvane] spawn \"Test Car\": model loaded 1"));
-    EXPECT_TRUE(logged(", ground found at 30.0, 0 earlier removed, you're in it"));
+    const Vec3 at = where(made);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "[Quorvane] spawn \"Test Car\": made at (%.1f, %.1f, %.1f) heading %.2f, ground found at 30.0, 0 "
+                  "earlier removed, you're in it",
+                  static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                  static_cast<double>(sim_entityHeading(made)));
+    EXPECT_EQ(lineWith("spawn \"Test Car\": made at"), line);
     EXPECT_TRUE(noted("Spawned Test Car"));
     EXPECT_EQ(vehicles::lastSpawned(), made);
     EXPECT_EQ(vehicles::lastSpawnedLabel(), "Test Car");
