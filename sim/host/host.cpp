@@ -7,6 +7,7 @@
 //   png FILE [W H [X Y CW CH]]   picture of the last frame, W x H (default 1280x720), or only its part
 //                 of CW x CH pixels at X, Y; FILE relative to the game folder
 //   log           print the log so far      load / unload    load mods\*.asi / unload every plug-in
+//   vehicle KEY   a vehicle model of that key (decimal or 0x hex) in the game, loading in 3 frames
 // Without a load line before the first frames line the plug-ins are loaded at the start.
 #include <windows.h>
 
@@ -170,6 +171,8 @@ bool play(const Line& line, const std::wstring& game, Summary* summary) {
             return false;
         }
         sim_addGroundArea(&area);
+    } else if (line.command == "vehicle" && number(line.argument, &value)) {
+        sim_addModel(value, SIM_VEHICLE, 0, 3);
     } else if (line.command == "log") {
         printLog();
     } else if (line.command == "unload") {

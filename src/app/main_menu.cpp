@@ -3,6 +3,7 @@
 #include "app/settings_pages.h"
 #include "player/pages.h"
 #include "travel/pages.h"
+#include "vehicles/spawner_pages.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ void buildMenu() {
     links.teleport = bookmarks::buildPages();
 
     // The hub links pages registered before it; it is filled once and has no builder.
-    const SpawnerPages spawners;
+    SpawnerPages spawners;
+    spawners.vehicleSpawner = vehicles::buildSpawnerPages();
     links.spawner = ui::newPage("Spawner", "spawner");
     addSpawnerLinks(*ui::pageAt(links.spawner), spawners);
 

@@ -69,7 +69,7 @@ void expectLinks(const ui::Menu& page, const std::vector<Link>& links, const std
     }
 }
 
-TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawnerHub) {
+TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawnerHubItsVehicleSpawner) {
     main::buildMenu();
     const int pages = ui::pageCount();
     main::buildMenu();
@@ -86,8 +86,11 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawn
     const ui::Menu& hub = *ui::pageAt(spawner);
     EXPECT_EQ(hub.title, "Spawner");
     EXPECT_FALSE(hub.builder);
-    // None of the hub's pages is registered yet, so it holds no links.
-    EXPECT_TRUE(hub.rows.empty());
+    // Of the hub's pages only the Vehicle Spawner is registered yet, before the hub.
+    const int vehicleSpawner = findPage("vehicle_spawner");
+    ASSERT_GT(vehicleSpawner, 0);
+    EXPECT_LT(vehicleSpawner, spawner);
+    expectLinks(hub, {kSpawnerLinks[0]}, {vehicleSpawner});
 
     const int player = findPage("player");
     ASSERT_GT(player, 0);

@@ -2,7 +2,6 @@
 // switched off, and that a row kept under another page's key comes back on its own page.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "sim.h"
@@ -15,24 +14,6 @@ constexpr int kFramesPerSecond = 60;
 constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 // Each tap through the sim, two frames after it.
 const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
-// Far less than a row's height, more than the offset of a smaller text's top on the same line.
-constexpr float kSameLine = 0.01f;
-
-// The value word the last frame drew on the line of the row with that label ("ON", "OFF"); "" when
-// the row isn't drawn. Both are drawn about one centre line, the word smaller: its top a little lower.
-std::string drawnValue(const std::string& label) {
-    const SimDraw* row = nullptr;
-    for (int i = 0; i < sim_drawCount() && !row; ++i) {
-        const SimDraw* at = sim_draw(i);
-        if (at->kind == SIM_DRAW_TEXT && at->align == 0 && label == at->text) row = at;
-    }
-    if (!row) return "";
-    for (int i = 0; i < sim_drawCount(); ++i) {
-        const SimDraw* at = sim_draw(i);
-        if (at->kind == SIM_DRAW_TEXT && at->align == 2 && std::fabs(at->y - row->y) < kSameLine) return at->text;
-    }
-    return "";
-}
 
 TEST(RememberOptions, TheRestoreComesFiveSecondsAfterThePlayerExistsAndOnlyWhenOn) {
     struct Case {
@@ -100,8 +81,8 @@ TEST(RememberOptions, ARowKeptUnderThePlayerPagesKeyComesBackOnTheWantedPage) {
     session::goToRow(kKeys, "Wanted Level");
     keypress::tap(kKeys, VK_RETURN);
     session::goToRow(kKeys, "Police Ignore You");
-    EXPECT_EQ(drawnValue("Police Ignore You"), "ON");
-    EXPECT_EQ(drawnValue("Never Wanted"), "OFF");
+    EXPECT_EQ(session::drawnValue("Police Ignore You"), "ON");
+    EXPECT_EQ(session::drawnValue("Never Wanted"), "OFF");
     sim_unloadAllPlugins();
 }
 

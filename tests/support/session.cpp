@@ -19,6 +19,8 @@ constexpr int kMostRows = 100;
 // far left of the values, and a selected row's label sits a few pixels right of the others'.
 constexpr float kColumnWidth = 0.01f;
 constexpr float kSamePlace = 0.0001f;
+// Far less than a row's height, more than the offset of a smaller text's top on the same line.
+constexpr float kSameLine = 0.01f;
 
 // The last frame's text, left aligned, that reads label.
 const SimDraw* drawnLabel(const std::string& label) {
@@ -113,6 +115,19 @@ std::string readFile(const std::wstring& folder, const std::wstring& relative) {
     while ((got = fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
     fclose(file);
     return text;
+}
+
+std::string drawnValue(const std::string& label) {
+    const SimDraw* row = drawnLabel(label);
+    if (!row) return "";
+    // Both are drawn about one centre line, the value smaller: its top a little lower.
+    for (int i = 0; i < sim_drawCount(); ++i) {
+        const SimDraw* at = sim_draw(i);
+        if (at->kind == SIM_DRAW_TEXT && at->align == 2 && std::fabs(at->y - row->y) < kSameLine &&
+            std::string(at->text) != ">")
+            return at->text;
+    }
+    return "";
 }
 
 bool rowSelected(const std::string& label) {

@@ -26,6 +26,9 @@ int logCount(const char* text);
 std::string readLogFile(const std::wstring& folder);
 // The bytes of a file under the game folder, "" when it is missing.
 std::string readFile(const std::wstring& folder, const std::wstring& relative);
+// The value text the last frame drew on the line of the row with that label ("ON", "OFF", a count); a
+// link's arrow is no value. "" when the row isn't drawn or shows no value.
+std::string drawnValue(const std::string& label);
 // Whether the last frame drew the row of that label on the menu's page, selected.
 bool rowSelected(const std::string& label);
 // Moves the selection on the menu's page with keyboard's taps of Down, or of Up while the row is drawn

@@ -1,0 +1,330 @@
+// The Vehicle Spawner pages in the real plug-in, driven with keys: the Spawner hub's link, a car
+// spawned from its category and from Search Vehicles, Spawn by Model Name with typed keys and names,
+// the Versions page, Show Rejected Models and the category counts, Delete All Spawned, Add Current
+// Vehicle to List read back under Captured after a restart (and its file lines kept whole), and the
+// options kept by Remember Options under the Spawner page's id.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+#include "support/keypress.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+constexpr int kFramesPerSecond = 60;
+constexpr uint64_t kClearTasksOnFoot = 0x834CDF67555CB075ULL;
+// Model keys: the names' own keys (MurmurHash3 of the lower-cased name), or the key the line gives.
+constexpr ModelKey kBanshee = 0x4892BE1F9E76DE37ULL;
+constexpr ModelKey kDominator = 0x01A1AE9AB2380F78ULL;
+constexpr ModelKey kBuffalo = 0x4A107770FE63D53AULL;
+constexpr ModelKey kTempesta = 0xC5DFEB180225A12AULL;
+constexpr ModelKey kGauntlet = 0x00000000000D0001ULL;
+constexpr ModelKey kVigero = 0x00000000000D0002ULL;
+constexpr ModelKey kOdd = 0x00000000000E0001ULL;
+// ghostcar isn't in the sim's game: the check rejects it.
+constexpr char kCatalog[] =
+    "Sports|banshee\n"
+    "Sports|ghostcar|0x00000000000C0FFE\n"
+    "Muscle|dominator\n"
+    "Sports|dominator\n"
+    "Muscle|dominator|0x01A1AE9AB2380F78|name=Dominator Police;preset=0x00001111\n"
+    "Muscle|gauntlet|0x00000000000D0001|title=Dom's Gauntlet\n"
+    "Muscle|vigero|0x00000000000D0002\n"
+    "Police & Service|buffalo\n"
+    "Super|tempesta|0xC5DFEB180225A12A|name=Tempesta (Wrapped);presets=0x015C91B5,0x62E1CF09\n"
+    "Odd|odd;one=x\rz|0x00000000000E0001\n";
+
+const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+
+std::wstring folder;
+
+void loadAndSettle() {
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(30);  // the catalog checked against the game
+}
+
+void start(const char* name, const char* settings = nullptr, const char* captured = nullptr) {
+    folder = session::prepare(name);
+    session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", kCatalog);
+    if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+    if (captured) session::writeFile(folder, L"mods\\Quorvane\\vehicles_captured.txt", captured);
+    for (const ModelKey key : {kBanshee, kDominator, kBuffalo, kTempesta, kGauntlet, kVigero, kOdd})
+        sim_addModel(key, SIM_VEHICLE, 0, 3);
+    loadAndSettle();
+}
+
+void choose(const char* label) {
+    ASSERT_TRUE(session::goToRow(kKeys, label));
+    keypress::tap(kKeys, VK_RETURN);
+}
+
+void openSpawner() {
+    keypress::tap(kKeys, kMenuKey);
+    choose("Spawner");
+    choose("Vehicle Spawner");
+}
+
+// Types into the text entry: letters (upper case with Shift), digits, blanks.
+void type(const std::string& text) {
+    for (const char c : text) {
+        if (c == ' ') {
+            keypress::tap(kKeys, VK_SPACE);
+            continue;
+        }
+        const bool upper = std::isupper(static_cast<unsigned char>(c));
+        if (upper) sim_keyDown(VK_SHIFT);
+        keypress::tap(kKeys, static_cast<DWORD>(std::toupper(static_cast<unsigned char>(c))));
+        if (upper) sim_keyUp(VK_SHIFT);
+    }
+}
+
+void typeAndConfirm(const std::string& text, int erase = 0) {
+    keypress::tap(kKeys, VK_BACK, erase);
+    type(text);
+    keypress::tap(kKeys, VK_RETURN);
+}
+
+// How often the last frame drew a row of that label.
+int drawnRows(const std::string& label) {
+    int count = 0;
+    for (int i = 0; i < sim_drawCount(); ++i) {
+        const SimDraw* at = sim_draw(i);
+        count += at->kind == SIM_DRAW_TEXT && at->align == 0 && label == at->text;
+    }
+    return count;
+}
+
+// The value of the row with that label, once it is selected (so that it is on screen).
+std::string valueOf(const std::string& label) {
+    return session::goToRow(kKeys, label) ? session::drawnValue(label) : "";
+}
+
+int notified(const std::string& text) {
+    int count = 0;
+    for (const std::string& shown : session::notifications()) count += shown == text;
+    return count;
+}
+
+// Runs frames until the notification has been shown `times` times, at most 10 s.
+bool waitForNotification(const std::string& text, int times = 1) {
+    for (int frame = 0; frame < 10 * kFramesPerSecond && notified(text) < times; ++frame) sim_runFrames(1);
+    return notified(text) >= times;
+}
+
+// Every native called was one the game has, with its own number of words.
+void expectOnlyKnownNatives() {
+    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
+}
+
+ModelKey playerVehicleModel() { return sim_entityModel(sim_pedVehicle(sim_playerPed())); }
+
+// A vehicle of the model with the player in its driver's seat.
+Entity seatPlayerIn(ModelKey model) {
+    Vec3 at;
+    sim_entityPosition(sim_playerPed(), &at);
+    at.x += 30;
+    const Entity vehicle = sim_addEntity(SIM_VEHICLE, model, &at, 0);
+    sim_setPedInVehicle(sim_playerPed(), vehicle, -1);
+    return vehicle;
+}
+
+TEST(Spawner, TheHubLinksTheSpawnerAndACategorySpawnsItsCar) {
+    start("spawner-category");
+    openSpawner();
+    EXPECT_EQ(valueOf("Sports"), "2");  // the rejected ghostcar isn't counted
+    EXPECT_EQ(valueOf("Muscle"), "4");
+    EXPECT_TRUE(session::goToRow(kKeys, "Odd"));
+    choose("Sports");
+    EXPECT_EQ(drawnRows("Ghostcar"), 0);
+    choose("Banshee");
+    ASSERT_TRUE(waitForNotification("Spawned Banshee"));
+    EXPECT_EQ(playerVehicleModel(), kBanshee);
+    EXPECT_EQ(session::logCount("[Quorvane] spawn \"Banshee\": key 0x4892BE1F9E76DE37, IS_MODEL_VALID 1"), 1);
+    keypress::tap(kKeys, VK_BACK);
+    EXPECT_EQ(valueOf("Delete Last Spawned"), "Banshee");
+    EXPECT_EQ(valueOf("Delete All Spawned"), "1");
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+TEST(Spawner, SearchVehiclesListsEveryDomOnceAndSpawnsIt) {
+    start("spawner-search");
+    openSpawner();
+    choose("Search All Vehicles");
+    EXPECT_EQ(valueOf("Search..."), "(type)");
+    choose("Search...");
+    typeAndConfirm("dom");
+    EXPECT_EQ(valueOf("Search..."), "\"dom\"");
+    EXPECT_EQ(drawnRows("Dominator"), 1);  // in two categories, and no version: one row
+    EXPECT_EQ(drawnRows("Dominator Police"), 1);
+    EXPECT_EQ(drawnRows("Dom's Gauntlet"), 1);  // by its title
+    EXPECT_EQ(drawnRows("Vigero"), 0);
+    EXPECT_EQ(drawnRows("Banshee"), 0);
+    choose("Dominator");
+    ASSERT_TRUE(waitForNotification("Spawned Dominator"));
+    EXPECT_EQ(playerVehicleModel(), kDominator);
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+TEST(Spawner, SpawnByModelNameReadsKeysAndHashesNames) {
+    const struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"0X1A", "\"0X1A\" isn't a model in this game build (key 0x000000000000001A)"},
+        {"0x", "\"0x\" isn't a model in this game build (key 0x2C9823E34C9FF34B)"},  // too short for a key
+        {" banshee ", "Spawned banshee"},
+    };
+    start("spawner-model-name");
+    openSpawner();
+    for (const Case& c : cases) {
+        choose("Spawn by Model Name...");
+        typeAndConfirm(c.typed);
+        EXPECT_TRUE(waitForNotification(c.shown)) << c.typed;
+    }
+    EXPECT_EQ(playerVehicleModel(), kBanshee);
+    // An empty name spawns nothing.
+    const int spawnLines = session::logCount("[Quorvane] spawn \"");
+    choose("Spawn by Model Name...");
+    typeAndConfirm("");
+    sim_runFrames(30);
+    EXPECT_EQ(session::logCount("[Quorvane] spawn \""), spawnLines);
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+TEST(Spawner, TheVersionsPageOffersThePlainVehicle) {
+    start("spawner-versions");
+    openSpawner();
+    choose("Sports");
+    ASSERT_TRUE(session::goToRow(kKeys, "Banshee"));
+    keypress::tap(kKeys, VK_RIGHT);
+    EXPECT_EQ(drawnRows("No presets"), 1);
+    choose("Banshee (as the game makes it)");
+    ASSERT_TRUE(waitForNotification("Spawned Banshee"));
+    EXPECT_EQ(playerVehicleModel(), kBanshee);
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+TEST(Spawner, ShowRejectedModelsListsThemUnavailableAndCountsThem) {
+    start("spawner-rejected");
+    openSpawner();
+    EXPECT_EQ(valueOf("Models Checked"), "8 / 10");  // each key counted once
+    choose("Show Rejected Models");
+    EXPECT_EQ(valueOf("Sports"), "3");
+    choose("Sports");
+    choose("Ghostcar");
+    EXPECT_EQ(notified("Ghostcar: not available in this game build"), 1);
+    sim_runFrames(30);
+    EXPECT_EQ(session::logCount("[Quorvane] spawn \"Ghostcar\""), 0);
+    sim_unloadAllPlugins();
+}
+
+TEST(Spawner, DeleteAllSpawnedCountsWhatItRemoved) {
+    start("spawner-delete-all");
+    openSpawner();
+    choose("Despawn Previous");  // off: the spawns stay
+    for (int spawned = 1; spawned <= 3; ++spawned) {
+        choose("Sports");
+        choose("Banshee");
+        ASSERT_TRUE(waitForNotification("Spawned Banshee", spawned));
+        keypress::tap(kKeys, VK_BACK);
+    }
+    EXPECT_EQ(valueOf("Delete All Spawned"), "3");
+    EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 3);
+    choose("Delete All Spawned");
+    EXPECT_EQ(notified("Deleted 3 spawned vehicles"), 1);
+    EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 0);
+    EXPECT_EQ(sim_pedVehicle(sim_playerPed()).w0 | sim_pedVehicle(sim_playerPed()).w1, 0u);
+    EXPECT_GE(sim_nativeCallsOf(kClearTasksOnFoot), 1u);  // taken out of the one sat in first
+    choose("Delete All Spawned");
+    EXPECT_EQ(notified("Nothing to delete"), 1);
+    choose("Sports");
+    choose("Banshee");
+    ASSERT_TRUE(waitForNotification("Spawned Banshee", 4));
+    keypress::tap(kKeys, VK_BACK);
+    choose("Delete All Spawned");
+    EXPECT_EQ(notified("Deleted 1 spawned vehicle"), 1);
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+TEST(Spawner, ACapturedVehicleComesBackUnderCapturedAfterARestart) {
+    start("spawner-capture");
+    openSpawner();
+    choose("Add Current Vehicle to List");
+    EXPECT_EQ(notified("Get in the vehicle you want to add first"), 1);
+
+    const Entity vehicle = seatPlayerIn(kTempesta);
+    const uint32_t presets[] = {0x0000000A, 0x0000000B};
+    sim_setVehiclePresets(vehicle, presets, 2);
+    const uint32_t items[] = {0x00000001};
+    sim_setVehicleFitted(vehicle, items, 1);
+    choose("Add Current Vehicle to List");
+    typeAndConfirm("my Ride", 20);
+    EXPECT_EQ(notified("Added my Ride under Captured"), 1);
+    EXPECT_EQ(session::readFile(folder, L"mods\\Quorvane\\vehicles_captured.txt"),
+              "Captured|tempesta|0xC5DFEB180225A12A|name=my Ride;presets=0x0000000A,0x0000000B;items=0x00000001\n");
+    EXPECT_EQ(session::logCount("[Quorvane] capture tempesta: kit 0x"), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] captured vehicle model tempesta (0xC5DFEB180225A12A): name=my Ride;"), 1);
+    EXPECT_EQ(valueOf("Captured"), "1");  // the page was refreshed with the catalog read again
+
+    sim_unloadAllPlugins();
+    loadAndSettle();
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    openSpawner();
+    choose("Captured");
+    choose("my Ride");
+    ASSERT_TRUE(waitForNotification("Spawned my Ride"));
+    EXPECT_EQ(playerVehicleModel(), kTempesta);
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+// A hand-edited file without its last line feed keeps its line, and a model name that holds the
+// file's separators or a line break is written as one clean field; a blank name takes the title.
+TEST(Spawner, ACaptureStartsItsOwnLineAndKeepsItsFieldsWhole) {
+    start("spawner-capture-lines", nullptr, "Captured|banshee|0x4892BE1F9E76DE37|name=Old");
+    seatPlayerIn(kOdd);
+    openSpawner();
+    choose("Add Current Vehicle to List");
+    typeAndConfirm("", 30);
+    EXPECT_EQ(session::readFile(folder, L"mods\\Quorvane\\vehicles_captured.txt"),
+              "Captured|banshee|0x4892BE1F9E76DE37|name=Old\n"
+              "Captured|odd one x z|0x00000000000E0001|name=Odd one x z\n");
+    EXPECT_EQ(notified("Added Odd;one=x\rz under Captured (its version couldn't be read: it spawns as the plain car)"),
+              1);
+    EXPECT_EQ(valueOf("Captured"), "2");
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+TEST(Spawner, RememberOptionsKeepsTheOptionsUnderTheSpawnerPage) {
+    start("spawner-remember",
+          "remember.vehicle_spawner.Spawn Inside=0\nremember.vehicle_spawner.Show Rejected Models=1\n");
+    sim_runFrames(6 * kFramesPerSecond);
+    EXPECT_EQ(session::logCount("[Quorvane] remember: 2 option(s) restored"), 1);
+    openSpawner();
+    EXPECT_EQ(valueOf("Spawn Inside"), "OFF");
+    EXPECT_EQ(valueOf("Show Rejected Models"), "ON");
+    EXPECT_EQ(valueOf("Sports"), "3");
+    ASSERT_TRUE(session::goToRow(kKeys, "Spawn Limit"));
+    keypress::tap(kKeys, VK_RIGHT);
+    sim_runFrames(4 * kFramesPerSecond);
+    keypress::tap(kKeys, kMenuKey);  // closing the menu writes the settings
+    sim_runFrames(kFramesPerSecond);
+    const std::string settings = session::readFile(folder, L"mods\\Quorvane\\settings.ini");
+    EXPECT_NE(settings.find("remember.vehicle_spawner.Spawn Limit=21"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("remember.vehicle_spawner.Spawn Inside=0"), std::string::npos) << settings;
+    sim_unloadAllPlugins();
+}
+
+}  // namespace

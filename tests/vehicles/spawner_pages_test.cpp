@@ -1,0 +1,148 @@
+// The Spawner pages' parts that no menu row reaches yet, run as product code: Next and Previous
+// Preset on the vehicle the player sits in (their order, a preset held twice, and what they say when
+// the worker refuses the job or the preset can't be put on), and typed model keys.
+#include "vehicles/spawner_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/hash.h"
+#include "core/jobs.h"
+#include "game/models.h"
+#include "sim.h"
+#include "vehicles/spawn.h"
+
+namespace {
+
+constexpr uint32_t kA = 0x7E000101;
+constexpr uint32_t kB = 0x7E000102;
+constexpr uint32_t kC = 0x7E000103;
+// A preset that strips the body, so it is applied in a worker job; one no other test applies, since
+// the game keeps what a test defines.
+constexpr uint32_t kStripping = 0x6459677B;
+
+struct PresetCycling : ::testing::Test {
+    Entity car;
+
+    void SetUp() override {
+        vehicles::resetSpawnState();
+        vehicles::resetSpawnerPagesState();
+        models::load();
+        for (const uint32_t preset : {kA, kB, kC, kStripping}) sim_definePreset(preset, 0, nullptr, 0, 0);
+        const Vec3 at{10, 10, 30, 0};
+        car = sim_addEntity(SIM_VEHICLE, util::murmurLower("banshee"), &at, 0);
+        sim_setPedInVehicle(sim_playerPed(), car, -1);
+        sim_clearTranscript();
+    }
+    void TearDown() override {
+        sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+        sim_removeEntity(car);
+        jobs::resetState();
+        vehicles::resetSpawnState();
+        vehicles::resetSpawnerPagesState();
+        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+    }
+    void offer(const std::vector<uint32_t>& presets) {
+        sim_setVehiclePresets(car, presets.data(), static_cast<int>(presets.size()));
+    }
+    static std::string lastNotification() {
+        const int count = sim_notificationCount();
+        return count ? sim_notification(count - 1) : "";
+    }
+    static int notifiedCount(const std::string& text) {
+        int count = 0;
+        for (int i = 0; i < sim_notificationCount(); ++i) count += text == sim_notification(i);
+        return count;
+    }
+};
+
+TEST_F(PresetCycling, StepsFromTheRememberedPresetOrFromTheEnds) {
+    const struct Case {
+        std::vector<uint32_t> list;
+        uint32_t remembered;
+        std::vector<int> steps;
+        std::vector<uint32_t> applied;  // after each step
+        const char* position;           // after the last step
+    } cases[] = {
+        {{kA, kB, kC}, kB, {+1, -1}, {kC, kB}, "2 of 3"},
+        {{kA, kB, kC}, 0, {+1}, {kA}, "1 of 3"},
+        {{kA, kB, kC}, 0, {-1}, {kC}, "3 of 3"},
+        {{kA, kB, kA, kC}, kA, {+1}, {kC}, "4 of 4"},  // from the last place that holds it
+        {{kA, kB, kC}, kC, {+1}, {kA}, "1 of 3"},
+    };
+    for (const Case& c : cases) {
+        offer(c.list);
+        vehicles::rememberPreset(car, c.remembered);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            vehicles::cyclePreset(c.steps[i]);
+            EXPECT_EQ(sim_vehicleAppliedPreset(car), c.applied[i]) << c.position << " step " << i;
+            EXPECT_EQ(vehicles::appliedPreset(car), c.applied[i]) << c.position << " step " << i;
+        }
+        EXPECT_EQ(vehicles::presetPositionText(), c.position);
+        EXPECT_EQ(lastNotification(), std::string("Banshee: preset ") + c.position);
+        char line[96];
+        std::snprintf(line, sizeof line, "presets: Banshee preset 0x%08X (%s)", c.applied.back(), c.position);
+        EXPECT_GE(sim_findLog(line, 0), 0) << line;
+    }
+}
+
+TEST_F(PresetCycling, WithoutPresetsOrAVehicleItSaysSo) {
+    offer({kA});
+    vehicles::cyclePreset(+1);
+    EXPECT_EQ(vehicles::presetPositionText(), "1 of 1");
+    offer({});
+    vehicles::cyclePreset(+1);
+    EXPECT_EQ(lastNotification(), "Banshee: the game lists no presets for it");
+    EXPECT_EQ(vehicles::presetPositionText(), "");
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    vehicles::cyclePreset(+1);
+    EXPECT_EQ(lastNotification(), "Get in a vehicle first");
+}
+
+// A body-stripping preset goes to the worker: it is reported once it is on, and not at all when the
+// worker refused the job or the preset couldn't be put on.
+TEST_F(PresetCycling, AWorkerPresetIsReportedOnlyOnceItIsOn) {
+    offer({kStripping, kA});
+    vehicles::cyclePreset(+1);
+    EXPECT_EQ(vehicles::presetPositionText(), "");
+    sim_runFrames(10);
+    EXPECT_EQ(sim_vehicleAppliedPreset(car), kStripping);
+    EXPECT_EQ(vehicles::appliedPreset(car), kStripping);
+    EXPECT_EQ(lastNotification(), "Banshee: preset 1 of 2");
+
+    // Refused: 32 jobs wait already.
+    vehicles::rememberPreset(car, 0);
+    for (int i = 0; i < 32; ++i) jobs::queue("Waiting", [] {});
+    vehicles::cyclePreset(+1);
+    EXPECT_EQ(notifiedCount("Banshee: preset 1 of 2"), 1);
+    EXPECT_EQ(vehicles::appliedPreset(car), 0u);
+    EXPECT_GE(sim_findLog("presets: Banshee preset 0x6459677B (1 of 2) not applied: the worker is busy", 0), 0);
+    jobs::resetState();
+
+    // Failed: the car is gone by the time the job runs.
+    vehicles::cyclePreset(+1);
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    sim_removeEntity(car);
+    sim_runFrames(10);
+    EXPECT_EQ(lastNotification(), "Couldn't apply preset 1 of 2 to Banshee");
+    EXPECT_EQ(notifiedCount("Banshee: preset 1 of 2"), 1);
+    EXPECT_EQ(vehicles::appliedPreset(car), 0u);
+}
+
+TEST(TypedModelKey, HexadecimalFromThreeCharactersElseTheNamesKey) {
+    const struct Case {
+        const char* text;
+        ModelKey key;
+    } cases[] = {
+        {"0X1A", 0x1A},
+        {"0x4892BE1F9E76DE37", 0x4892BE1F9E76DE37ULL},
+        {"0x", util::murmurLower("0x")},
+        {"Banshee", util::murmurLower("banshee")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vehicles::typedModelKey(c.text), c.key) << c.text;
+}
+
+}  // namespace
