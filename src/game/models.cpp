@@ -1,6 +1,7 @@
 #include "game/models.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <span>
 #include <string_view>
@@ -404,6 +405,12 @@ std::string vehicleTitle(ModelKey key) {
     for (uint32_t at = slot->first; at != kNoEntry; at = list.nextSameKey[at])
         if (!list.entries[at].title.empty()) return entryTitle(list.entries[at]);
     return entryTitle(list.entries[slot->first]);
+}
+
+ModelKey typedKey(const std::string& text) {
+    if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return std::strtoull(text.c_str() + 2, nullptr, 16);
+    return util::murmurLower(text);
 }
 
 }  // namespace models

@@ -74,5 +74,8 @@ std::string displayName(std::string_view name);
 std::string entryTitle(const Entry& entry);
 // The title of a vehicle by key (the first entry with a title, else the first); "" when none.
 std::string vehicleTitle(ModelKey key);
+// The model a typed name or key stands for: "0x..." (3 characters or more) read as hexadecimal,
+// anything else the key of the name.
+ModelKey typedKey(const std::string& text);
 
 }  // namespace models

@@ -1,13 +1,12 @@
 #include "vehicles/placement.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "core/globals.h"
-#include "core/hash.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "game/entities.h"
+#include "game/models.h"
 #include "game/natives.h"
 #include "game/natives/vehicle.h"
 #include "game/nearby.h"
@@ -119,12 +118,6 @@ bool roadSpot(const Vec3& from, float heading, const vehicles::ModelDimensions& 
     }
     util::log("spawn: no clear road slot nearby (or no road node from the game): placing it beside you");
     return false;
-}
-
-ModelKey reportKey(const std::string& text) {
-    if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return std::strtoull(text.c_str() + 2, nullptr, 16);
-    return util::murmurLower(text);
 }
 
 }  // namespace
@@ -272,7 +265,7 @@ bool findSpot(const ModelDimensions& newModel, bool besideFirst, Spot& out) {
 std::string placementReport(const std::string& model) {
     std::string name = util::trim(model);
     if (name.empty()) name = kDefaultReportModel;
-    const ModelDimensions dims = modelDimensions(reportKey(name));
+    const ModelDimensions dims = modelDimensions(models::typedKey(name));
     std::string text = util::formatPlain("vplace %s: %.2f x %.2f m", name.c_str(), 2.0 * dims.halfLength,
                                          2.0 * dims.halfWidth);
     const Vec3 p = game::entityPosition(game::playerVehicleOrPed());

@@ -1,17 +1,16 @@
 #include "vehicles/spawner_pages.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string_view>
 
 #include "core/files.h"
-#include "core/hash.h"
 #include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "game/entities.h"
+#include "game/models.h"
 #include "game/natives/task.h"
 #include "game/spawning.h"
 #include "ui/navigation.h"
@@ -103,7 +102,7 @@ void promptModelName() {
     ui::beginTextEntry("Model name or 0x key:", "", [](const std::string& typed) {
         const std::string text = util::trim(typed);
         if (text.empty()) return;
-        vehicles::queueSpawn(vehicles::typedModelKey(text), text, "", {});
+        vehicles::queueSpawn(models::typedKey(text), text, "", {});
     });
 }
 
@@ -336,12 +335,6 @@ void promptSearch(int page) {
         if (ui::Menu* searched = ui::pageAt(page)) searched->search = typed;
         ui::refreshPage();
     });
-}
-
-ModelKey typedModelKey(const std::string& text) {
-    if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return std::strtoull(text.c_str() + 2, nullptr, 16);
-    return util::murmurLower(text);
 }
 
 void captureCurrent() {

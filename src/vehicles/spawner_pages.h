@@ -36,9 +36,6 @@ std::string variantKeyText(const models::Entry& entry, const presets::Variant& v
 std::string variantLabel(const models::Entry& entry, const presets::Variant& variant, const std::string& name);
 // Asks for the page's search text; the page is refreshed with what was typed.
 void promptSearch(int page);
-// The model a typed name or key stands for: "0x..." (3 characters or more) read as hexadecimal,
-// anything else the key of the name.
-ModelKey typedModelKey(const std::string& text);
 // Add Current Vehicle to List: reads the player's vehicle and asks for the name to keep it under.
 void captureCurrent();
 // The name prompt's answer: appends the capture to vehicles_captured.txt and reloads the catalogs.

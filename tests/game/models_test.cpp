@@ -419,4 +419,17 @@ TEST_F(Titles, TranslatedNameThenTitleThenDisplayName) {
     EXPECT_EQ(models::entryTitle(models::entries(models::kVehicles)[2]), "Emerus Gt");
 }
 
+TEST(TypedModelKeys, AreHexadecimalFromThreeCharactersElseTheNamesKey) {
+    const struct Case {
+        const char* text;
+        ModelKey key;
+    } cases[] = {
+        {"0X1A", 0x1A},
+        {"0x4892BE1F9E76DE37", 0x4892BE1F9E76DE37ULL},
+        {"0x", util::murmurLower("0x")},
+        {"Banshee", util::murmurLower("banshee")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(models::typedKey(c.text), c.key) << c.text;
+}
+
 }  // namespace

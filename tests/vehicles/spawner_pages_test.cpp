@@ -132,17 +132,4 @@ TEST_F(PresetCycling, AWorkerPresetIsReportedOnlyOnceItIsOn) {
     EXPECT_EQ(vehicles::appliedPreset(car), 0u);
 }
 
-TEST(TypedModelKey, HexadecimalFromThreeCharactersElseTheNamesKey) {
-    const struct Case {
-        const char* text;
-        ModelKey key;
-    } cases[] = {
-        {"0X1A", 0x1A},
-        {"0x4892BE1F9E76DE37", 0x4892BE1F9E76DE37ULL},
-        {"0x", util::murmurLower("0x")},
-        {"Banshee", util::murmurLower("banshee")},
-    };
-    for (const Case& c : cases) EXPECT_EQ(vehicles::typedModelKey(c.text), c.key) << c.text;
-}
-
 }  // namespace
