@@ -220,6 +220,44 @@ TEST_F(Spawn, AnOwnSpawnThatWontGoIsLetGoAndTheLogSaysSo) {
     EXPECT_TRUE(logged(", 0 earlier removed (the one you were in stayed: you're still in it), you're in it"));
 }
 
+TEST_F(Spawn, SittingInYourSpawnWhenYouCantBeSeatedTheOldOneStaysAndIsLetGo) {
+    const Entity first = spawn(kCar, "First");
+    ASSERT_EQ(sim_pedVehicle(sim_playerPed()), first);
+    // The new one is gone before the player could be seated in it: the player is still in the old one.
+    vehicles::queueSpawn(kVan, "Second", "", [](const Entity& vehicle) { sim_removeEntity(vehicle); });
+    runUntilIdle();
+    EXPECT_EQ(sim_pedVehicle(sim_playerPed()), first);
+    EXPECT_TRUE(sim_entityExists(first));
+    EXPECT_EQ(sim_entityFrozen(first), 0);
+    EXPECT_TRUE(logged(", 0 earlier removed (the one you were in stayed: you're still in it), you didn't get in"));
+}
+
+TEST_F(Spawn, TheCleanUpAsksAgainAFrameLaterAndKeepsListedWhatWontGo) {
+    const struct Case {
+        int asks;  // each delete asks the game twice: the vehicle's delete native, then the entity's
+        bool deletable;
+        bool gone;
+    } cases[] = {{1, true, true}, {3, true, true}, {5, true, false}, {1, false, false}};
+    for (const Case& c : cases) {
+        sim_clearTranscript();
+        vehicles::resetSpawnState();
+        vehicles::spawnInside() = false;
+        const Entity earlier = spawn(kCar, "Earlier");
+        sim_setEntityDeleteAsks(earlier, c.asks);
+        sim_setEntityDeletable(earlier, c.deletable ? 1 : 0);
+        const Entity newest = spawn(kVan, "Newest");
+        EXPECT_EQ(sim_entityExists(earlier) != 0, !c.gone) << c.asks << c.deletable;
+        const std::vector<Entity> wanted = c.gone ? std::vector<Entity>{newest} : std::vector<Entity>{earlier, newest};
+        EXPECT_EQ(vehicles::spawnedList(), wanted) << c.asks << c.deletable;
+        EXPECT_TRUE(logged(c.gone ? ", 1 earlier removed, you stay where you are"
+                                  : ", 0 earlier removed, you stay where you are"))
+            << c.asks << c.deletable;
+        sim_setEntityDeletable(earlier, 1);
+        sim_removeEntity(earlier);
+        sim_removeEntity(newest);
+    }
+}
+
 TEST_F(Spawn, SpawnInsideSeatsThePlayerAndCarriesASpeedAboveTwoMetresASecond) {
     const struct Case {
         float speed;
