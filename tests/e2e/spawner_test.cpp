@@ -5,7 +5,10 @@
 // options kept by Remember Options under the Spawner page's id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,11 @@ constexpr ModelKey kTempesta = 0xC5DFEB180225A12AULL;
 constexpr ModelKey kGauntlet = 0x00000000000D0001ULL;
 constexpr ModelKey kVigero = 0x00000000000D0002ULL;
 constexpr ModelKey kOdd = 0x00000000000E0001ULL;
+constexpr ModelKey kPassenger = 0x0000000000F00001ULL;  // a ped of the street
+// The first tracker item and the slot trackers are fitted in, as the game's mod catalog has them.
+constexpr uint32_t kTracker = 0x8BC8BE8D;
+constexpr uint32_t kTrackerSlot = 0x8C570222;
+constexpr float kQuarterTurn = 1.5707964f;
 // ghostcar isn't in the sim's game: the check rejects it.
 constexpr char kCatalog[] =
     "Sports|banshee\n"
@@ -99,6 +107,18 @@ int drawnRows(const std::string& label) {
     return count;
 }
 
+// The number or option a row of that label shows between its arrows, centred on its line.
+std::string centredValue(const std::string& label) {
+    const SimDraw* row = nullptr;
+    for (int i = 0; i < sim_drawCount() && !row; ++i)
+        if (sim_draw(i)->kind == SIM_DRAW_TEXT && sim_draw(i)->align == 0 && label == sim_draw(i)->text) row = sim_draw(i);
+    for (int i = 0; row && i < sim_drawCount(); ++i) {
+        const SimDraw* at = sim_draw(i);
+        if (at->kind == SIM_DRAW_TEXT && at->align == 1 && std::fabs(at->y - row->y) < 0.01f) return at->text;
+    }
+    return "";
+}
+
 // The value of the row with that label, once it is selected (so that it is on screen).
 std::string valueOf(const std::string& label) {
     return session::goToRow(kKeys, label) ? session::drawnValue(label) : "";
@@ -132,6 +152,84 @@ Entity seatPlayerIn(ModelKey model) {
     const Entity vehicle = sim_addEntity(SIM_VEHICLE, model, &at, 0);
     sim_setPedInVehicle(sim_playerPed(), vehicle, -1);
     return vehicle;
+}
+
+// The vehicles in the world now.
+std::vector<Entity> liveVehicles() {
+    std::vector<Entity> all(256);
+    all.resize(static_cast<size_t>(std::min(sim_liveEntities(all.data(), 256), 256)));
+    std::erase_if(all, [](const Entity& entity) { return sim_entityType(entity) != SIM_VEHICLE; });
+    return all;
+}
+
+// The one vehicle of the world that isn't among those.
+Entity newVehicle(const std::vector<Entity>& before) {
+    for (const Entity& vehicle : liveVehicles())
+        if (std::find(before.begin(), before.end(), vehicle) == before.end()) return vehicle;
+    return Entity{};
+}
+
+// Spawns the Banshee from the Sports page, the nth "Spawned Banshee" of the test, and goes back.
+void spawnBanshee(int nth) {
+    choose("Sports");
+    choose("Banshee");
+    ASSERT_TRUE(waitForNotification("Spawned Banshee", nth));
+    keypress::tap(kKeys, VK_BACK);
+}
+
+// The spawn's log line for the vehicle where it stands now, up to its ground text.
+std::string madeLine(const char* label, const Entity& vehicle, const char* rest) {
+    Vec3 at;
+    sim_entityPosition(vehicle, &at);
+    char line[256];
+    std::snprintf(line, sizeof line, "[Quorvane] spawn \"%s\": made at (%.1f, %.1f, %.1f) heading %.2f, %s", label,
+                  at.x, at.y, at.z, sim_entityHeading(vehicle), rest);
+    return line;
+}
+
+// The box the game gives for a model, around its origin.
+struct ModelBox {
+    ModelKey model;
+    Vec3 minimum;
+    Vec3 maximum;
+};
+constexpr ModelBox kBoxes[] = {
+    {kBanshee, {-1.0f, -2.3f, -0.5f}, {1.0f, 2.3f, 0.9f}},
+    {kDominator, {-1.1f, -2.7f, -0.6f}, {1.1f, 2.7f, 1.0f}},
+};
+
+// What an entity covers of the ground: its centre, heading and half sizes (a ped's 0.6 m).
+struct Box {
+    float x, y, heading, halfLength, halfWidth;
+};
+
+Box boxOf(const Entity& entity) {
+    Vec3 at;
+    sim_entityPosition(entity, &at);
+    Box box{at.x, at.y, sim_entityHeading(entity), 0.6f, 0.6f};
+    for (const ModelBox& model : kBoxes) {
+        if (model.model != sim_entityModel(entity)) continue;
+        box.halfLength = std::max(-model.minimum.y, model.maximum.y);
+        box.halfWidth = std::max(-model.minimum.x, model.maximum.x);
+    }
+    return box;
+}
+
+// How far a box reaches along the unit axis (nx, ny) from its centre.
+float reach(const Box& box, float nx, float ny) {
+    const auto along = [&](float heading) { return std::fabs(-nx * std::sin(heading) + ny * std::cos(heading)); };
+    return along(box.heading) * box.halfLength + along(box.heading - kQuarterTurn) * box.halfWidth;
+}
+
+// The two boxes share ground: no axis of either separates them.
+bool overlap(const Box& a, const Box& b) {
+    for (const Box* owner : {&a, &b})
+        for (const float turn : {0.0f, -kQuarterTurn}) {
+            const float nx = -std::sin(owner->heading + turn);
+            const float ny = std::cos(owner->heading + turn);
+            if (std::fabs(nx * (b.x - a.x) + ny * (b.y - a.y)) > reach(a, nx, ny) + reach(b, nx, ny)) return false;
+        }
+    return true;
 }
 
 TEST(Spawner, TheHubLinksTheSpawnerAndACategorySpawnsItsCar) {
@@ -324,6 +422,234 @@ TEST(Spawner, RememberOptionsKeepsTheOptionsUnderTheSpawnerPage) {
     const std::string settings = session::readFile(folder, L"mods\\Quorvane\\settings.ini");
     EXPECT_NE(settings.find("remember.vehicle_spawner.Spawn Limit=21"), std::string::npos) << settings;
     EXPECT_NE(settings.find("remember.vehicle_spawner.Spawn Inside=0"), std::string::npos) << settings;
+    sim_unloadAllPlugins();
+}
+
+// Parked cars fill the first row ahead, its far ends and both sides: the next row ahead is clear.
+TEST(Spawner, ASpawnInACrowdedStreetLandsClearOfEveryCarAndOfYou) {
+    start("spawner-crowded");
+    for (const ModelBox& box : kBoxes) sim_setModelBox(box.model, &box.minimum, &box.maximum);
+    const Entity player = sim_playerPed();
+    sim_setEntityHeading(player, 0);
+    Vec3 here;
+    sim_entityPosition(player, &here);
+    const float parked[][2] = {{0, 5},     {3.8f, 5.5f},  {-3.8f, 4.5f}, {7.6f, 9},     {-7.6f, 0},
+                               {11.4f, 5}, {-11.4f, 5},   {3.3f, 0.5f},  {-3.3f, -0.5f}};
+    for (const auto& offset : parked) {
+        const Vec3 at{here.x + offset[0], here.y + offset[1], 30.6f, 0};
+        sim_addEntity(SIM_VEHICLE, kDominator, &at, 0);
+    }
+    const std::vector<Entity> before = liveVehicles();
+    ASSERT_EQ(before.size(), 9u);
+    openSpawner();
+    choose("Spawn Inside");  // off: you stay on foot beside it
+    spawnBanshee(1);
+    const Entity banshee = newVehicle(before);
+    ASSERT_EQ(sim_entityModel(banshee), kBanshee);
+    EXPECT_TRUE(sim_pedVehicle(player) == Entity{});
+    for (const Entity& other : before) EXPECT_FALSE(overlap(boxOf(banshee), boxOf(other)));
+    EXPECT_FALSE(overlap(boxOf(banshee), boxOf(player)));
+    Vec3 at;
+    sim_entityPosition(banshee, &at);
+    EXPECT_NEAR(at.x, here.x, 0.01);
+    EXPECT_NEAR(at.y, here.y + 11.4f, 0.01);  // the second row: 4.8 m ahead and one row of 6.6 m
+    EXPECT_NEAR(at.z, 30.85f, 0.01);          // its origin 0.5 m over the ground, dropped from 0.35 m
+    EXPECT_EQ(session::logCount(
+                  madeLine("Banshee", banshee, "ground found at 30.0, 0 earlier removed, you stay where you are").c_str()),
+              1);
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+TEST(Spawner, SpawnInsideSeatsYouAndDespawnPreviousReplacesTheSpawnYouSitIn) {
+    start("spawner-seat");
+    openSpawner();
+    spawnBanshee(1);
+    const Entity banshee = sim_pedVehicle(sim_playerPed());
+    ASSERT_EQ(sim_entityModel(banshee), kBanshee);
+    EXPECT_EQ(sim_pedSeat(sim_playerPed()), -1);
+    EXPECT_EQ(session::logCount(madeLine("Banshee", banshee, "ground found at 30.0, 0 earlier removed, you're in it").c_str()),
+              1);
+    choose("Police & Service");
+    choose("Buffalo");
+    ASSERT_TRUE(waitForNotification("Spawned Buffalo"));
+    const Entity buffalo = sim_pedVehicle(sim_playerPed());
+    EXPECT_EQ(sim_entityModel(buffalo), kBuffalo);
+    EXPECT_FALSE(sim_entityExists(banshee));
+    EXPECT_EQ(liveVehicles().size(), 1u);
+    EXPECT_EQ(session::logCount(madeLine("Buffalo", buffalo, "ground found at 30.0, 1 earlier removed, you're in it").c_str()),
+              1);
+    keypress::tap(kKeys, VK_BACK);
+    EXPECT_EQ(valueOf("Delete All Spawned"), "1");
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+// Driving a car of the world, the new car goes on at its speed above 2 m/s; the old one is let go.
+TEST(Spawner, TheNewCarKeepsTheSpeedOfTheCarYouDroveAboveTwoMetresASecond) {
+    const struct Case {
+        const char* name;
+        float driving;
+        float given;
+    } cases[] = {{"spawner-speed-fast", 5.0f, 5.0f}, {"spawner-speed-slow", 1.5f, 0.0f}};
+    for (const Case& c : cases) {
+        start(c.name);
+        const Entity dominator = seatPlayerIn(kDominator);
+        SimBodyState body{};
+        sim_bodyState(dominator, &body);
+        body.speed = c.driving;
+        sim_setBodyState(dominator, &body);
+        openSpawner();
+        spawnBanshee(1);
+        const Entity banshee = sim_pedVehicle(sim_playerPed());
+        ASSERT_EQ(sim_entityModel(banshee), kBanshee) << c.name;
+        sim_bodyState(banshee, &body);
+        EXPECT_FLOAT_EQ(body.speed, c.given) << c.name;
+        EXPECT_TRUE(sim_entityExists(dominator)) << c.name;
+        EXPECT_EQ(sim_entityFrozen(dominator), 0) << c.name;
+        EXPECT_EQ(
+            session::logCount(madeLine("Banshee", banshee, "ground found at 30.0, 0 earlier removed, you're in it").c_str()),
+            1)
+            << c.name;
+        expectOnlyKnownNatives();
+        sim_unloadAllPlugins();
+    }
+}
+
+// With the limit at 2 a third spawn makes room, passing over the car you sit in.
+TEST(Spawner, SpawnLimitTwoKeepsTwoAndNeverTheOneYouSitIn) {
+    start("spawner-limit");
+    openSpawner();
+    choose("Despawn Previous");  // off
+    ASSERT_TRUE(session::goToRow(kKeys, "Spawn Limit"));
+    keypress::tap(kKeys, VK_LEFT, 18);
+    EXPECT_EQ(centredValue("Spawn Limit"), "2");
+    spawnBanshee(1);
+    const Entity first = sim_pedVehicle(sim_playerPed());
+    choose("Spawn Inside");  // off: you stay in the first
+    spawnBanshee(2);
+    const Entity second = newVehicle({first});
+    spawnBanshee(3);
+    const Entity third = newVehicle({first, second});
+    EXPECT_TRUE(sim_entityExists(first));
+    EXPECT_FALSE(sim_entityExists(second));
+    EXPECT_EQ(sim_entityModel(third), kBanshee);
+    EXPECT_TRUE(sim_pedVehicle(sim_playerPed()) == first);
+    EXPECT_EQ(session::logCount(
+                  madeLine("Banshee", third, "ground found at 30.0, 1 earlier removed, you stay where you are").c_str()),
+              1);
+    EXPECT_EQ(valueOf("Delete All Spawned"), "2");
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+TEST(Spawner, ARefusedCreationIsTriedOnceMore) {
+    const struct Case {
+        const char* name;
+        int refusals;
+        const char* shown;
+        int vehicles;
+    } cases[] = {
+        {"spawner-retry", 1, "Spawned Banshee", 1},
+        {"spawner-refused", 2, "Couldn't spawn Banshee (RiriVode.log has the reason)", 0},
+    };
+    for (const Case& c : cases) {
+        start(c.name);
+        sim_refuseVehicleCreations(c.refusals);
+        openSpawner();
+        choose("Sports");
+        choose("Banshee");
+        EXPECT_TRUE(waitForNotification(c.shown)) << c.name;
+        EXPECT_EQ(session::logCount("[Quorvane] spawn \"Banshee\": first attempt failed, retrying once"), 1) << c.name;
+        EXPECT_EQ(sim_entityCount(SIM_VEHICLE), c.vehicles) << c.name;
+        EXPECT_EQ(playerVehicleModel() == kBanshee, c.vehicles == 1) << c.name;
+        expectOnlyKnownNatives();
+        sim_unloadAllPlugins();
+    }
+}
+
+TEST(Spawner, TheSpawnedCarIsUnlockedAndItsTrackerTakenOff) {
+    start("spawner-tracker");
+    SimModItem tracker{};
+    tracker.item = kTracker;
+    tracker.slot = kTrackerSlot;
+    tracker.modItem = 1;
+    sim_setModCatalog(&tracker, 1);
+    openSpawner();
+    choose("Sports");
+    choose("Banshee");
+    // The game's Banshee comes with a tracker fitted.
+    Entity banshee;
+    for (int frame = 0; frame < kFramesPerSecond && banshee == Entity{}; ++frame) {
+        banshee = newVehicle({});
+        if (banshee == Entity{}) sim_runFrames(1);
+    }
+    ASSERT_EQ(sim_entityModel(banshee), kBanshee);
+    sim_setVehicleFitted(banshee, &kTracker, 1);
+    ASSERT_TRUE(waitForNotification("Spawned Banshee"));
+    sim_runFrames(6 * kFramesPerSecond);
+    uint32_t fitted[4];
+    EXPECT_EQ(sim_vehicleFitted(banshee, fitted, 4), 0);
+    EXPECT_EQ(session::logCount("[Quorvane] trackers: Banshee: tracker 0x8BC8BE8D fitted"), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] trackers: Banshee: tracker off"), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] trackers: Banshee (banshee): tracker off, still off 5 s later"), 1);
+    SimVehicleLocks locks{};
+    ASSERT_EQ(sim_vehicleLocks(banshee, &locks), 1);
+    EXPECT_EQ(locks.lockState, 1);
+    EXPECT_EQ(locks.immobilizer[0], 0);
+    EXPECT_EQ(locks.immobilizer[1], 0);
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+TEST(Spawner, OnTheRoadLinesTheCarUpOnTheNearestRoadNode) {
+    start("spawner-road", "experimental = 1\n");
+    const Entity player = sim_playerPed();
+    sim_setEntityHeading(player, 0);
+    Vec3 here;
+    sim_entityPosition(player, &here);
+    const Vec3 node{here.x + 12, here.y + 20, 30, 0};
+    sim_addRoadNode(&node, 1.2f);
+    openSpawner();
+    ASSERT_TRUE(session::goToRow(kKeys, "Placement"));
+    keypress::tap(kKeys, VK_RIGHT);
+    EXPECT_EQ(centredValue("Placement"), "On the Road");
+    spawnBanshee(1);
+    const Entity banshee = sim_pedVehicle(player);
+    ASSERT_EQ(sim_entityModel(banshee), kBanshee);
+    Vec3 at;
+    sim_entityPosition(banshee, &at);
+    EXPECT_NEAR(at.x, node.x, 0.01);
+    EXPECT_NEAR(at.y, node.y, 0.01);
+    EXPECT_NEAR(at.z, 31.35f, 0.01);  // the typical car's origin 1 m over the road, dropped from 0.35 m
+    EXPECT_FLOAT_EQ(sim_entityHeading(banshee), 1.2f);
+    EXPECT_EQ(session::logCount("[Quorvane] spawn: on the road, 23.3 m from you"), 1);
+    EXPECT_EQ(session::logCount(madeLine("Banshee", banshee, "ground found at 30.0, 0 earlier removed, you're in it").c_str()),
+              1);
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+TEST(Spawner, DeleteLastSpawnedPutsItsPassengerOutFirst) {
+    start("spawner-delete-last");
+    openSpawner();
+    spawnBanshee(1);
+    const Entity banshee = sim_pedVehicle(sim_playerPed());
+    ASSERT_EQ(sim_entityModel(banshee), kBanshee);
+    Vec3 at;
+    sim_entityPosition(banshee, &at);
+    const Entity passenger = sim_addEntity(SIM_PED, kPassenger, &at, 0);
+    ASSERT_EQ(sim_setPedInVehicle(passenger, banshee, 0), 1);
+    choose("Delete Last Spawned");
+    ASSERT_TRUE(waitForNotification("Deleted Banshee"));
+    EXPECT_FALSE(sim_entityExists(banshee));
+    EXPECT_TRUE(sim_entityExists(passenger));
+    EXPECT_TRUE(sim_pedVehicle(passenger) == Entity{});
+    EXPECT_TRUE(sim_pedVehicle(sim_playerPed()) == Entity{});
+    EXPECT_EQ(session::logCount("[Quorvane] vehicles: Banshee"), 0);  // at the first try
+    sim_runFrames(1);  // the menu drew its frame before the worker deleted it
+    EXPECT_EQ(valueOf("Delete Last Spawned"), "");
+    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
