@@ -640,8 +640,15 @@ TEST(Spawner, DeleteLastSpawnedPutsItsPassengerOutFirst) {
     sim_entityPosition(banshee, &at);
     const Entity passenger = sim_addEntity(SIM_PED, kPassenger, &at, 0);
     ASSERT_EQ(sim_setPedInVehicle(passenger, banshee, 0), 1);
+    const uint64_t clears = sim_nativeCallsOf(kClearTasksOnFoot);
     choose("Delete Last Spawned");
     ASSERT_TRUE(waitForNotification("Deleted Banshee"));
+    // You in the driver's seat first, then the passenger.
+    EXPECT_EQ(sim_nativeCallsOf(kClearTasksOnFoot), clears + 2);
+    uint64_t words[4] = {};
+    sim_lastNativeArgs(kClearTasksOnFoot, words, 4);
+    EXPECT_EQ(words[0], passenger.w0);
+    EXPECT_EQ(words[1], passenger.w1);
     EXPECT_FALSE(sim_entityExists(banshee));
     EXPECT_TRUE(sim_entityExists(passenger));
     EXPECT_TRUE(sim_pedVehicle(passenger) == Entity{});
