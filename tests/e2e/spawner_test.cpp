@@ -2,7 +2,10 @@
 // spawned from its category and from Search Vehicles, Spawn by Model Name with typed keys and names,
 // the Versions page, Show Rejected Models and the category counts, Delete All Spawned, Add Current
 // Vehicle to List read back under Captured after a restart (and its file lines kept whole), and the
-// options kept by Remember Options under the Spawner page's id.
+// options kept by Remember Options under the Spawner page's id; where a spawn lands (clear of the cars
+// around and of the player, or on a road node), how it seats the player and carries the speed, what it
+// deletes under Despawn Previous and the Spawn Limit, the retry of a refused creation, the unlock and
+// the tracker watch on the new car, and Delete Last Spawned with a passenger aboard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,7 +180,7 @@ void spawnBanshee(int nth) {
     keypress::tap(kKeys, VK_BACK);
 }
 
-// The spawn's log line for the vehicle where it stands now, up to its ground text.
+// The spawn's log line for the vehicle where it stands now, ending with the rest given.
 std::string madeLine(const char* label, const Entity& vehicle, const char* rest) {
     Vec3 at;
     sim_entityPosition(vehicle, &at);
