@@ -336,6 +336,22 @@ void answerVector(uint64_t* result, const Vec3& vector);
 void answerThrough(const uint64_t* args, int count, int at, bool found, const void* value, size_t size,
                    uint64_t* result);
 
+// A counted record the game hands out through an out-area (the count a uint64 at +16, the entries
+// from +40), in pages the sim owns: readable pages and a no-access page after them, so that a test
+// can make the record unreadable as a whole (SIM_RECORD_UNREADABLE) or past its first headBytes
+// (SIM_RECORD_ENTRIES_UNREADABLE).
+struct CountedRecord {
+    size_t readablePages;
+    size_t headBytes;
+    unsigned char* pages = nullptr;
+};
+// How many entries of that size fit the record's readable pages.
+size_t countedRecordCapacity(const CountedRecord& record, size_t entrySize);
+// Lays the record out afresh as the layout (SimRecordLayout) asks, with the count shown and as many of
+// the entries as fit; its address, 0 when its pages can't be had.
+uint64_t layOutCountedRecord(CountedRecord& record, int layout, uint64_t countShown, const void* entries,
+                             size_t entrySize, size_t entryCount);
+
 // Area files in sim/natives/.
 void registerPlayer();
 void registerEntity();

@@ -26,6 +26,10 @@ std::unordered_map<uint64_t, Registered> registry;
 std::vector<uint64_t> miscalled;  // the hash of every call with a wrong word count, oldest first
 uint64_t miscallCount = 0;
 constexpr size_t kMiscallsKept = 1024;
+// A counted record: its pages, where its count and its entries lie.
+constexpr size_t kRecordPageSize = 4096;
+constexpr size_t kRecordCount = 16;
+constexpr size_t kRecordEntries = 40;
 std::set<uint64_t> switchedOff;
 std::set<uint64_t> faulting;
 std::vector<uint64_t> unknown;  // distinct, in the order first called
@@ -129,6 +133,33 @@ void answerThrough(const uint64_t* args, int count, int at, bool found, const vo
     }
     std::memcpy(area, value, size);
     answer32(result, 1);
+}
+
+size_t countedRecordCapacity(const CountedRecord& record, size_t entrySize) {
+    return (record.readablePages * kRecordPageSize - kRecordEntries) / entrySize;
+}
+
+uint64_t layOutCountedRecord(CountedRecord& record, int layout, uint64_t countShown, const void* entries,
+                             size_t entrySize, size_t entryCount) {
+    const size_t readable = record.readablePages * kRecordPageSize;
+    if (!record.pages) {
+        record.pages = static_cast<unsigned char*>(
+            VirtualAlloc(nullptr, readable + kRecordPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD before;
+        if (record.pages) VirtualProtect(record.pages + readable, kRecordPageSize, PAGE_NOACCESS, &before);
+    }
+    if (!record.pages) return 0;
+    unsigned char* at = record.pages;
+    if (layout == SIM_RECORD_UNREADABLE) at = record.pages + readable;
+    if (layout == SIM_RECORD_ENTRIES_UNREADABLE) at = record.pages + readable - record.headBytes;
+    if (layout != SIM_RECORD_UNREADABLE) {
+        std::memset(record.pages, 0, readable);
+        std::memcpy(at + kRecordCount, &countShown, sizeof countShown);
+        if (layout == SIM_RECORD_READABLE)
+            std::memcpy(at + kRecordEntries, entries,
+                        std::min(entryCount, countedRecordCapacity(record, entrySize)) * entrySize);
+    }
+    return reinterpret_cast<uintptr_t>(at);
 }
 
 void beginFrame() { frameCallCount = 0; }

@@ -24,13 +24,6 @@ constexpr uint64_t kRenderedCameraRotation = 0x7A22D9359FD97A42ULL;
 constexpr uint64_t kRenderedCameraFov = 0xE1AF7095FB508868ULL;
 constexpr uint64_t kScreenFromWorld = 0x3374F13934AF2850ULL;
 
-constexpr size_t kPageSize = 4096;
-constexpr size_t kReadablePages = 3;
-// The record: 16 bytes the game keeps, the count, 16 more, then 16-byte entries.
-constexpr size_t kCountOffset = 16;
-constexpr size_t kEntriesOffset = 40;
-constexpr size_t kHeaderSize = 48;
-constexpr size_t kCapacity = (kReadablePages * kPageSize - kEntriesOffset) / sizeof(Entity);
 // How far around its centre the game's list reaches.
 constexpr float kListRange = 200.0f;
 constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
@@ -39,7 +32,9 @@ constexpr float kDefaultFov = 50.0f;
 constexpr Vec3 kDefaultCameraPosition{120.5f, -344.25f, 31.0f, 0.0f};
 constexpr Vec3 kDefaultCameraRotation{-8.53f, 0.0f, 0.0f, 0.0f};
 
-unsigned char* pages = nullptr;
+// The record of 16-byte entries: three readable pages; the header the product tests before it reads
+// the count is 48 bytes.
+natives::CountedRecord record{3, 48};
 int recordLayout = SIM_RECORD_READABLE;
 int64_t countShown = -1;
 Vec3 cameraPosition = kDefaultCameraPosition;
@@ -49,16 +44,6 @@ bool rotationsInRadians = false;
 bool cameraSettled = true;
 bool projects = false;
 float projectedX = 0, projectedY = 0;
-
-unsigned char* recordPages() {
-    if (!pages) {
-        pages = static_cast<unsigned char*>(
-            VirtualAlloc(nullptr, (kReadablePages + 1) * kPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD before;
-        if (pages) VirtualProtect(pages + kReadablePages * kPageSize, kPageSize, PAGE_NOACCESS, &before);
-    }
-    return pages;
-}
 
 float distanceBetween(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -82,20 +67,12 @@ std::vector<Entity> around(Entity centre, int type) {
 // Lays the record out as the layout asks and writes its address into the out-area at `at`.
 void answerList(const uint64_t* args, int count, int at, int type) {
     auto* area = reinterpret_cast<uint64_t*>(natives::wordAt(args, count, at));
-    unsigned char* base = recordPages();
-    if (!area || !base) return;
+    if (!area) return;
     const std::vector<Entity> found = around(natives::entityAt(args, count, 0), type);
-    unsigned char* record = base;
-    if (recordLayout == SIM_RECORD_UNREADABLE) record = base + kReadablePages * kPageSize;
-    if (recordLayout == SIM_RECORD_ENTRIES_UNREADABLE) record = base + kReadablePages * kPageSize - kHeaderSize;
-    if (recordLayout != SIM_RECORD_UNREADABLE) {
-        std::memset(base, 0, kReadablePages * kPageSize);
-        const uint64_t shown = countShown >= 0 ? static_cast<uint64_t>(countShown) : found.size();
-        std::memcpy(record + kCountOffset, &shown, sizeof shown);
-        if (recordLayout == SIM_RECORD_READABLE)
-            std::memcpy(record + kEntriesOffset, found.data(), std::min(found.size(), kCapacity) * sizeof(Entity));
-    }
-    area[0] = reinterpret_cast<uintptr_t>(record);
+    const uint64_t shown = countShown >= 0 ? static_cast<uint64_t>(countShown) : found.size();
+    if (const uint64_t address =
+            natives::layOutCountedRecord(record, recordLayout, shown, found.data(), sizeof(Entity), found.size()))
+        area[0] = address;
 }
 
 // Centre entity, the out-area's address, -1.
