@@ -223,14 +223,15 @@ Variant parseVariant(const std::string& text) {
     return variant;
 }
 
+std::string fieldText(std::string text) {
+    for (char& c : text)
+        if (kNameBreakers.find(c) != std::string_view::npos) c = ' ';
+    return util::trim(text);
+}
+
 std::string variantText(const Variant& variant) {
     std::vector<std::string> pieces;
-    if (!variant.name.empty()) {
-        std::string name = variant.name;
-        for (char& c : name)
-            if (kNameBreakers.find(c) != std::string_view::npos) c = ' ';
-        pieces.push_back("name=" + util::trim(name));
-    }
+    if (!variant.name.empty()) pieces.push_back("name=" + fieldText(variant.name));
     if (variant.preset) pieces.push_back(util::formatPlain("preset=0x%08X", variant.preset));
     if (!variant.presets.empty()) pieces.push_back("presets=" + hexList(variant.presets));
     if (!variant.items.empty()) pieces.push_back("items=" + hexList(variant.items));

@@ -51,6 +51,9 @@ bool sameItems(std::vector<uint32_t> a, std::vector<uint32_t> b);
 // The variant's one-line text form, and its lenient reading.
 Variant parseVariant(const std::string& text);
 std::string variantText(const Variant& variant);
+// The text with every ';', '=', '|', CR and LF (what would cut a version's text, or the
+// vehicles_captured.txt line that carries it, apart) made a blank, trimmed.
+std::string fieldText(std::string text);
 // " %08X" for each item, or " none": for log lines.
 std::string listText(const std::vector<uint32_t>& items);
 

@@ -25,9 +25,6 @@ namespace {
 constexpr const char* kSpawnerPageId = "vehicle_spawner";
 constexpr const char* kCapturedCategory = "Captured";
 constexpr const wchar_t* kCapturedFile = L"vehicles_captured.txt";
-// What would cut a vehicles_captured.txt line or its fields apart: the line breaks, the field
-// separator, and the tag piece and key separators.
-constexpr std::string_view kLineBreakers = ";=|\r\n";
 
 // Add Current Vehicle to List, between reading the vehicle and the name the user gives it.
 struct Capture {
@@ -51,12 +48,6 @@ struct State {
     Capture capture;
 };
 State state;
-
-std::string lineSafe(std::string text) {
-    for (char& c : text)
-        if (kLineBreakers.find(c) != std::string_view::npos) c = ' ';
-    return util::trim(text);
-}
 
 bool contains(std::string_view text, const std::string& lowerNeedle) {
     return util::toLower(std::string(text)).find(lowerNeedle) != std::string::npos;
@@ -346,7 +337,7 @@ void captureCurrent() {
     Capture capture;
     capture.key = game::entityModel(vehicle);
     const models::Entry* entry = models::findByKey(models::kVehicles, capture.key);
-    capture.modelName = lineSafe(entry ? std::string(entry->name)
+    capture.modelName = presets::fieldText(entry ? std::string(entry->name)
                                        : util::formatPlain("0x%016llX", static_cast<unsigned long long>(capture.key)));
     capture.variant.preset = vehicles::appliedPreset(vehicle);
     capture.variant.presets = presets::listPresets(vehicle);
