@@ -23,6 +23,7 @@ struct Pages {
     int wanted = -1;
     int abilities = -1;
     int movement = -1;
+    int firstPerson = -1;
     int jasonLucia = -1;
     int wardrobe = -1;
     int modelChanger = -1;
@@ -30,6 +31,7 @@ struct Pages {
 };
 
 Pages pages;
+player::BorrowedRows borrowed;
 
 // The record's flags are bytes holding 0 or 1, which is what a toggle row's bool holds.
 bool* switchOf(int flag) {
@@ -98,6 +100,10 @@ void buildPlayerPage(ui::Menu& page) {
     addLinkIfBuilt(page, "Animations", pages.animations,
                    "Every scenario animation in the game (dance, smoke, sit, lean, phone, workout...), on you or the "
                    "peds around you.");
+    page.addLink("First Person", pages.firstPerson,
+                 "The game's own first-person view, also in vehicles (hotkey: Settings > Hotkeys).", {});
+    if (borrowed.firstPersonOn)
+        page.setValueGetter([] { return i18n::translate(borrowed.firstPersonOn() ? "On" : "Off"); });
     page.addLink("Jason & Lucia", pages.jasonLucia,
                  "Their Criminal Profile, their Relationship, and bringing the other one to you.", {});
 }
@@ -157,6 +163,7 @@ void buildAbilitiesPage(ui::Menu& page) {
 }
 
 void buildMovementPage(ui::Menu& page) {
+    if (borrowed.noclipRows) borrowed.noclipRows(page);
     player::Effects& fx = *player::effects();
     page.addFloat("Run Speed", &fx.runSpeed, 1.0f, 5.0f, 0.25f, "%.2fx",
                   "How fast you walk, run and sprint on foot, up to 5x (2x is a fast sprint, 5x keeps up with "
@@ -183,6 +190,10 @@ void buildMovementPage(ui::Menu& page) {
         .markNotRemembered();
 }
 
+void buildFirstPersonPage(ui::Menu& page) {
+    if (borrowed.firstPersonRows) borrowed.firstPersonRows(page);
+}
+
 void buildJasonLuciaPage(ui::Menu& page) {
     page.addAction("Bring Other Protagonist", "Moves the other story character in front of you.",
                    player::bringOtherProtagonist);
@@ -200,7 +211,8 @@ int registerPage(const char* title, const char* id, void (*fill)(ui::Menu&), boo
 
 namespace player {
 
-int buildPages(int wardrobePage, int modelChangerPage, int animationsPage) {
+int buildPages(int wardrobePage, int modelChangerPage, int animationsPage, const BorrowedRows& rows) {
+    borrowed = rows;
     pages.wardrobe = wardrobePage;
     pages.modelChanger = modelChangerPage;
     pages.animations = animationsPage;
@@ -208,6 +220,7 @@ int buildPages(int wardrobePage, int modelChangerPage, int animationsPage) {
     pages.wanted = registerPage("Wanted Level", "wanted", buildWantedPage, false);
     pages.abilities = registerPage("Health & Abilities", "player_abilities", buildAbilitiesPage, true);
     pages.movement = registerPage("Movement", "player_movement", buildMovementPage, true);
+    pages.firstPerson = registerPage("First Person", "player_first_person", buildFirstPersonPage, true);
     pages.jasonLucia = registerPage("Jason & Lucia", "jason_lucia", buildJasonLuciaPage, true);
     return pages.player;
 }

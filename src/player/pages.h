@@ -9,11 +9,24 @@
 #include <cstdint>
 #include <string>
 
+namespace ui {
+struct Menu;
+}
+
 namespace player {
+
+// The rows the camera features add to the Player pages, handed in by the app: those features read
+// the player's switches, so the player can't reach up to them. An empty slot adds nothing (and the
+// First Person link then shows no value).
+struct BorrowedRows {
+    ui::Menu& (*noclipRows)(ui::Menu& page) = nullptr;       // first on Movement
+    ui::Menu& (*firstPersonRows)(ui::Menu& page) = nullptr;  // all of First Person
+    bool (*firstPersonOn)() = nullptr;                       // the First Person link's value
+};
 
 // Registers the Player page tree and returns the Player page's id; the three pages it links (the
 // wardrobe's, the Model Changer's and the animations' pages) are left out while they are -1.
-int buildPages(int wardrobePage, int modelChangerPage, int animationsPage);
+int buildPages(int wardrobePage, int modelChangerPage, int animationsPage, const BorrowedRows& borrowed = {});
 // "$" and the amount's digits grouped in threes by ","; a negative amount has "-" after the "$".
 std::string moneyText(int64_t amount);
 

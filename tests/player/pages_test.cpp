@@ -49,6 +49,7 @@ TEST(PlayerPages, ThePagesComeInOrderAndTheSubPagesAreRememberedWithThePlayerPag
                  {"wanted", ""},
                  {"player_abilities", "player"},
                  {"player_movement", "player"},
+                 {"player_first_person", "player"},
                  {"jason_lucia", "player"}};
     for (int i = 0; i < static_cast<int>(std::size(pages)); ++i) {
         EXPECT_EQ(ui::pageAt(first + i)->id, pages[i].id);
@@ -57,7 +58,7 @@ TEST(PlayerPages, ThePagesComeInOrderAndTheSubPagesAreRememberedWithThePlayerPag
     std::vector<std::string> keys;
     for (const ui::Row& row : built(first).rows) keys.push_back(row.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"God Mode", "Heal & Restore Vitals", "Wanted Level",
-                                              "Health & Abilities", "Movement", "Jason & Lucia"}));
+                                              "Health & Abilities", "Movement", "First Person", "Jason & Lucia"}));
 }
 
 TEST(PlayerPages, FreezePlayerIsNotRememberedAndPoliceIgnoreYouIsKeptUnderPlayer) {
