@@ -27,6 +27,7 @@
 #include "input/keys.h"
 #include "player/player.h"
 #include "travel/bookmarks.h"
+#include "travel/locations.h"
 #include "travel/teleport.h"
 #include "ui/hotkeys.h"
 #include "ui/keybinds.h"
@@ -96,6 +97,7 @@ void startUp() {
     remember::load();
     models::load();
     bookmarks::load();
+    locations::load();
     main::buildMenu();
     remember::snapshotDefaults();
     greet();

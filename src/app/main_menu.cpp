@@ -2,6 +2,7 @@
 
 #include "app/settings_pages.h"
 #include "player/pages.h"
+#include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
 
@@ -79,7 +80,8 @@ void buildMenu() {
 
     // The wardrobe, Model Changer and animations pages come with their features.
     links.player = player::buildPages(-1, -1, -1);
-    // The Locations page comes with the locations catalog.
+    // Linked from the Teleport page, not from here: registered first so the link has its id.
+    locations::buildPages();
     links.teleport = bookmarks::buildPages();
 
     // The hub links pages registered before it; it is filled once and has no builder.

@@ -35,6 +35,7 @@
 #include "game/nearby.h"
 #include "player/player.h"
 #include "travel/bookmarks.h"
+#include "travel/locations.h"
 #include "ui/badges.h"
 #include "ui/keybinds.h"
 #include "ui/navigation.h"
@@ -365,6 +366,7 @@ void unload() {
 void reloadDataFiles() {
     models::load();
     bookmarks::load();
+    locations::load();
     util::notify("Data files reloaded");
     events::postPlain(events::Kind::DataReloaded);
 }

@@ -47,6 +47,9 @@ struct Fix {
 // Builds the catalog anew from locations.txt, the addons' place lines and locations_fixes.txt, then
 // calibrates, forgets the last place and the recent list, and logs the counts.
 void load();
+// The same from the lines themselves: locations.txt's with the addons' after them, then
+// locations_fixes.txt's.
+void loadLines(const std::vector<std::string>& placeLines, const std::vector<std::string>& fixLines);
 // One line of locations.txt read as a place, defaults and search text filled in: false for a comment,
 // a blank line, fewer than nine fields, no name, or an x or y that isn't finite.
 bool readLine(const std::string& line, Loc* out);
@@ -57,6 +60,9 @@ bool readFixLine(const std::string& line, int lineNumber, Fix* out);
 // lines whose ids no place holds now (an addon's places while it isn't loaded). False when the write
 // failed.
 bool saveFixes();
+// The whole of locations_fixes.txt for the catalog as it stands, keeping those of the old file's lines
+// whose ids no place holds now.
+std::string fixesText(const std::vector<std::string>& oldLines);
 
 // The catalog.
 const std::vector<Loc>& places();
@@ -70,10 +76,18 @@ const std::vector<std::string>& categories();
 // for an index outside the catalog.
 void setFix(int index, bool fixed, const Vec3& exact);
 
+// A place of the catalog and how far it is.
+struct Nearby {
+    size_t index = 0;
+    float distance = 0;  // 2D, metres, to where it is teleported to
+};
+
 // The exact spot of a fixed place, else its calibrated map position with the list's z.
 Vec3 teleportPosition(const Loc& place);
-// The places whose search text holds the trimmed, lower-cased query (all for an empty one), nearest
-// first in 2D from `from` (equal distances in catalog order), at most count; translated names.
+// The catalog's places whose search text holds the trimmed, lower-cased query (all for an empty one),
+// nearest first in 2D from `from` (equal distances in catalog order), at most count.
+std::vector<Nearby> nearest(const std::string& query, const Vec3& from, size_t count);
+// The same places as other features list them, with their translated names.
 std::vector<bookmarks::Place> findNearest(const std::string& query, const Vec3& from, size_t count);
 // A place's name as the player reads it.
 std::string placeName(const Loc& place);
