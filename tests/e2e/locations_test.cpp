@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "sim.h"
 #include "support/keypress.h"
@@ -17,6 +19,8 @@ namespace {
 
 constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
+constexpr uint64_t kRequestCollision = 0x9D5FCC36F5C8DF0EULL;
+constexpr uint64_t kSetHeading = 0xBA3B9AE430D463F9ULL;
 constexpr char kCatalog[] =
     "# the tests' own places\n"
     "dock|1000|1000|0|Test Bay|Harbour|Transport||Ferry Dock|1 Quay Road\r\n"
@@ -99,6 +103,19 @@ Vec3 playerAt() {
 void putPlayer(float x, float y, float z) {
     const Vec3 at{x, y, z, 0};
     sim_setEntityPosition(sim_playerPed(), &at);
+}
+
+std::vector<uint64_t> pushed(uint64_t hash) {
+    std::vector<uint64_t> words(16);
+    words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
+    return words;
+}
+
+uint64_t floatWords(float low, float high) {
+    uint32_t a, b;
+    std::memcpy(&a, &low, 4);
+    std::memcpy(&b, &high, 4);
+    return a | static_cast<uint64_t>(b) << 32;
 }
 
 std::string fixesFile() { return session::readFile(folder, L"mods\\Quorvane\\locations_fixes.txt"); }
@@ -205,6 +222,9 @@ TEST(Locations, AFixedPlaceMovesTheOthersAndIsSavedBesideLinesOfPlacesNotLoaded)
     const Vec3 at = playerAt();
     EXPECT_NEAR(at.x, 1010, 0.01f);
     EXPECT_NEAR(at.y, 1395, 0.01f);
+    EXPECT_EQ(pushed(kRequestCollision), (std::vector<uint64_t>{floatWords(1010, 1395), floatWords(40, 0)}));
+    // A place has no heading: the player keeps facing as before.
+    EXPECT_EQ(sim_nativeCallsOf(kSetHeading), 0u);
     back(3);
 
     // From Recent, newest first, back to the dock's exact spot; its fix cleared, the addon's line stays.
