@@ -3,7 +3,8 @@
 // module's actions and lists, and the distances and positions they show.
 //
 // Owns the pages' ids. Uses ui/menu.h for pages and rows, ui's text entry and navigation,
-// travel/bookmarks.h for the actions, game/ for the player's place, core's translation.
+// travel/bookmarks.h for the actions, travel/location_pages.h for the Locations page it links (so
+// that page is registered first), game/ for the player's place, core's translation.
 // Runs on the UI script: the pages are registered once at start, the two lower ones rebuilt each
 // time they open.
 #include <string>
