@@ -120,12 +120,14 @@ TEST(SettingsTree, DiagnosticsCountsTheCatalogsAndReloadDataFilesReadsThemAgain)
 
     session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", "Super|emerus\nSports|banshee\n");
     session::writeFile(folder, L"mods\\Quorvane\\bookmarks.txt", "Pier|1|2|3\nRoof|4|5|6|0.5\n");
+    session::writeFile(folder, L"mods\\Quorvane\\locations.txt", "hut|1|2|0|Test Bay|Pier|Food||Fish Hut\n");
     keypress::tap(kKeys, VK_BACK);
     session::goToRow(kKeys, "Reload Data Files");
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(notified("Data files reloaded"), 1);
     EXPECT_EQ(session::logCount("\\mods\\Quorvane\\vehicles.txt: 2 models in 2 categories"), 1);
     EXPECT_EQ(session::logCount("[Quorvane] bookmarks: 2 loaded"), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] locations: 1 loaded, 1 regions, 1 categories, 0 checked in game"), 1);
     session::goToRow(kKeys, "Diagnostics");
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(valueBeside("Vehicle Models"), "0 / 2 / 2");
