@@ -8,6 +8,7 @@
 // Uses travel/locations.h's catalog and fixes file, teleport's request, game/ for where the player
 // is, core's translation, log and notifications.
 // Runs on the UI script (load, menu actions, the lab's commands).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
