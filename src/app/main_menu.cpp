@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include "app/settings_pages.h"
+#include "camera/noclip.h"
 #include "player/pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
@@ -78,7 +79,9 @@ void buildMenu() {
     const int mainPage = ui::newPage("Main Menu", "main_menu");
 
     // The wardrobe, Model Changer and animations pages come with their features.
-    links.player = player::buildPages(-1, -1, -1);
+    player::BorrowedRows borrowed;
+    borrowed.noclipRows = noclip::addRows;
+    links.player = player::buildPages(-1, -1, -1, borrowed);
     // The Locations page comes with the locations catalog.
     links.teleport = bookmarks::buildPages();
 
