@@ -78,6 +78,7 @@ struct State {
     std::vector<Release> releases;
     bool movedLogged = false;
     bool settingsLoaded = false;
+    bool stateSaysActive = false;  // state.ini's noclip_active as this copy last wrote it
     float speed = 1.0f;
     int transparency = 60;
 };
@@ -144,10 +145,16 @@ void stopFlying(double now) {
     state.flown = state.rider = Entity{};
 }
 
+// state.ini says noclip is over only once nothing of it is held any more: a copy loaded after a hot
+// reload while a release still waits must take that invincibility back too.
+void settleState() {
+    if (state.stateSaysActive && !state.flying && state.releases.empty()) noclip::writeState(false);
+}
+
 void stop(double now) {
     stopFlying(now);
     state.flying = false;
-    noclip::writeState(false);
+    settleState();
 }
 
 // A release's invincibility goes, the player's own God Mode kept.
@@ -165,6 +172,7 @@ void tickReleases(double now, const Entity& ped) {
         endRelease(r, ped);
         return true;
     });
+    settleState();
 }
 
 float keyAxis(bool plus, bool minus) { return (plus ? 1.0f : 0.0f) - (minus ? 1.0f : 0.0f); }
@@ -348,6 +356,7 @@ void endReleases() {
     const Entity ped = game::playerPed();
     for (const Release& r : state.releases) endRelease(r, ped);
     state.releases.clear();
+    settleState();
 }
 
 void recoverAfterUnload() {
@@ -391,6 +400,7 @@ void writeState(bool active) {
     file.load(statePath());
     file.setInt(kStateKey, active ? 1 : 0);
     file.save(statePath(), kStateHeader);
+    state.stateSaysActive = active;
 }
 
 void resetState() { state = State{}; }

@@ -71,7 +71,7 @@ void recoverAfterUnload();
 void loadSettings();
 // Writes both to settings.ini (without a header line).
 void saveSettings();
-// state.ini's noclip_active, 1 or 0.
+// state.ini's noclip_active, 1 or 0: 1 from the start of a flight until its last release has ended.
 void writeState(bool active);
 
 // Forgets everything this module learned or was handed since load (each test starts from it).

@@ -2,8 +2,8 @@
 // and pitch, following a teleport, the switch off letting the player fall and land with every flag
 // it set taken back, the swap when the player gets into a car, two cars released one after the
 // other both losing their invincibility, Unload ending a release that still waits, a hot reload in
-// mid-flight giving the player and the car back, Super Jump standing aside while noclip flies, and
-// the HUD bar in the drawn frame.
+// mid-flight or during a release giving the player and the car back, Super Jump standing aside while
+// noclip flies, the settings rows and death ending the flight, and the HUD bar in the drawn frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,6 +137,21 @@ int notified(const char* text) {
     return count;
 }
 
+// The player in the driver's seat of a new car beside the starting spot.
+Entity seatedInNewCar() {
+    const Entity car = addCar(5, 0);
+    EXPECT_EQ(sim_setPedInVehicle(sim_playerPed(), car, -1), 1);
+    sim_runFrames(2);
+    return car;
+}
+
+// Noclip on with the player in the car, and off again while the game says the car is in the air.
+void releaseInMidAir(const Entity& car) {
+    keypress::tap(kKeys, kNoclipKey);
+    setInAir(car, true);
+    keypress::tap(kKeys, kNoclipKey);
+}
+
 std::string stateFile() { return session::readFile(folder, L"mods\\Quorvane\\state.ini"); }
 
 bool hudBarDrawn() {
@@ -186,13 +201,14 @@ TEST(Noclip, OnFootFliesAlongTheCameraThenFallsAndLandsAsBefore) {
     EXPECT_EQ(sim_entityFrozen(ped), 0);
     EXPECT_EQ(sim_entityCollision(ped), 1);
     EXPECT_EQ(sim_entityAlpha(ped), kGameAlpha);
-    EXPECT_NE(stateFile().find("noclip_active=0"), std::string::npos) << stateFile();
     sim_runFrames(kFramesPerSecond / 2);
     EXPECT_GT(positionOf(ped).z, kGround + 1) << "still falling";
     EXPECT_TRUE(invincible(ped));
+    EXPECT_NE(stateFile().find("noclip_active=1"), std::string::npos) << "a release still waits";
     sim_runFrames(2 * kFramesPerSecond);
     EXPECT_NEAR(positionOf(ped).z, kGround, 0.01f);
     expectAsBefore(ped, "landed");
+    EXPECT_NE(stateFile().find("noclip_active=0"), std::string::npos) << stateFile();
     EXPECT_EQ(notified("Noclip on"), 0) << "the row says nothing";
     EXPECT_EQ(notified("Noclip off"), 1);
     expectCleanCalls();
@@ -284,13 +300,8 @@ TEST(Noclip, TwoCarsReleasedOneAfterTheOtherBothLoseTheirInvincibility) {
 // frames no longer run the wait.
 TEST(Noclip, AReleaseEndsAfterEightSecondsOrAtUnload) {
     start("noclip-release-limit");
-    const Entity ped = sim_playerPed();
-    const Entity car = addCar(5, 0);
-    ASSERT_EQ(sim_setPedInVehicle(ped, car, -1), 1);
-    sim_runFrames(2);
-    keypress::tap(kKeys, kNoclipKey);
-    setInAir(car, true);
-    keypress::tap(kKeys, kNoclipKey);
+    const Entity car = seatedInNewCar();
+    releaseInMidAir(car);
     sim_runFrames(7 * kFramesPerSecond);
     EXPECT_TRUE(invincible(car)) << "7 s in the air";
     sim_runFrames(kFramesPerSecond + 2);
@@ -308,9 +319,7 @@ TEST(Noclip, AReleaseEndsAfterEightSecondsOrAtUnload) {
 TEST(Noclip, AHotReloadInMidFlightGivesThePlayerAndTheCarBack) {
     start("noclip-hot-reload");
     const Entity ped = sim_playerPed();
-    const Entity car = addCar(5, 0);
-    ASSERT_EQ(sim_setPedInVehicle(ped, car, -1), 1);
-    sim_runFrames(2);
+    const Entity car = seatedInNewCar();
     keypress::tap(kKeys, kNoclipKey);
     hold({VK_SPACE}, kFramesPerSecond);
     ASSERT_EQ(sim_unloadPlugin(plugin), 1);
@@ -332,6 +341,24 @@ TEST(Noclip, AHotReloadInMidFlightGivesThePlayerAndTheCarBack) {
 
     // Once per copy: a later frame finds nothing to take back.
     sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(session::logCount("recovered after an unload during noclip"), 1);
+}
+
+// Switched off in mid-air and reloaded before the car has landed: the copy loaded after it takes the
+// invincibility back that the release still held.
+TEST(Noclip, AHotReloadWhileAReleaseWaitsTakesItsInvincibilityBack) {
+    start("noclip-reload-release");
+    const Entity ped = sim_playerPed();
+    const Entity car = seatedInNewCar();
+    releaseInMidAir(car);
+    EXPECT_TRUE(invincible(car));
+    ASSERT_EQ(sim_unloadPlugin(plugin), 1);
+    EXPECT_NE(stateFile().find("noclip_active=1"), std::string::npos) << stateFile();
+    plugin = session::loadPlugin(folder);
+    ASSERT_NE(plugin, nullptr);
+    sim_runFrames(3);
+    expectAsBefore(car, "the car");
+    EXPECT_FALSE(invincible(ped));
     EXPECT_EQ(session::logCount("recovered after an unload during noclip"), 1);
 }
 
@@ -359,6 +386,41 @@ TEST(Noclip, SuperJumpStandsAsideWhileNoclipFlies) {
     sim_runFrames(kFramesPerSecond / 2);
     EXPECT_GT(sim_nativeCallsOf(kSetDamageable), protections) << "the jump goes once noclip is off";
     EXPECT_GT(positionOf(ped).z, kGround + 2);
+}
+
+// The speed and transparency rows go to settings.ini as they change and act at once; transparency 0
+// flies solid to look at. Death ends the flight and switches noclip off.
+TEST(Noclip, TheSettingsRowsActAtOnceAndDeathEndsTheFlight) {
+    start("noclip-rows");
+    const Entity ped = sim_playerPed();
+    lookAt(0, 0);
+    keypress::tap(kKeys, kMenuKey);
+    choose("Player");
+    choose("Movement");
+    choose("Noclip");
+    EXPECT_EQ(sim_entityAlpha(ped), kSeeThrough);
+    ASSERT_TRUE(session::goToRow(kKeys, "Noclip Speed"));
+    keypress::tap(kKeys, VK_RIGHT, 10);
+    ASSERT_TRUE(session::goToRow(kKeys, "Noclip Transparency"));
+    keypress::tap(kKeys, VK_LEFT, 6);
+    EXPECT_EQ(sim_entityAlpha(ped), kGameAlpha) << "0% is solid to look at";
+    EXPECT_EQ(sim_entityCollision(ped), 0) << "and still flies through things";
+    const std::string settings = session::readFile(folder, L"mods\\Quorvane\\settings.ini");
+    EXPECT_NE(settings.find("noclip_speed=2.0000\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("noclip_transparency=0\n"), std::string::npos) << settings;
+    keypress::tap(kKeys, kMenuKey);
+    const Vec3 before = positionOf(ped);
+    hold({'W'}, kFramesPerSecond);
+    expectNear(positionOf(ped), before.x, before.y + 20, before.z, "at 2x");
+
+    sim_setPedDead(ped, 1);
+    sim_runFrames(2);
+    EXPECT_EQ(sim_entityFrozen(ped), 0);
+    EXPECT_EQ(sim_entityCollision(ped), 1);
+    EXPECT_FALSE(hudBarDrawn());
+    sim_setPedDead(ped, 0);
+    sim_runFrames(2);
+    EXPECT_EQ(sim_entityFrozen(ped), 0) << "the switch went off with the flight";
 }
 
 TEST(Noclip, TheHudBarIsDrawnWhileFlyingWithTheMenuClosed) {
