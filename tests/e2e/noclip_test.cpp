@@ -3,7 +3,8 @@
 // it set taken back, the swap when the player gets into a car, two cars released one after the
 // other both losing their invincibility, Unload ending a release that still waits, a hot reload in
 // mid-flight or during a release giving the player and the car back, Super Jump standing aside while
-// noclip flies, the settings rows and death ending the flight, and the HUD bar in the drawn frame.
+// noclip flies, the settings rows and death ending the flight, and the HUD bar in the drawn frame
+// until Turn Everything Off.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -423,7 +424,7 @@ TEST(Noclip, TheSettingsRowsActAtOnceAndDeathEndsTheFlight) {
     EXPECT_EQ(sim_entityFrozen(ped), 0) << "the switch went off with the flight";
 }
 
-TEST(Noclip, TheHudBarIsDrawnWhileFlyingWithTheMenuClosed) {
+TEST(Noclip, TheHudBarIsDrawnWhileFlyingWithTheMenuClosedUntilEverythingIsTurnedOff) {
     start("noclip-hud");
     sim_runFrames(1);
     EXPECT_FALSE(hudBarDrawn());
@@ -442,8 +443,14 @@ TEST(Noclip, TheHudBarIsDrawnWhileFlyingWithTheMenuClosed) {
     EXPECT_FALSE(hudBarDrawn()) << "the menu is open";
     keypress::tap(kKeys, kMenuKey);
     EXPECT_TRUE(hudBarDrawn());
-    keypress::tap(kKeys, kNoclipKey);
+
+    // Turn Everything Off ends the flight too.
+    keypress::tap(kKeys, kMenuKey);
+    choose("Settings");
+    choose("Turn Everything Off");
+    keypress::tap(kKeys, kMenuKey);
     EXPECT_FALSE(hudBarDrawn());
+    expectAsBefore(sim_playerPed(), "after Turn Everything Off");
 }
 
 }  // namespace
