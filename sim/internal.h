@@ -130,6 +130,8 @@ constexpr ModelKey kPlayerModel = 0x0299D79F3E1604E5ULL;
 // A combat setting no native has set.
 constexpr int32_t kNotSet = -1;
 constexpr int kCombatSettings = 4;
+// A body drawn with the game's own alpha (sim_entityAlpha).
+constexpr int kGameAlpha = -1;
 
 // What a new ped has of its vitals (sim_pedVitals).
 SimVitals freshVitals();
@@ -211,6 +213,9 @@ struct Body {
     SimTank tank{kFreshTankCapacity, kFreshTankCapacity, 0.0f};
     SimVehicleLocks locks = kLockedByTheGame;
     Relock relock;
+    // The alpha the alpha native set, 0 to 255; kGameAlpha while the game draws it with its own
+    // (sim/natives/see_through.cpp).
+    int alpha = kGameAlpha;
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);
@@ -380,6 +385,8 @@ void registerPresets();
 void registerModItems();
 void registerFuel();
 void registerRoads();
+// The alpha natives: an entity drawn see-through, and back with the game's own.
+void registerSeeThrough();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
 }  // namespace natives

@@ -87,7 +87,9 @@ namespace motion {
 void step(float seconds) {
     for (Entity entity : world::liveEntities()) {
         world::Body* body = kinematicPed(entity);
-        if (body && body->motion.kinematic && world::vehicleOf(entity) == Entity{}) move(*body, seconds);
+        // The game holds a frozen body where it is, gravity and all.
+        if (body && body->motion.kinematic && !body->vitals.frozen && world::vehicleOf(entity) == Entity{})
+            move(*body, seconds);
     }
 }
 

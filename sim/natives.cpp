@@ -76,6 +76,7 @@ void start() {
     registerModItems();
     registerFuel();
     registerRoads();
+    registerSeeThrough();
     args.reserve(32);
 }
 

@@ -831,3 +831,8 @@ SIM_API int sim_renderingScriptCams();
 SIM_API void sim_setScriptCameras(int refused, int dropAfterFrames);
 // Every live entity (the player's too) into out, at most max; answers how many there are.
 SIM_API int sim_liveEntities(Entity* out, int max);
+
+// ---- how see-through an entity is drawn ---------------------------------------------------------
+// The alpha the alpha native last set on an entity (0 to 255), or -1 while the game draws it with its
+// own (from its creation, and again after the reset-alpha native); -1 for no such entity.
+SIM_API int sim_entityAlpha(Entity entity);

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/wiring.h"
 #include "builds/build_table.h"
+#include "camera/noclip.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/hook_exports.h"
@@ -48,6 +49,9 @@ struct State {
     // A copy that the Reload Plugins combo just loaded finds the combo still held. It answers the combo
     // only once it has seen it let go, or holding it would reload every frame.
     bool reloadComboLetGo = false;
+    // What a copy unloaded in mid-flight left of noclip is taken back once, on the first frame with a
+    // player ped.
+    bool recoveryDone = false;
 };
 State state;
 // The UI script's loop's own: that it runs, which it does for the life of the copy, and the clock of
@@ -143,6 +147,12 @@ constexpr FrameStep kFeatureSteps[] = {
     {"vehicles::tick", [](const Frame& f) { vehicles::tick(f.now); }},
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
+    {"noclip::tick", [](const Frame& f) { noclip::tick(f.now, f.dt, f.player); }},
+};
+
+// The drawing steps, after every per-frame step, in their fixed order.
+constexpr FrameStep kDrawSteps[] = {
+    {"noclip::drawHud", [](const Frame&) { noclip::drawHud(); }},
 };
 
 // Timing costs nothing while it is off: no clock is read around a step.
@@ -181,6 +191,10 @@ void frameHotkeys() {
 void runFrame(double now, float dt) {
     if (main::unloaded) return;
     main::perfFrameStart();
+    if (!state.recoveryDone && game::playerPed() != Entity{}) {
+        noclip::recoverAfterUnload();
+        state.recoveryDone = true;
+    }
     Frame frame;
     frame.now = now;
     frame.dt = dt;
@@ -189,6 +203,7 @@ void runFrame(double now, float dt) {
     runSteps(kBindingSteps, frame);
     frame.player = game::playerPed();
     runSteps(kFeatureSteps, frame);
+    runSteps(kDrawSteps, frame);
     main::perfReport(now);
 }
 

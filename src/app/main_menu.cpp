@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include "app/settings_pages.h"
+#include "camera/noclip.h"
 #include "player/pages.h"
 #include "travel/location_pages.h"
 #include "travel/pages.h"
@@ -79,7 +80,9 @@ void buildMenu() {
     const int mainPage = ui::newPage("Main Menu", "main_menu");
 
     // The wardrobe, Model Changer and animations pages come with their features.
-    links.player = player::buildPages(-1, -1, -1);
+    player::BorrowedRows borrowed;
+    borrowed.noclipRows = noclip::addRows;
+    links.player = player::buildPages(-1, -1, -1, borrowed);
     // Linked from the Teleport page, not from here: registered first so the link has its id.
     locations::buildPages();
     links.teleport = bookmarks::buildPages();

@@ -10,6 +10,7 @@
 #include "app/remember.h"
 #include "app/settings.h"
 #include "builds/build_table.h"
+#include "camera/noclip.h"
 #include "core/events.h"
 #include "core/globals.h"
 #include "core/i18n.h"
@@ -86,6 +87,7 @@ constexpr settings::NativeCheck kNativeChecks[] = {
 // Every feature's switch-off, in the order Turn Everything Off and Unload run them; a feature adds its
 // own line here at its place.
 constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {
+    noclip::switchOff,
     player::effectsOff,
 };
 
@@ -356,6 +358,8 @@ void unload() {
     // Turn Everything Off leaves the vehicle switches as they are; an unload must still leave the game
     // as it was, with no tank kept full by a plug-in that is gone.
     vehicles::unload();
+    // Nor would a release still waiting for its entity to land ever end: its invincibility goes now.
+    noclip::endReleases();
     ui::closeMenu();
     // No frame runs from here on, so nothing would hand the kept keys back to the game later.
     ui::releaseGameInput();

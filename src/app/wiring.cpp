@@ -3,6 +3,7 @@
 #include "app/hotkey_settings.h"
 #include "app/remember.h"
 #include "app/settings.h"
+#include "camera/noclip.h"
 #include "game/slots.h"
 #include "player/effects.h"
 #include "ui/slots.h"
@@ -21,6 +22,7 @@ void fillSlots() {
     menu.rememberedRowChanged = remember::markChanged;
 
     game::slots().playerInvisible = [] { return player::effects()->invisible != 0; };
+    game::slots().noclipActive = noclip::flying;
 }
 
 }  // namespace wiring

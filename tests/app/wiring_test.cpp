@@ -21,6 +21,7 @@ TEST(Wiring, StartUpFillsTheSlotsOfTheBuiltModulesOnly) {
     EXPECT_FALSE(menu.themeAddons);
     const game::Slots& game = game::slots();
     ASSERT_TRUE(game.playerInvisible);
+    EXPECT_TRUE(game.noclipActive);
     EXPECT_FALSE(game.isGuard);
     EXPECT_FALSE(game.freecamActive);
     EXPECT_FALSE(game.ghostObserverOn);

@@ -118,6 +118,14 @@ inline void setEntityVisible(const Entity& entity, uint32_t visible) { game::cal
 constexpr uint64_t kIsVisible = 0x805BFB3500369134ULL;
 inline bool entityIsVisible(const Entity& entity) { return game::readBool(game::call(kIsVisible, entity)); }
 
+// How opaque the entity is drawn, 0 (not seen at all) to 255, then a 0 the game wants.
+constexpr uint64_t kSetAlpha = 0xE2618458F20896D4ULL;
+inline void setEntityAlpha(const Entity& entity, int32_t alpha) { game::call(kSetAlpha, entity, alpha, 0); }
+
+// The entity is drawn with the game's own alpha again.
+constexpr uint64_t kResetAlpha = 0xB88626548BB4610BULL;
+inline void resetEntityAlpha(const Entity& entity) { game::call(kResetAlpha, entity); }
+
 // The game takes the switch twice, then a 0.
 constexpr uint64_t kSetCollision = 0xF6BAC47309907DF6ULL;
 inline void setEntityCollision(const Entity& entity, bool on) { game::call(kSetCollision, entity, on, on, 0); }
