@@ -76,6 +76,7 @@ void start() {
     registerModItems();
     registerFuel();
     registerRoads();
+    registerRecords();
     args.reserve(32);
 }
 
