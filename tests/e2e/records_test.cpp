@@ -112,6 +112,7 @@ TEST(Heat, ClearHeatClearsTheGamesRecordsAmongDecoysAndNothingElse) {
     select("Clear Heat");
     waitForTheSearch();
     EXPECT_EQ(notified("No heat to clear"), 1);
+    EXPECT_EQ(session::logCount("candidate(s), 0 police record(s)"), 1);
     expectCleanCalls();
     sim_unloadAllPlugins();
 }
