@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/jobs.h"
+#include "core/ririvode.h"
 #include "sim.h"
 
 namespace {
@@ -113,6 +115,42 @@ TEST(Heat, ACompareExchangeThatFaultsAnswersFalse) {
     EXPECT_TRUE(heat::compareExchange32(&word, 5, 0));
     EXPECT_EQ(word, 0u);
     EXPECT_FALSE(heat::compareExchange32(static_cast<uint32_t*>(sim_faultingAddress()), 0, 1));
+}
+
+int notificationsStartingWith(const std::string& start) {
+    int count = 0;
+    for (int i = 0; i < sim_notificationCount(); ++i) count += std::string(sim_notification(i)).rfind(start, 0) == 0;
+    return count;
+}
+
+// The search runs on the worker script: while it is queued or runs, Clear Heat is refused and a
+// switch changed is applied by the search itself, with one notification.
+TEST(HeatSearch, WhileASearchRunsClearHeatIsRefusedAndASwitchChangedIsAppliedOnce) {
+    sim_reset();
+    sim_redirectModule(GetModuleHandleW(nullptr));
+    jobs::resetState();
+    heat::resetState();
+    scriptRegister(GetModuleHandleW(nullptr), jobs::workerScript);
+    uint32_t* record = sim_addPoliceRecord(4, SIM_POLICE_RECORD, 0x1000);
+    ASSERT_NE(record, nullptr);
+    *heat::clothingIconSwitch() = false;
+    heat::iconSwitchChanged();
+    EXPECT_TRUE(heat::searchRunning());
+    EXPECT_EQ(heat::levelText(), "...");
+    heat::clearHeat();
+    EXPECT_EQ(notificationsStartingWith("Heat: still looking for the police records, a moment"), 1);
+    *heat::vehicleIconSwitch() = false;
+    heat::iconSwitchChanged();
+    sim_runFrames(3);
+    EXPECT_FALSE(heat::searchRunning());
+    EXPECT_EQ(heat::levelText(), "4");
+    for (const int word : {12, 13, 14, 28, 29}) EXPECT_EQ(record[word], 0u) << word;
+    for (const int word : {4, 11}) EXPECT_EQ(record[word], sim_policeIdentWord(word)) << word;
+    EXPECT_EQ(notificationsStartingWith("Clothing icon "), 1);
+    EXPECT_EQ(notificationsStartingWith("Clothing icon off, appearance icon on, vehicle icon off ("), 1);
+    EXPECT_EQ(record[52], 0x622EEB4Eu);
+    sim_reset();
+    heat::resetState();
 }
 
 }  // namespace
