@@ -68,11 +68,6 @@ bool searchable(const MEMORY_BASIC_INFORMATION& region) {
            (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) == 0;
 }
 
-bool isKnown(uint64_t address) {
-    return std::any_of(state.known.begin(), state.known.end(),
-                       [address](const heat::KnownRecord& entry) { return entry.address == address; });
-}
-
 void dropStale(bool resetIcons) {
     if (state.known.empty()) return;
     std::erase_if(state.known, [](const heat::KnownRecord& entry) {
@@ -136,10 +131,8 @@ void iconsJob() {
     void* found[heat::kMostRecords];
     const int count = heat::findRecords(found, heat::kMostRecords);
     for (int i = 0; i < count; ++i) {
-        const auto address = reinterpret_cast<uint64_t>(found[i]);
-        if (isKnown(address)) continue;
         heat::KnownRecord entry;
-        entry.address = address;
+        entry.address = reinterpret_cast<uint64_t>(found[i]);
         state.known.push_back(entry);
     }
     state.reapply = false;
