@@ -20,7 +20,11 @@ constexpr int kFirstIdentWord = 4;
 constexpr int kLastIdentWord = 29;
 constexpr uint32_t kIdentBase = 0x1D000000;
 
-std::vector<unsigned char*> regions;
+struct Region {
+    unsigned char* base;
+    size_t bytes;
+};
+std::vector<Region> regions;
 uintptr_t nextRegion = kFirstRegion;
 
 unsigned char* newRegion() {
@@ -29,8 +33,8 @@ unsigned char* newRegion() {
                                 PAGE_READWRITE);
         if (!at) continue;
         nextRegion += kRegionBytes;
-        regions.push_back(static_cast<unsigned char*>(at));
-        return regions.back();
+        regions.push_back(Region{static_cast<unsigned char*>(at), kRegionBytes});
+        return regions.back().base;
     }
     return nullptr;
 }
@@ -51,7 +55,7 @@ void layOut(uint32_t* words, int heatLevel, int decoy) {
 namespace police_records {
 
 void reset() {
-    for (unsigned char* region : regions) VirtualFree(region, 0, MEM_RELEASE);
+    for (const Region& region : regions) VirtualFree(region.base, 0, MEM_RELEASE);
     regions.clear();
 }
 
@@ -66,13 +70,29 @@ SIM_API uint32_t* sim_addPoliceRecord(int heatLevel, int decoy, uint32_t offset)
     return words;
 }
 
+SIM_API uint32_t* sim_addPoliceRecordAt(uintptr_t region, uint32_t regionBytes, uint32_t offset, int heatLevel,
+                                        int decoy) {
+    if (regionBytes < kRecordBytes || offset > regionBytes - kRecordBytes) return nullptr;
+    auto* base = static_cast<unsigned char*>(
+        VirtualAlloc(reinterpret_cast<void*>(region), regionBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!base) return nullptr;
+    if (reinterpret_cast<uintptr_t>(base) != region) {
+        VirtualFree(base, 0, MEM_RELEASE);
+        return nullptr;
+    }
+    regions.push_back(Region{base, regionBytes});
+    auto* words = reinterpret_cast<uint32_t*>(base + offset);
+    layOut(words, heatLevel, decoy);
+    return words;
+}
+
 SIM_API int sim_freePoliceRecord(const void* record) {
     const auto* at = static_cast<const unsigned char*>(record);
-    const auto found = std::find_if(regions.begin(), regions.end(), [at](unsigned char* region) {
-        return at >= region && at < region + kRegionBytes;
+    const auto found = std::find_if(regions.begin(), regions.end(), [at](const Region& region) {
+        return at >= region.base && at < region.base + region.bytes;
     });
     if (found == regions.end()) return 0;
-    VirtualFree(*found, 0, MEM_RELEASE);
+    VirtualFree(found->base, 0, MEM_RELEASE);
     regions.erase(found);
     return 1;
 }

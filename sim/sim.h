@@ -848,6 +848,10 @@ enum SimPoliceDecoy {
 // The record's address, null when no region could be had. A test changes its words in place, as the
 // game's threads do.
 SIM_API uint32_t* sim_addPoliceRecord(int heatLevel, int decoy, uint32_t offset);
+// The same in a region of regionBytes at exactly that address (a multiple of 64 KB); null when the
+// address can't be had.
+SIM_API uint32_t* sim_addPoliceRecordAt(uintptr_t region, uint32_t regionBytes, uint32_t offset, int heatLevel,
+                                        int decoy);
 // Frees the record's region (and every other record in it): 1 when it was the sim's.
 SIM_API int sim_freePoliceRecord(const void* record);
 // The identification words the sim gives a new record: word i of the record (4 to 29) holds

@@ -6,6 +6,7 @@
 // relationship is written leaving the game's record as it was.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,34 @@ TEST(Heat, ClearHeatClearsTheGamesRecordsAmongDecoysAndNothingElse) {
     EXPECT_EQ(notified("No heat to clear"), 1);
     EXPECT_EQ(session::logCount("candidate(s), 0 police record(s)"), 1);
     expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+// The search ends at 8 GB: a region that ends there is searched to its end, a chunk of one that goes on
+// past it is not.
+TEST(Heat, TheSearchStopsAt8Gigabytes) {
+    start("heat-8gb");
+    constexpr uintptr_t kLastRegion = 0x1FFFF0000ULL;
+    auto* const region = reinterpret_cast<unsigned char*>(kLastRegion);
+    open({"Player", "Wanted Level", "Heat"});
+    for (const uint32_t regionBytes : {0x10000u, 0x20000u}) {
+        uint32_t* below = sim_addPoliceRecordAt(kLastRegion, regionBytes, 0xFF00, 3, SIM_POLICE_RECORD);
+        ASSERT_NE(below, nullptr) << regionBytes;
+        // The same record 256 bytes past 8 GB, in the region's second chunk.
+        uint32_t* above = nullptr;
+        if (regionBytes > 0x10000) {
+            above = reinterpret_cast<uint32_t*>(region + 0x10100);
+            std::memcpy(above, below, 216);
+        }
+        select("Clear Heat");
+        waitForTheSearch();
+        EXPECT_EQ(notified("Heat cleared (1 police record, heat level 3)"), regionBytes > 0x10000 ? 2 : 1);
+        EXPECT_EQ(below[kKindWord], 0u);
+        if (above) {
+            EXPECT_EQ(above[kKindWord], 0x79899614u);
+        }
+        sim_freePoliceRecord(below);
+    }
     sim_unloadAllPlugins();
 }
 
