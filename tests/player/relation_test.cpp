@@ -100,6 +100,17 @@ TEST_F(RelationTest, AFaultWhileSettingPutsTheRangeBackAndSwitchesSettingOff) {
     EXPECT_EQ(inGame().upper, 60);
 }
 
+TEST_F(RelationTest, AFaultWhileTheGradeIsWrittenPutsTheFlagBack) {
+    sim_setNativeFault(0x3F29BC097139E9E0ULL, 1);
+    ASSERT_TRUE(relation::set(70, false));
+    relation::tick(util::nowSeconds() + 0.3);
+    EXPECT_EQ(inGame().flag, 1);
+    EXPECT_TRUE(logged("relationship: setting the relationship's grade faulted: switched off for this session"));
+    EXPECT_TRUE(logged("relationship: 70 -> reads 70.0, grade 2 (didn't take)"));
+    EXPECT_TRUE(notified("The relationship didn't change (it reads 70)"));
+    sim_setNativeFault(0x3F29BC097139E9E0ULL, 0);
+}
+
 TEST_F(RelationTest, TheLockSetsAMovedValueBackQuietly) {
     ASSERT_TRUE(relation::set(70, true));
     double now = util::nowSeconds() + 0.3;
