@@ -550,3 +550,20 @@ void beginFrame();
 int listLayout();
 void reset();
 }  // namespace vehicle_mods_sim
+
+// The game's police records in private memory below 8 GB (sim/police_records.cpp).
+namespace police_records {
+void reset();
+}  // namespace police_records
+
+// Jason's and Lucia's relationship and criminal profiles, and the image's word that holds the
+// relationship record's address (sim/natives/records.cpp).
+namespace records_sim {
+// Points the word of a freshly built image (where it fits) at the record; null: no image.
+void layOut(unsigned char* base, uint32_t sizeOfImage);
+void reset();
+}  // namespace records_sim
+
+namespace natives {
+void registerRecords();
+}  // namespace natives

@@ -77,6 +77,7 @@ void start() {
     registerFuel();
     registerRoads();
     registerSeeThrough();
+    registerRecords();
     args.reserve(32);
 }
 

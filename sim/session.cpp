@@ -24,6 +24,8 @@ void resetAll() {
     metaped_sim::reset();
     vehicle_mods_sim::reset();
     story::reset();
+    police_records::reset();
+    records_sim::reset();
     game_image::reset();
     game_window::reset();
     http::reset();

@@ -836,3 +836,66 @@ SIM_API int sim_liveEntities(Entity* out, int max);
 // The alpha the alpha native last set on an entity (0 to 255), or -1 while the game draws it with its
 // own (from its creation, and again after the reset-alpha native); -1 for no such entity.
 SIM_API int sim_entityAlpha(Entity entity);
+
+// ---- police records, the relationship and the criminal profiles ------------------------------
+// A police record of the game: 216 bytes laid out as the game keeps them (header 1, the word 1, the
+// appearance words at 16, the clothing words at 48, the vehicle words at 112, both counters at 192,
+// the kind hash of its heat level at 208 and the type hash at 212), in a region of private read/write
+// memory of its own that the sim allocates below 8 GB, at `offset` bytes into the region (0 to
+// 64 KB - 216). A decoy breaks one of the game's tests, so it must not count as a record.
+enum SimPoliceDecoy {
+    SIM_POLICE_RECORD = 0,
+    SIM_DECOY_HEADER = 1,         // header 0
+    SIM_DECOY_SECOND_WORD = 2,    // the word at 4 is 2
+    SIM_DECOY_FIRST_COUNTER = 3,  // the first counter is 256
+    SIM_DECOY_SECOND_COUNTER = 4, // the second counter is above the first
+};
+// The record's address, null when no region could be had. A test changes its words in place, as the
+// game's threads do.
+SIM_API uint32_t* sim_addPoliceRecord(int heatLevel, int decoy, uint32_t offset);
+// The same in a region of regionBytes at exactly that address (a multiple of 64 KB); null when the
+// address can't be had.
+SIM_API uint32_t* sim_addPoliceRecordAt(uintptr_t region, uint32_t regionBytes, uint32_t offset, int heatLevel,
+                                        int decoy);
+// Frees the record's region (and every other record in it): 1 when it was the sim's.
+SIM_API int sim_freePoliceRecord(const void* record);
+// The identification words the sim gives a new record: word i of the record (4 to 29) holds
+// 0x1D000000 + i.
+SIM_API uint32_t sim_policeIdentWord(int word);
+// The relationship as the game keeps it: the value the natives read and set, the grade last set and
+// the record that holds the story range (its address is the word at 0xA94B7A8 of an image large
+// enough). The set native takes the value clamped to the range the record holds at the time of the
+// call; setValueCalls counts its calls, and the range and flag the record held during the last one
+// are kept.
+struct SimRelationship {
+    float value;
+    int32_t grade;
+    int32_t upper;
+    int32_t lower;
+    uint8_t flag;
+    int32_t upperAtSet;
+    int32_t lowerAtSet;
+    uint8_t flagAtSet;
+    int32_t setValueCalls;
+    int32_t setGradeCalls;
+};
+// After a reset: value 50, grade 1, the story range 0 to 100, flag 1.
+SIM_API void sim_relationship(SimRelationship* out);
+// The game's own change of the value (the story moving it).
+SIM_API void sim_setRelationshipValue(float value);
+// The story range and flag in the record, as the game writes them.
+SIM_API void sim_setRelationshipRange(int32_t lower, int32_t upper, uint8_t flag);
+// The address the image's word holds: 0 null, 1 the record (after a reset).
+SIM_API void sim_setRelationshipRecordPresent(int present);
+SIM_API void* sim_relationshipRecord();
+// Jason's (0x257E5BAC) and Lucia's (0x2FE5AF54) criminal profile: the condition (3 Irredeemable),
+// the score (the set native clamps it to -100..10) and the profile value the game derives from the
+// score (7 above -11, 5 above -41, 4 above -71, else 2). After a reset: condition 0, score 0.
+struct SimCriminalProfile {
+    int32_t condition;
+    float score;
+    int32_t profileValue;
+};
+SIM_API int sim_criminalProfile(uint32_t character, SimCriminalProfile* out);
+// The game's own change (the story moving it); 0 for another character id.
+SIM_API int sim_setCriminalProfile(uint32_t character, int32_t condition, float score);

@@ -26,7 +26,10 @@
 #include "game/spawning.h"
 #include "game/story.h"
 #include "input/keys.h"
+#include "player/criminal.h"
+#include "player/heat.h"
 #include "player/player.h"
+#include "player/relation.h"
 #include "travel/bookmarks.h"
 #include "travel/locations.h"
 #include "travel/teleport.h"
@@ -141,6 +144,9 @@ constexpr FrameStep kFeatureSteps[] = {
     {"game::learnRotationUnits", [](const Frame& f) { game::learnRotationUnits(f.player); }},
     {"game::trackAim", [](const Frame& f) { game::trackAim(f.now, f.player); }},
     {"player::tick", [](const Frame& f) { player::tick(f.now, f.player); }},
+    {"criminal::tick", [](const Frame& f) { criminal::tick(f.now); }},
+    {"relation::tick", [](const Frame& f) { relation::tick(f.now); }},
+    {"heat::tick", [](const Frame& f) { heat::tick(f.now); }},
     {"game::collectLateSpawns", [](const Frame&) { game::collectLateSpawns(); }},
     {"remember::tick", [](const Frame& f) { remember::tick(f.now, f.player); }},
     {"updates::tick", [](const Frame& f) { updates::tick(f.now); }},

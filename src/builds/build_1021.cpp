@@ -270,6 +270,13 @@ constexpr engine::VehicleModNumbers kVehicleMods = {
     .addPartCheck = engine::unknownBytes(kAddPartRoutine, kAddPartCheckLength),
 };
 
+constexpr engine::RelationshipNumbers kRelationship = {
+    .recordWord = 0xA94B7A8,
+    .rangeUpper = 0x188,
+    .rangeLower = 0x18C,
+    .writeFlag = 0x191,
+};
+
 // ---- the maker ---------------------------------------------------------------------------------
 
 template <size_t N>
@@ -289,6 +296,7 @@ BuildTable makeBuild1021() {
     table.looks = kLooks;
     table.nearby = kNearby;
     table.vehicleMods = kVehicleMods;
+    table.relationship = kRelationship;
     copyInto(kCombatAttributes, table.combatAttributes);
     copyInto(kCombatFloats, table.combatFloats);
     copyInto(kSetting1, table.setting1Map);

@@ -196,6 +196,15 @@ struct VehicleModNumbers {
     Signature addPartCheck{};
 };
 
+// player/relation: the data word of the image that holds the relationship record's address, and the
+// story range and flag in that record.
+struct RelationshipNumbers {
+    uint32_t recordWord = 0;
+    uint64_t rangeUpper = 0;  // int32
+    uint64_t rangeLower = 0;  // int32
+    uint64_t writeFlag = 0;   // uint8, 0 or 1
+};
+
 struct BuildTable {
     uint32_t id = 0;  // as RiriVode's getGameVersion reports the build
     const char* name = "";
@@ -205,6 +214,7 @@ struct BuildTable {
     LooksNumbers looks;
     NearbyNumbers nearby;
     VehicleModNumbers vehicleMods;
+    RelationshipNumbers relationship;
     int32_t combatAttributes[kCombatAttributeCount];  // by engine::CombatAttribute
     int32_t combatFloats[kCombatFloatCount];          // by engine::CombatFloat
     int32_t setting1Map[kSetting1Count];

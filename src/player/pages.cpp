@@ -5,14 +5,18 @@
 
 #include "core/clock.h"
 #include "core/i18n.h"
+#include "player/criminal.h"
 #include "player/effects.h"
+#include "player/heat.h"
 #include "player/player.h"
+#include "player/relation.h"
 #include "ui/menu.h"
 
 namespace {
 
 constexpr double kWantedTextEvery = 0.5;
 constexpr double kFocusTextEvery = 0.5;
+constexpr double kRelationshipTextEvery = 1.0;
 constexpr const char* kNewIn = "0.11.0";
 // The sub-pages whose values Remember Options keeps with the Player page's.
 constexpr const char* kPlayerPageId = "player";
@@ -25,6 +29,9 @@ struct Pages {
     int movement = -1;
     int firstPerson = -1;
     int jasonLucia = -1;
+    int heat = -1;
+    int criminalProfile = -1;
+    int relationship = -1;
     int wardrobe = -1;
     int modelChanger = -1;
     int animations = -1;
@@ -130,6 +137,40 @@ void buildWantedPage(ui::Menu& page) {
                    "Keeps your wanted level where it is now (or where Set Wanted Level puts it) whatever you do: "
                    "stars you'd earn or lose are set back within a second. Never Wanted wins over it.",
                    player::wantedLockChanged);
+    page.addLink("Heat", pages.heat,
+                 "The police search after a chase (the red stars under the minimap) and what they know about you: "
+                 "clear it, or switch the clothing, appearance and vehicle icons off.",
+                 {})
+        .setValueGetter(heat::levelText);
+}
+
+void buildHeatPage(ui::Menu& page) {
+    page.addInfo("Heat Level",
+                 "The red stars in the police records Quorvane found: \"-\" before the first heat option is used, or "
+                 "when there's no heat; \"...\" while it looks for them.",
+                 heat::levelText);
+    page.addAction("Clear Heat",
+                   "Ends the police search that follows a chase (the red stars under the minimap) at once: the game "
+                   "says \"Heat cleared\". The first time takes a few seconds: Quorvane looks for the police records "
+                   "in memory.",
+                   heat::clearHeat);
+    page.addAction("Clear Identification",
+                   "Makes the police forget what they know about you: the clothing, appearance and vehicle icons go "
+                   "while the search goes on (the three switches below go off). The weapon icon isn't stored: it "
+                   "shows while you hold a weapon in the area.",
+                   heat::clearIdentification);
+    page.addToggle("Clothing Icon", heat::clothingIconSwitch(),
+                   "Off: the police forget your shirt and trousers, and the clothing icon goes. On: they're given "
+                   "back. For this heat only: a new heat starts with every icon on.",
+                   heat::iconSwitchChanged);
+    page.addToggle("Appearance Icon", heat::appearanceIconSwitch(),
+                   "Off: the police forget your hair, face, hat and glasses, and the appearance icon goes. On: "
+                   "they're given back. For this heat only.",
+                   heat::iconSwitchChanged);
+    page.addToggle("Vehicle Icon", heat::vehicleIconSwitch(),
+                   "Off: the police forget the vehicle they saw you in, and the vehicle icon goes. On: it's given "
+                   "back. For this heat only.",
+                   heat::iconSwitchChanged);
 }
 
 void buildAbilitiesPage(ui::Menu& page) {
@@ -195,6 +236,15 @@ void buildFirstPersonPage(ui::Menu& page) {
 }
 
 void buildJasonLuciaPage(ui::Menu& page) {
+    page.addLink("Criminal Profile", pages.criminalProfile,
+                 "Jason's and Lucia's criminal profile, from Professional to Irredeemable: set it, fine-tune its "
+                 "score, or lock it.",
+                 {});
+    page.addLink("Relationship", pages.relationship,
+                 "Jason and Lucia's relationship, from 0 to 100: see it, set it past what the story allows, or lock "
+                 "it.",
+                 {})
+        .setValueGetter(cachedEvery(kRelationshipTextEvery, relation::linkText));
     page.addAction("Bring Other Protagonist", "Moves the other story character in front of you.",
                    player::bringOtherProtagonist);
 }
@@ -218,10 +268,16 @@ int buildPages(int wardrobePage, int modelChangerPage, int animationsPage, const
     pages.animations = animationsPage;
     pages.player = registerPage("Player", "player", buildPlayerPage, false);
     pages.wanted = registerPage("Wanted Level", "wanted", buildWantedPage, false);
+    // The Heat page is new, and Remember Options leaves its switches alone: a heat's icons are its own.
+    pages.heat = registerPage("Heat", "heat", buildHeatPage, false);
+    ui::pageAt(pages.heat)->newIn = kNewIn;
+    ui::pageAt(pages.heat)->remembered = false;
     pages.abilities = registerPage("Health & Abilities", "player_abilities", buildAbilitiesPage, true);
     pages.movement = registerPage("Movement", "player_movement", buildMovementPage, true);
     pages.firstPerson = registerPage("First Person", "player_first_person", buildFirstPersonPage, true);
     pages.jasonLucia = registerPage("Jason & Lucia", "jason_lucia", buildJasonLuciaPage, true);
+    pages.criminalProfile = criminal::buildPage();
+    pages.relationship = relation::buildPage();
     return pages.player;
 }
 

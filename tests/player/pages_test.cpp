@@ -47,10 +47,13 @@ TEST(PlayerPages, ThePagesComeInOrderAndTheSubPagesAreRememberedWithThePlayerPag
         const char* rememberId;
     } pages[] = {{"player", ""},
                  {"wanted", ""},
+                 {"heat", ""},
                  {"player_abilities", "player"},
                  {"player_movement", "player"},
                  {"player_first_person", "player"},
-                 {"jason_lucia", "player"}};
+                 {"jason_lucia", "player"},
+                 {"criminal_profile", ""},
+                 {"relationship", ""}};
     for (int i = 0; i < static_cast<int>(std::size(pages)); ++i) {
         EXPECT_EQ(ui::pageAt(first + i)->id, pages[i].id);
         EXPECT_EQ(ui::pageAt(first + i)->rememberId, pages[i].rememberId) << pages[i].id;
@@ -59,6 +62,29 @@ TEST(PlayerPages, ThePagesComeInOrderAndTheSubPagesAreRememberedWithThePlayerPag
     for (const ui::Row& row : built(first).rows) keys.push_back(row.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"God Mode", "Heal & Restore Vitals", "Wanted Level",
                                               "Health & Abilities", "Movement", "First Person", "Jason & Lucia"}));
+}
+
+// The Heat page is new and left out of Remember Options; the Wanted Level page links it last, and
+// the Jason & Lucia page links the two records' pages before Bring Other Protagonist.
+TEST(PlayerPages, TheHeatAndRecordsPagesSitWhereTheirLinksAre) {
+    playerPage();
+    const int heat = pageWithId("heat");
+    ASSERT_NE(heat, -1);
+    EXPECT_STREQ(ui::pageAt(heat)->newIn, "0.11.0");
+    EXPECT_FALSE(ui::pageAt(heat)->remembered);
+    std::vector<std::string> keys;
+    for (const ui::Row& row : built(heat).rows) keys.push_back(row.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Heat Level", "Clear Heat", "Clear Identification", "Clothing Icon",
+                                              "Appearance Icon", "Vehicle Icon"}));
+    const ui::Menu& wanted = built(pageWithId("wanted"));
+    ASSERT_FALSE(wanted.rows.empty());
+    EXPECT_EQ(wanted.rows.back().key, "Heat");
+    EXPECT_EQ(wanted.rows.back().targetPage, heat);
+    const ui::Menu& jasonLucia = built(pageWithId("jason_lucia"));
+    ASSERT_EQ(jasonLucia.rows.size(), 3u);
+    EXPECT_EQ(jasonLucia.rows[0].targetPage, pageWithId("criminal_profile"));
+    EXPECT_EQ(jasonLucia.rows[1].targetPage, pageWithId("relationship"));
+    EXPECT_EQ(jasonLucia.rows[2].key, "Bring Other Protagonist");
 }
 
 TEST(PlayerPages, FreezePlayerIsNotRememberedAndPoliceIgnoreYouIsKeptUnderPlayer) {

@@ -1,0 +1,156 @@
+#include "player/heat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/jobs.h"
+#include "core/ririvode.h"
+#include "sim.h"
+
+namespace {
+
+constexpr uint32_t kType = 0x6B1418B5;
+
+// A record that passes every test, at heat level 3.
+std::vector<uint32_t> validRecord() {
+    std::vector<uint32_t> words(heat::kRecordBytes / 4, 0);
+    words[0] = 7;
+    words[1] = 1;
+    for (int i = 4; i < 30; ++i) words[i] = 0x100 + static_cast<uint32_t>(i);
+    words[48] = 9;
+    words[49] = 9;
+    words[52] = heat::kKindHashes[2];
+    words[53] = kType;
+    return words;
+}
+
+TEST(Heat, ACopyIsARecordOnlyWhenEveryTestHolds) {
+    const struct {
+        size_t word;
+        uint32_t value;
+        int level;
+    } cases[] = {
+        {0, 7, 3},    {0, 0, 0},       {0, 1, 3},          {0, 255, 3},        {0, 256, 0},
+        {1, 0, 0},    {1, 2, 0},       {48, 256, 0},       {48, 255, 3},       {49, 0, 0},
+        {49, 10, 0},  {49, 1, 3},      {53, kType + 1, 0}, {52, 0x12345678, 0}, {52, heat::kKindHashes[0], 1},
+        {52, heat::kKindHashes[5], 6},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint32_t> words = validRecord();
+        words[c.word] = c.value;
+        EXPECT_EQ(heat::copyLevel(words.data()), c.level) << "word " << c.word << " = " << c.value;
+    }
+}
+
+TEST(Heat, TheChunkScanFindsPairsOnlyAtEightByteSteps) {
+    std::vector<uint32_t> chunk(64, 0);
+    // Two pairs 8 bytes apart, one at a 4-byte step between them, and a type hash without a kind.
+    chunk[10] = heat::kKindHashes[0];
+    chunk[11] = kType;
+    chunk[12] = heat::kKindHashes[1];
+    chunk[13] = kType;
+    chunk[21] = heat::kKindHashes[2];
+    chunk[22] = kType;
+    chunk[31] = kType;
+    // The last pair of the chunk is still inside it.
+    chunk[62] = heat::kKindHashes[3];
+    chunk[63] = kType;
+    uint32_t hits[8] = {};
+    ASSERT_EQ(heat::scanChunk(chunk.data(), chunk.size() * 4, hits, 8), 3);
+    EXPECT_EQ(hits[0], 40u);
+    EXPECT_EQ(hits[1], 48u);
+    EXPECT_EQ(hits[2], 248u);
+    EXPECT_EQ(heat::scanChunk(chunk.data(), chunk.size() * 4, hits, 1), 1);
+    EXPECT_EQ(heat::scanChunk(static_cast<const uint32_t*>(sim_faultingAddress()), 4096, hits, 8), -1);
+}
+
+TEST(Heat, AnAddressIsARecordOnlyWhenItsCopySucceeds) {
+    std::vector<uint32_t> words = validRecord();
+    EXPECT_EQ(heat::recordLevel(words.data()), 3);
+    EXPECT_EQ(heat::recordLevel(sim_faultingAddress()), 0);
+    EXPECT_EQ(heat::recordLevel(reinterpret_cast<const void*>(0x8000)), 0);
+}
+
+TEST(Heat, ARestoreGivesBackOnlyTheWordsTheGameLeftAtZero) {
+    std::vector<uint32_t> words = validRecord();
+    words[13] = 0;  // a clothing word the police never had
+    heat::KnownRecord entry;
+    heat::IdentRange& clothing = entry.ranges[1];
+    heat::wipeRange(words.data(), clothing);
+    EXPECT_TRUE(clothing.wiped);
+    EXPECT_EQ(words[12], 0u);
+    EXPECT_EQ(words[14], 0u);
+    EXPECT_EQ(clothing.remembered[0], 0x100u + 12);
+    EXPECT_EQ(clothing.remembered[1], 0u);
+    // The game sees the player's shirt again while the icon is off.
+    words[14] = 0xABCD;
+    heat::restoreRange(words.data(), clothing);
+    EXPECT_FALSE(clothing.wiped);
+    EXPECT_EQ(words[12], 0x100u + 12);
+    EXPECT_EQ(words[13], 0u);
+    EXPECT_EQ(words[14], 0xABCDu);
+    EXPECT_EQ(words[15], 0x100u + 15);
+}
+
+TEST(Heat, AllZeroIdentificationRemembersAndWritesNothing) {
+    std::vector<uint32_t> words = validRecord();
+    for (int i = 28; i < 30; ++i) words[i] = 0;
+    heat::KnownRecord entry;
+    heat::IdentRange& vehicle = entry.ranges[2];
+    heat::wipeRange(words.data(), vehicle);
+    EXPECT_EQ(vehicle.remembered[0], 0u);
+    EXPECT_EQ(vehicle.remembered[1], 0u);
+    words[28] = 0x55;
+    heat::restoreRange(words.data(), vehicle);
+    EXPECT_EQ(words[28], 0x55u);
+    EXPECT_EQ(words[29], 0u);
+}
+
+TEST(Heat, ACompareExchangeThatFaultsAnswersFalse) {
+    uint32_t word = 5;
+    EXPECT_FALSE(heat::compareExchange32(&word, 4, 0));
+    EXPECT_EQ(word, 5u);
+    EXPECT_TRUE(heat::compareExchange32(&word, 5, 0));
+    EXPECT_EQ(word, 0u);
+    EXPECT_FALSE(heat::compareExchange32(static_cast<uint32_t*>(sim_faultingAddress()), 0, 1));
+}
+
+int notificationsStartingWith(const std::string& start) {
+    int count = 0;
+    for (int i = 0; i < sim_notificationCount(); ++i) count += std::string(sim_notification(i)).rfind(start, 0) == 0;
+    return count;
+}
+
+// The search runs on the worker script: while it is queued or runs, Clear Heat is refused and a
+// switch changed is applied by the search itself, with one notification.
+TEST(HeatSearch, WhileASearchRunsClearHeatIsRefusedAndASwitchChangedIsAppliedOnce) {
+    sim_reset();
+    sim_redirectModule(GetModuleHandleW(nullptr));
+    jobs::resetState();
+    heat::resetState();
+    scriptRegister(GetModuleHandleW(nullptr), jobs::workerScript);
+    uint32_t* record = sim_addPoliceRecord(4, SIM_POLICE_RECORD, 0x1000);
+    ASSERT_NE(record, nullptr);
+    *heat::clothingIconSwitch() = false;
+    heat::iconSwitchChanged();
+    EXPECT_TRUE(heat::searchRunning());
+    EXPECT_EQ(heat::levelText(), "...");
+    heat::clearHeat();
+    EXPECT_EQ(notificationsStartingWith("Heat: still looking for the police records, a moment"), 1);
+    *heat::vehicleIconSwitch() = false;
+    heat::iconSwitchChanged();
+    sim_runFrames(3);
+    EXPECT_FALSE(heat::searchRunning());
+    EXPECT_EQ(heat::levelText(), "4");
+    for (const int word : {12, 13, 14, 28, 29}) EXPECT_EQ(record[word], 0u) << word;
+    for (const int word : {4, 11}) EXPECT_EQ(record[word], sim_policeIdentWord(word)) << word;
+    EXPECT_EQ(notificationsStartingWith("Clothing icon "), 1);
+    EXPECT_EQ(notificationsStartingWith("Clothing icon off, appearance icon on, vehicle icon off ("), 1);
+    EXPECT_EQ(record[52], 0x622EEB4Eu);
+    sim_reset();
+    heat::resetState();
+}
+
+}  // namespace
