@@ -120,6 +120,9 @@ bool readLine(const std::string& line, Loc* out) {
     place.name = util::trim(fields[8]);
     if (fields.size() > kStreetField) place.street = util::trim(fields[kStreetField]);
     if (place.name.empty() || !std::isfinite(place.mapX) || !std::isfinite(place.mapY)) return false;
+    // A height that isn't a number would send the teleport to an exact spot out of the world: the
+    // place is kept with its height unknown, so the ground is searched for.
+    if (!std::isfinite(place.mapZ)) place.mapZ = 0;
     if (place.region.empty()) place.region = kNoRegion;
     if (place.district.empty()) place.district = place.region;
     if (place.category.empty()) place.category = kNoCategory;

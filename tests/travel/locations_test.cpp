@@ -41,6 +41,8 @@ TEST(LocationsFile, LinesReadAsTheirFieldsSay) {
          "", "Snack Bar", "Main St", "snack bar main st test bay food"},
         {"t5|north|2|high|R|D|C||Word Numbers", "t5", 0, 2, 0, "R", "D", "C", "", "Word Numbers", "",
          "word numbers d c"},
+        {"t9|1|2|inf|R|D|C||Sky High", "t9", 1, 2, 0, "R", "D", "C", "", "Sky High", "", "sky high d c"},
+        {"t10|1|2|nan|R|D|C||No Height", "t10", 1, 2, 0, "R", "D", "C", "", "No Height", "", "no height d c"},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.line);
