@@ -480,6 +480,8 @@ void layOut(unsigned char* base, uint32_t sizeOfImage);
 void beginFrame();
 // The natives of putting a loaded piece on.
 void registerNatives();
+// The inventory id the game keeps in the ped's object, given it when it had none; 0 for no ped.
+uint32_t inventoryIdOf(Entity ped);
 void reset();
 }  // namespace metaped_sim
 
@@ -543,3 +545,14 @@ void beginFrame();
 int listLayout();
 void reset();
 }  // namespace vehicle_mods_sim
+
+// The game's money in the stand-in image (sim/wallet.cpp): inventories, cash items, the balance and
+// payment routines, the player record and the inventory natives.
+namespace wallet_sim {
+// Writes the routines' stubs and the two data words into a freshly built image (where they fit).
+void layOut(unsigned char* base, uint32_t sizeOfImage);
+// Raises the cash of the payments that are due.
+void beginFrame();
+void registerNatives();
+void reset();
+}  // namespace wallet_sim
