@@ -153,6 +153,20 @@ std::vector<unsigned char> jumpTo(const void* target) {
     return code;
 }
 
+void writeJumpStubs(unsigned char* base, uint32_t sizeOfImage, const JumpStub* stubs, size_t count) {
+    std::vector<uint32_t> codePages;
+    for (size_t i = 0; i < count; ++i) {
+        if (!commitPage(base, sizeOfImage, stubs[i].offset, &codePages)) continue;
+        const std::vector<unsigned char> code = jumpTo(stubs[i].target);
+        std::memcpy(base + stubs[i].offset, code.data(), code.size());
+    }
+    DWORD previous = 0;
+    for (uint32_t page : codePages) {
+        VirtualProtect(base + page, kPageSize, PAGE_EXECUTE_READ, &previous);
+        FlushInstructionCache(GetCurrentProcess(), base + page, kPageSize);
+    }
+}
+
 void enterRoutine(uint32_t offset) {
     ++routineCalls[offset];
     if (faultingRoutines.count(offset)) {

@@ -446,6 +446,13 @@ T get(const unsigned char* at) {
 bool commitPage(unsigned char* base, uint32_t sizeOfImage, uint32_t offset, std::vector<uint32_t>* pages);
 // mov rax, imm64; jmp rax: how a routine's stub in the image goes on into the sim.
 std::vector<unsigned char> jumpTo(const void* target);
+// A routine of the image that is only a jump into the sim's handler.
+struct JumpStub {
+    uint32_t offset;
+    const void* target;
+};
+// Writes each stub that fits the image at its offset and makes its pages executable.
+void writeJumpStubs(unsigned char* base, uint32_t sizeOfImage, const JumpStub* stubs, size_t count);
 // What every routine of the image does first: counts the call by the routine's offset and, when a
 // test asked, faults (sim_setGameRoutineFault).
 void enterRoutine(uint32_t offset);

@@ -330,12 +330,7 @@ void payment(uint64_t walletComponent, uint32_t* counter, uint32_t tag, int64_t 
             Payment{slot, amount, scripts::frameIndex() + static_cast<uint64_t>(state.paymentFrames)});
 }
 
-struct Stub {
-    uint32_t offset;
-    const void* target;
-};
-
-const Stub kStubs[] = {
+const game_image::JumpStub kStubs[] = {
     {SIM_ROUTINE_CASH_BALANCE, reinterpret_cast<const void*>(cashBalance)},
     {SIM_ROUTINE_BANK_BALANCE, reinterpret_cast<const void*>(bankBalance)},
     {SIM_ROUTINE_STASH_BALANCE, reinterpret_cast<const void*>(stashBalance)},
@@ -403,20 +398,12 @@ namespace wallet_sim {
 void layOut(unsigned char* base, uint32_t sizeOfImage) {
     state.image = nullptr;
     if (!base) return;
-    std::vector<uint32_t> codePages;
-    for (const Stub& stub : kStubs) {
-        if (!game_image::commitPage(base, sizeOfImage, stub.offset, &codePages)) continue;
-        const std::vector<unsigned char> code = game_image::jumpTo(stub.target);
-        std::memcpy(base + stub.offset, code.data(), code.size());
-    }
-    DWORD previous = 0;
+    game_image::writeJumpStubs(base, sizeOfImage, kStubs, std::size(kStubs));
     // The empty routine the walk is handed lies in the image's first pages, which stay writable for the
     // header's sake; as the game's code there, it is executable too.
-    VirtualProtect(base + (SIM_ROUTINE_WALK_HELPER_B & ~(kPageSize - 1)), kPageSize, PAGE_EXECUTE_READWRITE, &previous);
-    for (uint32_t page : codePages) {
-        VirtualProtect(base + page, kPageSize, PAGE_EXECUTE_READ, &previous);
-        FlushInstructionCache(GetCurrentProcess(), base + page, kPageSize);
-    }
+    DWORD previous = 0;
+    VirtualProtect(base + (SIM_ROUTINE_WALK_HELPER_B & ~(kPageSize - 1)), kPageSize, PAGE_EXECUTE_READWRITE,
+                   &previous);
     std::vector<uint32_t> dataPages;
     if (!game_image::commitPage(base, sizeOfImage, kPlayerRecordWord, &dataPages) ||
         !game_image::commitPage(base, sizeOfImage, kPaymentCounterWord, &dataPages))
