@@ -269,8 +269,8 @@ uint64_t lookup(uint32_t key) {
     return 0;
 }
 
-// The walk visits the kind's items and hands each to the collector; with helpers in its context that
-// aren't the image's own it would go astray, and here it visits nothing.
+// The walk visits the kind's items through the first helper of its context and hands each to the
+// collector; with helpers that aren't the image's own it would go astray, and here it visits nothing.
 void walk(uint64_t object, uint64_t lookedUp, const uint64_t* context) {
     game_image::enterRoutine(SIM_ROUTINE_INVENTORY_WALK);
     const size_t slot = slotOfObject(object);
@@ -279,11 +279,14 @@ void walk(uint64_t object, uint64_t lookedUp, const uint64_t* context) {
         context[kContextHelperB] != addressOf(state.image + SIM_ROUTINE_WALK_HELPER_B))
         return;
     const Collector collect = reinterpret_cast<Collector>(context[kContextCollector]);
+    const auto visit = reinterpret_cast<void (*)()>(context[kContextHelperA]);
     Inventory& inventory = state.inventories[slot];
     for (int kind = 0; kind < SIM_CASH_KINDS; ++kind) {
         if (lookedUp != addressOf(state.lookups[kind])) continue;
-        for (size_t i = 0; i < inventory.count[kind]; ++i)
+        for (size_t i = 0; i < inventory.count[kind]; ++i) {
+            visit();
             collect(context, addressOf(inventory.items[kind].data()), kKindKeys[kind], static_cast<uint16_t>(i));
+        }
     }
 }
 

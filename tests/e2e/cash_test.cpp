@@ -173,16 +173,31 @@ TEST(CashPage, OnAnotherBuildTheRowsSayWhyAndChangeNothing) {
 
 // A routine that faults switches cash editing off with its step's log line and changes nothing.
 TEST(CashPage, AFaultInABoundRoutineSwitchesCashEditingOff) {
+    constexpr const char* kCashRefused = "Cash not changed: the game code faulted; cash editing is off until you restart";
+    constexpr const char* kWalk = "wallet: the inventory walk faulted; cash editing is off for this session";
+    constexpr const char* kGetter = "wallet: the balance getter faulted; cash editing is off for this session";
+    constexpr const char* kFinding =
+        "wallet: finding the character's inventory faulted; cash editing is off for this session";
     const struct {
         uint32_t routine;
         const char* row;
         const char* line;
+        const char* notification;
     } cases[] = {
-        {SIM_ROUTINE_INVENTORY_WALK, "Set Cash", "wallet: the inventory walk faulted; cash editing is off for this session"},
-        {SIM_ROUTINE_CASH_BALANCE, "Set Cash", "wallet: the balance getter faulted; cash editing is off for this session"},
-        {SIM_ROUTINE_PAYMENT, "Add Cash", "wallet: the payment call faulted; cash editing is off for this session"},
-        {SIM_ROUTINE_INVENTORY_BY_ID, "Add Cash",
-         "wallet: finding the character's inventory faulted; cash editing is off for this session"},
+        {SIM_ROUTINE_INVENTORY_HANDLE_CHECK, "Set Cash", kWalk, kCashRefused},
+        {SIM_ROUTINE_CASH_LOOKUP, "Set Cash", kWalk, kCashRefused},
+        {SIM_ROUTINE_INVENTORY_WALK, "Set Cash", kWalk, kCashRefused},
+        {SIM_ROUTINE_ITEM_ACCESSOR, "Set Cash", kWalk, kCashRefused},
+        {SIM_ROUTINE_WALK_HELPER_A, "Set Cash", kWalk, kCashRefused},
+        {SIM_ROUTINE_CASH_BALANCE, "Set Cash", kGetter, kCashRefused},
+        {SIM_ROUTINE_BANK_BALANCE, "Add BuckMe", kGetter,
+         "BuckMe not changed: the game code faulted; cash editing is off until you restart"},
+        {SIM_ROUTINE_PED_RECORD, "Add Cash", kFinding, kCashRefused},
+        {SIM_ROUTINE_INVENTORY_BY_ID, "Add Cash", kFinding, kCashRefused},
+        {SIM_ROUTINE_CHARACTER_CASH, "Add Cash",
+         "wallet: the character's cash getter faulted; cash editing is off for this session", kCashRefused},
+        {SIM_ROUTINE_PAYMENT, "Add Cash", "wallet: the payment call faulted; cash editing is off for this session",
+         kCashRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -193,7 +208,8 @@ TEST(CashPage, AFaultInABoundRoutineSwitchesCashEditingOff) {
         sim_setGameRoutineFault(c.routine, 0);
         EXPECT_EQ(session::logCount(c.line), 1);
         EXPECT_EQ(wallet(), (std::vector<int64_t>{1000, 300}));
-        EXPECT_EQ(notified("Cash not changed: the game code faulted; cash editing is off until you restart"), 1);
+        EXPECT_EQ(wallet(SIM_CASH_BANK), (std::vector<int64_t>{5000}));
+        EXPECT_EQ(notified(c.notification), 1);
         activate("Set Cash");
         EXPECT_EQ(wallet(), (std::vector<int64_t>{1000, 300})) << "off until the game restarts";
         sim_unloadAllPlugins();
