@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "core/guard.h"
 #include "core/log.h"
@@ -241,7 +243,7 @@ int walkInventory(uint64_t inventory, wallet::CashKind kind, Walk* walk) {
         !carry::readValue(inventory + n.inventoryHandleWord, &handleWord))
         return 1;
     walk->accessor = state.base + n.itemAccessorRoutine;
-    uint64_t context[16] = {};
+    std::vector<uint64_t> context(n.walkContextWords, 0);
     context[n.contextWalk] = reinterpret_cast<uint64_t>(walk);
     context[n.contextCollector] = reinterpret_cast<uint64_t>(&collectItem);
     context[n.contextHelperA] = state.base + n.walkHelperA;
@@ -261,7 +263,7 @@ int walkInventory(uint64_t inventory, wallet::CashKind kind, Walk* walk) {
                 result = 2;
                 return;
             }
-            walkItems(inventory, lookedUp, context);
+            walkItems(inventory, lookedUp, context.data());
         }))
         return 7;
     return result;

@@ -241,6 +241,24 @@ TEST_F(WalletTest, AFaultInTheWalkSwitchesCashEditingOff) {
     EXPECT_EQ(reason, "switched off after a fault");
 }
 
+TEST_F(WalletTest, TheLabsReadsWalkAKindAndReadTheCash) {
+    give(wallet::kWallet, {700});
+    give(wallet::kBank, {3000, 2000});
+    int64_t stack = -1;
+    int items = -1;
+    EXPECT_EQ(wallet::labInventoryWalk(wallet::kBank, &stack, &items), wallet::kOk);
+    EXPECT_EQ(stack, 3000);
+    EXPECT_EQ(items, 2);
+    EXPECT_EQ(wallet::labInventoryWalk(wallet::kStash, &stack, &items), wallet::kNoCashItem);
+    EXPECT_EQ(items, 0);
+    int64_t cash = -1;
+    EXPECT_EQ(wallet::labBalance(&cash), wallet::kOk);
+    EXPECT_EQ(cash, 700);
+    int64_t balances[4] = {};
+    EXPECT_EQ(wallet::readBalances(balances), wallet::kOk);
+    EXPECT_EQ(balances[3], 5700);
+}
+
 TEST_F(WalletTest, TheNativeReadFindsTheStoryCharactersCash) {
     give(wallet::kWallet, {1234, 66});
     uint64_t item[2] = {};
