@@ -72,6 +72,7 @@ SIZE_T WINAPI countedVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION inf
 void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     mod_routines::layOut(nullptr, 0);
     records_sim::layOut(nullptr, 0);
+    wallet_sim::layOut(nullptr, 0);
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
     // An old image gives back its pages but keeps its addresses, so each build lies at a base of its
     // own, as a new game process would give it.
@@ -124,6 +125,7 @@ void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     metaped_sim::layOut(image, sizeOfImage);
     mod_routines::layOut(image, sizeOfImage);
     records_sim::layOut(image, sizeOfImage);
+    wallet_sim::layOut(image, sizeOfImage);
 }
 
 }  // namespace
@@ -153,6 +155,20 @@ std::vector<unsigned char> jumpTo(const void* target) {
     return code;
 }
 
+void writeJumpStubs(unsigned char* base, uint32_t sizeOfImage, const JumpStub* stubs, size_t count) {
+    std::vector<uint32_t> codePages;
+    for (size_t i = 0; i < count; ++i) {
+        if (!commitPage(base, sizeOfImage, stubs[i].offset, &codePages)) continue;
+        const std::vector<unsigned char> code = jumpTo(stubs[i].target);
+        std::memcpy(base + stubs[i].offset, code.data(), code.size());
+    }
+    DWORD previous = 0;
+    for (uint32_t page : codePages) {
+        VirtualProtect(base + page, kPageSize, PAGE_EXECUTE_READ, &previous);
+        FlushInstructionCache(GetCurrentProcess(), base + page, kPageSize);
+    }
+}
+
 void enterRoutine(uint32_t offset) {
     ++routineCalls[offset];
     if (faultingRoutines.count(offset)) {
@@ -169,6 +185,7 @@ void reset() {
     faultingRoutines.clear();
     routineCalls.clear();
     mod_routines::reset();
+    wallet_sim::reset();
     watchedStart = 0;
     watchedEnd = 0;
     watchedQueries = 0;
@@ -189,6 +206,7 @@ SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage) { bu
 SIM_API void sim_dropGameImage() {
     mod_routines::layOut(nullptr, 0);
     records_sim::layOut(nullptr, 0);
+    wallet_sim::layOut(nullptr, 0);
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
     if (image) VirtualFree(image, 0, MEM_DECOMMIT);
     image = nullptr;

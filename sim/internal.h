@@ -453,6 +453,13 @@ T get(const unsigned char* at) {
 bool commitPage(unsigned char* base, uint32_t sizeOfImage, uint32_t offset, std::vector<uint32_t>* pages);
 // mov rax, imm64; jmp rax: how a routine's stub in the image goes on into the sim.
 std::vector<unsigned char> jumpTo(const void* target);
+// A routine of the image that is only a jump into the sim's handler.
+struct JumpStub {
+    uint32_t offset;
+    const void* target;
+};
+// Writes each stub that fits the image at its offset and makes its pages executable.
+void writeJumpStubs(unsigned char* base, uint32_t sizeOfImage, const JumpStub* stubs, size_t count);
 // What every routine of the image does first: counts the call by the routine's offset and, when a
 // test asked, faults (sim_setGameRoutineFault).
 void enterRoutine(uint32_t offset);
@@ -487,6 +494,8 @@ void layOut(unsigned char* base, uint32_t sizeOfImage);
 void beginFrame();
 // The natives of putting a loaded piece on.
 void registerNatives();
+// The inventory id the game keeps in the ped's object, given it when it had none; 0 for no ped.
+uint32_t inventoryIdOf(Entity ped);
 void reset();
 }  // namespace metaped_sim
 
@@ -567,3 +576,13 @@ void reset();
 namespace natives {
 void registerRecords();
 }  // namespace natives
+// The game's money in the stand-in image (sim/wallet.cpp): inventories, cash items, the balance and
+// payment routines, the player record and the inventory natives.
+namespace wallet_sim {
+// Writes the routines' stubs and the two data words into a freshly built image (where they fit).
+void layOut(unsigned char* base, uint32_t sizeOfImage);
+// Raises the cash of the payments that are due.
+void beginFrame();
+void registerNatives();
+void reset();
+}  // namespace wallet_sim

@@ -643,6 +643,15 @@ void registerNatives() {
     natives::add(0xD91AA37E72B91618ULL, 2, companionNative);
 }
 
+uint32_t inventoryIdOf(Entity ped) {
+    const size_t slot = pedSlotOf(ped, true);
+    if (slot >= kPedSlots) return 0;
+    // A ped the game gave an inventory keeps its id in the object, where the looks find it too.
+    peds[slot].hasLook = true;
+    writeLook(slot);
+    return kLookIdBase + static_cast<uint32_t>(slot);
+}
+
 void reset() {
     std::fill(pedRecords.begin(), pedRecords.end(), 0);
     std::fill(modelRecords.begin(), modelRecords.end(), 0);

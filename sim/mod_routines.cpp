@@ -17,7 +17,6 @@ namespace {
 
 // ---- layout --------------------------------------------------------------------------------------
 
-constexpr uint32_t kPageSize = 0x1000;
 constexpr uint32_t kCatalogIndexWord = 0xAB83EB8;
 constexpr uint32_t kCatalogBlobWord = 0xAB83EC0;
 
@@ -239,12 +238,7 @@ void addPart(const unsigned char* modCompC1E, const unsigned char* entry, uint64
     }
 }
 
-struct Stub {
-    uint32_t offset;
-    const void* target;
-};
-
-const Stub kStubs[] = {
+const game_image::JumpStub kStubs[] = {
     {SIM_ROUTINE_VEHICLE_ENTITY, reinterpret_cast<const void*>(vehicleEntity)},
     {SIM_ROUTINE_CVEHICLE, reinterpret_cast<const void*>(vehicleObject)},
     {SIM_ROUTINE_MOD_COMPONENT, reinterpret_cast<const void*>(modComponent)},
@@ -270,17 +264,7 @@ namespace mod_routines {
 void layOut(unsigned char* base, uint32_t sizeOfImage) {
     state.image = nullptr;
     if (!base) return;
-    std::vector<uint32_t> codePages;
-    for (const Stub& stub : kStubs) {
-        if (!game_image::commitPage(base, sizeOfImage, stub.offset, &codePages)) continue;
-        const std::vector<unsigned char> code = game_image::jumpTo(stub.target);
-        std::memcpy(base + stub.offset, code.data(), code.size());
-    }
-    DWORD previous = 0;
-    for (uint32_t page : codePages) {
-        VirtualProtect(base + page, kPageSize, PAGE_EXECUTE_READ, &previous);
-        FlushInstructionCache(GetCurrentProcess(), base + page, kPageSize);
-    }
+    game_image::writeJumpStubs(base, sizeOfImage, kStubs, std::size(kStubs));
     std::vector<uint32_t> dataPages;
     if (!game_image::commitPage(base, sizeOfImage, kCatalogIndexWord, &dataPages) ||
         !game_image::commitPage(base, sizeOfImage, kCatalogBlobWord, &dataPages))

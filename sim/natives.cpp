@@ -70,6 +70,7 @@ void start() {
     registerVitals();
     registerMotion();
     metaped_sim::registerNatives();
+    wallet_sim::registerNatives();
     registerStory();
     registerPaint();
     registerPresets();

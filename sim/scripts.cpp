@@ -101,6 +101,7 @@ void runOneFrame() {
     script_tasks::beginFrame();
     metaped_sim::beginFrame();
     vehicle_mods_sim::beginFrame();
+    wallet_sim::beginFrame();
     story::beginFrame();
     script_tasks::enterScripts();
     std::unique_lock<std::mutex> hold(lock);

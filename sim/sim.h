@@ -899,3 +899,49 @@ struct SimCriminalProfile {
 SIM_API int sim_criminalProfile(uint32_t character, SimCriminalProfile* out);
 // The game's own change (the story moving it); 0 for another character id.
 SIM_API int sim_setCriminalProfile(uint32_t character, int32_t condition, float score);
+// ---- the wallet: inventories, cash items, balances and payments --------------------------------
+// The game keeps money as cash items of three kinds in a character's inventory; each item's stack lives
+// in the item's own memory, which the balance getters sum (for the player's inventory, the one the
+// player record names). A payment the game takes moves its counter and raises the cash a few frames
+// later (3 after sim_reset; -1 never). The routines below lie at build 1.0.2.1's offsets.
+enum SimWalletRoutine : uint32_t {
+    SIM_ROUTINE_CASH_BALANCE = 0xB7C9E0,
+    SIM_ROUTINE_BANK_BALANCE = 0xB7C910,
+    SIM_ROUTINE_STASH_BALANCE = 0xB7C990,
+    SIM_ROUTINE_TOTAL_BALANCE = 0xB7CA30,
+    SIM_ROUTINE_HUD_MONEY_MESSAGE = 0xB7CA60,
+    SIM_ROUTINE_INVENTORY_HANDLE_CHECK = 0x129270,
+    SIM_ROUTINE_CASH_LOOKUP = 0x3338D40,
+    SIM_ROUTINE_INVENTORY_WALK = 0x2EB7360,
+    SIM_ROUTINE_ITEM_ACCESSOR = 0x2EB6CA0,
+    SIM_ROUTINE_WALK_HELPER_A = 0x8D04C0,
+    SIM_ROUTINE_WALK_HELPER_B = 0x4380,  // the image's empty routine, which the MetaPed build uses too
+    SIM_ROUTINE_INVENTORY_BY_ID = 0x50AB0D0,
+    SIM_ROUTINE_CHARACTER_CASH = 0xB7CA10,
+    SIM_ROUTINE_PAYMENT = 0x11FC930,
+};
+enum SimCashKind { SIM_CASH_WALLET = 0, SIM_CASH_BANK = 1, SIM_CASH_STASH = 2, SIM_CASH_KINDS = 3 };
+// The ped's cash items of a kind (a null ped: the player's story character, whose inventory the player
+// record then names), at most 12; the ped gets an inventory when it has none. 0 when it can't have one.
+SIM_API int sim_setWalletStacks(Entity ped, int kind, const int64_t* stacks, int count);
+// The stacks now, at most max into out; answers the item count.
+SIM_API int sim_walletStacks(Entity ped, int kind, int64_t* out, int max);
+// The type tag of one item's definition (a cash item's is 0x7C407083).
+SIM_API void sim_setWalletItemTag(Entity ped, int kind, int index, uint32_t tag);
+// The item's object (its page is its own, for sim_setPageTakenAfterQuery and VirtualProtect); null
+// when there is no such item.
+SIM_API void* sim_walletItemAt(Entity ped, int kind, int index);
+// The ped's object names the inventory of another (null: the player's story character).
+SIM_API void sim_shareInventory(Entity ped, Entity with);
+// Frames from a payment taken to the cash rising (-1 never), and the game refusing payments.
+SIM_API void sim_setWalletPayment(int frames, int refused);
+SIM_API uint32_t sim_walletPaymentCounter();
+// HUD money messages posted, and the last one's total, cash, stash and bank.
+SIM_API int sim_walletHudMessages(int64_t last[4]);
+// The game takes the amount from the player's wallet (a purchase): from the first item on, an emptied
+// item gone.
+SIM_API void sim_spendWalletCash(int64_t amount);
+// The kind's getter keeps answering this amount whatever the items hold (-1: their sum again).
+SIM_API void sim_setWalletBalanceReported(int kind, int64_t amount);
+// The inventory natives find no inventory and no item.
+SIM_API void sim_setInventoryNativesRefused(int refused);

@@ -131,6 +131,43 @@ constexpr engine::Signature kLooksChecks[] = {
 // The add-part routine's first 22 bytes are the build's own; we don't have them.
 constexpr size_t kAddPartCheckLength = 22;
 
+// The wallet's twelve and the payment path's three 12-byte checks: the build's own code bytes, which
+// we don't have.
+constexpr size_t kWalletCheckLength = 12;
+constexpr uint32_t kCashBalanceRoutine = 0xB7C9E0;
+constexpr uint32_t kBankBalanceRoutine = 0xB7C910;
+constexpr uint32_t kStashBalanceRoutine = 0xB7C990;
+constexpr uint32_t kTotalBalanceRoutine = 0xB7CA30;
+constexpr uint32_t kHudMessageRoutine = 0xB7CA60;
+constexpr uint32_t kHandleCheckRoutine = 0x129270;
+constexpr uint32_t kLookupRoutine = 0x3338D40;
+constexpr uint32_t kWalkRoutine = 0x2EB7360;
+constexpr uint32_t kItemAccessorRoutine = 0x2EB6CA0;
+constexpr uint32_t kWalkHelperA = 0x8D04C0;
+constexpr uint32_t kInventoryByIdRoutine = 0x50AB0D0;
+constexpr uint32_t kCharacterCashRoutine = 0xB7CA10;
+constexpr uint32_t kPaymentRoutine = 0x11FC930;
+
+constexpr engine::Signature kWalletChecks[] = {
+    engine::unknownBytes(kCashBalanceRoutine, kWalletCheckLength),
+    engine::unknownBytes(kBankBalanceRoutine, kWalletCheckLength),
+    engine::unknownBytes(kStashBalanceRoutine, kWalletCheckLength),
+    engine::unknownBytes(kTotalBalanceRoutine, kWalletCheckLength),
+    engine::unknownBytes(kHudMessageRoutine, kWalletCheckLength),
+    engine::unknownBytes(kHandleCheckRoutine, kWalletCheckLength),
+    engine::unknownBytes(kLookupRoutine, kWalletCheckLength),
+    engine::unknownBytes(kWalkRoutine, kWalletCheckLength),
+    engine::unknownBytes(kItemAccessorRoutine, kWalletCheckLength),
+    engine::unknownBytes(kWalkHelperA, kWalletCheckLength),
+    engine::unknownBytes(kEmptyCallback, kWalletCheckLength),
+    engine::unknownBytes(kInventoryByIdRoutine, kWalletCheckLength),
+};
+constexpr engine::Signature kPaymentChecks[] = {
+    engine::unknownBytes(kPedRecordRoutine, kWalletCheckLength),
+    engine::unknownBytes(kCharacterCashRoutine, kWalletCheckLength),
+    engine::unknownBytes(kPaymentRoutine, kWalletCheckLength),
+};
+
 template <size_t N>
 constexpr engine::Signatures checks(const engine::Signature (&list)[N]) {
     return engine::Signatures{list, N};
@@ -277,6 +314,43 @@ constexpr engine::RelationshipNumbers kRelationship = {
     .writeFlag = 0x191,
 };
 
+constexpr engine::WalletNumbers kWallet = {
+    .cashBalanceRoutine = kCashBalanceRoutine,
+    .bankBalanceRoutine = kBankBalanceRoutine,
+    .stashBalanceRoutine = kStashBalanceRoutine,
+    .totalBalanceRoutine = kTotalBalanceRoutine,
+    .hudMessageRoutine = kHudMessageRoutine,
+    .handleCheckRoutine = kHandleCheckRoutine,
+    .lookupRoutine = kLookupRoutine,
+    .walkRoutine = kWalkRoutine,
+    .itemAccessorRoutine = kItemAccessorRoutine,
+    .walkHelperA = kWalkHelperA,
+    .walkHelperB = kEmptyCallback,
+    .inventoryByIdRoutine = kInventoryByIdRoutine,
+    .pedObjectRoutine = kPedRecordRoutine,
+    .characterCashRoutine = kCharacterCashRoutine,
+    .paymentRoutine = kPaymentRoutine,
+    .playerRecordWord = 0xAB56E38,
+    .paymentCounterWord = 0xAB3CD80,
+    .recordInventoryId = 0x9C,
+    .inventoryHandleId = 0xC,
+    .inventoryHandleWord = 0x10,
+    .inventoryWallet = 0x198,
+    .itemStack = 0x18,
+    .itemDefinition = 0x38,
+    .definitionTag = 8,
+    .cashTag = 0x7C407083,
+    .paymentKind = 0xBC9403C8,
+    .kindKeys = {0x96F2DE61, 0x545AA73A, 0xA1768710},
+    .walkContextWords = 14,
+    .contextWalk = 0,
+    .contextCollector = 10,
+    .contextHelperA = 11,
+    .contextHelperB = 12,
+    .checks = checks(kWalletChecks),
+    .paymentChecks = checks(kPaymentChecks),
+};
+
 // ---- the maker ---------------------------------------------------------------------------------
 
 template <size_t N>
@@ -297,6 +371,7 @@ BuildTable makeBuild1021() {
     table.nearby = kNearby;
     table.vehicleMods = kVehicleMods;
     table.relationship = kRelationship;
+    table.wallet = kWallet;
     copyInto(kCombatAttributes, table.combatAttributes);
     copyInto(kCombatFloats, table.combatFloats);
     copyInto(kSetting1, table.setting1Map);

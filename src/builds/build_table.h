@@ -205,6 +205,46 @@ struct RelationshipNumbers {
     uint64_t writeFlag = 0;   // uint8, 0 or 1
 };
 
+// player/wallet: the inventory, balance and payment routines, the two data words, the places in the
+// game's records that the module reads and writes, the kinds' lookup keys and the code checks (the
+// wallet's group, then the payment path's, tested apart).
+struct WalletNumbers {
+    uint32_t cashBalanceRoutine = 0;    // () -> int64
+    uint32_t bankBalanceRoutine = 0;
+    uint32_t stashBalanceRoutine = 0;
+    uint32_t totalBalanceRoutine = 0;
+    uint32_t hudMessageRoutine = 0;     // (total, cash, stash, bank)
+    uint32_t handleCheckRoutine = 0;    // (uint32 handle id, uint64 handle word) -> nonzero when valid
+    uint32_t lookupRoutine = 0;         // (uint32 key) -> address, 0 for a key it doesn't know
+    uint32_t walkRoutine = 0;           // (inventory, looked-up address, walk context)
+    uint32_t itemAccessorRoutine = 0;   // (item word, uint16 index, uint32 tag, uint32 extra) -> item or 0
+    uint32_t walkHelperA = 0;           // the two routines the walk is handed in its context
+    uint32_t walkHelperB = 0;
+    uint32_t inventoryByIdRoutine = 0;  // (uint32 id) -> inventory or 0
+    uint32_t pedObjectRoutine = 0;      // (Entity*) -> the ped's game object or 0
+    uint32_t characterCashRoutine = 0;  // (inventory, int64* out) -> int64
+    uint32_t paymentRoutine = 0;        // (wallet component, uint32* counter, tag, amount, kind, uint8* flag)
+    uint32_t playerRecordWord = 0;      // data words of the image: the player record's pointer
+    uint32_t paymentCounterWord = 0;    // and the uint32 a payment taken moves
+    uint64_t recordInventoryId = 0;     // the uint32 inventory id, in the player record and a ped's object
+    uint64_t inventoryHandleId = 0;     // in the inventory: its handle's uint32 and uint64
+    uint64_t inventoryHandleWord = 0;
+    uint64_t inventoryWallet = 0;       // the wallet component's pointer
+    uint64_t itemStack = 0;             // in a cash item: its int64 stack and its definition's pointer
+    uint64_t itemDefinition = 0;
+    uint64_t definitionTag = 0;         // in the definition: the uint32 item type tag
+    uint32_t cashTag = 0;
+    uint32_t paymentKind = 0;           // the payment call's fifth argument
+    uint32_t kindKeys[3] = {};          // the lookup keys of the wallet, the bank and the stash
+    uint32_t walkContextWords = 0;      // the walk context's 64-bit words, and where it holds what
+    uint32_t contextWalk = 0;
+    uint32_t contextCollector = 0;
+    uint32_t contextHelperA = 0;
+    uint32_t contextHelperB = 0;
+    Signatures checks;                  // before any routine of the wallet is called
+    Signatures paymentChecks;           // before the payment path is
+};
+
 struct BuildTable {
     uint32_t id = 0;  // as RiriVode's getGameVersion reports the build
     const char* name = "";
@@ -215,6 +255,7 @@ struct BuildTable {
     NearbyNumbers nearby;
     VehicleModNumbers vehicleMods;
     RelationshipNumbers relationship;
+    WalletNumbers wallet;
     int32_t combatAttributes[kCombatAttributeCount];  // by engine::CombatAttribute
     int32_t combatFloats[kCombatFloatCount];          // by engine::CombatFloat
     int32_t setting1Map[kSetting1Count];

@@ -1,5 +1,7 @@
 #include "game/image_binding.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 #include "core/guard.h"
@@ -12,6 +14,8 @@ constexpr uint64_t kImageHeadBytes = 1024;
 // A place that only holds a pointer has to be readable for one.
 constexpr size_t kPointerBytes = 8;
 constexpr size_t kLongestSignature = 64;
+constexpr uint64_t kPageSize = 4096;
+constexpr DWORD kExecuteBits = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
 }  // namespace
 
@@ -39,12 +43,23 @@ bool identityMatches(uint64_t base, std::string* reason) {
     return true;
 }
 
+bool isExecutable(uint64_t address, uint64_t length) {
+    for (uint64_t page = address & ~(kPageSize - 1); page < address + length; page += kPageSize) {
+        MEMORY_BASIC_INFORMATION info;
+        if (!VirtualQuery(reinterpret_cast<const void*>(page), &info, sizeof info) || info.State != MEM_COMMIT ||
+            !(info.Protect & kExecuteBits))
+            return false;
+    }
+    return true;
+}
+
 bool signatureMatches(uint64_t base, const Signature& signature) {
     const uint64_t at = base + signature.offset;
     const size_t length = signature.length ? signature.length : kPointerBytes;
     unsigned char bytes[kLongestSignature];
     if (length > kLongestSignature || !carry::readGuarded(at, bytes, length)) return false;
-    return !signature.length || signature.bytesUnknown || std::memcmp(bytes, signature.bytes, length) == 0;
+    if (signature.bytesUnknown) return isExecutable(at, length);
+    return !signature.length || std::memcmp(bytes, signature.bytes, length) == 0;
 }
 
 bool allMatch(uint64_t base, const Signature* table, size_t count) {

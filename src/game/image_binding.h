@@ -29,8 +29,11 @@ Fn routineAt(uint64_t base, uint32_t offset) {
 // True when the image at base is 1.0.2.1's; false with "game image not found", "game image
 // unreadable" or "needs game build 1.0.2.1" in *reason.
 bool identityMatches(uint64_t base, std::string* reason);
+// True when every page of the range is committed with an execute protection.
+bool isExecutable(uint64_t address, uint64_t length);
 // True when the signature's bytes are readable at base + offset and equal the build's (for one
-// without bytes: 8 bytes readable there; for one whose bytes are unknown: its length readable there).
+// without bytes: 8 bytes readable there; for one whose bytes are unknown: its length readable there,
+// in executable memory, since what we can't compare should at least be code).
 bool signatureMatches(uint64_t base, const Signature& signature);
 // True when every signature of the table matches, tested in table order up to the first that fails.
 bool allMatch(uint64_t base, const Signature* table, size_t count);

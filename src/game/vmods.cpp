@@ -27,8 +27,6 @@ const engine::VehicleModNumbers& numbers() { return engine::build1021().vehicleM
 // What a pointer read from the game must lie in before it is followed.
 constexpr uint64_t kLowestPointer = 0x10000;
 constexpr uint64_t kHighestPointer = 0x7FFFFFFFFFFFULL;
-constexpr uint64_t kPageSize = 4096;
-constexpr DWORD kExecuteBits = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 constexpr size_t kMostKitItems = 512;
 constexpr uint32_t kMostFitted = 1024;
 constexpr size_t kMostCatalogItems = 0x20000;
@@ -76,16 +74,7 @@ T fieldAt(const unsigned char* bytes, uint64_t offset) {
     return value;
 }
 
-// Every page of the range is committed with an execute protection.
-bool executable(uint64_t address, uint64_t length) {
-    for (uint64_t page = address & ~(kPageSize - 1); page < address + length; page += kPageSize) {
-        MEMORY_BASIC_INFORMATION info;
-        if (!VirtualQuery(reinterpret_cast<const void*>(page), &info, sizeof info) || info.State != MEM_COMMIT ||
-            !(info.Protect & kExecuteBits))
-            return false;
-    }
-    return true;
-}
+using image_binding::isExecutable;
 
 // ---- binding and the game's routines -----------------------------------------------------------
 
@@ -96,7 +85,7 @@ bool decideBinding() {
     const engine::VehicleModNumbers& n = numbers();
     for (const uint32_t routine : {n.entityRoutine, n.vehicleRoutine, n.modComponentRoutine,
                                    n.secondModComponentRoutine, n.itemInSlotRoutine})
-        if (!executable(state.base + routine, 1)) return false;
+        if (!isExecutable(state.base + routine, 1)) return false;
     state.binding = Verdict::Usable;
     return true;
 }
@@ -137,9 +126,9 @@ bool partListUsable() {
     if (!bound()) return false;
     if (state.partList == Verdict::Undecided) {
         const engine::VehicleModNumbers& n = numbers();
-        const bool present = executable(state.base + n.kitSlotsRoutine, 1) &&
-                             executable(state.base + n.kitPartsRoutine, 1) &&
-                             executable(state.base + n.freeListRoutine, 1) && n.listRecordSize <= kListRecordRoom;
+        const bool present = isExecutable(state.base + n.kitSlotsRoutine, 1) &&
+                             isExecutable(state.base + n.kitPartsRoutine, 1) &&
+                             isExecutable(state.base + n.freeListRoutine, 1) && n.listRecordSize <= kListRecordRoom;
         state.partList = present ? Verdict::Usable : Verdict::Off;
     }
     return state.partList == Verdict::Usable;
@@ -158,7 +147,7 @@ bool addPartUsable() {
     if (state.addPart == Verdict::Undecided) {
         const engine::Signature& check = numbers().addPartCheck;
         const bool present = image_binding::signatureMatches(state.base, check) &&
-                             executable(state.base + check.offset, check.length);
+                             isExecutable(state.base + check.offset, check.length);
         state.addPart = present ? Verdict::Usable : Verdict::Off;
         if (!present)
             util::log("vmods: the game's add-part routine isn't where 1.0.2.1 has it: parts can't be put back");

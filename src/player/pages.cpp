@@ -5,11 +5,15 @@
 
 #include "core/clock.h"
 #include "core/i18n.h"
+#include "core/log.h"
+#include "game/entities.h"
+#include "player/cash.h"
 #include "player/criminal.h"
 #include "player/effects.h"
 #include "player/heat.h"
 #include "player/player.h"
 #include "player/relation.h"
+#include "player/wallet.h"
 #include "ui/menu.h"
 
 namespace {
@@ -32,6 +36,7 @@ struct Pages {
     int heat = -1;
     int criminalProfile = -1;
     int relationship = -1;
+    int cashBank = -1;
     int wardrobe = -1;
     int modelChanger = -1;
     int animations = -1;
@@ -39,6 +44,14 @@ struct Pages {
 
 Pages pages;
 player::BorrowedRows borrowed;
+
+// The Cash & Bank page's verdicts, asked once when the pages are built: the UI script's alone.
+struct CashBank {
+    bool available = false;
+    bool canPay = false;
+    std::string reason;
+};
+CashBank cashBank;
 
 // The record's flags are bytes holding 0 or 1, which is what a toggle row's bool holds.
 bool* switchOf(int flag) {
@@ -111,6 +124,8 @@ void buildPlayerPage(ui::Menu& page) {
                  "The game's own first-person view, also in vehicles (hotkey: Settings > Hotkeys).", {});
     if (borrowed.firstPersonOn)
         page.setValueGetter([] { return i18n::translate(borrowed.firstPersonOn() ? "On" : "Off"); });
+    page.addLink("Cash & Bank", pages.cashBank,
+                 "Your wallet and your BuckMe bank balance: see them, add to them, set the wallet.", {});
     page.addLink("Jason & Lucia", pages.jasonLucia,
                  "Their Criminal Profile, their Relationship, and bringing the other one to you.", {});
 }
@@ -249,6 +264,106 @@ void buildJasonLuciaPage(ui::Menu& page) {
                    player::bringOtherProtagonist);
 }
 
+// ---- Cash & Bank ----
+
+constexpr double kCashTextEvery = 0.5;
+constexpr double kBuckMeTextEvery = 1.0;
+
+// The cash text, computed again after its interval or at once when the player's ped changed.
+std::function<std::string()> cashTextGetter() {
+    auto ped = std::make_shared<Entity>();
+    auto cached = std::make_shared<std::function<std::string()>>(cachedEvery(kCashTextEvery, player::cashText));
+    return [ped, cached] {
+        const Entity now = game::playerPed();
+        if (!game::sameEntity(now, *ped)) {
+            *ped = now;
+            *cached = cachedEvery(kCashTextEvery, player::cashText);
+        }
+        return (*cached)();
+    };
+}
+
+// A description made of parts, each translated on its own, joined by one space.
+std::string joined(const std::string& first, const std::string& second) { return first + " " + second; }
+
+std::string cashNote() {
+    return i18n::translate(
+        "The Cash row above shows the new amount at once, but the game's own cash display only catches up after "
+        "your next purchase or when you open a shop. The wallet holds at most $20,000 (the game's own limit; shops "
+        "take cash for purchases up to $1,000 and charge bigger ones to your BuckMe account). Works through the "
+        "game's inventory code on game build 1.0.2.1 only.");
+}
+
+std::string unavailableText() { return util::format("Not available: %s.", i18n::translate(cashBank.reason).c_str()); }
+
+// Rows that work through the game's code: experimental where it can, not available elsewhere.
+ui::Menu& markCashRow(ui::Menu& page) { return cashBank.available ? page.markExperimental() : page.markUnavailable(); }
+
+void buildCashBankPage(ui::Menu& page) {
+    page.addInfo("Cash",
+                 "The cash of the character you control, as the game's inventory reports it, refreshed twice a second "
+                 "($0 when the wallet is empty, no wallet for an NPC without one of its own). Add Cash and Set Cash "
+                 "below change it.",
+                 cashTextGetter())
+        .markExperimental();
+    page.addList("Cash Amount", player::cashAmountIndex(), player::cashAmountTexts(),
+                 "The amount Add Cash adds, or Set Cash sets your wallet to. GTA VI caps pocket cash at $20,000 per "
+                 "character: above that, shops reject your purchases.",
+                 {})
+        .markExperimental();
+    std::string addCash = unavailableText();
+    std::string setCash = unavailableText();
+    std::string addBuckMe = unavailableText();
+    if (cashBank.available) {
+        addCash = joined(cashBank.canPay ? i18n::translate("Pays the Cash Amount to the character you control, the "
+                                                           "way the game pays you: it works from $0, and for an NPC "
+                                                           "or model you play as that has a wallet of its own.")
+                                         : i18n::translate("Adds the Cash Amount to your wallet (it needs at least $1 "
+                                                           "in it first)."),
+                         cashNote());
+        setCash = joined(i18n::translate("Sets your story character's wallet to exactly the Cash Amount. An empty "
+                                         "wallet ($0) has no cash item to set: use Add Cash first."),
+                         cashNote());
+        addBuckMe = joined(i18n::translate("Adds the BuckMe Amount to your BuckMe balance."),
+                           i18n::translate("Your bank balance is BuckMe plus any savings account; Add raises BuckMe. "
+                                           "The row above shows the new balance at once; the game's bank screens "
+                                           "catch up when you open them. At most $999,999,999. Works through the "
+                                           "game's inventory code on game build 1.0.2.1 only."));
+    }
+    markCashRow(page.addAction("Add Cash", addCash, player::addCash));
+    markCashRow(page.addAction("Set Cash", setCash, player::setCash));
+    markCashRow(page.addToggle("Lock Cash", player::cashLockFlag(),
+                               "Keeps your story character's wallet at what it holds now: money you spend comes back "
+                               "and money you pick up goes away, within a couple of seconds. It waits while you play "
+                               "as someone else; Add Cash and Set Cash change the amount it keeps. The game's own "
+                               "display catches up after a purchase.",
+                               player::lockCashChanged));
+    page.addInfo("BuckMe",
+                 "Your bank balance as the game counts it (BuckMe plus any savings account), refreshed once a second. "
+                 "n/a while it can't be read.",
+                 cachedEvery(kBuckMeTextEvery, player::buckMeText))
+        .markExperimental();
+    page.addList("BuckMe Amount", player::buckMeAmountIndex(), player::buckMeAmountTexts(),
+                 "The amount Add BuckMe adds to your BuckMe balance.", {})
+        .markExperimental();
+    markCashRow(page.addAction("Add BuckMe", addBuckMe, player::addBuckMe));
+    markCashRow(page.addToggle("Lock BuckMe", player::buckMeLockFlag(),
+                               "Keeps your BuckMe balance from going down: what you spend from it is put back within "
+                               "a couple of seconds (money you earn stays). Add BuckMe raises the amount it keeps.",
+                               player::lockBuckMeChanged));
+    page.addAction("Set BuckMe",
+                   "Not available yet: setting the BuckMe balance doesn't work reliably, so it's switched off. Use "
+                   "Add BuckMe.",
+                   [] {})
+        .markUnavailable();
+}
+
+// Cash editing's verdicts, taken once for the page's rows and descriptions.
+void decideCashBank() {
+    cashBank.available = wallet::available(&cashBank.reason);
+    cashBank.canPay = cashBank.available && wallet::canPay(nullptr);
+}
+
 int registerPage(const char* title, const char* id, void (*fill)(ui::Menu&), bool rememberedWithPlayer) {
     const int page = ui::newPage(title, id);
     ui::Menu* menu = ui::pageAt(page);
@@ -267,6 +382,8 @@ int buildPages(int wardrobePage, int modelChangerPage, int animationsPage, const
     pages.modelChanger = modelChangerPage;
     pages.animations = animationsPage;
     pages.player = registerPage("Player", "player", buildPlayerPage, false);
+    decideCashBank();
+    pages.cashBank = registerPage("Cash & Bank", nullptr, buildCashBankPage, false);
     pages.wanted = registerPage("Wanted Level", "wanted", buildWantedPage, false);
     // The Heat page is new, and Remember Options leaves its switches alone: a heat's icons are its own.
     pages.heat = registerPage("Heat", "heat", buildHeatPage, false);

@@ -15,6 +15,7 @@
 #include "game/natives/entity.h"
 #include "game/natives/ped.h"
 #include "game/natives/player.h"
+#include "player/cash.h"
 #include "player/movement.h"
 
 namespace {
@@ -226,6 +227,7 @@ void tick(double now, const Entity& ped) {
     if (!game::entityIsSet(ped)) return;
     Effects& fx = *effects();
     holdWantedLock(now);
+    holdCashLocks(now);
 
     fx.runSpeed = std::clamp(fx.runSpeed, kMinRunSpeed, kMaxRunSpeed);
     const float frameSeconds = state.lastFrameTime > 0 ? static_cast<float>(now - state.lastFrameTime) : 0.0f;
@@ -436,6 +438,9 @@ std::string focusText() {
 
 int armourRequest() { return state.armourRequest; }
 
-void resetPlayerState() { state = State{}; }
+void resetPlayerState() {
+    state = State{};
+    resetCashState();
+}
 
 }  // namespace player

@@ -1,13 +1,13 @@
 #pragma once
 // The player's per-frame work and actions: keeps the Player page's switches in force against the
 // game's own scripts (each on its cadence), undoes a switch once when it goes off, carries the
-// wanted lock, fast health regeneration, the Armour Vest request and unlimited Focus, hands the
-// frame to the movement controllers, and is the player's share of Turn Everything Off and Unload.
+// wanted lock, the cash and BuckMe locks, fast health regeneration, the Armour Vest request and
+// unlimited Focus, hands the frame to the movement controllers, and is the player's share of Turn
+// Everything Off and Unload.
 //
 // Owns the player step's state (deadlines, the wanted lock, the armour request, the tracked peds).
-// Uses player/effects.h for the switches, player/movement.h for the controllers, game/ for natives
-// and the player ped, core/ for the log and notifications. The cash and BuckMe locks come with the
-// wallet.
+// Uses player/effects.h for the switches, player/movement.h for the controllers, player/cash.h for the
+// cash and BuckMe locks, game/ for natives and the player ped, core/ for the log and notifications.
 // Runs on the UI script: tick is a step of its frame, the actions run from menu rows.
 #include <cstdint>
 #include <string>

@@ -140,7 +140,9 @@ std::vector<CheckList> checkListsOf(const engine::BuildTable& table) {
     return {{"metaped records", table.metaped.recordChecks},
             {"metaped loader", table.metaped.loaderChecks},
             {"metaped dressing", table.metaped.dressingChecks},
-            {"looks", table.looks.checks}};
+            {"looks", table.looks.checks},
+            {"wallet", table.wallet.checks},
+            {"wallet payment", table.wallet.paymentChecks}};
 }
 
 bool isChecked(const std::vector<engine::Signatures>& lists, uint32_t offset) {
@@ -159,7 +161,7 @@ TEST(BuildTable, Every1021CheckAndRoutineLiesInsideItsImage) {
             const engine::Signature& check = list.checks.list[i];
             const uint64_t end = uint64_t{check.offset} + (check.length ? check.length : sizeof(uint64_t));
             EXPECT_LE(end, table.image.sizeOfImage) << list.name << " check " << i;
-            EXPECT_EQ(check.bytes == nullptr, check.length == 0) << list.name << " check " << i;
+            EXPECT_EQ(check.bytes == nullptr, check.length == 0 || check.bytesUnknown) << list.name << " check " << i;
         }
     }
     for (const uint32_t routine : {table.scriptTasks.holdRoutine, table.scriptTasks.releaseRoutine}) {
@@ -182,6 +184,14 @@ TEST(BuildTable, Every1021RoutineIsCheckedByItsModule) {
     for (const uint32_t offset : {t.looks.modelLookupRoutine, t.looks.readLookRoutine, t.looks.outfitHolderRoutine,
                                   t.looks.putLookRoutine, m.pedRecordRoutine, m.filesLoadedRoutine})
         EXPECT_TRUE(isChecked({t.looks.checks}, offset)) << std::hex << offset;
+    const engine::WalletNumbers& w = t.wallet;
+    for (const uint32_t offset : {w.cashBalanceRoutine, w.bankBalanceRoutine, w.stashBalanceRoutine,
+                                  w.totalBalanceRoutine, w.hudMessageRoutine, w.handleCheckRoutine, w.lookupRoutine,
+                                  w.walkRoutine, w.itemAccessorRoutine, w.walkHelperA, w.walkHelperB,
+                                  w.inventoryByIdRoutine})
+        EXPECT_TRUE(isChecked({w.checks}, offset)) << std::hex << offset;
+    for (const uint32_t offset : {w.pedObjectRoutine, w.characterCashRoutine, w.paymentRoutine})
+        EXPECT_TRUE(isChecked({w.paymentChecks}, offset)) << std::hex << offset;
 }
 
 // The module tests call what the game would only while the stand-in image serves the routines at
@@ -209,7 +219,23 @@ TEST(BuildTable, TheStandInServesThe1021RoutinesAtTheTablesOffsets) {
                           Case{"outfit holder", t.looks.outfitHolderRoutine, SIM_ROUTINE_OUTFIT_HOLDER},
                           Case{"put look on", t.looks.putLookRoutine, SIM_ROUTINE_PUT_LOOK_ON},
                           Case{"task hold", t.scriptTasks.holdRoutine, SIM_TASK_HOLD_ROUTINE},
-                          Case{"task release", t.scriptTasks.releaseRoutine, SIM_TASK_RELEASE_ROUTINE}})
+                          Case{"task release", t.scriptTasks.releaseRoutine, SIM_TASK_RELEASE_ROUTINE},
+                          Case{"cash balance", t.wallet.cashBalanceRoutine, SIM_ROUTINE_CASH_BALANCE},
+                          Case{"bank balance", t.wallet.bankBalanceRoutine, SIM_ROUTINE_BANK_BALANCE},
+                          Case{"stash balance", t.wallet.stashBalanceRoutine, SIM_ROUTINE_STASH_BALANCE},
+                          Case{"total balance", t.wallet.totalBalanceRoutine, SIM_ROUTINE_TOTAL_BALANCE},
+                          Case{"HUD money message", t.wallet.hudMessageRoutine, SIM_ROUTINE_HUD_MONEY_MESSAGE},
+                          Case{"inventory handle check", t.wallet.handleCheckRoutine,
+                               SIM_ROUTINE_INVENTORY_HANDLE_CHECK},
+                          Case{"cash lookup", t.wallet.lookupRoutine, SIM_ROUTINE_CASH_LOOKUP},
+                          Case{"inventory walk", t.wallet.walkRoutine, SIM_ROUTINE_INVENTORY_WALK},
+                          Case{"item accessor", t.wallet.itemAccessorRoutine, SIM_ROUTINE_ITEM_ACCESSOR},
+                          Case{"walk helper A", t.wallet.walkHelperA, SIM_ROUTINE_WALK_HELPER_A},
+                          Case{"walk helper B", t.wallet.walkHelperB, SIM_ROUTINE_WALK_HELPER_B},
+                          Case{"inventory by id", t.wallet.inventoryByIdRoutine, SIM_ROUTINE_INVENTORY_BY_ID},
+                          Case{"ped object", t.wallet.pedObjectRoutine, SIM_ROUTINE_PED_RECORD},
+                          Case{"character cash", t.wallet.characterCashRoutine, SIM_ROUTINE_CHARACTER_CASH},
+                          Case{"payment", t.wallet.paymentRoutine, SIM_ROUTINE_PAYMENT}})
         EXPECT_EQ(c.table, c.sim) << c.name;
 }
 

@@ -46,6 +46,7 @@ TEST(PlayerPages, ThePagesComeInOrderAndTheSubPagesAreRememberedWithThePlayerPag
         const char* id;
         const char* rememberId;
     } pages[] = {{"player", ""},
+                 {"", ""},  // Cash & Bank
                  {"wanted", ""},
                  {"heat", ""},
                  {"player_abilities", "player"},
@@ -61,7 +62,8 @@ TEST(PlayerPages, ThePagesComeInOrderAndTheSubPagesAreRememberedWithThePlayerPag
     std::vector<std::string> keys;
     for (const ui::Row& row : built(first).rows) keys.push_back(row.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"God Mode", "Heal & Restore Vitals", "Wanted Level",
-                                              "Health & Abilities", "Movement", "First Person", "Jason & Lucia"}));
+                                              "Health & Abilities", "Movement", "First Person", "Cash & Bank",
+                                              "Jason & Lucia"}));
 }
 
 // The Heat page is new and left out of Remember Options; the Wanted Level page links it last, and
@@ -159,6 +161,31 @@ TEST(PlayerPages, TheIgnoreAndSuperJumpRowsLeaveTheGameAsItWasOnceOff) {
     sim_setEntityPosition(ped, &at);
     player::resetPlayerState();
     player::resetMovementState();
+}
+
+}  // namespace
+
+namespace {
+
+// On the build it binds to, the rows that change money through the game's code are experimental;
+// Set BuckMe is never available.
+TEST(PlayerPages, TheCashAndBankRowsAreExperimentalHereAndSetBuckMeNever) {
+    const int first = playerPage();
+    ui::Menu& cash = built(first + 1);
+    EXPECT_EQ(cash.title, "Cash & Bank");
+    std::vector<std::string> keys;
+    for (const ui::Row& row : cash.rows) {
+        keys.push_back(row.key);
+        const ui::Availability expected =
+            row.key == "Set BuckMe" ? ui::Availability::Unavailable : ui::Availability::Experimental;
+        EXPECT_EQ(row.availability, expected) << row.key;
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"Cash", "Cash Amount", "Add Cash", "Set Cash", "Lock Cash", "BuckMe",
+                                              "BuckMe Amount", "Add BuckMe", "Lock BuckMe", "Set BuckMe"}));
+    const ui::Row* add = rowOf(cash, "Add Cash");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->description.rfind("Pays the Cash Amount to the character you control", 0), 0u) << add->description;
+    EXPECT_NE(add->description.find(" The Cash row above shows the new amount at once"), std::string::npos);
 }
 
 }  // namespace

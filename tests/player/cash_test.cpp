@@ -1,0 +1,92 @@
+// The Cash & Bank rows' actions and the locks they set, on the stand-in image's inventory: amount
+// indexes out of range clamped, Lock Cash refusing an empty wallet, and a change with the lock on that
+// moves the locked amount only to what the game reads back.
+#include "player/cash.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "player/wallet.h"
+#include "sim.h"
+
+namespace {
+
+std::vector<int64_t> stacks(int kind) {
+    std::vector<int64_t> out(16);
+    out.resize(static_cast<size_t>(sim_walletStacks(Entity{}, kind, out.data(), static_cast<int>(out.size()))));
+    return out;
+}
+
+void give(int kind, std::vector<int64_t> items) {
+    ASSERT_EQ(sim_setWalletStacks(Entity{}, kind, items.data(), static_cast<int>(items.size())), 1);
+}
+
+bool notified(const std::string& text) {
+    for (int i = 0; i < sim_notificationCount(); ++i)
+        if (text == sim_notification(i)) return true;
+    return false;
+}
+
+struct CashRows : ::testing::Test {
+    void SetUp() override {
+        wallet::resetState();
+        player::resetCashState();
+        sim_setInventoryNativesRefused(0);
+        give(SIM_CASH_WALLET, {});
+        give(SIM_CASH_BANK, {});
+        sim_clearTranscript();
+    }
+    void TearDown() override {
+        sim_setInventoryNativesRefused(0);
+        wallet::resetState();
+        player::resetCashState();
+    }
+};
+
+TEST_F(CashRows, AmountIndexesOutOfRangeAreClamped) {
+    give(SIM_CASH_WALLET, {100});
+    give(SIM_CASH_BANK, {3000});
+    *player::cashAmountIndex() = 9;
+    player::setCash();
+    EXPECT_EQ(stacks(SIM_CASH_WALLET), (std::vector<int64_t>{20000}));
+    *player::buckMeAmountIndex() = -3;
+    player::addBuckMe();
+    EXPECT_EQ(stacks(SIM_CASH_BANK), (std::vector<int64_t>{4000}));
+    EXPECT_TRUE(notified("BuckMe $3,000 -> $4,000. The game's bank screens show it once you open them"));
+}
+
+TEST_F(CashRows, LockCashOnAnEmptyWalletGoesStraightBackOff) {
+    *player::cashLockFlag() = true;
+    player::lockCashChanged();
+    EXPECT_FALSE(*player::cashLockFlag());
+    EXPECT_EQ(player::lockedCash(), -1);
+    EXPECT_TRUE(notified("Cash can't be locked now (it can't be read, or it's empty: Add Cash first)"));
+}
+
+// A set with the lock on moves what it keeps to the new amount; when the game's inventory can't be
+// read just then, the lock keeps the amount it had instead of falling idle.
+TEST_F(CashRows, AChangeWithTheLockOnMovesTheLockedAmountOnlyToWhatIsRead) {
+    give(SIM_CASH_WALLET, {5000});
+    *player::cashLockFlag() = true;
+    player::lockCashChanged();
+    ASSERT_EQ(player::lockedCash(), 5000);
+    *player::cashAmountIndex() = 1;  // $2,500
+    player::setCash();
+    EXPECT_EQ(player::lockedCash(), 2500);
+    sim_setInventoryNativesRefused(1);
+    *player::cashAmountIndex() = 0;  // $1,000
+    player::setCash();
+    EXPECT_EQ(stacks(SIM_CASH_WALLET), (std::vector<int64_t>{1000}));
+    EXPECT_EQ(player::lockedCash(), 2500);
+    EXPECT_TRUE(*player::cashLockFlag());
+}
+
+TEST_F(CashRows, AFailedChangeTellsTheStatus) {
+    player::setCash();
+    EXPECT_TRUE(notified("Cash not changed: no cash item in your wallet (it's empty at $0): use Add Cash first, it "
+                         "works from $0"));
+}
+
+}  // namespace
