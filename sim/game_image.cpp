@@ -71,6 +71,7 @@ SIZE_T WINAPI countedVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION inf
 
 void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     mod_routines::layOut(nullptr, 0);
+    camera_sim::layOut(nullptr, 0);
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
     // An old image gives back its pages but keeps its addresses, so each build lies at a base of its
     // own, as a new game process would give it.
@@ -122,6 +123,7 @@ void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     script_tasks::layOut(image, sizeOfImage);
     metaped_sim::layOut(image, sizeOfImage);
     mod_routines::layOut(image, sizeOfImage);
+    camera_sim::layOut(image, sizeOfImage);
 }
 
 }  // namespace
@@ -167,6 +169,7 @@ void reset() {
     faultingRoutines.clear();
     routineCalls.clear();
     mod_routines::reset();
+    camera_sim::reset();
     watchedStart = 0;
     watchedEnd = 0;
     watchedQueries = 0;
@@ -186,6 +189,7 @@ SIM_API void sim_setHookVersion(uint32_t version) { hookVersion = version; }
 SIM_API void sim_setGameImage(uint32_t timeDateStamp, uint32_t sizeOfImage) { build(timeDateStamp, sizeOfImage); }
 SIM_API void sim_dropGameImage() {
     mod_routines::layOut(nullptr, 0);
+    camera_sim::layOut(nullptr, 0);
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
     if (image) VirtualFree(image, 0, MEM_DECOMMIT);
     image = nullptr;

@@ -102,6 +102,7 @@ void runOneFrame() {
     metaped_sim::beginFrame();
     vehicle_mods_sim::beginFrame();
     story::beginFrame();
+    camera_sim::beginFrame();
     script_tasks::enterScripts();
     std::unique_lock<std::mutex> hold(lock);
     const size_t count = all.size();

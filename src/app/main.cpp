@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/wiring.h"
 #include "builds/build_table.h"
+#include "camera/firstperson.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/hook_exports.h"
@@ -141,6 +142,7 @@ constexpr FrameStep kFeatureSteps[] = {
     {"vehicles::tick", [](const Frame& f) { vehicles::tick(f.now); }},
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
+    {"firstperson::tick", [](const Frame& f) { firstperson::tick(f.now); }},
 };
 
 // Timing costs nothing while it is off: no clock is read around a step.

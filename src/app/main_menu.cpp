@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include "app/settings_pages.h"
+#include "camera/firstperson.h"
 #include "player/pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
@@ -78,7 +79,11 @@ void buildMenu() {
     const int mainPage = ui::newPage("Main Menu", "main_menu");
 
     // The wardrobe, Model Changer and animations pages come with their features.
-    links.player = player::buildPages(-1, -1, -1);
+    player::BorrowedRows borrowed;
+    // The First Person page is all First Person's.
+    borrowed.firstPersonRows = firstperson::addRows;
+    borrowed.firstPersonOn = firstperson::isOn;
+    links.player = player::buildPages(-1, -1, -1, borrowed);
     // The Locations page comes with the locations catalog.
     links.teleport = bookmarks::buildPages();
 
