@@ -87,7 +87,14 @@ uint64_t gameAt(uint32_t offset) { return state.gameBase + offset; }
 // A text kept in English and translated where it is shown; the call lists it in the translation reference.
 constexpr const char* englishText(const char* text) { return text; }
 
+// Why a camera call that isn't the game's own is left to whoever changed it.
+const char* callChanged() {
+    return englishText("another mod already changed the game's camera call (a first-person plugin?)");
+}
+
 // ---- game memory -------------------------------------------------------------------------------
+
+bool readCallDisplacement(int32_t* out) { return carry::readValue(gameAt(numbers().callDisplacement), out); }
 
 bool readField(uint64_t field, int32_t* out) { return carry::readValue(state.component + field, out); }
 
@@ -130,7 +137,7 @@ bool callSiteShaped() {
     uint8_t opcode = 0;
     int32_t displacement = 0;
     return carry::readValue(gameAt(n.callInstruction), &opcode) && opcode == n.callOpcode &&
-           carry::readValue(gameAt(n.callDisplacement), &displacement) &&
+           readCallDisplacement(&displacement) &&
            gameAt(n.callNext) + static_cast<int64_t>(displacement) == gameAt(n.callee);
 }
 
@@ -153,7 +160,7 @@ bool bind() {
         const bool callSite = coversCallSite(check);
         if (image_binding::signatureMatches(state.gameBase, check) && (!callSite || callSiteShaped())) continue;
         if (callSite)
-            state.reason = englishText("another mod already changed the game's camera call (a first-person plugin?)");
+            state.reason = callChanged();
         else
             state.reason = util::format("the game's code at %08X isn't the expected one", check.offset);
         util::log("firstperson: locked: the bytes at RVA %08X don't match", check.offset);
@@ -165,7 +172,7 @@ bool bind() {
         util::log("firstperson: locked: vtable slot 5 is %llX", static_cast<unsigned long long>(update));
         return false;
     }
-    if (!carry::readValue(gameAt(n.callDisplacement), &state.savedDisplacement)) {
+    if (!readCallDisplacement(&state.savedDisplacement)) {
         state.reason = englishText("the game image can't be read");
         return false;
     }
@@ -204,6 +211,13 @@ bool arm() {
         state.reason = englishText("the catch stub is out of reach");
         return false;
     }
+    // A call another program hooked since binding is theirs: ours written over it would break it, and
+    // putting the game's back later would too.
+    int32_t found = 0;
+    if (!readCallDisplacement(&found) || found != state.savedDisplacement) {
+        state.reason = callChanged();
+        return false;
+    }
     std::atomic_ref<uint64_t>(*slot()).store(0);
     if (!patch::writeCodeWord(callDisplacement(), static_cast<uint32_t>(displacement))) {
         state.reason = englishText("the game's code can't be changed");
@@ -219,7 +233,7 @@ bool arm() {
 void restoreCallSite() {
     if (!state.armed) return;
     int32_t found = 0;
-    if (carry::readValue(reinterpret_cast<uint64_t>(callDisplacement()), &found) && found != stubDisplacement()) {
+    if (readCallDisplacement(&found) && found != stubDisplacement()) {
         state.armed = false;
         util::log("firstperson: the call site was changed by another program since; left as it is");
         return;

@@ -160,4 +160,29 @@ TEST_F(FirstPersonBinding, OnAndOffLeaveTheCallSiteAsItWas) {
     EXPECT_EQ(std::vector<unsigned char>(site, site + 11), before);
 }
 
+// A call that another program hooked after the binding is never written over: First Person can't catch
+// the camera then, and says why.
+TEST_F(FirstPersonBinding, ACallHookedAfterTheBindingIsNotArmedOver) {
+    ASSERT_TRUE(firstperson::supported(nullptr));
+    hookCallElsewhere();
+    const int32_t theirs = sim_cameraCallDisplacement();
+    firstperson::set(true);
+    firstperson::tick(1.0);
+    EXPECT_FALSE(firstperson::isOn());
+    EXPECT_EQ(sim_cameraCallDisplacement(), theirs);
+    EXPECT_TRUE(logged("firstperson: can't catch the camera: another mod already changed the game's camera call "
+                       "(a first-person plugin?)"));
+}
+
+TEST_F(FirstPersonBinding, TheLabLineSaysTheStateAndTheReason) {
+    firstperson::labDump("");
+    EXPECT_TRUE(logged("lab: fp: supported 1, on 0, patched 0, component 0, applied 0, saved -1, restoring 0, in "
+                       "vehicles 0"));
+    firstperson::resetState();
+    sim_setGameImage(0x6AF783D5, kSize);
+    firstperson::labDump("on");
+    EXPECT_TRUE(logged("lab: fp: supported 0 (needs game build 1.0.2.1 (this one is 6AF783D5)), on 0, patched 0"));
+    EXPECT_FALSE(firstperson::isOn());
+}
+
 }  // namespace

@@ -24,14 +24,17 @@ constexpr uint32_t kMode = 0x98;
 constexpr uint32_t kRequest = 0xA8;
 constexpr uint32_t kCallDisplacement = 0x4224458;
 constexpr uint32_t kCallNext = 0x422445C;
-const char* const kSettings = "first_person_key=0x7A\n";
+const std::string kSettings = "first_person_key=0x7A\n";
 
 const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
 const keypress::Keyboard kOneFrame{nullptr, sim_runFrames, 0, 1};
 
-void start(const char* name, uint32_t timeDateStamp = 0) {
+std::wstring gameFolder;
+
+void start(const char* name, uint32_t timeDateStamp = 0, const std::string& moreSettings = "") {
     const std::wstring folder = session::prepare(name);
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kSettings);
+    gameFolder = folder;
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kSettings + moreSettings);
     if (timeDateStamp) sim_setGameImage(timeDateStamp, 0x0B06D000);
     ASSERT_NE(session::loadPlugin(folder), nullptr);
     sim_runFrames(3);
@@ -52,7 +55,8 @@ uint64_t armedStub() {
     uint64_t stub = 0;
     for (const std::string& line : session::logLines()) {
         const size_t at = line.find("firstperson: armed (stub ");
-        if (at != std::string::npos) std::sscanf(line.c_str() + at + 25, "%llx", reinterpret_cast<unsigned long long*>(&stub));
+        unsigned long long named = 0;
+        if (at != std::string::npos && std::sscanf(line.c_str() + at + 25, "%llx", &named) == 1) stub = named;
     }
     return stub;
 }
@@ -84,6 +88,21 @@ int drawnCount(const std::string& text) {
     int count = 0;
     for (int i = 0; i < sim_drawCount(); ++i) count += sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text;
     return count;
+}
+
+// The player in a new car's driver seat, or out of it, and two frames on: the step's and the update's.
+bool getIntoACar() {
+    const Vec3 at{0, 0, 30};
+    const Entity car = sim_addEntity(SIM_VEHICLE, 0x1234, &at, 0);
+    const bool seated = sim_setPedInVehicle(sim_playerPed(), car, -1) == 1;
+    sim_runFrames(2);
+    return seated;
+}
+
+bool getOut() {
+    const bool out = sim_setPedInVehicle(sim_playerPed(), Entity{}, 0) == 1;
+    sim_runFrames(2);
+    return out;
 }
 
 void expectCleanCalls() {
@@ -122,18 +141,14 @@ TEST(FirstPerson, ArmedCaughtHeldPausedInAVehicleAndReleased) {
     EXPECT_EQ(session::logCount("replaced the camera component"), 0);
 
     // In a car without First Person In Vehicles: the earlier request back and the view with it.
-    const Vec3 at{0, 0, 30};
-    const Entity car = sim_addEntity(SIM_VEHICLE, 0x1234, &at, 0);
-    ASSERT_EQ(sim_setPedInVehicle(sim_playerPed(), car, -1), 1);
-    sim_runFrames(2);
+    ASSERT_TRUE(getIntoACar());
     EXPECT_EQ(request(), 0);
     EXPECT_EQ(mode(), 0);
     openFirstPersonPage();
     EXPECT_EQ(session::drawnValue("First Person View"), "Paused (in vehicle)");
     EXPECT_EQ(session::drawnValue("First Person"), "ON");
     keypress::tap(kKeys, kMenuKey);
-    ASSERT_EQ(sim_setPedInVehicle(sim_playerPed(), Entity{}, 0), 1);
-    sim_runFrames(2);
+    ASSERT_TRUE(getOut());
     EXPECT_EQ(request(), 2);
     EXPECT_EQ(mode(), 2);
 
@@ -143,6 +158,39 @@ TEST(FirstPerson, ArmedCaughtHeldPausedInAVehicleAndReleased) {
     EXPECT_EQ(mode(), 0);
     EXPECT_TRUE(callIsTheGames());
     expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+// First Person In Vehicles keeps it in a car; its row saves the setting; Turn Everything Off gives the
+// request back without a word.
+TEST(FirstPerson, InVehiclesKeepsItInACarAndTurnEverythingOffGivesTheRequestBack) {
+    start("first-person-in-vehicles", 0, "first_person_vehicles=1\n");
+    keypress::tap(kKeys, kFirstPersonKey);
+    ASSERT_TRUE(getIntoACar());
+    EXPECT_EQ(request(), 2);
+    EXPECT_EQ(mode(), 2);
+    openFirstPersonPage();
+    EXPECT_EQ(session::drawnValue("First Person View"), "First person");
+    session::goToRow(kKeys, "First Person In Vehicles");
+    keypress::tap(kKeys, VK_RETURN);  // off: paused in the car
+    EXPECT_NE(session::readFile(gameFolder, L"mods\\Quorvane\\settings.ini").find("first_person_vehicles=0\n"),
+              std::string::npos);
+    EXPECT_EQ(request(), 0);
+    EXPECT_EQ(session::drawnValue("First Person View"), "Paused (in vehicle)");
+    ASSERT_TRUE(getOut());
+    ASSERT_EQ(request(), 2);
+
+    const int offNotices = notified("First Person off");
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::goToRow(kKeys, "Settings");
+    keypress::tap(kKeys, VK_RETURN);
+    session::goToRow(kKeys, "Turn Everything Off");
+    keypress::tap(kKeys, VK_RETURN);
+    EXPECT_EQ(request(), 0);
+    EXPECT_EQ(notified("First Person off"), offNotices);
+    EXPECT_TRUE(callIsTheGames());
+    sim_runFrames(4 * kFramesPerSecond);
+    EXPECT_EQ(request(), 0) << "off for good";
     sim_unloadAllPlugins();
 }
 
