@@ -1,7 +1,8 @@
-// First Person's binding to the stand-in image: the cases that lock it (no image, another build, the
-// camera call changed or of another shape, code that isn't the build's, the camera class moved), each
-// with its reason and log line, and the bytes compared exactly when a table has them. Tables with
-// known bytes or moved offsets are the tests' own and never ship.
+// First Person against the stand-in image, product code linked in: the binding's cases that lock it
+// (no image, another build, the camera call changed or of another shape, code that isn't the build's,
+// the camera class moved), each with its reason and log line, and bytes compared exactly where a table
+// has them; a call hooked after the binding never armed over; the freecam and Ghost Observer pausing
+// it; the lab's line. Tables with known bytes or moved offsets are the tests' own and never ship.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "builds/build_table.h"
 #include "camera/firstperson.h"
 #include "core/ririvode.h"
+#include "game/slots.h"
 #include "sim.h"
 #include "support/session.h"
 
@@ -23,13 +25,17 @@ constexpr uint32_t kCallInstruction = 0x4224457;
 constexpr uint32_t kCallDisplacement = 0x4224458;
 constexpr uint32_t kCallee = 0xAA00F0;
 
-struct FirstPersonBinding : ::testing::Test {
+struct FirstPerson : ::testing::Test {
     void SetUp() override {
         sim_reset();
         sim_redirectModule(GetModuleHandleW(nullptr));
         firstperson::resetState();
     }
-    void TearDown() override { firstperson::resetState(); }
+    void TearDown() override {
+        game::slots().freecamActive = {};
+        game::slots().ghostObserverOn = {};
+        firstperson::resetState();
+    }
 };
 
 bool logged(const std::string& line) {
@@ -68,7 +74,7 @@ std::vector<unsigned char> calleeBytes(size_t length) {
     return bytes;
 }
 
-TEST_F(FirstPersonBinding, TheShippedTableMarksTheBuildsCodeBytesUnknown) {
+TEST_F(FirstPerson, TheShippedTableMarksTheBuildsCodeBytesUnknown) {
     const engine::FirstPersonNumbers& n = engine::build1021().firstPerson;
     ASSERT_EQ(n.checks.count, 3u);
     const uint32_t offsets[] = {0x4224454, 0xAA00F0, 0xAA0131};
@@ -80,7 +86,7 @@ TEST_F(FirstPersonBinding, TheShippedTableMarksTheBuildsCodeBytesUnknown) {
     }
 }
 
-TEST_F(FirstPersonBinding, EachCaseLocksWithItsReason) {
+TEST_F(FirstPerson, EachCaseLocksWithItsReason) {
     struct Case {
         const char* name;
         std::function<void()> change;
@@ -120,7 +126,7 @@ TEST_F(FirstPersonBinding, EachCaseLocksWithItsReason) {
     }
 }
 
-TEST_F(FirstPersonBinding, KnownBytesAreComparedExactly) {
+TEST_F(FirstPerson, KnownBytesAreComparedExactly) {
     std::vector<engine::Signature> checks;
     const std::vector<unsigned char> own = calleeBytes(22);
     const engine::BuildTable matching = withCalleeBytes(own, &checks);
@@ -139,7 +145,7 @@ TEST_F(FirstPersonBinding, KnownBytesAreComparedExactly) {
     EXPECT_TRUE(logged("firstperson: locked: the bytes at RVA 00AA00F0 don't match"));
 }
 
-TEST_F(FirstPersonBinding, TheCameraClassMustHoldTheUpdateInSlotFive) {
+TEST_F(FirstPerson, TheCameraClassMustHoldTheUpdateInSlotFive) {
     engine::BuildTable moved = engine::makeBuild1021();
     moved.firstPerson.updateSlot += 8;  // slot 6: empty in the stand-in
     firstperson::bindTo(moved);
@@ -150,7 +156,7 @@ TEST_F(FirstPersonBinding, TheCameraClassMustHoldTheUpdateInSlotFive) {
 }
 
 // Turning it on and off leaves the call site's bytes exactly as they were.
-TEST_F(FirstPersonBinding, OnAndOffLeaveTheCallSiteAsItWas) {
+TEST_F(FirstPerson, OnAndOffLeaveTheCallSiteAsItWas) {
     const auto* site = reinterpret_cast<const unsigned char*>(getGameBase() + 0x4224454);
     const std::vector<unsigned char> before(site, site + 11);
     firstperson::set(true);
@@ -162,7 +168,7 @@ TEST_F(FirstPersonBinding, OnAndOffLeaveTheCallSiteAsItWas) {
 
 // A call that another program hooked after the binding is never written over: First Person can't catch
 // the camera then, and says why.
-TEST_F(FirstPersonBinding, ACallHookedAfterTheBindingIsNotArmedOver) {
+TEST_F(FirstPerson, ACallHookedAfterTheBindingIsNotArmedOver) {
     ASSERT_TRUE(firstperson::supported(nullptr));
     hookCallElsewhere();
     const int32_t theirs = sim_cameraCallDisplacement();
@@ -174,7 +180,7 @@ TEST_F(FirstPersonBinding, ACallHookedAfterTheBindingIsNotArmedOver) {
                        "(a first-person plugin?)"));
 }
 
-TEST_F(FirstPersonBinding, TheLabLineSaysTheStateAndTheReason) {
+TEST_F(FirstPerson, TheLabLineSaysTheStateAndTheReason) {
     firstperson::labDump("");
     EXPECT_TRUE(logged("lab: fp: supported 1, on 0, patched 0, component 0, applied 0, saved -1, restoring 0, in "
                        "vehicles 0"));
@@ -183,6 +189,28 @@ TEST_F(FirstPersonBinding, TheLabLineSaysTheStateAndTheReason) {
     firstperson::labDump("on");
     EXPECT_TRUE(logged("lab: fp: supported 0 (needs game build 1.0.2.1 (this one is 6AF783D5)), on 0, patched 0"));
     EXPECT_FALSE(firstperson::isOn());
+}
+
+// The freecam and Ghost Observer pause it: the request given back while either runs, held again after.
+TEST_F(FirstPerson, TheFreecamAndGhostObserverPauseIt) {
+    constexpr uint32_t kRequest = 0xA8;
+    firstperson::set(true);
+    firstperson::tick(1.0);  // armed
+    sim_runFrames(1);        // the game's update runs into the stub
+    firstperson::tick(1.1);  // caught and held
+    ASSERT_EQ(sim_cameraField(kRequest), 2);
+    std::function<bool()>* const pausers[] = {&game::slots().freecamActive, &game::slots().ghostObserverOn};
+    for (std::function<bool()>* pauser : pausers) {
+        *pauser = [] { return true; };
+        firstperson::tick(1.2);
+        EXPECT_EQ(sim_cameraField(kRequest), 0);
+        EXPECT_EQ(firstperson::statusText(), "Paused (freecam)");
+        *pauser = {};
+        firstperson::tick(1.3);
+        EXPECT_EQ(sim_cameraField(kRequest), 2);
+    }
+    firstperson::set(false);
+    EXPECT_EQ(sim_cameraField(kRequest), 0);
 }
 
 }  // namespace
