@@ -30,8 +30,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             break;
         case DLL_PROCESS_DETACH:
             pads::shutdown();
-            // Second after the pads, where Body Shape's shutdown goes before it: the game's camera call
-            // must not reach for a component request we no longer hold.
+            // The camera request given back and the game's camera call its own target again before this
+            // copy's code goes (Body Shape's shutdown, when it comes, goes just before).
             firstperson::shutdown();
             // The loader's notices must not reach this DLL's code once it is gone.
             loaded_modules::stopWatching();
