@@ -68,6 +68,15 @@ engine::BuildTable withCalleeBytes(const std::vector<unsigned char>& bytes, std:
     return table;
 }
 
+// Bound to the table, First Person is locked with the reason and the log line.
+void expectLocked(const engine::BuildTable& table, const char* reason, const char* logLine) {
+    firstperson::bindTo(table);
+    std::string why;
+    EXPECT_FALSE(firstperson::supported(&why));
+    EXPECT_EQ(why, reason);
+    EXPECT_TRUE(logged(logLine));
+}
+
 std::vector<unsigned char> calleeBytes(size_t length) {
     std::vector<unsigned char> bytes(length);
     std::memcpy(bytes.data(), reinterpret_cast<const void*>(getGameBase() + kCallee), length);
@@ -138,21 +147,14 @@ TEST_F(FirstPerson, KnownBytesAreComparedExactly) {
     changed[21] ^= 1;
     std::vector<engine::Signature> otherChecks;
     const engine::BuildTable differing = withCalleeBytes(changed, &otherChecks);
-    firstperson::bindTo(differing);
-    std::string reason;
-    EXPECT_FALSE(firstperson::supported(&reason));
-    EXPECT_EQ(reason, "the game's code at 00AA00F0 isn't the expected one");
-    EXPECT_TRUE(logged("firstperson: locked: the bytes at RVA 00AA00F0 don't match"));
+    expectLocked(differing, "the game's code at 00AA00F0 isn't the expected one",
+                 "firstperson: locked: the bytes at RVA 00AA00F0 don't match");
 }
 
 TEST_F(FirstPerson, TheCameraClassMustHoldTheUpdateInSlotFive) {
     engine::BuildTable moved = engine::makeBuild1021();
     moved.firstPerson.updateSlot += 8;  // slot 6: empty in the stand-in
-    firstperson::bindTo(moved);
-    std::string reason;
-    EXPECT_FALSE(firstperson::supported(&reason));
-    EXPECT_EQ(reason, "the camera class isn't where it was expected");
-    EXPECT_TRUE(logged("firstperson: locked: vtable slot 5 is 0"));
+    expectLocked(moved, "the camera class isn't where it was expected", "firstperson: locked: vtable slot 5 is 0");
 }
 
 // Turning it on and off leaves the call site's bytes exactly as they were.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,17 @@ uint64_t armedStub() {
     return stub;
 }
 
+// Each row in turn found and selected.
+void follow(std::initializer_list<const char*> rows) {
+    for (const char* row : rows) {
+        session::goToRow(kKeys, row);
+        keypress::tap(kKeys, VK_RETURN);
+    }
+}
+
 void openFirstPersonPage() {
     keypress::tap(kKeys, kMenuKey);
-    session::goToRow(kKeys, "Player");
-    keypress::tap(kKeys, VK_RETURN);
-    session::goToRow(kKeys, "First Person");
-    keypress::tap(kKeys, VK_RETURN);
+    follow({"Player", "First Person"});
 }
 
 // Every text the last frame drew, one after another.
@@ -182,10 +188,7 @@ TEST(FirstPerson, InVehiclesKeepsItInACarAndTurnEverythingOffGivesTheRequestBack
 
     const int offNotices = notified("First Person off");
     keypress::tap(kKeys, VK_BACK, 2);
-    session::goToRow(kKeys, "Settings");
-    keypress::tap(kKeys, VK_RETURN);
-    session::goToRow(kKeys, "Turn Everything Off");
-    keypress::tap(kKeys, VK_RETURN);
+    follow({"Settings", "Turn Everything Off"});
     EXPECT_EQ(request(), 0);
     EXPECT_EQ(notified("First Person off"), offNotices);
     EXPECT_TRUE(callIsTheGames());
@@ -238,10 +241,7 @@ TEST(FirstPerson, TheCallIsPutBackAtUnloadWhileTheCameraThreadKeepsCalling) {
     ASSERT_EQ(request(), 2);
     sim_setCameraThreadFreeRunning(1);
     keypress::tap(kKeys, kMenuKey);
-    session::goToRow(kKeys, "Settings");
-    keypress::tap(kKeys, VK_RETURN);
-    session::goToRow(kKeys, "Advanced");
-    keypress::tap(kKeys, VK_RETURN);
+    follow({"Settings", "Advanced"});
     session::goToRow(kKeys, "Unload Quorvane");
     const int armings = session::logCount("firstperson: armed (stub ");
     for (int frame = 0; frame < 5 * kFramesPerSecond && session::logCount("firstperson: armed (stub ") == armings;
