@@ -509,6 +509,17 @@ void writeCatalog();
 void reset();
 }  // namespace mod_routines
 
+// The game's camera update (sim/camera_update.cpp): its code in the image, the camera component, and
+// the thread of the game that runs the update.
+namespace camera_sim {
+// Writes the update, its call site, the callee and the class's table into a freshly built image and
+// makes its component; null drops them (the thread runs nothing then).
+void layOut(unsigned char* base, uint32_t sizeOfImage);
+// The frame's run of the update, on the camera thread; returns once it ran.
+void beginFrame();
+void reset();
+}  // namespace camera_sim
+
 // The game's vehicle mod state (sim.h, "vehicle mods"): the catalog, the presets and each vehicle's
 // kit and fitted parts, which the routines of the stand-in image and the mod natives read and change.
 namespace vehicle_mods_sim {

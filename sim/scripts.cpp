@@ -103,6 +103,7 @@ void runOneFrame() {
     vehicle_mods_sim::beginFrame();
     wallet_sim::beginFrame();
     story::beginFrame();
+    camera_sim::beginFrame();
     script_tasks::enterScripts();
     std::unique_lock<std::mutex> hold(lock);
     const size_t count = all.size();

@@ -945,3 +945,31 @@ SIM_API void sim_spendWalletCash(int64_t amount);
 SIM_API void sim_setWalletBalanceReported(int kind, int64_t amount);
 // The inventory natives find no inventory and no item.
 SIM_API void sim_setInventoryNativesRefused(int refused);
+// ---- the game's camera update (first person) --------------------------------------------------
+// A thread of the game runs the camera update once a frame, before the scripts: through slot 5 of the
+// camera class's table (RVA 0x65B7D70) it reaches the update (0x42240E0), whose call rel32 at
+// 0x4224457 calls the callee (0xAA00F0) with the camera component in rcx. The callee turns the
+// component's mode (+0x98) to 2 while its request (+0xA8) is 2, keeping the mode before in +0x9C,
+// and back to that mode once the request is something else. A new component has mode 0 and request 0.
+SIM_API uint64_t sim_cameraComponent();
+SIM_API int32_t sim_cameraField(uint32_t offset);
+// The game writing a field of the component.
+SIM_API void sim_setCameraField(uint32_t offset, int32_t value);
+// The game makes a new component and frees the old one.
+SIM_API void sim_replaceCameraComponent();
+// The component's page read-only (writes into it fault); the game's callee then leaves it as it is.
+SIM_API void sim_setCameraComponentReadOnly(int readOnly);
+// 0: the update doesn't run (the pause menu, a loading screen); 1 (after sim_reset): it does.
+SIM_API void sim_setCameraUpdates(int running);
+// 1: the thread runs the update back to back, as fast as it can, instead of once a frame.
+SIM_API void sim_setCameraThreadFreeRunning(int on);
+// Updates run since sim_reset, and the first argument the callee got last.
+SIM_API int64_t sim_cameraUpdateCount();
+SIM_API uint64_t sim_cameraCalleeArgument();
+// The call's displacement as the image holds it now, and the one the game's own code has.
+SIM_API int32_t sim_cameraCallDisplacement();
+SIM_API int32_t sim_cameraGameDisplacement();
+// Another program's hook of the call: a page of its own near the image that jumps on to the callee.
+SIM_API uint64_t sim_otherCameraHook();
+// Writes bytes of the image's camera code (within one page) as another program would; 1 when written.
+SIM_API int sim_writeCameraCode(uint32_t offset, const uint8_t* bytes, int length);

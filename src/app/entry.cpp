@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/main.h"
+#include "camera/firstperson.h"
 #include "core/guard.h"
 #include "core/instance.h"
 #include "core/jobs.h"
@@ -29,6 +30,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             break;
         case DLL_PROCESS_DETACH:
             pads::shutdown();
+            // The camera request given back and the game's camera call its own target again before this
+            // copy's code goes (Body Shape's shutdown, when it comes, goes just before).
+            firstperson::shutdown();
             // The loader's notices must not reach this DLL's code once it is gone.
             loaded_modules::stopWatching();
             // RiriVode keeps what it was last told: a copy leaving with the menu open must not leave

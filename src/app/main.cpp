@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/wiring.h"
 #include "builds/build_table.h"
+#include "camera/firstperson.h"
 #include "camera/noclip.h"
 #include "core/clock.h"
 #include "core/files.h"
@@ -154,6 +155,7 @@ constexpr FrameStep kFeatureSteps[] = {
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
     {"noclip::tick", [](const Frame& f) { noclip::tick(f.now, f.dt, f.player); }},
+    {"firstperson::tick", [](const Frame& f) { firstperson::tick(f.now); }},
 };
 
 // The drawing steps, after every per-frame step, in their fixed order.

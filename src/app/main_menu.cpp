@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include "app/settings_pages.h"
+#include "camera/firstperson.h"
 #include "camera/noclip.h"
 #include "player/pages.h"
 #include "travel/location_pages.h"
@@ -82,6 +83,8 @@ void buildMenu() {
     // The wardrobe, Model Changer and animations pages come with their features.
     player::BorrowedRows borrowed;
     borrowed.noclipRows = noclip::addRows;
+    borrowed.firstPersonRows = firstperson::addRows;
+    borrowed.firstPersonOn = firstperson::isOn;
     links.player = player::buildPages(-1, -1, -1, borrowed);
     // Linked from the Teleport page, not from here: registered first so the link has its id.
     locations::buildPages();

@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "builds/build_table.h"
 #include "camera/noclip.h"
+#include "camera/firstperson.h"
 #include "core/events.h"
 #include "core/globals.h"
 #include "core/i18n.h"
@@ -88,6 +89,7 @@ constexpr settings::NativeCheck kNativeChecks[] = {
 // own line here at its place.
 constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {
     noclip::switchOff,
+    firstperson::switchOff,
     player::effectsOff,
 };
 

@@ -1,6 +1,7 @@
 // Xbox Series 1.0.2.1, the build the program was made on.
 //
-// Index: identity; combat numbers; routine offsets; code checks; the modules' numbers; the maker.
+// Index: identity; combat numbers; routine offsets; code checks; the modules' numbers; the first person
+// camera; the maker.
 #include <algorithm>
 #include <iterator>
 
@@ -351,6 +352,41 @@ constexpr engine::WalletNumbers kWallet = {
     .paymentChecks = checks(kPaymentChecks),
 };
 
+// ---- the first person camera -------------------------------------------------------------------
+
+constexpr uint32_t kCallInstruction = 0x4224457;
+constexpr uint32_t kCallee = 0xAA00F0;
+// The three places' bytes are the build's own and not known here: the call site (with the register
+// moves around it), the callee's entry and its comparison of the mode with 2.
+constexpr engine::Signature kFirstPersonChecks[] = {
+    engine::unknownBytes(0x4224454, 11),
+    engine::unknownBytes(kCallee, 22),
+    engine::unknownBytes(0xAA0131, 7),
+};
+
+constexpr engine::FirstPersonNumbers kFirstPerson = {
+    .componentClass = 0x65B7D70,
+    .updateSlot = 0x65B7D98,
+    .cameraUpdate = 0x42240E0,
+    .callInstruction = kCallInstruction,
+    .callDisplacement = kCallInstruction + 1,
+    .callNext = kCallInstruction + 5,
+    .callee = kCallee,
+    .callOpcode = 0xE8,
+    .fieldMode = 0x98,
+    .fieldPrevious = 0x9C,
+    .fieldUnnamedA0 = 0xA0,
+    .fieldOverride = 0xA4,
+    .fieldRequest = 0xA8,
+    .fieldUnnamedAC = 0xAC,
+    .fieldUnnamedB0 = 0xB0,
+    .fieldUnnamedB4 = 0xB4,
+    .fieldFlags = 0xD0,
+    .flagsLength = 24,
+    .firstPersonMode = 2,
+    .checks = checks(kFirstPersonChecks),
+};
+
 // ---- the maker ---------------------------------------------------------------------------------
 
 template <size_t N>
@@ -372,6 +408,7 @@ BuildTable makeBuild1021() {
     table.vehicleMods = kVehicleMods;
     table.relationship = kRelationship;
     table.wallet = kWallet;
+    table.firstPerson = kFirstPerson;
     copyInto(kCombatAttributes, table.combatAttributes);
     copyInto(kCombatFloats, table.combatFloats);
     copyInto(kSetting1, table.setting1Map);

@@ -245,6 +245,31 @@ struct WalletNumbers {
     Signatures paymentChecks;           // before the payment path is
 };
 
+// camera/firstperson: the camera component's class, the camera update's call of the routine that
+// gets the component, the component's fields, and the code checks tested before the call is changed.
+struct FirstPersonNumbers {
+    uint32_t componentClass = 0;    // the virtual table a live component's first 8 bytes point at
+    uint32_t updateSlot = 0;        // the class's slot 5, which holds the camera update
+    uint32_t cameraUpdate = 0;
+    uint32_t callInstruction = 0;   // inside the camera update: a call rel32 of the callee
+    uint32_t callDisplacement = 0;  // its 32-bit displacement, relative to the instruction after it
+    uint32_t callNext = 0;
+    uint32_t callee = 0;            // called with the component as its first argument
+    unsigned char callOpcode = 0;
+    uint64_t fieldMode = 0;         // in the component: 32-bit fields
+    uint64_t fieldPrevious = 0;
+    uint64_t fieldUnnamedA0 = 0;
+    uint64_t fieldOverride = 0;
+    uint64_t fieldRequest = 0;
+    uint64_t fieldUnnamedAC = 0;
+    uint64_t fieldUnnamedB0 = 0;
+    uint64_t fieldUnnamedB4 = 0;
+    uint64_t fieldFlags = 0;        // a run of bytes
+    uint64_t flagsLength = 0;
+    int32_t firstPersonMode = 0;    // the mode and request of the first-person view
+    Signatures checks;              // the call site's first, then the callee's two
+};
+
 struct BuildTable {
     uint32_t id = 0;  // as RiriVode's getGameVersion reports the build
     const char* name = "";
@@ -256,6 +281,7 @@ struct BuildTable {
     VehicleModNumbers vehicleMods;
     RelationshipNumbers relationship;
     WalletNumbers wallet;
+    FirstPersonNumbers firstPerson;
     int32_t combatAttributes[kCombatAttributeCount];  // by engine::CombatAttribute
     int32_t combatFloats[kCombatFloatCount];          // by engine::CombatFloat
     int32_t setting1Map[kSetting1Count];

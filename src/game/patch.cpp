@@ -1,4 +1,5 @@
-// Code patching. Sections: recognising a stub; making and placing one; shared records.
+// Code patching. Sections: recognising a stub; making and placing one; shared records; code near an
+// address and a call's displacement.
 #include "game/patch.h"
 
 #include <windows.h>
@@ -6,6 +7,7 @@
 #include <cstring>
 
 #include "core/guard.h"
+#include "game/memory.h"
 
 namespace patch {
 
@@ -82,6 +84,62 @@ void* allocateShared(size_t size) { return VirtualAlloc(nullptr, size, MEM_COMMI
 
 void* tickCount64Address() {
     return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetTickCount64"));
+}
+
+// ---- code near an address and a call's displacement -----------------------------------------------
+
+namespace {
+
+constexpr size_t kPage = 0x1000;
+
+// The stub's pages at a free place: the code page execute-read, the rest read/write. Null (nothing
+// kept) when the place was taken meanwhile or the protection can't be set.
+void* stubAt(uint64_t at, const uint8_t* code, size_t size, size_t dataPages) {
+    const size_t bytes = kPage * (1 + dataPages);
+    auto* page = static_cast<uint8_t*>(
+        VirtualAlloc(reinterpret_cast<void*>(at), bytes, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE));
+    if (!page) return nullptr;
+    std::memcpy(page, code, size);
+    DWORD previous = 0;
+    if (!VirtualProtect(page, kPage, PAGE_EXECUTE_READ, &previous) ||
+        (dataPages && !VirtualProtect(page + kPage, kPage * dataPages, PAGE_READWRITE, &previous))) {
+        VirtualFree(page, 0, MEM_RELEASE);
+        return nullptr;
+    }
+    FlushInstructionCache(GetCurrentProcess(), page, size);
+    return page;
+}
+
+}  // namespace
+
+void* makeStubNear(uint64_t address, const uint8_t* code, size_t size, size_t dataPages) {
+    if (size > kPage) return nullptr;
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const uint64_t granularity = system.dwAllocationGranularity ? system.dwAllocationGranularity : 0x10000;
+    const uint64_t lowest = address > kNearReach ? address - kNearReach : granularity;
+    const uint64_t highest = address + kNearReach;
+    for (uint64_t distance = granularity; distance < kNearReach; distance += granularity) {
+        for (const bool below : {true, false}) {
+            if (below && distance > address) continue;
+            const uint64_t at = (below ? address - distance : address + distance) / granularity * granularity;
+            if (at < lowest || at > highest) continue;
+            MEMORY_BASIC_INFORMATION region{};
+            if (!VirtualQuery(reinterpret_cast<void*>(at), &region, sizeof region) || region.State != MEM_FREE)
+                continue;
+            if (void* stub = stubAt(at, code, size, dataPages)) return stub;
+        }
+    }
+    return nullptr;
+}
+
+bool writeCodeWord(uint32_t* address, uint32_t value) {
+    DWORD previous = 0;
+    if (!VirtualProtect(address, sizeof *address, PAGE_EXECUTE_READWRITE, &previous)) return false;
+    const bool stored = carry::writeU32Guarded(address, value);
+    VirtualProtect(address, sizeof *address, previous, &previous);
+    FlushInstructionCache(GetCurrentProcess(), address, sizeof *address);
+    return stored;
 }
 
 }  // namespace patch

@@ -8,7 +8,8 @@
 // stacking a second stub, so the record's layout is fixed for every copy.
 //
 // Owns nothing: what it allocates is the caller's, and once placed the process's.
-// Uses VirtualAlloc, VirtualProtect and FlushInstructionCache, the readable-range test (core/guard.h)
+// Uses VirtualAlloc, VirtualProtect, FlushInstructionCache, GetSystemInfo and VirtualQuery, the guarded
+// 32-bit store (game/memory.h) for game code, the readable-range test (core/guard.h)
 // before it reads anything a slot points at, and kernel32's GetTickCount64 for the stubs' clock.
 // Placing runs on the UI script; a stub runs on whatever thread calls through its slot.
 #include <cstddef>
@@ -45,5 +46,22 @@ bool placeStub(void** slot, const StubTemplate& code, void* record);
 void* allocateShared(size_t size);
 // kernel32's GetTickCount64, which every stub calls for its deadlines; null when it can't be found.
 void* tickCount64Address();
+
+// ---- code near an address and a call's displacement ------------------------------------------------
+// A stub that a rel32 call or jump of the game's code reaches must lie within 2 GB of it; its code is
+// followed by a read/write page for what it stores, since its own page is made execute-read.
+
+// The farthest a stub may lie from the instruction that reaches it, with room for the instruction.
+constexpr uint64_t kNearReach = 0x7FF00000;
+// Pages of their own within kNearReach of the address, found by the allocation granularity outwards
+// (below first, then above), with the code copied into the first and made execute-read, the
+// instruction cache flushed, and `dataPages` zeroed read/write pages after it; null when no free place
+// near enough takes them or the code can't be made executable.
+void* makeStubNear(uint64_t address, const uint8_t* code, size_t size, size_t dataPages);
+// The 4-byte-aligned 32-bit word of game code at the address replaced by one store inside a fault
+// guard, under a passing execute-read-write protection, the old protection back and the instruction
+// cache flushed after: a thread running the code sees the old word or the new, so none is suspended.
+// False when the protection can't be changed or the store faulted.
+bool writeCodeWord(uint32_t* address, uint32_t value);
 
 }  // namespace patch

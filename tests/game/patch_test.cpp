@@ -1,7 +1,7 @@
 // The patching primitives with a stub of the test's own (it answers its record's address): a stub
 // made and called, its record found again through the code, a slot on a read-only page swapped and
-// swapped back, a slot beside code whose page stays executable while it is written, and a placing
-// that fails leaving nothing behind.
+// swapped back, a slot beside code whose page stays executable while it is written, a placing
+// that fails leaving nothing behind, and a stub near an address with a code word replaced in it.
 #include "game/patch.h"
 
 #include <windows.h>
@@ -208,3 +208,31 @@ TEST(Patch, PlacingPutsANewStubInTheSlotOrLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// A stub near an address: within reach of it, its code page execute-read and callable, the page after
+// it read/write; and a code word replaced on an execute-read page that keeps its protection.
+TEST(Patch, AStubNearAnAddressIsInReachExecuteReadAndItsCodeWordsCanBeReplaced) {
+    void* const neighbour = VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READ);
+    ASSERT_NE(neighbour, nullptr);
+    const auto at = reinterpret_cast<uint64_t>(neighbour);
+    uint8_t code[sizeof kAnswerRecordCode];
+    std::memcpy(code, kAnswerRecordCode, sizeof code);
+    auto* const stub = static_cast<uint8_t*>(patch::makeStubNear(at, code, sizeof code, 1));
+    ASSERT_NE(stub, nullptr);
+    const auto distance = static_cast<int64_t>(reinterpret_cast<uint64_t>(stub) - at);
+    EXPECT_LT(distance < 0 ? -distance : distance, static_cast<int64_t>(patch::kNearReach));
+    MEMORY_BASIC_INFORMATION page{};
+    ASSERT_NE(VirtualQuery(stub, &page, sizeof page), 0u);
+    EXPECT_EQ(page.Protect, static_cast<DWORD>(PAGE_EXECUTE_READ));
+    ASSERT_NE(VirtualQuery(stub + 4096, &page, sizeof page), 0u);
+    EXPECT_EQ(page.Protect, static_cast<DWORD>(PAGE_READWRITE));
+    EXPECT_EQ(reinterpret_cast<Answer>(stub)(), nullptr);
+
+    // The record operand, 4-byte aligned at offset 4 of the code: replaced in one store.
+    auto* const word = reinterpret_cast<uint32_t*>(stub + 4);
+    EXPECT_TRUE(patch::writeCodeWord(word, 0x12345678u));
+    EXPECT_EQ(*word, 0x12345678u);
+    ASSERT_NE(VirtualQuery(stub, &page, sizeof page), 0u);
+    EXPECT_EQ(page.Protect, static_cast<DWORD>(PAGE_EXECUTE_READ));
+    EXPECT_FALSE(patch::writeCodeWord(reinterpret_cast<uint32_t*>(reservedSlot()), 1));
+}

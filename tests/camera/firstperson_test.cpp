@@ -1,0 +1,218 @@
+// First Person against the stand-in image, product code linked in: the binding's cases that lock it
+// (no image, another build, the camera call changed or of another shape, code that isn't the build's,
+// the camera class moved), each with its reason and log line, and bytes compared exactly where a table
+// has them; a call hooked after the binding never armed over; the freecam and Ghost Observer pausing
+// it; the lab's line. Tables with known bytes or moved offsets are the tests' own and never ship.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "builds/build_table.h"
+#include "camera/firstperson.h"
+#include "core/ririvode.h"
+#include "game/slots.h"
+#include "sim.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr uint32_t kStamp = 0x6AF783D4;
+constexpr uint32_t kSize = 0x0B06D000;
+constexpr uint32_t kCallInstruction = 0x4224457;
+constexpr uint32_t kCallDisplacement = 0x4224458;
+constexpr uint32_t kCallee = 0xAA00F0;
+
+struct FirstPerson : ::testing::Test {
+    void SetUp() override {
+        sim_reset();
+        sim_redirectModule(GetModuleHandleW(nullptr));
+        firstperson::resetState();
+    }
+    void TearDown() override {
+        game::slots().freecamActive = {};
+        game::slots().ghostObserverOn = {};
+        firstperson::resetState();
+    }
+};
+
+bool logged(const std::string& line) {
+    for (const std::string& text : session::logLines())
+        if (text.find(line) != std::string::npos) return true;
+    return false;
+}
+
+void writeCode(uint32_t offset, const void* bytes, int length) {
+    ASSERT_EQ(sim_writeCameraCode(offset, static_cast<const uint8_t*>(bytes), length), 1);
+}
+
+// The call at the site pointed at another program's hook.
+void hookCallElsewhere() {
+    const uint64_t site = getGameBase() + kCallInstruction + 5;
+    const auto displacement = static_cast<int32_t>(static_cast<int64_t>(sim_otherCameraHook()) -
+                                                   static_cast<int64_t>(site));
+    ASSERT_NE(sim_otherCameraHook(), 0u);
+    writeCode(kCallDisplacement, &displacement, sizeof displacement);
+}
+
+// A table of the tests' own: 1.0.2.1's with the callee's check holding the bytes given.
+engine::BuildTable withCalleeBytes(const std::vector<unsigned char>& bytes, std::vector<engine::Signature>* checks) {
+    engine::BuildTable table = engine::makeBuild1021();
+    const engine::Signatures& shipped = table.firstPerson.checks;
+    checks->assign(shipped.list, shipped.list + shipped.count);
+    for (engine::Signature& check : *checks)
+        if (check.offset == kCallee) check = engine::Signature{kCallee, bytes.data(), bytes.size()};
+    table.firstPerson.checks = engine::Signatures{checks->data(), checks->size()};
+    return table;
+}
+
+// Bound to the table, First Person is locked with the reason and the log line.
+void expectLocked(const engine::BuildTable& table, const char* reason, const char* logLine) {
+    firstperson::bindTo(table);
+    std::string why;
+    EXPECT_FALSE(firstperson::supported(&why));
+    EXPECT_EQ(why, reason);
+    EXPECT_TRUE(logged(logLine));
+}
+
+std::vector<unsigned char> calleeBytes(size_t length) {
+    std::vector<unsigned char> bytes(length);
+    std::memcpy(bytes.data(), reinterpret_cast<const void*>(getGameBase() + kCallee), length);
+    return bytes;
+}
+
+TEST_F(FirstPerson, TheShippedTableMarksTheBuildsCodeBytesUnknown) {
+    const engine::FirstPersonNumbers& n = engine::build1021().firstPerson;
+    ASSERT_EQ(n.checks.count, 3u);
+    const uint32_t offsets[] = {0x4224454, 0xAA00F0, 0xAA0131};
+    const size_t lengths[] = {11, 22, 7};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(n.checks.list[i].offset, offsets[i]);
+        EXPECT_EQ(n.checks.list[i].length, lengths[i]);
+        EXPECT_TRUE(n.checks.list[i].bytesUnknown) << "the build's own bytes are not invented";
+    }
+}
+
+TEST_F(FirstPerson, EachCaseLocksWithItsReason) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* reason;  // empty: bound
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"the stand-in 1.0.2.1", [] {}, "", "firstperson: bound (image "},
+        {"no image", [] { sim_dropGameImage(); }, "the game image can't be read", nullptr},
+        {"another time stamp", [] { sim_setGameImage(0x6AF783D5, kSize); },
+         "needs game build 1.0.2.1 (this one is 6AF783D5)", nullptr},
+        {"another size of image", [] { sim_setGameImage(kStamp, kSize + 0x1000); },
+         "needs game build 1.0.2.1 (this one is 6AF783D4)", nullptr},
+        {"a jump where the call was",
+         [] {
+             const unsigned char jump = 0xE9;
+             writeCode(kCallInstruction, &jump, 1);
+         },
+         "another mod already changed the game's camera call (a first-person plugin?)",
+         "firstperson: locked: the bytes at RVA 04224454 don't match"},
+        {"the call to another program's hook", hookCallElsewhere,
+         "another mod already changed the game's camera call (a first-person plugin?)",
+         "firstperson: locked: the bytes at RVA 04224454 don't match"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.change();
+        std::string reason = "unset";
+        EXPECT_EQ(firstperson::supported(&reason), !*c.reason) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+        if (c.logLine) {
+            EXPECT_TRUE(logged(c.logLine)) << c.name;
+        }
+        // The verdict stays: the image put right again doesn't change it.
+        sim_setGameImage(kStamp, kSize);
+        EXPECT_EQ(firstperson::supported(nullptr), !*c.reason) << c.name;
+    }
+}
+
+TEST_F(FirstPerson, KnownBytesAreComparedExactly) {
+    std::vector<engine::Signature> checks;
+    const std::vector<unsigned char> own = calleeBytes(22);
+    const engine::BuildTable matching = withCalleeBytes(own, &checks);
+    firstperson::bindTo(matching);
+    EXPECT_TRUE(firstperson::supported(nullptr));
+
+    firstperson::resetState();
+    std::vector<unsigned char> changed = own;
+    changed[21] ^= 1;
+    std::vector<engine::Signature> otherChecks;
+    const engine::BuildTable differing = withCalleeBytes(changed, &otherChecks);
+    expectLocked(differing, "the game's code at 00AA00F0 isn't the expected one",
+                 "firstperson: locked: the bytes at RVA 00AA00F0 don't match");
+}
+
+TEST_F(FirstPerson, TheCameraClassMustHoldTheUpdateInSlotFive) {
+    engine::BuildTable moved = engine::makeBuild1021();
+    moved.firstPerson.updateSlot += 8;  // slot 6: empty in the stand-in
+    expectLocked(moved, "the camera class isn't where it was expected", "firstperson: locked: vtable slot 5 is 0");
+}
+
+// Turning it on and off leaves the call site's bytes exactly as they were.
+TEST_F(FirstPerson, OnAndOffLeaveTheCallSiteAsItWas) {
+    const auto* site = reinterpret_cast<const unsigned char*>(getGameBase() + 0x4224454);
+    const std::vector<unsigned char> before(site, site + 11);
+    firstperson::set(true);
+    firstperson::tick(1.0);
+    EXPECT_NE(sim_cameraCallDisplacement(), sim_cameraGameDisplacement()) << "armed";
+    firstperson::set(false);
+    EXPECT_EQ(std::vector<unsigned char>(site, site + 11), before);
+}
+
+// A call that another program hooked after the binding is never written over: First Person can't catch
+// the camera then, and says why.
+TEST_F(FirstPerson, ACallHookedAfterTheBindingIsNotArmedOver) {
+    ASSERT_TRUE(firstperson::supported(nullptr));
+    hookCallElsewhere();
+    const int32_t theirs = sim_cameraCallDisplacement();
+    firstperson::set(true);
+    firstperson::tick(1.0);
+    EXPECT_FALSE(firstperson::isOn());
+    EXPECT_EQ(sim_cameraCallDisplacement(), theirs);
+    EXPECT_TRUE(logged("firstperson: can't catch the camera: another mod already changed the game's camera call "
+                       "(a first-person plugin?)"));
+}
+
+TEST_F(FirstPerson, TheLabLineSaysTheStateAndTheReason) {
+    firstperson::labDump("");
+    EXPECT_TRUE(logged("lab: fp: supported 1, on 0, patched 0, component 0, applied 0, saved -1, restoring 0, in "
+                       "vehicles 0"));
+    firstperson::resetState();
+    sim_setGameImage(0x6AF783D5, kSize);
+    firstperson::labDump("on");
+    EXPECT_TRUE(logged("lab: fp: supported 0 (needs game build 1.0.2.1 (this one is 6AF783D5)), on 0, patched 0"));
+    EXPECT_FALSE(firstperson::isOn());
+}
+
+// The freecam and Ghost Observer pause it: the request given back while either runs, held again after.
+TEST_F(FirstPerson, TheFreecamAndGhostObserverPauseIt) {
+    constexpr uint32_t kRequest = 0xA8;
+    firstperson::set(true);
+    firstperson::tick(1.0);  // armed
+    sim_runFrames(1);        // the game's update runs into the stub
+    firstperson::tick(1.1);  // caught and held
+    ASSERT_EQ(sim_cameraField(kRequest), 2);
+    std::function<bool()>* const pausers[] = {&game::slots().freecamActive, &game::slots().ghostObserverOn};
+    for (std::function<bool()>* pauser : pausers) {
+        *pauser = [] { return true; };
+        firstperson::tick(1.2);
+        EXPECT_EQ(sim_cameraField(kRequest), 0);
+        EXPECT_EQ(firstperson::statusText(), "Paused (freecam)");
+        *pauser = {};
+        firstperson::tick(1.3);
+        EXPECT_EQ(sim_cameraField(kRequest), 2);
+    }
+    firstperson::set(false);
+    EXPECT_EQ(sim_cameraField(kRequest), 0);
+}
+
+}  // namespace
