@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/wiring.h"
 #include "builds/build_table.h"
+#include "camera/freecam.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/hook_exports.h"
@@ -47,6 +48,9 @@ struct State {
     // A copy that the Reload Plugins combo just loaded finds the combo still held. It answers the combo
     // only once it has seen it let go, or holding it would reload every frame.
     bool reloadComboLetGo = false;
+    // What a copy that went away mid-use left behind is taken back once, on the first frame with a
+    // player ped.
+    bool recoveryDone = false;
 };
 State state;
 // The UI script's loop's own: that it runs, which it does for the life of the copy, and the clock of
@@ -141,6 +145,12 @@ constexpr FrameStep kFeatureSteps[] = {
     {"vehicles::tick", [](const Frame& f) { vehicles::tick(f.now); }},
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
+    {"freecam::tick", [](const Frame& f) { freecam::tick(f.now, f.dt); }},
+};
+
+// The drawing steps, after every per-frame step, in their fixed order.
+constexpr FrameStep kDrawSteps[] = {
+    {"freecam::drawHud", [](const Frame&) { freecam::drawHud(); }},
 };
 
 // Timing costs nothing while it is off: no clock is read around a step.
@@ -179,6 +189,10 @@ void frameHotkeys() {
 void runFrame(double now, float dt) {
     if (main::unloaded) return;
     main::perfFrameStart();
+    if (!state.recoveryDone && game::entityIsSet(game::playerPed())) {
+        freecam::recoverAfterUnload();
+        state.recoveryDone = true;
+    }
     Frame frame;
     frame.now = now;
     frame.dt = dt;
@@ -187,6 +201,7 @@ void runFrame(double now, float dt) {
     runSteps(kBindingSteps, frame);
     frame.player = game::playerPed();
     runSteps(kFeatureSteps, frame);
+    runSteps(kDrawSteps, frame);
     main::perfReport(now);
 }
 

@@ -1,6 +1,8 @@
 #include "app/main_menu.h"
 
 #include "app/settings_pages.h"
+#include "camera/freecam.h"
+#include "core/runtime.h"
 #include "player/pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
@@ -87,6 +89,14 @@ void buildMenu() {
     spawners.vehicleSpawner = vehicles::buildSpawnerPages();
     links.spawner = ui::newPage("Spawner", "spawner");
     addSpawnerLinks(*ui::pageAt(links.spawner), spawners);
+
+    links.creatorFreecam = freecam::buildPages();
+    ui::pageAt(links.creatorFreecam)
+        ->addToggle("Clean Recording Mode", &main::cleanRecordingMode,
+                    "For OBS: while the menu is closed, Quorvane draws nothing (no marker, freecam bar or "
+                    "notifications). Hotkey: Settings > Hotkeys.",
+                    {})
+        .markNotRemembered();
 
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();

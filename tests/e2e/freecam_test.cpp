@@ -1,0 +1,371 @@
+// The Creator & Freecam page in the real plug-in, driven with keys: a script camera type that renders
+// and ones that don't (the next type, then no-clip), the flight and the character staying put, the
+// HUD bar, Ghost Observer giving back exactly its four switches, Move Player to Camera in both modes
+// and Undo Last Teleport after it, a hot reload and an unload in the middle of a flight, and a
+// freecam asked for while a teleport is still under way.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+#include "support/keypress.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr DWORD kMenuKey = VK_F7;   // the menu's automatic key under this executable's layer
+constexpr DWORD kGhostKey = VK_F9;  // Ghost Observer's
+constexpr DWORD kWaypointKey = VK_F10;
+constexpr int kFramesPerSecond = 60;
+constexpr uint32_t kScriptedCamera = 0x019286A9;     // "DEFAULT_SCRIPTED_CAMERA"
+constexpr uint32_t kScriptedFlyCamera = 0xFFE1773D;  // "DEFAULT_SCRIPTED_FLY_CAMERA"
+constexpr char kNoClipNotice[] =
+    "Freecam: using no-clip mode (the script camera didn't render). Your character returns on exit.";
+
+const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+
+std::wstring folder;
+
+HMODULE start(const char* name, const char* settings = "waypoint_key=F10\n") {
+    folder = session::prepare(name);
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+    const HMODULE module = session::loadPlugin(folder);
+    EXPECT_NE(module, nullptr);
+    sim_runFrames(3);
+    return module;
+}
+
+void choose(const char* label) {
+    ASSERT_TRUE(session::goToRow(kKeys, label));
+    keypress::tap(kKeys, VK_RETURN);
+}
+
+// The menu opens where it was closed: each page is left with Back, down to the menu closing at the
+// root, so that it opens on the Main Menu again.
+void closeFrom(int depth) { keypress::tap(kKeys, VK_BACK, depth + 1); }
+
+void openFreecamPage() {
+    keypress::tap(kKeys, kMenuKey);
+    choose("Creator & Freecam");
+}
+
+// The Detached Freecam row switched, and the menu closed.
+void switchFreecam() {
+    openFreecamPage();
+    choose("Detached Freecam");
+    closeFrom(1);
+}
+
+void hold(DWORD vk, int frames) {
+    sim_keyDown(vk);
+    sim_runFrames(frames);
+    sim_keyUp(vk);
+    sim_runFrames(1);
+}
+
+Vec3 positionOf(Entity entity) {
+    Vec3 at{};
+    sim_entityPosition(entity, &at);
+    return at;
+}
+
+Vec3 playerAt() { return positionOf(sim_playerPed()); }
+
+float apart(const Vec3& a, const Vec3& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+bool logged(const std::string& text) { return session::logCount(text.c_str()) > 0; }
+
+int notified(const std::string& text) {
+    int count = 0;
+    for (const std::string& shown : session::notifications()) count += shown == text;
+    return count;
+}
+
+std::string stateFile() { return session::readFile(folder, L"mods\\Quorvane\\state.ini"); }
+std::string settingsFile() { return session::readFile(folder, L"mods\\Quorvane\\settings.ini"); }
+
+bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The text of the HUD bar the last frame drew, "" when none.
+std::string barText() {
+    for (int i = 0; i < sim_drawCount(); ++i) {
+        const SimDraw* draw = sim_draw(i);
+        if (draw->kind == SIM_DRAW_TEXT && std::string(draw->text).rfind("FREECAM", 0) == 0) return draw->text;
+    }
+    return "";
+}
+
+bool invincible() {
+    SimBodyState state{};
+    sim_bodyState(sim_playerPed(), &state);
+    return (state.flags & SIM_INVINCIBLE) != 0;
+}
+
+void expectCleanCalls() {
+    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
+}
+
+// The character as a freecam leaves it: where it stood, seen, solid and free to move.
+void expectWhole(const Vec3& stand, const char* when) {
+    EXPECT_LT(apart(playerAt(), stand), 0.05f) << when;
+    EXPECT_EQ(sim_entityVisible(sim_playerPed()), 1) << when;
+    EXPECT_EQ(sim_entityCollision(sim_playerPed()), 1) << when;
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 0) << when;
+    EXPECT_EQ(sim_renderingScriptCams(), 0) << when;
+}
+
+TEST(Freecam, AScriptCameraThatRendersFliesWhileTheCharacterStaysFrozenWhereItStood) {
+    start("freecam-script-camera");
+    const Vec3 stand = playerAt();
+    switchFreecam();
+    sim_runFrames(kFramesPerSecond / 2);
+    EXPECT_TRUE(logged("freecam: trying camera type 0x019286A9 (handle 1)"));
+    EXPECT_TRUE(logged("freecam: camera type 0x019286A9 renders"));
+    EXPECT_TRUE(holds(settingsFile(), "freecam_cam_hash=0x019286A9\n"));
+    EXPECT_FALSE(holds(settingsFile(), "#"));  // written without a header line
+    EXPECT_TRUE(holds(stateFile(), "freecam_active=1\nfreecam_mode=1\n"));
+    EXPECT_EQ(sim_renderingScriptCams(), 1);
+
+    SimScriptCamera before{};
+    ASSERT_EQ(sim_scriptCamera(1, &before), 1);
+    EXPECT_EQ(before.active, 1);
+    EXPECT_FLOAT_EQ(before.fov, 60.0f);
+    EXPECT_NEAR(before.rotation.x, -8.53f, 0.01f);  // the game camera's pitch and heading it started from
+    EXPECT_NEAR(before.rotation.z, 0.0f, 0.01f);
+    hold('W', kFramesPerSecond);
+    SimScriptCamera after{};
+    ASSERT_EQ(sim_scriptCamera(1, &after), 1);
+    // Flight Speed 1: 10 m in a second, ahead along the heading and down the pitch.
+    EXPECT_NEAR(apart(after.position, before.position), 10.0f, 0.4f);
+    EXPECT_GT(after.position.y - before.position.y, 9.0f);
+    EXPECT_LT(after.position.z, before.position.z);
+    EXPECT_LT(apart(playerAt(), stand), 0.05f);
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 1);
+    EXPECT_EQ(sim_entityVisible(sim_playerPed()), 1);
+    EXPECT_EQ(sim_blockedInput() & 1u, 1u);  // the game gets no key while the camera flies
+
+    const std::string bar = barText();
+    EXPECT_TRUE(holds(bar, "FREECAM    speed 1.0x   FOV 60   |   WASD move")) << bar;
+    EXPECT_TRUE(holds(bar, "Z/X zoom  F9 exit ghost")) << bar;
+
+    openFreecamPage();
+    EXPECT_EQ(session::drawnValue("Camera Mode"), "script camera");
+    EXPECT_EQ(barText(), "");  // not over the open menu
+    choose("Detached Freecam");
+    closeFrom(1);
+    EXPECT_EQ(sim_scriptCameraCount(), 0);
+    expectWhole(stand, "after the freecam");
+    EXPECT_TRUE(holds(stateFile(), "freecam_active=0\nfreecam_mode=0\n"));
+    EXPECT_EQ(barText(), "");
+    expectCleanCalls();
+}
+
+TEST(Freecam, ATypeThatDoesntRenderMakesWayForTheNextAndTheStoredTypeIsTriedFirst) {
+    start("freecam-next-type", "freecam_cam_hash=0x12345678\n");
+    sim_setCameraTypeRenders(0x12345678, 0);
+    sim_setCameraTypeRenders(kScriptedCamera, 0);
+    switchFreecam();
+    sim_runFrames(kFramesPerSecond + 20);
+    EXPECT_TRUE(logged("freecam: trying camera type 0x12345678 (handle 1)"));
+    EXPECT_TRUE(logged("freecam: trying camera type 0x019286A9 (handle 2)"));
+    EXPECT_TRUE(logged("freecam: trying camera type 0xFFE1773D (handle 3)"));
+    EXPECT_TRUE(logged("freecam: camera type 0xFFE1773D renders"));
+    EXPECT_EQ(sim_scriptCamera(1, nullptr) + sim_scriptCamera(2, nullptr), 0);
+    EXPECT_EQ(sim_scriptCameraCount(), 1);
+    EXPECT_TRUE(holds(settingsFile(), "freecam_cam_hash=0xFFE1773D\n"));
+    expectCleanCalls();
+}
+
+TEST(Freecam, WhenNoTypeRendersTheCharacterItselfFliesUnseenAndReturnsOnExit) {
+    start("freecam-no-clip");
+    sim_setCameraTypeRenders(kScriptedCamera, 0);
+    sim_setCameraTypeRenders(kScriptedFlyCamera, 0);
+    const Vec3 stand = playerAt();
+    switchFreecam();
+    // Each type is given its 0.4 s, even when the camera stays where the game's own camera is.
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(notified(kNoClipNotice), 1);
+    EXPECT_EQ(sim_scriptCameraCount(), 0);
+    EXPECT_EQ(sim_renderingScriptCams(), 0);
+    EXPECT_TRUE(holds(stateFile(), "freecam_active=1\nfreecam_mode=2\n"));
+    EXPECT_FALSE(holds(settingsFile(), "freecam_cam_hash"));
+    hold('W', kFramesPerSecond);
+    EXPECT_NEAR(apart(playerAt(), stand), 10.0f, 0.4f);
+    EXPECT_EQ(sim_entityVisible(sim_playerPed()), 0);
+    EXPECT_EQ(sim_entityCollision(sim_playerPed()), 0);
+    EXPECT_TRUE(holds(barText(), "FREECAM (no-clip)   speed 1.0x")) << barText();
+
+    switchFreecam();
+    expectWhole(stand, "back from no-clip");
+    expectCleanCalls();
+}
+
+TEST(Freecam, WithTheExperimentalOptionsOffItFliesInNoClipModeAtOnce) {
+    start("freecam-experimental-off", "experimental=0\n");
+    switchFreecam();
+    EXPECT_EQ(notified(kNoClipNotice), 1);
+    EXPECT_EQ(session::logCount("freecam: trying camera type"), 0);
+    EXPECT_EQ(sim_nativeCallsOf(0x15B993B9A8320786ULL), 0u);  // CREATE_CAMERA
+}
+
+// Invisible on by hand before, off by hand while Ghost Observer is on: it comes back as it was
+// before; the other three go back off, and God Mode, which Ghost Observer never touched, stays on.
+TEST(Freecam, GhostObserverGivesBackExactlyItsFourSwitches) {
+    start("freecam-ghost");
+    const Vec3 stand = playerAt();
+    keypress::tap(kKeys, kMenuKey);
+    choose("Player");
+    choose("God Mode");
+    choose("Health & Abilities");
+    choose("Invisible");
+    closeFrom(2);
+
+    keypress::tap(kKeys, kGhostKey);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(notified("Ghost Observer on: frozen, invisible, ignored, freecam"), 1);
+    EXPECT_NE(barText(), "");
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 1);
+    keypress::tap(kKeys, kMenuKey);
+    choose("Player");
+    choose("Health & Abilities");
+    EXPECT_EQ(session::drawnValue("Everyone Ignores You"), "ON");
+    EXPECT_EQ(session::drawnValue("Invisible"), "ON");
+    choose("Invisible");
+    EXPECT_EQ(session::drawnValue("Invisible"), "OFF");
+    closeFrom(2);
+
+    keypress::tap(kKeys, kGhostKey);
+    sim_runFrames(10);
+    EXPECT_EQ(notified("Ghost Observer off"), 1);
+    EXPECT_EQ(barText(), "");
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 0);
+    EXPECT_EQ(sim_entityVisible(sim_playerPed()), 0);  // Invisible, as it was before
+    EXPECT_TRUE(invincible());
+    EXPECT_LT(apart(playerAt(), stand), 0.05f);
+    keypress::tap(kKeys, kMenuKey);
+    choose("Player");
+    choose("Health & Abilities");
+    EXPECT_EQ(session::drawnValue("Invisible"), "ON");
+    EXPECT_EQ(session::drawnValue("Everyone Ignores You"), "OFF");
+    keypress::tap(kKeys, VK_BACK);
+    EXPECT_EQ(session::drawnValue("God Mode"), "ON");
+    choose("Movement");
+    EXPECT_EQ(session::drawnValue("Freeze Player"), "OFF");
+    keypress::tap(kKeys, VK_BACK);
+    choose("Wanted Level");
+    EXPECT_EQ(session::drawnValue("Police Ignore You"), "OFF");
+    expectCleanCalls();
+}
+
+// Both modes: the character lands where the camera is, stays there after the freecam, and Undo Last
+// Teleport takes it back to where it stood.
+TEST(Freecam, MovePlayerToCameraLandsTheCharacterThereAndUndoTakesItBack) {
+    for (const bool noClip : {false, true}) {
+        const char* mode = noClip ? "no-clip" : "script camera";
+        start(noClip ? "freecam-move-no-clip" : "freecam-move-script");
+        if (noClip) {
+            sim_setCameraTypeRenders(kScriptedCamera, 0);
+            sim_setCameraTypeRenders(kScriptedFlyCamera, 0);
+        }
+        const Vec3 stand = playerAt();
+        switchFreecam();
+        sim_runFrames(kFramesPerSecond);
+        hold('W', kFramesPerSecond);
+        SimScriptCamera camera{};
+        const Vec3 target = noClip ? playerAt() : (sim_scriptCamera(1, &camera), camera.position);
+        openFreecamPage();
+        EXPECT_EQ(session::drawnValue("Camera Mode"), mode);
+        choose("Move Player to Camera");
+        EXPECT_EQ(notified("Moved to the camera"), 1) << mode;
+        choose("Detached Freecam");
+        closeFrom(1);
+        EXPECT_GT(apart(target, stand), 3.0f) << mode;
+        EXPECT_LT(apart(playerAt(), target), 0.05f) << mode;
+        EXPECT_EQ(sim_entityVisible(sim_playerPed()), 1) << mode;
+        EXPECT_EQ(sim_entityCollision(sim_playerPed()), 1) << mode;
+
+        keypress::tap(kKeys, kMenuKey);
+        choose("Teleport");
+        choose("Undo Last Teleport");
+        sim_runFrames(kFramesPerSecond);
+        EXPECT_LT(apart(playerAt(), stand), 0.05f) << mode;
+        expectCleanCalls();
+    }
+}
+
+TEST(Freecam, MovePlayerToCameraWithTheFreecamOffSaysSo) {
+    start("freecam-move-off");
+    openFreecamPage();
+    EXPECT_EQ(session::drawnValue("Camera Mode"), "off");
+    choose("Move Player to Camera");
+    EXPECT_EQ(notified("Freecam is off"), 1);
+}
+
+// A copy that went away in the middle of a no-clip flight (the character unseen, without collision,
+// frozen in the air; invincible too, as a crash may leave it): the next copy gives it back whole.
+TEST(Freecam, AHotReloadDuringAFlightGivesTheCharacterBackWholeWhereItStood) {
+    const HMODULE first = start("freecam-hot-reload", "experimental=0\n");
+    const Vec3 stand = playerAt();
+    switchFreecam();
+    hold('W', kFramesPerSecond);
+    hold(VK_SPACE, kFramesPerSecond);
+    ASSERT_GT(apart(playerAt(), stand), 10.0f);
+    SimBodyState state{};
+    sim_bodyState(sim_playerPed(), &state);
+    state.flags |= SIM_INVINCIBLE;
+    sim_setBodyState(sim_playerPed(), &state);
+
+    sim_unloadPlugin(first);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(5);
+    EXPECT_TRUE(logged("recovered the camera after an unload during freecam"));
+    expectWhole(stand, "after the reload");
+    EXPECT_FALSE(invincible());
+    EXPECT_TRUE(holds(stateFile(), "freecam_active=0\n"));
+    EXPECT_EQ(barText(), "");
+    expectCleanCalls();
+}
+
+// Unload runs no frame after it: the freecam it took away must be gone at once.
+TEST(Freecam, UnloadingDuringAFlightEndsTheFreecamAtOnce) {
+    start("freecam-unload", "experimental=0\n");
+    const Vec3 stand = playerAt();
+    switchFreecam();
+    hold('W', kFramesPerSecond);
+    keypress::tap(kKeys, kMenuKey);
+    choose("Settings");
+    choose("Advanced");
+    choose("Unload Quorvane");
+    sim_runFrames(5);
+    EXPECT_EQ(notified("Quorvane unloaded"), 1);
+    expectWhole(stand, "after the unload");
+    EXPECT_TRUE(holds(stateFile(), "freecam_active=0\n"));
+}
+
+// Two movers never move the character at once: asked for in the middle of a teleport, the freecam
+// starts once the character has landed.
+TEST(Freecam, AFreecamAskedForDuringATeleportStartsOnlyOnceItLanded) {
+    start("freecam-teleport-busy");
+    const SimGroundArea ground{500.0f, 600.0f, 100.0f, 12.0f, 40, 1, 1, 0, 0.0f};
+    sim_addGroundArea(&ground);
+    const Vec3 waypoint{500.0f, 600.0f, 0.0f, 0.0f};
+    sim_setWaypoint(&waypoint);
+    keypress::tap(kKeys, kWaypointKey);
+    keypress::tap(kKeys, kGhostKey);
+    sim_runFrames(20);
+    EXPECT_EQ(session::logCount("freecam: trying camera type"), 0);
+    EXPECT_EQ(sim_scriptCameraCount(), 0);
+    EXPECT_EQ(barText(), "");
+    sim_runFrames(3 * kFramesPerSecond);
+    EXPECT_LT(std::fabs(playerAt().x - 500.0f) + std::fabs(playerAt().y - 600.0f), 1.0f);
+    EXPECT_TRUE(logged("freecam: trying camera type 0x019286A9 (handle 1)"));
+    EXPECT_NE(barText(), "");
+    expectCleanCalls();
+}
+
+}  // namespace
