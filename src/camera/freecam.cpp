@@ -386,10 +386,7 @@ int buildPages() {
     return state.page;
 }
 
-void setWanted(bool on) {
-    state.requested = on;
-    if (!on && state.mode != kOff) stop();
-}
+void setWanted(bool on) { state.requested = on; }
 
 bool isGhostObserver() { return state.ghost; }
 

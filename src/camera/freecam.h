@@ -46,8 +46,8 @@ int buildPages();
 Mode currentMode();
 
 // ---- what the switches and rows do ----
-// Asks for the freecam (the tick starts it) or takes it away (a running freecam stops at once, so
-// that an unload, after which no frame runs, leaves nothing behind).
+// Asks for the freecam or takes it away; the tick follows on its next run (an unload's own frame
+// runs it still, so nothing is left behind).
 void setWanted(bool on);
 // Move Player to Camera: the character to the camera, recorded for Undo Last Teleport.
 void movePlayerToCamera();

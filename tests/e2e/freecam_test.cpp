@@ -331,7 +331,7 @@ TEST(Freecam, AHotReloadDuringAFlightGivesTheCharacterBackWholeWhereItStood) {
     expectCleanCalls();
 }
 
-// Unload runs no frame after it: the freecam it took away must be gone at once.
+// Unload runs no frame after its own: the freecam it took away is gone by then.
 TEST(Freecam, UnloadingDuringAFlightEndsTheFreecamAtOnce) {
     start("freecam-unload", "experimental=0\n");
     const Vec3 stand = playerAt();
