@@ -165,6 +165,59 @@ TEST(Freecam, AScriptCameraThatRendersFliesWhileTheCharacterStaysFrozenWhereItSt
     expectCleanCalls();
 }
 
+// A game that reports camera rotations in radians: the freecam reads the game camera's turns in them
+// and sends its own camera's rotation in them too, and flies along the heading it turned to.
+TEST(Freecam, InAGameThatReportsRadiansTheLookComesAndGoesInRadians) {
+    start("freecam-radians");
+    const Vec3 player = playerAt();
+    // Beside the player looking at its head along a heading of 90 degrees, where the two readings
+    // disagree, so the units are learned.
+    const Vec3 beside{player.x + 4.0f, player.y, player.z + 0.4f, 0};
+    const Vec3 west{0, 0, 90, 0};
+    sim_setCamera(&beside, &west);
+    sim_setCameraRadians(1);
+    sim_runFrames(30);
+    ASSERT_TRUE(logged("camera rotations are radians"));
+
+    switchFreecam();
+    sim_runFrames(30);
+    SimScriptCamera camera{};
+    ASSERT_EQ(sim_scriptCamera(1, &camera), 1);
+    EXPECT_NEAR(camera.rotation.z, 1.5708f, 1e-3f);
+    // The mouse turns the game camera by 30 degrees; Left adds 45 more in half a second.
+    const Vec3 turned{0, 0, 120, 0};
+    sim_setCamera(nullptr, &turned);
+    sim_runFrames(2);
+    hold(VK_LEFT, kFramesPerSecond / 2);
+    ASSERT_EQ(sim_scriptCamera(1, &camera), 1);
+    EXPECT_NEAR(camera.rotation.z, 165.0f * 3.14159265f / 180.0f, 0.02f);
+    const Vec3 from = camera.position;
+    hold('W', kFramesPerSecond);
+    ASSERT_EQ(sim_scriptCamera(1, &camera), 1);
+    // Ahead at a heading of 165 degrees: mostly back along y, a little towards -x.
+    EXPECT_NEAR(camera.position.x - from.x, -10.0f * std::sin(165.0f * 3.14159265f / 180.0f), 0.5f);
+    EXPECT_NEAR(camera.position.y - from.y, 10.0f * std::cos(165.0f * 3.14159265f / 180.0f), 0.5f);
+    expectCleanCalls();
+}
+
+// Turn Everything Off ends Ghost Observer and the freecam with it, and gives the character back.
+TEST(Freecam, TurnEverythingOffEndsGhostObserverAndTheFreecam) {
+    start("freecam-everything-off");
+    const Vec3 stand = playerAt();
+    keypress::tap(kKeys, kGhostKey);
+    sim_runFrames(kFramesPerSecond);
+    ASSERT_EQ(sim_entityVisible(sim_playerPed()), 0);
+    keypress::tap(kKeys, kMenuKey);
+    choose("Settings");
+    choose("Turn Everything Off");
+    sim_runFrames(5);
+    EXPECT_EQ(notified("Ghost Observer off"), 1);
+    EXPECT_EQ(notified("All Quorvane effects off"), 1);
+    EXPECT_EQ(sim_scriptCameraCount(), 0);
+    expectWhole(stand, "after Turn Everything Off");
+    EXPECT_TRUE(holds(stateFile(), "freecam_active=0\n"));
+}
+
 TEST(Freecam, ATypeThatDoesntRenderMakesWayForTheNextAndTheStoredTypeIsTriedFirst) {
     start("freecam-next-type", "freecam_cam_hash=0x12345678\n");
     sim_setCameraTypeRenders(0x12345678, 0);
