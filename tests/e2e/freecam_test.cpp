@@ -165,6 +165,43 @@ TEST(Freecam, AScriptCameraThatRendersFliesWhileTheCharacterStaysFrozenWhereItSt
     expectCleanCalls();
 }
 
+// Flight Speed 1 is 10 m a second; Shift makes it four times that, Alt a quarter, and a stick pushed
+// all the way adds its own 10 m to W's (the freecam doesn't clamp the sum).
+TEST(Freecam, ShiftAltAndThePadChangeHowFarASecondOfWFlies) {
+    start("freecam-speeds");
+    switchFreecam();
+    sim_runFrames(kFramesPerSecond / 2);
+    const struct {
+        const char* what;
+        DWORD modifier;  // 0: none
+        int16_t stickY;
+        float metres;
+    } cases[] = {
+        {"W", 0, 0, 10.0f},
+        {"Shift and W", VK_SHIFT, 0, 40.0f},
+        {"Alt and W", VK_MENU, 0, 2.5f},
+        {"W and the stick", 0, 32767, 20.0f},
+    };
+    for (const auto& c : cases) {
+        PadReport pad{};
+        pad.thumbLY = c.stickY;
+        sim_setPad(&pad, c.stickY != 0);
+        if (c.modifier) sim_keyDown(c.modifier);
+        SimScriptCamera before{};
+        ASSERT_EQ(sim_scriptCamera(1, &before), 1);
+        sim_keyDown('W');
+        sim_runFrames(kFramesPerSecond);
+        SimScriptCamera after{};
+        ASSERT_EQ(sim_scriptCamera(1, &after), 1);
+        sim_keyUp('W');
+        if (c.modifier) sim_keyUp(c.modifier);
+        sim_setPad(nullptr, 0);
+        sim_runFrames(2);
+        EXPECT_NEAR(apart(after.position, before.position), c.metres, c.metres * 0.03f) << c.what;
+    }
+    expectCleanCalls();
+}
+
 // A game that reports camera rotations in radians: the freecam reads the game camera's turns in them
 // and sends its own camera's rotation in them too, and flies along the heading it turned to.
 TEST(Freecam, InAGameThatReportsRadiansTheLookComesAndGoesInRadians) {
