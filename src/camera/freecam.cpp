@@ -440,8 +440,11 @@ void movePlayerToCamera() {
         // The character is at the camera already; Undo takes it back to where it stood.
         target = game::entityPosition(ped);
         bookmarks::pushUndoFrom(state.standPos);
-        state.standPos = target;
     }
+    // Where the character now stands is where it stays on exit, and where a copy after this one
+    // puts it back.
+    state.standPos = target;
+    writeState(true);
     game::setEntityPosition(ped, target);
     util::notify("Moved to the camera");
 }

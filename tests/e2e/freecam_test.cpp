@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,16 @@ std::string stateFile() { return session::readFile(folder, L"mods\\Quorvane\\sta
 std::string settingsFile() { return session::readFile(folder, L"mods\\Quorvane\\settings.ini"); }
 
 bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The stand state.ini keeps for a copy loaded after this one; far away when it keeps none.
+Vec3 fileStand() {
+    const std::string text = stateFile();
+    const size_t at = text.find("freecam_stand=");
+    Vec3 stand{1e9f, 1e9f, 1e9f, 0};
+    if (at != std::string::npos)
+        std::sscanf(text.c_str() + at, "freecam_stand=%f %f %f", &stand.x, &stand.y, &stand.z);
+    return stand;
+}
 
 // The text of the HUD bar the last frame drew, "" when none.
 std::string barText() {
@@ -372,6 +383,9 @@ TEST(Freecam, MovePlayerToCameraLandsTheCharacterThereAndUndoTakesItBack) {
         EXPECT_EQ(session::drawnValue("Camera Mode"), mode);
         choose("Move Player to Camera");
         EXPECT_EQ(notified("Moved to the camera"), 1) << mode;
+        // A copy loaded after this one went away would leave the character here.
+        EXPECT_TRUE(holds(stateFile(), "freecam_active=1\n")) << mode;
+        EXPECT_LT(apart(fileStand(), target), 0.01f) << mode;
         choose("Detached Freecam");
         closeFrom(1);
         EXPECT_GT(apart(target, stand), 3.0f) << mode;
@@ -396,29 +410,37 @@ TEST(Freecam, MovePlayerToCameraWithTheFreecamOffSaysSo) {
     EXPECT_EQ(notified("Freecam is off"), 1);
 }
 
-// A copy that went away in the middle of a no-clip flight (the character unseen, without collision,
-// frozen in the air; invincible too, as a crash may leave it): the next copy gives it back whole.
+// A copy that went away in the middle of a flight (in no-clip mode the character unseen, without
+// collision, frozen in the air; invincible too, as a crash may leave it): the next copy gives the
+// view back to the game and the character back whole, where it stood.
 TEST(Freecam, AHotReloadDuringAFlightGivesTheCharacterBackWholeWhereItStood) {
-    const HMODULE first = start("freecam-hot-reload", "experimental=0\n");
-    const Vec3 stand = playerAt();
-    switchFreecam();
-    hold('W', kFramesPerSecond);
-    hold(VK_SPACE, kFramesPerSecond);
-    ASSERT_GT(apart(playerAt(), stand), 10.0f);
-    SimBodyState state{};
-    sim_bodyState(sim_playerPed(), &state);
-    state.flags |= SIM_INVINCIBLE;
-    sim_setBodyState(sim_playerPed(), &state);
+    for (const bool noClip : {true, false}) {
+        const char* mode = noClip ? "no-clip" : "script camera";
+        const HMODULE first = start(noClip ? "freecam-hot-reload-no-clip" : "freecam-hot-reload-script",
+                                    noClip ? "experimental=0\n" : "");
+        const Vec3 stand = playerAt();
+        switchFreecam();
+        hold('W', kFramesPerSecond);
+        hold(VK_SPACE, kFramesPerSecond);
+        ASSERT_EQ(sim_renderingScriptCams(), noClip ? 0 : 1) << mode;
+        if (noClip) {
+            ASSERT_GT(apart(playerAt(), stand), 10.0f);
+        }
+        SimBodyState state{};
+        sim_bodyState(sim_playerPed(), &state);
+        state.flags |= SIM_INVINCIBLE;
+        sim_setBodyState(sim_playerPed(), &state);
 
-    sim_unloadPlugin(first);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(5);
-    EXPECT_TRUE(logged("recovered the camera after an unload during freecam"));
-    expectWhole(stand, "after the reload");
-    EXPECT_FALSE(invincible());
-    EXPECT_TRUE(holds(stateFile(), "freecam_active=0\n"));
-    EXPECT_EQ(barText(), "");
-    expectCleanCalls();
+        sim_unloadPlugin(first);
+        ASSERT_NE(session::loadPlugin(folder), nullptr);
+        sim_runFrames(5);
+        EXPECT_TRUE(logged("recovered the camera after an unload during freecam")) << mode;
+        expectWhole(stand, mode);
+        EXPECT_FALSE(invincible()) << mode;
+        EXPECT_TRUE(holds(stateFile(), "freecam_active=0\n")) << mode;
+        EXPECT_EQ(barText(), "") << mode;
+        expectCleanCalls();
+    }
 }
 
 // Unload runs no frame after its own: the freecam it took away is gone by then.
