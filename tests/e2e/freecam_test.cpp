@@ -1,8 +1,9 @@
 // The Creator & Freecam page in the real plug-in, driven with keys: a script camera type that renders
-// and ones that don't (the next type, then no-clip), the flight and the character staying put, the
-// HUD bar, Ghost Observer giving back exactly its four switches, Move Player to Camera in both modes
-// and Undo Last Teleport after it, a hot reload and an unload in the middle of a flight, and a
-// freecam asked for while a teleport is still under way.
+// and ones that don't (the next type, then no-clip), the flight and the character staying put, Shift,
+// Alt and a pad, a game that reports rotations in radians, the HUD bar, Ghost Observer giving back
+// exactly its four switches, Move Player to Camera in both modes and Undo Last Teleport after it, a
+// hot reload, an unload and Turn Everything Off in the middle of a flight, and a freecam asked for
+// while a teleport is still under way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +111,19 @@ std::string barText() {
     return "";
 }
 
+// The bar's background and the accent line on its top, as the last frame drew them: how many of the
+// two it found under the bar's text, at the bottom of the window, centred.
+int barRects() {
+    int found = 0;
+    for (int i = 0; i < sim_drawCount(); ++i) {
+        const SimDraw* draw = sim_draw(i);
+        if (draw->kind != SIM_DRAW_RECT || std::fabs(draw->y - 0.955f) > 0.002f) continue;
+        if (std::fabs(draw->x + draw->width / 2 - 0.5f) > 0.002f) continue;
+        found += draw->rgba == 0x0A0713B0 || draw->height < 0.004f;
+    }
+    return found;
+}
+
 bool invincible() {
     SimBodyState state{};
     sim_bodyState(sim_playerPed(), &state);
@@ -163,6 +177,7 @@ TEST(Freecam, AScriptCameraThatRendersFliesWhileTheCharacterStaysFrozenWhereItSt
     const std::string bar = barText();
     EXPECT_TRUE(holds(bar, "FREECAM    speed 1.0x   FOV 60   |   WASD move")) << bar;
     EXPECT_TRUE(holds(bar, "Z/X zoom  F9 exit ghost")) << bar;
+    EXPECT_EQ(barRects(), 2);
 
     openFreecamPage();
     EXPECT_EQ(session::drawnValue("Camera Mode"), "script camera");
