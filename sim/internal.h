@@ -397,6 +397,8 @@ namespace story {
 // Control that was handed over moves, and brought-in characters appear, when their frames are up.
 void beginFrame();
 void reset();
+// The script camera the game renders now, when it renders one: true with its position.
+bool renderedScriptCamera(Vec3* position);
 }  // namespace story
 
 // The game's window, RiriVode's overlay and the window in front.

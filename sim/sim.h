@@ -973,3 +973,17 @@ SIM_API int32_t sim_cameraGameDisplacement();
 SIM_API uint64_t sim_otherCameraHook();
 // Writes bytes of the image's camera code (within one page) as another program would; 1 when written.
 SIM_API int sim_writeCameraCode(uint32_t offset, const uint8_t* bytes, int length);
+// ---- the freecam's script cameras: types that don't render, a camera as the game keeps it ------
+// A camera type the game makes but never renders (renders 0): setting such a camera active leaves it
+// inactive and the view the game's own. Every type renders after a reset. While RENDER_SCRIPT_CAMS is
+// on, the rendered camera's position is that of the script camera switched on last, while it is active.
+SIM_API void sim_setCameraTypeRenders(uint32_t type, int renders);
+struct SimScriptCamera {
+    uint32_t type;
+    Vec3 position;
+    Vec3 rotation;  // as the plug-in set it, in the units it sent
+    float fov;
+    int active;
+};
+// The camera of that handle into out (when given): 0 when there is none.
+SIM_API int sim_scriptCamera(int32_t handle, SimScriptCamera* out);

@@ -121,6 +121,13 @@ void isEntityAVehicle(const uint64_t* args, int count, uint64_t* result) {
 
 void cameraAt(const uint64_t*, int, uint64_t* result) { natives::answerVector(result, cameraPosition); }
 
+// The rendered camera is a script camera while the game renders one, else the game's own.
+void renderedAt(const uint64_t*, int, uint64_t* result) {
+    Vec3 position = cameraPosition;
+    story::renderedScriptCamera(&position);
+    natives::answerVector(result, position);
+}
+
 // Rotation order (2); the rotation in the units the game build uses.
 void cameraTurn(const uint64_t*, int, uint64_t* result) {
     const float scale = rotationsInRadians ? kRadiansPerDegree : 1.0f;
@@ -159,7 +166,7 @@ void registerNearby() {
     add(kGameplayCameraPosition, 0, cameraAt);
     add(kGameplayCameraRotation, 1, cameraTurn);
     add(kCameraSettled, 0, settled);
-    add(kRenderedCameraPosition, 0, cameraAt);
+    add(kRenderedCameraPosition, 0, renderedAt);
     add(kRenderedCameraRotation, 1, cameraTurn);
     add(kRenderedCameraFov, 0, fov);
     add(kScreenFromWorld, 4, screenFromWorld);

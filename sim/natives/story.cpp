@@ -4,8 +4,11 @@
 // game's current player character and the other lead, control of the player
 // moving to another ped some frames after it was given (by mode), loading screens and switches, and
 // the per-ped flags the story-character manager sets (freeze, collision) and reads (population type),
-// and the script cameras that hold the view while a character is built afresh.
+// and the script cameras (those that hold the view while a character is built afresh and the
+// freecam's): a type the game makes but never renders, the camera rendered while RENDER_SCRIPT_CAMS is
+// on, the game's camera handed the view back, and where the world streams in for a detached view.
 #include <iterator>
+#include <set>
 
 #include "internal.h"
 
@@ -55,6 +58,8 @@ constexpr uint64_t kCameraActive = 0x3AC92C60BBEA0759ULL;
 constexpr uint64_t kSetCameraActive = 0x9EC7FF3778D6A435ULL;
 constexpr uint64_t kDestroyCamera = 0x2802AEBAB1981F49ULL;
 constexpr uint64_t RENDER_SCRIPT_CAMS = 0x1B6BD1B0CCD7EE98ULL;
+constexpr uint64_t kGameCameraBack = 0x1B6C104179335083ULL;
+constexpr uint64_t kSetFocus = 0x99BABF1DDA091077ULL;
 constexpr float kGameplayFov = 50.0f;
 
 struct Character {
@@ -104,6 +109,11 @@ bool camerasRefused = false;
 // The game drops the script cameras' active flag once after this many frames (the view coming back).
 int cameraDropFrames = kNever;
 int64_t cameraDropAt = kNever;
+// Types the game makes a camera of but never switches on: such a camera stays inactive, and the
+// view stays the game's own.
+std::set<uint32_t> silentTypes;
+// The camera switched on last: the one the game renders while RENDER_SCRIPT_CAMS is on.
+int32_t shownCamera = 0;
 
 int64_t frameNow() { return static_cast<int64_t>(scripts::frameIndex()); }
 
@@ -316,12 +326,24 @@ void cameraActive(const uint64_t* args, int count, uint64_t* result) {
 }
 
 void setCameraActive(const uint64_t* args, int count, uint64_t*) {
-    if (Camera* camera = cameraAt(args, count)) camera->active = natives::u32At(args, count, 1) != 0;
+    Camera* camera = cameraAt(args, count);
+    if (!camera) return;
+    const int32_t id = static_cast<int32_t>(natives::u32At(args, count, 0));
+    const bool on = natives::u32At(args, count, 1) != 0;
+    if (on && silentTypes.count(camera->type)) return;
+    camera->active = on;
+    if (on) shownCamera = id;
 }
 
 void destroyCamera(const uint64_t* args, int count, uint64_t*) {
     cameras.erase(static_cast<int32_t>(natives::u32At(args, count, 0)));
 }
+
+// Nothing the sim keeps: the game's camera simply renders again once script cameras don't.
+void gameCameraBack(const uint64_t*, int, uint64_t*) {}
+
+// Position (two words), velocity (two words): where the world streams in; the sim streams it all.
+void setFocus(const uint64_t*, int, uint64_t*) {}
 
 // Render, ease, ease time, 1, 0, 0.
 void renderScriptCams(const uint64_t* args, int count, uint64_t*) {
@@ -394,6 +416,16 @@ void reset() {
     camerasRefused = false;
     cameraDropFrames = kNever;
     cameraDropAt = kNever;
+    silentTypes.clear();
+    shownCamera = 0;
+}
+
+bool renderedScriptCamera(Vec3* position) {
+    if (!renderingScriptCams) return false;
+    const auto shown = cameras.find(shownCamera);
+    if (shown == cameras.end() || !shown->second.active) return false;
+    *position = shown->second.position;
+    return true;
 }
 
 }  // namespace story
@@ -434,6 +466,8 @@ void registerStory() {
     add(kSetCameraActive, 2, setCameraActive);
     add(kDestroyCamera, 2, destroyCamera);
     add(RENDER_SCRIPT_CAMS, 6, renderScriptCams);
+    add(kGameCameraBack, 0, gameCameraBack);
+    add(kSetFocus, 4, setFocus);
 }
 
 }  // namespace natives
@@ -543,4 +577,24 @@ SIM_API int sim_liveEntities(Entity* out, int max) {
     const int n = static_cast<int>(live.size());
     for (int i = 0; i < n && i < max && out; ++i) out[i] = live[static_cast<size_t>(i)];
     return n;
+}
+
+SIM_API void sim_setCameraTypeRenders(uint32_t type, int renders) {
+    if (renders)
+        silentTypes.erase(type);
+    else
+        silentTypes.insert(type);
+}
+
+SIM_API int sim_scriptCamera(int32_t handle, SimScriptCamera* out) {
+    const auto found = cameras.find(handle);
+    if (found == cameras.end()) return 0;
+    if (out) {
+        out->type = found->second.type;
+        out->position = found->second.position;
+        out->rotation = found->second.rotation;
+        out->fov = found->second.fov;
+        out->active = found->second.active ? 1 : 0;
+    }
+    return 1;
 }

@@ -10,6 +10,7 @@
 #include "app/wiring.h"
 #include "builds/build_table.h"
 #include "camera/firstperson.h"
+#include "camera/freecam.h"
 #include "camera/noclip.h"
 #include "core/clock.h"
 #include "core/files.h"
@@ -53,7 +54,7 @@ struct State {
     // A copy that the Reload Plugins combo just loaded finds the combo still held. It answers the combo
     // only once it has seen it let go, or holding it would reload every frame.
     bool reloadComboLetGo = false;
-    // What a copy unloaded in mid-flight left of noclip is taken back once, on the first frame with a
+    // What a copy that went away mid-use left behind is taken back once, on the first frame with a
     // player ped.
     bool recoveryDone = false;
 };
@@ -155,11 +156,13 @@ constexpr FrameStep kFeatureSteps[] = {
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
     {"noclip::tick", [](const Frame& f) { noclip::tick(f.now, f.dt, f.player); }},
+    {"freecam::tick", [](const Frame& f) { freecam::tick(f.now, f.dt); }},
     {"firstperson::tick", [](const Frame& f) { firstperson::tick(f.now); }},
 };
 
 // The drawing steps, after every per-frame step, in their fixed order.
 constexpr FrameStep kDrawSteps[] = {
+    {"freecam::drawHud", [](const Frame&) { freecam::drawHud(); }},
     {"noclip::drawHud", [](const Frame&) { noclip::drawHud(); }},
 };
 
@@ -199,7 +202,8 @@ void frameHotkeys() {
 void runFrame(double now, float dt) {
     if (main::unloaded) return;
     main::perfFrameStart();
-    if (!state.recoveryDone && game::playerPed() != Entity{}) {
+    if (!state.recoveryDone && game::entityIsSet(game::playerPed())) {
+        freecam::recoverAfterUnload();
         noclip::recoverAfterUnload();
         state.recoveryDone = true;
     }

@@ -2,7 +2,9 @@
 
 #include "app/settings_pages.h"
 #include "camera/firstperson.h"
+#include "camera/freecam.h"
 #include "camera/noclip.h"
+#include "core/runtime.h"
 #include "player/pages.h"
 #include "travel/location_pages.h"
 #include "travel/pages.h"
@@ -95,6 +97,14 @@ void buildMenu() {
     spawners.vehicleSpawner = vehicles::buildSpawnerPages();
     links.spawner = ui::newPage("Spawner", "spawner");
     addSpawnerLinks(*ui::pageAt(links.spawner), spawners);
+
+    links.creatorFreecam = freecam::buildPages();
+    ui::pageAt(links.creatorFreecam)
+        ->addToggle("Clean Recording Mode", &main::cleanRecordingMode,
+                    "For OBS: while the menu is closed, Quorvane draws nothing (no marker, freecam bar or "
+                    "notifications). Hotkey: Settings > Hotkeys.",
+                    {})
+        .markNotRemembered();
 
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();

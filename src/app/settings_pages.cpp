@@ -10,8 +10,9 @@
 #include "app/remember.h"
 #include "app/settings.h"
 #include "builds/build_table.h"
-#include "camera/noclip.h"
 #include "camera/firstperson.h"
+#include "camera/freecam.h"
+#include "camera/noclip.h"
 #include "core/events.h"
 #include "core/globals.h"
 #include "core/i18n.h"
@@ -88,6 +89,8 @@ constexpr settings::NativeCheck kNativeChecks[] = {
 // Every feature's switch-off, in the order Turn Everything Off and Unload run them; a feature adds its
 // own line here at its place.
 constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {
+    [] { freecam::setGhostObserver(false); },
+    [] { freecam::setWanted(false); },
     noclip::switchOff,
     firstperson::switchOff,
     player::effectsOff,

@@ -3,13 +3,13 @@
 #include "app/hotkey_settings.h"
 #include "app/remember.h"
 #include "app/settings.h"
+#include "camera/freecam.h"
 #include "camera/noclip.h"
 #include "game/slots.h"
 #include "player/effects.h"
 #include "ui/slots.h"
 
-// Empty until their modules come: game's isGuard (the bodyguards), freecamActive and ghostObserverOn
-// (the freecam), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
+// Empty until their modules come: game's isGuard (the bodyguards), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
 // events' subscriber (the addons).
 namespace wiring {
 
@@ -23,6 +23,8 @@ void fillSlots() {
 
     game::slots().playerInvisible = [] { return player::effects()->invisible != 0; };
     game::slots().noclipActive = noclip::flying;
+    game::slots().freecamActive = [] { return freecam::currentMode() != freecam::kOff; };
+    game::slots().ghostObserverOn = freecam::isGhostObserver;
 }
 
 }  // namespace wiring

@@ -65,6 +65,18 @@ void currentPlace(Vec3* position, float* heading) {
     *heading = game::entityHeading(body);
 }
 
+// The newest undo entry, the oldest dropped past the limit; its id.
+uint32_t pushUndoEntry(const Vec3& position, float heading) {
+    bookmarks::UndoEntry entry;
+    entry.position = position;
+    entry.heading = heading;
+    if (++state.lastUndoId == 0) ++state.lastUndoId;
+    entry.id = state.lastUndoId;
+    state.undo.push_back(entry);
+    if (state.undo.size() > bookmarks::kUndoLimit) state.undo.erase(state.undo.begin());
+    return entry.id;
+}
+
 }  // namespace
 
 namespace bookmarks {
@@ -74,13 +86,18 @@ namespace bookmarks {
 uint32_t pushUndo() {
     const Entity body = game::playerVehicleOrPed();
     if (!game::entityExists(body)) return 0;
-    UndoEntry entry;
-    currentPlace(&entry.position, &entry.heading);
-    if (++state.lastUndoId == 0) ++state.lastUndoId;
-    entry.id = state.lastUndoId;
-    state.undo.push_back(entry);
-    if (state.undo.size() > kUndoLimit) state.undo.erase(state.undo.begin());
-    return entry.id;
+    Vec3 position;
+    float heading = 0;
+    currentPlace(&position, &heading);
+    return pushUndoEntry(position, heading);
+}
+
+uint32_t pushUndoFrom(const Vec3& position) {
+    const Entity body = game::playerVehicleOrPed();
+    if (!game::entityExists(body)) return 0;
+    Vec3 from = position;
+    from.w = 0;
+    return pushUndoEntry(from, game::entityHeading(body));
 }
 
 void dropUndo(uint32_t id) {

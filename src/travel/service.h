@@ -58,6 +58,9 @@ struct Place {
 // Records where the player (or the player's vehicle) is now as the newest undo entry, the oldest
 // dropped past ten; the entry's id (never 0), or 0 when there is no player to record.
 uint32_t pushUndo();
+// The same for a place the player was taken from that isn't where the player is now (a mover that
+// carried the player ahead of the move), with the heading the player has now.
+uint32_t pushUndoFrom(const Vec3& position);
 // The bookmarks without their headings, in list order.
 std::vector<Place> list();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,11 +99,33 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawn
     ASSERT_GT(teleport, 0);
     const int settings = findPage("menu_settings");
     ASSERT_GT(settings, spawner) << "the Settings tree registers last";
+    const int creatorFreecam = findPage("creator_freecam");
+    ASSERT_GT(creatorFreecam, 0);
     ui::buildPage(0);
-    expectLinks(mainPage, {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[11]},
-                {player, teleport, spawner, settings});
+    expectLinks(mainPage, {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[8], kMainLinks[11]},
+                {player, teleport, spawner, creatorFreecam, settings});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 4u);
+    EXPECT_EQ(mainPage.rows.size(), 5u);
+}
+
+// The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which
+// Remember Options never keeps.
+TEST(MainMenu, TheCreatorAndFreecamPageEndsWithCleanRecordingMode) {
+    main::buildMenu();
+    const int page = findPage("creator_freecam");
+    ASSERT_GT(page, 0);
+    const ui::Menu& freecam = *ui::pageAt(page);
+    EXPECT_EQ(freecam.title, "Creator & Freecam");
+    const char* labels[] = {"Ghost Observer Mode", "Detached Freecam", "Flight Speed", "FOV",
+                            "Move Player to Camera", "Camera Mode", "Clean Recording Mode"};
+    ASSERT_EQ(freecam.rows.size(), std::size(labels));
+    for (size_t i = 0; i < std::size(labels); ++i) EXPECT_EQ(freecam.rows[i].label, labels[i]) << i;
+    const ui::Row& clean = freecam.rows.back();
+    EXPECT_EQ(clean.kind, ui::RowKind::Toggle);
+    EXPECT_EQ(clean.description,
+              "For OBS: while the menu is closed, Quorvane draws nothing (no marker, freecam bar or notifications). "
+              "Hotkey: Settings > Hotkeys.");
+    EXPECT_FALSE(clean.remembered);
 }
 
 TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrder) {

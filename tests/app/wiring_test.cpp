@@ -23,8 +23,11 @@ TEST(Wiring, StartUpFillsTheSlotsOfTheBuiltModulesOnly) {
     ASSERT_TRUE(game.playerInvisible);
     EXPECT_TRUE(game.noclipActive);
     EXPECT_FALSE(game.isGuard);
-    EXPECT_FALSE(game.freecamActive);
-    EXPECT_FALSE(game.ghostObserverOn);
+    // The freecam's two answer for it: at start it is off, and so is Ghost Observer.
+    ASSERT_TRUE(game.freecamActive);
+    EXPECT_FALSE(game.freecamActive());
+    ASSERT_TRUE(game.ghostObserverOn);
+    EXPECT_FALSE(game.ghostObserverOn());
     EXPECT_FALSE(game.playerIsAnimal);
     EXPECT_FALSE(game.addonCatalogLines);
     EXPECT_FALSE(events::slots().subscriber);

@@ -82,8 +82,23 @@ inline void setCameraActive(int32_t camera, bool active) { game::call(kSetActive
 constexpr uint64_t kDestroy = 0x2802AEBAB1981F49ULL;
 inline void destroyCamera(int32_t camera) { game::call(kDestroy, camera, 0); }
 
-// Renders through the active scripted camera, or back through the game's.
+// Renders through the active scripted camera, or back through the game's: the switch, then the
+// game's five words after it (always 0, 0, 1, 0, 0 here).
 constexpr uint64_t RENDER_SCRIPT_CAMS = 0x1B6BD1B0CCD7EE98ULL;
-inline void renderScriptCams(bool on) { game::call(RENDER_SCRIPT_CAMS, on, 0, 0, 1, 0, 0); }
+inline void renderScriptCams(uint32_t render, uint32_t ease, uint32_t easeTime, uint32_t third, uint32_t fourth,
+                             uint32_t fifth) {
+    game::call(RENDER_SCRIPT_CAMS, render, ease, easeTime, third, fourth, fifth);
+}
+inline void renderScriptCams(bool on) { renderScriptCams(on ? 1u : 0u, 0u, 0u, 1u, 0u, 0u); }
+
+// Told each time rendering goes back to the game's camera, so that it takes the view up again.
+constexpr uint64_t kGameCameraBack = 0x1B6C104179335083ULL;
+inline void gameCameraBack() { game::call(kGameCameraBack); }
+
+// Where the game streams the world in, and how fast that spot moves, for a view away from the player.
+constexpr uint64_t kSetFocus = 0x99BABF1DDA091077ULL;
+inline void setStreamingFocus(const Vec3& position, const Vec3& velocity) {
+    game::call(kSetFocus, position, velocity);
+}
 
 }  // namespace natives::camera
