@@ -6,11 +6,8 @@ namespace {
 
 int perfLog = 0;
 
-void resetAll() {
-    // The plug-ins' threads still waiting for a server must end before their plug-ins can go.
-    http::cancelWaits();
-    plugins::reset();
-    scripts::reset();
+// Everything of the game and the machine, while the hook keeps its plug-ins and their scripts.
+void resetGame() {
     input::reset();
     transcript::reset();
     draw::reset();
@@ -32,6 +29,14 @@ void resetAll() {
     hid::reset();
     vclock::reset();
     perfLog = 0;
+}
+
+void resetAll() {
+    // The plug-ins' threads still waiting for a server must end before their plug-ins can go.
+    http::cancelWaits();
+    plugins::reset();
+    scripts::reset();
+    resetGame();
 }
 
 }  // namespace
@@ -58,4 +63,9 @@ SIM_API void sim_reset() {
     if (scripts::busy()) return;
     game_window::makeOverlay();
     resetAll();
+}
+
+SIM_API void sim_resetGame() {
+    if (scripts::busy()) return;
+    resetGame();
 }

@@ -18,6 +18,10 @@
 // and puts the clock step, build ids, exports and natives back to their defaults. Ignored when called
 // from inside a frame.
 SIM_API void sim_reset();
+// The game and the machine as sim_reset leaves them, while the loaded plug-ins and the scripts they
+// registered stay: a test area whose worker script runs for the whole executable starts each test
+// from a fresh game without losing it (a script stopped can't be started again in the same copy).
+SIM_API void sim_resetGame();
 // The game folder: RiriVode.log is written there (appended, a line at a time). Defaults to the folder
 // of the host executable, also after sim_reset.
 SIM_API void sim_setGameFolder(const wchar_t* folder);

@@ -13,7 +13,7 @@ constexpr uint32_t kLuciaId = 0x2FE5AF54;
 
 struct CriminalTest : ::testing::Test {
     void SetUp() override {
-        sim_reset();
+        sim_resetGame();
         sim_redirectModule(GetModuleHandleW(nullptr));
         game::resetNativesState();
         criminal::resetState();

@@ -123,14 +123,13 @@ int notificationsStartingWith(const std::string& start) {
     return count;
 }
 
-// The search runs on the worker script: while it is queued or runs, Clear Heat is refused and a
+// The search runs on the worker script (the area's environment registers it): while it is queued or runs, Clear Heat is refused and a
 // switch changed is applied by the search itself, with one notification.
 TEST(HeatSearch, WhileASearchRunsClearHeatIsRefusedAndASwitchChangedIsAppliedOnce) {
-    sim_reset();
+    sim_resetGame();
     sim_redirectModule(GetModuleHandleW(nullptr));
     jobs::resetState();
     heat::resetState();
-    scriptRegister(GetModuleHandleW(nullptr), jobs::workerScript);
     uint32_t* record = sim_addPoliceRecord(4, SIM_POLICE_RECORD, 0x1000);
     ASSERT_NE(record, nullptr);
     *heat::clothingIconSwitch() = false;
@@ -149,7 +148,7 @@ TEST(HeatSearch, WhileASearchRunsClearHeatIsRefusedAndASwitchChangedIsAppliedOnc
     EXPECT_EQ(notificationsStartingWith("Clothing icon "), 1);
     EXPECT_EQ(notificationsStartingWith("Clothing icon off, appearance icon on, vehicle icon off ("), 1);
     EXPECT_EQ(record[52], 0x622EEB4Eu);
-    sim_reset();
+    sim_resetGame();
     heat::resetState();
 }
 

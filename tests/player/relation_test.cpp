@@ -15,7 +15,7 @@ constexpr uint64_t kSetValue = 0xE511D254B392363DULL;
 
 struct RelationTest : ::testing::Test {
     void SetUp() override {
-        sim_reset();
+        sim_resetGame();
         sim_redirectModule(GetModuleHandleW(nullptr));
         game::resetNativesState();
         relation::resetState();
