@@ -130,6 +130,24 @@ TEST_F(RelationTest, TheLockSetsAMovedValueBackQuietly) {
     EXPECT_TRUE(logged("relationship: moved to 69.4 while locked: back to 70"));
 }
 
+TEST_F(RelationTest, TheGradeFollowsAQuarterOfASecondLaterAndTheLockLooksEveryTwoSeconds) {
+    ASSERT_TRUE(relation::set(70, true));
+    const double setAt = util::nowSeconds();
+    relation::tick(setAt + 0.24);
+    EXPECT_EQ(inGame().setGradeCalls, 0);
+    relation::tick(setAt + 0.25);
+    EXPECT_EQ(inGame().setGradeCalls, 1);
+    *relation::lockFlag() = true;
+    relation::lockChanged();
+    const double firstCheck = setAt + 1.0;
+    relation::tick(firstCheck);
+    sim_setRelationshipValue(60.0f);
+    relation::tick(firstCheck + 1.9);
+    EXPECT_FLOAT_EQ(inGame().value, 60.0f);
+    relation::tick(firstCheck + 2.0);
+    EXPECT_FLOAT_EQ(inGame().value, 70.0f);
+}
+
 TEST_F(RelationTest, LockingWhileASetIsPendingLocksThePendingValue) {
     ASSERT_TRUE(relation::set(30, true));
     sim_setRelationshipValue(55.0f);
