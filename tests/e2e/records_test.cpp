@@ -1,10 +1,9 @@
 // Jason and Lucia's records in the real plug-in, driven with keys: the heat search finding the police
 // records among decoys (and never the plug-in's own copies), Clear Heat (each record once, at most 32
-// a search), the icon switches wiping the
-// identification and giving back only the words the game left at 0, the known records dropped once
-// the game frees them; the relationship set past the story range and locked against the game; a
-// criminal profile for Jason and for Lucia; each of them on another build; a fault while the
-// relationship is written leaving the game's record as it was.
+// a search), the icon switches wiping the identification and giving back only the words the game left
+// at 0, the known records dropped once the game frees them; the relationship set past the story range
+// and locked against the game; a criminal profile for Jason and for Lucia; each of them on another
+// build; a fault while the relationship is written leaving the game's record as it was.
 #include <gtest/gtest.h>
 
 #include <cstring>
