@@ -108,6 +108,10 @@ TEST_F(CriminalTest, WithoutTheNativesTheLockSwitchesItselfOff) {
     criminal::lockChanged(criminal::kJason);
     EXPECT_FALSE(*criminal::lockFlag(criminal::kJason));
     EXPECT_EQ(criminal::nowText(criminal::kJason), "");
+    criminal::applyProfile(criminal::kJason, criminal::kPsycho);
+    ASSERT_EQ(sim_notificationCount(), 1);
+    EXPECT_STREQ(sim_notification(0), "Criminal Profile needs natives this game build doesn't have");
+    EXPECT_FLOAT_EQ(profileIn(kJasonId).score, 0.0f);
 }
 
 }  // namespace

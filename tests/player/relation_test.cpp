@@ -86,6 +86,20 @@ TEST_F(RelationTest, NothingIsWrittenIntoAnImageOfAnotherBuild) {
     EXPECT_TRUE(notified("Couldn't change the relationship right now"));
 }
 
+// Remember Options may switch the lock on at start, on any build: it goes back off there.
+TEST_F(RelationTest, OnAnotherBuildSetAndLockSayItCantBeChanged) {
+    sim_setGameVersion(0x6AF783D5);
+    EXPECT_FALSE(relation::set(80, false));
+    *relation::lockFlag() = true;
+    relation::lockChanged();
+    EXPECT_FALSE(*relation::lockFlag());
+    int told = 0;
+    for (int i = 0; i < sim_notificationCount(); ++i)
+        told += std::string(sim_notification(i)) == "Relationship can't be changed on this game build";
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(inGame().setValueCalls, 0);
+}
+
 TEST_F(RelationTest, AFaultWhileSettingPutsTheRangeBackAndSwitchesSettingOff) {
     sim_setRelationshipRange(40, 60, 1);
     sim_setNativeFault(kSetValue, 1);
