@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -231,8 +230,9 @@ void tick(double now) {
 }
 
 int copyLevel(const void* copy) {
-    uint32_t words[kWordsPerRecord];
-    std::memcpy(words, copy, sizeof words);
+    // Tested where it lies: a copy of it on this stack would be one more record in the memory the
+    // search walks.
+    const auto* words = static_cast<const uint32_t*>(copy);
     if (words[0] < 1 || words[0] > kHeaderMost || words[1] != 1) return 0;
     if (words[kFirstCounterWord] > kCounterMost) return 0;
     if (words[kSecondCounterWord] < 1 || words[kSecondCounterWord] > words[kFirstCounterWord]) return 0;

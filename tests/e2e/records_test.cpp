@@ -1,9 +1,9 @@
 // Jason and Lucia's records in the real plug-in, driven with keys: the heat search finding the police
-// records among decoys (and never the plug-in's own copies), Clear Heat, the icon switches wiping the
-// identification and giving back only the words the game left at 0, the known records dropped once
-// the game frees them; the relationship set past the story range and locked against the game; a
-// criminal profile for Jason and for Lucia; each of them on another build; a fault while the
-// relationship is written leaving the game's record as it was.
+// records among decoys (and never the plug-in's own copies), Clear Heat (each record once, at most 32
+// a search), the icon switches wiping the identification and giving back only the words the game left
+// at 0, the known records dropped once the game frees them; the relationship set past the story range
+// and locked against the game; a criminal profile for Jason and for Lucia; each of them on another
+// build; a fault while the relationship is written leaving the game's record as it was.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -115,6 +115,30 @@ TEST(Heat, ClearHeatClearsTheGamesRecordsAmongDecoysAndNothingElse) {
     EXPECT_EQ(notified("No heat to clear"), 1);
     EXPECT_EQ(session::logCount("candidate(s), 0 police record(s)"), 1);
     expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+// Clear Heat ends the known records' search first, then searches for at most 32 more: each record is
+// counted once, and what lies past the 32 is left for the next Clear Heat.
+TEST(Heat, ClearHeatCountsEachRecordOnceAndSearchesForAtMost32More) {
+    start("heat-clear-known");
+    const PoliceRecords records;
+    open({"Player", "Wanted Level", "Heat"});
+    select("Vehicle Icon");  // off: the two records become known
+    waitForTheSearch();
+    EXPECT_EQ(notified("Clothing icon on, appearance icon on, vehicle icon off (2 police records)"), 1);
+    std::vector<uint32_t*> more;
+    for (int i = 0; i < 33; ++i) more.push_back(sim_addPoliceRecord(6, SIM_POLICE_RECORD, 0x1000));
+    for (const uint32_t* each : more) ASSERT_NE(each, nullptr);
+    select("Clear Heat");
+    waitForTheSearch();
+    EXPECT_EQ(notified("Heat cleared (34 police records, heat level 6)"), 1);
+    int left = 0;
+    for (const uint32_t* each : more) left += each[kKindWord] != 0;
+    EXPECT_EQ(left, 1);
+    select("Clear Heat");
+    waitForTheSearch();
+    EXPECT_EQ(notified("Heat cleared (1 police record, heat level 6)"), 1);
     sim_unloadAllPlugins();
 }
 

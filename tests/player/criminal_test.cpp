@@ -87,12 +87,31 @@ TEST_F(CriminalTest, TheLockPutsBackAScoreThatMovedHalfAPointOrMore) {
     EXPECT_FLOAT_EQ(profileIn(kJasonId).score, -5.0f);
 }
 
+TEST_F(CriminalTest, TheLockLooksOnceASecond) {
+    sim_setCriminalProfile(kJasonId, 0, -30.0f);
+    *criminal::lockFlag(criminal::kJason) = true;
+    criminal::lockChanged(criminal::kJason);
+    const double now = util::nowSeconds();
+    criminal::tick(now);
+    sim_setCriminalProfile(kJasonId, 3, -20.0f);
+    criminal::tick(now + 0.9);
+    EXPECT_FLOAT_EQ(profileIn(kJasonId).score, -20.0f);
+    EXPECT_EQ(profileIn(kJasonId).condition, 3);
+    criminal::tick(now + 1.0);
+    EXPECT_FLOAT_EQ(profileIn(kJasonId).score, -30.0f);
+    EXPECT_EQ(profileIn(kJasonId).condition, 0);
+}
+
 TEST_F(CriminalTest, WithoutTheNativesTheLockSwitchesItselfOff) {
     sim_setNativeAvailable(0x6FD083FFCF8D1155ULL, 0);
     *criminal::lockFlag(criminal::kJason) = true;
     criminal::lockChanged(criminal::kJason);
     EXPECT_FALSE(*criminal::lockFlag(criminal::kJason));
     EXPECT_EQ(criminal::nowText(criminal::kJason), "");
+    criminal::applyProfile(criminal::kJason, criminal::kPsycho);
+    ASSERT_EQ(sim_notificationCount(), 1);
+    EXPECT_STREQ(sim_notification(0), "Criminal Profile needs natives this game build doesn't have");
+    EXPECT_FLOAT_EQ(profileIn(kJasonId).score, 0.0f);
 }
 
 }  // namespace

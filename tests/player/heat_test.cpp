@@ -117,6 +117,27 @@ TEST(Heat, ACompareExchangeThatFaultsAnswersFalse) {
     EXPECT_FALSE(heat::compareExchange32(static_cast<uint32_t*>(sim_faultingAddress()), 0, 1));
 }
 
+// Tests a record from far down the stack, below anything the search's own calls reach, so that what
+// the test leaves in the dead frames stays there while the search walks the stack's memory.
+__attribute__((noinline)) int levelFromDeepDown(const void* record, int depth) {
+    volatile char pad[4096];
+    pad[depth % sizeof pad] = 0;
+    return depth ? levelFromDeepDown(record, depth - 1) + pad[depth % sizeof pad] : heat::recordLevel(record);
+}
+
+TEST(HeatSearch, NeverCountsTheCopiesItMadeToTestARecord) {
+    sim_reset();
+    sim_redirectModule(GetModuleHandleW(nullptr));
+    heat::resetState();
+    uint32_t* record = sim_addPoliceRecord(4, SIM_POLICE_RECORD, 0x1000);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(levelFromDeepDown(record, 16), 4);
+    ASSERT_EQ(sim_freePoliceRecord(record), 1);
+    void* found[heat::kMostRecords];
+    EXPECT_EQ(heat::findRecords(found, heat::kMostRecords), 0);
+    sim_reset();
+}
+
 int notificationsStartingWith(const std::string& start) {
     int count = 0;
     for (int i = 0; i < sim_notificationCount(); ++i) count += std::string(sim_notification(i)).rfind(start, 0) == 0;

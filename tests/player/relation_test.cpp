@@ -86,6 +86,20 @@ TEST_F(RelationTest, NothingIsWrittenIntoAnImageOfAnotherBuild) {
     EXPECT_TRUE(notified("Couldn't change the relationship right now"));
 }
 
+// Remember Options may switch the lock on at start, on any build: it goes back off there.
+TEST_F(RelationTest, OnAnotherBuildSetAndLockSayItCantBeChanged) {
+    sim_setGameVersion(0x6AF783D5);
+    EXPECT_FALSE(relation::set(80, false));
+    *relation::lockFlag() = true;
+    relation::lockChanged();
+    EXPECT_FALSE(*relation::lockFlag());
+    int told = 0;
+    for (int i = 0; i < sim_notificationCount(); ++i)
+        told += std::string(sim_notification(i)) == "Relationship can't be changed on this game build";
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(inGame().setValueCalls, 0);
+}
+
 TEST_F(RelationTest, AFaultWhileSettingPutsTheRangeBackAndSwitchesSettingOff) {
     sim_setRelationshipRange(40, 60, 1);
     sim_setNativeFault(kSetValue, 1);
@@ -128,6 +142,24 @@ TEST_F(RelationTest, TheLockSetsAMovedValueBackQuietly) {
         EXPECT_FLOAT_EQ(inGame().value, c.after) << c.moved;
     }
     EXPECT_TRUE(logged("relationship: moved to 69.4 while locked: back to 70"));
+}
+
+TEST_F(RelationTest, TheGradeFollowsAQuarterOfASecondLaterAndTheLockLooksEveryTwoSeconds) {
+    ASSERT_TRUE(relation::set(70, true));
+    const double setAt = util::nowSeconds();
+    relation::tick(setAt + 0.24);
+    EXPECT_EQ(inGame().setGradeCalls, 0);
+    relation::tick(setAt + 0.25);
+    EXPECT_EQ(inGame().setGradeCalls, 1);
+    *relation::lockFlag() = true;
+    relation::lockChanged();
+    const double firstCheck = setAt + 1.0;
+    relation::tick(firstCheck);
+    sim_setRelationshipValue(60.0f);
+    relation::tick(firstCheck + 1.9);
+    EXPECT_FLOAT_EQ(inGame().value, 60.0f);
+    relation::tick(firstCheck + 2.0);
+    EXPECT_FLOAT_EQ(inGame().value, 70.0f);
 }
 
 TEST_F(RelationTest, LockingWhileASetIsPendingLocksThePendingValue) {
