@@ -380,6 +380,8 @@ void registerPresets();
 void registerModItems();
 void registerFuel();
 void registerRoads();
+// The driving tasks and the driver's settings (sim/natives/driving.cpp).
+void registerDriving();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
 }  // namespace natives
@@ -543,3 +545,11 @@ void beginFrame();
 int listLayout();
 void reset();
 }  // namespace vehicle_mods_sim
+
+// The game's driving tasks (sim.h, "driving"): drivers' tasks move their vehicles after the scripts.
+namespace driving {
+// Clearing a ped's tasks in its vehicle ends its driving task.
+void endTasks(Entity ped);
+void step(float seconds);
+void reset();
+}  // namespace driving

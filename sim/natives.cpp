@@ -76,6 +76,7 @@ void start() {
     registerModItems();
     registerFuel();
     registerRoads();
+    registerDriving();
     args.reserve(32);
 }
 

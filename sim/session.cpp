@@ -16,6 +16,7 @@ void resetAll() {
     draw::reset();
     world::reset();
     motion::reset();
+    driving::reset();
     terrain::reset();
     model_store::reset();
     natives::reset();

@@ -831,3 +831,43 @@ SIM_API int sim_renderingScriptCams();
 SIM_API void sim_setScriptCameras(int refused, int dropAfterFrames);
 // Every live entity (the player's too) into out, at most max; answers how many there are.
 SIM_API int sim_liveEntities(Entity* out, int max);
+
+// ---- driving: the game's driving tasks, the driver's settings, a vehicle's height ------------
+// A driver ped's task moves its vehicle once a frame after the scripts ran, while the ped sits in
+// that vehicle's driver seat (leaving it ends the task): a car or boat to its point over x and y at
+// the task's speed, stopping there (speed 0); a helicopter flies there at its height; landing, it
+// goes over the spot at 10 m/s, then down at 5 m/s to the ground (speed 0 on the ground); a plane
+// flies straight to its point; cruising drives on along the vehicle's heading. The vehicle turns to
+// where it goes and the speed native answers the task's speed while it moves. Clearing the driver's
+// tasks in its vehicle (0xE9500D321E10C3ED) ends the task; a vehicle once driven then rolls on at its
+// speed along its heading (backwards for a negative one) as the forward speed native sets it. The
+// height native answers the metres down to the ground the probe finds under it (the flat ground
+// where it finds none).
+enum SimDriveTask {
+    SIM_DRIVE_NONE = 0,
+    SIM_DRIVE_TO_COORD = 1,  // a car to a point
+    SIM_DRIVE_WANDER = 2,    // a car around, no destination
+    SIM_DRIVE_BOAT = 3,
+    SIM_DRIVE_HELI = 4,
+    SIM_DRIVE_HELI_LAND = 5,
+    SIM_DRIVE_PLANE = 6,
+};
+// What the natives gave a ped: its running task (the point as the task took it; the speed and the
+// style flags as the task or the later speed and style natives set them), its skill and its
+// aggressiveness (-1 until set).
+struct SimDriver {
+    int task;  // SimDriveTask
+    Entity vehicle;
+    Vec3 target;
+    float speed;
+    uint32_t flags;
+    float ability;
+    float aggressiveness;
+};
+// 1 and what the ped was given; 0 when no such ped.
+SIM_API int sim_driver(Entity ped, SimDriver* out);
+// With 1 no task moves the vehicle (its speed reads 0), as a car whose way is blocked; 0 when no such
+// vehicle.
+SIM_API int sim_setVehicleStalled(Entity vehicle, int stalled);
+// Calls of the native the boat, helicopter and plane missions want first (0x3465D18749B305EB) for it.
+SIM_API int sim_vehiclePrepared(Entity vehicle);

@@ -189,6 +189,12 @@ void clearTasksAtOnce(const uint64_t* args, int count, uint64_t* result) {
     if (body && body->type == SIM_PED && !body->keepsSeat) world::leaveVehicle(natives::entityAt(args, count, 0));
 }
 
+// Ped, 0, 0: clearing its tasks in its vehicle ends the fight and the drive; it stays in its seat.
+void clearTasksInVehicle(const uint64_t* args, int count, uint64_t* result) {
+    endFight(args, count, result);
+    driving::endTasks(natives::entityAt(args, count, 0));
+}
+
 // Entity, value: the maximum health.
 void setMaxHealth(const uint64_t* args, int count, uint64_t*) {
     if (world::Body* body = natives::bodyAt(args, count, 0))
@@ -246,7 +252,7 @@ void registerFight() {
     add(kGoToEntityOffset, 14, endFight);
     add(kStandStill, 3, endFight);
     add(kClearTasksOnFoot, 4, clearTasksAtOnce);
-    add(kClearTasksInVehicle, 4, endFight);
+    add(kClearTasksInVehicle, 4, clearTasksInVehicle);
     add(kLockTasks, 3, noEffect);
     add(kLockTasksToo, 3, noEffect);
     add(kPedZeroA, 3, noEffect);

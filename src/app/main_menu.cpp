@@ -1,7 +1,9 @@
 #include "app/main_menu.h"
 
+#include "app/hotkey_settings.h"
 #include "app/settings_pages.h"
 #include "player/pages.h"
+#include "travel/autodrive_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
 
@@ -81,6 +83,13 @@ void buildMenu() {
     links.player = player::buildPages(-1, -1, -1);
     // The Locations page comes with the locations catalog.
     links.teleport = bookmarks::buildPages();
+    // Auto Drive hangs under the Teleport page until the Vehicle page comes; the named places come with
+    // the locations catalog.
+    autodrive::Borrowed autoDriveLent;
+    autoDriveLent.captureHotkey = settings::captureHotkey;
+    autoDriveLent.clearHotkey = settings::clearHotkey;
+    autoDriveLent.hotkeyValueText = settings::hotkeyValueText;
+    bookmarks::addAutoDriveLink(autodrive::buildPages(autoDriveLent));
 
     // The hub links pages registered before it; it is filled once and has no builder.
     SpawnerPages spawners;

@@ -34,6 +34,7 @@
 #include "game/natives/weapon.h"
 #include "game/nearby.h"
 #include "player/player.h"
+#include "travel/autodrive.h"
 #include "travel/bookmarks.h"
 #include "ui/badges.h"
 #include "ui/keybinds.h"
@@ -86,6 +87,7 @@ constexpr settings::NativeCheck kNativeChecks[] = {
 // own line here at its place.
 constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {
     player::effectsOff,
+    autodrive::stopSilently,
 };
 
 // The credits: what each part of the plug-in stands on and who made it.
