@@ -8,6 +8,8 @@
 //                 of CW x CH pixels at X, Y; FILE relative to the game folder
 //   log           print the log so far      load / unload    load mods\*.asi / unload every plug-in
 //   vehicle KEY   a vehicle model of that key (decimal or 0x hex) in the game, loading in 3 frames
+//   line FILE TEXT   a line of a file under the game folder: the session's first line of a file
+//                 starts it anew (a copied folder played again gets the same file), later ones append
 // Without a load line before the first frames line the plug-ins are loaded at the start.
 #include <windows.h>
 
@@ -30,6 +32,7 @@ struct Line {
 struct Summary {
     uint64_t frames = 0;
     int pictures = 0;
+    std::vector<std::string> filesWritten;  // the files this session's line lines began
 };
 
 std::wstring ownFolder() {
@@ -127,6 +130,22 @@ bool readPicture(const std::string& argument, Picture* picture) {
     return true;
 }
 
+// A line line's file and text: false when either is missing.
+bool writeLine(const std::string& argument, const std::wstring& game, Summary* summary) {
+    const size_t blank = argument.find(' ');
+    if (blank == std::string::npos) return false;
+    const std::string file = argument.substr(0, blank);
+    const bool first = std::find(summary->filesWritten.begin(), summary->filesWritten.end(), file) ==
+                       summary->filesWritten.end();
+    if (first) summary->filesWritten.push_back(file);
+    FILE* out = _wfopen((game + widen(file)).c_str(), first ? L"wb" : L"ab");
+    if (!out) return false;
+    const std::string text = trimmed(argument.substr(blank)) + "\n";
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    return true;
+}
+
 bool play(const Line& line, const std::wstring& game, Summary* summary) {
     unsigned long long value = 0;
     if (line.command == "frames" && number(line.argument, &value)) {
@@ -173,6 +192,11 @@ bool play(const Line& line, const std::wstring& game, Summary* summary) {
         sim_addGroundArea(&area);
     } else if (line.command == "vehicle" && number(line.argument, &value)) {
         sim_addModel(value, SIM_VEHICLE, 0, 3);
+    } else if (line.command == "line" && !line.argument.empty()) {
+        if (!writeLine(line.argument, game, summary)) {
+            std::printf("line %d: line FILE TEXT\n", line.number);
+            return false;
+        }
     } else if (line.command == "log") {
         printLog();
     } else if (line.command == "unload") {

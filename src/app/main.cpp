@@ -28,6 +28,7 @@
 #include "player/player.h"
 #include "travel/autodrive.h"
 #include "travel/bookmarks.h"
+#include "travel/locations.h"
 #include "travel/teleport.h"
 #include "ui/hotkeys.h"
 #include "ui/keybinds.h"
@@ -97,6 +98,7 @@ void startUp() {
     remember::load();
     models::load();
     bookmarks::load();
+    locations::load();
     main::buildMenu();
     remember::snapshotDefaults();
     greet();

@@ -4,6 +4,7 @@
 #include "app/settings_pages.h"
 #include "player/pages.h"
 #include "travel/autodrive_pages.h"
+#include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
 
@@ -81,10 +82,10 @@ void buildMenu() {
 
     // The wardrobe, Model Changer and animations pages come with their features.
     links.player = player::buildPages(-1, -1, -1);
-    // The Locations page comes with the locations catalog.
+    // Linked from the Teleport page, not from here: registered first so the link has its id.
+    locations::buildPages();
     links.teleport = bookmarks::buildPages();
-    // Auto Drive hangs under the Teleport page until the Vehicle page comes; the named places come with
-    // the locations catalog.
+    // Auto Drive hangs under the Teleport page until the Vehicle page comes.
     autodrive::Borrowed autoDriveLent;
     autoDriveLent.captureHotkey = settings::captureHotkey;
     autoDriveLent.clearHotkey = settings::clearHotkey;

@@ -36,6 +36,7 @@
 #include "player/player.h"
 #include "travel/autodrive.h"
 #include "travel/bookmarks.h"
+#include "travel/locations.h"
 #include "ui/badges.h"
 #include "ui/keybinds.h"
 #include "ui/navigation.h"
@@ -367,6 +368,7 @@ void unload() {
 void reloadDataFiles() {
     models::load();
     bookmarks::load();
+    locations::load();
     util::notify("Data files reloaded");
     events::postPlain(events::Kind::DataReloaded);
 }

@@ -27,7 +27,8 @@ struct Slots {
     std::function<bool()> playerInvisible;
     // Playing as an animal fills it: the player ped is an animal. Empty: it is a person.
     std::function<bool()> playerIsAnimal;
-    // The addons fill it: the running addons' catalog lines of a list (0 vehicles, 1 peds). Empty: none.
+    // The addons fill it: the running addons' catalog lines of a list (0 vehicles, 1 peds, 3 places).
+    // Empty: none.
     std::function<std::vector<std::string>(int list)> addonCatalogLines;
 };
 

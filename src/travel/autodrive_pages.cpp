@@ -8,6 +8,8 @@
 #include "core/log.h"
 #include "game/entities.h"
 #include "travel/autodrive.h"
+#include "travel/locations.h"
+#include "travel/service.h"
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
 #include "ui/navigation.h"
@@ -65,8 +67,7 @@ void buildPlacesPage(ui::Menu& page) {
     page.addAction("Search...", "Type part of a name, street or area, e.g. \"ocean beach\" or \"gas\".", searchPlaces)
         .setValueGetter(
             [] { return pages.placesSearch.empty() ? i18n::translate("Nearest to You") : pages.placesSearch; });
-    std::vector<bookmarks::Place> found;
-    if (pages.borrowed.findPlaces) found = pages.borrowed.findPlaces(pages.placesSearch, from, kMostPlaces);
+    const std::vector<bookmarks::Place> found = locations::findNearest(pages.placesSearch, from, kMostPlaces);
     if (found.empty()) {
         page.addInfo("No matches", "Nothing in locations.txt matches that.", {});
         return;

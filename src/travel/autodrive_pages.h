@@ -4,28 +4,20 @@
 // nearest first or searched).
 //
 // Owns the pages' ids, the places page's search text and what the app lends the pages. Uses
-// travel/autodrive.h for the run and its settings, the bookmarks' list, ui/ for pages, rows, text
-// entry and navigation.
+// travel/autodrive.h for the run and its settings, the bookmarks' list, the locations catalog's
+// search, ui/ for pages, rows, text entry and navigation.
 // Runs on the UI script: the pages are registered once at start, the two lists rebuilt each time
 // they open.
-#include <cstddef>
 #include <string>
-#include <vector>
-
-#include "core/types.h"
-#include "travel/service.h"
 
 namespace autodrive {
 
-// What the pages take from elsewhere, handed in by the app: the hotkey editing lives above the
-// features, and the named places come with the locations catalog. An empty slot leaves its row out
-// (the Hotkey row), or finds no place.
+// What the pages take from the app: the hotkey editing lives above the features. Without all three
+// the Hotkey row is left out.
 struct Borrowed {
     void (*captureHotkey)(int slot) = nullptr;
     void (*clearHotkey)(int slot) = nullptr;
     std::string (*hotkeyValueText)(int slot) = nullptr;
-    // The places whose search text holds the query (all when empty), nearest to from first, at most count.
-    std::vector<bookmarks::Place> (*findPlaces)(const std::string& query, const Vec3& from, size_t count) = nullptr;
 };
 
 // Reads the settings, registers the three pages and returns the Auto Drive page's id.

@@ -8,6 +8,7 @@
 #include "game/entities.h"
 #include "travel/autodrive.h"
 #include "travel/bookmarks.h"
+#include "travel/location_pages.h"
 #include "ui/menu.h"
 #include "ui/navigation.h"
 #include "ui/text_entry.h"
@@ -43,6 +44,8 @@ void buildTeleportPage(ui::Menu& page) {
                    "Move Player to Camera, teleport gun). Press again to keep going back, up to 10 jumps.",
                    bookmarks::undoTeleportAction)
         .setValueGetter(undoValue);
+    page.addLink("Locations", locations::pageId(),
+                 "1,400+ named places in Leonida: search, nearest, by region or category, interiors.", {});
     page.addLink("Saved Locations", pages.savedLocations,
                  "Your own spots, by name (bookmarks.txt): save where you stand or where the freecam is, then go back, "
                  "rename or overwrite them.",
