@@ -5,6 +5,8 @@
 // location; a car braking at a saved location for at most 4 s; the hotkey; Turn Everything Off.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ constexpr ModelKey kCar = 0x3A11C0DE00000001ULL;
 constexpr ModelKey kBoat = 0x3A11C0DE00000002ULL;
 constexpr ModelKey kHeli = 0x3A11C0DE00000003ULL;
 constexpr ModelKey kPlane = 0x3A11C0DE00000004ULL;
+constexpr ModelKey kUnlisted = 0x3A11C0DE00000005ULL;
 constexpr char kVehicles[] =
     "Helicopters|testheli|0x3A11C0DE00000003\n"
     "Planes|testplane|0x3A11C0DE00000004\n"
@@ -43,12 +46,14 @@ const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
 
 std::wstring folder;
 
-void start(const char* name, const std::string& settings = "", const char* bookmarks = nullptr) {
+void start(const char* name, const std::string& settings = "", const char* bookmarks = nullptr,
+           const char* places = nullptr) {
     folder = session::prepare(name);
+    if (places) session::writeFile(folder, L"mods\\Quorvane\\locations.txt", places);
     session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "auto_drive_key=End\n" + settings);
     session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", kVehicles);
     if (bookmarks) session::writeFile(folder, L"mods\\Quorvane\\bookmarks.txt", std::string(kBookmarksHeader) + bookmarks);
-    for (const ModelKey model : {kCar, kBoat, kHeli, kPlane}) sim_addModel(model, SIM_VEHICLE, model == kBoat, 0);
+    for (const ModelKey model : {kCar, kBoat, kHeli, kPlane, kUnlisted}) sim_addModel(model, SIM_VEHICLE, model == kBoat, 0);
     ASSERT_NE(session::loadPlugin(folder), nullptr);
     sim_runFrames(3);
 }
@@ -87,6 +92,13 @@ void openAutoDrive() {
     choose("Auto Drive");
 }
 
+// Types lower-case letters, digits and blanks into the text entry and confirms.
+void typeAndConfirm(const std::string& text) {
+    for (const char c : text)
+        keypress::tap(kKeys, c == ' ' ? VK_SPACE : static_cast<DWORD>(std::toupper(static_cast<unsigned char>(c))));
+    keypress::tap(kKeys, VK_RETURN);
+}
+
 int notified(const std::string& text) {
     int count = 0;
     for (const std::string& shown : session::notifications()) count += shown == text;
@@ -116,6 +128,18 @@ int runUntilLogged(const char* text, int from, int maxFrames) {
         sim_runFrames(1);
     }
     return sim_findLog(text, from);
+}
+
+// The value a number or list row shows between its arrows on the label's line, "" when none.
+std::string shownBetweenArrows(const std::string& label) {
+    const SimDraw* row = nullptr;
+    for (int i = 0; i < sim_drawCount() && !row; ++i)
+        if (sim_draw(i)->kind == SIM_DRAW_TEXT && sim_draw(i)->align == 0 && label == sim_draw(i)->text) row = sim_draw(i);
+    for (int i = 0; row && i < sim_drawCount(); ++i) {
+        const SimDraw* at = sim_draw(i);
+        if (at->kind == SIM_DRAW_TEXT && at->align == 1 && std::abs(at->y - row->y) < 0.01f) return at->text;
+    }
+    return "";
 }
 
 SimDriver driverSeen() {
@@ -201,6 +225,32 @@ TEST(AutoDrive, ToTheWaypointByItsRoadPointSlowingOnceAndBrakingOnArrival) {
     const Vec3 at = positionOf(car);
     EXPECT_NEAR(at.y, 490, 8);
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
+
+    // The slow-down was this run's: the next one drives at the full speed again.
+    setWaypoint(0, 2000);
+    keypress::tap(kKeys, kAutoDriveKey);
+    EXPECT_FLOAT_EQ(driverSeen().speed, kFullSpeed);
+}
+
+TEST(AutoDrive, AtFortyKilometresAnHourThereIsNoSlowDown) {
+    start("autodrive-slow", "auto_drive_speed=40\n");
+    drive(kCar, 0, 0, 30);
+    setWaypoint(0, 150);
+    keypress::tap(kKeys, kAutoDriveKey);
+    EXPECT_EQ(notifiedStarting("Auto Drive: on the way (40 km/h, "), 1);
+    ASSERT_GE(runUntilNotified("Auto Drive: you've arrived", 20 * kFramesPerSecond), 0);
+    EXPECT_EQ(sim_nativeCallsOf(kDriveTaskSpeed), 1u);
+}
+
+TEST(AutoDrive, APlaneHandsOverWithinSixtyMetres) {
+    start("autodrive-plane");
+    const Entity plane = drive(kPlane, 0, 0, 300);
+    setWaypoint(0, 1500);
+    keypress::tap(kKeys, kAutoDriveKey);
+    ASSERT_GE(runUntilNotified("Auto Drive: you're there: take the controls", 30 * kFramesPerSecond), 0);
+    EXPECT_LT(1500 - positionOf(plane).y, 60.0f);
+    EXPECT_EQ(driverSeen().task, SIM_DRIVE_NONE);
+    EXPECT_EQ(notifiedStarting("Auto Drive: you've arrived"), 0);
 }
 
 TEST(AutoDrive, EachKindOfVehicleGetsItsOwnTask) {
@@ -217,6 +267,8 @@ TEST(AutoDrive, EachKindOfVehicleGetsItsOwnTask) {
         {kHeli, 100, kHeliMission, SIM_DRIVE_HELI, "Auto Drive: on the way (90 km/h, 1.0 km)"},
         // A plane never flies below 250 km/h, and aims 150 m over the point.
         {kPlane, 300, kPlaneMission, SIM_DRIVE_PLANE, "Auto Drive: on the way (250 km/h, 1.0 km)"},
+        // Neither in the catalog nor a boat to the game: a car, whatever it is.
+        {kUnlisted, 100, kDriveToCoord, SIM_DRIVE_TO_COORD, "Auto Drive: on the way (90 km/h, 1.0 km)"},
     };
     for (const Case& c : cases) {
         start("autodrive-kinds");
@@ -225,7 +277,7 @@ TEST(AutoDrive, EachKindOfVehicleGetsItsOwnTask) {
         keypress::tap(kKeys, kAutoDriveKey);
         EXPECT_EQ(notifiedStarting(c.onTheWay), 1) << c.model;
         EXPECT_EQ(driverSeen().task, c.task) << c.model;
-        EXPECT_EQ(sim_vehiclePrepared(vehicle), c.model == kCar ? 0 : 1) << c.model;
+        EXPECT_EQ(sim_vehiclePrepared(vehicle), c.native == kDriveToCoord ? 0 : 1) << c.model;
         const std::vector<uint64_t> none{0, 0, 0, 0};
         std::vector<uint64_t> words = taskWords(vehicle, none);
         if (c.native == kBoatMission)
@@ -344,6 +396,34 @@ TEST(AutoDrive, AStalledCarRetriesAfterItsStylesWait) {
     }
 }
 
+TEST(AutoDrive, MovingSlowlyRestartsTheWaitAndMovingOnRestartsTheRetries) {
+    start("autodrive-retries", "auto_drive_style=1\n");
+    const Entity car = drive(kCar, 0, 0, 30);
+    sim_setVehicleStalled(car, 1);
+    setWaypoint(0, 1000);
+    keypress::tap(kKeys, kAutoDriveKey);
+    ASSERT_GE(runUntilLogged("trying again (1)", 0, 10 * kFramesPerSecond), 0);
+    sim_runFrames(2 * kFramesPerSecond);
+    // Creeping at 3 m/s starts the wait over and keeps the count; 6 m/s starts the count over too.
+    const struct {
+        float speed;
+        const char* next;
+    } pushes[] = {{3.0f, "trying again (2)"}, {6.0f, "trying again (1)"}};
+    for (const auto& push : pushes) {
+        const int from = sim_logCount();
+        for (int frame = 0; frame < kFramesPerSecond; ++frame) {
+            pushSpeed(car, push.speed);
+            sim_runFrames(1);
+        }
+        const double pushed = sim_clockSeconds();
+        const int at = runUntilLogged("), trying again (", from, 12 * kFramesPerSecond);
+        ASSERT_GE(at, 0) << push.speed;
+        EXPECT_NE(std::string(sim_logLine(at)).find(push.next), std::string::npos) << sim_logLine(at);
+        EXPECT_GT(sim_clockSeconds() - pushed, 7.5) << push.speed;
+        sim_runFrames(2 * kFramesPerSecond);
+    }
+}
+
 TEST(AutoDrive, AStalledCarGivesUpAtTheSixthRetry) {
     start("autodrive-gives-up", "auto_drive_style=2\n");
     const Entity car = drive(kCar, 0, 0, 30);
@@ -449,6 +529,133 @@ TEST(AutoDrive, ACarBrakesAtASavedLocationForAtMostFourSeconds) {
     EXPECT_EQ(notified("Auto Drive: you've arrived at Beach Spot"), 1);
     EXPECT_NEAR(sim_clockSeconds() - arrived, 4.05, 0.1);
     EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(0.0f), i(0)}));
+}
+
+TEST(AutoDrive, DriveToAPlaceNearestFirstOrSearched) {
+    start("autodrive-places", "", nullptr,
+          "dock|1000|0|0|Test Bay|Harbour|Transport||Ferry Dock|1 Quay Road\n"
+          "diner|0|2000|0|Test Bay|Harbour|Food||Harbour Diner\n"
+          "mill|-300|0|0|Far County|Mill Valley|Landmarks||Old Mill\n");
+    drive(kCar, 0, 0, 30);
+    openAutoDrive();
+    choose("Drive to a Place");
+    EXPECT_EQ(session::drawnValue("Search..."), "Nearest to You");
+    EXPECT_EQ(session::drawnValue("Old Mill"), "0.3 km");
+    EXPECT_EQ(session::drawnValue("Ferry Dock"), "1.0 km");
+    EXPECT_EQ(session::drawnValue("Harbour Diner"), "2.0 km");
+    keypress::tap(kKeys, VK_DOWN);
+    EXPECT_TRUE(session::rowSelected("Old Mill"));
+
+    choose("Search...");
+    typeAndConfirm("diner");
+    EXPECT_EQ(session::drawnValue("Search..."), "diner");
+    EXPECT_EQ(session::drawnValue("Ferry Dock"), "");
+    choose("Harbour Diner");
+    EXPECT_EQ(notifiedStarting("Auto Drive: on the way (90 km/h, 2.0 km)"), 1);
+    EXPECT_EQ(session::logCount("(target 0, 2000)"), 1);
+
+    choose("Search...");
+    keypress::tap(kKeys, VK_BACK, 5);
+    typeAndConfirm("zzz");
+    EXPECT_TRUE(session::goToRow(kKeys, "No matches"));
+}
+
+TEST(AutoDrive, NoSavedLocationsYet) {
+    start("autodrive-no-bookmarks");
+    openAutoDrive();
+    choose("Drive to Saved Location");
+    EXPECT_TRUE(session::goToRow(kKeys, "Nothing here yet."));
+}
+
+TEST(AutoDrive, TheSettingsAreReadClampedAndSavedAndTakeEffectWhileDriving) {
+    start("autodrive-settings", "auto_drive_speed=500\nauto_drive_style=7\n");
+    openAutoDrive();
+    EXPECT_EQ(shownBetweenArrows("Auto Drive Speed"), "200 km/h");
+    EXPECT_EQ(shownBetweenArrows("Driving Style").rfind("Off-Road", 0), 0u);
+    EXPECT_EQ(session::drawnValue("Vehicle Type"), "-");
+    EXPECT_EQ(session::drawnValue("Drive to Waypoint"), "Off");
+
+    // Off-Road drives straight to the target, road node or not.
+    drive(kHeli, 0, 0, 30);
+    sim_runFrames(1);
+    EXPECT_EQ(session::drawnValue("Vehicle Type"), "Helicopter");
+    drive(kCar, 0, 0, 30);
+    sim_runFrames(1);
+    EXPECT_EQ(session::drawnValue("Vehicle Type"), "Car");
+    addRoadNode(10, 1000, 30);
+    setWaypoint(0, 1000);
+    choose("Drive to Waypoint");
+    EXPECT_EQ(session::logCount("autodrive: Car to 0, 1000, 30 (target 0, 1000) at 200 km/h, style Off-Road (shortest "
+                                "way) (7078692)"),
+              1);
+    EXPECT_EQ(session::drawnValue("Drive to Waypoint"), "Driving (1.0 km)");
+
+    ASSERT_TRUE(session::goToRow(kKeys, "Auto Drive Speed"));
+    keypress::tap(kKeys, VK_LEFT);
+    EXPECT_EQ(shownBetweenArrows("Auto Drive Speed"), "190 km/h");
+    EXPECT_NE(session::readFile(folder, L"mods\\Quorvane\\settings.ini").find("auto_drive_speed=190"),
+              std::string::npos);
+    EXPECT_FLOAT_EQ(driverSeen().speed, 190.0f / 3.6f);
+    ASSERT_TRUE(session::goToRow(kKeys, "Driving Style"));
+    keypress::tap(kKeys, VK_RIGHT);
+    EXPECT_EQ(shownBetweenArrows("Driving Style").rfind("Calm", 0), 0u);
+    EXPECT_EQ(driverSeen().flags, 0x000C00ABu);
+    EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 3u);
+    const std::string saved = session::readFile(folder, L"mods\\Quorvane\\settings.ini");
+    EXPECT_NE(saved.find("auto_drive_style=0"), std::string::npos) << saved;
+    EXPECT_EQ(saved.rfind("# Quorvane settings", 0), 0u) << saved;
+}
+
+TEST(AutoDrive, ItWontStartAlreadyThereOrWithoutTheTasksNative) {
+    struct Case {
+        ModelKey model;
+        float distance;
+        uint64_t missing;
+        const char* told;
+    };
+    const Case cases[] = {
+        {kCar, 14, 0, "You're already there"},
+        {kCar, 16, 0, "Auto Drive: on the way (90 km/h, 0.0 km). A driving key or End takes over"},
+        {kHeli, 59, 0, "You're already there"},
+        {kHeli, 500, kHeliMission, "Helicopter: not available in this game build"},
+        {kPlane, 500, kPlaneMission, "Plane: not available in this game build"},
+        {kBoat, 500, kBoatMission, "Boat: not available in this game build"},
+    };
+    for (const Case& c : cases) {
+        start("autodrive-refused");
+        if (c.missing) sim_setNativeAvailable(c.missing, 0);
+        drive(c.model, 0, 0, 30);
+        setWaypoint(0, c.distance);
+        keypress::tap(kKeys, kAutoDriveKey);
+        EXPECT_EQ(notified(c.told), 1) << c.told;
+    }
+    start("autodrive-refused");
+    sim_setNativeAvailable(kDriveWander, 0);
+    drive(kCar, 0, 0, 30);
+    openAutoDrive();
+    choose("Cruise Around");
+    EXPECT_EQ(notified("Cruise Around: not available in this game build"), 1);
+}
+
+TEST(AutoDrive, LeavingTheSeatEndsItAndSoDoesDyingSilently) {
+    start("autodrive-seat");
+    const Entity car = drive(kCar, 0, 0, 30);
+    setWaypoint(0, 2000);
+    keypress::tap(kKeys, kAutoDriveKey);
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    sim_runFrames(20);
+    EXPECT_EQ(notified("Auto Drive off: you left the driver's seat"), 1);
+
+    sim_setPedInVehicle(sim_playerPed(), car, -1);
+    keypress::tap(kKeys, kAutoDriveKey);
+    const size_t shown = session::notifications().size();
+    const uint64_t clears = sim_nativeCallsOf(kClearTasksInVehicle);
+    sim_setPedDead(sim_playerPed(), 1);
+    sim_runFrames(20);
+    EXPECT_EQ(session::notifications().size(), shown);
+    EXPECT_EQ(sim_nativeCallsOf(kClearTasksInVehicle), clears + 1);
+    keypress::tap(kKeys, kAutoDriveKey);
+    EXPECT_EQ(notified("Auto Drive stopped"), 0);
 }
 
 TEST(AutoDrive, TheHotkeyStartsAndStopsIt) {
