@@ -371,7 +371,8 @@ enum SimBodyFlag : uint32_t {
 // is in its own group (sim_playerGroup) from the reset on.
 struct SimBodyState {
     uint32_t flags;            // SimBodyFlag bits
-    float speed;               // metres per second; the forward speed native sets a vehicle's
+    float speed;               // metres per second; the forward speed native sets a vehicle's, negative
+                               // backwards (the speed native answers its size)
     int32_t moveMode;
     Entity damagedBy;          // who damaged it last (read while SIM_DAMAGED)
     Entity sees;               // the one entity it has in sight

@@ -3,6 +3,8 @@
 // tasks and set-up. Each takes the entity as its first two words; a handle that names nothing reads
 // as zeros and changes nothing. Natives whose effect nothing reads back keep no state: the call log
 // holds their words.
+#include <cmath>
+
 #include "internal.h"
 
 namespace {
@@ -92,7 +94,9 @@ void flagFromWord(const uint64_t* args, int count, uint64_t*) {
 void noEffect(const uint64_t*, int, uint64_t*) {}
 
 void speed(const uint64_t* args, int count, uint64_t* result) {
-    if (const SimBodyState* state = stateAt(args, count)) natives::answer32(result, natives::bitsOf(state->speed));
+    // A vehicle rolling backwards has a negative forward speed; the game's speed is its size.
+    if (const SimBodyState* state = stateAt(args, count))
+        natives::answer32(result, natives::bitsOf(std::fabs(state->speed)));
 }
 
 // Victim, attacker, 1, 0.

@@ -226,9 +226,10 @@ TEST(AutoDrive, ToTheWaypointByItsRoadPointSlowingOnceAndBrakingOnArrival) {
     EXPECT_NEAR(at.y, 490, 8);
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
 
-    // The slow-down was this run's: the next one drives at the full speed again.
-    setWaypoint(0, 2000);
-    keypress::tap(kKeys, kAutoDriveKey);
+    // The slow-down was this run's: the next one, cruising too, drives at the full speed again.
+    openAutoDrive();
+    choose("Cruise Around");
+    EXPECT_EQ(driverSeen().task, SIM_DRIVE_WANDER);
     EXPECT_FLOAT_EQ(driverSeen().speed, kFullSpeed);
 }
 
@@ -354,20 +355,21 @@ TEST(AutoDrive, TheDriverTakesOverWithAKeyOrThePadAfterTheFirstSecond) {
 TEST(AutoDrive, AStalledCarRetriesAfterItsStylesWait) {
     struct Case {
         const char* settings;
-        bool vehicleAhead;
+        float otherAtY;  // another vehicle on the car's line (0: none); the car points to +y
         double wait;
         const char* logged;
         bool backsUp;
     };
     const Case cases[] = {
-        {"", false, 25, "(nothing ahead, nothing behind), trying again (1)", true},
-        {"auto_drive_style=1\n", false, 8, "(nothing ahead, nothing behind), trying again (1)", true},
-        {"auto_drive_style=1\n", true, 45, "(a vehicle ahead, nothing behind), trying again (1)", false},
+        {"", 0, 25, "(nothing ahead, nothing behind), trying again (1)", true},
+        {"auto_drive_style=1\n", 0, 8, "(nothing ahead, nothing behind), trying again (1)", true},
+        {"auto_drive_style=1\n", 7, 45, "(a vehicle ahead, nothing behind), trying again (1)", false},
+        {"auto_drive_style=1\n", -7, 8, "(nothing ahead, a vehicle behind), trying again (1)", false},
     };
     for (const Case& c : cases) {
         start("autodrive-stalled", c.settings);
         const Entity car = drive(kCar, 0, 0, 30);
-        if (c.vehicleAhead) addVehicle(0, 7, 30);
+        if (c.otherAtY != 0) addVehicle(0, c.otherAtY, 30);
         sim_setVehicleStalled(car, 1);
         setWaypoint(0, 1000);
         keypress::tap(kKeys, kAutoDriveKey);
@@ -394,6 +396,21 @@ TEST(AutoDrive, AStalledCarRetriesAfterItsStylesWait) {
         EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 2u);
         EXPECT_EQ(driverSeen().task, SIM_DRIVE_TO_COORD);
     }
+}
+
+TEST(AutoDrive, BackingUpStopsAtAVehicleBehind) {
+    start("autodrive-backing", "auto_drive_style=1\n");
+    const Entity car = drive(kCar, 0, 0, 30);
+    sim_setVehicleStalled(car, 1);
+    setWaypoint(0, 1000);
+    keypress::tap(kKeys, kAutoDriveKey);
+    ASSERT_GE(runUntilLogged("trying again (1)", 0, 10 * kFramesPerSecond), 0);
+    sim_runFrames(kFramesPerSecond / 2);
+    EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(-4.0f), i(0)}));
+    addVehicle(0, positionOf(car).y - 5.5f, 30);
+    sim_runFrames(kFramesPerSecond / 5);
+    EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(0.0f), i(0)}));
+    EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 2u);
 }
 
 TEST(AutoDrive, MovingSlowlyRestartsTheWaitAndMovingOnRestartsTheRetries) {
