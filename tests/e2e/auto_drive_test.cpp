@@ -81,6 +81,16 @@ void addRoadNode(float x, float y, float z) {
     sim_addRoadNode(&at, 0);
 }
 
+// A car at the origin, pointing to +y, whose tasks never move it, set off with the hotkey to the
+// waypoint at (0, y).
+Entity startStalled(float y) {
+    const Entity car = drive(kCar, 0, 0, 30);
+    sim_setVehicleStalled(car, 1);
+    setWaypoint(0, y);
+    keypress::tap(kKeys, kAutoDriveKey);
+    return car;
+}
+
 void choose(const char* label) {
     ASSERT_TRUE(session::goToRow(kKeys, label));
     keypress::tap(kKeys, VK_RETURN);
@@ -368,11 +378,8 @@ TEST(AutoDrive, AStalledCarRetriesAfterItsStylesWait) {
     };
     for (const Case& c : cases) {
         start("autodrive-stalled", c.settings);
-        const Entity car = drive(kCar, 0, 0, 30);
         if (c.otherAtY != 0) addVehicle(0, c.otherAtY, 30);
-        sim_setVehicleStalled(car, 1);
-        setWaypoint(0, 1000);
-        keypress::tap(kKeys, kAutoDriveKey);
+        const Entity car = startStalled(1000);
         const double started = sim_clockSeconds();
         const int at = runUntilLogged("autodrive: standing still for", 0, 60 * kFramesPerSecond);
         ASSERT_GE(at, 0) << c.settings;
@@ -400,10 +407,7 @@ TEST(AutoDrive, AStalledCarRetriesAfterItsStylesWait) {
 
 TEST(AutoDrive, BackingUpStopsAtAVehicleBehind) {
     start("autodrive-backing", "auto_drive_style=1\n");
-    const Entity car = drive(kCar, 0, 0, 30);
-    sim_setVehicleStalled(car, 1);
-    setWaypoint(0, 1000);
-    keypress::tap(kKeys, kAutoDriveKey);
+    const Entity car = startStalled(1000);
     ASSERT_GE(runUntilLogged("trying again (1)", 0, 10 * kFramesPerSecond), 0);
     sim_runFrames(kFramesPerSecond / 2);
     EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(-4.0f), i(0)}));
@@ -415,10 +419,7 @@ TEST(AutoDrive, BackingUpStopsAtAVehicleBehind) {
 
 TEST(AutoDrive, MovingSlowlyRestartsTheWaitAndMovingOnRestartsTheRetries) {
     start("autodrive-retries", "auto_drive_style=1\n");
-    const Entity car = drive(kCar, 0, 0, 30);
-    sim_setVehicleStalled(car, 1);
-    setWaypoint(0, 1000);
-    keypress::tap(kKeys, kAutoDriveKey);
+    const Entity car = startStalled(1000);
     ASSERT_GE(runUntilLogged("trying again (1)", 0, 10 * kFramesPerSecond), 0);
     sim_runFrames(2 * kFramesPerSecond);
     // Creeping at 3 m/s starts the wait over and keeps the count; 6 m/s starts the count over too.
@@ -443,10 +444,7 @@ TEST(AutoDrive, MovingSlowlyRestartsTheWaitAndMovingOnRestartsTheRetries) {
 
 TEST(AutoDrive, AStalledCarGivesUpAtTheSixthRetry) {
     start("autodrive-gives-up", "auto_drive_style=2\n");
-    const Entity car = drive(kCar, 0, 0, 30);
-    sim_setVehicleStalled(car, 1);
-    setWaypoint(0, 1000);
-    keypress::tap(kKeys, kAutoDriveKey);
+    startStalled(1000);
     ASSERT_GE(runUntilNotified("Auto Drive off: the car isn't moving (no road route?)", 90 * kFramesPerSecond), 0);
     EXPECT_EQ(session::logCount("), trying again ("), 5);
     EXPECT_EQ(session::logCount("trying again (5)"), 1);
@@ -487,10 +485,7 @@ TEST(AutoDrive, AWaypointRemovedNearTheEndIsAnArrival) {
     };
     for (const Case& c : cases) {
         start("autodrive-removed");
-        const Entity car = drive(kCar, 0, 0, 30);
-        sim_setVehicleStalled(car, 1);
-        setWaypoint(0, 500);
-        keypress::tap(kKeys, kAutoDriveKey);
+        const Entity car = startStalled(500);
         const Vec3 closeBy{0, 500 - c.distance, 30, 0};
         sim_setEntityPosition(car, &closeBy);
         sim_runFrames(kFramesPerSecond);
