@@ -387,6 +387,8 @@ void registerFuel();
 void registerRoads();
 // The alpha natives: an entity drawn see-through, and back with the game's own.
 void registerSeeThrough();
+// The driving tasks and the driver's settings (sim/natives/driving.cpp).
+void registerDriving();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
 }  // namespace natives
@@ -599,3 +601,10 @@ void beginFrame();
 void registerNatives();
 void reset();
 }  // namespace wallet_sim
+// The game's driving tasks (sim.h, "driving"): drivers' tasks move their vehicles after the scripts.
+namespace driving {
+// Clearing a ped's tasks in its vehicle ends its driving task.
+void endTasks(Entity ped);
+void step(float seconds);
+void reset();
+}  // namespace driving

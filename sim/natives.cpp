@@ -79,6 +79,7 @@ void start() {
     registerRoads();
     registerSeeThrough();
     registerRecords();
+    registerDriving();
     args.reserve(32);
 }
 

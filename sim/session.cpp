@@ -13,6 +13,7 @@ void resetGame() {
     draw::reset();
     world::reset();
     motion::reset();
+    driving::reset();
     terrain::reset();
     model_store::reset();
     natives::reset();

@@ -375,7 +375,8 @@ enum SimBodyFlag : uint32_t {
 // is in its own group (sim_playerGroup) from the reset on.
 struct SimBodyState {
     uint32_t flags;            // SimBodyFlag bits
-    float speed;               // metres per second; the forward speed native sets a vehicle's
+    float speed;               // metres per second; the forward speed native sets a vehicle's, negative
+                               // backwards (the speed native answers its size)
     int32_t moveMode;
     Entity damagedBy;          // who damaged it last (read while SIM_DAMAGED)
     Entity sees;               // the one entity it has in sight
@@ -681,6 +682,7 @@ SIM_API void sim_setPedPoolSlotWord(int slot, uint32_t word);
 SIM_API void sim_metapedBuilds(int* done, int* broken);
 // The third argument of the last model lookup.
 SIM_API uint64_t sim_lastModelLookupThird();
+
 // ---- vehicle mods: the catalog, presets, kits and fitted parts --------------------------------
 // The game's mod item catalog, in catalog order, and what the game knows of each vehicle: its kit
 // (kit hash, slots, the parts each slot offers), the parts fitted in the game's order and the presets
@@ -903,6 +905,7 @@ struct SimCriminalProfile {
 SIM_API int sim_criminalProfile(uint32_t character, SimCriminalProfile* out);
 // The game's own change (the story moving it); 0 for another character id.
 SIM_API int sim_setCriminalProfile(uint32_t character, int32_t condition, float score);
+
 // ---- the wallet: inventories, cash items, balances and payments --------------------------------
 // The game keeps money as cash items of three kinds in a character's inventory; each item's stack lives
 // in the item's own memory, which the balance getters sum (for the player's inventory, the one the
@@ -949,6 +952,7 @@ SIM_API void sim_spendWalletCash(int64_t amount);
 SIM_API void sim_setWalletBalanceReported(int kind, int64_t amount);
 // The inventory natives find no inventory and no item.
 SIM_API void sim_setInventoryNativesRefused(int refused);
+
 // ---- the game's camera update (first person) --------------------------------------------------
 // A thread of the game runs the camera update once a frame, before the scripts: through slot 5 of the
 // camera class's table (RVA 0x65B7D70) it reaches the update (0x42240E0), whose call rel32 at
@@ -977,6 +981,7 @@ SIM_API int32_t sim_cameraGameDisplacement();
 SIM_API uint64_t sim_otherCameraHook();
 // Writes bytes of the image's camera code (within one page) as another program would; 1 when written.
 SIM_API int sim_writeCameraCode(uint32_t offset, const uint8_t* bytes, int length);
+
 // ---- the freecam's script cameras: types that don't render, a camera as the game keeps it ------
 // A camera type the game makes but never renders (renders 0): setting such a camera active leaves it
 // inactive and the view the game's own. Every type renders after a reset. While RENDER_SCRIPT_CAMS is
@@ -991,3 +996,43 @@ struct SimScriptCamera {
 };
 // The camera of that handle into out (when given): 0 when there is none.
 SIM_API int sim_scriptCamera(int32_t handle, SimScriptCamera* out);
+
+// ---- driving: the game's driving tasks, the driver's settings, a vehicle's height ------------
+// A driver ped's task moves its vehicle once a frame after the scripts ran, while the ped sits in
+// that vehicle's driver seat (leaving it ends the task): a car or boat to its point over x and y at
+// the task's speed, stopping there (speed 0); a helicopter flies there at its height; landing, it
+// goes over the spot at 10 m/s, then down at 5 m/s to the ground (speed 0 on the ground); a plane
+// flies straight to its point; cruising drives on along the vehicle's heading. The vehicle turns to
+// where it goes and the speed native answers the task's speed while it moves. Clearing the driver's
+// tasks in its vehicle (0xE9500D321E10C3ED) ends the task; a vehicle once driven then rolls on at its
+// speed along its heading (backwards for a negative one) as the forward speed native sets it. The
+// height native answers the metres down to the ground the probe finds under it (the flat ground
+// where it finds none).
+enum SimDriveTask {
+    SIM_DRIVE_NONE = 0,
+    SIM_DRIVE_TO_COORD = 1,  // a car to a point
+    SIM_DRIVE_WANDER = 2,    // a car around, no destination
+    SIM_DRIVE_BOAT = 3,
+    SIM_DRIVE_HELI = 4,
+    SIM_DRIVE_HELI_LAND = 5,
+    SIM_DRIVE_PLANE = 6,
+};
+// What the natives gave a ped: its running task (the point as the task took it; the speed and the
+// style flags as the task or the later speed and style natives set them), its skill and its
+// aggressiveness (-1 until set).
+struct SimDriver {
+    int task;  // SimDriveTask
+    Entity vehicle;
+    Vec3 target;
+    float speed;
+    uint32_t flags;
+    float ability;
+    float aggressiveness;
+};
+// 1 and what the ped was given; 0 when no such ped.
+SIM_API int sim_driver(Entity ped, SimDriver* out);
+// With 1 no task moves the vehicle (its speed reads 0), as a car whose way is blocked; 0 when no such
+// vehicle.
+SIM_API int sim_setVehicleStalled(Entity vehicle, int stalled);
+// Calls of the native the boat, helicopter and plane missions want first (0x3465D18749B305EB) for it.
+SIM_API int sim_vehiclePrepared(Entity vehicle);

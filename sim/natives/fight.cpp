@@ -3,6 +3,8 @@
 // tasks and set-up. Each takes the entity as its first two words; a handle that names nothing reads
 // as zeros and changes nothing. Natives whose effect nothing reads back keep no state: the call log
 // holds their words.
+#include <cmath>
+
 #include "internal.h"
 
 namespace {
@@ -92,7 +94,9 @@ void flagFromWord(const uint64_t* args, int count, uint64_t*) {
 void noEffect(const uint64_t*, int, uint64_t*) {}
 
 void speed(const uint64_t* args, int count, uint64_t* result) {
-    if (const SimBodyState* state = stateAt(args, count)) natives::answer32(result, natives::bitsOf(state->speed));
+    // A vehicle rolling backwards has a negative forward speed; the game's speed is its size.
+    if (const SimBodyState* state = stateAt(args, count))
+        natives::answer32(result, natives::bitsOf(std::fabs(state->speed)));
 }
 
 // Victim, attacker, 1, 0.
@@ -189,6 +193,12 @@ void clearTasksAtOnce(const uint64_t* args, int count, uint64_t* result) {
     if (body && body->type == SIM_PED && !body->keepsSeat) world::leaveVehicle(natives::entityAt(args, count, 0));
 }
 
+// Ped, 0, 0: clearing its tasks in its vehicle ends the fight and the drive; it stays in its seat.
+void clearTasksInVehicle(const uint64_t* args, int count, uint64_t* result) {
+    endFight(args, count, result);
+    driving::endTasks(natives::entityAt(args, count, 0));
+}
+
 // Entity, value: the maximum health.
 void setMaxHealth(const uint64_t* args, int count, uint64_t*) {
     if (world::Body* body = natives::bodyAt(args, count, 0))
@@ -246,7 +256,7 @@ void registerFight() {
     add(kGoToEntityOffset, 14, endFight);
     add(kStandStill, 3, endFight);
     add(kClearTasksOnFoot, 4, clearTasksAtOnce);
-    add(kClearTasksInVehicle, 4, endFight);
+    add(kClearTasksInVehicle, 4, clearTasksInVehicle);
     add(kLockTasks, 3, noEffect);
     add(kLockTasksToo, 3, noEffect);
     add(kPedZeroA, 3, noEffect);

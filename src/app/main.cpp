@@ -32,6 +32,7 @@
 #include "player/heat.h"
 #include "player/player.h"
 #include "player/relation.h"
+#include "travel/autodrive.h"
 #include "travel/bookmarks.h"
 #include "travel/locations.h"
 #include "travel/teleport.h"
@@ -153,6 +154,8 @@ constexpr FrameStep kFeatureSteps[] = {
     {"remember::tick", [](const Frame& f) { remember::tick(f.now, f.player); }},
     {"updates::tick", [](const Frame& f) { updates::tick(f.now); }},
     {"vehicles::tick", [](const Frame& f) { vehicles::tick(f.now); }},
+    // Auto Drive's step belongs with the vehicles' step; it sits beside it while Auto Drive lives in travel.
+    {"autodrive::update", [](const Frame& f) { autodrive::update(f.now); }},
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
     {"noclip::tick", [](const Frame& f) { noclip::tick(f.now, f.dt, f.player); }},

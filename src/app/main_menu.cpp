@@ -1,11 +1,13 @@
 #include "app/main_menu.h"
 
+#include "app/hotkey_settings.h"
 #include "app/settings_pages.h"
 #include "camera/firstperson.h"
 #include "camera/freecam.h"
 #include "camera/noclip.h"
 #include "core/runtime.h"
 #include "player/pages.h"
+#include "travel/autodrive_pages.h"
 #include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
@@ -91,6 +93,12 @@ void buildMenu() {
     // Linked from the Teleport page, not from here: registered first so the link has its id.
     locations::buildPages();
     links.teleport = bookmarks::buildPages();
+    // Auto Drive hangs under the Teleport page until the Vehicle page comes.
+    autodrive::Borrowed autoDriveLent;
+    autoDriveLent.captureHotkey = settings::captureHotkey;
+    autoDriveLent.clearHotkey = settings::clearHotkey;
+    autoDriveLent.hotkeyValueText = settings::hotkeyValueText;
+    bookmarks::addAutoDriveLink(autodrive::buildPages(autoDriveLent));
 
     // The hub links pages registered before it; it is filled once and has no builder.
     SpawnerPages spawners;

@@ -37,6 +37,7 @@
 #include "game/natives/weapon.h"
 #include "game/nearby.h"
 #include "player/player.h"
+#include "travel/autodrive.h"
 #include "travel/bookmarks.h"
 #include "travel/locations.h"
 #include "ui/badges.h"
@@ -94,6 +95,7 @@ constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {
     noclip::switchOff,
     firstperson::switchOff,
     player::effectsOff,
+    autodrive::stopSilently,
 };
 
 // The credits: what each part of the plug-in stands on and who made it.

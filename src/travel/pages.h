@@ -13,6 +13,8 @@ namespace bookmarks {
 
 // Registers "teleport", "saved_locations" and "bookmark", fills the Teleport page and returns its id.
 int buildPages();
+// Links the Auto Drive page at the end of the Teleport page, until the Vehicle page that holds it comes.
+void addAutoDriveLink(int autoDrivePage);
 // How far away a place is as its rows say it: "%.0f m" below 1000 m, else "%.1f km"; with back set,
 // the Undo row's "%.0f m back" and "%.1f km back". Translated.
 std::string distanceText(float metres, bool back);

@@ -89,6 +89,12 @@ inline bool entityIsInAir(const Entity& entity) { return game::readBool(game::ca
 constexpr uint64_t GET_ENTITY_SPEED = 0x5ACC207E04945AEFULL;
 inline float entitySpeed(const Entity& entity) { return game::readFloat(game::call(GET_ENTITY_SPEED, entity)); }
 
+// Metres from the entity down to the ground under it; the 1 is what the game wants there.
+constexpr uint64_t kHeightAboveGround = 0x5F709C16F2C4A451ULL;
+inline float heightAboveGround(const Entity& entity) {
+    return game::readFloat(game::call(kHeightAboveGround, entity, int32_t{1}));
+}
+
 // The game's is-dead answer (its own test, without a down health).
 constexpr uint64_t kIsDead = 0x18AFB44582A4E077ULL;
 inline bool entityIsDead(const Entity& entity) { return game::readBool(game::call(kIsDead, entity)); }

@@ -1,6 +1,7 @@
 #pragma once
 // The game's ped task natives, each spelled once beside its typed wrapper: fighting, going to an
-// entity, standing still, clearing a ped's tasks and locking them.
+// entity, standing still, clearing a ped's tasks and locking them, and driving a vehicle somewhere
+// (a car, a boat, a helicopter or a plane) or around, with the driver's speed, style and skill.
 //
 // Owns nothing: every call gives the game an order at once.
 // Uses game/natives.h for the calls.
@@ -53,5 +54,63 @@ inline void callNativePedZeroA(const Entity& ped) { game::call(kPedZeroA, ped, 0
 // The request to leave a vehicle.
 constexpr uint64_t kPedZeroZero = 0xC090DDB8AFB2AB20ULL;
 inline void callNativePedZeroZero(const Entity& ped) { game::call(kPedZeroZero, ped, 0, 0); }
+
+// ---- driving: the tasks of the ped in a vehicle's driver seat ----
+// A driver and vehicle argument that names no entity: both words zero.
+constexpr Entity kNoEntity{};
+
+// Drives the car to the point at the speed (m/s) with the style's flags; the two words before the
+// flags (1, 0) and the two after them (6.0, -1.0) are what the game wants there.
+constexpr uint64_t kDriveToCoord = 0x9A6288581D5D55D0ULL;
+inline void taskDriveToCoord(const Entity& ped, const Entity& vehicle, const Vec3& to, float speed, uint32_t flags) {
+    game::call(kDriveToCoord, ped, vehicle, to, speed, int32_t{1}, int32_t{0}, flags, 6.0f, -1.0f);
+}
+
+// Drives around with no destination at the speed with the style's flags.
+constexpr uint64_t kDriveWander = 0x62CC82FFB7FEBD6AULL;
+inline void taskDriveWander(const Entity& ped, const Entity& vehicle, float speed, uint32_t flags) {
+    game::call(kDriveWander, ped, vehicle, speed, flags, int32_t{0});
+}
+
+// The boat's mission to a point (mission 4: go there) at the speed with the style's flags.
+constexpr uint64_t kBoatMission = 0xED8319C0EA379FECULL;
+inline void taskBoatMission(const Entity& ped, const Entity& vehicle, const Vec3& to, float speed, uint32_t flags) {
+    game::call(kBoatMission, ped, vehicle, kNoEntity, kNoEntity, to, int32_t{4}, speed, flags, 6.0f, int32_t{0});
+}
+
+// The helicopter's missions: 4 flies to the point, 20 lands there. The words after the mission are
+// the game's: for the flight the speed, 20.0, -1.0, 150 and 40.0; for the landing 10.0, 10.0, -1.0.
+constexpr uint64_t kHeliMission = 0x785D414B252FD61EULL;
+constexpr int32_t kHeliFlyTo = 4;
+constexpr int32_t kHeliLand = 20;
+inline void taskHeliFlyTo(const Entity& ped, const Entity& vehicle, const Vec3& to, float speed) {
+    game::call(kHeliMission, ped, vehicle, kNoEntity, kNoEntity, to, kHeliFlyTo, speed, 20.0f, -1.0f, int32_t{150},
+               40.0f, int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0});
+}
+inline void taskHeliLand(const Entity& ped, const Entity& vehicle, const Vec3& at) {
+    game::call(kHeliMission, ped, vehicle, kNoEntity, kNoEntity, at, kHeliLand, 10.0f, 10.0f, -1.0f, int32_t{0},
+               int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0});
+}
+
+// The plane's mission to a point (mission 4) at the speed; 50.0, -1.0 and 300 are the game's.
+constexpr uint64_t kPlaneMission = 0xAB17C477DC8FC32EULL;
+inline void taskPlaneFlyTo(const Entity& ped, const Entity& vehicle, const Vec3& to, float speed) {
+    game::call(kPlaneMission, ped, vehicle, kNoEntity, kNoEntity, to, int32_t{4}, speed, 50.0f, -1.0f, int32_t{300},
+               int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0});
+}
+
+// The running drive task's speed (m/s) and style flags, changed without a new task.
+constexpr uint64_t kDriveTaskSpeed = 0x82CE26F7A3647B42ULL;
+inline void setDriveTaskSpeed(const Entity& ped, float speed) { game::call(kDriveTaskSpeed, ped, speed); }
+constexpr uint64_t kDriveTaskStyle = 0x827750982531E41CULL;
+inline void setDriveTaskStyle(const Entity& ped, uint32_t flags) { game::call(kDriveTaskStyle, ped, flags); }
+
+// The driver's skill and aggressiveness, 0.0 to 1.0.
+constexpr uint64_t kDriverAbility = 0xFBD03A3C4E6A0057ULL;
+inline void setDriverAbility(const Entity& ped, float ability) { game::call(kDriverAbility, ped, ability); }
+constexpr uint64_t kDriverAggressiveness = 0x35EFB1C358CE09F7ULL;
+inline void setDriverAggressiveness(const Entity& ped, float aggressiveness) {
+    game::call(kDriverAggressiveness, ped, aggressiveness);
+}
 
 }  // namespace natives::task

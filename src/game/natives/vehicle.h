@@ -73,6 +73,13 @@ inline void setForwardSpeed(const Entity& vehicle, float speed) {
     game::call(kForwardSpeed, vehicle, speed, int32_t{0});
 }
 
+// What the boat, helicopter and plane missions want of their vehicle first, (vehicle, 1, 1, 0); what
+// it switches is the game's.
+constexpr uint64_t kBeforeMission = 0x3465D18749B305EBULL;
+inline void prepareForMission(const Entity& vehicle) {
+    game::call(kBeforeMission, vehicle, int32_t{1}, int32_t{1}, int32_t{0});
+}
+
 // ---- the fuel tank ----
 constexpr uint64_t kFillTank = 0x27AF2B2CB362AC7BULL;
 inline void fillTank(const Entity& vehicle, float level) { game::call(kFillTank, vehicle, level); }
