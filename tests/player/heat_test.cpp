@@ -126,7 +126,7 @@ __attribute__((noinline)) int levelFromDeepDown(const void* record, int depth) {
 }
 
 TEST(HeatSearch, NeverCountsTheCopiesItMadeToTestARecord) {
-    sim_reset();
+    sim_resetGame();
     sim_redirectModule(GetModuleHandleW(nullptr));
     heat::resetState();
     uint32_t* record = sim_addPoliceRecord(4, SIM_POLICE_RECORD, 0x1000);
@@ -135,7 +135,7 @@ TEST(HeatSearch, NeverCountsTheCopiesItMadeToTestARecord) {
     ASSERT_EQ(sim_freePoliceRecord(record), 1);
     void* found[heat::kMostRecords];
     EXPECT_EQ(heat::findRecords(found, heat::kMostRecords), 0);
-    sim_reset();
+    sim_resetGame();
 }
 
 int notificationsStartingWith(const std::string& start) {
@@ -144,8 +144,10 @@ int notificationsStartingWith(const std::string& start) {
     return count;
 }
 
-// The search runs on the worker script (the area's environment registers it): while it is queued or runs, Clear Heat is refused and a
-// switch changed is applied by the search itself, with one notification.
+// The search runs on the worker script (the area's environment registers it): while it is queued or
+// runs, Clear Heat is refused and a switch changed is applied by the search itself, with one
+// notification. It gives the frame back every 4 ms of real time, so it takes as many frames as the
+// machine needs.
 TEST(HeatSearch, WhileASearchRunsClearHeatIsRefusedAndASwitchChangedIsAppliedOnce) {
     sim_resetGame();
     sim_redirectModule(GetModuleHandleW(nullptr));
@@ -161,7 +163,7 @@ TEST(HeatSearch, WhileASearchRunsClearHeatIsRefusedAndASwitchChangedIsAppliedOnc
     EXPECT_EQ(notificationsStartingWith("Heat: still looking for the police records, a moment"), 1);
     *heat::vehicleIconSwitch() = false;
     heat::iconSwitchChanged();
-    sim_runFrames(3);
+    for (int frames = 0; frames < 1000 && heat::searchRunning(); ++frames) sim_runFrames(1);
     EXPECT_FALSE(heat::searchRunning());
     EXPECT_EQ(heat::levelText(), "4");
     for (const int word : {12, 13, 14, 28, 29}) EXPECT_EQ(record[word], 0u) << word;
