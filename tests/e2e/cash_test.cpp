@@ -73,6 +73,12 @@ std::string drawnText() {
     return text;
 }
 
+int drawnCount(const std::string& text) {
+    int count = 0;
+    for (int i = 0; i < sim_drawCount(); ++i) count += sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text;
+    return count;
+}
+
 void expectCleanCalls() {
     EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
@@ -152,6 +158,10 @@ TEST(CashPage, AddBuckMeRaisesTheBankAndTheLockKeepsIt) {
 
 TEST(CashPage, OnAnotherBuildTheRowsSayWhyAndChangeNothing) {
     openCashBank("cash-other-build", {1000}, {5000}, 0x11223344);
+    // The five rows that change money and Set BuckMe are not available; the four that show or pick an
+    // amount stay experimental.
+    EXPECT_EQ(drawnCount("N/A"), 6);
+    EXPECT_EQ(drawnCount("EXP"), 4);
     for (const char* label : {"Add Cash", "Set Cash", "Add BuckMe"}) {
         SCOPED_TRACE(label);
         session::goToRow(kKeys, label);

@@ -89,4 +89,17 @@ TEST_F(CashRows, AFailedChangeTellsTheStatus) {
                          "works from $0"));
 }
 
+// A wallet the game's own getter doesn't see change is told as a failure, never as the new amount.
+TEST_F(CashRows, AChangeTheGameDoesntKeepIsToldAsAFailure) {
+    give(SIM_CASH_WALLET, {5000});
+    sim_setWalletBalanceReported(SIM_CASH_WALLET, 5000);
+    *player::cashAmountIndex() = 1;  // $2,500
+    player::setCash();
+    sim_setWalletBalanceReported(SIM_CASH_WALLET, -1);
+    EXPECT_EQ(stacks(SIM_CASH_WALLET), (std::vector<int64_t>{5000}));
+    EXPECT_TRUE(notified("Cash not changed: the game didn't keep the new amount, so the old one was put back"));
+    for (int i = 0; i < sim_notificationCount(); ++i)
+        EXPECT_EQ(std::string(sim_notification(i)).rfind("Cash $", 0), std::string::npos) << sim_notification(i);
+}
+
 }  // namespace

@@ -228,6 +228,95 @@ TEST_F(WalletTest, AnotherBuildIsRefusedWithItsTimeStamp) {
     sim_setGameImage(0x6AF783D4, 0x0B06D000);
 }
 
+// What the binding decides on each image, once: the reason shown and the line logged.
+TEST_F(WalletTest, EachImageIsBoundOrRefusedWithItsReason) {
+    constexpr uint32_t kStamp = 0x6AF783D4;
+    constexpr uint32_t kSize = 0x0B06D000;
+    constexpr uint32_t kBalancesPage = SIM_ROUTINE_CASH_BALANCE & ~0xFFFu;
+    constexpr uint32_t kPaymentPage = SIM_ROUTINE_PAYMENT & ~0xFFFu;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* reason;  // empty: bound
+        const char* logLine;
+        bool canPay;
+    };
+    const Case cases[] = {
+        {"the stand-in 1.0.2.1", [] {}, "", "wallet: bound (image ", true},
+        {"no image", [] { sim_dropGameImage(); }, "the game image can't be read", nullptr, false},
+        {"another time stamp", [&] { sim_setGameImage(0x6AF783D5, kSize); },
+         "needs game build 1.0.2.1 (this one is 6AF783D5)", nullptr, false},
+        {"another size of image", [&] { sim_setGameImage(kStamp, kSize + 0x1000); },
+         "needs game build 1.0.2.1 (this one is 6AF783D4)", nullptr, false},
+        {"a balance getter outside executable memory",
+         [&] { ASSERT_EQ(sim_setGamePageProtection(kBalancesPage, PAGE_READONLY), 1); },
+         "the game's code at 00B7C9E0 isn't the expected one", "wallet: locked: the bytes at RVA 00B7C9E0 don't match",
+         false},
+        {"the payment routine outside executable memory",
+         [&] { ASSERT_EQ(sim_setGamePageProtection(kPaymentPage, PAGE_READONLY), 1); }, "",
+         "wallet: paying a character is off: the bytes at RVA 011FC930 don't match", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_setGameImage(kStamp, kSize);
+        wallet::resetState();
+        sim_clearTranscript();
+        c.change();
+        std::string reason = "unset";
+        EXPECT_EQ(wallet::available(&reason), !*c.reason);
+        EXPECT_EQ(reason, *c.reason ? c.reason : "unset");
+        std::string payReason;
+        EXPECT_EQ(wallet::canPay(&payReason), c.canPay);
+        if (*c.reason) EXPECT_EQ(payReason, c.reason);
+        if (!*c.reason && !c.canPay) EXPECT_EQ(payReason, "the game's payment code isn't the expected one");
+        if (c.logLine) EXPECT_EQ(logCount(c.logLine), 1);
+        // The verdicts stay: the image put right again doesn't change them.
+        sim_setGameImage(kStamp, kSize);
+        EXPECT_EQ(wallet::available(nullptr), !*c.reason);
+        EXPECT_EQ(wallet::canPay(nullptr), c.canPay);
+    }
+    sim_setGameImage(kStamp, kSize);
+}
+
+// The steps whose game code faulted are named when they switch the module off; the read-back after a
+// change and the HUD message are no such steps: the change stands, and what they'd have given is missing.
+TEST_F(WalletTest, FaultsSwitchOffOnlyAtTheNamedSteps) {
+    struct Case {
+        const char* name;
+        uint32_t routine;
+        int status;
+        std::vector<int64_t> after;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"finding the player's inventory", SIM_ROUTINE_INVENTORY_BY_ID, wallet::kFaulted, {1000},
+         "wallet: finding the player's inventory faulted; cash editing is off for this session"},
+        {"the cash getter", SIM_ROUTINE_CASH_BALANCE, wallet::kFaulted, {1000},
+         "wallet: the balance getter faulted; cash editing is off for this session"},
+        {"the item accessor", SIM_ROUTINE_ITEM_ACCESSOR, wallet::kFaulted, {1000},
+         "wallet: the inventory walk faulted; cash editing is off for this session"},
+        {"the stash getter of the read-back", SIM_ROUTINE_STASH_BALANCE, wallet::kOk, {2500},
+         "wallet: wallet set 2500: 1 item(s) [2500], stack 1000 -> 2500; game cash -1 bank 0 stash 0 total 0; HUD "
+         "message not posted"},
+        {"the HUD money message", SIM_ROUTINE_HUD_MONEY_MESSAGE, wallet::kOk, {2500},
+         "wallet: wallet set 2500: 1 item(s) [2500], stack 1000 -> 2500; game cash 2500 bank 0 stash 0 total 2500; HUD "
+         "message not posted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wallet::resetState();
+        give(wallet::kWallet, {1000});
+        sim_clearTranscript();
+        sim_setGameRoutineFault(c.routine, 1);
+        const wallet::Status status = wallet::setCash(2500, nullptr, nullptr, wallet::kWallet);
+        sim_setGameRoutineFault(c.routine, 0);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(stacks(wallet::kWallet), c.after);
+        EXPECT_EQ(logCount(c.logLine), 1);
+        EXPECT_EQ(wallet::available(nullptr), c.status == wallet::kOk);
+    }
+}
+
 TEST_F(WalletTest, AFaultInTheWalkSwitchesCashEditingOff) {
     give(wallet::kWallet, {1000});
     sim_setGameRoutineFault(SIM_ROUTINE_INVENTORY_WALK, 1);
