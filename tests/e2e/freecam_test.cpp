@@ -1,9 +1,9 @@
 // The Creator & Freecam page in the real plug-in, driven with keys: a script camera type that renders
-// and ones that don't (the next type, then no-clip), the flight and the character staying put, Shift,
-// Alt and a pad, a game that reports rotations in radians, the HUD bar, Ghost Observer giving back
-// exactly its four switches, Move Player to Camera in both modes and Undo Last Teleport after it, a
-// hot reload, an unload and Turn Everything Off in the middle of a flight, and a freecam asked for
-// while a teleport is still under way.
+// and ones that don't (the next type, then no-clip; a stored type tried first, and once), the flight
+// and the character staying put, Shift, Alt and a pad, Z and X zooming, a game that reports rotations
+// in radians, the HUD bar, Ghost Observer giving back exactly its four switches, Move Player to Camera
+// in both modes and Undo Last Teleport after it, a hot reload, an unload and Turn Everything Off in the
+// middle of a flight, and a freecam asked for while a teleport is still under way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -154,6 +154,7 @@ TEST(Freecam, AScriptCameraThatRendersFliesWhileTheCharacterStaysFrozenWhereItSt
     EXPECT_TRUE(holds(settingsFile(), "freecam_cam_hash=0x019286A9\n"));
     EXPECT_FALSE(holds(settingsFile(), "#"));  // written without a header line
     EXPECT_TRUE(holds(stateFile(), "freecam_active=1\nfreecam_mode=1\n"));
+    EXPECT_EQ(stateFile().rfind("# Quorvane runtime state (used to recover after a hot reload)\n", 0), 0u);
     EXPECT_EQ(sim_renderingScriptCams(), 1);
 
     SimScriptCamera before{};
@@ -294,6 +295,38 @@ TEST(Freecam, ATypeThatDoesntRenderMakesWayForTheNextAndTheStoredTypeIsTriedFirs
     EXPECT_EQ(sim_scriptCamera(1, nullptr) + sim_scriptCamera(2, nullptr), 0);
     EXPECT_EQ(sim_scriptCameraCount(), 1);
     EXPECT_TRUE(holds(settingsFile(), "freecam_cam_hash=0xFFE1773D\n"));
+    expectCleanCalls();
+}
+
+// The type that rendered last time is one of the two the freecam tries anyway: it isn't tried twice.
+TEST(Freecam, AStoredTypeThatIsADefaultOneIsTriedOnlyOnce) {
+    start("freecam-stored-default", "freecam_cam_hash=0x019286A9\n");
+    sim_setCameraTypeRenders(kScriptedCamera, 0);
+    switchFreecam();
+    sim_runFrames(kFramesPerSecond + 20);
+    EXPECT_EQ(session::logCount("freecam: trying camera type 0x019286A9"), 1);
+    EXPECT_TRUE(logged("freecam: trying camera type 0xFFE1773D (handle 2)"));
+    EXPECT_TRUE(logged("freecam: camera type 0xFFE1773D renders"));
+    expectCleanCalls();
+}
+
+// Z held for 2 s from 60 zooms in to 10 and stops there; X then zooms out as far as 120.
+TEST(Freecam, ZAndXZoomTheScriptCameraWithinTenAndOneTwenty) {
+    start("freecam-zoom");
+    switchFreecam();
+    sim_runFrames(kFramesPerSecond / 2);
+    const struct {
+        DWORD key;
+        float fov;
+        const char* bar;
+    } cases[] = {{'Z', 10.0f, "FOV 10   |"}, {'X', 120.0f, "FOV 120   |"}};
+    for (const auto& c : cases) {
+        hold(c.key, 3 * kFramesPerSecond);
+        SimScriptCamera camera{};
+        ASSERT_EQ(sim_scriptCamera(1, &camera), 1);
+        EXPECT_FLOAT_EQ(camera.fov, c.fov) << c.bar;
+        EXPECT_TRUE(holds(barText(), c.bar)) << barText();
+    }
     expectCleanCalls();
 }
 
