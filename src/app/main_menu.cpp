@@ -92,7 +92,7 @@ void buildMenu() {
     links.player = player::buildPages(-1, -1, -1, borrowed);
     // Linked from the Teleport page, not from here: registered first so the link has its id.
     locations::buildPages();
-    links.teleport = bookmarks::buildPages();
+    links.teleport = bookmarks::buildPages(freecam::viewPosition);
     // Auto Drive hangs under the Teleport page until the Vehicle page comes.
     autodrive::Borrowed autoDriveLent;
     autoDriveLent.captureHotkey = settings::captureHotkey;

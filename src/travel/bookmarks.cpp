@@ -48,8 +48,10 @@ float pieceNumber(const std::string& piece) { return std::strtof(util::trim(piec
 
 // Writes the list; a failed write leaves the file as it was (the writer replaces it whole or not at
 // all) and the list in memory as it is now.
-void save() {
-    if (!util::writeFile(filePath(), bookmarks::fileText(state.list))) util::notify("Couldn't save bookmarks.txt");
+bool save() {
+    if (util::writeFile(filePath(), bookmarks::fileText(state.list))) return true;
+    util::notify("Couldn't save bookmarks.txt");
+    return false;
 }
 
 bookmarks::Bookmark* selectedBookmark() {
@@ -305,14 +307,25 @@ void tickHotkeys() {
 
 // ---- the saved places' actions ----
 
+// A write that failed has said so: "Saved" would tell the user the place outlives the session.
+void append(Bookmark bookmark) {
+    state.list.push_back(bookmark);
+    if (save()) util::notify("Saved \"%s\"", bookmark.name.c_str());
+    ui::refreshPage();
+}
+
 void saveCurrentLocation(const std::string& typedName) {
     Bookmark bookmark;
     bookmark.name = cleanName(typedName, state.list.size());
     currentPlace(&bookmark.position, &bookmark.heading);
-    state.list.push_back(bookmark);
-    save();
-    util::notify("Saved \"%s\"", bookmark.name.c_str());
-    ui::refreshPage();
+    append(bookmark);
+}
+
+void saveSpot(const Vec3& position, const std::string& typedName) {
+    Bookmark bookmark;
+    bookmark.name = cleanName(typedName, state.list.size());
+    bookmark.position = position;
+    append(bookmark);
 }
 
 // A first Delete press confirms only on the bookmark it was made on.

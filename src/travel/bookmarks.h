@@ -86,6 +86,8 @@ void tickHotkeys();
 
 // ---- the saved places' actions (the Saved Locations and Bookmark pages) ----
 void saveCurrentLocation(const std::string& typedName);
+// Appends the spot taken when the name was asked for, heading 0.
+void saveSpot(const Vec3& position, const std::string& typedName);
 // The bookmark whose page opens next; -1 none.
 void select(int index);
 int selected();

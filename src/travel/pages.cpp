@@ -17,11 +17,13 @@ namespace {
 
 constexpr float kKilometre = 1000.0f;
 
-// The ids the tree's pages were handed, for the links between them: the UI script's alone.
+// The ids the tree's pages were handed, for the links between them, and where the freecam is asked
+// for its spot: the UI script's alone.
 struct Pages {
     int teleport = -1;
     int savedLocations = -1;
     int bookmark = -1;
+    bookmarks::CameraSpot cameraSpot = nullptr;
 };
 Pages pages;
 
@@ -64,6 +66,17 @@ void buildTeleportPage(ui::Menu& page) {
     });
 }
 
+// The spot is taken when the row is chosen, not when the name is typed: the camera may move meanwhile.
+void saveCameraLocation() {
+    Vec3 spot;
+    if (!pages.cameraSpot || !pages.cameraSpot(spot)) {
+        util::notify("Turn the freecam on first");
+        return;
+    }
+    ui::beginTextEntry("Name this camera spot:", util::format("Shot %zu", bookmarks::all().size() + 1),
+                       [spot](const std::string& typed) { bookmarks::saveSpot(spot, typed); });
+}
+
 void buildSavedLocationsPage(ui::Menu& page) {
     page.addAction("Save Current Location...", "Name it, and it's saved to bookmarks.txt (vehicle position when driving).",
                    [] {
@@ -71,6 +84,7 @@ void buildSavedLocationsPage(ui::Menu& page) {
                                           util::format("Spot %zu", bookmarks::all().size() + 1),
                                           bookmarks::saveCurrentLocation);
                    });
+    page.addAction("Save Camera Location...", "Save where the freecam is (freecam must be on).", saveCameraLocation);
     const std::vector<bookmarks::Bookmark>& list = bookmarks::all();
     if (list.empty())
         page.addInfo("No saved locations yet",
@@ -119,7 +133,8 @@ void buildBookmarkPage(ui::Menu& page) {
 
 namespace bookmarks {
 
-int buildPages() {
+int buildPages(CameraSpot cameraSpot) {
+    pages.cameraSpot = cameraSpot;
     pages.teleport = ui::newPage("Teleport", "teleport");
     pages.savedLocations = ui::newPage("Saved Locations", "saved_locations");
     pages.bookmark = ui::newPage("Bookmark", "bookmark");

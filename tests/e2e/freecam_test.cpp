@@ -458,6 +458,37 @@ TEST(Freecam, MovePlayerToCameraWithTheFreecamOffSaysSo) {
     EXPECT_EQ(notified("Freecam is off"), 1);
 }
 
+// The spot is the camera's where the row was chosen: moving on while the name is typed changes nothing.
+TEST(Freecam, SaveCameraLocationKeepsWhereTheScriptCameraIsAndSaysSoWhenTheFreecamIsOff) {
+    start("freecam-save-spot");
+    keypress::tap(kKeys, kMenuKey);
+    choose("Teleport");
+    choose("Saved Locations");
+    choose("Save Camera Location...");
+    EXPECT_EQ(notified("Turn the freecam on first"), 1);
+    closeFrom(2);
+
+    switchFreecam();
+    sim_runFrames(kFramesPerSecond);
+    hold('W', kFramesPerSecond);
+    SimScriptCamera camera{};
+    ASSERT_EQ(sim_scriptCamera(1, &camera), 1);
+    keypress::tap(kKeys, kMenuKey);
+    choose("Teleport");
+    choose("Saved Locations");
+    choose("Save Camera Location...");
+    keypress::tap(kKeys, VK_RETURN);
+    EXPECT_EQ(notified("Saved \"Shot 1\""), 1);
+    float x = 0, y = 0, z = 0, heading = 1;
+    const std::string saved = session::readFile(folder, L"mods\\Quorvane\\bookmarks.txt");
+    const size_t line = saved.find("Shot 1|");
+    ASSERT_NE(line, std::string::npos) << saved;
+    ASSERT_EQ(std::sscanf(saved.c_str() + line, "Shot 1|%f|%f|%f|%f", &x, &y, &z, &heading), 4) << saved;
+    EXPECT_LT(apart(Vec3{x, y, z, 0}, camera.position), 0.05f);
+    EXPECT_EQ(heading, 0.0f);
+    expectCleanCalls();
+}
+
 // A copy that went away in the middle of a flight (in no-clip mode the character unseen, without
 // collision, frozen in the air; invincible too, as a crash may leave it): the next copy gives the
 // view back to the game and the character back whole, where it stood.

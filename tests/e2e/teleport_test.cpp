@@ -400,6 +400,7 @@ TEST(Teleport, ABookmarksFileThatCantBeWrittenKeepsTheOldFileAndTheListInMemory)
     choose("Save Current Location...");
     typeAndConfirm("new", 6);
     EXPECT_EQ(notified("Couldn't save bookmarks.txt"), 1);
+    EXPECT_EQ(notified("Saved \"new\""), 0);
     CloseHandle(held);
     EXPECT_EQ(bookmarksFile(), old);
     choose("new");

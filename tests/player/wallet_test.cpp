@@ -267,9 +267,14 @@ TEST_F(WalletTest, EachImageIsBoundOrRefusedWithItsReason) {
         EXPECT_EQ(reason, *c.reason ? c.reason : "unset");
         std::string payReason;
         EXPECT_EQ(wallet::canPay(&payReason), c.canPay);
-        if (*c.reason) EXPECT_EQ(payReason, c.reason);
-        if (!*c.reason && !c.canPay) EXPECT_EQ(payReason, "the game's payment code isn't the expected one");
-        if (c.logLine) EXPECT_EQ(logCount(c.logLine), 1);
+        if (*c.reason) {
+            EXPECT_EQ(payReason, c.reason);
+        } else if (!c.canPay) {
+            EXPECT_EQ(payReason, "the game's payment code isn't the expected one");
+        }
+        if (c.logLine) {
+            EXPECT_EQ(logCount(c.logLine), 1);
+        }
         // The verdicts stay: the image put right again doesn't change them.
         sim_setGameImage(kStamp, kSize);
         EXPECT_EQ(wallet::available(nullptr), !*c.reason);
