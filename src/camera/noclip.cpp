@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "camera/freecam.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/settings_store.h"
-#include "core/text.h"
 #include "game/entities.h"
 #include "game/natives/camera.h"
 #include "game/natives/entity.h"
@@ -21,13 +21,11 @@
 #include "input/keys.h"
 #include "input/pads.h"
 #include "player/service.h"
-#include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/keyboard.h"
 #include "ui/menu.h"
 #include "ui/navigation.h"
 #include "ui/text_entry.h"
-#include "ui/theme.h"
 
 namespace {
 
@@ -52,11 +50,6 @@ constexpr char kStateHeader[] = "# Quorvane runtime state (used to recover after
 constexpr char kStateKey[] = "noclip_active";
 constexpr char kSpeedKey[] = "noclip_speed";
 constexpr char kTransparencyKey[] = "noclip_transparency";
-
-constexpr uint32_t kHudBackground = 0x0A0713B0;
-constexpr uint32_t kHudText = 0xE9E4F5FF;
-constexpr float kHudY = 0.955f;
-constexpr float kHudTextSize = 0.0125f;
 
 // An entity let go that keeps its invincibility until it has landed: one per released entity, so a
 // second release before the first has landed can't leave the first invincible for good.
@@ -315,15 +308,9 @@ void tick(double now, float frameSeconds, const Entity& ped) {
 
 void drawHud() {
     if (!state.flying || ui::menuOpen() || ui::hudHidden()) return;
-    const std::string text =
+    freecam::drawBar(
         util::format("NOCLIP   speed %.1fx   |   WASD move  Space/Ctrl up/down  Shift fast  Alt slow  %s exit",
-                     state.speed, keys::name(ui::hotkeyKey(ui::HotkeyNoclip)).c_str());
-    const float w =
-        static_cast<float>(util::utf8Length(text)) * kHudTextSize * 0.56f / ui::aspectRatio() + ui::pxToX(24);
-    const float x = 0.5f - w / 2;
-    ui::drawRect(x, kHudY, w, ui::pxToY(24), kHudBackground);
-    ui::drawRect(x, kHudY, w, ui::pxToY(2), ui::themeAccent());
-    ui::drawText(text, 0.5f, kHudY + ui::pxToY(13), kHudTextSize, kHudText, 1);
+                     state.speed, keys::name(ui::hotkeyKey(ui::HotkeyNoclip)).c_str()));
 }
 
 bool flying() { return state.flying; }
