@@ -146,8 +146,8 @@ int notificationsStartingWith(const std::string& start) {
 
 // The search runs on the worker script (the area's environment registers it): while it is queued or
 // runs, Clear Heat is refused and a switch changed is applied by the search itself, with one
-// notification. It gives the frame back every 4 ms of real time, so it takes as many frames as the
-// machine needs.
+// notification. The search gives the frame back every 4 ms of the clock, so the test runs frames
+// until it has ended rather than a fixed count.
 TEST(HeatSearch, WhileASearchRunsClearHeatIsRefusedAndASwitchChangedIsAppliedOnce) {
     sim_resetGame();
     sim_redirectModule(GetModuleHandleW(nullptr));
