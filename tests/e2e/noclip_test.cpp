@@ -483,15 +483,23 @@ TEST(Noclip, TheHudBarIsDrawnWhileFlyingWithTheMenuClosedUntilEverythingIsTurned
     EXPECT_FALSE(hudBarDrawn());
     keypress::tap(kKeys, kNoclipKey);
     EXPECT_TRUE(hudBarDrawn());
-    int bars = 0;
+    // The background and the accent line on its top, both centred, then the text in the middle.
+    int bars = 0, accents = 0;
     for (int i = 0; i < sim_drawCount(); ++i) {
         const SimDraw* item = sim_draw(i);
-        if (item->kind == SIM_DRAW_RECT && item->rgba == 0x0A0713B0 && std::fabs(item->y - 0.955f) < 0.002f) ++bars;
+        const bool centredRect = item->kind == SIM_DRAW_RECT && std::fabs(item->y - 0.955f) < 0.002f &&
+                                 std::fabs(item->x + item->width / 2 - 0.5f) < 0.002f;
+        if (centredRect && item->rgba == 0x0A0713B0) ++bars;
+        if (centredRect && item->rgba != 0x0A0713B0 && item->height < 0.004f) ++accents;
         if (item->kind == SIM_DRAW_TEXT && std::string(item->text) == kHudText) {
             EXPECT_NEAR(item->x, 0.5f, 1e-4f);
+            EXPECT_NEAR(item->size, 0.0125f, 1e-5f);
+            EXPECT_EQ(item->rgba, 0xE9E4F5FFu);
+            EXPECT_EQ(item->align, 1);
         }
     }
     EXPECT_EQ(bars, 1);
+    EXPECT_EQ(accents, 1);
     keypress::tap(kKeys, kMenuKey);
     EXPECT_FALSE(hudBarDrawn()) << "the menu is open";
     keypress::tap(kKeys, kMenuKey);
