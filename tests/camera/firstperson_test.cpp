@@ -1,8 +1,8 @@
 // First Person against the stand-in image, product code linked in: the binding's cases that lock it
 // (no image, another build, the camera call changed or of another shape, code that isn't the build's,
 // the camera class moved), each with its reason and log line, and bytes compared exactly where a table
-// has them; a call hooked after the binding never armed over; the freecam and Ghost Observer pausing
-// it; the lab's line. Tables with known bytes or moved offsets are the tests' own and never ship.
+// has them; a call hooked after the binding never armed over, and with the component known tried
+// again 30 s later; the freecam and Ghost Observer pausing it; the lab's line. Tables with known bytes or moved offsets are the tests' own and never ship.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -180,6 +180,40 @@ TEST_F(FirstPerson, ACallHookedAfterTheBindingIsNotArmedOver) {
     EXPECT_EQ(sim_cameraCallDisplacement(), theirs);
     EXPECT_TRUE(logged("firstperson: can't catch the camera: another mod already changed the game's camera call "
                        "(a first-person plugin?)"));
+}
+
+int armings() {
+    int count = 0;
+    for (const std::string& text : session::logLines()) count += text.find("firstperson: armed (stub ") != std::string::npos;
+    return count;
+}
+
+// With the component known, an arming that fails (the call hooked meanwhile) leaves First Person on and
+// holding, and is tried again 30 s later, not at the next 3 s check.
+TEST_F(FirstPerson, WithTheComponentKnownAFailedArmingIsTriedAgainThirtySecondsLater) {
+    constexpr uint32_t kRequest = 0xA8;
+    firstperson::set(true);
+    firstperson::tick(1.0);  // armed
+    sim_runFrames(1);
+    firstperson::tick(1.1);  // caught, the call put back, held
+    ASSERT_EQ(sim_cameraField(kRequest), 2);
+    ASSERT_EQ(armings(), 1);
+    hookCallElsewhere();
+    const int32_t theirs = sim_cameraCallDisplacement();
+    firstperson::tick(4.2);  // the 3 s check can't arm
+    EXPECT_TRUE(firstperson::isOn());
+    EXPECT_EQ(sim_cameraCallDisplacement(), theirs);
+    sim_setCameraField(kRequest, 1);
+    firstperson::tick(4.3);
+    EXPECT_EQ(sim_cameraField(kRequest), 2) << "still held";
+
+    const int32_t games = sim_cameraGameDisplacement();
+    writeCode(kCallDisplacement, &games, sizeof games);
+    firstperson::tick(10.0);
+    firstperson::tick(34.1);
+    EXPECT_EQ(armings(), 1) << "not before 30 s";
+    firstperson::tick(34.3);
+    EXPECT_EQ(armings(), 2);
 }
 
 TEST_F(FirstPerson, TheLabLineSaysTheStateAndTheReason) {

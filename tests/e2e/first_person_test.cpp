@@ -167,15 +167,18 @@ TEST(FirstPerson, ArmedCaughtHeldPausedInAVehicleAndReleased) {
     sim_unloadAllPlugins();
 }
 
-// First Person In Vehicles keeps it in a car; its row saves the setting; Turn Everything Off gives the
-// request back without a word.
+// First Person In Vehicles keeps it in a car; its row saves the setting; the Player page's link shows
+// it on; Turn Everything Off gives the request back without a word.
 TEST(FirstPerson, InVehiclesKeepsItInACarAndTurnEverythingOffGivesTheRequestBack) {
     start("first-person-in-vehicles", 0, "first_person_vehicles=1\n");
     keypress::tap(kKeys, kFirstPersonKey);
     ASSERT_TRUE(getIntoACar());
     EXPECT_EQ(request(), 2);
     EXPECT_EQ(mode(), 2);
-    openFirstPersonPage();
+    keypress::tap(kKeys, kMenuKey);
+    follow({"Player"});
+    EXPECT_EQ(session::drawnValue("First Person"), "On") << "the Player page's link says it";
+    follow({"First Person"});
     EXPECT_EQ(session::drawnValue("First Person View"), "First person");
     session::goToRow(kKeys, "First Person In Vehicles");
     keypress::tap(kKeys, VK_RETURN);  // off: paused in the car

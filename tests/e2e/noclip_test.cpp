@@ -24,7 +24,7 @@ constexpr float kGround = 30.0f;
 constexpr ModelKey kCarModel = 0x1000000000000C01ULL;
 constexpr int kSeeThrough = 102;  // the alpha of the default 60% transparency
 constexpr int kGameAlpha = -1;
-constexpr char kSettings[] = "noclip_key=F8\n";
+const std::string kSettings = "noclip_key=F8\n";
 constexpr char kHudText[] =
     "NOCLIP   speed 1.0x   |   WASD move  Space/Ctrl up/down  Shift fast  Alt slow  F8 exit";
 
@@ -33,12 +33,12 @@ const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
 std::wstring folder;
 HMODULE plugin = nullptr;
 
-void start(const char* name) {
+void start(const char* name, const std::string& moreSettings = "") {
     folder = session::prepare(name);
     // The game's own scripts take the player's invincibility off now and then: kept out, so that what
     // noclip takes back is noclip's doing.
     sim_setGodModeReset(0);
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kSettings);
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kSettings + moreSettings);
     plugin = session::loadPlugin(folder);
     ASSERT_NE(plugin, nullptr);
     sim_runFrames(3);
@@ -154,6 +154,15 @@ void releaseInMidAir(const Entity& car) {
 }
 
 std::string stateFile() { return session::readFile(folder, L"mods\\Quorvane\\state.ini"); }
+
+// Whether the last frame drew a text that begins with this one.
+bool drawnStartingWith(const std::string& text) {
+    for (int i = 0; i < sim_drawCount(); ++i) {
+        const SimDraw* item = sim_draw(i);
+        if (item->kind == SIM_DRAW_TEXT && std::string(item->text).rfind(text, 0) == 0) return true;
+    }
+    return false;
+}
 
 bool hudBarDrawn() {
     for (int i = 0; i < sim_drawCount(); ++i) {
@@ -409,6 +418,7 @@ TEST(Noclip, TheSettingsRowsActAtOnceAndDeathEndsTheFlight) {
     const std::string settings = session::readFile(folder, L"mods\\Quorvane\\settings.ini");
     EXPECT_NE(settings.find("noclip_speed=2.0000\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("noclip_transparency=0\n"), std::string::npos) << settings;
+    EXPECT_EQ(settings.rfind("noclip_key=F8\n", 0), 0u) << "written without a header line: " << settings;
     keypress::tap(kKeys, kMenuKey);
     const Vec3 before = positionOf(ped);
     hold({'W'}, kFramesPerSecond);
@@ -424,21 +434,72 @@ TEST(Noclip, TheSettingsRowsActAtOnceAndDeathEndsTheFlight) {
     EXPECT_EQ(sim_entityFrozen(ped), 0) << "the switch went off with the flight";
 }
 
+// The freecam and noclip never run at once: the freecam coming on ends the flight, and while it runs
+// neither the hotkey nor the row switches noclip on.
+TEST(Noclip, NeverFliesWhileTheFreecamRuns) {
+    start("noclip-freecam");
+    keypress::tap(kKeys, kNoclipKey);
+    ASSERT_TRUE(hudBarDrawn());
+    keypress::tap(kKeys, kMenuKey);
+    choose("Creator & Freecam");
+    choose("Detached Freecam");
+    keypress::tap(kKeys, VK_BACK, 2);  // closed from the root, so that it opens on the Main Menu again
+    EXPECT_EQ(notified("Noclip off: the freecam is on"), 1);
+    EXPECT_FALSE(hudBarDrawn());
+
+    keypress::tap(kKeys, kNoclipKey);
+    EXPECT_EQ(notified("Turn the freecam off first"), 1);
+    EXPECT_EQ(notified("Noclip on"), 1) << "only the first, before the freecam";
+    EXPECT_FALSE(hudBarDrawn());
+
+    keypress::tap(kKeys, kMenuKey);
+    choose("Player");
+    choose("Movement");
+    choose("Noclip");
+    EXPECT_EQ(notified("Turn the freecam off first"), 2);
+    EXPECT_EQ(session::drawnValue("Noclip"), "OFF");
+    keypress::tap(kKeys, kMenuKey);
+    EXPECT_FALSE(hudBarDrawn());
+    EXPECT_EQ(notified("Noclip off: the freecam is on"), 1);
+}
+
+// Settings typed out of range by hand are clamped when they are read: 10x and 100% at most. The
+// Movement page opens on the noclip rows.
+TEST(Noclip, SettingsOutOfRangeAreClamped) {
+    start("noclip-clamped", "noclip_speed=50\nnoclip_transparency=500\n");
+    keypress::tap(kKeys, kNoclipKey);
+    EXPECT_TRUE(drawnStartingWith("NOCLIP   speed 10.0x   |"));
+    keypress::tap(kKeys, kMenuKey);
+    choose("Player");
+    choose("Movement");
+    EXPECT_TRUE(session::rowSelected("Noclip")) << "the noclip rows come first on the page";
+    EXPECT_TRUE(drawnStartingWith("10.0x")) << "the speed row's value";
+    EXPECT_TRUE(drawnStartingWith("100%")) << "the transparency row's value";
+}
+
 TEST(Noclip, TheHudBarIsDrawnWhileFlyingWithTheMenuClosedUntilEverythingIsTurnedOff) {
     start("noclip-hud");
     sim_runFrames(1);
     EXPECT_FALSE(hudBarDrawn());
     keypress::tap(kKeys, kNoclipKey);
     EXPECT_TRUE(hudBarDrawn());
-    int bars = 0;
+    // The background and the accent line on its top, both centred, then the text in the middle.
+    int bars = 0, accents = 0;
     for (int i = 0; i < sim_drawCount(); ++i) {
         const SimDraw* item = sim_draw(i);
-        if (item->kind == SIM_DRAW_RECT && item->rgba == 0x0A0713B0 && std::fabs(item->y - 0.955f) < 0.002f) ++bars;
+        const bool centredRect = item->kind == SIM_DRAW_RECT && std::fabs(item->y - 0.955f) < 0.002f &&
+                                 std::fabs(item->x + item->width / 2 - 0.5f) < 0.002f;
+        if (centredRect && item->rgba == 0x0A0713B0) ++bars;
+        if (centredRect && item->rgba != 0x0A0713B0 && item->height < 0.004f) ++accents;
         if (item->kind == SIM_DRAW_TEXT && std::string(item->text) == kHudText) {
             EXPECT_NEAR(item->x, 0.5f, 1e-4f);
+            EXPECT_NEAR(item->size, 0.0125f, 1e-5f);
+            EXPECT_EQ(item->rgba, 0xE9E4F5FFu);
+            EXPECT_EQ(item->align, 1);
         }
     }
     EXPECT_EQ(bars, 1);
+    EXPECT_EQ(accents, 1);
     keypress::tap(kKeys, kMenuKey);
     EXPECT_FALSE(hudBarDrawn()) << "the menu is open";
     keypress::tap(kKeys, kMenuKey);
