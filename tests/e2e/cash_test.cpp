@@ -53,12 +53,6 @@ void activate(const char* label) {
     keypress::tap(kKeys, VK_RETURN);
 }
 
-int notified(const std::string& text) {
-    int count = 0;
-    for (const std::string& shown : session::notifications()) count += shown == text;
-    return count;
-}
-
 // Every text the last frame drew, lines joined by blanks, so a wrapped description reads whole.
 std::string drawnText() {
     std::string text;
@@ -79,11 +73,6 @@ int drawnCount(const std::string& text) {
     return count;
 }
 
-void expectCleanCalls() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
-}
-
 TEST(CashPage, AddCashPaysThroughTheGameInItsJob) {
     openCashBank("cash-add", {1000}, {5000});
     EXPECT_EQ(session::drawnValue("Cash"), "$1,000");
@@ -94,14 +83,14 @@ TEST(CashPage, AddCashPaysThroughTheGameInItsJob) {
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(sim_walletPaymentCounter(), counter + 1);
     EXPECT_EQ(wallet(), (std::vector<int64_t>{11000}));
-    EXPECT_EQ(notified("Cash $1,000 -> $11,000. The game shows it after your next purchase or shop visit"), 1);
+    EXPECT_EQ(session::notified("Cash $1,000 -> $11,000. The game shows it after your next purchase or shop visit"), 1);
     EXPECT_EQ(sim_walletHudMessages(hud), messages + 1);
     EXPECT_EQ(hud[1], 11000);
     EXPECT_EQ(session::logCount("wallet: paid 10000 to your story character: 1000 -> 11000 after 100 ms; HUD message "
                                 "posted"),
               1);
     EXPECT_EQ(session::drawnValue("Cash"), "$11,000");
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -113,19 +102,19 @@ TEST(CashPage, SetCashRewritesTheWalletAndPostsTheHudMessage) {
     keypress::tap(kKeys, VK_LEFT);  // $5,000
     activate("Set Cash");
     EXPECT_EQ(wallet(), (std::vector<int64_t>{1000, 4000}));
-    EXPECT_EQ(notified("Cash $4,250 -> $5,000. The game shows it after your next purchase or shop visit"), 1);
+    EXPECT_EQ(session::notified("Cash $4,250 -> $5,000. The game shows it after your next purchase or shop visit"), 1);
     EXPECT_EQ(sim_walletHudMessages(hud), messages + 1);
     EXPECT_EQ(hud[0], 10000);  // total, cash, stash, bank
     EXPECT_EQ(hud[1], 5000);
     EXPECT_EQ(hud[3], 5000);
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
 TEST(CashPage, LockCashHoldsAgainstTheGamesSpending) {
     openCashBank("cash-lock", {5000}, {5000});
     activate("Lock Cash");
-    EXPECT_EQ(notified("Cash locked on $5,000"), 1);
+    EXPECT_EQ(session::notified("Cash locked on $5,000"), 1);
     sim_spendWalletCash(1500);
     EXPECT_EQ(wallet(), (std::vector<int64_t>{3500}));
     sim_runFrames(3 * kFramesPerSecond);
@@ -137,7 +126,7 @@ TEST(CashPage, LockCashHoldsAgainstTheGamesSpending) {
     sim_runFrames(5 * kFramesPerSecond);
     EXPECT_EQ(wallet(), (std::vector<int64_t>{5000}));
     EXPECT_EQ(session::logCount("player: locked cash was empty: paid 5000 back in (ok)"), 1);
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -145,14 +134,14 @@ TEST(CashPage, AddBuckMeRaisesTheBankAndTheLockKeepsIt) {
     openCashBank("cash-buckme", {1000}, {3000, 2000});
     activate("Add BuckMe");  // $100,000
     EXPECT_EQ(wallet(SIM_CASH_BANK), (std::vector<int64_t>{103000, 2000}));
-    EXPECT_EQ(notified("BuckMe $5,000 -> $105,000. The game's bank screens show it once you open them"), 1);
+    EXPECT_EQ(session::notified("BuckMe $5,000 -> $105,000. The game's bank screens show it once you open them"), 1);
     activate("Lock BuckMe");
-    EXPECT_EQ(notified("BuckMe locked on $105,000"), 1);
+    EXPECT_EQ(session::notified("BuckMe locked on $105,000"), 1);
     give(SIM_CASH_BANK, {100000});
     sim_runFrames(3 * kFramesPerSecond);
     EXPECT_EQ(wallet(SIM_CASH_BANK), (std::vector<int64_t>{105000}));
     EXPECT_EQ(session::logCount("player: BuckMe 100000 while locked: back to 105000"), 1);
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -177,7 +166,7 @@ TEST(CashPage, OnAnotherBuildTheRowsSayWhyAndChangeNothing) {
     EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_WALK), 0);
     EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_PAYMENT), 0);
     EXPECT_EQ(session::drawnValue("BuckMe"), "n/a");
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -219,7 +208,7 @@ TEST(CashPage, AFaultInABoundRoutineSwitchesCashEditingOff) {
         EXPECT_EQ(session::logCount(c.line), 1);
         EXPECT_EQ(wallet(), (std::vector<int64_t>{1000, 300}));
         EXPECT_EQ(wallet(SIM_CASH_BANK), (std::vector<int64_t>{5000}));
-        EXPECT_EQ(notified(c.notification), 1);
+        EXPECT_EQ(session::notified(c.notification), 1);
         activate("Set Cash");
         EXPECT_EQ(wallet(), (std::vector<int64_t>{1000, 300})) << "off until the game restarts";
         sim_unloadAllPlugins();

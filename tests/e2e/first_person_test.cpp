@@ -41,12 +41,6 @@ void start(const char* name, uint32_t timeDateStamp = 0, const std::string& more
     sim_runFrames(3);
 }
 
-int notified(const std::string& text) {
-    int count = 0;
-    for (const std::string& shown : session::notifications()) count += shown == text;
-    return count;
-}
-
 int request() { return sim_cameraField(kRequest); }
 int mode() { return sim_cameraField(kMode); }
 bool callIsTheGames() { return sim_cameraCallDisplacement() == sim_cameraGameDisplacement(); }
@@ -111,17 +105,12 @@ bool getOut() {
     return out;
 }
 
-void expectCleanCalls() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
-}
-
 TEST(FirstPerson, ArmedCaughtHeldPausedInAVehicleAndReleased) {
     start("first-person-held");
     const uint64_t component = sim_cameraComponent();
     ASSERT_TRUE(callIsTheGames());
     keypress::tap(kKeys, kFirstPersonKey);
-    EXPECT_EQ(notified("First Person on"), 1);
+    EXPECT_EQ(session::notified("First Person on"), 1);
     // Armed on the hotkey's frame, caught on the next update, the call put back at once, the request
     // written on that frame and the view first person on the update after.
     EXPECT_EQ(session::logCount("firstperson: armed (stub "), 1);
@@ -159,11 +148,11 @@ TEST(FirstPerson, ArmedCaughtHeldPausedInAVehicleAndReleased) {
     EXPECT_EQ(mode(), 2);
 
     keypress::tap(kKeys, kFirstPersonKey);
-    EXPECT_EQ(notified("First Person off"), 1);
+    EXPECT_EQ(session::notified("First Person off"), 1);
     EXPECT_EQ(request(), 0);
     EXPECT_EQ(mode(), 0);
     EXPECT_TRUE(callIsTheGames());
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -189,11 +178,11 @@ TEST(FirstPerson, InVehiclesKeepsItInACarAndTurnEverythingOffGivesTheRequestBack
     ASSERT_TRUE(getOut());
     ASSERT_EQ(request(), 2);
 
-    const int offNotices = notified("First Person off");
+    const int offNotices = session::notified("First Person off");
     keypress::tap(kKeys, VK_BACK, 2);
     follow({"Settings", "Turn Everything Off"});
     EXPECT_EQ(request(), 0);
-    EXPECT_EQ(notified("First Person off"), offNotices);
+    EXPECT_EQ(session::notified("First Person off"), offNotices);
     EXPECT_TRUE(callIsTheGames());
     sim_runFrames(4 * kFramesPerSecond);
     EXPECT_EQ(request(), 0) << "off for good";
@@ -254,7 +243,7 @@ TEST(FirstPerson, TheCallIsPutBackAtUnloadWhileTheCameraThreadKeepsCalling) {
     ASSERT_FALSE(callIsTheGames()) << "armed when the unload comes";
     const int restored = session::logCount("firstperson: call site restored");
     keypress::tap(kKeys, VK_RETURN);
-    EXPECT_EQ(notified("Quorvane unloaded"), 1);
+    EXPECT_EQ(session::notified("Quorvane unloaded"), 1);
     EXPECT_EQ(session::logCount("firstperson: call site restored"), restored + 1);
     EXPECT_EQ(session::logCount("call site restored FAILED"), 0);
     EXPECT_TRUE(callIsTheGames());
@@ -286,11 +275,11 @@ TEST(FirstPerson, AFaultInTheComponentSwitchesItOffForTheSessionWithOneLogLine) 
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(session::logCount("firstperson: fault (write request): switched off for the session"), 1);
     EXPECT_EQ(session::logCount("firstperson: fault"), 1);
-    EXPECT_EQ(notified("First Person: a game memory access failed; First Person is off until you restart"), 1);
+    EXPECT_EQ(session::notified("First Person: a game memory access failed; First Person is off until you restart"), 1);
     EXPECT_TRUE(callIsTheGames());
     sim_setCameraComponentReadOnly(0);
     keypress::tap(kKeys, kFirstPersonKey);
-    EXPECT_EQ(notified("First Person: not available: a game memory access failed; First Person is off until you "
+    EXPECT_EQ(session::notified("First Person: not available: a game memory access failed; First Person is off until you "
                        "restart"),
               1);
     EXPECT_EQ(request(), 0);
@@ -367,10 +356,10 @@ TEST(FirstPerson, OnAnotherBuildTheRowsSayWhyTheyAreUnavailable) {
         << drawnTexts();
     EXPECT_EQ(drawnCount("N/A"), 3);
     keypress::tap(kKeys, VK_RETURN);
-    EXPECT_EQ(notified("First Person: not available in this game build"), 1);
+    EXPECT_EQ(session::notified("First Person: not available in this game build"), 1);
     keypress::tap(kKeys, kMenuKey);
     keypress::tap(kKeys, kFirstPersonKey);
-    EXPECT_EQ(notified("First Person: not available: needs game build 1.0.2.1 (this one is 6AF783D5)"), 1);
+    EXPECT_EQ(session::notified("First Person: not available: needs game build 1.0.2.1 (this one is 6AF783D5)"), 1);
     EXPECT_TRUE(callIsTheGames());
     EXPECT_EQ(request(), 0);
     sim_unloadAllPlugins();

@@ -39,10 +39,7 @@ HMODULE start(const char* name, const char* settings = "waypoint_key=F10\n") {
     return module;
 }
 
-void choose(const char* label) {
-    ASSERT_TRUE(session::goToRow(kKeys, label));
-    keypress::tap(kKeys, VK_RETURN);
-}
+void choose(const char* label) { session::choose(kKeys, label); }
 
 // The menu opens where it was closed: each page is left with Back, down to the menu closing at the
 // root, so that it opens on the Main Menu again.
@@ -80,12 +77,6 @@ float apart(const Vec3& a, const Vec3& b) {
 }
 
 bool logged(const std::string& text) { return session::logCount(text.c_str()) > 0; }
-
-int notified(const std::string& text) {
-    int count = 0;
-    for (const std::string& shown : session::notifications()) count += shown == text;
-    return count;
-}
 
 std::string stateFile() { return session::readFile(folder, L"mods\\Quorvane\\state.ini"); }
 std::string settingsFile() { return session::readFile(folder, L"mods\\Quorvane\\settings.ini"); }
@@ -128,11 +119,6 @@ bool invincible() {
     SimBodyState state{};
     sim_bodyState(sim_playerPed(), &state);
     return (state.flags & SIM_INVINCIBLE) != 0;
-}
-
-void expectCleanCalls() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
 }
 
 // The character as a freecam leaves it: where it stood, seen, solid and free to move.
@@ -189,7 +175,7 @@ TEST(Freecam, AScriptCameraThatRendersFliesWhileTheCharacterStaysFrozenWhereItSt
     expectWhole(stand, "after the freecam");
     EXPECT_TRUE(holds(stateFile(), "freecam_active=0\nfreecam_mode=0\n"));
     EXPECT_EQ(barText(), "");
-    expectCleanCalls();
+    session::expectCleanCalls();
 }
 
 // Flight Speed 1 is 10 m a second; Shift makes it four times that, Alt a quarter, and a stick pushed
@@ -226,7 +212,7 @@ TEST(Freecam, ShiftAltAndThePadChangeHowFarASecondOfWFlies) {
         sim_runFrames(2);
         EXPECT_NEAR(apart(after.position, before.position), c.metres, c.metres * 0.03f) << c.what;
     }
-    expectCleanCalls();
+    session::expectCleanCalls();
 }
 
 // A game that reports camera rotations in radians: the freecam reads the game camera's turns in them
@@ -261,7 +247,7 @@ TEST(Freecam, InAGameThatReportsRadiansTheLookComesAndGoesInRadians) {
     // Ahead at a heading of 165 degrees: mostly back along y, a little towards -x.
     EXPECT_NEAR(camera.position.x - from.x, -10.0f * std::sin(165.0f * 3.14159265f / 180.0f), 0.5f);
     EXPECT_NEAR(camera.position.y - from.y, 10.0f * std::cos(165.0f * 3.14159265f / 180.0f), 0.5f);
-    expectCleanCalls();
+    session::expectCleanCalls();
 }
 
 // Turn Everything Off ends Ghost Observer and the freecam with it, and gives the character back.
@@ -275,8 +261,8 @@ TEST(Freecam, TurnEverythingOffEndsGhostObserverAndTheFreecam) {
     choose("Settings");
     choose("Turn Everything Off");
     sim_runFrames(5);
-    EXPECT_EQ(notified("Ghost Observer off"), 1);
-    EXPECT_EQ(notified("All Quorvane effects off"), 1);
+    EXPECT_EQ(session::notified("Ghost Observer off"), 1);
+    EXPECT_EQ(session::notified("All Quorvane effects off"), 1);
     EXPECT_EQ(sim_scriptCameraCount(), 0);
     expectWhole(stand, "after Turn Everything Off");
     EXPECT_TRUE(holds(stateFile(), "freecam_active=0\n"));
@@ -295,7 +281,7 @@ TEST(Freecam, ATypeThatDoesntRenderMakesWayForTheNextAndTheStoredTypeIsTriedFirs
     EXPECT_EQ(sim_scriptCamera(1, nullptr) + sim_scriptCamera(2, nullptr), 0);
     EXPECT_EQ(sim_scriptCameraCount(), 1);
     EXPECT_TRUE(holds(settingsFile(), "freecam_cam_hash=0xFFE1773D\n"));
-    expectCleanCalls();
+    session::expectCleanCalls();
 }
 
 // The type that rendered last time is one of the two the freecam tries anyway: it isn't tried twice.
@@ -307,7 +293,7 @@ TEST(Freecam, AStoredTypeThatIsADefaultOneIsTriedOnlyOnce) {
     EXPECT_EQ(session::logCount("freecam: trying camera type 0x019286A9"), 1);
     EXPECT_TRUE(logged("freecam: trying camera type 0xFFE1773D (handle 2)"));
     EXPECT_TRUE(logged("freecam: camera type 0xFFE1773D renders"));
-    expectCleanCalls();
+    session::expectCleanCalls();
 }
 
 // Z held for 2 s from 60 zooms in to 10 and stops there; X then zooms out as far as 120.
@@ -327,7 +313,7 @@ TEST(Freecam, ZAndXZoomTheScriptCameraWithinTenAndOneTwenty) {
         EXPECT_FLOAT_EQ(camera.fov, c.fov) << c.bar;
         EXPECT_TRUE(holds(barText(), c.bar)) << barText();
     }
-    expectCleanCalls();
+    session::expectCleanCalls();
 }
 
 TEST(Freecam, WhenNoTypeRendersTheCharacterItselfFliesUnseenAndReturnsOnExit) {
@@ -338,7 +324,7 @@ TEST(Freecam, WhenNoTypeRendersTheCharacterItselfFliesUnseenAndReturnsOnExit) {
     switchFreecam();
     // Each type is given its 0.4 s, even when the camera stays where the game's own camera is.
     sim_runFrames(kFramesPerSecond);
-    EXPECT_EQ(notified(kNoClipNotice), 1);
+    EXPECT_EQ(session::notified(kNoClipNotice), 1);
     EXPECT_EQ(sim_scriptCameraCount(), 0);
     EXPECT_EQ(sim_renderingScriptCams(), 0);
     EXPECT_TRUE(holds(stateFile(), "freecam_active=1\nfreecam_mode=2\n"));
@@ -351,13 +337,13 @@ TEST(Freecam, WhenNoTypeRendersTheCharacterItselfFliesUnseenAndReturnsOnExit) {
 
     switchFreecam();
     expectWhole(stand, "back from no-clip");
-    expectCleanCalls();
+    session::expectCleanCalls();
 }
 
 TEST(Freecam, WithTheExperimentalOptionsOffItFliesInNoClipModeAtOnce) {
     start("freecam-experimental-off", "experimental=0\n");
     switchFreecam();
-    EXPECT_EQ(notified(kNoClipNotice), 1);
+    EXPECT_EQ(session::notified(kNoClipNotice), 1);
     EXPECT_EQ(session::logCount("freecam: trying camera type"), 0);
     EXPECT_EQ(sim_nativeCallsOf(0x15B993B9A8320786ULL), 0u);  // CREATE_CAMERA
 }
@@ -376,7 +362,7 @@ TEST(Freecam, GhostObserverGivesBackExactlyItsFourSwitches) {
 
     keypress::tap(kKeys, kGhostKey);
     sim_runFrames(kFramesPerSecond);
-    EXPECT_EQ(notified("Ghost Observer on: frozen, invisible, ignored, freecam"), 1);
+    EXPECT_EQ(session::notified("Ghost Observer on: frozen, invisible, ignored, freecam"), 1);
     EXPECT_NE(barText(), "");
     EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 1);
     keypress::tap(kKeys, kMenuKey);
@@ -390,7 +376,7 @@ TEST(Freecam, GhostObserverGivesBackExactlyItsFourSwitches) {
 
     keypress::tap(kKeys, kGhostKey);
     sim_runFrames(10);
-    EXPECT_EQ(notified("Ghost Observer off"), 1);
+    EXPECT_EQ(session::notified("Ghost Observer off"), 1);
     EXPECT_EQ(barText(), "");
     EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 0);
     EXPECT_EQ(sim_entityVisible(sim_playerPed()), 0);  // Invisible, as it was before
@@ -408,7 +394,7 @@ TEST(Freecam, GhostObserverGivesBackExactlyItsFourSwitches) {
     keypress::tap(kKeys, VK_BACK);
     choose("Wanted Level");
     EXPECT_EQ(session::drawnValue("Police Ignore You"), "OFF");
-    expectCleanCalls();
+    session::expectCleanCalls();
 }
 
 // Both modes: the character lands where the camera is, stays there after the freecam, and Undo Last
@@ -430,7 +416,7 @@ TEST(Freecam, MovePlayerToCameraLandsTheCharacterThereAndUndoTakesItBack) {
         openFreecamPage();
         EXPECT_EQ(session::drawnValue("Camera Mode"), mode);
         choose("Move Player to Camera");
-        EXPECT_EQ(notified("Moved to the camera"), 1) << mode;
+        EXPECT_EQ(session::notified("Moved to the camera"), 1) << mode;
         // A copy loaded after this one went away would leave the character here.
         EXPECT_TRUE(holds(stateFile(), "freecam_active=1\n")) << mode;
         EXPECT_LT(apart(fileStand(), target), 0.01f) << mode;
@@ -446,7 +432,7 @@ TEST(Freecam, MovePlayerToCameraLandsTheCharacterThereAndUndoTakesItBack) {
         choose("Undo Last Teleport");
         sim_runFrames(kFramesPerSecond);
         EXPECT_LT(apart(playerAt(), stand), 0.05f) << mode;
-        expectCleanCalls();
+        session::expectCleanCalls();
     }
 }
 
@@ -455,7 +441,7 @@ TEST(Freecam, MovePlayerToCameraWithTheFreecamOffSaysSo) {
     openFreecamPage();
     EXPECT_EQ(session::drawnValue("Camera Mode"), "off");
     choose("Move Player to Camera");
-    EXPECT_EQ(notified("Freecam is off"), 1);
+    EXPECT_EQ(session::notified("Freecam is off"), 1);
 }
 
 // The spot is the camera's where the row was chosen: moving on while the name is typed changes nothing.
@@ -465,7 +451,7 @@ TEST(Freecam, SaveCameraLocationKeepsWhereTheScriptCameraIsAndSaysSoWhenTheFreec
     choose("Teleport");
     choose("Saved Locations");
     choose("Save Camera Location...");
-    EXPECT_EQ(notified("Turn the freecam on first"), 1);
+    EXPECT_EQ(session::notified("Turn the freecam on first"), 1);
     closeFrom(2);
 
     switchFreecam();
@@ -478,7 +464,7 @@ TEST(Freecam, SaveCameraLocationKeepsWhereTheScriptCameraIsAndSaysSoWhenTheFreec
     choose("Saved Locations");
     choose("Save Camera Location...");
     keypress::tap(kKeys, VK_RETURN);
-    EXPECT_EQ(notified("Saved \"Shot 1\""), 1);
+    EXPECT_EQ(session::notified("Saved \"Shot 1\""), 1);
     float x = 0, y = 0, z = 0, heading = 1;
     const std::string saved = session::readFile(folder, L"mods\\Quorvane\\bookmarks.txt");
     const size_t line = saved.find("Shot 1|");
@@ -486,7 +472,7 @@ TEST(Freecam, SaveCameraLocationKeepsWhereTheScriptCameraIsAndSaysSoWhenTheFreec
     ASSERT_EQ(std::sscanf(saved.c_str() + line, "Shot 1|%f|%f|%f|%f", &x, &y, &z, &heading), 4) << saved;
     EXPECT_LT(apart(Vec3{x, y, z, 0}, camera.position), 0.05f);
     EXPECT_EQ(heading, 0.0f);
-    expectCleanCalls();
+    session::expectCleanCalls();
 }
 
 // A copy that went away in the middle of a flight (in no-clip mode the character unseen, without
@@ -518,7 +504,7 @@ TEST(Freecam, AHotReloadDuringAFlightGivesTheCharacterBackWholeWhereItStood) {
         EXPECT_FALSE(invincible()) << mode;
         EXPECT_TRUE(holds(stateFile(), "freecam_active=0\n")) << mode;
         EXPECT_EQ(barText(), "") << mode;
-        expectCleanCalls();
+        session::expectCleanCalls();
     }
 }
 
@@ -533,7 +519,7 @@ TEST(Freecam, UnloadingDuringAFlightEndsTheFreecamAtOnce) {
     choose("Advanced");
     choose("Unload Quorvane");
     sim_runFrames(5);
-    EXPECT_EQ(notified("Quorvane unloaded"), 1);
+    EXPECT_EQ(session::notified("Quorvane unloaded"), 1);
     expectWhole(stand, "after the unload");
     EXPECT_TRUE(holds(stateFile(), "freecam_active=0\n"));
 }
@@ -556,7 +542,7 @@ TEST(Freecam, AFreecamAskedForDuringATeleportStartsOnlyOnceItLanded) {
     EXPECT_LT(std::fabs(playerAt().x - 500.0f) + std::fabs(playerAt().y - 600.0f), 1.0f);
     EXPECT_TRUE(logged("freecam: trying camera type 0x019286A9 (handle 1)"));
     EXPECT_NE(barText(), "");
-    expectCleanCalls();
+    session::expectCleanCalls();
 }
 
 }  // namespace

@@ -45,10 +45,7 @@ void start(const char* name, const char* fixes = nullptr) {
     sim_setEntityPosition(sim_playerPed(), &home);
 }
 
-void choose(const char* label) {
-    ASSERT_TRUE(session::goToRow(kKeys, label));
-    keypress::tap(kKeys, VK_RETURN);
-}
+void choose(const char* label) { session::choose(kKeys, label); }
 
 void back(int times = 1) { keypress::tap(kKeys, VK_BACK, times); }
 
@@ -88,12 +85,6 @@ int runUntilLogged(const char* text, int from, int maxFrames) {
     return sim_findLog(text, from);
 }
 
-int notified(const std::string& text) {
-    int count = 0;
-    for (const std::string& shown : session::notifications()) count += shown == text;
-    return count;
-}
-
 Vec3 playerAt() {
     Vec3 at;
     sim_entityPosition(sim_playerPed(), &at);
@@ -103,19 +94,6 @@ Vec3 playerAt() {
 void putPlayer(float x, float y, float z) {
     const Vec3 at{x, y, z, 0};
     sim_setEntityPosition(sim_playerPed(), &at);
-}
-
-std::vector<uint64_t> pushed(uint64_t hash) {
-    std::vector<uint64_t> words(16);
-    words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
-    return words;
-}
-
-uint64_t floatWords(float low, float high) {
-    uint32_t a, b;
-    std::memcpy(&a, &low, 4);
-    std::memcpy(&b, &high, 4);
-    return a | static_cast<uint64_t>(b) << 32;
 }
 
 std::string fixesFile() { return session::readFile(folder, L"mods\\Quorvane\\locations_fixes.txt"); }
@@ -194,7 +172,7 @@ TEST(Locations, AFixedPlaceMovesTheOthersAndIsSavedBesideLinesOfPlacesNotLoaded)
     ASSERT_GE(runUntilLogged("teleport: Ferry Dock: (1000.0, 1000.0) ground 30.0", from, 5 * kFramesPerSecond), 0);
     // Past the teleport's watch for sinking, which would put a player who walked off back on top.
     sim_runFrames(3 * kFramesPerSecond);
-    EXPECT_EQ(notified("Teleported to Ferry Dock"), 1);
+    EXPECT_EQ(session::notified("Teleported to Ferry Dock"), 1);
     back(3);
     EXPECT_EQ(session::drawnValue("Fix Last Location"), "Ferry Dock");
 
@@ -202,7 +180,7 @@ TEST(Locations, AFixedPlaceMovesTheOthersAndIsSavedBesideLinesOfPlacesNotLoaded)
     putPlayer(1010, 995, 42);
     from = sim_logCount();
     choose("Fix Last Location");
-    EXPECT_EQ(notified("Ferry Dock fixed (11 m from the map position). 1 checked place now calibrate the rest."), 1);
+    EXPECT_EQ(session::notified("Ferry Dock fixed (11 m from the map position). 1 checked place now calibrate the rest."), 1);
     EXPECT_GE(sim_findLog("locations: calibrated from 1 fixes: scale 1.0000, rotation 0.000 deg, shift 10.0 -5.0, mean "
                           "error 0.0 m",
                           from),
@@ -222,7 +200,7 @@ TEST(Locations, AFixedPlaceMovesTheOthersAndIsSavedBesideLinesOfPlacesNotLoaded)
     const Vec3 at = playerAt();
     EXPECT_NEAR(at.x, 1010, 0.01f);
     EXPECT_NEAR(at.y, 1395, 0.01f);
-    EXPECT_EQ(pushed(kRequestCollision), (std::vector<uint64_t>{floatWords(1010, 1395), floatWords(40, 0)}));
+    EXPECT_EQ(session::lastNativeArgs(kRequestCollision), (std::vector<uint64_t>{session::floatWords(1010, 1395), session::floatWords(40, 0)}));
     // A place has no heading: the player keeps facing as before.
     EXPECT_EQ(sim_nativeCallsOf(kSetHeading), 0u);
     back(3);
@@ -235,11 +213,11 @@ TEST(Locations, AFixedPlaceMovesTheOthersAndIsSavedBesideLinesOfPlacesNotLoaded)
     ASSERT_GE(runUntilLogged("teleport: Ferry Dock: exact spot (1010.0, 995.0, 42.0)", from, 5 * kFramesPerSecond), 0);
     back();
     choose("Clear Fix for Last Location");
-    EXPECT_EQ(notified("Fix cleared"), 1);
+    EXPECT_EQ(session::notified("Fix cleared"), 1);
     EXPECT_EQ(fixesFile(), std::string(kFixesHeader) + "addon:pier|5|6|7\n");
     EXPECT_EQ(session::drawnValue("Accuracy"), "map positions");
     keypress::tap(kKeys, VK_RETURN);
-    EXPECT_EQ(notified("The last location has no fix"), 1);
+    EXPECT_EQ(session::notified("The last location has no fix"), 1);
     EXPECT_EQ(sim_unknownNativeCount(), 0);
     sim_unloadAllPlugins();
 }
@@ -257,30 +235,30 @@ TEST(Locations, AFailedSaveOfTheFixesIsToldAndTheFixHoldsUntilTheReload) {
     putPlayer(1190, 1000, 31);
     from = sim_logCount();
     choose("Fix Last Location");
-    EXPECT_EQ(notified("Couldn't save locations_fixes.txt: Harbour Diner stays fixed only until the locations are "
+    EXPECT_EQ(session::notified("Couldn't save locations_fixes.txt: Harbour Diner stays fixed only until the locations are "
                        "reloaded"),
               1);
-    EXPECT_EQ(notified("Harbour Diner fixed (10 m from the map position). 1 checked place now calibrate the rest."), 0);
+    EXPECT_EQ(session::notified("Harbour Diner fixed (10 m from the map position). 1 checked place now calibrate the rest."), 0);
     EXPECT_GE(sim_findLog("locations: calibrated from 1 fixes: scale 1.0000, rotation 0.000 deg, shift -10.0 0.0", from),
               0);
     EXPECT_EQ(session::drawnValue("Accuracy"), "1 checked, ~0 m");
 
     choose("Clear Fix for Last Location");
-    EXPECT_EQ(notified("Couldn't save locations_fixes.txt: the fix of Harbour Diner comes back when the locations are "
+    EXPECT_EQ(session::notified("Couldn't save locations_fixes.txt: the fix of Harbour Diner comes back when the locations are "
                        "reloaded"),
               1);
-    EXPECT_EQ(notified("Fix cleared"), 0);
+    EXPECT_EQ(session::notified("Fix cleared"), 0);
     EXPECT_EQ(session::drawnValue("Accuracy"), "map positions");
 
     choose("Fix Last Location");
     from = sim_logCount();
     choose("Reload Locations");
-    EXPECT_EQ(notified("4 locations loaded"), 1);
+    EXPECT_EQ(session::notified("4 locations loaded"), 1);
     EXPECT_GE(sim_findLog("locations: 4 loaded, 2 regions, 4 categories, 0 checked in game", from), 0);
     EXPECT_EQ(session::drawnValue("Accuracy"), "map positions");
     EXPECT_EQ(session::drawnValue("Fix Last Location"), "");
     choose("Fix Last Location");
-    EXPECT_EQ(notified("Teleport to a location first"), 1);
+    EXPECT_EQ(session::notified("Teleport to a location first"), 1);
     sim_unloadAllPlugins();
 }
 

@@ -44,10 +44,7 @@ void start(const char* name, const std::string& moreSettings = "") {
     sim_runFrames(3);
 }
 
-void choose(const char* label) {
-    ASSERT_TRUE(session::goToRow(kKeys, label));
-    keypress::tap(kKeys, VK_RETURN);
-}
+void choose(const char* label) { session::choose(kKeys, label); }
 
 // The Noclip row flipped on the Movement page, and the menu closed.
 void flipNoclipRow() {
@@ -178,11 +175,6 @@ void expectNear(const Vec3& at, float x, float y, float z, const char* what) {
     EXPECT_NEAR(at.z, z, 0.05f) << what;
 }
 
-void expectCleanCalls() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
-}
-
 TEST(Noclip, OnFootFliesAlongTheCameraThenFallsAndLandsAsBefore) {
     start("noclip-on-foot");
     const Entity ped = sim_playerPed();
@@ -221,7 +213,7 @@ TEST(Noclip, OnFootFliesAlongTheCameraThenFallsAndLandsAsBefore) {
     EXPECT_NE(stateFile().find("noclip_active=0"), std::string::npos) << stateFile();
     EXPECT_EQ(notified("Noclip on"), 0) << "the row says nothing";
     EXPECT_EQ(notified("Noclip off"), 1);
-    expectCleanCalls();
+    session::expectCleanCalls();
 }
 
 TEST(Noclip, InACarTheCarFliesWithThePlayerAndBothComeBack) {
@@ -249,7 +241,7 @@ TEST(Noclip, InACarTheCarFliesWithThePlayerAndBothComeBack) {
     EXPECT_FALSE(invincible(ped));
     EXPECT_EQ(notified("Noclip on"), 1);
     EXPECT_EQ(notified("Noclip off"), 1);
-    expectCleanCalls();
+    session::expectCleanCalls();
 }
 
 TEST(Noclip, GettingIntoACarSwapsTheFlownEntity) {

@@ -54,27 +54,10 @@ void turnEverythingOffFromPlayerSubPage() {
     keypress::tap(kKeys, VK_RETURN);
 }
 
-int notified(const char* text) {
-    int count = 0;
-    for (const std::string& shown : session::notifications()) count += shown == text;
-    return count;
-}
-
 bool invincible() {
     SimBodyState state{};
     sim_bodyState(sim_playerPed(), &state);
     return (state.flags & SIM_INVINCIBLE) != 0;
-}
-
-std::vector<uint64_t> pushed(uint64_t hash) {
-    std::vector<uint64_t> words(16);
-    words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
-    return words;
-}
-
-void expectCleanCalls() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
 }
 
 // The frame asks the game for the player's ped once and hands it to every step that works on it,
@@ -105,7 +88,7 @@ TEST(PlayerPage, GodModeComesBackAfterTheGameTakesItOffAndGoesOffOnce) {
     session::goToRow(kKeys, "God Mode");
     keypress::tap(kKeys, VK_RETURN);  // on
     EXPECT_TRUE(invincible());
-    EXPECT_EQ(pushed(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 1}));
+    EXPECT_EQ(session::lastNativeArgs(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 1}));
     // The game's scripts take it off every 3 s; the half-second group puts it back.
     bool sawItTakenOff = false;
     for (int frame = 0; frame < 4 * kFramesPerSecond; ++frame) {
@@ -119,10 +102,10 @@ TEST(PlayerPage, GodModeComesBackAfterTheGameTakesItOffAndGoesOffOnce) {
     const uint64_t callsBefore = sim_nativeCallsOf(kSetInvincible);
     keypress::tap(kKeys, VK_RETURN);  // off
     EXPECT_FALSE(invincible());
-    EXPECT_EQ(pushed(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
+    EXPECT_EQ(session::lastNativeArgs(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
     sim_runFrames(2 * kFramesPerSecond);
     EXPECT_EQ(sim_nativeCallsOf(kSetInvincible), callsBefore + 1);
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -134,9 +117,9 @@ TEST(PlayerPage, HealFillsHealthToTheMaximum) {
     session::goToRow(kKeys, "Heal & Restore Vitals");
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(sim_entityHealth(ped), 200);
-    EXPECT_EQ(pushed(kSetHealth), (std::vector<uint64_t>{ped.w0, ped.w1, 200, 0, 0, 0, 0}));
-    EXPECT_EQ(notified("Healed"), 1);
-    expectCleanCalls();
+    EXPECT_EQ(session::lastNativeArgs(kSetHealth), (std::vector<uint64_t>{ped.w0, ped.w1, 200, 0, 0, 0, 0}));
+    EXPECT_EQ(session::notified("Healed"), 1);
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -148,16 +131,16 @@ TEST(PlayerPage, SetWantedLevelThenLockItAgainstTheGame) {
     keypress::tap(kKeys, VK_RIGHT, 3);  // 3
     session::goToRow(kKeys, "Set Wanted Level");
     keypress::tap(kKeys, VK_RETURN);
-    EXPECT_EQ(pushed(kSetWanted), (std::vector<uint64_t>{ped.w0, ped.w1, 3}));
-    EXPECT_EQ(notified("Wanted level 3 stars"), 1);
+    EXPECT_EQ(session::lastNativeArgs(kSetWanted), (std::vector<uint64_t>{ped.w0, ped.w1, 3}));
+    EXPECT_EQ(session::notified("Wanted level 3 stars"), 1);
     session::goToRow(kKeys, "Lock Wanted Level");
     keypress::tap(kKeys, VK_RETURN);
-    EXPECT_EQ(notified("Wanted level locked on 3"), 1);
+    EXPECT_EQ(session::notified("Wanted level locked on 3"), 1);
     sim_setWantedLevel(1);  // the game lowers it
     sim_runFrames(kFramesPerSecond + 5);
     EXPECT_EQ(session::logCount("[Quorvane] player: wanted level 1 while locked: back to 3"), 1);
     EXPECT_EQ(sim_wantedCap(), 5u);
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -178,7 +161,7 @@ TEST(PlayerPage, NeverWantedHoldsZeroAndPutsTheCapItFoundBack) {
     EXPECT_EQ(sim_wantedCap(), 4u);
     sim_pedVitals(sim_playerPed(), &vitals);
     EXPECT_EQ(vitals.neverWanted, 0);
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -208,7 +191,7 @@ TEST(PlayerPage, ASuperJumpFromStandingReachesTheChosenHeight) {
     sim_pedMotion(ped, &motion);
     EXPECT_EQ(motion.inAir, 0);
     sim_setPedKinematic(ped, 0);
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -228,7 +211,7 @@ TEST(PlayerPage, TurnEverythingOffSwitchesEveryPlayerEffectOff) {
     ASSERT_TRUE(invincible());
     ASSERT_EQ(vitals.frozen, 1);
     turnEverythingOffFromPlayerSubPage();
-    EXPECT_EQ(notified("All Quorvane effects off"), 1);
+    EXPECT_EQ(session::notified("All Quorvane effects off"), 1);
     sim_pedVitals(ped, &vitals);
     EXPECT_FALSE(invincible());
     EXPECT_EQ(vitals.frozen, 0);
@@ -236,7 +219,7 @@ TEST(PlayerPage, TurnEverythingOffSwitchesEveryPlayerEffectOff) {
     sim_pedVitals(ped, &vitals);
     EXPECT_FALSE(invincible());
     EXPECT_EQ(vitals.frozen, 0);
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -250,7 +233,7 @@ TEST(PlayerPage, TurnEverythingOffLiftsTheWantedLockAndPutsTheCapBack) {
     keypress::tap(kKeys, VK_RETURN);
     session::goToRow(kKeys, "Lock Wanted Level");
     keypress::tap(kKeys, VK_RETURN);
-    ASSERT_EQ(notified("Wanted level locked on 6"), 1);
+    ASSERT_EQ(session::notified("Wanted level locked on 6"), 1);
     ASSERT_EQ(sim_wantedCap(), 6u);
     turnEverythingOffFromPlayerSubPage();
     EXPECT_EQ(sim_wantedCap(), capBefore);
@@ -260,7 +243,7 @@ TEST(PlayerPage, TurnEverythingOffLiftsTheWantedLockAndPutsTheCapBack) {
     sim_runFrames(2 * kFramesPerSecond);
     EXPECT_EQ(sim_nativeCallsOf(kSetWanted), setsBefore);
     EXPECT_EQ(session::logCount("[Quorvane] player: wanted level 1 while locked: back to 6"), 0);
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -273,7 +256,7 @@ TEST(PlayerPage, RememberOptionsBringsGodModeBackButNotFreezePlayer) {
     SimVitals vitals{};
     sim_pedVitals(sim_playerPed(), &vitals);
     EXPECT_EQ(vitals.frozen, 0);
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

@@ -53,27 +53,16 @@ void select(const char* label) {
     keypress::tap(kKeys, VK_RETURN);
 }
 
-int notified(const std::string& text) {
-    int count = 0;
-    for (const std::string& shown : session::notifications()) count += shown == text;
-    return count;
-}
-
 // A row marked not available in this game build says so when it is used (Enter, or Right on a
 // number), and nothing runs.
 void expectNotAvailable(const char* label, DWORD key = VK_RETURN) {
     session::goToRow(kKeys, label);
     keypress::tap(kKeys, key);
-    EXPECT_EQ(notified(std::string(label) + ": not available in this game build"), 1) << label;
+    EXPECT_EQ(session::notified(std::string(label) + ": not available in this game build"), 1) << label;
 }
 
 // The search runs as a job on the worker script; the frames after it let the job end.
 void waitForTheSearch() { sim_runFrames(kFramesPerSecond / 2); }
-
-void expectCleanCalls() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
-}
 
 // Records of the game at heat levels 2 and 5, and beside them decoys that break one test each and a
 // pair at a 4-byte step, which the game's 8-byte steps never hold.
@@ -102,7 +91,7 @@ TEST(Heat, ClearHeatClearsTheGamesRecordsAmongDecoysAndNothingElse) {
     select("Heat");
     select("Clear Heat");
     waitForTheSearch();
-    EXPECT_EQ(notified("Heat cleared (2 police records, heat level 5)"), 1);
+    EXPECT_EQ(session::notified("Heat cleared (2 police records, heat level 5)"), 1);
     EXPECT_EQ(session::logCount("heat: 2 record(s) cleared (highest heat level 5)"), 1);
     EXPECT_EQ(session::logCount("police record(s)"), 1);
     EXPECT_EQ(records.second[kKindWord], 0u);
@@ -112,9 +101,9 @@ TEST(Heat, ClearHeatClearsTheGamesRecordsAmongDecoysAndNothingElse) {
     // Nothing is left to clear: the game's records no longer validate, and copies of ours never did.
     select("Clear Heat");
     waitForTheSearch();
-    EXPECT_EQ(notified("No heat to clear"), 1);
+    EXPECT_EQ(session::notified("No heat to clear"), 1);
     EXPECT_EQ(session::logCount("candidate(s), 0 police record(s)"), 1);
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -126,19 +115,19 @@ TEST(Heat, ClearHeatCountsEachRecordOnceAndSearchesForAtMost32More) {
     open({"Player", "Wanted Level", "Heat"});
     select("Vehicle Icon");  // off: the two records become known
     waitForTheSearch();
-    EXPECT_EQ(notified("Clothing icon on, appearance icon on, vehicle icon off (2 police records)"), 1);
+    EXPECT_EQ(session::notified("Clothing icon on, appearance icon on, vehicle icon off (2 police records)"), 1);
     std::vector<uint32_t*> more;
     for (int i = 0; i < 33; ++i) more.push_back(sim_addPoliceRecord(6, SIM_POLICE_RECORD, 0x1000));
     for (const uint32_t* each : more) ASSERT_NE(each, nullptr);
     select("Clear Heat");
     waitForTheSearch();
-    EXPECT_EQ(notified("Heat cleared (34 police records, heat level 6)"), 1);
+    EXPECT_EQ(session::notified("Heat cleared (34 police records, heat level 6)"), 1);
     int left = 0;
     for (const uint32_t* each : more) left += each[kKindWord] != 0;
     EXPECT_EQ(left, 1);
     select("Clear Heat");
     waitForTheSearch();
-    EXPECT_EQ(notified("Heat cleared (1 police record, heat level 6)"), 1);
+    EXPECT_EQ(session::notified("Heat cleared (1 police record, heat level 6)"), 1);
     sim_unloadAllPlugins();
 }
 
@@ -160,7 +149,7 @@ TEST(Heat, TheSearchStopsAt8Gigabytes) {
         }
         select("Clear Heat");
         waitForTheSearch();
-        EXPECT_EQ(notified("Heat cleared (1 police record, heat level 3)"), regionBytes > 0x10000 ? 2 : 1);
+        EXPECT_EQ(session::notified("Heat cleared (1 police record, heat level 3)"), regionBytes > 0x10000 ? 2 : 1);
         EXPECT_EQ(below[kKindWord], 0u);
         if (above) {
             EXPECT_EQ(above[kKindWord], 0x79899614u);
@@ -177,27 +166,27 @@ TEST(Heat, TheIconSwitchesWipeTheIdentificationAndGiveBackOnlyWhatTheGameLeftAtZ
     open({"Player", "Wanted Level", "Heat"});
     select("Clothing Icon");  // off
     waitForTheSearch();
-    EXPECT_EQ(notified("Clothing icon off, appearance icon on, vehicle icon on (2 police records)"), 1);
+    EXPECT_EQ(session::notified("Clothing icon off, appearance icon on, vehicle icon on (2 police records)"), 1);
     for (const int word : kClothingWords) EXPECT_EQ(record[word], 0u) << word;
     for (const int word : kAppearanceWords) EXPECT_EQ(record[word], sim_policeIdentWord(word)) << word;
     EXPECT_EQ(session::drawnValue("Heat Level"), "5");
     // The game sees the shirt again while the icon is off.
     record[13] = 0xC0FFEE;
     select("Clothing Icon");  // on: the records are known, no new search
-    EXPECT_EQ(notified("Clothing icon on, appearance icon on, vehicle icon on (2 police records)"), 1);
+    EXPECT_EQ(session::notified("Clothing icon on, appearance icon on, vehicle icon on (2 police records)"), 1);
     EXPECT_EQ(record[12], sim_policeIdentWord(12));
     EXPECT_EQ(record[13], 0xC0FFEEu);
     EXPECT_EQ(record[14], sim_policeIdentWord(14));
     EXPECT_EQ(session::logCount("heat: searched"), 1);
 
     select("Clear Identification");
-    EXPECT_EQ(notified("Clothing icon off, appearance icon off, vehicle icon off (2 police records)"), 1);
+    EXPECT_EQ(session::notified("Clothing icon off, appearance icon off, vehicle icon off (2 police records)"), 1);
     for (const uint32_t* each : {records.second, records.fifth}) {
         for (const int word : kAppearanceWords) EXPECT_EQ(each[word], 0u) << word;
         for (const int word : kVehicleWords) EXPECT_EQ(each[word], 0u) << word;
     }
     for (const uint32_t* decoy : records.decoys) EXPECT_EQ(decoy[kVehicleWords[0]], sim_policeIdentWord(28));
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -224,7 +213,7 @@ TEST(Heat, AnotherBuildIsToldAndItsMemoryIsNotSearched) {
     select("Clear Heat");
     select("Appearance Icon");
     waitForTheSearch();
-    EXPECT_EQ(notified("Heat: needs game build 1.0.2.1"), 2);
+    EXPECT_EQ(session::notified("Heat: needs game build 1.0.2.1"), 2);
     EXPECT_EQ(session::drawnValue("Appearance Icon"), "ON");
     EXPECT_EQ(session::logCount("heat: searched"), 0);
     EXPECT_EQ(records.fifth[kKindWord], 0x5D81EFFBu);
@@ -254,10 +243,10 @@ TEST(Relationship, SetPastTheStoryRangeAndLockedAgainstTheGame) {
     EXPECT_EQ(now.upperAtSet, 80);
     EXPECT_EQ(now.upper, 60);
     EXPECT_EQ(now.flag, 1);
-    EXPECT_EQ(notified("Relationship set to 80"), 1);
+    EXPECT_EQ(session::notified("Relationship set to 80"), 1);
 
     select("Lock Relationship");
-    EXPECT_EQ(notified("Relationship locked on 80"), 1);
+    EXPECT_EQ(session::notified("Relationship locked on 80"), 1);
     sim_setRelationshipValue(79.6f);
     sim_runFrames(3 * kFramesPerSecond);
     EXPECT_FLOAT_EQ(relationship().value, 79.6f);
@@ -265,8 +254,8 @@ TEST(Relationship, SetPastTheStoryRangeAndLockedAgainstTheGame) {
     sim_runFrames(3 * kFramesPerSecond);
     EXPECT_FLOAT_EQ(relationship().value, 80.0f);
     EXPECT_EQ(session::logCount("relationship: moved to 60.0 while locked: back to 80"), 1);
-    EXPECT_EQ(notified("Relationship set to 80"), 1);
-    expectCleanCalls();
+    EXPECT_EQ(session::notified("Relationship set to 80"), 1);
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -278,7 +267,7 @@ TEST(Relationship, AFaultWhileItIsWrittenLeavesTheGamesRecordAsItWas) {
     select("Set Relationship");
     sim_runFrames(kFramesPerSecond / 2);
     EXPECT_EQ(session::logCount("relationship: setting the relationship faulted: switched off for this session"), 1);
-    EXPECT_EQ(notified("Couldn't change the relationship right now"), 1);
+    EXPECT_EQ(session::notified("Couldn't change the relationship right now"), 1);
     const SimRelationship now = relationship();
     EXPECT_EQ(now.upper, 60);
     EXPECT_EQ(now.lower, 40);
@@ -304,7 +293,7 @@ TEST(Relationship, AnotherBuildShowsItsRowsNotAvailable) {
             EXPECT_EQ(session::drawnValue("Now"), "50");
         } else {
             select("Set Relationship");
-            EXPECT_EQ(notified("Couldn't change the relationship right now"), 1);
+            EXPECT_EQ(session::notified("Couldn't change the relationship right now"), 1);
         }
         EXPECT_EQ(relationship().setValueCalls, 0);
         sim_unloadAllPlugins();
@@ -325,16 +314,16 @@ TEST(CriminalProfile, AProfileForJasonAndForLuciaAndALock) {
     keypress::tap(kKeys, VK_RIGHT, 4);  // Irredeemable
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(profileOf(kJasonId).condition, 3);
-    EXPECT_EQ(notified("Jason is now Irredeemable"), 1);
+    EXPECT_EQ(session::notified("Jason is now Irredeemable"), 1);
     session::goToRow(kKeys, "Lucia's Profile");
     keypress::tap(kKeys, VK_RIGHT, 2);  // Violent
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_FLOAT_EQ(profileOf(kLuciaId).score, -56.0f);
-    EXPECT_EQ(notified("Lucia is now Violent"), 1);
+    EXPECT_EQ(session::notified("Lucia is now Violent"), 1);
     EXPECT_EQ(session::logCount("criminal: Lucia -> Violent: reads Violent, score -56.0, condition 0"), 1);
 
     select("Lock Lucia's Profile");
-    EXPECT_EQ(notified("Lucia's profile locked on Violent"), 1);
+    EXPECT_EQ(session::notified("Lucia's profile locked on Violent"), 1);
     sim_setCriminalProfile(kLuciaId, 0, -20.0f);
     sim_runFrames(kFramesPerSecond + 2);
     EXPECT_FLOAT_EQ(profileOf(kLuciaId).score, -56.0f);
@@ -342,7 +331,7 @@ TEST(CriminalProfile, AProfileForJasonAndForLuciaAndALock) {
     sim_setCriminalProfile(kJasonId, 0, -30.0f);
     sim_runFrames(kFramesPerSecond + 2);
     EXPECT_EQ(profileOf(kJasonId).condition, 0);
-    expectCleanCalls();
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

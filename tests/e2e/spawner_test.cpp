@@ -69,10 +69,7 @@ void start(const char* name, const char* settings = nullptr, const char* capture
     loadAndSettle();
 }
 
-void choose(const char* label) {
-    ASSERT_TRUE(session::goToRow(kKeys, label));
-    keypress::tap(kKeys, VK_RETURN);
-}
+void choose(const char* label) { session::choose(kKeys, label); }
 
 void openSpawner() {
     keypress::tap(kKeys, kMenuKey);
@@ -127,16 +124,10 @@ std::string valueOf(const std::string& label) {
     return session::goToRow(kKeys, label) ? session::drawnValue(label) : "";
 }
 
-int notified(const std::string& text) {
-    int count = 0;
-    for (const std::string& shown : session::notifications()) count += shown == text;
-    return count;
-}
-
 // Runs frames until the notification has been shown `times` times, at most 10 s.
 bool waitForNotification(const std::string& text, int times = 1) {
-    for (int frame = 0; frame < 10 * kFramesPerSecond && notified(text) < times; ++frame) sim_runFrames(1);
-    return notified(text) >= times;
+    for (int frame = 0; frame < 10 * kFramesPerSecond && session::notified(text) < times; ++frame) sim_runFrames(1);
+    return session::notified(text) >= times;
 }
 
 // Every native called was one the game has, with its own number of words.
@@ -323,7 +314,7 @@ TEST(Spawner, ShowRejectedModelsListsThemUnavailableAndCountsThem) {
     EXPECT_EQ(valueOf("Sports"), "3");
     choose("Sports");
     choose("Ghostcar");
-    EXPECT_EQ(notified("Ghostcar: not available in this game build"), 1);
+    EXPECT_EQ(session::notified("Ghostcar: not available in this game build"), 1);
     sim_runFrames(30);
     EXPECT_EQ(session::logCount("[Quorvane] spawn \"Ghostcar\""), 0);
     sim_unloadAllPlugins();
@@ -342,18 +333,18 @@ TEST(Spawner, DeleteAllSpawnedCountsWhatItRemoved) {
     EXPECT_EQ(valueOf("Delete All Spawned"), "3");
     EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 3);
     choose("Delete All Spawned");
-    EXPECT_EQ(notified("Deleted 3 spawned vehicles"), 1);
+    EXPECT_EQ(session::notified("Deleted 3 spawned vehicles"), 1);
     EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 0);
     EXPECT_EQ(sim_pedVehicle(sim_playerPed()).w0 | sim_pedVehicle(sim_playerPed()).w1, 0u);
     EXPECT_GE(sim_nativeCallsOf(kClearTasksOnFoot), 1u);  // taken out of the one sat in first
     choose("Delete All Spawned");
-    EXPECT_EQ(notified("Nothing to delete"), 1);
+    EXPECT_EQ(session::notified("Nothing to delete"), 1);
     choose("Sports");
     choose("Banshee");
     ASSERT_TRUE(waitForNotification("Spawned Banshee", 4));
     keypress::tap(kKeys, VK_BACK);
     choose("Delete All Spawned");
-    EXPECT_EQ(notified("Deleted 1 spawned vehicle"), 1);
+    EXPECT_EQ(session::notified("Deleted 1 spawned vehicle"), 1);
     expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
@@ -362,7 +353,7 @@ TEST(Spawner, ACapturedVehicleComesBackUnderCapturedAfterARestart) {
     start("spawner-capture");
     openSpawner();
     choose("Add Current Vehicle to List");
-    EXPECT_EQ(notified("Get in the vehicle you want to add first"), 1);
+    EXPECT_EQ(session::notified("Get in the vehicle you want to add first"), 1);
 
     const Entity vehicle = seatPlayerIn(kTempesta);
     const uint32_t presets[] = {0x0000000A, 0x0000000B};
@@ -371,7 +362,7 @@ TEST(Spawner, ACapturedVehicleComesBackUnderCapturedAfterARestart) {
     sim_setVehicleFitted(vehicle, items, 1);
     choose("Add Current Vehicle to List");
     typeAndConfirm("my Ride", 20);
-    EXPECT_EQ(notified("Added my Ride under Captured"), 1);
+    EXPECT_EQ(session::notified("Added my Ride under Captured"), 1);
     EXPECT_EQ(session::readFile(folder, L"mods\\Quorvane\\vehicles_captured.txt"),
               "Captured|tempesta|0xC5DFEB180225A12A|name=my Ride;presets=0x0000000A,0x0000000B;items=0x00000001\n");
     EXPECT_EQ(session::logCount("[Quorvane] capture tempesta: kit 0x"), 1);
@@ -401,7 +392,7 @@ TEST(Spawner, ACaptureStartsItsOwnLineAndKeepsItsFieldsWhole) {
     EXPECT_EQ(session::readFile(folder, L"mods\\Quorvane\\vehicles_captured.txt"),
               "Captured|banshee|0x4892BE1F9E76DE37|name=Old\n"
               "Captured|odd one x z|0x00000000000E0001|name=Odd one x z\n");
-    EXPECT_EQ(notified("Added Odd;one=x\rz under Captured (its version couldn't be read: it spawns as the plain car)"),
+    EXPECT_EQ(session::notified("Added Odd;one=x\rz under Captured (its version couldn't be read: it spawns as the plain car)"),
               1);
     EXPECT_EQ(valueOf("Captured"), "2");
     expectOnlyKnownNatives();

@@ -41,10 +41,7 @@ void start(const char* name, const char* bookmarks = nullptr) {
     sim_runFrames(3);
 }
 
-void choose(const char* label) {
-    ASSERT_TRUE(session::goToRow(kKeys, label));
-    keypress::tap(kKeys, VK_RETURN);
-}
+void choose(const char* label) { session::choose(kKeys, label); }
 
 void openTeleport() {
     keypress::tap(kKeys, kMenuKey);
@@ -108,25 +105,6 @@ int runUntilLogged(const char* text, int from, int maxFrames) {
 
 std::string logLine(int index) { return index >= 0 ? sim_logLine(index) : ""; }
 
-int notified(const std::string& text) {
-    int count = 0;
-    for (const std::string& shown : session::notifications()) count += shown == text;
-    return count;
-}
-
-std::vector<uint64_t> pushed(uint64_t hash) {
-    std::vector<uint64_t> words(16);
-    words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
-    return words;
-}
-
-uint64_t floatWords(float low, float high) {
-    uint32_t a, b;
-    std::memcpy(&a, &low, 4);
-    std::memcpy(&b, &high, 4);
-    return a | static_cast<uint64_t>(b) << 32;
-}
-
 std::string bookmarksFile() { return session::readFile(folder, L"mods\\Quorvane\\bookmarks.txt"); }
 
 void expectNear(const Vec3& at, float x, float y, float z) {
@@ -151,10 +129,10 @@ TEST(Teleport, ToTheWaypointOnceItsGroundHasStreamedIn) {
     EXPECT_NE(line.find("(held at 40 m, collision reported loaded), put at 13.0"), std::string::npos) << line;
     sim_runFrames(2);
     expectNear(playerAt(), 500, 600, 13);
-    EXPECT_EQ(notified("Teleported to the waypoint"), 1);
-    EXPECT_EQ(pushed(kFreeze), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
-    EXPECT_EQ(pushed(kSetVelocity), (std::vector<uint64_t>{ped.w0, ped.w1, 0, 0}));
-    EXPECT_EQ(pushed(kRequestCollision), (std::vector<uint64_t>{floatWords(500, 600), floatWords(12, 0)}));
+    EXPECT_EQ(session::notified("Teleported to the waypoint"), 1);
+    EXPECT_EQ(session::lastNativeArgs(kFreeze), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
+    EXPECT_EQ(session::lastNativeArgs(kSetVelocity), (std::vector<uint64_t>{ped.w0, ped.w1, 0, 0}));
+    EXPECT_EQ(session::lastNativeArgs(kRequestCollision), (std::vector<uint64_t>{session::floatWords(500, 600), session::floatWords(12, 0)}));
     sim_unloadAllPlugins();
 }
 
@@ -179,16 +157,16 @@ TEST(Teleport, ASpotOffTheMapTakesThePlayerBackAndLeavesTheUndoListAsItWas) {
                                                     2 * kFramesPerSecond));
     EXPECT_NE(line.find(" ms: back where you were"), std::string::npos) << line;
     sim_runFrames(kFramesPerSecond);
-    EXPECT_EQ(notified("the waypoint: the ground there didn't load (off the map?), so you're back where you were"), 1);
+    EXPECT_EQ(session::notified("the waypoint: the ground there didn't load (off the map?), so you're back where you were"), 1);
     expectNear(playerAt(), 500, 600, 13);
 
     // The list holds the first teleport's entry alone: one undo goes back to the very start.
     choose("Undo Last Teleport");
     sim_runFrames(kFramesPerSecond);
     expectNear(playerAt(), 10, 20, 30);
-    EXPECT_EQ(notified("Back where you were"), 1);
+    EXPECT_EQ(session::notified("Back where you were"), 1);
     keypress::tap(kKeys, VK_RETURN);
-    EXPECT_EQ(notified("No teleport to undo"), 1);
+    EXPECT_EQ(session::notified("No teleport to undo"), 1);
     sim_unloadAllPlugins();
 }
 
@@ -220,7 +198,7 @@ TEST(Teleport, WaterThatAnswersAfterTheSearchAndGroundBelowSeaLevel) {
     EXPECT_NE(line.find("put at 0.5"), std::string::npos) << line;
     sim_runFrames(2);
     expectNear(playerAt(), 3000, -3000, 0.5f);
-    EXPECT_EQ(notified("Teleported to the waypoint (in the water)"), 2);
+    EXPECT_EQ(session::notified("Teleported to the waypoint (in the water)"), 2);
     sim_unloadAllPlugins();
 }
 
@@ -245,7 +223,7 @@ TEST(Teleport, GroundThatGivesWayIsPutBackTwiceThenThePlayerGoesBack) {
     EXPECT_NE(sank[0].find("(floor 46.0): put back on top"), std::string::npos) << sank[0];
     EXPECT_NE(sank[1].find("(floor 46.0): put back on top"), std::string::npos) << sank[1];
     EXPECT_NE(sank[2].find("(floor 46.0): going back"), std::string::npos) << sank[2];
-    EXPECT_EQ(notified("the waypoint: the ground there wouldn't hold you, so you're back where you were"), 1);
+    EXPECT_EQ(session::notified("the waypoint: the ground there wouldn't hold you, so you're back where you were"), 1);
     expectNear(playerAt(), 10, 20, 30);
     sim_unloadAllPlugins();
 }
@@ -273,7 +251,7 @@ TEST(Teleport, AVehicleComesWithThePlayerInItAndSitsOnItsOriginHeight) {
     sim_entityPosition(car, &carAt);
     expectNear(carAt, -700, 450, 20.9f);
     EXPECT_EQ(sim_pedVehicle(sim_playerPed()), car);
-    EXPECT_EQ(pushed(kFreeze), (std::vector<uint64_t>{car.w0, car.w1, 0}));
+    EXPECT_EQ(session::lastNativeArgs(kFreeze), (std::vector<uint64_t>{car.w0, car.w1, 0}));
     EXPECT_EQ(sim_entityFrozen(car), 0);
     sim_unloadAllPlugins();
 }
@@ -286,7 +264,7 @@ TEST(Teleport, ASecondRequestWhileOneRunsIsRefused) {
     choose("Teleport to Waypoint");
     sim_runFrames(10);
     keypress::tap(kKeys, VK_RETURN);
-    EXPECT_EQ(notified("Still teleporting"), 1);
+    EXPECT_EQ(session::notified("Still teleporting"), 1);
     const int found = runUntilLogged("teleport: the waypoint: (500.0, 600.0) ground 12.0", 0, 6 * kFramesPerSecond);
     ASSERT_GE(found, 0);
     sim_runFrames(2 * kFramesPerSecond);
@@ -313,8 +291,8 @@ TEST(Teleport, UndoBringsThePlayerBackToTheExactSpotAndHeading) {
     sim_runFrames(2);
     expectNear(playerAt(), 10.3f, 20.6f, 31.7f);
     EXPECT_FLOAT_EQ(sim_entityHeading(sim_playerPed()), 1.0f);
-    EXPECT_EQ(notified("Back where you were"), 1);
-    EXPECT_EQ(notified("Teleported to there"), 0);  // an undo is quiet
+    EXPECT_EQ(session::notified("Back where you were"), 1);
+    EXPECT_EQ(session::notified("Teleported to there"), 0);  // an undo is quiet
     sim_unloadAllPlugins();
 }
 
@@ -327,10 +305,10 @@ TEST(Teleport, TypedCoordinatesGoToTheExactSpotOrAreRefused) {
     expectNear(playerAt(), 120.5f, -340, 21);
     choose("Go to Coordinates...");
     typeAndConfirm("north");
-    EXPECT_EQ(notified("Type two or three numbers, e.g. 120.5 -340 21"), 1);
+    EXPECT_EQ(session::notified("Type two or three numbers, e.g. 120.5 -340 21"), 1);
     choose("Go to Coordinates...");
     typeAndConfirm("99999 5");
-    EXPECT_EQ(notified("That's off the map: x and y go from -16000 to 16000, z from -200 to 2600"), 1);
+    EXPECT_EQ(session::notified("That's off the map: x and y go from -16000 to 16000, z from -200 to 2600"), 1);
     sim_runFrames(kFramesPerSecond);
     expectNear(playerAt(), 120.5f, -340, 21);
     sim_unloadAllPlugins();
@@ -343,7 +321,7 @@ TEST(Teleport, BookmarksAreSavedRenamedDeletedAndReadBackAfterARestart) {
     choose("Saved Locations");
     choose("Save Current Location...");
     typeAndConfirm("pier", 6);  // over the offered "Spot 1"
-    EXPECT_EQ(notified("Saved \"pier\""), 1);
+    EXPECT_EQ(session::notified("Saved \"pier\""), 1);
     putPlayer(-50, 75.5f, 30, 0);
     choose("Save Current Location...");
     typeAndConfirm("roof", 6);
@@ -356,7 +334,7 @@ TEST(Teleport, BookmarksAreSavedRenamedDeletedAndReadBackAfterARestart) {
     typeAndConfirm("dock", 4);
     // A first press on one bookmark arms no delete of another.
     choose("Delete");
-    EXPECT_EQ(notified("Press Delete again to confirm"), 1);
+    EXPECT_EQ(session::notified("Press Delete again to confirm"), 1);
     keypress::tap(kKeys, VK_BACK);
     putPlayer(0, 0, 30, 0);
 
@@ -367,12 +345,12 @@ TEST(Teleport, BookmarksAreSavedRenamedDeletedAndReadBackAfterARestart) {
     EXPECT_FLOAT_EQ(sim_entityHeading(sim_playerPed()), 0.5f);
     // A second press after the 3 s asks again; one within them deletes.
     choose("Delete");
-    EXPECT_EQ(notified("Press Delete again to confirm"), 2);
+    EXPECT_EQ(session::notified("Press Delete again to confirm"), 2);
     sim_runFrames(4 * kFramesPerSecond);
     keypress::tap(kKeys, VK_RETURN);
-    EXPECT_EQ(notified("Press Delete again to confirm"), 3);
+    EXPECT_EQ(session::notified("Press Delete again to confirm"), 3);
     keypress::tap(kKeys, VK_RETURN);
-    EXPECT_EQ(notified("Deleted \"pier\""), 1);
+    EXPECT_EQ(session::notified("Deleted \"pier\""), 1);
     EXPECT_EQ(bookmarksFile(), std::string(kHeader) +
               "dock|-50.000|75.500|30.000|0.0000\n");
 
@@ -399,8 +377,8 @@ TEST(Teleport, ABookmarksFileThatCantBeWrittenKeepsTheOldFileAndTheListInMemory)
     choose("Saved Locations");
     choose("Save Current Location...");
     typeAndConfirm("new", 6);
-    EXPECT_EQ(notified("Couldn't save bookmarks.txt"), 1);
-    EXPECT_EQ(notified("Saved \"new\""), 0);
+    EXPECT_EQ(session::notified("Couldn't save bookmarks.txt"), 1);
+    EXPECT_EQ(session::notified("Saved \"new\""), 0);
     CloseHandle(held);
     EXPECT_EQ(bookmarksFile(), old);
     choose("new");
@@ -414,7 +392,7 @@ TEST(Teleport, BothHotkeysWorkWithTheMenuClosed) {
     putPlayer(10, 20, 30, 0.25f);
     addGround(500, 600, 12, 0);
     keypress::tap(kKeys, kWaypointKey);
-    EXPECT_EQ(notified("No waypoint set"), 1);
+    EXPECT_EQ(session::notified("No waypoint set"), 1);
     setWaypoint(500, 600);
     const int from = sim_logCount();
     keypress::tap(kKeys, kWaypointKey);
@@ -424,7 +402,7 @@ TEST(Teleport, BothHotkeysWorkWithTheMenuClosed) {
     keypress::tap(kKeys, kUndoKey);
     sim_runFrames(kFramesPerSecond);
     expectNear(playerAt(), 10, 20, 30);
-    EXPECT_EQ(notified("Back where you were"), 1);
+    EXPECT_EQ(session::notified("Back where you were"), 1);
     sim_unloadAllPlugins();
 }
 

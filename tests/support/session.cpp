@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "sim.h"
@@ -144,6 +145,35 @@ bool goToRow(const keypress::Keyboard& keyboard, const std::string& label) {
     }
     ADD_FAILURE() << "no row \"" << label << "\" on the menu's page";
     return false;
+}
+
+void choose(const keypress::Keyboard& keyboard, const std::string& label) {
+    ASSERT_TRUE(goToRow(keyboard, label));
+    keypress::tap(keyboard, VK_RETURN);
+}
+
+int notified(const std::string& text) {
+    int count = 0;
+    for (const std::string& shown : notifications()) count += shown == text;
+    return count;
+}
+
+std::vector<uint64_t> lastNativeArgs(uint64_t hash) {
+    std::vector<uint64_t> words(16);
+    words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
+    return words;
+}
+
+void expectCleanCalls() {
+    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
+}
+
+uint64_t floatWords(float low, float high) {
+    uint32_t a, b;
+    std::memcpy(&a, &low, 4);
+    std::memcpy(&b, &high, 4);
+    return a | static_cast<uint64_t>(b) << 32;
 }
 
 }  // namespace session

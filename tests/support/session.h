@@ -3,6 +3,7 @@
 // rows in the frames it draws.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,15 @@ bool rowSelected(const std::string& label);
 // above the selected one, until the row of that label is selected; when no row of the page has it
 // (after as many taps as a page holds rows), the test fails naming the label and this returns false.
 bool goToRow(const keypress::Keyboard& keyboard, const std::string& label);
+// goToRow, then Enter on the row; the test fails when the page has no such row.
+void choose(const keypress::Keyboard& keyboard, const std::string& label);
+// How many notifications so far are that text, whole.
+int notified(const std::string& text);
+// The 64-bit words the native was last called with (none when it never was).
+std::vector<uint64_t> lastNativeArgs(uint64_t hash);
+// The plug-in called no native the game doesn't know, and none with the wrong number of words.
+void expectCleanCalls();
+// Two floats as one native word: low in the low half, as a Vec3's {x, y} or {z, w} is passed.
+uint64_t floatWords(float low, float high);
 
 }  // namespace session
