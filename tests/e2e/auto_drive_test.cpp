@@ -753,6 +753,16 @@ TEST(AutoDrive, TheHotkeyStartsAndStopsIt) {
     EXPECT_EQ(notified("Auto Drive stopped"), 1);
     EXPECT_EQ(driverSeen().task, SIM_DRIVE_NONE);
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
+
+    // The page's Hotkey row is slot 7's: it shows the key, and Right clears it.
+    openAutoDrive();
+    EXPECT_EQ(session::drawnValue("Hotkey"), "End");
+    ASSERT_TRUE(session::goToRow(kKeys, "Hotkey"));
+    keypress::tap(kKeys, VK_RIGHT);
+    EXPECT_EQ(session::drawnValue("Hotkey"), "-");
+    keypress::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, kAutoDriveKey);
+    EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
 }
 
 TEST(AutoDrive, TurnEverythingOffStopsItSilently) {
