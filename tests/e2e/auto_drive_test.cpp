@@ -431,6 +431,28 @@ TEST(AutoDrive, BackingUpStopsAtAVehicleBehind) {
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 2u);
 }
 
+TEST(AutoDrive, ASpeedChangedWhileBackingUpIsSavedAndTakenAtTheNextTask) {
+    start("autodrive-backing-speed", "auto_drive_style=1\n");
+    const Entity car = drive(kCar, 0, 0, 30);
+    sim_setVehicleStalled(car, 1);
+    setWaypoint(0, 1000);
+    openAutoDrive();
+    choose("Drive to Waypoint");
+    ASSERT_GE(runUntilLogged("trying again (1)", 0, 10 * kFramesPerSecond), 0);
+    ASSERT_TRUE(session::goToRow(kKeys, "Auto Drive Speed"));
+    keypress::tap(kKeys, VK_LEFT);
+    EXPECT_NE(session::readFile(folder, L"mods\\Quorvane\\settings.ini").find("auto_drive_speed=80"),
+              std::string::npos);
+    // It backs up on at the same pace, the task untouched until it is given again.
+    sim_runFrames(kFramesPerSecond / 2);
+    EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(-4.0f), i(0)}));
+    EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
+    EXPECT_FLOAT_EQ(driverSeen().speed, 90.0f / 3.6f);
+    sim_runFrames(2 * kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 2u);
+    EXPECT_FLOAT_EQ(driverSeen().speed, 80.0f / 3.6f);
+}
+
 TEST(AutoDrive, MovingSlowlyRestartsTheWaitAndMovingOnRestartsTheRetries) {
     start("autodrive-retries", "auto_drive_style=1\n");
     const Entity car = startStalled(1000);
