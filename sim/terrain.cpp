@@ -13,8 +13,9 @@ namespace {
 constexpr float kSinkSpeed = 15.0f;
 // How far below its area's ground a sinking body stops: well past any floor a caller watches.
 constexpr float kSinkDepth = 200.0f;
-// How far from the point the road node native looks for a node.
-constexpr float kRoadNodeReach = 100.0f;
+// How far from the point the road node native looks for a node: the streamed area around it, well
+// past the distances its callers judge a node by.
+constexpr float kRoadNodeReach = 500.0f;
 
 struct Area {
     SimGroundArea shape{};

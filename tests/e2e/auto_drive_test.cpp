@@ -360,6 +360,20 @@ TEST(AutoDrive, TheDriverTakesOverWithAKeyOrThePadAfterTheFirstSecond) {
     const PadReport resting{};
     sim_setPad(&resting, 0);
     EXPECT_EQ(notified("Auto Drive off: you're driving"), 2);
+
+    // So does either trigger pressed past 60, and not one at 60.
+    keypress::tap(kKeys, kAutoDriveKey);
+    sim_runFrames(70);
+    pad = PadReport{};
+    pad.leftTrigger = 60;
+    sim_setPad(&pad, 1);
+    sim_runFrames(2);
+    EXPECT_EQ(notified("Auto Drive off: you're driving"), 2);
+    pad.rightTrigger = 61;
+    sim_setPad(&pad, 1);
+    sim_runFrames(2);
+    sim_setPad(&resting, 0);
+    EXPECT_EQ(notified("Auto Drive off: you're driving"), 3);
 }
 
 TEST(AutoDrive, AStalledCarRetriesAfterItsStylesWait) {
@@ -417,6 +431,28 @@ TEST(AutoDrive, BackingUpStopsAtAVehicleBehind) {
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 2u);
 }
 
+TEST(AutoDrive, ASpeedChangedWhileBackingUpIsSavedAndTakenAtTheNextTask) {
+    start("autodrive-backing-speed", "auto_drive_style=1\n");
+    const Entity car = drive(kCar, 0, 0, 30);
+    sim_setVehicleStalled(car, 1);
+    setWaypoint(0, 1000);
+    openAutoDrive();
+    choose("Drive to Waypoint");
+    ASSERT_GE(runUntilLogged("trying again (1)", 0, 10 * kFramesPerSecond), 0);
+    ASSERT_TRUE(session::goToRow(kKeys, "Auto Drive Speed"));
+    keypress::tap(kKeys, VK_LEFT);
+    EXPECT_NE(session::readFile(folder, L"mods\\Quorvane\\settings.ini").find("auto_drive_speed=80"),
+              std::string::npos);
+    // It backs up on at the same pace, the task untouched until it is given again.
+    sim_runFrames(kFramesPerSecond / 2);
+    EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(-4.0f), i(0)}));
+    EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
+    EXPECT_FLOAT_EQ(driverSeen().speed, 90.0f / 3.6f);
+    sim_runFrames(2 * kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 2u);
+    EXPECT_FLOAT_EQ(driverSeen().speed, 80.0f / 3.6f);
+}
+
 TEST(AutoDrive, MovingSlowlyRestartsTheWaitAndMovingOnRestartsTheRetries) {
     start("autodrive-retries", "auto_drive_style=1\n");
     const Entity car = startStalled(1000);
@@ -450,6 +486,29 @@ TEST(AutoDrive, AStalledCarGivesUpAtTheSixthRetry) {
     EXPECT_EQ(session::logCount("trying again (5)"), 1);
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 6u);
     EXPECT_EQ(driverSeen().task, SIM_DRIVE_NONE);
+}
+
+TEST(AutoDrive, ACarDrivesToTheNearerRoadPointOfTwoProbesWithin120mOfTheTarget) {
+    struct Case {
+        float waypointZ;
+        std::vector<Vec3> nodes;
+        const char* logged;
+    };
+    // The car stands at height 30; the second probe looks at the target's x and y at that height.
+    const Case cases[] = {
+        {30, {{0, 1119, 30, 0}}, "autodrive: Car to 0, 1119, 30 (target 0, 1000)"},
+        {30, {{0, 1121, 30, 0}}, "autodrive: Car to 0, 1000, 30 (target 0, 1000)"},
+        {100, {{0, 1050, 100, 0}, {0, 1010, 30, 0}}, "autodrive: Car to 0, 1010, 30 (target 0, 1000)"},
+        {100, {{0, 1010, 100, 0}, {0, 1050, 30, 0}}, "autodrive: Car to 0, 1010, 100 (target 0, 1000)"},
+    };
+    for (const Case& c : cases) {
+        start("autodrive-road-point");
+        drive(kCar, 0, 0, 30);
+        for (const Vec3& node : c.nodes) addRoadNode(node.x, node.y, node.z);
+        setWaypoint(0, 1000, c.waypointZ);
+        keypress::tap(kKeys, kAutoDriveKey);
+        EXPECT_EQ(session::logCount(c.logged), 1) << c.logged;
+    }
 }
 
 TEST(AutoDrive, AWaypointMovedBy20mIsKeptAndBy30mIsNew) {
@@ -518,6 +577,37 @@ TEST(AutoDrive, AHelicopterLandsAtASavedLocation) {
     const Vec3 at = positionOf(heli);
     EXPECT_NEAR(at.y, 800, 0.01f);
     EXPECT_LT(at.z, 32.0f);
+}
+
+TEST(AutoDrive, AStalledHelicopterTriesAgainAfter16sAndALandingEndsAfter40s) {
+    start("autodrive-heli-stalled");
+    const Entity heli = drive(kHeli, 0, 0, 100);
+    sim_setVehicleStalled(heli, 1);
+    setWaypoint(0, 800);
+    keypress::tap(kKeys, kAutoDriveKey);
+    const double started = sim_clockSeconds();
+
+    // In the air it never backs up: it gets its task again after 16 s.
+    const int at = runUntilLogged("autodrive: standing still for", 0, 30 * kFramesPerSecond);
+    ASSERT_GE(at, 0);
+    const double waited = sim_clockSeconds() - started;
+    EXPECT_GT(waited, 15.9);
+    EXPECT_LT(waited, 16.6);
+    EXPECT_NE(std::string(sim_logLine(at)).find("(nothing ahead, nothing behind), trying again (1)"),
+              std::string::npos)
+        << sim_logLine(at);
+    EXPECT_EQ(sim_nativeCallsOf(kHeliMission), 2u);
+    EXPECT_EQ(sim_nativeCallsOf(kForwardSpeed), 0u);
+
+    // Hovering over the spot it never comes down, and the run ends 40 s after the landing began.
+    sim_setVehicleStalled(heli, 0);
+    ASSERT_GE(runUntilNotified("Auto Drive: landing", 60 * kFramesPerSecond), 0);
+    sim_setVehicleStalled(heli, 1);
+    const double landing = sim_clockSeconds();
+    ASSERT_GE(runUntilNotified("Auto Drive: you've arrived", 45 * kFramesPerSecond), 0);
+    EXPECT_GT(sim_clockSeconds() - landing, 39.9);
+    EXPECT_LT(sim_clockSeconds() - landing, 40.4);
+    EXPECT_GT(positionOf(heli).z, 90.0f);
 }
 
 TEST(AutoDrive, ACarBrakesAtASavedLocationForAtMostFourSeconds) {
@@ -684,6 +774,16 @@ TEST(AutoDrive, TheHotkeyStartsAndStopsIt) {
     keypress::tap(kKeys, kAutoDriveKey);
     EXPECT_EQ(notified("Auto Drive stopped"), 1);
     EXPECT_EQ(driverSeen().task, SIM_DRIVE_NONE);
+    EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
+
+    // The page's Hotkey row is slot 7's: it shows the key, and Right clears it.
+    openAutoDrive();
+    EXPECT_EQ(session::drawnValue("Hotkey"), "End");
+    ASSERT_TRUE(session::goToRow(kKeys, "Hotkey"));
+    keypress::tap(kKeys, VK_RIGHT);
+    EXPECT_EQ(session::drawnValue("Hotkey"), "-");
+    keypress::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, kAutoDriveKey);
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
 }
 
