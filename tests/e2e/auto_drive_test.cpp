@@ -91,10 +91,7 @@ Entity startStalled(float y) {
     return car;
 }
 
-void choose(const char* label) {
-    ASSERT_TRUE(session::goToRow(kKeys, label));
-    keypress::tap(kKeys, VK_RETURN);
-}
+void choose(const char* label) { session::choose(kKeys, label); }
 
 void openAutoDrive() {
     keypress::tap(kKeys, kMenuKey);
@@ -109,12 +106,6 @@ void typeAndConfirm(const std::string& text) {
     keypress::tap(kKeys, VK_RETURN);
 }
 
-int notified(const std::string& text) {
-    int count = 0;
-    for (const std::string& shown : session::notifications()) count += shown == text;
-    return count;
-}
-
 int notifiedStarting(const std::string& text) {
     int count = 0;
     for (const std::string& shown : session::notifications()) count += shown.rfind(text, 0) == 0;
@@ -124,7 +115,7 @@ int notifiedStarting(const std::string& text) {
 // Runs frames until the notification is shown, at most maxFrames; the frames it took, -1 when never.
 int runUntilNotified(const std::string& text, int maxFrames) {
     for (int frame = 0; frame <= maxFrames; ++frame) {
-        if (notified(text)) return frame;
+        if (session::notified(text)) return frame;
         sim_runFrames(1);
     }
     return -1;
@@ -164,12 +155,6 @@ Vec3 positionOf(Entity entity) {
     return at;
 }
 
-std::vector<uint64_t> pushed(uint64_t hash) {
-    std::vector<uint64_t> words(32);
-    words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
-    return words;
-}
-
 uint64_t f(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -205,11 +190,11 @@ TEST(AutoDrive, ToTheWaypointByItsRoadPointSlowingOnceAndBrakingOnArrival) {
     setWaypoint(0, 500);
     keypress::tap(kKeys, kAutoDriveKey);
 
-    EXPECT_EQ(notified("Auto Drive: on the way (90 km/h, 0.5 km). A driving key or End takes over"), 1);
+    EXPECT_EQ(session::notified("Auto Drive: on the way (90 km/h, 0.5 km). A driving key or End takes over"), 1);
     EXPECT_EQ(session::logCount("autodrive: Car to 8, 500, 30 (target 0, 500) at 90 km/h, style Calm (obeys traffic) "
                                 "(786603)"),
               1);
-    EXPECT_EQ(pushed(kDriveToCoord), taskWords(car, {xy(8, 500), f(30), f(kFullSpeed), i(1), i(0), i(0x000C00AB),
+    EXPECT_EQ(session::lastNativeArgs(kDriveToCoord), taskWords(car, {xy(8, 500), f(30), f(kFullSpeed), i(1), i(0), i(0x000C00AB),
                                                      f(6.0f), f(-1.0f)}));
     SimDriver seen = driverSeen();
     EXPECT_EQ(seen.task, SIM_DRIVE_TO_COORD);
@@ -231,7 +216,7 @@ TEST(AutoDrive, ToTheWaypointByItsRoadPointSlowingOnceAndBrakingOnArrival) {
     EXPECT_EQ(driverSeen().task, SIM_DRIVE_NONE);
     EXPECT_EQ(sim_nativeCallsOf(kClearTasksInVehicle), clears + 2);  // arriving, and ending the run
     EXPECT_EQ(sim_nativeCallsOf(kForwardSpeed), 10u);
-    EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(0.0f), i(0)}));
+    EXPECT_EQ(session::lastNativeArgs(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(0.0f), i(0)}));
     const Vec3 at = positionOf(car);
     EXPECT_NEAR(at.y, 490, 8);
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
@@ -300,7 +285,7 @@ TEST(AutoDrive, EachKindOfVehicleGetsItsOwnTask) {
             words.insert(words.end(), {xy(0, 1000), f(180), i(4), f(250.0f / 3.6f), f(50.0f), f(-1.0f), i(300), i(0),
                                        i(0), i(0), i(0)});
         if (c.native != kDriveToCoord) {
-            EXPECT_EQ(pushed(c.native), words) << c.model;
+            EXPECT_EQ(session::lastNativeArgs(c.native), words) << c.model;
         }
     }
 }
@@ -310,13 +295,13 @@ TEST(AutoDrive, CruiseAroundIsForCarsOnly) {
     drive(kBoat, 0, 0, 30);
     openAutoDrive();
     choose("Cruise Around");
-    EXPECT_EQ(notified("Cruise Around works in cars only"), 1);
+    EXPECT_EQ(session::notified("Cruise Around works in cars only"), 1);
     EXPECT_EQ(sim_nativeCallsOf(kDriveWander), 0u);
 
     const Entity car = drive(kCar, 50, 0, 30);
     choose("Cruise Around");
-    EXPECT_EQ(notified("Cruise Around: on (90 km/h). A driving key or End takes over"), 1);
-    EXPECT_EQ(pushed(kDriveWander), taskWords(car, {f(kFullSpeed), i(0x000C00AB), i(0)}));
+    EXPECT_EQ(session::notified("Cruise Around: on (90 km/h). A driving key or End takes over"), 1);
+    EXPECT_EQ(session::lastNativeArgs(kDriveWander), taskWords(car, {f(kFullSpeed), i(0x000C00AB), i(0)}));
     EXPECT_EQ(session::drawnValue("Drive to Waypoint"), "Cruising");
     keypress::tap(kKeys, kMenuKey);
     sim_runFrames(2 * kFramesPerSecond);
@@ -342,12 +327,12 @@ TEST(AutoDrive, TheDriverTakesOverWithAKeyOrThePadAfterTheFirstSecond) {
     sim_keyUp(VK_UP);
     keypress::tap(kKeys, kMenuKey);
     EXPECT_EQ(driverSeen().task, SIM_DRIVE_TO_COORD);
-    EXPECT_EQ(notified("Auto Drive off: you're driving"), 0);
+    EXPECT_EQ(session::notified("Auto Drive off: you're driving"), 0);
 
     sim_keyDown('W');
     sim_runFrames(2);
     sim_keyUp('W');
-    EXPECT_EQ(notified("Auto Drive off: you're driving"), 1);
+    EXPECT_EQ(session::notified("Auto Drive off: you're driving"), 1);
     EXPECT_EQ(driverSeen().task, SIM_DRIVE_NONE);
 
     // The left stick pushed past 16000 does the same.
@@ -359,7 +344,7 @@ TEST(AutoDrive, TheDriverTakesOverWithAKeyOrThePadAfterTheFirstSecond) {
     sim_runFrames(2);
     const PadReport resting{};
     sim_setPad(&resting, 0);
-    EXPECT_EQ(notified("Auto Drive off: you're driving"), 2);
+    EXPECT_EQ(session::notified("Auto Drive off: you're driving"), 2);
 
     // So does either trigger pressed past 60, and not one at 60.
     keypress::tap(kKeys, kAutoDriveKey);
@@ -368,12 +353,12 @@ TEST(AutoDrive, TheDriverTakesOverWithAKeyOrThePadAfterTheFirstSecond) {
     pad.leftTrigger = 60;
     sim_setPad(&pad, 1);
     sim_runFrames(2);
-    EXPECT_EQ(notified("Auto Drive off: you're driving"), 2);
+    EXPECT_EQ(session::notified("Auto Drive off: you're driving"), 2);
     pad.rightTrigger = 61;
     sim_setPad(&pad, 1);
     sim_runFrames(2);
     sim_setPad(&resting, 0);
-    EXPECT_EQ(notified("Auto Drive off: you're driving"), 3);
+    EXPECT_EQ(session::notified("Auto Drive off: you're driving"), 3);
 }
 
 TEST(AutoDrive, AStalledCarRetriesAfterItsStylesWait) {
@@ -409,11 +394,11 @@ TEST(AutoDrive, AStalledCarRetriesAfterItsStylesWait) {
         // Backing up at 4 m/s for 1.5 s, then the task again.
         const float y = positionOf(car).y;
         sim_runFrames(kFramesPerSecond);
-        EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(-4.0f), i(0)}));
+        EXPECT_EQ(session::lastNativeArgs(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(-4.0f), i(0)}));
         EXPECT_LT(positionOf(car).y, y - 2.0f);
         EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
         sim_runFrames(kFramesPerSecond);
-        EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(0.0f), i(0)}));
+        EXPECT_EQ(session::lastNativeArgs(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(0.0f), i(0)}));
         EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 2u);
         EXPECT_EQ(driverSeen().task, SIM_DRIVE_TO_COORD);
     }
@@ -424,10 +409,10 @@ TEST(AutoDrive, BackingUpStopsAtAVehicleBehind) {
     const Entity car = startStalled(1000);
     ASSERT_GE(runUntilLogged("trying again (1)", 0, 10 * kFramesPerSecond), 0);
     sim_runFrames(kFramesPerSecond / 2);
-    EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(-4.0f), i(0)}));
+    EXPECT_EQ(session::lastNativeArgs(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(-4.0f), i(0)}));
     addVehicle(0, positionOf(car).y - 5.5f, 30);
     sim_runFrames(kFramesPerSecond / 5);
-    EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(0.0f), i(0)}));
+    EXPECT_EQ(session::lastNativeArgs(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(0.0f), i(0)}));
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 2u);
 }
 
@@ -445,7 +430,7 @@ TEST(AutoDrive, ASpeedChangedWhileBackingUpIsSavedAndTakenAtTheNextTask) {
               std::string::npos);
     // It backs up on at the same pace, the task untouched until it is given again.
     sim_runFrames(kFramesPerSecond / 2);
-    EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(-4.0f), i(0)}));
+    EXPECT_EQ(session::lastNativeArgs(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(-4.0f), i(0)}));
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
     EXPECT_FLOAT_EQ(driverSeen().speed, 90.0f / 3.6f);
     sim_runFrames(2 * kFramesPerSecond);
@@ -521,12 +506,12 @@ TEST(AutoDrive, AWaypointMovedBy20mIsKeptAndBy30mIsNew) {
     sim_runFrames(kFramesPerSecond);
     setWaypoint(20, 1000);
     sim_runFrames(kFramesPerSecond);
-    EXPECT_EQ(notified("Auto Drive: new waypoint"), 0);
+    EXPECT_EQ(session::notified("Auto Drive: new waypoint"), 0);
     EXPECT_FLOAT_EQ(driverSeen().target.x, 5.0f);
 
     setWaypoint(30, 1000);
     sim_runFrames(kFramesPerSecond);
-    EXPECT_EQ(notified("Auto Drive: new waypoint"), 1);
+    EXPECT_EQ(session::notified("Auto Drive: new waypoint"), 1);
     const SimDriver seen = driverSeen();
     EXPECT_FLOAT_EQ(seen.target.x, 35.0f);
     EXPECT_FLOAT_EQ(seen.target.y, 1003.0f);
@@ -569,7 +554,7 @@ TEST(AutoDrive, AHelicopterLandsAtASavedLocation) {
     std::vector<uint64_t> words = taskWords(heli, none);
     words.insert(words.end(), {xy(0, 800), f(30), i(20), f(10.0f), f(10.0f), f(-1.0f), i(0), i(0), i(0), i(0), i(0),
                                i(0), i(0)});
-    EXPECT_EQ(pushed(kHeliMission), words);
+    EXPECT_EQ(session::lastNativeArgs(kHeliMission), words);
     EXPECT_LT(800 - positionOf(heli).y, 61.0f);
 
     ASSERT_GE(runUntilNotified("Auto Drive: you've arrived", 40 * kFramesPerSecond), 0);
@@ -624,13 +609,13 @@ TEST(AutoDrive, ACarBrakesAtASavedLocationForAtMostFourSeconds) {
     int frames = 0;
     while (sim_nativeCallsOf(kClearTasksInVehicle) == 0 && frames++ < 30 * kFramesPerSecond) sim_runFrames(1);
     const double arrived = sim_clockSeconds();
-    while (!notified("Auto Drive: you've arrived at Beach Spot") && frames++ < 40 * kFramesPerSecond) {
+    while (!session::notified("Auto Drive: you've arrived at Beach Spot") && frames++ < 40 * kFramesPerSecond) {
         pushSpeed(car, 20.0f);
         sim_runFrames(1);
     }
-    EXPECT_EQ(notified("Auto Drive: you've arrived at Beach Spot"), 1);
+    EXPECT_EQ(session::notified("Auto Drive: you've arrived at Beach Spot"), 1);
     EXPECT_NEAR(sim_clockSeconds() - arrived, 4.05, 0.1);
-    EXPECT_EQ(pushed(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(0.0f), i(0)}));
+    EXPECT_EQ(session::lastNativeArgs(kForwardSpeed), (std::vector<uint64_t>{car.w0, car.w1, f(0.0f), i(0)}));
 }
 
 TEST(AutoDrive, DriveToAPlaceNearestFirstOrSearched) {
@@ -729,14 +714,14 @@ TEST(AutoDrive, ItWontStartAlreadyThereOrWithoutTheTasksNative) {
         drive(c.model, 0, 0, 30);
         setWaypoint(0, c.distance);
         keypress::tap(kKeys, kAutoDriveKey);
-        EXPECT_EQ(notified(c.told), 1) << c.told;
+        EXPECT_EQ(session::notified(c.told), 1) << c.told;
     }
     start("autodrive-refused");
     sim_setNativeAvailable(kDriveWander, 0);
     drive(kCar, 0, 0, 30);
     openAutoDrive();
     choose("Cruise Around");
-    EXPECT_EQ(notified("Cruise Around: not available in this game build"), 1);
+    EXPECT_EQ(session::notified("Cruise Around: not available in this game build"), 1);
 }
 
 TEST(AutoDrive, LeavingTheSeatEndsItAndSoDoesDyingSilently) {
@@ -746,7 +731,7 @@ TEST(AutoDrive, LeavingTheSeatEndsItAndSoDoesDyingSilently) {
     keypress::tap(kKeys, kAutoDriveKey);
     sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
     sim_runFrames(20);
-    EXPECT_EQ(notified("Auto Drive off: you left the driver's seat"), 1);
+    EXPECT_EQ(session::notified("Auto Drive off: you left the driver's seat"), 1);
 
     sim_setPedInVehicle(sim_playerPed(), car, -1);
     keypress::tap(kKeys, kAutoDriveKey);
@@ -757,22 +742,22 @@ TEST(AutoDrive, LeavingTheSeatEndsItAndSoDoesDyingSilently) {
     EXPECT_EQ(session::notifications().size(), shown);
     EXPECT_EQ(sim_nativeCallsOf(kClearTasksInVehicle), clears + 1);
     keypress::tap(kKeys, kAutoDriveKey);
-    EXPECT_EQ(notified("Auto Drive stopped"), 0);
+    EXPECT_EQ(session::notified("Auto Drive stopped"), 0);
 }
 
 TEST(AutoDrive, TheHotkeyStartsAndStopsIt) {
     start("autodrive-hotkey");
     keypress::tap(kKeys, kAutoDriveKey);
-    EXPECT_EQ(notified("No waypoint set: put one on the map first"), 1);
+    EXPECT_EQ(session::notified("No waypoint set: put one on the map first"), 1);
     setWaypoint(0, 600);
     keypress::tap(kKeys, kAutoDriveKey);
-    EXPECT_EQ(notified("Get in the driver's seat first"), 1);
+    EXPECT_EQ(session::notified("Get in the driver's seat first"), 1);
 
     drive(kCar, 0, 0, 30);
     keypress::tap(kKeys, kAutoDriveKey);
     EXPECT_EQ(driverSeen().task, SIM_DRIVE_TO_COORD);
     keypress::tap(kKeys, kAutoDriveKey);
-    EXPECT_EQ(notified("Auto Drive stopped"), 1);
+    EXPECT_EQ(session::notified("Auto Drive stopped"), 1);
     EXPECT_EQ(driverSeen().task, SIM_DRIVE_NONE);
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
 

@@ -159,7 +159,7 @@ int notified(const std::string& text) {
 }
 
 std::vector<uint64_t> lastNativeArgs(uint64_t hash) {
-    std::vector<uint64_t> words(16);
+    std::vector<uint64_t> words(32);
     words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
     return words;
 }
