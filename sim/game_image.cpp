@@ -73,6 +73,7 @@ void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     mod_routines::layOut(nullptr, 0);
     records_sim::layOut(nullptr, 0);
     wallet_sim::layOut(nullptr, 0);
+    carry_sim::layOut(nullptr, 0);
     camera_sim::layOut(nullptr, 0);
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
     // An old image gives back its pages but keeps its addresses, so each build lies at a base of its
@@ -127,6 +128,7 @@ void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     mod_routines::layOut(image, sizeOfImage);
     records_sim::layOut(image, sizeOfImage);
     wallet_sim::layOut(image, sizeOfImage);
+    carry_sim::layOut(image, sizeOfImage);
     camera_sim::layOut(image, sizeOfImage);
 }
 
@@ -188,6 +190,7 @@ void reset() {
     routineCalls.clear();
     mod_routines::reset();
     wallet_sim::reset();
+    carry_sim::reset();
     camera_sim::reset();
     watchedStart = 0;
     watchedEnd = 0;
@@ -210,6 +213,7 @@ SIM_API void sim_dropGameImage() {
     mod_routines::layOut(nullptr, 0);
     records_sim::layOut(nullptr, 0);
     wallet_sim::layOut(nullptr, 0);
+    carry_sim::layOut(nullptr, 0);
     camera_sim::layOut(nullptr, 0);
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
     if (image) VirtualFree(image, 0, MEM_DECOMMIT);

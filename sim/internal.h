@@ -600,7 +600,17 @@ void layOut(unsigned char* base, uint32_t sizeOfImage);
 void beginFrame();
 void registerNatives();
 void reset();
+// The inventory id the game gives the ped (0 for none), and whether an inventory of that id lives.
+uint32_t inventoryIdOf(Entity ped);
+bool hasInventory(uint32_t id);
 }  // namespace wallet_sim
+// The game's carry limits in the stand-in image (sim/carry.cpp): the inventory manager and lookup,
+// the records' limit blocks, the long-gun limit native and the weapon definition lookup.
+namespace carry_sim {
+void layOut(unsigned char* base, uint32_t sizeOfImage);
+void registerNatives();
+void reset();
+}  // namespace carry_sim
 // The game's driving tasks (sim.h, "driving"): drivers' tasks move their vehicles after the scripts.
 namespace driving {
 // Clearing a ped's tasks in its vehicle ends its driving task.

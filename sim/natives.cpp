@@ -71,6 +71,7 @@ void start() {
     registerMotion();
     metaped_sim::registerNatives();
     wallet_sim::registerNatives();
+    carry_sim::registerNatives();
     registerStory();
     registerPaint();
     registerPresets();

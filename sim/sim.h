@@ -1036,3 +1036,21 @@ SIM_API int sim_driver(Entity ped, SimDriver* out);
 SIM_API int sim_setVehicleStalled(Entity vehicle, int stalled);
 // Calls of the native the boat, helicopter and plane missions want first (0x3465D18749B305EB) for it.
 SIM_API int sim_vehiclePrepared(Entity vehicle);
+
+// ---- carry limits ---------------------------------------------------------------------------------
+// Each inventory the wallet knows (sim_setWalletStacks gives a ped one) has a record in the image's
+// inventory manager with nine limit words: 0, long guns 2, handguns 2, then 2, 2, third 1, then 1,
+// 50, 50. The long-gun limit native keeps the long-gun word to the eighth word.
+enum {
+    SIM_CARRY_WORDS = 9,
+    SIM_ROUTINE_INVENTORY_LOOKUP = 0xB44D50,
+    SIM_ROUTINE_WEAPON_DEFINITION = 0x81790,
+};
+// 1 and the ped's (Entity{}: the player's) nine limit words; 0 when it has no inventory.
+SIM_API int sim_carryLimitBlock(Entity ped, uint32_t out[SIM_CARRY_WORDS]);
+// Sets one of the ped's limit words, as the game or another mod might; 0 when no such ped or word.
+SIM_API int sim_setCarryLimitWord(Entity ped, int index, uint32_t value);
+// Changes the protection of the page of the ped's record (PAGE_READONLY takes it away from writes).
+SIM_API int sim_setCarryRecordProtection(Entity ped, uint32_t protect);
+// Gives the weapon a definition with this carry class; 0 when the table is full.
+SIM_API int sim_setWeaponCarryClass(uint32_t hash, uint32_t carryClass);

@@ -434,6 +434,13 @@ void registerNatives() {
     natives::add(kItemRecordNative, 4, itemRecordNative);
 }
 
+uint32_t inventoryIdOf(Entity ped) {
+    const size_t slot = slotOfOwner(ped);
+    return slot < kInventories ? state.inventories[slot].id : 0;
+}
+
+bool hasInventory(uint32_t id) { return id && slotOfId(id) < kInventories; }
+
 void reset() {
     unprotectItemPages();
     unsigned char* const image = state.image;

@@ -22,6 +22,7 @@
 #include "core/ririvode.h"
 #include "core/runtime.h"
 #include "core/updates.h"
+#include "game/carry.h"
 #include "game/models.h"
 #include "game/natives.h"
 #include "game/natives/camera.h"
@@ -406,6 +407,14 @@ void buildDiagnosticsPage(ui::Menu& page) {
     std::string job = jobs::runningName();
     if (job.empty()) job = jobs::nextName();
     page.addInfo("Background Job", "", {}).setValueText(i18n::translate(job.empty() ? "idle" : job));
+    std::string carryReason;
+    const bool carryClasses = carry::isAvailable(&carryReason);
+    page.addInfo("Weapon Carry Classes",
+                 "Loadouts sort weapons into long guns, handguns and melee by the class the game itself reads (game "
+                 "build 1.0.2.1). Without it they go by weapon group.",
+                 {})
+        .setValueText(carryClasses ? i18n::translate("read from the game")
+                                   : util::format("by weapon group (%s)", i18n::translate(carryReason).c_str()));
     for (const NativeCheck& check : kNativeChecks) {
         const bool there = check.hash == 0 || game::hasNative(check.hash);
         page.addInfo(util::formatPlain("%s: %s", i18n::translate(check.area).c_str(), check.native),

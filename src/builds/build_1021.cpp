@@ -1,7 +1,7 @@
 // Xbox Series 1.0.2.1, the build the program was made on.
 //
 // Index: identity; combat numbers; routine offsets; code checks; the modules' numbers; the first person
-// camera; the maker.
+// camera; carry limits; the maker.
 #include <algorithm>
 #include <iterator>
 
@@ -387,6 +387,41 @@ constexpr engine::FirstPersonNumbers kFirstPerson = {
     .checks = checks(kFirstPersonChecks),
 };
 
+// ---- carry limits ------------------------------------------------------------------------------
+
+// The fourteen places' bytes are the build's own and not known here: the routine that hands an
+// inventory id to the lookup (its start and its step to the record's part at + 0x190), the lookup's
+// start, the game's reads and stores of the limit words, the weapon definition lookup and the reads
+// that lead from a definition to its class, and six words of the game's data.
+constexpr uint32_t kInventoryLookup = 0xB44D50;
+constexpr uint32_t kDefinitionLookup = 0x81790;
+constexpr engine::Signature kCarryChecks[] = {
+    engine::unknownBytes(0x4AA1460, 22),       engine::unknownBytes(0x4AA147E, 7),
+    engine::unknownBytes(kInventoryLookup, 14), engine::unknownBytes(0x1AAC8E4, 6),
+    engine::unknownBytes(0x1AAC907, 6),        engine::unknownBytes(0x1AACA14, 6),
+    engine::unknownBytes(0x1AACA37, 6),        engine::unknownBytes(0x1614BF8, 6),
+    engine::unknownBytes(0x1614C39, 6),        engine::unknownBytes(0x1614CD4, 6),
+    engine::unknownBytes(kDefinitionLookup, 16), engine::unknownBytes(0x1614B68, 4),
+    engine::unknownBytes(0x1614BC0, 12),       engine::unknownDataBytes(0x616ED20, 24),
+};
+
+constexpr engine::CarryNumbers kCarry = {
+    .managerWord = 0xA922BD8,
+    .lookupRoutine = kInventoryLookup,
+    .definitionRoutine = kDefinitionLookup,
+    .limitBlock = 0x3C0,
+    .limitWords = 9,
+    .longWord = 1,
+    .handWord = 2,
+    .thirdWord = 5,
+    .fingerprintWords = {3, 4, 6, 7, 8},
+    .fingerprint = {2, 2, 1, 50, 50},
+    .definitionInfo = 0x28,
+    .infoClassHolder = 0x10,
+    .holderClass = 0x30,
+    .checks = checks(kCarryChecks),
+};
+
 // ---- the maker ---------------------------------------------------------------------------------
 
 template <size_t N>
@@ -409,6 +444,7 @@ BuildTable makeBuild1021() {
     table.relationship = kRelationship;
     table.wallet = kWallet;
     table.firstPerson = kFirstPerson;
+    table.carry = kCarry;
     copyInto(kCombatAttributes, table.combatAttributes);
     copyInto(kCombatFloats, table.combatFloats);
     copyInto(kSetting1, table.setting1Map);

@@ -33,6 +33,7 @@ struct Signature {
     const unsigned char* bytes;
     size_t length;
     bool bytesUnknown = false;
+    bool inData = false;  // a check of data words, which need not lie in executable memory
 };
 
 // The check of the bytes of an array.
@@ -43,6 +44,10 @@ constexpr Signature signature(uint32_t offset, const unsigned char (&bytes)[N]) 
 
 // The check of a place whose length bytes are the build's own but not known here.
 constexpr Signature unknownBytes(uint32_t offset, size_t length) { return Signature{offset, nullptr, length, true}; }
+// The same for data words of the image.
+constexpr Signature unknownDataBytes(uint32_t offset, size_t length) {
+    return Signature{offset, nullptr, length, true, true};
+}
 
 // Checks that are tested together, in order, before a group of routines is called.
 struct Signatures {
@@ -270,6 +275,26 @@ struct FirstPersonNumbers {
     Signatures checks;              // the call site's first, then the callee's two
 };
 
+// game/carry: the inventory manager's data word and the inventory lookup, the limit block in the
+// inventory record and the words of its fingerprint, the weapon definition lookup and the path from a
+// definition to its carry class, and the code checks tested before any of them is used.
+struct CarryNumbers {
+    uint32_t managerWord = 0;         // a data word of the image: the inventory manager's pointer
+    uint32_t lookupRoutine = 0;       // (manager, uint32 inventory id) -> the inventory record or 0
+    uint32_t definitionRoutine = 0;   // (uint32 weapon hash) -> the weapon definition or 0
+    uint64_t limitBlock = 0;          // in the inventory record: nine uint32 words
+    uint32_t limitWords = 0;
+    uint32_t longWord = 0;            // the words of the block, by index
+    uint32_t handWord = 0;
+    uint32_t thirdWord = 0;
+    uint32_t fingerprintWords[5] = {};
+    uint32_t fingerprint[5] = {};     // what those words hold in a character's inventory
+    uint64_t definitionInfo = 0;      // in the definition: a pointer
+    uint64_t infoClassHolder = 0;     // in that object: a pointer
+    uint64_t holderClass = 0;         // in that object: the uint32 carry class
+    Signatures checks;
+};
+
 struct BuildTable {
     uint32_t id = 0;  // as RiriVode's getGameVersion reports the build
     const char* name = "";
@@ -282,6 +307,7 @@ struct BuildTable {
     RelationshipNumbers relationship;
     WalletNumbers wallet;
     FirstPersonNumbers firstPerson;
+    CarryNumbers carry;
     int32_t combatAttributes[kCombatAttributeCount];  // by engine::CombatAttribute
     int32_t combatFloats[kCombatFloatCount];          // by engine::CombatFloat
     int32_t setting1Map[kSetting1Count];

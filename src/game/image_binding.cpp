@@ -58,7 +58,7 @@ bool signatureMatches(uint64_t base, const Signature& signature) {
     const size_t length = signature.length ? signature.length : kPointerBytes;
     unsigned char bytes[kLongestSignature];
     if (length > kLongestSignature || !carry::readGuarded(at, bytes, length)) return false;
-    if (signature.bytesUnknown) return isExecutable(at, length);
+    if (signature.bytesUnknown) return signature.inData || isExecutable(at, length);
     return !signature.length || std::memcmp(bytes, signature.bytes, length) == 0;
 }
 

@@ -33,7 +33,7 @@ bool identityMatches(uint64_t base, std::string* reason);
 bool isExecutable(uint64_t address, uint64_t length);
 // True when the signature's bytes are readable at base + offset and equal the build's (for one
 // without bytes: 8 bytes readable there; for one whose bytes are unknown: its length readable there,
-// in executable memory, since what we can't compare should at least be code).
+// in executable memory, since what we can't compare should at least be code, unless it is data).
 bool signatureMatches(uint64_t base, const Signature& signature);
 // True when every signature of the table matches, tested in table order up to the first that fails.
 bool allMatch(uint64_t base, const Signature* table, size_t count);

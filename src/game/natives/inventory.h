@@ -1,7 +1,7 @@
 #pragma once
 // The game's inventory natives, each spelled once beside its typed wrapper: a ped's inventory id, the
 // first item of a type and kind in an inventory, and an item's record, through which a character's
-// pocket cash is read without touching game code.
+// pocket cash is read without touching game code; and the inventory's long-gun carry limit.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -42,6 +42,10 @@ constexpr uint64_t kItemRecord = 0x3B546F7668FF1710ULL;
 inline bool itemRecord(int32_t inventory, const ItemQuery* found, ItemRecord* record) {
     return game::readBool(game::call(kItemRecord, inventory, addressWord(found), addressWord(record), uint32_t{0}));
 }
+
+// Sets how many long guns the inventory carries.
+constexpr uint64_t kSetLongGunLimit = 0x8534B36C6846E0EFULL;
+inline void setLongGunLimit(uint32_t inventory, int32_t limit) { game::call(kSetLongGunLimit, inventory, limit); }
 
 // The amount an item record holds.
 inline uint32_t recordAmount(const ItemRecord& record) {

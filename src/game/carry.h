@@ -1,0 +1,51 @@
+#pragma once
+// Carry limits on game build 1.0.2.1: how many long guns, handguns and weapons of a third class a
+// character's inventory holds, read from the game's inventory record, raised (up to 50) and put back;
+// and the carry class the game gives a weapon.
+//
+// Owns the binding's verdict (the image identity and the code checks, decided once) with its reason,
+// the game base, the off flag (the first fault switches the module off until the game is restarted),
+// the last inventory id looked at and the limits each inventory had before its first raise.
+// Uses the build's table (builds/build_table.h), game/image_binding.h and game/memory.h for the checks,
+// every read and every store, the fault guard (core/guard.h) around every call into game code, the
+// inventory natives and RiriVode's getGameBase.
+// Runs on the UI script and in worker jobs; the two scripts give the frame back in turn, so the plain
+// state needs no lock.
+#include <cstdint>
+#include <string>
+
+#include "core/types.h"
+
+namespace carry {
+
+// The most each limit is raised to.
+constexpr int kHighestLimit = 50;
+
+struct Limits {
+    uint32_t inventory = 0;
+    int32_t longGuns = 0;
+    int32_t handguns = 0;
+    int32_t third = 0;
+};
+
+// True when this game image is 1.0.2.1's and every code check holds; decided on the first call.
+bool bind();
+// Bound and not switched off; else false with "turned off after a fault" or the binding's failure in
+// *reason (English, for translation; empty while bound).
+bool isAvailable(std::string* reason);
+// The ped's limits, when its inventory record is found and shows a character's fingerprint.
+bool readLimits(const Entity& ped, Limits* out);
+// Raises each limit below the wanted count (kept to 1..50); true when afterwards all three reach it.
+bool raiseLimits(const Entity& ped, int wanted);
+// Puts back the limits the inventory had before it was first raised (2/2/1 when it never was here).
+bool restoreLimits(const Entity& ped);
+// The game's carry class of the weapon, 0 to 16; -1 when the game gives none, not bound or off.
+int weaponClass(uint32_t weaponHash);
+
+// The count a raise aims at: the wanted one kept to 1..50.
+int raiseTarget(int wanted);
+
+// Forgets everything this module learned since load (each test starts from it).
+void resetState();
+
+}  // namespace carry

@@ -1,0 +1,192 @@
+// Carry limits against the stand-in image's inventory records: the count a raise aims at, raising
+// and putting back what the inventory had before, a record without a character's fingerprint left
+// alone, a record that takes no writes, the weapons' carry classes, another build's lock reason and the
+// first fault switching the module off.
+#include "game/carry.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "game/entities.h"
+#include "sim.h"
+
+namespace {
+
+using Block = std::array<uint32_t, SIM_CARRY_WORDS>;
+constexpr uint32_t kKnownBuild = 0x6AF783D4;
+constexpr uint32_t kKnownSize = 0x0B06D000;
+
+Block block() {
+    Block out{};
+    EXPECT_EQ(sim_carryLimitBlock(Entity{}, out.data()), 1);
+    return out;
+}
+
+// The long-gun, handgun and third limits of the player's record.
+std::array<uint32_t, 3> limits() {
+    const Block words = block();
+    return {words[1], words[2], words[5]};
+}
+
+void setLimits(uint32_t longGuns, uint32_t handguns, uint32_t third) {
+    sim_setCarryLimitWord(Entity{}, 1, longGuns);
+    sim_setCarryLimitWord(Entity{}, 2, handguns);
+    sim_setCarryLimitWord(Entity{}, 5, third);
+}
+
+int logCount(const char* text) {
+    int count = 0;
+    for (int at = sim_findLog(text, 0); at >= 0; at = sim_findLog(text, at + 1)) ++count;
+    return count;
+}
+
+struct CarryTest : ::testing::Test {
+    void SetUp() override {
+        carry::resetState();
+        ASSERT_EQ(sim_setWalletStacks(Entity{}, SIM_CASH_WALLET, nullptr, 0), 1);
+        setLimits(2, 2, 1);
+        sim_clearTranscript();
+    }
+    void TearDown() override {
+        sim_setGameRoutineFault(SIM_ROUTINE_INVENTORY_LOOKUP, 0);
+        sim_setGameRoutineFault(SIM_ROUTINE_WEAPON_DEFINITION, 0);
+        sim_setCarryRecordProtection(Entity{}, PAGE_READWRITE);
+        sim_setCarryLimitWord(Entity{}, 7, 50);
+        sim_setGameImage(kKnownBuild, kKnownSize);
+        // A fault switched the module off for the session: the other tests start from a fresh one.
+        carry::resetState();
+        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+    }
+};
+
+TEST(CarryTarget, TheWantedCountIsKeptToOneToFifty) {
+    const struct {
+        int wanted;
+        int target;
+    } cases[] = {{0, 1}, {-3, 1}, {1, 1}, {7, 7}, {50, 50}, {80, 50}};
+    for (const auto& c : cases) EXPECT_EQ(carry::raiseTarget(c.wanted), c.target) << c.wanted;
+}
+
+TEST_F(CarryTest, BindsOnTheKnownImageAndReadsACharactersLimits) {
+    std::string reason = "unset";
+    EXPECT_TRUE(carry::isAvailable(&reason));
+    EXPECT_EQ(reason, "");
+    carry::Limits read;
+    ASSERT_TRUE(carry::readLimits(game::playerPed(), &read));
+    EXPECT_NE(read.inventory, 0u);
+    EXPECT_EQ(read.longGuns, 2);
+    EXPECT_EQ(read.handguns, 2);
+    EXPECT_EQ(read.third, 1);
+    EXPECT_FALSE(carry::readLimits(Entity{}, &read)) << "no ped";
+}
+
+TEST_F(CarryTest, RaisingWritesOnlyTheLimitsBelowTheTarget) {
+    const struct {
+        const char* name;
+        std::array<uint32_t, 3> before;
+        int wanted;
+        std::array<uint32_t, 3> after;
+        bool logged;
+    } cases[] = {
+        {"wanted 0 changes nothing on 2/2/1", {2, 2, 1}, 0, {2, 2, 1}, false},
+        {"wanted 80 raises to 50", {2, 2, 1}, 80, {50, 50, 50}, true},
+        {"only the third below", {9, 9, 3}, 6, {9, 9, 6}, true},
+        {"nothing to raise", {12, 12, 12}, 10, {12, 12, 12}, false},
+    };
+    for (const auto& c : cases) {
+        carry::resetState();
+        setLimits(c.before[0], c.before[1], c.before[2]);
+        sim_clearTranscript();
+        EXPECT_TRUE(carry::raiseLimits(game::playerPed(), c.wanted)) << c.name;
+        EXPECT_EQ(limits(), c.after) << c.name;
+        EXPECT_EQ(sim_findLog("carry: inventory", 0) >= 0, c.logged) << c.name;
+    }
+    EXPECT_GE(sim_nativeCallsOf(0x8534B36C6846E0EFULL), 1u) << "the long-gun limit goes through the game's native";
+}
+
+TEST_F(CarryTest, RestoringPutsBackWhatTheInventoryHadBeforeTheRaise) {
+    setLimits(3, 4, 2);
+    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 10));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{10, 10, 10}));
+    EXPECT_GE(sim_findLog("limits 3/4/2 -> 10/10/10", 0), 0);
+    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 20)) << "a second raise keeps the first limits";
+    ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{3, 4, 2}));
+    EXPECT_GE(sim_findLog("limits back to 3/4/2 (from 20/20/20)", 0), 0);
+    // Limits this module never raised go back to the game's own.
+    setLimits(7, 7, 7);
+    ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
+    EXPECT_GE(sim_findLog("limits back to 2/2/1 (from 7/7/7)", 0), 0);
+}
+
+TEST_F(CarryTest, ARecordThatTakesNoWritesIsNeitherWrittenNorAFault) {
+    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 5));
+    ASSERT_EQ(sim_setCarryRecordProtection(Entity{}, PAGE_READONLY), 1);
+    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{5, 5, 5}));
+    std::string reason;
+    EXPECT_TRUE(carry::isAvailable(&reason)) << reason;
+    ASSERT_EQ(sim_setCarryRecordProtection(Entity{}, PAGE_READWRITE), 1);
+    ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
+}
+
+TEST_F(CarryTest, ARecordWithoutTheFingerprintIsLeftAloneAndLoggedOnce) {
+    ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 40), 1);
+    carry::Limits read;
+    EXPECT_FALSE(carry::readLimits(game::playerPed(), &read));
+    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 50));
+    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
+    EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 40 50); left alone"), 1);
+}
+
+TEST_F(CarryTest, WeaponsHaveTheClassTheirDefinitionGives) {
+    ASSERT_EQ(sim_setWeaponCarryClass(0x1111, 3), 1);
+    ASSERT_EQ(sim_setWeaponCarryClass(0x2222, 17), 1);
+    EXPECT_EQ(carry::weaponClass(0x1111), 3);
+    EXPECT_EQ(carry::weaponClass(0x2222), -1) << "above 16";
+    EXPECT_EQ(carry::weaponClass(0x3333), -1) << "no definition";
+    EXPECT_EQ(carry::weaponClass(0), -1);
+}
+
+TEST_F(CarryTest, AFaultInTheLookupTurnsCarryOffForTheSession) {
+    ASSERT_EQ(sim_setWeaponCarryClass(0x1111, 2), 1);
+    sim_setGameRoutineFault(SIM_ROUTINE_INVENTORY_LOOKUP, 1);
+    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 10));
+    EXPECT_GE(sim_findLog("carry: the inventory lookup faulted; carry limits are left alone for this session", 0), 0);
+    sim_setGameRoutineFault(SIM_ROUTINE_INVENTORY_LOOKUP, 0);
+    std::string reason;
+    EXPECT_FALSE(carry::isAvailable(&reason));
+    EXPECT_EQ(reason, "turned off after a fault");
+    EXPECT_EQ(carry::weaponClass(0x1111), -1);
+    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
+}
+
+TEST_F(CarryTest, AFaultInTheDefinitionLookupTurnsCarryOff) {
+    ASSERT_EQ(sim_setWeaponCarryClass(0x1111, 2), 1);
+    sim_setGameRoutineFault(SIM_ROUTINE_WEAPON_DEFINITION, 1);
+    EXPECT_EQ(carry::weaponClass(0x1111), -1);
+    EXPECT_GE(sim_findLog("carry: the weapon definition lookup faulted", 0), 0);
+    EXPECT_FALSE(carry::isAvailable(nullptr));
+}
+
+TEST_F(CarryTest, AnotherBuildIsLockedWithItsTimeStamp) {
+    const uint64_t nativeCalls = sim_nativeCallsOf(0x8534B36C6846E0EFULL);
+    const int lookups = sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_LOOKUP);
+    sim_setGameImage(0x6B000000, kKnownSize);
+    ASSERT_EQ(sim_setWalletStacks(Entity{}, SIM_CASH_WALLET, nullptr, 0), 1);
+    std::string reason;
+    EXPECT_FALSE(carry::isAvailable(&reason));
+    EXPECT_EQ(reason, "needs game build 1.0.2.1 (this one is 6B000000)");
+    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 10));
+    EXPECT_EQ(sim_nativeCallsOf(0x8534B36C6846E0EFULL), nativeCalls);
+    EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_LOOKUP), lookups);
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
+}
+
+}  // namespace
