@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/runtime.h"
 #include "core/updates.h"
+#include "game/carry.h"
 #include "game/entities.h"
 #include "game/natives/misc.h"
 #include "game/natives/ped.h"
@@ -227,6 +228,23 @@ TEST(SettingsTree, DiagnosticsAsksTheGameForEachNativeByItsHashAndReadsTheBuildA
             EXPECT_EQ(row.availability, ui::Availability::Unavailable);
             EXPECT_EQ(row.description, "NOT found in this game build: the feature can't work.");
         }
+}
+
+TEST(SettingsTree, TheWeaponCarryClassesRowSaysWhetherTheGamesClassesAreRead) {
+    const auto carryRow = [] {
+        ui::Menu page;
+        settings::buildDiagnosticsPage(page);
+        for (const ui::Row& row : page.rows)
+            if (row.label == "Weapon Carry Classes") return row.valueText();
+        return std::string("(no row)");
+    };
+    carry::resetState();
+    EXPECT_EQ(carryRow(), "read from the game");
+    carry::resetState();
+    sim_setGameImage(0x6B000000, 0x0B06D000);
+    EXPECT_EQ(carryRow(), "by weapon group (needs game build 1.0.2.1 (this one is 6B000000))");
+    sim_setGameImage(0x6AF783D4, 0x0B06D000);
+    carry::resetState();
 }
 
 TEST_F(SettingsPages, EachActionRowSaysWhatItDid) {
