@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/guard.h"
+#include "core/log.h"
 #include "core/pe_image.h"
 #include "game/memory.h"
 
@@ -15,11 +17,39 @@ constexpr uint64_t kImageHeadBytes = 1024;
 constexpr size_t kPointerBytes = 8;
 constexpr size_t kLongestSignature = 64;
 constexpr uint64_t kPageSize = 4096;
+// Where the PE header's offset lies, and where that header keeps the time stamp and the size of image.
+constexpr uint64_t kHeaderOffsetAt = offsetof(IMAGE_DOS_HEADER, e_lfanew);
+constexpr uint32_t kLowestHeaderOffset = 64;
+constexpr uint32_t kHighestHeaderOffset = 4096;
+constexpr uint64_t kTimeStampAt = offsetof(IMAGE_NT_HEADERS64, FileHeader.TimeDateStamp);
+constexpr uint64_t kSizeOfImageAt = offsetof(IMAGE_NT_HEADERS64, OptionalHeader.SizeOfImage);
 constexpr DWORD kExecuteBits = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+// Marks an English text that its caller translates where it is shown: tools/make-en-locale finds the
+// texts by this name.
+constexpr const char* tr(const char* english) { return english; }
 
 }  // namespace
 
 namespace image_binding {
+
+bool headerMatches(uint64_t base, std::string* reason) {
+    uint32_t headerOffset = 0;
+    uint32_t timeStamp = 0;
+    uint32_t sizeOfImage = 0;
+    if (!base || !carry::readValue(base + kHeaderOffsetAt, &headerOffset) || headerOffset < kLowestHeaderOffset ||
+        headerOffset > kHighestHeaderOffset || !carry::readValue(base + headerOffset + kTimeStampAt, &timeStamp) ||
+        !carry::readValue(base + headerOffset + kSizeOfImageAt, &sizeOfImage)) {
+        *reason = tr("the game image can't be read");
+        return false;
+    }
+    const engine::ImageNumbers& known = engine::build1021().image;
+    if (timeStamp != known.timeDateStamp || sizeOfImage != known.sizeOfImage) {
+        *reason = util::format("needs game build 1.0.2.1 (this one is %08X)", timeStamp);
+        return false;
+    }
+    return true;
+}
 
 bool identityMatches(uint64_t base, std::string* reason) {
     std::string own;

@@ -26,6 +26,10 @@ Fn routineAt(uint64_t base, uint32_t offset) {
     return reinterpret_cast<Fn>(base + offset);
 }
 
+// True when the image at base is 1.0.2.1's by the time stamp and size of image its PE header holds,
+// each read after the readable-range test; else false with "the game image can't be read" or "needs
+// game build 1.0.2.1 (this one is %08X)" (English, for translation) in *reason.
+bool headerMatches(uint64_t base, std::string* reason);
 // True when the image at base is 1.0.2.1's; false with "game image not found", "game image
 // unreadable" or "needs game build 1.0.2.1" in *reason.
 bool identityMatches(uint64_t base, std::string* reason);

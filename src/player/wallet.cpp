@@ -34,12 +34,6 @@ constexpr size_t kMostItems = 8;
 constexpr int kPaymentPolls = 15;
 constexpr DWORD kPollMs = 100;
 constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-// Where the PE header's offset lies, and where that header keeps the time stamp and the size of image.
-constexpr uint64_t kHeaderOffsetAt = offsetof(IMAGE_DOS_HEADER, e_lfanew);
-constexpr uint32_t kLowestHeaderOffset = 64;
-constexpr uint32_t kHighestHeaderOffset = 4096;
-constexpr uint64_t kTimeStampAt = offsetof(IMAGE_NT_HEADERS64, FileHeader.TimeDateStamp);
-constexpr uint64_t kSizeOfImageAt = offsetof(IMAGE_NT_HEADERS64, OptionalHeader.SizeOfImage);
 
 struct KindRow {
     const char* word;
@@ -174,21 +168,7 @@ bool writeStack(uint64_t item, int64_t stack) {
 bool decideBinding() {
     state.bound = Verdict::No;
     state.base = getGameBase();
-    uint32_t headerOffset = 0;
-    uint32_t timeStamp = 0;
-    uint32_t sizeOfImage = 0;
-    if (!state.base || !carry::readValue(state.base + kHeaderOffsetAt, &headerOffset) ||
-        headerOffset < kLowestHeaderOffset || headerOffset > kHighestHeaderOffset ||
-        !carry::readValue(state.base + headerOffset + kTimeStampAt, &timeStamp) ||
-        !carry::readValue(state.base + headerOffset + kSizeOfImageAt, &sizeOfImage)) {
-        state.reason = tr("the game image can't be read");
-        return false;
-    }
-    const engine::ImageNumbers& known = engine::build1021().image;
-    if (timeStamp != known.timeDateStamp || sizeOfImage != known.sizeOfImage) {
-        state.reason = util::format("needs game build 1.0.2.1 (this one is %08X)", timeStamp);
-        return false;
-    }
+    if (!image_binding::headerMatches(state.base, &state.reason)) return false;
     uint32_t failedAt = 0;
     if (!wallet::checksMatch(state.base, numbers().checks, &failedAt)) {
         state.reason = util::format("the game's code at %08X isn't the expected one", failedAt);
