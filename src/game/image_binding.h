@@ -5,7 +5,8 @@
 //
 // Owns nothing: every answer reads the image at the time of the call.
 // Uses builds/build_table.h for the build's numbers, the PE reader (core/pe_image.h) for the
-// headers, carry::isReadableRange and guard::read for every other byte read.
+// headers, carry::isReadableRange and guard::read for every other byte read, util::format for the
+// reasons.
 // Runs on any thread; the modules call it from the two RiriVode scripts.
 #include <cstddef>
 #include <cstdint>
