@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,24 @@ TEST_F(WeaponsTest, DisplayNamesFallBackToTheCatalogName) {
     weapons::buildCatalogFrom(kTable);
     EXPECT_EQ(weapons::displayName(kSmg), "Assault SMG");
     EXPECT_EQ(weapons::displayName(0x12345678), "0x12345678");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WeaponTable, TheBuiltInRowsAreInByteOrderOfTheNamesWithNoHashTwice) {
+    const auto rows = weapons::builtInWeapons();
+    std::vector<uint32_t> hashes;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            EXPECT_LE(std::string(rows[i - 1].name), std::string(rows[i].name)) << rows[i].name;
+        }
+        hashes.push_back(rows[i].hash);
+    }
+    std::sort(hashes.begin(), hashes.end());
+    EXPECT_EQ(std::adjacent_find(hashes.begin(), hashes.end()), hashes.end());
+    EXPECT_TRUE(std::binary_search(hashes.begin(), hashes.end(), weapons::kUnarmed));
 }
 
 }  // namespace
