@@ -485,7 +485,7 @@ void beginFrame();
 // A task of the create natives or the give-item native; its record's address, 0 when refused at
 // once (a wrong task type index, a full pool).
 uint64_t startCreation(bool vehicle, ModelKey model, const Vec3& position, float heading, uint32_t typeIndex);
-uint64_t startGiveItem(Entity ped, uint32_t item, uint32_t typeIndex);
+uint64_t startGiveItem(Entity ped, uint32_t item, uint64_t mode, uint32_t typeIndex);
 void reset();
 }  // namespace script_tasks
 
@@ -618,3 +618,12 @@ void endTasks(Entity ped);
 void step(float seconds);
 void reset();
 }  // namespace driving
+// The game's weapons (sim/weapons_sim.cpp): the registry, what peds carry and the weapon natives.
+namespace weapons_sim {
+bool isWeapon(uint32_t hash);
+// A give-item task of a weapon ends: the ped carries it when its class has room, or when the mode
+// replaces one of the class (which is put away).
+void giveFromTask(Entity ped, uint32_t hash, uint64_t mode);
+void registerNatives();
+void reset();
+}  // namespace weapons_sim

@@ -83,6 +83,7 @@ struct Task {
     float heading = 0;
     Entity ped;
     uint32_t item = 0;
+    uint64_t mode = 0;
 };
 
 // What the next tasks do.
@@ -231,6 +232,8 @@ void finish(size_t slot) {
     if (task.status == kFinished && task.refused) {
         put(record + kRecordRefusal, kRefused);
         made = Entity{kStaleEntityWord, kStaleEntityWord};
+    } else if (task.status == kFinished && task.kind == TaskKind::Item && weapons_sim::isWeapon(task.item)) {
+        weapons_sim::giveFromTask(task.ped, task.item, task.mode);
     } else if (task.status == kFinished && task.kind == TaskKind::Item) {
         if (world::Body* body = world::find(task.ped)) body->items.push_back(task.item);
     } else if (task.status == kFinished) {
@@ -314,12 +317,13 @@ uint64_t startCreation(bool vehicle, ModelKey model, const Vec3& position, float
     return startTask(shape);
 }
 
-uint64_t startGiveItem(Entity ped, uint32_t item, uint32_t typeIndex) {
+uint64_t startGiveItem(Entity ped, uint32_t item, uint64_t mode, uint32_t typeIndex) {
     if (typeIndex != kVehicleTypeIndex) return 0;
     Task shape;
     shape.kind = TaskKind::Item;
     shape.ped = ped;
     shape.item = item;
+    shape.mode = mode;
     return startTask(shape);
 }
 

@@ -29,6 +29,7 @@ void resetGame() {
     http::reset();
     hid::reset();
     vclock::reset();
+    weapons_sim::reset();
     perfLog = 0;
 }
 

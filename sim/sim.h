@@ -1054,3 +1054,22 @@ SIM_API int sim_setCarryLimitWord(Entity ped, int index, uint32_t value);
 SIM_API int sim_setCarryRecordProtection(Entity ped, uint32_t protect);
 // Gives the weapon a definition with this carry class; 0 when the table is full.
 SIM_API int sim_setWeaponCarryClass(uint32_t hash, uint32_t carryClass);
+
+// ---- weapons: the registry, what peds carry, ammo and the give-item task's weapons -------------
+// A weapon the game knows: whether it takes it as a weapon, its group hash, its carry class (1 to 3
+// are limited by the ped's capacities; -1 or 0 none), its ammo type (0 none) and the most ammo
+// (0: the game reads none). A give-item task of a registered weapon that ends well puts it on the
+// ped when its class has room; a full class takes nothing unless the task's mode word is
+// 0x0000000200000001, which puts away the class's oldest weapon to make room.
+SIM_API void sim_addWeapon(uint32_t hash, int accepted, uint32_t group, int carryClass, uint32_t ammoType,
+                           int maxAmmo);
+// How many of a carry class (1 to 3) the ped holds: 1, 2 and 2 until set.
+SIM_API void sim_setCarryCapacity(Entity ped, int carryClass, int capacity);
+// Puts the weapon on the ped at once, past any capacity (a test's starting loadout).
+SIM_API void sim_giveWeaponNow(Entity ped, uint32_t hash);
+SIM_API int sim_pedCarriesWeapon(Entity ped, uint32_t hash);
+// 1 when the ped put the weapon away to make room for another.
+SIM_API int sim_pedHasStowedWeapon(Entity ped, uint32_t hash);
+// The weapon in the ped's hands, 0 for none.
+SIM_API uint32_t sim_pedCurrentWeapon(Entity ped);
+SIM_API int sim_pedAmmo(Entity ped, uint32_t ammoType);

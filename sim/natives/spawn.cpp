@@ -33,7 +33,7 @@ void createVehicleTask(const uint64_t* args, int count, uint64_t* result) {
 // Ped, 0, 0, the item, three caller words, 0, the task type index.
 void giveItemTask(const uint64_t* args, int count, uint64_t* result) {
     result[0] = script_tasks::startGiveItem(natives::entityAt(args, count, 0), natives::u32At(args, count, 4),
-                                            natives::u32At(args, count, 9));
+                                            natives::wordAt(args, count, 7), natives::u32At(args, count, 9));
 }
 
 // The address of a 16-byte copy of the handle; the game deletes the entity (when it lets go of it)

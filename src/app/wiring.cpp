@@ -5,9 +5,11 @@
 #include "app/settings.h"
 #include "camera/freecam.h"
 #include "camera/noclip.h"
+#include "game/carry.h"
 #include "game/slots.h"
 #include "player/effects.h"
 #include "ui/slots.h"
+#include "weapons/catalog.h"
 
 // Empty until their modules come: game's isGuard (the bodyguards), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
 // events' subscriber (the addons).
@@ -25,6 +27,8 @@ void fillSlots() {
     game::slots().noclipActive = noclip::flying;
     game::slots().freecamActive = [] { return freecam::currentMode() != freecam::kOff; };
     game::slots().ghostObserverOn = freecam::isGhostObserver;
+
+    weapons::setCarryClassSource(carry::weaponClass);
 }
 
 }  // namespace wiring

@@ -86,6 +86,7 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
     ASSERT_GT(blip, 0);
     const Vec3 vector{1, 2, 3, 0};
     const int32_t scripted = natives::camera::createCamera(kStyle);
+    int32_t mostAmmo = 0;
     ASSERT_GE(scripted, 0);
     const int32_t cap = natives::player::wantedCap();
     const uint64_t wantedLevelNative = engine::makeBuild1021().wantedLevelNative;
@@ -335,6 +336,29 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
         {"giveWeaponCollectionToPed",
          [&] { natives::weapon::giveWeaponCollectionToPed(ped, kHash, kStyle); },
          {{natives::weapon::GIVE_WEAPON_COLLECTION_TO_PED, {ped, kHash, kStyle}}}},
+        {"isPedCarryingWeapon",
+         [&] { natives::weapon::isPedCarryingWeapon(ped, kHash); },
+         {{natives::weapon::IS_PED_CARRYING_WEAPON, {ped, kHash}}}},
+        {"pedHasWeapon",
+         [&] { natives::weapon::pedHasWeapon(ped, kHash); },
+         {{natives::weapon::kPedHasWeapon, {ped, kHash, 0, 0}}}},
+        {"inventoryItemCount",
+         [] { natives::weapon::inventoryItemCount(kStyle, kHash); },
+         {{natives::weapon::kInventoryItemCount, {kStyle, kHash, 0}}}},
+        {"isWeaponValid", [] { natives::weapon::isWeaponValid(kHash); }, {{natives::weapon::kIsWeaponValid, {kHash}}}},
+        {"weaponGroup", [] { natives::weapon::weaponGroup(kHash); }, {{natives::weapon::kWeaponGroup, {kHash}}}},
+        {"setCurrentWeapon",
+         [&] { natives::weapon::setCurrentWeapon(ped, kHash); },
+         {{natives::weapon::kSetCurrentWeapon, {ped, kHash, 1, 0, 0, 0, 0}}}},
+        {"ammoTypeOfWeapon",
+         [&] { natives::weapon::ammoTypeOfWeapon(ped, kHash); },
+         {{natives::weapon::kAmmoTypeOfWeapon, {ped, kHash}}}},
+        {"maxAmmo",
+         [&] { natives::weapon::maxAmmo(ped, &mostAmmo, kHash); },
+         {{natives::weapon::kMaxAmmo, {ped, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&mostAmmo)), kHash}}}},
+        {"setAmmoByType",
+         [&] { natives::weapon::setAmmoByType(ped, kStyle, 250); },
+         {{natives::weapon::kSetAmmoByType, {ped, kStyle, 250, 0}}}},
         {"givePlayerControlOfPed",
          [&] { natives::player::givePlayerControlOfPed(0, sim_playerPed(), 0); },
          {{natives::player::kGiveControl, {0, player, 0, 0, 0}}}},

@@ -27,8 +27,62 @@ inline uint64_t giveItemToPedAsync(const Entity& ped, uint32_t item, uint64_t p3
                                     uint64_t{0}, taskType));
 }
 
-// ---- asked for by the Diagnostics page; their wrappers come with the loadouts that call them ----
+// The give-item task's mode word for a weapon: 0 gives plainly (the game refuses when the weapon's
+// carry class is full); this one makes room by replacing a weapon of the same kind.
+constexpr uint64_t kGiveReplacingSameKind = 0x0000000200000001ULL;
+
+// Whether the ped carries the weapon on its body now.
 constexpr uint64_t IS_PED_CARRYING_WEAPON = 0x2BD74AAD0D65E791ULL;
+inline bool isPedCarryingWeapon(const Entity& ped, uint32_t weapon) {
+    return game::readBool(game::call(IS_PED_CARRYING_WEAPON, ped, weapon));
+}
+
+// Whether the ped has the weapon at all, carried or put away.
+constexpr uint64_t kPedHasWeapon = 0x770BD74372134FD0ULL;
+inline bool pedHasWeapon(const Entity& ped, uint32_t weapon) {
+    return game::readBool(game::call(kPedHasWeapon, ped, weapon, uint32_t{0}, uint32_t{0}));
+}
+
+// How many of the item an inventory holds (signed: the game answers negative for none it knows).
+constexpr uint64_t kInventoryItemCount = 0x0368842118780FA2ULL;
+inline int32_t inventoryItemCount(uint32_t inventory, uint32_t item) {
+    return game::readI32(game::call(kInventoryItemCount, inventory, item, uint32_t{0}));
+}
+
+// Whether the game takes the hash as one of its weapons.
+constexpr uint64_t kIsWeaponValid = 0xA30CCB4C6C838EE9ULL;
+inline bool isWeaponValid(uint32_t weapon) { return game::readBool(game::call(kIsWeaponValid, weapon)); }
+
+// The weapon's group hash.
+constexpr uint64_t kWeaponGroup = 0xAE6600DA1235EB35ULL;
+inline uint32_t weaponGroup(uint32_t weapon) { return game::readU32(game::call(kWeaponGroup, weapon)); }
+
+// Puts a weapon the ped carries in its hands.
+constexpr uint64_t kSetCurrentWeapon = 0xAB6883F352096D4DULL;
+inline void setCurrentWeapon(const Entity& ped, uint32_t weapon) {
+    game::call(kSetCurrentWeapon, ped, weapon, uint32_t{1}, uint32_t{0}, uint32_t{0}, uint32_t{0}, uint32_t{0});
+}
+
+// The ammo type the weapon fires for the ped, 0 for none.
+constexpr uint64_t kAmmoTypeOfWeapon = 0xCD94608B80152C74ULL;
+inline uint32_t ammoTypeOfWeapon(const Entity& ped, uint32_t weapon) {
+    return game::readU32(game::call(kAmmoTypeOfWeapon, ped, weapon));
+}
+
+// The most ammo the ped can hold for the weapon, written into *most; the area is left alone when the
+// game knows none.
+constexpr uint64_t kMaxAmmo = 0x85DF36CC23E9EDD3ULL;
+inline void maxAmmo(const Entity& ped, int32_t* most, uint32_t weapon) {
+    game::call(kMaxAmmo, ped, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(most)), weapon);
+}
+
+// Sets the ped's ammo of a type.
+constexpr uint64_t kSetAmmoByType = 0xEE189281A02E1E0FULL;
+inline void setAmmoByType(const Entity& ped, uint32_t ammoType, int32_t amount) {
+    game::call(kSetAmmoByType, ped, ammoType, amount, uint32_t{0});
+}
+
+// ---- asked for by the Diagnostics page; its wrapper comes with the loadouts that call it ----
 constexpr uint64_t REMOVE_PED_WEAPONS_OF_TYPE = 0xEA2BB98924C11E6CULL;
 
 }  // namespace natives::weapon

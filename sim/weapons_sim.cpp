@@ -1,0 +1,168 @@
+// The game's weapons (sim.h, "weapons"): the weapon registry, what each ped carries on its body within
+// the carry classes' capacities and what it has put away, its ammo and the weapon in its hands, and
+// what a give-item task of a weapon does when it ends.
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "internal.h"
+
+namespace {
+
+constexpr uint64_t IS_PED_CARRYING_WEAPON = 0x2BD74AAD0D65E791ULL;
+constexpr uint64_t kPedHasWeapon = 0x770BD74372134FD0ULL;
+constexpr uint64_t kInventoryItemCount = 0x0368842118780FA2ULL;
+constexpr uint64_t kIsWeaponValid = 0xA30CCB4C6C838EE9ULL;
+constexpr uint64_t kWeaponGroup = 0xAE6600DA1235EB35ULL;
+constexpr uint64_t kSetCurrentWeapon = 0xAB6883F352096D4DULL;
+constexpr uint64_t kAmmoTypeOfWeapon = 0xCD94608B80152C74ULL;
+constexpr uint64_t kMaxAmmo = 0x85DF36CC23E9EDD3ULL;
+constexpr uint64_t kSetAmmoByType = 0xEE189281A02E1E0FULL;
+// The give-item task's mode that makes room by putting away a weapon of the same class.
+constexpr uint64_t kReplaceMode = 0x0000000200000001ULL;
+
+// The game's carry classes and how many of each a character holds until a plug-in raises them.
+constexpr int kClasses = 4;
+constexpr int kDefaultCapacity[kClasses] = {0, 1, 2, 2};
+
+struct Weapon {
+    bool accepted = false;
+    uint32_t group = 0;
+    int carryClass = -1;
+    uint32_t ammoType = 0;
+    int maxAmmo = 0;
+};
+
+struct PedWeapons {
+    std::vector<uint32_t> carried;  // oldest first
+    std::vector<uint32_t> stowed;
+    std::map<uint32_t, int> ammo;  // by ammo type
+    uint32_t current = 0;
+    int capacity[kClasses] = {kDefaultCapacity[0], kDefaultCapacity[1], kDefaultCapacity[2], kDefaultCapacity[3]};
+};
+
+struct State {
+    std::map<uint32_t, Weapon> registry;
+    std::map<std::pair<uint64_t, uint64_t>, PedWeapons> peds;
+};
+State state;
+
+PedWeapons& pedOf(Entity ped) { return state.peds[{ped.w0, ped.w1}]; }
+const Weapon* weaponOf(uint32_t hash) {
+    const auto found = state.registry.find(hash);
+    return found == state.registry.end() ? nullptr : &found->second;
+}
+bool contains(const std::vector<uint32_t>& list, uint32_t hash) {
+    return std::find(list.begin(), list.end(), hash) != list.end();
+}
+bool carries(Entity ped, uint32_t hash) { return world::find(ped) && contains(pedOf(ped).carried, hash); }
+int classOf(uint32_t hash) {
+    const Weapon* weapon = weaponOf(hash);
+    return weapon ? weapon->carryClass : -1;
+}
+
+void carrying(const uint64_t* args, int count, uint64_t* result) {
+    natives::answer32(result, carries(natives::entityAt(args, count, 0), natives::u32At(args, count, 2)));
+}
+void hasWeapon(const uint64_t* args, int count, uint64_t* result) {
+    const Entity ped = natives::entityAt(args, count, 0);
+    const uint32_t hash = natives::u32At(args, count, 2);
+    natives::answer32(result, carries(ped, hash) || (world::find(ped) && contains(pedOf(ped).stowed, hash)));
+}
+// The sim's weapons live on the peds, never as items of an inventory.
+void itemCount(const uint64_t*, int, uint64_t* result) { natives::answer32(result, 0); }
+void isValid(const uint64_t* args, int count, uint64_t* result) {
+    const Weapon* weapon = weaponOf(natives::u32At(args, count, 0));
+    natives::answer32(result, weapon && weapon->accepted);
+}
+void group(const uint64_t* args, int count, uint64_t* result) {
+    const Weapon* weapon = weaponOf(natives::u32At(args, count, 0));
+    natives::answer32(result, weapon ? weapon->group : 0);
+}
+void setCurrent(const uint64_t* args, int count, uint64_t*) {
+    const Entity ped = natives::entityAt(args, count, 0);
+    const uint32_t hash = natives::u32At(args, count, 2);
+    if (carries(ped, hash)) pedOf(ped).current = hash;
+}
+void ammoType(const uint64_t* args, int count, uint64_t* result) {
+    const Weapon* weapon = weaponOf(natives::u32At(args, count, 2));
+    natives::answer32(result, weapon ? weapon->ammoType : 0);
+}
+void maxAmmo(const uint64_t* args, int count, uint64_t* result) {
+    const Weapon* weapon = weaponOf(natives::u32At(args, count, 3));
+    const int most = weapon ? weapon->maxAmmo : 0;
+    natives::answerThrough(args, count, 2, weapon != nullptr, &most, sizeof most, result);
+}
+void setAmmo(const uint64_t* args, int count, uint64_t*) {
+    const Entity ped = natives::entityAt(args, count, 0);
+    if (world::find(ped)) pedOf(ped).ammo[natives::u32At(args, count, 2)] = static_cast<int>(natives::u32At(args, count, 3));
+}
+
+}  // namespace
+
+namespace weapons_sim {
+
+bool isWeapon(uint32_t hash) { return weaponOf(hash) != nullptr; }
+
+void giveFromTask(Entity ped, uint32_t hash, uint64_t mode) {
+    const Weapon* weapon = weaponOf(hash);
+    if (!weapon || !weapon->accepted || !world::find(ped)) return;
+    PedWeapons& own = pedOf(ped);
+    if (contains(own.carried, hash)) return;
+    std::erase(own.stowed, hash);
+    const int carryClass = weapon->carryClass;
+    if (carryClass > 0 && carryClass < kClasses) {
+        int held = 0;
+        for (uint32_t other : own.carried) held += classOf(other) == carryClass;
+        if (held >= own.capacity[carryClass]) {
+            // A full class takes nothing, and says nothing: only the replace mode makes room.
+            if (mode != kReplaceMode) return;
+            for (auto it = own.carried.begin(); it != own.carried.end(); ++it) {
+                if (classOf(*it) != carryClass) continue;
+                own.stowed.push_back(*it);
+                if (own.current == *it) own.current = 0;
+                own.carried.erase(it);
+                break;
+            }
+        }
+    }
+    own.carried.push_back(hash);
+}
+
+void registerNatives() {
+    natives::add(IS_PED_CARRYING_WEAPON, 3, carrying);
+    natives::add(kPedHasWeapon, 5, hasWeapon);
+    natives::add(kInventoryItemCount, 3, itemCount);
+    natives::add(kIsWeaponValid, 1, isValid);
+    natives::add(kWeaponGroup, 1, group);
+    natives::add(kSetCurrentWeapon, 8, setCurrent);
+    natives::add(kAmmoTypeOfWeapon, 3, ammoType);
+    natives::add(kMaxAmmo, 4, maxAmmo);
+    natives::add(kSetAmmoByType, 5, setAmmo);
+}
+
+void reset() { state = State{}; }
+
+}  // namespace weapons_sim
+
+SIM_API void sim_addWeapon(uint32_t hash, int accepted, uint32_t group, int carryClass, uint32_t ammoType,
+                           int maxAmmo) {
+    state.registry[hash] = Weapon{accepted != 0, group, carryClass, ammoType, maxAmmo};
+}
+SIM_API void sim_setCarryCapacity(Entity ped, int carryClass, int capacity) {
+    if (carryClass > 0 && carryClass < kClasses) pedOf(ped).capacity[carryClass] = capacity;
+}
+SIM_API void sim_giveWeaponNow(Entity ped, uint32_t hash) {
+    if (world::find(ped) && !contains(pedOf(ped).carried, hash)) pedOf(ped).carried.push_back(hash);
+}
+SIM_API int sim_pedCarriesWeapon(Entity ped, uint32_t hash) { return carries(ped, hash); }
+SIM_API int sim_pedHasStowedWeapon(Entity ped, uint32_t hash) {
+    return world::find(ped) && contains(pedOf(ped).stowed, hash);
+}
+SIM_API uint32_t sim_pedCurrentWeapon(Entity ped) { return world::find(ped) ? pedOf(ped).current : 0; }
+SIM_API int sim_pedAmmo(Entity ped, uint32_t ammoType) {
+    if (!world::find(ped)) return 0;
+    const auto found = pedOf(ped).ammo.find(ammoType);
+    return found == pedOf(ped).ammo.end() ? 0 : found->second;
+}

@@ -1,0 +1,16 @@
+#include "weapons/weapon_settings.h"
+
+namespace weapons {
+
+namespace {
+
+// The rows' values: the UI script's alone.
+Settings state;
+
+}  // namespace
+
+Settings& settings() { return state; }
+
+void resetSettings() { state = Settings{}; }
+
+}  // namespace weapons

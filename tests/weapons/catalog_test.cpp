@@ -1,0 +1,140 @@
+#include "weapons/catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/hash.h"
+#include "weapons/give.h"
+#include "weapons_support.h"
+
+namespace {
+
+using weapons_support::WeaponsTest;
+
+// The tests' own hashes: the game's for these names are data this program doesn't carry.
+constexpr uint32_t kGolf[] = {0x7E570001, 0x7E570002, 0x7E570003, 0x7E570004, 0x7E570005};
+constexpr uint32_t kRifle1 = 0x7E570011, kRifle2 = 0x7E570012, kSmg = 0x7E570013;
+constexpr uint32_t kOddTool = 0x7E570021, kHeavyBat = 0x7E570022, kPistol = 0x7E570023, kRejected = 0x7E570024;
+constexpr uint32_t kNoSuchGroup = 0x0BADC0DE;
+
+const std::vector<weapons::WeaponName> kTable = {
+    {kRifle1, "Assault Rifle"}, {kRifle2, "Assault Rifle"}, {kSmg, "Assault SMG"},
+    {kGolf[0], "Golf Club"},    {kGolf[1], "Golf Club"},    {kGolf[2], "Golf Club"},
+    {kGolf[3], "Golf Club"},    {kGolf[4], "Golf Club"},    {kHeavyBat, "Heavy Bat"},
+    {kPistol, "Pistol"},        {kRejected, "Rejected"},    {kOddTool, "Strange Tool"},
+    {weapons::kUnarmed, "Unarmed"}, {kRifle1, "Assault Rifle"},
+};
+
+void addWeapon(uint32_t hash, const char* group, int carryClass = -1) {
+    sim_addWeapon(hash, 1, group ? util::joaat(group) : kNoSuchGroup, carryClass, 0, 0);
+}
+
+std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (const weapons::CatalogEntry& entry : weapons::catalog()) out.push_back(entry.name);
+    return out;
+}
+
+TEST_F(WeaponsTest, RepeatedNamesAreNumberedAmongTheWeaponsTheGameAccepts) {
+    struct Case {
+        std::vector<int> accepted;  // places among the five Golf Clubs
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {{2}, {"Golf Club"}},
+        {{1, 3}, {"Golf Club", "Golf Club #2"}},
+        {{0, 1, 2, 3, 4}, {"Golf Club", "Golf Club #2", "Golf Club #3", "Golf Club #4", "Golf Club #5"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (int place : c.accepted) addWeapon(kGolf[place], "GROUP_MELEE");
+        weapons::buildCatalogFrom(kTable);
+        EXPECT_EQ(names(), c.names);
+        for (size_t i = 0; i < c.accepted.size(); ++i)
+            EXPECT_EQ(weapons::weaponName(kGolf[c.accepted[i]]), c.names[i]);
+    }
+}
+
+TEST_F(WeaponsTest, TheCatalogIsInByteOrderWithoutUnarmedOrWhatTheGameRefuses) {
+    addWeapon(kSmg, "GROUP_SMG");
+    addWeapon(kRifle2, "GROUP_RIFLE");
+    addWeapon(kRifle1, "GROUP_RIFLE");
+    addWeapon(weapons::kUnarmed, "GROUP_MELEE");
+    sim_addWeapon(kRejected, 0, util::joaat("GROUP_PISTOL"), 2, 0, 0);
+    weapons::buildCatalogFrom(kTable);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Assault Rifle", "Assault Rifle #2", "Assault SMG"}));
+    EXPECT_EQ(weapons::categoriesPresent(), (std::vector<std::string>{"SMGs", "Assault Rifles"}));
+    EXPECT_EQ(weapons::weaponName(weapons::kUnarmed), "0x5595784F");
+    bool logged = false;
+    for (int i = 0; i < sim_logCount(); ++i)
+        logged |= std::string(sim_logLine(i)).find("weapons: 3 of 13 table entries are weapons in this build") !=
+                  std::string::npos;
+    EXPECT_TRUE(logged);
+    weapons::buildCatalogFrom({});
+    EXPECT_EQ(weapons::catalog().size(), 3u) << "built once";
+}
+
+TEST_F(WeaponsTest, KindsComeFromTheCategoryFirstThenTheCarryClass) {
+    struct Case {
+        uint32_t hash;
+        const char* group;
+        int carryClass;
+        std::string category;
+        int kind;
+    };
+    const Case cases[] = {
+        {kOddTool, nullptr, -1, "Tools & Other", weapons::kOther},
+        {kHeavyBat, "GROUP_MELEE", 3, "Melee", weapons::kMelee},
+        {kPistol, "GROUP_PISTOL", -1, "Pistols", weapons::kHandgun},
+        {kSmg, "GROUP_SMG", 2, "SMGs", weapons::kHandgun},
+        {kRifle1, "GROUP_RIFLE", -1, "Assault Rifles", weapons::kLongGun},
+        {kGolf[0], nullptr, 1, "Tools & Other", weapons::kMelee},
+    };
+    for (const Case& c : cases) addWeapon(c.hash, c.group);
+    weapons::setCarryClassSource([&](uint32_t hash) {
+        for (const Case& c : cases)
+            if (c.hash == hash) return c.carryClass;
+        return -1;
+    });
+    weapons::buildCatalogFrom(kTable);
+    weapons::buildKinds();
+    for (const Case& c : cases) {
+        const auto* entry = &weapons::catalog()[0];
+        for (const weapons::CatalogEntry& e : weapons::catalog())
+            if (e.hash == c.hash) entry = &e;
+        EXPECT_EQ(weapons::groupName(entry->group), c.category) << entry->name;
+        EXPECT_EQ(weapons::kindOf(c.hash), c.kind) << entry->name;
+    }
+    EXPECT_EQ(weapons::kindList(weapons::kHandgun), (std::vector<uint32_t>{kSmg, kPistol}));
+    EXPECT_EQ(weapons::kindOf(kRejected), weapons::kOther);
+}
+
+TEST_F(WeaponsTest, DisplayNamesFallBackToTheCatalogName) {
+    addWeapon(kSmg, "GROUP_SMG");
+    weapons::buildCatalogFrom(kTable);
+    EXPECT_EQ(weapons::displayName(kSmg), "Assault SMG");
+    EXPECT_EQ(weapons::displayName(0x12345678), "0x12345678");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WeaponTable, TheBuiltInRowsAreInByteOrderOfTheNamesWithNoHashTwice) {
+    const auto rows = weapons::builtInWeapons();
+    std::vector<uint32_t> hashes;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            EXPECT_LE(std::string(rows[i - 1].name), std::string(rows[i].name)) << rows[i].name;
+        }
+        hashes.push_back(rows[i].hash);
+    }
+    std::sort(hashes.begin(), hashes.end());
+    EXPECT_EQ(std::adjacent_find(hashes.begin(), hashes.end()), hashes.end());
+    EXPECT_TRUE(std::binary_search(hashes.begin(), hashes.end(), weapons::kUnarmed));
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "weapons/give.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/hash.h"
+#include "weapons_support.h"
+
+namespace {
+
+using weapons_support::WeaponsTest;
+
+// The tests' own weapons: two rifles and a third of the same carry class, and a pistol.
+constexpr uint32_t kRifleA = 0x7E571001, kRifleB = 0x7E571002, kRifleC = 0x7E571003, kPistol = 0x7E571004;
+constexpr uint32_t kRifleAmmo = 0xA0000001, kPistolAmmo = 0xA0000002;
+constexpr int kLongGunClass = 3, kHandgunClass = 2;
+
+const std::vector<weapons::WeaponName> kTable = {
+    {kRifleA, "Rifle A"}, {kRifleB, "Rifle B"}, {kRifleC, "Rifle C"}, {kPistol, "Pistol"}};
+
+struct Give : WeaponsTest {
+    void SetUp() override {
+        WeaponsTest::SetUp();
+        for (uint32_t rifle : {kRifleA, kRifleB, kRifleC})
+            sim_addWeapon(rifle, 1, util::joaat("GROUP_RIFLE"), kLongGunClass, kRifleAmmo, 250);
+        sim_addWeapon(kPistol, 1, util::joaat("GROUP_PISTOL"), kHandgunClass, kPistolAmmo, 0);
+        weapons::buildCatalogFrom(kTable);
+        weapons::buildKinds();
+    }
+    static bool give(uint32_t hash, bool inHands) {
+        bool given = false;
+        inWorker([&] { given = weapons::give(sim_playerPed(), hash, inHands); });
+        return given;
+    }
+    static int logged(const std::string& text) {
+        int lines = 0;
+        for (int i = 0; i < sim_logCount(); ++i) lines += std::string(sim_logLine(i)).find(text) != std::string::npos;
+        return lines;
+    }
+};
+
+TEST_F(Give, AWeaponComesThroughTheTaskWithItsAmmoAndInTheHands) {
+    const Entity player = sim_playerPed();
+    ASSERT_TRUE(give(kRifleA, true));
+    EXPECT_TRUE(sim_pedCarriesWeapon(player, kRifleA));
+    EXPECT_EQ(sim_pedAmmo(player, kRifleAmmo), 250);
+    EXPECT_EQ(sim_pedCurrentWeapon(player), kRifleA);
+    EXPECT_EQ(logged("replacing one of that kind"), 0);
+    EXPECT_EQ(weapons::pedWeapons(player), (std::vector<uint32_t>{kRifleA}));
+    EXPECT_EQ(weapons::carriedOfKind(player, weapons::kLongGun), (std::vector<uint32_t>{kRifleA}));
+    EXPECT_TRUE(weapons::carriedOfKind(player, weapons::kHandgun).empty());
+}
+
+TEST_F(Give, AWeaponWithoutAMaximumIsFilledTo9999AndLeftOutOfTheHands) {
+    const Entity player = sim_playerPed();
+    ASSERT_TRUE(give(kPistol, false));
+    EXPECT_EQ(sim_pedAmmo(player, kPistolAmmo), 9999);
+    EXPECT_EQ(sim_pedCurrentWeapon(player), 0u);
+}
+
+TEST_F(Give, AFullClassRefusesThePlainGiveAndTheReplacingGiveTakes) {
+    const Entity player = sim_playerPed();
+    sim_giveWeaponNow(player, kRifleA);
+    sim_giveWeaponNow(player, kRifleB);
+    bool plain = true;
+    std::string note;
+    inWorker([&] { plain = weapons::giveItem(player, kRifleC, 0, &note); });
+    EXPECT_FALSE(plain) << "the game takes no third long gun";
+    EXPECT_FALSE(sim_pedCarriesWeapon(player, kRifleC));
+
+    ASSERT_TRUE(give(kRifleC, false));
+    EXPECT_EQ(logged("give weapon 7E571003: no room; replacing one of that kind"), 1);
+    EXPECT_TRUE(sim_pedCarriesWeapon(player, kRifleC));
+    EXPECT_TRUE(sim_pedHasStowedWeapon(player, kRifleA)) << "the game put the oldest away";
+    EXPECT_TRUE(weapons::isInInventory(player, kRifleA));
+    EXPECT_FALSE(weapons::hasWeapon(player, kRifleA));
+}
+
+TEST_F(Give, ATaskThatEndsBadlyIsReportedWithItsStatus) {
+    sim_setScriptTaskOutcome(2, 7, 0);
+    EXPECT_FALSE(give(kRifleA, false));
+    EXPECT_EQ(logged("give weapon 7E571001: status 7; replacing one of that kind"), 1);
+    EXPECT_EQ(logged("give weapon 7E571001: status 7"), 2);
+}
+
+TEST_F(Give, GivingToAPedThatIsGoneDoesNothing) {
+    bool given = true;
+    inWorker([&] { given = weapons::giveToPed(Entity{0x51, 0x52}, kRifleA); });
+    EXPECT_FALSE(given);
+    EXPECT_TRUE(weapons::pedWeapons(Entity{}).empty());
+}
+
+}  // namespace
