@@ -22,6 +22,7 @@
 #include "game/natives/camera.h"
 #include "game/natives/entity.h"
 #include "game/nearby.h"
+#include "game/story.h"
 #include "input/keep_input.h"
 #include "input/keys.h"
 #include "input/pads.h"
@@ -82,7 +83,6 @@ struct State {
 };
 State state;
 
-std::wstring statePath() { return util::dataDir() + L"state.ini"; }
 
 float toDegrees(float gameAngle) { return game::rotationsInDegrees() ? gameAngle : gameAngle * kDegreesPerRadian; }
 float toGameAngle(float degrees) { return game::rotationsInDegrees() ? degrees : degrees * kRadiansPerDegree; }
@@ -109,14 +109,14 @@ float stick(int16_t value) {
 // back where it stood rather than where the no-clip anchor left it.
 void writeState(bool active) {
     util::Settings file;
-    file.load(statePath());
+    file.load(game::runtimeStatePath());
     file.setInt("freecam_active", active ? 1 : 0);
     file.setInt("freecam_mode", state.mode);
     if (active)
         file.set("freecam_stand", util::formatPlain("%.2f %.2f %.2f", static_cast<double>(state.standPos.x),
                                                     static_cast<double>(state.standPos.y),
                                                     static_cast<double>(state.standPos.z)));
-    file.save(statePath(), kStateHeader);
+    file.save(game::runtimeStatePath(), kStateHeader);
 }
 
 void writeCameraType(uint32_t type) {
@@ -362,7 +362,7 @@ void drawBar(const std::string& text) {
 
 void recoverAfterUnload() {
     util::Settings file;
-    file.load(statePath());
+    file.load(game::runtimeStatePath());
     if (file.getInt("freecam_active", 0) == 0) return;
     giveViewBack();
     const Entity ped = game::playerPed();

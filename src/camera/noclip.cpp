@@ -16,6 +16,7 @@
 #include "game/natives/entity.h"
 #include "game/natives/ped.h"
 #include "game/nearby.h"
+#include "game/story.h"
 #include "game/travel_flags.h"
 #include "input/keep_input.h"
 #include "input/keys.h"
@@ -77,7 +78,6 @@ struct State {
 };
 State state;
 
-std::wstring statePath() { return util::dataDir() + L"state.ini"; }
 
 void applyTransparency(const Entity& entity) {
     if (!game::entityExists(entity)) return;
@@ -348,7 +348,7 @@ void endReleases() {
 
 void recoverAfterUnload() {
     util::Settings file;
-    file.load(statePath());
+    file.load(game::runtimeStatePath());
     if (file.getInt(kStateKey, 0) == 0) return;
     const Entity vehicle = game::playerVehicle();
     if (game::entityExists(vehicle)) {
@@ -384,9 +384,9 @@ void saveSettings() {
 
 void writeState(bool active) {
     util::Settings file;
-    file.load(statePath());
+    file.load(game::runtimeStatePath());
     file.setInt(kStateKey, active ? 1 : 0);
-    file.save(statePath(), kStateHeader);
+    file.save(game::runtimeStatePath(), kStateHeader);
     state.stateSaysActive = active;
 }
 

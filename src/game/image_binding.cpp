@@ -17,35 +17,32 @@ constexpr uint64_t kImageHeadBytes = 1024;
 constexpr size_t kPointerBytes = 8;
 constexpr size_t kLongestSignature = 64;
 constexpr uint64_t kPageSize = 4096;
-// Where the PE header's offset lies, and where that header keeps the time stamp and the size of image.
-constexpr uint64_t kHeaderOffsetAt = offsetof(IMAGE_DOS_HEADER, e_lfanew);
-constexpr uint32_t kLowestHeaderOffset = 64;
-constexpr uint32_t kHighestHeaderOffset = 4096;
-constexpr uint64_t kTimeStampAt = offsetof(IMAGE_NT_HEADERS64, FileHeader.TimeDateStamp);
-constexpr uint64_t kSizeOfImageAt = offsetof(IMAGE_NT_HEADERS64, OptionalHeader.SizeOfImage);
 constexpr DWORD kExecuteBits = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
 // Marks an English text that its caller translates where it is shown: tools/make-en-locale finds the
 // texts by this name.
 constexpr const char* tr(const char* english) { return english; }
 
+// The image's PE time stamp and size of image are build 1.0.2.1's.
+bool isBuild1021(const pe_image::Headers& headers) {
+    const engine::ImageNumbers& known = engine::build1021().image;
+    return headers.nt.FileHeader.TimeDateStamp == known.timeDateStamp &&
+           headers.nt.OptionalHeader.SizeOfImage == known.sizeOfImage;
+}
+
 }  // namespace
 
 namespace image_binding {
 
 bool headerMatches(uint64_t base, std::string* reason) {
-    uint32_t headerOffset = 0;
-    uint32_t timeStamp = 0;
-    uint32_t sizeOfImage = 0;
-    if (!base || !carry::readValue(base + kHeaderOffsetAt, &headerOffset) || headerOffset < kLowestHeaderOffset ||
-        headerOffset > kHighestHeaderOffset || !carry::readValue(base + headerOffset + kTimeStampAt, &timeStamp) ||
-        !carry::readValue(base + headerOffset + kSizeOfImageAt, &sizeOfImage)) {
+    pe_image::Headers headers;
+    if (!pe_image::readHeaders(reinterpret_cast<const void*>(base), &headers)) {
         *reason = tr("the game image can't be read");
         return false;
     }
-    const engine::ImageNumbers& known = engine::build1021().image;
-    if (timeStamp != known.timeDateStamp || sizeOfImage != known.sizeOfImage) {
-        *reason = util::format("needs game build 1.0.2.1 (this one is %08X)", timeStamp);
+    if (!isBuild1021(headers)) {
+        *reason = util::format("needs game build 1.0.2.1 (this one is %08X)",
+                               static_cast<unsigned>(headers.nt.FileHeader.TimeDateStamp));
         return false;
     }
     return true;
@@ -63,10 +60,7 @@ bool identityMatches(uint64_t base, std::string* reason) {
         why = "game image unreadable";
         return false;
     }
-    const uint32_t timeStamp = headers.nt.FileHeader.TimeDateStamp;
-    const uint32_t sizeOfImage = headers.nt.OptionalHeader.SizeOfImage;
-    const engine::ImageNumbers& known = engine::build1021().image;
-    if (timeStamp != known.timeDateStamp || sizeOfImage != known.sizeOfImage) {
+    if (!isBuild1021(headers)) {
         why = "needs game build 1.0.2.1";
         return false;
     }

@@ -125,7 +125,6 @@ Vec3 creationSpot(Vec3 spot) {
 void carryHealth(const Entity& body, int32_t oldHealth) {
     if (oldHealth > 0) natives::entity::setEntityHealth(body, std::max(oldHealth, engine::entityMaxHealth(body)));
 }
-std::wstring statePath() { return util::dataDir() + L"state.ini"; }
 double now() { return util::nowSeconds(); }
 void openVisibilityWindow() { state.visibleUntil = now() + kVisibleSeconds; }
 void clearState() {
@@ -453,13 +452,15 @@ void takeOverUnfinishedRebuild(const util::Settings& file, const Entity& p) {
 
 void forgetRuntimeState() { state = State{}; }
 
+std::wstring runtimeStatePath() { return util::dataDir() + L"state.ini"; }
+
 void loadRuntimeState() {
     if (state.runtime.loaded) return;
     const Entity p = playerPed();
     if (!entityIsSet(p)) return;
     state.runtime.loaded = true;
     util::Settings file;
-    file.load(statePath());
+    file.load(runtimeStatePath());
     for (uint32_t id : {kJason, kLucia})
         for (ModelKey k : readKeys(file.get(util::formatPlain("story_model.%08X", id), "")))
             state.learned.push_back(StoryModel{id, k});
@@ -500,7 +501,7 @@ void loadRuntimeState() {
 
 void saveRuntimeState() {
     util::Settings file;
-    file.load(statePath());
+    file.load(runtimeStatePath());
     const bool hidden = entityIsSet(state.runtime.hiddenStoryPed);
     file.set("original_ped", hidden ? handleText(state.runtime.hiddenStoryPed) : "");
     file.set("original_char",
@@ -521,7 +522,7 @@ void saveRuntimeState() {
     file.set("became_models", writeKeys(state.became));
     file.set(kStandInKey, entityIsSet(state.standInPed) ? handleText(state.standInPed) : "");
     file.setInt(kStandInViewKey, state.standInView);
-    file.save(statePath(), kStateHeader);
+    file.save(runtimeStatePath(), kStateHeader);
 }
 
 // ---- model change and Play as NPC ----

@@ -103,6 +103,9 @@ void hidePed(const Entity& ped, bool hide);
 void showPed(const Entity& ped);
 
 // ---- runtime state file ----
+// state.ini in the data folder: the key=value file every module that must recover after a hot
+// reload keeps its keys in, each loading it whole and saving it back with its own.
+std::wstring runtimeStatePath();
 // Reads state.ini once per load, the first time a player ped exists.
 void loadRuntimeState();
 // Writes the manager's keys now, keeping every other module's.
