@@ -144,6 +144,20 @@ TEST_F(CarryTest, ARecordWithoutTheFingerprintIsLeftAloneAndLoggedOnce) {
     EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 40 50); left alone"), 1);
 }
 
+TEST_F(CarryTest, AnotherInventoryWithoutTheFingerprintIsLoggedAgain) {
+    const Vec3 at{1, 2, 30, 0};
+    const Entity other = sim_addEntity(SIM_PED, 0x1234, &at, 0);
+    ASSERT_EQ(sim_setWalletStacks(other, SIM_CASH_WALLET, nullptr, 0), 1);
+    ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 40), 1);
+    ASSERT_EQ(sim_setCarryLimitWord(other, 8, 30), 1);
+    carry::Limits read;
+    for (const Entity& ped : {game::playerPed(), other, other, game::playerPed()})
+        EXPECT_FALSE(carry::readLimits(ped, &read));
+    EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 40 50); left alone"), 2);
+    EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 50 30); left alone"), 1);
+    sim_removeEntity(other);
+}
+
 TEST_F(CarryTest, WeaponsHaveTheClassTheirDefinitionGives) {
     ASSERT_EQ(sim_setWeaponCarryClass(0x1111, 3), 1);
     ASSERT_EQ(sim_setWeaponCarryClass(0x2222, 17), 1);
