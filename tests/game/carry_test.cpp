@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "game/entities.h"
@@ -187,6 +188,35 @@ TEST_F(CarryTest, AFaultInTheDefinitionLookupTurnsCarryOff) {
     EXPECT_EQ(carry::weaponClass(0x1111), -1);
     EXPECT_GE(sim_findLog("carry: the weapon definition lookup faulted", 0), 0);
     EXPECT_FALSE(carry::isAvailable(nullptr));
+}
+
+TEST_F(CarryTest, EachLockGivesItsReasonAndNoClasses) {
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* reason;
+        const char* logLine;
+    } cases[] = {
+        {"no image", [] { sim_dropGameImage(); }, "the game image can't be read", nullptr},
+        {"another size of image", [] { sim_setGameImage(kKnownBuild, kKnownSize + 0x1000); },
+         "needs game build 1.0.2.1 (this one is 6AF783D4)", nullptr},
+        {"a checked place that isn't code", [] { sim_setGamePageProtection(0x1AAC000, PAGE_READONLY); },
+         "the game's code at 01AAC8E4 isn't the expected one", "carry: locked: the bytes at RVA 01AAC8E4 don't match"},
+    };
+    for (const auto& c : cases) {
+        sim_setGameImage(kKnownBuild, kKnownSize);
+        carry::resetState();
+        sim_clearTranscript();
+        c.change();
+        ASSERT_EQ(sim_setWeaponCarryClass(0x1111, 2), 1);
+        std::string reason;
+        EXPECT_FALSE(carry::isAvailable(&reason)) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+        if (c.logLine) {
+            EXPECT_EQ(logCount(c.logLine), 1) << c.name;
+        }
+        EXPECT_EQ(carry::weaponClass(0x1111), -1) << c.name;
+    }
 }
 
 TEST_F(CarryTest, AnotherBuildIsLockedWithItsTimeStamp) {
