@@ -133,6 +133,10 @@ TEST_F(WeaponsTest, KindsComeFromTheCategoryFirstThenTheCarryClass) {
         EXPECT_EQ(weapons::kindOf(c.hash), c.kind) << entry->name;
     }
     EXPECT_EQ(weapons::kindList(weapons::kHandgun), (std::vector<uint32_t>{kSmg, kPistol}));
+    EXPECT_GE(sim_findLog("weapons: loadout kinds: 2 long guns, 2 handguns, 2 melee, 1 throwables, 1 other (carry "
+                          "class read for 5 of 8)",
+                          0),
+              0);
     EXPECT_EQ(weapons::kindOf(kRejected), weapons::kOther);
 }
 
