@@ -135,6 +135,15 @@ TEST_F(CarryTest, ARecordThatTakesNoWritesIsNeitherWrittenNorAFault) {
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
 }
 
+TEST_F(CarryTest, ARaiseSkipsTheWordsItsPageWontTake) {
+    ASSERT_EQ(sim_setCarryRecordProtection(Entity{}, PAGE_READONLY), 1);
+    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 5));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{5, 2, 1})) << "the long-gun limit goes through the game's native";
+    std::string reason;
+    EXPECT_TRUE(carry::isAvailable(&reason)) << reason;
+    EXPECT_EQ(logCount("faulted"), 0);
+}
+
 TEST_F(CarryTest, ARecordWithoutTheFingerprintIsLeftAloneAndLoggedOnce) {
     ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 40), 1);
     carry::Limits read;
