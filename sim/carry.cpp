@@ -78,6 +78,14 @@ Record records[kRecords];
 
 uint32_t* blockOf(size_t slot) { return reinterpret_cast<uint32_t*>(records[slot].bytes + kLimitBlock); }
 
+// The game writes its own records whatever protection a test gave their pages.
+void writeBlockWord(size_t slot, size_t index, uint32_t value) {
+    DWORD previous = 0;
+    VirtualProtect(records[slot].bytes, sizeof(Record), PAGE_READWRITE, &previous);
+    blockOf(slot)[index] = value;
+    VirtualProtect(records[slot].bytes, sizeof(Record), previous, &previous);
+}
+
 // The record of a live inventory, made the first time the game looks for it.
 size_t recordFor(uint32_t id) {
     if (!wallet_sim::hasInventory(id)) return kRecords;
@@ -132,10 +140,8 @@ const game_image::JumpStub kStubs[] = {
 void setLongGunLimitNative(const uint64_t* args, int count, uint64_t* result) {
     const size_t slot = recordFor(natives::u32At(args, count, 0));
     const int32_t wanted = static_cast<int32_t>(natives::u32At(args, count, 1));
-    if (slot < kRecords && wanted >= 0) {
-        uint32_t* block = blockOf(slot);
-        block[kLongWord] = std::min(static_cast<uint32_t>(wanted), block[kMostWord]);
-    }
+    if (slot < kRecords && wanted >= 0)
+        writeBlockWord(slot, kLongWord, std::min(static_cast<uint32_t>(wanted), blockOf(slot)[kMostWord]));
     natives::answer32(result, 0);
 }
 
@@ -196,10 +202,7 @@ SIM_API int sim_carryLimitBlock(Entity ped, uint32_t out[SIM_CARRY_WORDS]) {
 SIM_API int sim_setCarryLimitWord(Entity ped, int index, uint32_t value) {
     const size_t slot = recordOfPed(ped);
     if (slot >= kRecords || index < 0 || index >= SIM_CARRY_WORDS) return 0;
-    DWORD previous = 0;
-    VirtualProtect(records[slot].bytes, sizeof(Record), PAGE_READWRITE, &previous);
-    blockOf(slot)[index] = value;
-    VirtualProtect(records[slot].bytes, sizeof(Record), previous, &previous);
+    writeBlockWord(slot, static_cast<size_t>(index), value);
     return 1;
 }
 SIM_API int sim_setCarryRecordProtection(Entity ped, uint32_t protect) {

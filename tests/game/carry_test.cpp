@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "game/entities.h"
@@ -134,6 +135,15 @@ TEST_F(CarryTest, ARecordThatTakesNoWritesIsNeitherWrittenNorAFault) {
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
 }
 
+TEST_F(CarryTest, ARaiseSkipsTheWordsItsPageWontTake) {
+    ASSERT_EQ(sim_setCarryRecordProtection(Entity{}, PAGE_READONLY), 1);
+    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 5));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{5, 2, 1})) << "the long-gun limit goes through the game's native";
+    std::string reason;
+    EXPECT_TRUE(carry::isAvailable(&reason)) << reason;
+    EXPECT_EQ(logCount("faulted"), 0);
+}
+
 TEST_F(CarryTest, ARecordWithoutTheFingerprintIsLeftAloneAndLoggedOnce) {
     ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 40), 1);
     carry::Limits read;
@@ -142,6 +152,20 @@ TEST_F(CarryTest, ARecordWithoutTheFingerprintIsLeftAloneAndLoggedOnce) {
     EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
     EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 40 50); left alone"), 1);
+}
+
+TEST_F(CarryTest, AnotherInventoryWithoutTheFingerprintIsLoggedAgain) {
+    const Vec3 at{1, 2, 30, 0};
+    const Entity other = sim_addEntity(SIM_PED, 0x1234, &at, 0);
+    ASSERT_EQ(sim_setWalletStacks(other, SIM_CASH_WALLET, nullptr, 0), 1);
+    ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 40), 1);
+    ASSERT_EQ(sim_setCarryLimitWord(other, 8, 30), 1);
+    carry::Limits read;
+    for (const Entity& ped : {game::playerPed(), other, other, game::playerPed()})
+        EXPECT_FALSE(carry::readLimits(ped, &read));
+    EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 40 50); left alone"), 2);
+    EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 50 30); left alone"), 1);
+    sim_removeEntity(other);
 }
 
 TEST_F(CarryTest, WeaponsHaveTheClassTheirDefinitionGives) {
@@ -173,6 +197,35 @@ TEST_F(CarryTest, AFaultInTheDefinitionLookupTurnsCarryOff) {
     EXPECT_EQ(carry::weaponClass(0x1111), -1);
     EXPECT_GE(sim_findLog("carry: the weapon definition lookup faulted", 0), 0);
     EXPECT_FALSE(carry::isAvailable(nullptr));
+}
+
+TEST_F(CarryTest, EachLockGivesItsReasonAndNoClasses) {
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* reason;
+        const char* logLine;
+    } cases[] = {
+        {"no image", [] { sim_dropGameImage(); }, "the game image can't be read", nullptr},
+        {"another size of image", [] { sim_setGameImage(kKnownBuild, kKnownSize + 0x1000); },
+         "needs game build 1.0.2.1 (this one is 6AF783D4)", nullptr},
+        {"a checked place that isn't code", [] { sim_setGamePageProtection(0x1AAC000, PAGE_READONLY); },
+         "the game's code at 01AAC8E4 isn't the expected one", "carry: locked: the bytes at RVA 01AAC8E4 don't match"},
+    };
+    for (const auto& c : cases) {
+        sim_setGameImage(kKnownBuild, kKnownSize);
+        carry::resetState();
+        sim_clearTranscript();
+        c.change();
+        ASSERT_EQ(sim_setWeaponCarryClass(0x1111, 2), 1);
+        std::string reason;
+        EXPECT_FALSE(carry::isAvailable(&reason)) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+        if (c.logLine) {
+            EXPECT_EQ(logCount(c.logLine), 1) << c.name;
+        }
+        EXPECT_EQ(carry::weaponClass(0x1111), -1) << c.name;
+    }
 }
 
 TEST_F(CarryTest, AnotherBuildIsLockedWithItsTimeStamp) {

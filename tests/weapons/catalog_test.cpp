@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,27 @@ TEST_F(WeaponsTest, TheCatalogIsInByteOrderWithoutUnarmedOrWhatTheGameRefuses) {
     EXPECT_EQ(weapons::catalog().size(), 3u) << "built once";
 }
 
+TEST_F(WeaponsTest, TheCatalogIsSortedByTheNamesBytesAfterTheSuffixes) {
+    const uint32_t hashes[] = {0x7E570031, 0x7E570032, 0x7E570033, 0x7E570034, 0x7E570035};
+    const std::vector<weapons::WeaponName> table = {{hashes[0], "Pistol"},
+                                                    {hashes[1], "Pistol .50"},
+                                                    {hashes[2], "Pistol"},
+                                                    {hashes[3], "Baseball Bat"},
+                                                    {hashes[4], "BZI Vatra"}};
+    for (uint32_t hash : hashes) addWeapon(hash, "GROUP_PISTOL");
+    weapons::buildCatalogFrom(table);
+    EXPECT_EQ(names(), (std::vector<std::string>{"BZI Vatra", "Baseball Bat", "Pistol", "Pistol #2", "Pistol .50"}));
+}
+
+TEST_F(WeaponsTest, TheBuiltInRepeatedNamesAreNumberedInTheGamesOrder) {
+    constexpr uint32_t kGolfClubs[] = {0x0208AC5F, 0x1D1EABBB, 0x2B14D923, 0x6D3C24F6, 0x74FBF8D2};
+    for (uint32_t hash : kGolfClubs) addWeapon(hash, "GROUP_MELEE");
+    weapons::buildCatalog();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Golf Club", "Golf Club #2", "Golf Club #3", "Golf Club #4",
+                                                 "Golf Club #5"}));
+    for (size_t i = 0; i < std::size(kGolfClubs); ++i) EXPECT_EQ(weapons::catalog()[i].hash, kGolfClubs[i]);
+}
+
 TEST_F(WeaponsTest, KindsComeFromTheCategoryFirstThenTheCarryClass) {
     struct Case {
         uint32_t hash;
@@ -92,6 +114,8 @@ TEST_F(WeaponsTest, KindsComeFromTheCategoryFirstThenTheCarryClass) {
         {kSmg, "GROUP_SMG", 2, "SMGs", weapons::kHandgun},
         {kRifle1, "GROUP_RIFLE", -1, "Assault Rifles", weapons::kLongGun},
         {kGolf[0], nullptr, 1, "Tools & Other", weapons::kMelee},
+        {kGolf[1], "GROUP_THROWN", 3, "Throwables", weapons::kThrowable},
+        {kGolf[2], "GROUP_PISTOL", 3, "Pistols", weapons::kLongGun},
     };
     for (const Case& c : cases) addWeapon(c.hash, c.group);
     weapons::setCarryClassSource([&](uint32_t hash) {
@@ -109,6 +133,10 @@ TEST_F(WeaponsTest, KindsComeFromTheCategoryFirstThenTheCarryClass) {
         EXPECT_EQ(weapons::kindOf(c.hash), c.kind) << entry->name;
     }
     EXPECT_EQ(weapons::kindList(weapons::kHandgun), (std::vector<uint32_t>{kSmg, kPistol}));
+    EXPECT_GE(sim_findLog("weapons: loadout kinds: 2 long guns, 2 handguns, 2 melee, 1 throwables, 1 other (carry "
+                          "class read for 5 of 8)",
+                          0),
+              0);
     EXPECT_EQ(weapons::kindOf(kRejected), weapons::kOther);
 }
 

@@ -78,6 +78,24 @@ TEST_F(Give, AFullClassRefusesThePlainGiveAndTheReplacingGiveTakes) {
     EXPECT_FALSE(weapons::hasWeapon(player, kRifleA));
 }
 
+TEST_F(Give, AWeaponThatShowsSoonAfterTheTasksWatchEndsIsGiven) {
+    // The give-item watch gives up on a task after 90 frames; the give waits 30 more for the weapon.
+    const Entity player = sim_playerPed();
+    const struct {
+        uint32_t hash;
+        int taskFrames;
+        bool given;
+    } cases[] = {{kRifleA, 100, true}, {kRifleB, 200, false}};
+    for (const auto& c : cases) {
+        sim_setScriptTaskOutcome(c.taskFrames, 5, 0);
+        bool given = !c.given;
+        std::string note;
+        inWorker([&] { given = weapons::giveItem(player, c.hash, 0, &note); });
+        EXPECT_EQ(given, c.given) << c.taskFrames << " frames: " << note;
+        EXPECT_EQ(sim_pedCarriesWeapon(player, c.hash) != 0, c.given) << c.taskFrames;
+    }
+}
+
 TEST_F(Give, ATaskThatEndsBadlyIsReportedWithItsStatus) {
     sim_setScriptTaskOutcome(2, 7, 0);
     EXPECT_FALSE(give(kRifleA, false));
