@@ -11,6 +11,7 @@
 #include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
+#include "world/time_weather_pages.h"
 
 namespace {
 
@@ -114,11 +115,18 @@ void buildMenu() {
                     {})
         .markNotRemembered();
 
+    // Until the World page links it, the Time & Weather page hangs under the Main Menu.
+    const int timeWeather = world::buildTimeWeatherPage();
+
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();
 
     // The Main Menu's rows come from its builder, which runs each time the page opens.
-    ui::pageAt(mainPage)->builder = [links](ui::Menu& page) { buildMainPage(page, links); };
+    ui::pageAt(mainPage)->builder = [links, timeWeather](ui::Menu& page) {
+        buildMainPage(page, links);
+        page.addLink("Time & Weather", timeWeather,
+                     "Slow motion, the time of day, every weather type of the game, rain, wind and snow.", {});
+    };
 }
 
 void buildMainPage(ui::Menu& page, const MainPages& pages) {
