@@ -1,5 +1,7 @@
 #include "app/main_menu.h"
 
+#include <algorithm>
+
 #include "app/hotkey_settings.h"
 #include "app/settings_pages.h"
 #include "camera/firstperson.h"
@@ -73,6 +75,16 @@ constexpr SpawnerLink kSpawnerLinks[] = {
      "Armed guards that follow you, ride with you and fight anyone who comes for you."},
 };
 
+// Until the World page links it, the Time & Weather link stands where the World link will: after the
+// Spawner hub's.
+void addTimeWeatherLink(ui::Menu& page, int timeWeather) {
+    page.addLink("Time & Weather", timeWeather,
+                 "Slow motion, the time of day, every weather type of the game, rain, wind and snow.", {});
+    auto spawner = std::find_if(page.rows.begin(), page.rows.end(),
+                                [](const ui::Row& row) { return row.key == "Spawner"; });
+    if (spawner != page.rows.end()) std::rotate(spawner + 1, page.rows.end() - 1, page.rows.end());
+}
+
 }  // namespace
 
 namespace main {
@@ -124,8 +136,7 @@ void buildMenu() {
     // The Main Menu's rows come from its builder, which runs each time the page opens.
     ui::pageAt(mainPage)->builder = [links, timeWeather](ui::Menu& page) {
         buildMainPage(page, links);
-        page.addLink("Time & Weather", timeWeather,
-                     "Slow motion, the time of day, every weather type of the game, rain, wind and snow.", {});
+        addTimeWeatherLink(page, timeWeather);
     };
 }
 

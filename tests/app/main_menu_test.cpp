@@ -50,7 +50,8 @@ const std::vector<Link> kSpawnerLinks = {
     {"Bodyguards", "Armed guards that follow you, ride with you and fight anyone who comes for you."},
 };
 
-// The Time & Weather page hangs under the Main Menu until the World page links it.
+// The Time & Weather page hangs under the Main Menu, where the World link will stand, until the World
+// page links it.
 const Link kTimeWeatherLink = {"Time & Weather",
                                "Slow motion, the time of day, every weather type of the game, rain, wind and snow."};
 
@@ -110,8 +111,8 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawn
     EXPECT_LT(timeWeather, settings);
     ui::buildPage(0);
     expectLinks(mainPage,
-                {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[8], kMainLinks[11], kTimeWeatherLink},
-                {player, teleport, spawner, creatorFreecam, settings, timeWeather});
+                {kMainLinks[0], kMainLinks[3], kMainLinks[4], kTimeWeatherLink, kMainLinks[8], kMainLinks[11]},
+                {player, teleport, spawner, timeWeather, creatorFreecam, settings});
     ui::buildPage(0);
     EXPECT_EQ(mainPage.rows.size(), 6u);
 }
