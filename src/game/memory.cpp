@@ -15,7 +15,7 @@ constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READW
 namespace carry {
 
 bool isWritableRange(uint64_t address, uint64_t length) {
-    if (address < kLowestAddress || address + length < address) return false;
+    if (address < kLowestAddress || address + length <= address) return false;
     for (uint64_t page = address & ~(kPageSize - 1); page < address + length; page += kPageSize) {
         MEMORY_BASIC_INFORMATION info;
         if (!VirtualQuery(reinterpret_cast<const void*>(page), &info, sizeof info) || info.State != MEM_COMMIT ||

@@ -27,7 +27,8 @@ bool readValue(uint64_t address, T* out) {
     return readGuarded(address, out, sizeof(T));
 }
 
-// True when every page of the range is committed, neither no-access nor guard, and writable: the test
+// True when every page of the range (not empty, above the first 64 KB) is committed, neither no-access
+// nor guard, and writable: the test
 // a store makes at the time of the store, since the game may re-protect a page it once left writable.
 bool isWritableRange(uint64_t address, uint64_t length);
 
