@@ -43,7 +43,7 @@ ui::Row* weatherRow(const char* label) {
 class Weather : public ::testing::Test {
 protected:
     void SetUp() override {
-        sim_reset();
+        sim_resetGame();
         weather::resetState();
     }
 };
