@@ -75,6 +75,7 @@ void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     wallet_sim::layOut(nullptr, 0);
     carry_sim::layOut(nullptr, 0);
     camera_sim::layOut(nullptr, 0);
+    weather_sim::layOut(nullptr, 0);
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
     // An old image gives back its pages but keeps its addresses, so each build lies at a base of its
     // own, as a new game process would give it.
@@ -130,6 +131,7 @@ void build(uint32_t timeDateStamp, uint32_t sizeOfImage) {
     wallet_sim::layOut(image, sizeOfImage);
     carry_sim::layOut(image, sizeOfImage);
     camera_sim::layOut(image, sizeOfImage);
+    weather_sim::layOut(image, sizeOfImage);
 }
 
 }  // namespace
@@ -215,6 +217,7 @@ SIM_API void sim_dropGameImage() {
     wallet_sim::layOut(nullptr, 0);
     carry_sim::layOut(nullptr, 0);
     camera_sim::layOut(nullptr, 0);
+    weather_sim::layOut(nullptr, 0);
     std::fill(std::begin(pageModifiers), std::end(pageModifiers), 0);
     if (image) VirtualFree(image, 0, MEM_DECOMMIT);
     image = nullptr;

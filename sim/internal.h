@@ -391,6 +391,8 @@ void registerSeeThrough();
 void registerDriving();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
+// The weather, timecycle, wind, rain, snow level, lightning and clock natives (sim/natives/weather.cpp).
+void registerWeather();
 }  // namespace natives
 
 // The story characters' records, their peds coming and going, and control moving between peds
@@ -627,3 +629,30 @@ void giveFromTask(Entity ped, uint32_t hash, uint64_t mode);
 void registerNatives();
 void reset();
 }  // namespace weapons_sim
+
+// The game's weather and the snow level override (sim/weather.cpp), for the weather natives
+// (sim/natives/weather.cpp).
+namespace weather_sim {
+// Commits the snow level's float and the code that loads it in a freshly built image.
+void layOut(unsigned char* base, uint32_t sizeOfImage);
+// The type as the game takes it: remapped, and ignored when it isn't loaded.
+void setWeatherType(uint32_t hash);
+void setFrozen(bool frozen);
+void forcedWeather(uint32_t* persistent, uint32_t* other);
+void clearScriptWeather();
+void clearPersistentWeather();
+// The module is put in force under the index the game gives it (the same one each time).
+void setTimecycleModule(uint32_t module);
+void setTimecycleStrength(float strength);
+int32_t timecycleModifier();
+void clearTimecycleModifier();
+void setWind(float speed);
+void setRainLevel(float level);
+void strikeLightning();
+void setClockFrozen(bool frozen);
+uint32_t previous();
+uint32_t next();
+// The override while it is 0 or more, else the weather's own (none of the sim's weathers snows).
+float snowLevel();
+void reset();
+}  // namespace weather_sim

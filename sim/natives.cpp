@@ -82,6 +82,7 @@ void start() {
     registerRecords();
     registerDriving();
     weapons_sim::registerNatives();
+    registerWeather();
     args.reserve(32);
 }
 

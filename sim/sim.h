@@ -246,7 +246,9 @@ SIM_API float sim_groundHeight();
 // and lies depthUnderGround metres under the ground at its spot from then on (the flat ground where
 // the probe finds none); frames -1 (after a reset): vehicles stay where they are put.
 SIM_API void sim_setVehicleSinking(float depthUnderGround, int frames);
-SIM_API void sim_setWeather(uint32_t weatherHash);  // default 0
+// The game's weather settled on this type (previous and next), and the type it goes to (see the
+// weather section at the end).
+SIM_API void sim_setWeather(uint32_t weatherHash);
 SIM_API uint32_t sim_weather();
 SIM_API void sim_setGameTime(int hours, int minutes, int seconds);  // default 12:00:00
 SIM_API int sim_gameTimeSeconds();                                   // seconds since midnight
@@ -1073,3 +1075,42 @@ SIM_API int sim_pedHasStowedWeapon(Entity ped, uint32_t hash);
 // The weapon in the ped's hands, 0 for none.
 SIM_API uint32_t sim_pedCurrentWeapon(Entity ped);
 SIM_API int sim_pedAmmo(Entity ped, uint32_t ammoType);
+
+// ---- weather, timecycle modules, the snow level and the clock's pause ----------------------------
+// The game starts on am_clear, settled (previous = next), not frozen, with no forced weather, no
+// timecycle module, the wind and the rain level handed to the weather (-1) and the clock running.
+// SET_WEATHER_TYPE settles the weather on the type at once, remapped to another type when the game
+// remaps it, and not at all when the game hasn't loaded it; the timecycle native gives each module
+// the same index each time (from 300 on). Build 1.0.2.1's image holds the snow level override float at
+// SIM_SNOW_LEVEL_FLOAT (-1 at the start: the weather's own level, 0) and twelve bytes of the code that
+// loads it at SIM_SNOW_CODE; the snow level native answers the override while it is 0 or more.
+enum {
+    SIM_SNOW_LEVEL_FLOAT = 0x0AB46408,
+    SIM_SNOW_CODE = 0x1F6D020,
+};
+struct SimWeather {
+    uint32_t previous;
+    uint32_t next;
+    int frozen;
+    uint32_t persistent;
+    uint32_t other;
+    uint32_t module;    // the timecycle module in force, 0 none
+    int32_t modifier;   // the game's current timecycle modifier index, -1 none
+    float strength;
+    float wind;
+    float rainLevel;
+    int lightning;      // strikes since the reset
+    float snowOverride; // the float in the image (-1 when its page can't be read)
+    int clockFrozen;
+};
+SIM_API void sim_weatherState(SimWeather* out);
+// The game has the type loaded (1, every type after a reset) or not (0: setting it changes nothing).
+SIM_API void sim_setWeatherTypeLoaded(uint32_t hash, int loaded);
+// The game takes the type `from` as `to` (from == to: as itself again).
+SIM_API void sim_setWeatherRemap(uint32_t from, uint32_t to);
+// A mission or game script sends the weather towards this type: previous is what it was, next the type.
+SIM_API void sim_scriptChangesWeather(uint32_t hash);
+// The weather scripts force: the persistent one and the other (0 none).
+SIM_API void sim_setForcedWeather(uint32_t persistent, uint32_t other);
+// The game puts a modifier of its own in force (an interior, a cut scene): its index.
+SIM_API void sim_replaceTimecycleModifier(int32_t index);

@@ -28,7 +28,6 @@ Entity playerHandle;
 Entity aimedAt;
 uint64_t playerFrom = 0;
 float groundLevel = kGroundHeight;
-uint32_t weather = 0;
 uint32_t wanted = 0;
 int gameSecondsNow = 12 * 3600;
 Entity playerGroupHandle;
@@ -228,7 +227,7 @@ void reset() {
     aimedAt = Entity{};
     playerFrom = 0;
     groundLevel = kGroundHeight;
-    weather = 0;
+    weather_sim::reset();
     wanted = 0;
     gameSecondsNow = 12 * 3600;
     blips.clear();
@@ -365,8 +364,6 @@ SIM_API int sim_entityCount(int type) {
 SIM_API void sim_setGroundHeight(float height) { groundLevel = height; }
 SIM_API float sim_groundHeight() { return groundLevel; }
 
-SIM_API void sim_setWeather(uint32_t weatherHash) { weather = weatherHash; }
-SIM_API uint32_t sim_weather() { return weather; }
 
 SIM_API void sim_setGameTime(int hours, int minutes, int seconds) {
     const int total = ((hours * 60 + minutes) * 60 + seconds) % 86400;

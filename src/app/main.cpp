@@ -43,6 +43,7 @@
 #include "ui/navigation.h"
 #include "vehicles/vehicles.h"
 #include "input/pads.h"
+#include "world/weather.h"
 
 namespace {
 
@@ -161,6 +162,8 @@ constexpr FrameStep kFeatureSteps[] = {
     {"noclip::tick", [](const Frame& f) { noclip::tick(f.now, f.dt, f.player); }},
     {"freecam::tick", [](const Frame& f) { freecam::tick(f.now, f.dt); }},
     {"firstperson::tick", [](const Frame& f) { firstperson::tick(f.now); }},
+    // Until the world step comes, which keeps the weather in its place.
+    {"weather::keep", [](const Frame& f) { weather::keep(f.now); }},
 };
 
 // The drawing steps, after every per-frame step, in their fixed order.

@@ -1,7 +1,7 @@
 // Xbox Series 1.0.2.1, the build the program was made on.
 //
 // Index: identity; combat numbers; routine offsets; code checks; the modules' numbers; the first person
-// camera; carry limits; the maker.
+// camera; carry limits; the snow level; the maker.
 #include <algorithm>
 #include <iterator>
 
@@ -422,6 +422,21 @@ constexpr engine::CarryNumbers kCarry = {
     .checks = checks(kCarryChecks),
 };
 
+// ---- the snow level ----------------------------------------------------------------------------
+
+// The eight bytes of the routine that loads the snow level and the four of its load's displacement
+// are the build's own and not known here: the binding then rests on the image's identity, these
+// places being code, and the float's page being writable when it is written.
+constexpr engine::Signature kSnowChecks[] = {
+    engine::unknownBytes(0x1F6D020, 8),
+    engine::unknownBytes(0x1F6D028, 4),
+};
+
+constexpr engine::WeatherNumbers kWeather = {
+    .snowLevelFloat = 0x0AB46408,
+    .snowChecks = checks(kSnowChecks),
+};
+
 // ---- the maker ---------------------------------------------------------------------------------
 
 template <size_t N>
@@ -445,6 +460,7 @@ BuildTable makeBuild1021() {
     table.wallet = kWallet;
     table.firstPerson = kFirstPerson;
     table.carry = kCarry;
+    table.weather = kWeather;
     copyInto(kCombatAttributes, table.combatAttributes);
     copyInto(kCombatFloats, table.combatFloats);
     copyInto(kSetting1, table.setting1Map);

@@ -295,6 +295,13 @@ struct CarryNumbers {
     Signatures checks;
 };
 
+// world/weather: the snow level override, a float of the game's data, and the checks of the code that
+// loads it (its first two instructions, then that load's displacement, which points at the float).
+struct WeatherNumbers {
+    uint32_t snowLevelFloat = 0;
+    Signatures snowChecks;
+};
+
 struct BuildTable {
     uint32_t id = 0;  // as RiriVode's getGameVersion reports the build
     const char* name = "";
@@ -308,6 +315,7 @@ struct BuildTable {
     WalletNumbers wallet;
     FirstPersonNumbers firstPerson;
     CarryNumbers carry;
+    WeatherNumbers weather;
     int32_t combatAttributes[kCombatAttributeCount];  // by engine::CombatAttribute
     int32_t combatFloats[kCombatFloatCount];          // by engine::CombatFloat
     int32_t setting1Map[kSetting1Count];

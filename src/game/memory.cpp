@@ -1,8 +1,29 @@
 #include "game/memory.h"
 
+#include <windows.h>
+
 #include "core/guard.h"
 
+namespace {
+
+constexpr uint64_t kPageSize = 4096;
+constexpr uint64_t kLowestAddress = 0x10000;
+constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+}  // namespace
+
 namespace carry {
+
+bool isWritableRange(uint64_t address, uint64_t length) {
+    if (address < kLowestAddress || address + length <= address) return false;
+    for (uint64_t page = address & ~(kPageSize - 1); page < address + length; page += kPageSize) {
+        MEMORY_BASIC_INFORMATION info;
+        if (!VirtualQuery(reinterpret_cast<const void*>(page), &info, sizeof info) || info.State != MEM_COMMIT ||
+            (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || !(info.Protect & kWritable))
+            return false;
+    }
+    return true;
+}
 
 bool readGuarded(uint64_t address, void* out, uint64_t length) {
     return isReadableRange(address, length) && guard::read(reinterpret_cast<const void*>(address), out, length);

@@ -27,6 +27,11 @@ bool readValue(uint64_t address, T* out) {
     return readGuarded(address, out, sizeof(T));
 }
 
+// True when every page of the range (not empty, above the first 64 KB) is committed, neither no-access
+// nor guard, and writable: the test
+// a store makes at the time of the store, since the game may re-protect a page it once left writable.
+bool isWritableRange(uint64_t address, uint64_t length);
+
 // One 32-bit store of the value at the address inside a fault guard: true when it completed, false
 // when it faulted. The page is not tested first and nothing is logged.
 bool writeU32Guarded(uint32_t* address, uint32_t value);

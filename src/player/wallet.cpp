@@ -29,11 +29,9 @@ const engine::WalletNumbers& numbers() { return engine::build1021().wallet; }
 constexpr int64_t kMostStack = 1000000000000LL;  // a larger stack is no cash item of this build
 constexpr int64_t kMostCharacterCash = 2000000000LL;
 constexpr uint64_t kLowestPointer = 0x10000;
-constexpr uint64_t kPageSize = 4096;
 constexpr size_t kMostItems = 8;
 constexpr int kPaymentPolls = 15;
 constexpr DWORD kPollMs = 100;
-constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
 struct KindRow {
     const char* word;
@@ -118,17 +116,6 @@ bool usable(uint64_t address, uint64_t length) {
     return address >= kLowestPointer && address + length > address;
 }
 
-// Every page of the range committed, neither no-access nor guard, and writable.
-bool writableRange(uint64_t address, uint64_t length) {
-    if (!usable(address, length)) return false;
-    for (uint64_t page = address & ~(kPageSize - 1); page < address + length; page += kPageSize) {
-        MEMORY_BASIC_INFORMATION info;
-        if (!VirtualQuery(reinterpret_cast<const void*>(page), &info, sizeof info) || info.State != MEM_COMMIT ||
-            (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || !(info.Protect & kWritable))
-            return false;
-    }
-    return true;
-}
 
 bool callGetter(uint32_t offset, int64_t* out) {
     *out = 0;
@@ -297,7 +284,7 @@ void putBack(const Walk& walk, const int64_t* old, const bool* written, const ch
     for (uint32_t i = 0; i < walk.count; ++i) {
         if (!written[i]) continue;
         ++count;
-        if (writableRange(walk.items[i] + numbers().itemStack, sizeof(int64_t)) && writeStack(walk.items[i], old[i]))
+        if (carry::isWritableRange(walk.items[i] + numbers().itemStack, sizeof(int64_t)) && writeStack(walk.items[i], old[i]))
             ++back;
     }
     util::log("wallet: %s: %u of the %u stack(s) already written put back", why, back, count);
@@ -309,7 +296,7 @@ wallet::Status writeStacks(const Walk& walk, const int64_t* old, const int64_t* 
     for (uint32_t i = 0; i < walk.count; ++i) {
         if (wanted[i] == old[i]) continue;
         const uint64_t at = walk.items[i] + numbers().itemStack;
-        if (!writableRange(at, sizeof(int64_t))) {
+        if (!carry::isWritableRange(at, sizeof(int64_t))) {
             putBack(walk, old, written, "a stack can't be written");
             return switchOff("the balance write");
         }

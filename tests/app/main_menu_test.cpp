@@ -50,6 +50,11 @@ const std::vector<Link> kSpawnerLinks = {
     {"Bodyguards", "Armed guards that follow you, ride with you and fight anyone who comes for you."},
 };
 
+// The Time & Weather page hangs under the Main Menu, where the World link will stand, until the World
+// page links it.
+const Link kTimeWeatherLink = {"Time & Weather",
+                               "Slow motion, the time of day, every weather type of the game, rain, wind and snow."};
+
 int findPage(const char* id) {
     for (int page = 0; page < ui::pageCount(); ++page)
         if (ui::pageAt(page)->id == id) return page;
@@ -101,11 +106,15 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawn
     ASSERT_GT(settings, spawner) << "the Settings tree registers last";
     const int creatorFreecam = findPage("creator_freecam");
     ASSERT_GT(creatorFreecam, 0);
+    const int timeWeather = findPage("time_weather");
+    ASSERT_GT(timeWeather, 0);
+    EXPECT_LT(timeWeather, settings);
     ui::buildPage(0);
-    expectLinks(mainPage, {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[8], kMainLinks[11]},
-                {player, teleport, spawner, creatorFreecam, settings});
+    expectLinks(mainPage,
+                {kMainLinks[0], kMainLinks[3], kMainLinks[4], kTimeWeatherLink, kMainLinks[8], kMainLinks[11]},
+                {player, teleport, spawner, timeWeather, creatorFreecam, settings});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 5u);
+    EXPECT_EQ(mainPage.rows.size(), 6u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which

@@ -142,7 +142,8 @@ std::vector<CheckList> checkListsOf(const engine::BuildTable& table) {
             {"metaped dressing", table.metaped.dressingChecks},
             {"looks", table.looks.checks},
             {"wallet", table.wallet.checks},
-            {"wallet payment", table.wallet.paymentChecks}};
+            {"wallet payment", table.wallet.paymentChecks},
+            {"snow level", table.weather.snowChecks}};
 }
 
 bool isChecked(const std::vector<engine::Signatures>& lists, uint32_t offset) {

@@ -1,0 +1,179 @@
+// The weather module against the simulated game, called as the Time & Weather rows call it: the
+// weather table's groups and hashes, snow handing over to rain, the snow presets' wind, the Wind row's
+// speeds and the way back to the game's weather.
+#include "world/weather.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/hash.h"
+#include "sim.h"
+#include "support/session.h"
+#include "ui/menu.h"
+#include "world/weather_table.h"
+
+namespace {
+
+using weather_table::kTypes;
+
+int typeIndex(const char* id) {
+    const int index = weather_table::indexOfId(id);
+    EXPECT_GE(index, 0) << id;
+    return index;
+}
+
+SimWeather game() {
+    SimWeather state{};
+    sim_weatherState(&state);
+    return state;
+}
+
+// The weather rows, added to a page of their own; the row of that label.
+ui::Row* weatherRow(const char* label) {
+    const int page = ui::newPage("weather rows", nullptr);
+    weather::addItems(page);
+    for (ui::Row& row : ui::pageAt(page)->rows)
+        if (row.label == label) return &row;
+    ADD_FAILURE() << "no row " << label;
+    return nullptr;
+}
+
+class Weather : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim_resetGame();
+        weather::resetState();
+    }
+};
+
+TEST(WeatherTable, GroupsHoldTheirTypesInTableOrder) {
+    struct Group {
+        uint64_t group;
+        const char* name;
+        int count;
+        const char* first;
+        const char* last;
+    };
+    const Group groups[] = {
+        {0, "", 33, "am_highpressure", "sandstorm"},
+        {1, "Classic", 13, "highpressure", "sandstorm"},
+        {2, "Winter", 16, "am_highpressure_w", "am_seafog_w"},
+        {3, "Spring", 23, "am_highpressure_sp", "am_seafog_sp"},
+        {4, "Summer", 33, "am_highpressure_su", "am_convection_su"},
+        {5, "Autumn", 35, "am_highpressure_au", "am_seafog_au"},
+        {6, "Mission Weather", 13, "am_mission_stealsafe", "am_mission_takendeal"},
+    };
+    int at = 0;
+    for (const Group& group : groups) {
+        EXPECT_STREQ(weather_table::groupName(group.group), group.name);
+        EXPECT_STREQ(kTypes[at].id, group.first) << group.name;
+        for (int i = 0; i < group.count; ++i) EXPECT_EQ(kTypes[at + i].group, group.group) << kTypes[at + i].id;
+        at += group.count;
+        EXPECT_STREQ(kTypes[at - 1].id, group.last) << group.name;
+    }
+    EXPECT_EQ(at, weather_table::kTypeCount);
+}
+
+TEST(WeatherTable, AHashIsTheJoaatOfTheIdAndFindsItsFirstType) {
+    EXPECT_EQ(weather_table::hashOf(typeIndex("am_clear")), 0xCF3A0F21u);
+    EXPECT_EQ(weather_table::hashOf(typeIndex("am_rain")), 0x2F55E2BEu);
+    for (int i = 0; i < weather_table::kTypeCount; ++i) {
+        EXPECT_EQ(weather_table::hashOf(i), util::joaat(kTypes[i].id)) << kTypes[i].id;
+        const int found = weather_table::indexOfHash(weather_table::hashOf(i));
+        EXPECT_STREQ(kTypes[found].id, kTypes[i].id);
+    }
+    EXPECT_EQ(weather_table::indexOfHash(0x12345678), -1);
+    EXPECT_EQ(weather_table::hashOf(weather_table::kTypeCount), 0u);
+}
+
+TEST(WeatherTable, NamesCarryTheSeasonsButNotTheClassicGroup) {
+    EXPECT_EQ(weather::logName(0), "-");
+    EXPECT_EQ(weather::logName(0x12345678), "0x12345678");
+    EXPECT_EQ(weather::logName(util::joaat("am_thunder")), "Thunder");
+    EXPECT_EQ(weather::logName(util::joaat("highpressure")), "High Pressure");
+    EXPECT_EQ(weather::logName(util::joaat("am_fog_w")), "Fog (Winter)");
+    EXPECT_EQ(weather::logName(util::joaat("am_mission_kidnap")), "Kidnap (Mission Weather)");
+}
+
+TEST_F(Weather, SnowThenDrizzleEndsTheSnowFirst) {
+    weather::setWeather(typeIndex("am_sunny"));
+    weather::setSnow(3);  // Medium
+    EXPECT_EQ(game().next, util::joaat("am_rain"));
+    EXPECT_EQ(game().module, util::joaat("w_mod_misc_hail"));
+    EXPECT_FLOAT_EQ(game().snowOverride, 0.8f);
+
+    // The Rain row moved to Drizzle, then its change.
+    ui::Row* rain = weatherRow("Rain");
+    ASSERT_NE(rain, nullptr);
+    *rain->intValue = 2;
+    rain->action();
+    const weather::View after = weather::view();
+    EXPECT_EQ(after.activeSnow, 0);
+    EXPECT_EQ(after.snow, 0);
+    EXPECT_EQ(after.rain, 2);
+    EXPECT_EQ(after.chosen, typeIndex("am_sunny"));
+    EXPECT_EQ(game().next, util::joaat("am_sunny"));
+    EXPECT_FLOAT_EQ(game().snowOverride, -0.01f);
+    EXPECT_EQ(game().module, util::joaat("w_mod_precip_100_drizzle"));
+    EXPECT_EQ(after.module, util::joaat("w_mod_precip_100_drizzle"));
+}
+
+TEST_F(Weather, BlizzardThenLightPutsTheGaleBack) {
+    weather::setSnow(5);
+    EXPECT_EQ(weather::view().wind, weather_table::kWindGale);
+    EXPECT_FLOAT_EQ(game().wind, 12.0f);
+    weather::setSnow(2);
+    EXPECT_EQ(weather::view().wind, 0);
+    EXPECT_FLOAT_EQ(game().wind, -1.0f);
+    EXPECT_EQ(game().next, util::joaat("am_drizzle"));
+    EXPECT_FLOAT_EQ(game().strength, 1.0f);
+    EXPECT_FLOAT_EQ(game().snowOverride, 0.6f);
+}
+
+TEST_F(Weather, ABreezeSetByHandGoesBackWhenTheSnowEnds) {
+    ui::Row* wind = weatherRow("Wind");
+    ASSERT_NE(wind, nullptr);
+    wind->adjust(2);  // Breeze
+    EXPECT_FLOAT_EQ(game().wind, 3.0f);
+    weather::setSnow(weather_table::kSnowHeavy);
+    EXPECT_EQ(weather::view().wind, 2) << "Heavy leaves the wind alone";
+    weather::snowOff();
+    EXPECT_EQ(weather::view().wind, 0);
+    EXPECT_FLOAT_EQ(game().wind, -1.0f);
+    EXPECT_EQ(weather::view().chosen, -1) << "no weather was chosen before the snow";
+    EXPECT_EQ(game().module, 0u);
+}
+
+TEST_F(Weather, TheWindRowSendsItsFiveSpeedsAndHandsTheWindBack) {
+    ui::Row* wind = weatherRow("Wind");
+    ASSERT_NE(wind, nullptr);
+    const float speeds[] = {0.0f, 3.0f, 6.0f, 9.0f, 12.0f, -1.0f};  // Calm to Gale, then round to Weather Decides
+    for (const float speed : speeds) {
+        wind->adjust(1);
+        EXPECT_FLOAT_EQ(game().wind, speed) << *wind->intValue;
+    }
+}
+
+TEST_F(Weather, KeepWithNothingChosenSetsTheWeatherRowsType) {
+    ui::Row* keep = weatherRow("Keep This Weather");
+    ASSERT_NE(keep, nullptr);
+    keep->activate();
+    EXPECT_EQ(weather::view().chosen, 0);
+    EXPECT_EQ(game().next, util::joaat("am_highpressure"));
+    EXPECT_EQ(game().frozen, 1);
+}
+
+TEST_F(Weather, BackToNormalWithNothingChangedStillReleasesTheGamesForcedWeather) {
+    sim_setForcedWeather(util::joaat("am_fog"), util::joaat("am_rain"));
+    const int lines = session::logCount("weather: back to the game's (persistent now 0x00000000, next 0x");
+    weather::backToGame();
+    EXPECT_EQ(game().persistent, 0u);
+    EXPECT_EQ(game().other, 0u);
+    EXPECT_EQ(game().frozen, 0);
+    EXPECT_FLOAT_EQ(game().rainLevel, -1.0f);
+    EXPECT_EQ(session::logCount("weather: back to the game's (persistent now 0x00000000, next 0x"), lines + 1);
+}
+
+}  // namespace
