@@ -391,6 +391,10 @@ void registerSeeThrough();
 void registerDriving();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
+// The world natives: densities, police, trains and boats, area clears, gravity, the time scale and the
+// map's fog (sim/natives/population.cpp); the reset puts what the game keeps of them back.
+void registerPopulation();
+void resetPopulation();
 }  // namespace natives
 
 // The story characters' records, their peds coming and going, and control moving between peds

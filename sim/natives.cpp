@@ -82,6 +82,7 @@ void start() {
     registerRecords();
     registerDriving();
     weapons_sim::registerNatives();
+    registerPopulation();
     args.reserve(32);
 }
 
@@ -187,6 +188,7 @@ void reset() {
     args.clear();
     resetNearby();
     resetVitals();
+    resetPopulation();
 }
 
 }  // namespace natives

@@ -42,6 +42,7 @@
 #include "ui/layers.h"
 #include "ui/navigation.h"
 #include "vehicles/vehicles.h"
+#include "world/world.h"
 #include "input/pads.h"
 
 namespace {
@@ -158,6 +159,8 @@ constexpr FrameStep kFeatureSteps[] = {
     {"autodrive::update", [](const Frame& f) { autodrive::update(f.now); }},
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
+    // The bodyguards' step goes just before the world's.
+    {"world::tick", [](const Frame& f) { world::tick(f.now); }},
     {"noclip::tick", [](const Frame& f) { noclip::tick(f.now, f.dt, f.player); }},
     {"freecam::tick", [](const Frame& f) { freecam::tick(f.now, f.dt); }},
     {"firstperson::tick", [](const Frame& f) { firstperson::tick(f.now); }},

@@ -11,6 +11,8 @@
 #include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
+#include "world/mission.h"
+#include "world/world_pages.h"
 
 namespace {
 
@@ -106,6 +108,9 @@ void buildMenu() {
     links.spawner = ui::newPage("Spawner", "spawner");
     addSpawnerLinks(*ui::pageAt(links.spawner), spawners);
 
+    // The World page links the Time & Weather page once that page is registered here.
+    links.world = world::buildPages(-1);
+
     links.creatorFreecam = freecam::buildPages();
     ui::pageAt(links.creatorFreecam)
         ->addToggle("Clean Recording Mode", &main::cleanRecordingMode,
@@ -113,6 +118,7 @@ void buildMenu() {
                     "notifications). Hotkey: Settings > Hotkeys.",
                     {})
         .markNotRemembered();
+    links.mission = world::buildMissionPage();
 
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();
