@@ -160,7 +160,7 @@ constexpr FrameStep kFeatureSteps[] = {
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
     // The bodyguards' step goes just before the world's.
-    {"world::tick", [](const Frame& f) { world::tick(f.now); }},
+    {"world::tick", [](const Frame& f) { world::tick(f.now, f.player); }},
     {"noclip::tick", [](const Frame& f) { noclip::tick(f.now, f.dt, f.player); }},
     {"freecam::tick", [](const Frame& f) { freecam::tick(f.now, f.dt); }},
     {"firstperson::tick", [](const Frame& f) { firstperson::tick(f.now); }},

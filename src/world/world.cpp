@@ -100,7 +100,8 @@ void clearForDensities(double now) {
     const bool noTraffic = s.traffic == world::kDensityNone;
     const bool noPeds = s.peds == world::kDensityNone;
     if ((!noTraffic && !noPeds) || s.keepAreaClear || !due(state.densityClearAt, now, kDensityClearEvery)) return;
-    const world::ClearWhat what = noTraffic && noPeds ? world::kEverything : noTraffic ? world::kVehicles : world::kPeds;
+    const world::ClearWhat what =
+        noTraffic && noPeds ? world::kEverything : noTraffic ? world::kVehicles : world::kPeds;
     world::clearArea(kDensityClearRadius, what, kDensityClearRounds, false, true);
 }
 
@@ -156,9 +157,8 @@ float clearRadiusMetres() { return kClearRadii[std::clamp(state.switches.clearRa
 
 const char* clearRadiusLabel() { return kClearRadii[std::clamp(state.switches.clearRadius, 0, 3)].label; }
 
-void tick(double now) {
-    const Entity player = game::playerPed();
-    if (!game::entityExists(player)) return;
+void tick(double now, const Entity& player) {
+    if (!game::entityIsSet(player)) return;
     const Switches& s = state.switches;
     holdGameSpeed();
     if (s.traffic != kDensityNormal) natives::world::setTrafficDensity(density(s.traffic));

@@ -56,8 +56,8 @@ Switches& switches();
 float clearRadiusMetres();
 const char* clearRadiusLabel();
 
-// Per-frame step; nothing at all without a player ped.
-void tick(double now);
+// Per-frame step with the player's ped as the frame asked for it; nothing at all without one.
+void tick(double now, const Entity& player);
 // The world's part of Turn Everything Off and of unloading.
 void allOff();
 

@@ -4,7 +4,6 @@
 // back as it goes.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,33 +61,6 @@ void follow(std::initializer_list<const char*> rows) {
     for (const char* row : rows) session::choose(kKeys, row);
 }
 
-std::string handleText(const Entity& e) {
-    char text[40];
-    snprintf(text, sizeof text, "%016llX:%016llX", static_cast<unsigned long long>(e.w0),
-             static_cast<unsigned long long>(e.w1));
-    return text;
-}
-
-std::string thisSession() {
-    FILETIME created{}, exited{}, kernel{}, user{};
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    char text[64];
-    snprintf(text, sizeof text, "%08lX%08lX-%lu", created.dwHighDateTime, created.dwLowDateTime, GetCurrentProcessId());
-    return text;
-}
-
-// The option a list row shows, drawn centred between its arrows; "" when the row isn't drawn.
-std::string listValue(const std::string& label) {
-    const SimDraw* row = nullptr;
-    for (int i = 0; i < sim_drawCount() && !row; ++i)
-        if (sim_draw(i)->kind == SIM_DRAW_TEXT && sim_draw(i)->align == 0 && label == sim_draw(i)->text) row = sim_draw(i);
-    for (int i = 0; row && i < sim_drawCount(); ++i) {
-        const SimDraw* at = sim_draw(i);
-        if (at->kind == SIM_DRAW_TEXT && at->align == 1 && std::fabs(at->y - row->y) < 0.01f) return at->text;
-    }
-    return "";
-}
-
 bool lastWordsAre(uint64_t hash, const Entity& entity, uint64_t value) {
     const std::vector<uint64_t> words = session::lastNativeArgs(hash);
     return words.size() >= 3 && words[0] == entity.w0 && words[1] == entity.w1 && words[2] == value;
@@ -103,8 +75,8 @@ TEST(World, ClearAreaKeepsThePlayerTheStoryCharacterAndThePlayersCarsAndRemovesT
     sim_setStoryPed(kJason, jason);
     sim_setEntityVisible(jason, 0);
     session::writeFile(folder, L"mods\\Quorvane\\state.ini",
-                       "# Quorvane runtime state\naway=1\noriginal_char=072B3FF4\noriginal_ped=" + handleText(jason) +
-                           "\noriginal_session=" + thisSession() + "\n");
+                       "# Quorvane runtime state\naway=1\noriginal_char=072B3FF4\noriginal_ped=" +
+                           session::handleText(jason) + "\noriginal_session=" + session::thisGameRun() + "\n");
     ASSERT_NE(session::loadPlugin(folder), nullptr);
     sim_runFrames(120);
     ASSERT_EQ(session::logCount("restore state: away from story character 0x072B3FF4 (this run of the game)"), 1);
@@ -138,7 +110,7 @@ TEST(World, ClearAreaKeepsThePlayerTheStoryCharacterAndThePlayersCarsAndRemovesT
     const Entity parked = add(SIM_VEHICLE, 14.0f);
     keypress::tap(kKeys, VK_DOWN, 2);
     keypress::tap(kKeys, VK_RIGHT);
-    ASSERT_EQ(listValue("Clear What"), "Peds");
+    ASSERT_EQ(session::centredValue("Clear What"), "Peds");
     session::choose(kKeys, "Clear Area");
     EXPECT_EQ(session::notified("Cleared 50 m: 1 peds, kept 2 (yours or story mission)"), 1);
     EXPECT_EQ(sim_nativeCallsOf(CLEAR_AREA), 1u) << "the game's own clear is only for Everything";
@@ -188,11 +160,11 @@ TEST(World, TurnEverythingOffAndUnloadLeaveNothingFrozenArmedOrHeld) {
         follow({"World", "Freeze Traffic & Peds", "Riot Mode"});
         session::goToRow(kKeys, "Gravity");
         keypress::tap(kKeys, VK_RIGHT);
-        ASSERT_EQ(listValue("Gravity"), "Low") << c.what;
+        ASSERT_EQ(session::centredValue("Gravity"), "Low") << c.what;
         session::choose(kKeys, "Traffic & Peds");
         session::goToRow(kKeys, "Traffic Density");
         keypress::tap(kKeys, VK_LEFT, 4);
-        ASSERT_EQ(listValue("Traffic Density"), "None") << c.what;
+        ASSERT_EQ(session::centredValue("Traffic Density"), "None") << c.what;
         session::choose(kKeys, "No Random Police");
         sim_runFrames(3 * kFramesPerSecond);
         SimWorldEffects effects{};

@@ -56,7 +56,7 @@ struct World : ::testing::Test {
     void ticks(int frames) {
         for (int i = 0; i < frames; ++i) {
             sim_runFrames(1);
-            world::tick(util::nowSeconds());
+            world::tick(util::nowSeconds(), sim_playerPed());
         }
     }
 };
