@@ -123,6 +123,16 @@ TEST_F(ClearArea, CountsWhatWentAndWhatStayedAmongWhatItFound) {
     EXPECT_EQ(result.kept, 1);
 }
 
+TEST_F(ClearArea, CountsWhatTheGameWontDeleteNeitherRemovedNorKept) {
+    const Entity held = add(SIM_PED, 9.0f);
+    sim_setEntityDeletable(held, 0);
+    add(SIM_PED, 10.0f);
+    const world::ClearResult result = world::clearArea(50.0f, world::kPeds, 10, false, false);
+    EXPECT_TRUE(sim_entityExists(held));
+    EXPECT_EQ(result.pedsRemoved, 1);
+    EXPECT_EQ(result.kept, 0);
+}
+
 TEST_F(ClearArea, ReachesOnlyAsFarAsTheRadius) {
     const Entity inside = add(SIM_PED, 20.0f);
     const Entity outside = add(SIM_PED, 40.0f);

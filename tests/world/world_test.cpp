@@ -17,6 +17,7 @@
 #include "sim.h"
 #include "world/game_speed.h"
 #include "world/mission.h"
+#include "world/reveal_map.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct World : ::testing::Test {
         world::resetState();
         world::resetGameSpeed();
         world::resetMissionState();
+        world::resetRevealState();
         game::resetSpawningState();
         game::resetNativesState();
         game::resetNearbyState();
@@ -147,6 +149,32 @@ TEST_F(World, TheDensitiesAreHeldEveryFrameWithTheirMultiplier) {
         EXPECT_EQ(floatOf(word), 2.0f);
     }
     EXPECT_EQ(sim_nativeCallsOf(natives::world::kRandomTrains), 0u) << "trains only go with None";
+}
+
+// A density of None clears within 100 m every second, unless Keep Area Clear (50 m here) does the clearing.
+TEST_F(World, ADensityOfNoneClearsAroundThePlayerUnlessKeepAreaClearIsOn) {
+    for (const bool keepAreaClear : {false, true}) {
+        SetUp();
+        Vec3 at{};
+        sim_entityPosition(sim_playerPed(), &at);
+        at.x += 70.0f;
+        const Entity ped = sim_addEntity(SIM_PED, 0x00A1A1A1A1A1A1A1ULL, &at, 0.0f);
+        world::switches().peds = world::kDensityNone;
+        world::switches().keepAreaClear = keepAreaClear;
+        ticks(70);
+        EXPECT_EQ(sim_entityExists(ped) != 0, keepAreaClear) << "Keep Area Clear " << keepAreaClear;
+    }
+}
+
+TEST_F(World, RevealMapSaysSoWhenTheGameLacksItsNative) {
+    sim_setNativeAvailable(natives::world::kRevealMapPoint, 0);
+    sim_clearTranscript();
+    world::revealMap();
+    world::revealMap();
+    sim_setNativeAvailable(natives::world::kRevealMapPoint, 1);
+    ASSERT_EQ(sim_notificationCount(), 2);
+    EXPECT_STREQ(sim_notification(1), "Reveal Map: this game build doesn't have the native it needs");
+    EXPECT_EQ(sim_nativeCallsOf(natives::world::kRevealMapPoint), 0u);
 }
 
 TEST_F(World, ForceMissionFailWantsASecondPressWithinThreeSeconds) {
