@@ -132,7 +132,7 @@ std::string populationText(const std::vector<Entity>& entities) {
     }
     std::string text = "population types";
     for (uint32_t type = 0; type < kPopulationTypes; ++type)
-        if (counts[type]) text += util::formatPlain(" %u:%d", type, counts[type]);
+        if (counts[type]) text += util::formatPlain(" %d:%d", static_cast<int>(type), counts[type]);
     if (other) text += util::formatPlain(" other:%d", other);
     return text + util::formatPlain(", mission-entity flag %d, Quorvane's %d", mission, own);
 }
