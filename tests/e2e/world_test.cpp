@@ -95,6 +95,10 @@ TEST(World, ClearAreaKeepsThePlayerTheStoryCharacterAndThePlayersCarsAndRemovesT
               1);
     EXPECT_EQ(session::logCount("world: clear 50 m found "), 1);
     EXPECT_EQ(sim_nativeCallsOf(CLEAR_AREA), 1u);
+    const std::vector<uint64_t> clearWords = session::lastNativeArgs(CLEAR_AREA);
+    ASSERT_EQ(clearWords.size(), 4u);
+    EXPECT_EQ(clearWords[2], session::floatWords(50.0f, 0.0f)) << "the radius";
+    EXPECT_EQ(clearWords[3], 0x0B5C0583u) << "the game's own clear's flags";
     EXPECT_TRUE(sim_entityExists(player));
     EXPECT_TRUE(sim_entityExists(jason));
     EXPECT_TRUE(sim_entityExists(ownCar));
