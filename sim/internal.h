@@ -393,6 +393,10 @@ void registerDriving();
 void resetNearby();
 // The weather, timecycle, wind, rain, snow level, lightning and clock natives (sim/natives/weather.cpp).
 void registerWeather();
+// The world natives: densities, police, trains and boats, area clears, gravity, the time scale and the
+// map's fog (sim/natives/population.cpp); the reset puts what the game keeps of them back.
+void registerPopulation();
+void resetPopulation();
 }  // namespace natives
 
 // The story characters' records, their peds coming and going, and control moving between peds

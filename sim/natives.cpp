@@ -83,6 +83,7 @@ void start() {
     registerDriving();
     weapons_sim::registerNatives();
     registerWeather();
+    registerPopulation();
     args.reserve(32);
 }
 
@@ -188,6 +189,7 @@ void reset() {
     args.clear();
     resetNearby();
     resetVitals();
+    resetPopulation();
 }
 
 }  // namespace natives

@@ -1114,3 +1114,22 @@ SIM_API void sim_scriptChangesWeather(uint32_t hash);
 SIM_API void sim_setForcedWeather(uint32_t persistent, uint32_t other);
 // The game puts a modifier of its own in force (an interior, a cut scene): its index.
 SIM_API void sim_replaceTimecycleModifier(int32_t index);
+// ---- the world around the player: what the game keeps of the world natives ------------------
+// What the world natives left set: the time scale (1.0 in a fresh game), the gravity level (0
+// normal), whether the game creates ambient police, trains and boats (1 as a fresh game does), the
+// pause map points revealed and the reveals finished since the reset. The per-frame natives (the
+// densities, fleeing peds, the extra traffic) and the game's own area clears keep nothing: their
+// calls and words are read through sim_nativeCallsOf and sim_lastNativeArgs.
+struct SimWorldEffects {
+    float timeScale;
+    int gravity;
+    int randomPolice;
+    int randomTrains;
+    int randomBoats;
+    int revealedPoints;
+    int revealsFinished;
+};
+SIM_API void sim_worldEffects(SimWorldEffects* out);
+// The vehicle the player's-last-vehicle native answers while the player is on foot (it answers the
+// current one while seated and remembers it); null: none.
+SIM_API void sim_setPlayersLastVehicle(Entity vehicle);

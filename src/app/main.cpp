@@ -42,8 +42,8 @@
 #include "ui/layers.h"
 #include "ui/navigation.h"
 #include "vehicles/vehicles.h"
+#include "world/world.h"
 #include "input/pads.h"
-#include "world/weather.h"
 
 namespace {
 
@@ -159,11 +159,11 @@ constexpr FrameStep kFeatureSteps[] = {
     {"autodrive::update", [](const Frame& f) { autodrive::update(f.now); }},
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
+    // The bodyguards' step goes just before the world's.
+    {"world::tick", [](const Frame& f) { world::tick(f.now, f.player); }},
     {"noclip::tick", [](const Frame& f) { noclip::tick(f.now, f.dt, f.player); }},
     {"freecam::tick", [](const Frame& f) { freecam::tick(f.now, f.dt); }},
     {"firstperson::tick", [](const Frame& f) { firstperson::tick(f.now); }},
-    // Until the world step comes, which keeps the weather in its place.
-    {"weather::keep", [](const Frame& f) { weather::keep(f.now); }},
 };
 
 // The drawing steps, after every per-frame step, in their fixed order.

@@ -1,7 +1,5 @@
 #include "app/main_menu.h"
 
-#include <algorithm>
-
 #include "app/hotkey_settings.h"
 #include "app/settings_pages.h"
 #include "camera/firstperson.h"
@@ -13,7 +11,9 @@
 #include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
+#include "world/mission.h"
 #include "world/time_weather_pages.h"
+#include "world/world_pages.h"
 
 namespace {
 
@@ -75,16 +75,6 @@ constexpr SpawnerLink kSpawnerLinks[] = {
      "Armed guards that follow you, ride with you and fight anyone who comes for you."},
 };
 
-// Until the World page links it, the Time & Weather link stands where the World link will: after the
-// Spawner hub's.
-void addTimeWeatherLink(ui::Menu& page, int timeWeather) {
-    page.addLink("Time & Weather", timeWeather,
-                 "Slow motion, the time of day, every weather type of the game, rain, wind and snow.", {});
-    auto spawner = std::find_if(page.rows.begin(), page.rows.end(),
-                                [](const ui::Row& row) { return row.key == "Spawner"; });
-    if (spawner != page.rows.end()) std::rotate(spawner + 1, page.rows.end() - 1, page.rows.end());
-}
-
 }  // namespace
 
 namespace main {
@@ -119,6 +109,8 @@ void buildMenu() {
     links.spawner = ui::newPage("Spawner", "spawner");
     addSpawnerLinks(*ui::pageAt(links.spawner), spawners);
 
+    links.world = world::buildPages(world::buildTimeWeatherPage());
+
     links.creatorFreecam = freecam::buildPages();
     ui::pageAt(links.creatorFreecam)
         ->addToggle("Clean Recording Mode", &main::cleanRecordingMode,
@@ -126,18 +118,13 @@ void buildMenu() {
                     "notifications). Hotkey: Settings > Hotkeys.",
                     {})
         .markNotRemembered();
-
-    // Until the World page links it, the Time & Weather page hangs under the Main Menu.
-    const int timeWeather = world::buildTimeWeatherPage();
+    links.mission = world::buildMissionPage();
 
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();
 
     // The Main Menu's rows come from its builder, which runs each time the page opens.
-    ui::pageAt(mainPage)->builder = [links, timeWeather](ui::Menu& page) {
-        buildMainPage(page, links);
-        addTimeWeatherLink(page, timeWeather);
-    };
+    ui::pageAt(mainPage)->builder = [links](ui::Menu& page) { buildMainPage(page, links); };
 }
 
 void buildMainPage(ui::Menu& page, const MainPages& pages) {

@@ -29,13 +29,13 @@
 #include "game/natives/character.h"
 #include "game/natives/clock.h"
 #include "game/natives/entity.h"
-#include "game/natives/misc.h"
 #include "game/natives/ped.h"
 #include "game/natives/player.h"
 #include "game/natives/streaming.h"
 #include "game/natives/task.h"
 #include "game/natives/vehicle.h"
 #include "game/natives/weapon.h"
+#include "game/natives/world.h"
 #include "game/nearby.h"
 #include "player/player.h"
 #include "travel/autodrive.h"
@@ -46,6 +46,7 @@
 #include "ui/navigation.h"
 #include "ui/theme.h"
 #include "vehicles/vehicles.h"
+#include "world/world.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ constexpr settings::NativeCheck kNativeChecks[] = {
     {"World", "SET_WEATHER_TYPE", n::clock::SET_WEATHER_TYPE},
     {"World", "_SET_WEATHER_TYPE_FROZEN (Keep This Weather)", n::clock::SET_WEATHER_TYPE_FROZEN},
     {"World", "_GET_FORCED_WEATHER", n::clock::GET_FORCED_WEATHER},
-    {"World", "CLEAR_AREA", n::misc::CLEAR_AREA},
+    {"World", "CLEAR_AREA", n::world::CLEAR_AREA},
 };
 
 // Every feature's switch-off, in the order Turn Everything Off and Unload run them; a feature adds its
@@ -96,6 +97,7 @@ constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {
     noclip::switchOff,
     firstperson::switchOff,
     player::effectsOff,
+    world::allOff,
     autodrive::stopSilently,
 };
 

@@ -106,15 +106,17 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawn
     ASSERT_GT(settings, spawner) << "the Settings tree registers last";
     const int creatorFreecam = findPage("creator_freecam");
     ASSERT_GT(creatorFreecam, 0);
-    const int timeWeather = findPage("time_weather");
-    ASSERT_GT(timeWeather, 0);
-    EXPECT_LT(timeWeather, settings);
+    const int world = findPage("world");
+    ASSERT_GT(world, spawner);
+    const int mission = findPage("mission");
+    ASSERT_GT(mission, creatorFreecam);
     ui::buildPage(0);
     expectLinks(mainPage,
-                {kMainLinks[0], kMainLinks[3], kMainLinks[4], kTimeWeatherLink, kMainLinks[8], kMainLinks[11]},
-                {player, teleport, spawner, timeWeather, creatorFreecam, settings});
+                {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[5], kMainLinks[8], kMainLinks[9],
+                 kMainLinks[11]},
+                {player, teleport, spawner, world, creatorFreecam, mission, settings});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 6u);
+    EXPECT_EQ(mainPage.rows.size(), 7u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which

@@ -21,8 +21,9 @@
 #include "core/updates.h"
 #include "game/carry.h"
 #include "game/entities.h"
-#include "game/natives/misc.h"
+#include "game/natives.h"
 #include "game/natives/ped.h"
+#include "game/natives/world.h"
 #include "player/effects.h"
 #include "player/player.h"
 #include "ui/badges.h"
@@ -202,7 +203,10 @@ TEST(SettingsTree, DiagnosticsListsEveryNativeCheckInOrder) {
 
 TEST(SettingsTree, DiagnosticsAsksTheGameForEachNativeByItsHashAndReadsTheBuildAndHook) {
     constexpr uint64_t kGetClosestPed = natives::ped::GET_CLOSEST_PED;
-    constexpr uint64_t kClearArea = natives::misc::CLEAR_AREA;
+    constexpr uint64_t kClearArea = natives::world::CLEAR_AREA;
+    // A build without CLEAR_AREA.
+    sim_setNativeAvailable(kClearArea, 0);
+    game::resetNativesState();
     sim_setGameVersion(123456);
     sim_setHookVersion(0x020304);
     ui::Menu page;
@@ -217,7 +221,7 @@ TEST(SettingsTree, DiagnosticsAsksTheGameForEachNativeByItsHashAndReadsTheBuildA
     EXPECT_EQ(value("Game Build"), "123456 (untested)");
     EXPECT_EQ(value("RiriVode"), "2.3.4");
     EXPECT_EQ(value("Spawner: spawnVehicle (RiriVode)"), "bound");
-    // The sim has GET_CLOSEST_PED and no CLEAR_AREA; neither is called to find out.
+    // The game has GET_CLOSEST_PED and this one no CLEAR_AREA; neither is called to find out.
     EXPECT_EQ(value("NPC: GET_CLOSEST_PED"), "bound");
     EXPECT_EQ(value("World: CLEAR_AREA"), "MISSING");
     EXPECT_GE(sim_nativeExistsAsks(kGetClosestPed), 1u);
@@ -228,6 +232,7 @@ TEST(SettingsTree, DiagnosticsAsksTheGameForEachNativeByItsHashAndReadsTheBuildA
             EXPECT_EQ(row.availability, ui::Availability::Unavailable);
             EXPECT_EQ(row.description, "NOT found in this game build: the feature can't work.");
         }
+    sim_setNativeAvailable(kClearArea, 1);
 }
 
 TEST(SettingsTree, TheWeaponCarryClassesRowSaysWhetherTheGamesClassesAreRead) {

@@ -107,18 +107,6 @@ int drawnRows(const std::string& label) {
     return count;
 }
 
-// The number or option a row of that label shows between its arrows, centred on its line.
-std::string centredValue(const std::string& label) {
-    const SimDraw* row = nullptr;
-    for (int i = 0; i < sim_drawCount() && !row; ++i)
-        if (sim_draw(i)->kind == SIM_DRAW_TEXT && sim_draw(i)->align == 0 && label == sim_draw(i)->text) row = sim_draw(i);
-    for (int i = 0; row && i < sim_drawCount(); ++i) {
-        const SimDraw* at = sim_draw(i);
-        if (at->kind == SIM_DRAW_TEXT && at->align == 1 && std::fabs(at->y - row->y) < 0.01f) return at->text;
-    }
-    return "";
-}
-
 // The value of the row with that label, once it is selected (so that it is on screen).
 std::string valueOf(const std::string& label) {
     return session::goToRow(kKeys, label) ? session::drawnValue(label) : "";
@@ -517,7 +505,7 @@ TEST(Spawner, SpawnLimitTwoKeepsTwoAndNeverTheOneYouSitIn) {
     choose("Despawn Previous");  // off
     ASSERT_TRUE(session::goToRow(kKeys, "Spawn Limit"));
     keypress::tap(kKeys, VK_LEFT, 18);
-    EXPECT_EQ(centredValue("Spawn Limit"), "2");
+    EXPECT_EQ(session::centredValue("Spawn Limit"), "2");
     spawnBanshee(1);
     const Entity first = sim_pedVehicle(sim_playerPed());
     choose("Spawn Inside");  // off: you stay in the first
@@ -607,7 +595,7 @@ TEST(Spawner, OnTheRoadLinesTheCarUpOnTheNearestRoadNode) {
     openSpawner();
     ASSERT_TRUE(session::goToRow(kKeys, "Placement"));
     keypress::tap(kKeys, VK_RIGHT);
-    EXPECT_EQ(centredValue("Placement"), "On the Road");
+    EXPECT_EQ(session::centredValue("Placement"), "On the Road");
     spawnBanshee(1);
     const Entity banshee = sim_pedVehicle(player);
     ASSERT_EQ(sim_entityModel(banshee), kBanshee);

@@ -17,21 +17,6 @@ constexpr ModelKey kJasonModel = 0x00E5E5E5E5E5E5E5ULL;
 constexpr ModelKey kOddModel = 0x00D4D4D4D4D4D4D4ULL;
 constexpr const wchar_t* kStateFile = L"mods\\Quorvane\\state.ini";
 
-std::string thisSession() {
-    FILETIME created{}, exited{}, kernel{}, user{};
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    char text[64];
-    snprintf(text, sizeof text, "%08lX%08lX-%lu", created.dwHighDateTime, created.dwLowDateTime, GetCurrentProcessId());
-    return text;
-}
-
-std::string handleText(const Entity& e) {
-    char text[40];
-    snprintf(text, sizeof text, "%016llX:%016llX", static_cast<unsigned long long>(e.w0),
-             static_cast<unsigned long long>(e.w1));
-    return text;
-}
-
 struct Placed {
     Vec3 at;
     bool visible = false;
@@ -82,8 +67,8 @@ TEST(Story, AHotReloadTakesTheHiddenPedOverAndARestartDoesNot) {
         sim_setEntityVisible(hidden, 0);
         session::writeFile(folder, L"mods\\Quorvane\\state.ini",
                            "# Quorvane runtime state\naway=1\noriginal_char=072B3FF4\noriginal_ped=" +
-                               handleText(hidden) + "\noriginal_session=" + (c.sameRun ? thisSession() : "1D0000000-42") +
-                               "\n");
+                               session::handleText(hidden) + "\noriginal_session=" +
+                               (c.sameRun ? session::thisGameRun() : "1D0000000-42") + "\n");
         ASSERT_NE(session::loadPlugin(folder), nullptr);
         sim_runFrames(120);
         EXPECT_EQ(session::logCount(c.sameRun
@@ -139,7 +124,8 @@ TEST(Story, AHotReloadTakesOverOnlyAPedTheGameStillTiesToTheCharacter) {
         const Placed start = placed(named);
         session::writeFile(folder, kStateFile,
                            std::string("# Quorvane runtime state\naway=1\noriginal_char=") + c.character +
-                               "\noriginal_ped=" + handleText(named) + "\noriginal_session=" + thisSession() + "\n");
+                               "\noriginal_ped=" + session::handleText(named) +
+                               "\noriginal_session=" + session::thisGameRun() + "\n");
         ASSERT_NE(session::loadPlugin(folder), nullptr) << c.what;
         sim_runFrames(120);
         const std::string recorded = std::string(c.character) == "0" ? "00000000" : c.character;

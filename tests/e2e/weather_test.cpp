@@ -48,6 +48,7 @@ uint32_t hashOf(const char* id) {
 
 // The one way to the Time & Weather page from the open menu.
 void goToTimeWeather() {
+    session::choose(kKeys, "World");
     session::choose(kKeys, "Time & Weather");
 }
 

@@ -131,6 +131,30 @@ std::string drawnValue(const std::string& label) {
     return "";
 }
 
+std::string centredValue(const std::string& label) {
+    const SimDraw* row = drawnLabel(label);
+    for (int i = 0; row && i < sim_drawCount(); ++i) {
+        const SimDraw* at = sim_draw(i);
+        if (at->kind == SIM_DRAW_TEXT && at->align == 1 && std::fabs(at->y - row->y) < kSameLine) return at->text;
+    }
+    return "";
+}
+
+std::string handleText(const Entity& entity) {
+    char text[40];
+    snprintf(text, sizeof text, "%016llX:%016llX", static_cast<unsigned long long>(entity.w0),
+             static_cast<unsigned long long>(entity.w1));
+    return text;
+}
+
+std::string thisGameRun() {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    char text[64];
+    snprintf(text, sizeof text, "%08lX%08lX-%lu", created.dwHighDateTime, created.dwLowDateTime, GetCurrentProcessId());
+    return text;
+}
+
 bool rowSelected(const std::string& label) {
     const SimDraw* drawn = drawnLabel(label);
     return drawn && selectedInColumn(*drawn) == drawn;

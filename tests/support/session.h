@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/types.h"
 #include "support/keypress.h"
 
 namespace session {
@@ -30,6 +31,9 @@ std::string readFile(const std::wstring& folder, const std::wstring& relative);
 // The value text the last frame drew on the line of the row with that label ("ON", "OFF", a count); a
 // link's arrow is no value. "" when the row isn't drawn or shows no value.
 std::string drawnValue(const std::string& label);
+// The number or option a list row of that label shows between its arrows, centred on its line; ""
+// when the row isn't drawn.
+std::string centredValue(const std::string& label);
 // Whether the last frame drew the row of that label on the menu's page, selected.
 bool rowSelected(const std::string& label);
 // Moves the selection on the menu's page with keyboard's taps of Down, or of Up while the row is drawn
@@ -44,6 +48,10 @@ int notified(const std::string& text);
 std::vector<uint64_t> lastNativeArgs(uint64_t hash);
 // The plug-in called no native the game doesn't know, and none with the wrong number of words.
 void expectCleanCalls();
+// An entity's handle as state.ini holds it ("%016llX:%016llX").
+std::string handleText(const Entity& entity);
+// This run of the game as state.ini names it: the process's creation time and id.
+std::string thisGameRun();
 // Two floats as one native word: low in the low half, as a Vec3's {x, y} or {z, w} is passed.
 uint64_t floatWords(float low, float high);
 

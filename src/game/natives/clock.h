@@ -34,8 +34,11 @@ inline bool waypointActive() { return game::readBool(game::call(kWaypointActive)
 constexpr uint64_t kWaypointPosition = 0x3C0878C4D64CF2F8ULL;
 inline Vec3 waypointPosition() { return game::readVec3(game::call(kWaypointPosition)); }
 
-// ---- asked for by the Diagnostics page; their wrappers come with the features that call them ----
+// ---- the game's speed: 1.0 normal, below it slow motion; held while it is sent ----
 constexpr uint64_t SET_TIME_SCALE = 0xAF7AB7A9697D509FULL;
+inline void setTimeScale(float scale) { game::call(SET_TIME_SCALE, scale); }
+
+// ---- asked for by the Diagnostics page; their wrappers come with the features that call them ----
 constexpr uint64_t SET_WEATHER_TYPE = 0x01F6A4A5A6E8B0E5ULL;
 constexpr uint64_t SET_WEATHER_TYPE_FROZEN = 0x247EEB5028B53208ULL;
 constexpr uint64_t GET_FORCED_WEATHER = 0x0A2C87B322A9F541ULL;

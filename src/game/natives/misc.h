@@ -36,7 +36,4 @@ inline bool waterHeightAt(const Vec3& point, float* height) {
 constexpr uint64_t kLoadingScreen = 0x20D007B80AB8D37FULL;
 inline bool loadingScreenUp() { return game::readBool(game::call(kLoadingScreen)); }
 
-// Asked for by the Diagnostics page; its wrapper comes with the feature that calls it.
-constexpr uint64_t CLEAR_AREA = 0x15882A4EC477D569ULL;
-
 }  // namespace natives::misc

@@ -45,6 +45,8 @@ inline void clearPedTasksInVehicle(const Entity& ped) { game::call(kClearTasksIn
 // The pair that keeps the game from giving the ped tasks of its own; the game wants both.
 constexpr uint64_t kLockTasks = 0x9268240B607556B2ULL;
 inline void lockPedTasksFirst(const Entity& ped) { game::call(kLockTasks, ped, 1); }
+// The first of the pair let go again: the game may give the ped its own tasks.
+inline void unlockPedTasksFirst(const Entity& ped) { game::call(kLockTasks, ped, 0); }
 constexpr uint64_t kLockTasksToo = 0xF043FD1068E2C789ULL;
 inline void lockPedTasksSecond(const Entity& ped) { game::call(kLockTasksToo, ped, 1); }
 
