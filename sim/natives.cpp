@@ -82,6 +82,7 @@ void start() {
     registerRecords();
     registerDriving();
     weapons_sim::registerNatives();
+    gunfire_sim::registerNatives();
     args.reserve(32);
 }
 

@@ -46,6 +46,7 @@
 #include "ui/navigation.h"
 #include "ui/theme.h"
 #include "vehicles/vehicles.h"
+#include "weapons/weapon_effects.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {
     noclip::switchOff,
     firstperson::switchOff,
     player::effectsOff,
+    weapons::effectsOff,
     autodrive::stopSilently,
 };
 

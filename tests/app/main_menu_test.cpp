@@ -70,7 +70,7 @@ void expectLinks(const ui::Menu& page, const std::vector<Link>& links, const std
     }
 }
 
-TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawnerHubItsVehicleSpawner) {
+TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndTheSpawnerHubItsVehicleSpawner) {
     main::buildMenu();
     const int pages = ui::pageCount();
     main::buildMenu();
@@ -101,11 +101,14 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawn
     ASSERT_GT(settings, spawner) << "the Settings tree registers last";
     const int creatorFreecam = findPage("creator_freecam");
     ASSERT_GT(creatorFreecam, 0);
+    const int weapons = findPage("weapons");
+    ASSERT_GT(weapons, 0);
     ui::buildPage(0);
-    expectLinks(mainPage, {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[8], kMainLinks[11]},
-                {player, teleport, spawner, creatorFreecam, settings});
+    expectLinks(mainPage,
+                {kMainLinks[0], kMainLinks[1], kMainLinks[3], kMainLinks[4], kMainLinks[8], kMainLinks[11]},
+                {player, weapons, teleport, spawner, creatorFreecam, settings});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 5u);
+    EXPECT_EQ(mainPage.rows.size(), 6u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which
