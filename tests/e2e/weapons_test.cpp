@@ -129,6 +129,26 @@ TEST(WeaponsPages, NoReloadHoldsTheMagazineEveryFrameAndSendsTheZeroWhenSwitched
     sim_unloadAllPlugins();
 }
 
+TEST(WeaponsPages, TurnEverythingOffEndsNoReloadAndInfiniteAmmo) {
+    start("weapons-all-off");
+    sim_giveWeaponNow(player(), kWeapons[0].hash);
+    sim_setPedCurrentWeapon(player(), kWeapons[0].hash);
+    openWeaponsPage("Ammo");
+    session::choose(kKeys, "Infinite Ammo");
+    session::choose(kKeys, "No Reload");
+    ASSERT_TRUE(sim_pedNoReload(player()));
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::choose(kKeys, "Settings");
+    session::choose(kKeys, "Turn Everything Off");
+    EXPECT_EQ(session::notified("All Quorvane effects off"), 1);
+    EXPECT_FALSE(sim_pedNoReload(player()));
+    sim_fireRounds(player(), 50);
+    sim_runFrames(20);
+    EXPECT_EQ(sim_pedAmmo(player(), kWeapons[0].ammoType), 250) << "nothing fills the weapon any more";
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
 // The gun modes, each on one shot at a ped and at a car 10 m ahead of the camera, which stands on
 // the player looking along +y.
 struct GunModes : ::testing::Test {
