@@ -96,7 +96,8 @@ Trace trace(const Vec3& from, const Vec3& to, Entity ignored) {
     if (const world::Body* body = world::find(found.entity)) {
         const Vec3 centre = world::positionOf(*body);
         const float r = radiusOf(*body);
-        found.normal = Vec3{(found.end.x - centre.x) / r, (found.end.y - centre.y) / r, (found.end.z - centre.z) / r, 0.0f};
+        found.normal =
+            Vec3{(found.end.x - centre.x) / r, (found.end.y - centre.y) / r, (found.end.z - centre.z) / r, 0.0f};
     } else {
         found.normal = Vec3{0.0f, 0.0f, 1.0f, 0.0f};
     }
@@ -154,9 +155,13 @@ void infiniteAmmoClip(const uint64_t* args, int count, uint64_t*) {
         state.noReload.erase({ped.w0, ped.w1});
 }
 
-void dropCurrent(const uint64_t* args, int count, uint64_t*) { weapons_sim::dropCurrent(natives::entityAt(args, count, 0)); }
+void dropCurrent(const uint64_t* args, int count, uint64_t*) {
+    weapons_sim::dropCurrent(natives::entityAt(args, count, 0));
+}
 
-void removeAllAmmo(const uint64_t* args, int count, uint64_t*) { weapons_sim::emptyAmmo(natives::entityAt(args, count, 0)); }
+void removeAllAmmo(const uint64_t* args, int count, uint64_t*) {
+    weapons_sim::emptyAmmo(natives::entityAt(args, count, 0));
+}
 
 // The sim keeps no loaded magazine apart from the ammo: the call log holds the words.
 void noEffect(const uint64_t*, int, uint64_t*) {}
@@ -173,6 +178,14 @@ void addExplosion(const uint64_t* args, int count, uint64_t*) {
 void startFire(const uint64_t* args, int count, uint64_t* result) {
     state.fires.push_back(natives::vectorAt(args, count, 0));
     natives::answer32(result, static_cast<uint32_t>(state.fires.size()));
+}
+
+// One of a record's entries into out: 1, or 0 for an index it hasn't.
+template <typename T>
+int copyAt(const std::vector<T>& record, int index, T* out) {
+    if (index < 0 || static_cast<size_t>(index) >= record.size() || !out) return 0;
+    *out = record[static_cast<size_t>(index)];
+    return 1;
 }
 
 }  // namespace
@@ -219,26 +232,10 @@ SIM_API int sim_fireRounds(Entity ped, int rounds) {
     return 1;
 }
 SIM_API int sim_explosionCount() { return static_cast<int>(state.explosions.size()); }
-SIM_API int sim_explosion(int index, SimExplosion* out) {
-    if (index < 0 || index >= sim_explosionCount() || !out) return 0;
-    *out = state.explosions[static_cast<size_t>(index)];
-    return 1;
-}
+SIM_API int sim_explosion(int index, SimExplosion* out) { return copyAt(state.explosions, index, out); }
 SIM_API int sim_fireCount() { return static_cast<int>(state.fires.size()); }
-SIM_API int sim_fire(int index, Vec3* out) {
-    if (index < 0 || index >= sim_fireCount() || !out) return 0;
-    *out = state.fires[static_cast<size_t>(index)];
-    return 1;
-}
+SIM_API int sim_fire(int index, Vec3* out) { return copyAt(state.fires, index, out); }
 SIM_API int sim_forceCount() { return static_cast<int>(state.forces.size()); }
-SIM_API int sim_force(int index, SimForce* out) {
-    if (index < 0 || index >= sim_forceCount() || !out) return 0;
-    *out = state.forces[static_cast<size_t>(index)];
-    return 1;
-}
+SIM_API int sim_force(int index, SimForce* out) { return copyAt(state.forces, index, out); }
 SIM_API int sim_killCount() { return static_cast<int>(state.kills.size()); }
-SIM_API int sim_kill(int index, SimKill* out) {
-    if (index < 0 || index >= sim_killCount() || !out) return 0;
-    *out = state.kills[static_cast<size_t>(index)];
-    return 1;
-}
+SIM_API int sim_kill(int index, SimKill* out) { return copyAt(state.kills, index, out); }

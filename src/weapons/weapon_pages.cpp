@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/i18n.h"
@@ -119,8 +120,8 @@ void addAmmoRows(ui::Menu& page) {
 
 void addGunModeRows(ui::Menu& page) {
     Settings& s = settings();
-    page.addList("Impact Effect", &s.impactEffect, std::vector<std::string>(std::begin(kGunModeNames), std::end(kGunModeNames)),
-                 "What happens where your shots land.", {});
+    std::vector<std::string> modes(std::begin(kGunModeNames), std::end(kGunModeNames));
+    page.addList("Impact Effect", &s.impactEffect, std::move(modes), "What happens where your shots land.", {});
     page.addInt("Explosion Type", &s.explosionType, 0, 80, 1, "%d", "The game's explosion type for Explosive rounds.",
                 {});
     page.addFloat("Explosion Size", &s.explosionSize, 0.1f, 10.0f, 0.1f, "%.1fx", "Explosion scale.", {});
