@@ -1,6 +1,7 @@
 // The Weapons pages in the real plug-in, driven with keys: Give Weapons by category giving each
-// weapon through the game's give-item task, Refill All and Infinite Ammo holding the ammo, No
-// Reload on and off, and each gun mode on a shot at a ped and at a car (the Teleport Gun recording
+// weapon through the game's give-item task, the Weapons page's Current Weapon and Drop Current Weapon,
+// Refill All and Infinite Ammo holding the ammo, No Reload on and off, Turn Everything Off, and each
+// gun mode on a shot at a ped and at a car (the Teleport Gun recording
 // its undo, the Delete Gun sparing the player's car).
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ void openWeaponsPage(const char* label) {
     session::choose(kKeys, label);
 }
 
-TEST(WeaponsPages, GiveWeaponsByCategoryGivesEachWeaponThroughTheGameTask) {
+TEST(WeaponsPages, GiveWeaponsByCategoryGivesEachThroughTheGameTaskAndDropCurrentWeaponLetsTheLastGo) {
     start("weapons-give");
     openWeaponsPage("Give Weapons");
     EXPECT_EQ(session::drawnValue("Assault Rifles"), "2");
@@ -74,6 +75,12 @@ TEST(WeaponsPages, GiveWeaponsByCategoryGivesEachWeaponThroughTheGameTask) {
     }
     EXPECT_EQ(sim_nativeCallsOf(kGiveItemTask) - tasksBefore, static_cast<uint64_t>(kRifles));
     EXPECT_FALSE(sim_pedCarriesWeapon(player(), kWeapons[2].hash)) << "the pistol is another category's";
+
+    keypress::tap(kKeys, VK_BACK, 2);  // the Weapons page
+    EXPECT_EQ(session::drawnValue("Current Weapon"), kWeapons[kRifles - 1].name);
+    session::choose(kKeys, "Drop Current Weapon");
+    EXPECT_FALSE(sim_pedCarriesWeapon(player(), kWeapons[kRifles - 1].hash));
+    EXPECT_EQ(session::drawnValue("Current Weapon"), "Unarmed");
     session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
