@@ -632,6 +632,13 @@ bool isWeapon(uint32_t hash);
 void giveFromTask(Entity ped, uint32_t hash, uint64_t mode);
 void registerNatives();
 void reset();
+// What the gunfire natives ask of a ped's weapons: the one in its hands (0 none), putting one it
+// carries there (false when it doesn't carry it), letting go of it, and its ammo.
+uint32_t current(Entity ped);
+bool hold(Entity ped, uint32_t hash);
+void dropCurrent(Entity ped);
+void emptyAmmo(Entity ped);
+void spendAmmo(Entity ped, int rounds);
 }  // namespace weapons_sim
 
 // The game's weather and the snow level override (sim/weather.cpp), for the weather natives
@@ -660,3 +667,11 @@ uint32_t next();
 float snowLevel();
 void reset();
 }  // namespace weather_sim
+// What a shot does (sim/natives/gunfire.cpp): traces, explosions, fires, and the forces and kills the
+// motion and fight natives hand out.
+namespace gunfire_sim {
+void noteForce(Entity entity, const Vec3& force, bool inEntityFrame);
+void noteHealth(Entity entity, int health, Entity source);
+void registerNatives();
+void reset();
+}  // namespace gunfire_sim

@@ -84,6 +84,7 @@ void start() {
     weapons_sim::registerNatives();
     registerWeather();
     registerPopulation();
+    gunfire_sim::registerNatives();
     args.reserve(32);
 }
 

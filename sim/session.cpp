@@ -30,6 +30,7 @@ void resetGame() {
     hid::reset();
     vclock::reset();
     weapons_sim::reset();
+    gunfire_sim::reset();
     perfLog = 0;
 }
 

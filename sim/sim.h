@@ -1133,3 +1133,52 @@ SIM_API void sim_worldEffects(SimWorldEffects* out);
 // The vehicle the player's-last-vehicle native answers while the player is on foot (it answers the
 // current one while seated and remembers it); null: none.
 SIM_API void sim_setPlayersLastVehicle(Entity vehicle);
+// ---- gunfire: line traces, the weapon in the hands, explosions, fires, forces and kills ----------
+// The game's one-at-a-time name hash (A-Z folded to lower case), by which it keys weapon groups.
+SIM_API uint32_t sim_nameHash(const char* text);
+// A line trace (0x5CE1AA79C886F927) stops at the nearest body on its line other than the one it leaves
+// out (a ball of 2 m round a vehicle's position, 0.5 m round any other body's; a seated ped is its
+// vehicle's to hit) or at the flat ground (sim_setGroundHeight). The game finishes it `frames` frames
+// after it started (0 after a reset: at once); until then the result native answers 1 and writes
+// nothing, then 2 with the hit flag, the point, the normal and the entity (null for the ground), once.
+SIM_API void sim_setTraceDelay(int frames);
+// Traces started since the reset.
+SIM_API int sim_traceCount();
+// The shooting flag of a body (SIM_SHOOTING); 0 when no such body.
+SIM_API int sim_setPedShooting(Entity ped, int shooting);
+// Puts a weapon the ped carries in its hands (the current-weapon native writes the bare hands,
+// 0x5595784F, while it holds none); 0 when it doesn't carry it.
+SIM_API int sim_setPedCurrentWeapon(Entity ped, uint32_t hash);
+// Whether the no-reload native last set the ped's magazine bottomless.
+SIM_API int sim_pedNoReload(Entity ped);
+// The ped fires rounds from the weapon in its hands: its ammo of that type goes down by as many (not
+// below 0), unless its magazine is bottomless. 0 when no such ped.
+SIM_API int sim_fireRounds(Entity ped, int rounds);
+// What the explosion native was asked, oldest first.
+struct SimExplosion {
+    Vec3 position;
+    int32_t type;
+    float size;
+    int32_t audible;
+};
+SIM_API int sim_explosionCount();
+SIM_API int sim_explosion(int index, SimExplosion* out);
+// Where the script fire native started fires, oldest first.
+SIM_API int sim_fireCount();
+SIM_API int sim_fire(int index, Vec3* out);
+// Every call of the force native on a live entity (any kind of body), oldest first.
+struct SimForce {
+    Entity entity;
+    Vec3 force;
+    int32_t inEntityFrame;
+};
+SIM_API int sim_forceCount();
+SIM_API int sim_force(int index, SimForce* out);
+// Every health of 0 or less the health native gave a live entity, with the entity it was credited to
+// (its fourth and fifth words; null when none), oldest first.
+struct SimKill {
+    Entity victim;
+    Entity credited;
+};
+SIM_API int sim_killCount();
+SIM_API int sim_kill(int index, SimKill* out);

@@ -144,6 +144,33 @@ void registerNatives() {
 
 void reset() { state = State{}; }
 
+uint32_t current(Entity ped) { return world::find(ped) ? pedOf(ped).current : 0; }
+
+bool hold(Entity ped, uint32_t hash) {
+    if (!carries(ped, hash)) return false;
+    pedOf(ped).current = hash;
+    return true;
+}
+
+void dropCurrent(Entity ped) {
+    if (!world::find(ped)) return;
+    PedWeapons& own = pedOf(ped);
+    std::erase(own.carried, own.current);
+    own.current = 0;
+}
+
+void emptyAmmo(Entity ped) {
+    if (!world::find(ped)) return;
+    for (auto& [type, rounds] : pedOf(ped).ammo) rounds = 0;
+}
+
+void spendAmmo(Entity ped, int rounds) {
+    const Weapon* weapon = weaponOf(current(ped));
+    if (!weapon || weapon->ammoType == 0) return;
+    int& left = pedOf(ped).ammo[weapon->ammoType];
+    left = std::max(left - rounds, 0);
+}
+
 }  // namespace weapons_sim
 
 SIM_API void sim_addWeapon(uint32_t hash, int accepted, uint32_t group, int carryClass, uint32_t ammoType,

@@ -8,6 +8,8 @@
 //                 of CW x CH pixels at X, Y; FILE relative to the game folder
 //   log           print the log so far      load / unload    load mods\*.asi / unload every plug-in
 //   vehicle KEY   a vehicle model of that key (decimal or 0x hex) in the game, loading in 3 frames
+//   weapon HASH GROUP CLASS   a weapon the game takes (hash decimal or 0x hex), of the group named (GROUP_RIFLE)
+//                 and carry class, with ammo of its own (the most 250)
 //   line FILE TEXT   a line of a file under the game folder: the session's first line of a file
 //                 starts it anew (a copied folder played again gets the same file), later ones append
 // Without a load line before the first frames line the plug-ins are loaded at the start.
@@ -192,6 +194,17 @@ bool play(const Line& line, const std::wstring& game, Summary* summary) {
         sim_addGroundArea(&area);
     } else if (line.command == "vehicle" && number(line.argument, &value)) {
         sim_addModel(value, SIM_VEHICLE, 0, 3);
+    } else if (line.command == "weapon" && !line.argument.empty()) {
+        char hashText[32] = {}, group[64] = {};
+        int carryClass = -1;
+        if (std::sscanf(line.argument.c_str(), "%31s %63s %d", hashText, group, &carryClass) != 3 ||
+            !number(hashText, &value)) {
+            std::printf("line %d: weapon HASH GROUP CLASS\n", line.number);
+            return false;
+        }
+        // Each weapon its own ammo type: the session's own number, not the game's.
+        const uint32_t hash = static_cast<uint32_t>(value);
+        sim_addWeapon(hash, 1, sim_nameHash(group), carryClass, hash ^ 0xA0000000u, 250);
     } else if (line.command == "line" && !line.argument.empty()) {
         if (!writeLine(line.argument, game, summary)) {
             std::printf("line %d: line FILE TEXT\n", line.number);

@@ -205,10 +205,12 @@ void setMaxHealth(const uint64_t* args, int count, uint64_t*) {
         body->maxHealth = static_cast<int32_t>(natives::u32At(args, count, 2));
 }
 
-// Entity, value, four words: the health.
+// Entity, value, the entity whose doing it is, two words: the health.
 void setHealth(const uint64_t* args, int count, uint64_t*) {
-    if (world::Body* body = natives::bodyAt(args, count, 0))
-        body->health = static_cast<int32_t>(natives::u32At(args, count, 2));
+    world::Body* body = natives::bodyAt(args, count, 0);
+    if (!body) return;
+    body->health = static_cast<int32_t>(natives::u32At(args, count, 2));
+    gunfire_sim::noteHealth(natives::entityAt(args, count, 0), body->health, natives::entityAt(args, count, 3));
 }
 
 void clearDamage(const uint64_t* args, int count, uint64_t*) {

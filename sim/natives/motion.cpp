@@ -53,6 +53,8 @@ void forwardVector(const uint64_t* args, int count, uint64_t* result) {
 // Ped, force type, force, offset, bone, in the ped's axes, then four flags. The sim takes the force
 // as this frame's acceleration at the ped's centre.
 void applyForce(const uint64_t* args, int count, uint64_t*) {
+    gunfire_sim::noteForce(natives::entityAt(args, count, 0), natives::vectorAt(args, count, 3),
+                           natives::u32At(args, count, 8) != 0);
     world::Body* ped = pedAt(args, count);
     if (!ped) return;
     Vec3 force = natives::vectorAt(args, count, 3);

@@ -216,3 +216,5 @@ SIM_API void sim_setGodModeReset(double seconds) {
 }
 
 SIM_API void sim_setPlayerPed(Entity ped) { world::setPlayer(ped); }
+
+SIM_API uint32_t sim_nameHash(const char* text) { return text ? nameHash(text) : 0; }

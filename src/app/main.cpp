@@ -42,6 +42,7 @@
 #include "ui/layers.h"
 #include "ui/navigation.h"
 #include "vehicles/vehicles.h"
+#include "weapons/weapon_effects.h"
 #include "world/world.h"
 #include "input/pads.h"
 
@@ -154,6 +155,7 @@ constexpr FrameStep kFeatureSteps[] = {
     {"game::collectLateSpawns", [](const Frame&) { game::collectLateSpawns(); }},
     {"remember::tick", [](const Frame& f) { remember::tick(f.now, f.player); }},
     {"updates::tick", [](const Frame& f) { updates::tick(f.now); }},
+    {"weapons::tick", [](const Frame& f) { weapons::tick(f.now, f.player); }},
     {"vehicles::tick", [](const Frame& f) { vehicles::tick(f.now); }},
     // Auto Drive's step belongs with the vehicles' step; it sits beside it while Auto Drive lives in travel.
     {"autodrive::update", [](const Frame& f) { autodrive::update(f.now); }},

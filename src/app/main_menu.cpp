@@ -11,6 +11,7 @@
 #include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
+#include "weapons/weapon_pages.h"
 #include "world/mission.h"
 #include "world/time_weather_pages.h"
 #include "world/world_pages.h"
@@ -93,6 +94,7 @@ void buildMenu() {
     borrowed.firstPersonRows = firstperson::addRows;
     borrowed.firstPersonOn = firstperson::isOn;
     links.player = player::buildPages(-1, -1, -1, borrowed);
+    links.weapons = weapons::buildPages();
     // Linked from the Teleport page, not from here: registered first so the link has its id.
     locations::buildPages();
     links.teleport = bookmarks::buildPages(freecam::viewPosition);

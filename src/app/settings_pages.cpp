@@ -46,6 +46,7 @@
 #include "ui/navigation.h"
 #include "ui/theme.h"
 #include "vehicles/vehicles.h"
+#include "weapons/weapon_effects.h"
 #include "world/world.h"
 
 namespace {
@@ -98,6 +99,7 @@ constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {
     firstperson::switchOff,
     player::effectsOff,
     world::allOff,
+    weapons::effectsOff,
     autodrive::stopSilently,
 };
 

@@ -75,7 +75,7 @@ void expectLinks(const ui::Menu& page, const std::vector<Link>& links, const std
     }
 }
 
-TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawnerHubItsVehicleSpawner) {
+TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndTheSpawnerHubItsVehicleSpawner) {
     main::buildMenu();
     const int pages = ui::pageCount();
     main::buildMenu();
@@ -106,17 +106,19 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawn
     ASSERT_GT(settings, spawner) << "the Settings tree registers last";
     const int creatorFreecam = findPage("creator_freecam");
     ASSERT_GT(creatorFreecam, 0);
+    const int weapons = findPage("weapons");
+    ASSERT_GT(weapons, 0);
     const int world = findPage("world");
     ASSERT_GT(world, spawner);
     const int mission = findPage("mission");
     ASSERT_GT(mission, creatorFreecam);
     ui::buildPage(0);
     expectLinks(mainPage,
-                {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[5], kMainLinks[8], kMainLinks[9],
-                 kMainLinks[11]},
-                {player, teleport, spawner, world, creatorFreecam, mission, settings});
+                {kMainLinks[0], kMainLinks[1], kMainLinks[3], kMainLinks[4], kMainLinks[5], kMainLinks[8],
+                 kMainLinks[9], kMainLinks[11]},
+                {player, weapons, teleport, spawner, world, creatorFreecam, mission, settings});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 7u);
+    EXPECT_EQ(mainPage.rows.size(), 8u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which

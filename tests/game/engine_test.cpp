@@ -15,6 +15,8 @@
 #include "game/natives/clock.h"
 #include "game/natives/combat.h"
 #include "game/natives/entity.h"
+#include "game/natives/fire.h"
+#include "game/natives/misc.h"
 #include "game/natives/player.h"
 #include "game/natives/streaming.h"
 #include "game/natives/weapon.h"
@@ -359,6 +361,26 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
         {"setAmmoByType",
          [&] { natives::weapon::setAmmoByType(ped, kStyle, 250); },
          {{natives::weapon::kSetAmmoByType, {ped, kStyle, 250, 0}}}},
+        {"setInfiniteAmmoClip",
+         [&] { natives::weapon::setInfiniteAmmoClip(ped, true); },
+         {{natives::weapon::kInfiniteAmmoClip, {ped, 1}}}},
+        {"dropCurrentWeapon",
+         [&] { natives::weapon::dropCurrentWeapon(ped); },
+         {{natives::weapon::kDropCurrentWeapon, {ped, 1, 0, 0, 0}}}},
+        {"fillLoadedAmmo", [&] { natives::weapon::fillLoadedAmmo(ped); }, {{natives::weapon::kFillLoadedAmmo, {ped}}}},
+        {"removeAllAmmo", [&] { natives::weapon::removeAllAmmo(ped); }, {{natives::weapon::kRemoveAllAmmo, {ped}}}},
+        {"addExplosion",
+         [&] { natives::fire::addExplosion(vector, 7, 2.5f, true); },
+         {{natives::fire::kAddExplosion, {xy, z, 7, bits(2.5f), 1, 0, bits(1.0f)}}}},
+        {"startScriptFire",
+         [&] { natives::fire::startScriptFire(vector); },
+         {{natives::fire::kStartScriptFire, {xy, z, bits(25.0f), 0, bits(1.0f), 0}}}},
+        {"startLineTrace",
+         [&] { natives::misc::startLineTrace(vector, vector, ped, 7); },
+         {{natives::misc::kStartLineTrace, {xy, z, xy, z, word(-1), ped, 7}}}},
+        {"setEntityHealthBy",
+         [&] { natives::entity::setEntityHealthBy(other, 0, ped); },
+         {{natives::entity::kSetHealth, {other, 0, ped, 0, 0}}}},
         {"givePlayerControlOfPed",
          [&] { natives::player::givePlayerControlOfPed(0, sim_playerPed(), 0); },
          {{natives::player::kGiveControl, {0, player, 0, 0, 0}}}},

@@ -82,6 +82,11 @@ inline void setEntityHealth(const Entity& entity, int32_t health) {
     game::call(kSetHealth, entity, health, 0, 0, 0, 0);
 }
 
+// The same health on the source's account: a kill is credited to that entity.
+inline void setEntityHealthBy(const Entity& entity, int32_t health, const Entity& source) {
+    game::call(kSetHealth, entity, health, source, 0, 0);
+}
+
 constexpr uint64_t kIsInAir = 0xB68DFF497791C813ULL;
 inline bool entityIsInAir(const Entity& entity) { return game::readBool(game::call(kIsInAir, entity)); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The game's natives of no other area, each spelled once beside its typed wrapper: the ground probe,
-// the water surface and the loading screen.
+// the water surface, line traces and the loading screen.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -31,6 +31,36 @@ inline bool waterHeightAt(const Vec3& point, float* height) {
     if (!game::readBool(game::call(kWaterHeight, point, &found))) return false;
     *height = game::readFloat(found.words);
     return true;
+}
+
+// ---- line traces ----
+// Starts the game's asynchronous trace of the line from one point to another against the kinds of
+// the flags (7 here), ignoring one entity; the trace's handle. The -1 before the entity is the
+// game's too.
+constexpr uint64_t kStartLineTrace = 0x5CE1AA79C886F927ULL;
+inline int32_t startLineTrace(const Vec3& from, const Vec3& to, const Entity& ignored, int32_t flags) {
+    return game::readI32(game::call(kStartLineTrace, from, to, -1, ignored, flags));
+}
+
+// What a trace found, as the game wrote it through its four out-areas.
+struct TraceResult {
+    int32_t status = 0;  // kTraceDone once the game has finished the trace
+    bool hit = false;
+    Vec3 end;            // where the line stopped
+    Vec3 normal;         // the surface's normal there
+    Entity entity;       // what it stopped at, null for the world
+};
+constexpr int32_t kTraceDone = 2;
+constexpr uint64_t kLineTraceResult = 0xAEF704E212175383ULL;
+inline TraceResult lineTraceResult(int32_t handle) {
+    game::OutArea hit, end, normal, entity;
+    TraceResult result;
+    result.status = game::readI32(game::call(kLineTraceResult, handle, &hit, &end, &normal, &entity, 0));
+    result.hit = game::readBool(hit.words);
+    result.end = game::readVec3(end.words);
+    result.normal = game::readVec3(normal.words);
+    result.entity = game::readEntity(entity.words);
+    return result;
 }
 
 constexpr uint64_t kLoadingScreen = 0x20D007B80AB8D37FULL;

@@ -1,6 +1,7 @@
 #pragma once
 // The game's weapon and item natives, each spelled once beside its typed wrapper: weapon collections
-// (the cheat loadouts) and items given through the script program.
+// (the cheat loadouts), items given through the script program, what a ped carries and holds, and
+// its ammo.
 //
 // Owns nothing: every call gives the game an order at once.
 // Uses game/natives.h for the calls.
@@ -81,6 +82,32 @@ constexpr uint64_t kSetAmmoByType = 0xEE189281A02E1E0FULL;
 inline void setAmmoByType(const Entity& ped, uint32_t ammoType, int32_t amount) {
     game::call(kSetAmmoByType, ped, ammoType, amount, uint32_t{0});
 }
+
+// The weapon in the ped's hands as the game writes it; 0 when it writes none (no such ped).
+constexpr uint64_t kCurrentWeapon = 0x465FE2ABC5781BB4ULL;
+inline uint32_t currentWeapon(const Entity& ped) {
+    game::OutArea weapon;
+    game::call(kCurrentWeapon, ped, &weapon, uint32_t{0}, uint32_t{0});
+    return static_cast<uint32_t>(weapon.words[0]);
+}
+
+// The ped's magazine never runs dry while on.
+constexpr uint64_t kInfiniteAmmoClip = 0x494358BE0455E1F9ULL;
+inline void setInfiniteAmmoClip(const Entity& ped, bool on) { game::call(kInfiniteAmmoClip, ped, on); }
+
+// The ped lets go of the weapon in its hands.
+constexpr uint64_t kDropCurrentWeapon = 0x1AFD2C98310B39A2ULL;
+inline void dropCurrentWeapon(const Entity& ped) {
+    game::call(kDropCurrentWeapon, ped, uint32_t{1}, uint32_t{0}, uint32_t{0}, uint32_t{0});
+}
+
+// Asked after every ammo type of the ped has been filled, so that its loaded magazines fill too.
+constexpr uint64_t kFillLoadedAmmo = 0x543FAA0BF5D54848ULL;
+inline void fillLoadedAmmo(const Entity& ped) { game::call(kFillLoadedAmmo, ped); }
+
+// Empties every weapon of the ped.
+constexpr uint64_t kRemoveAllAmmo = 0x14344DEBE47C3F21ULL;
+inline void removeAllAmmo(const Entity& ped) { game::call(kRemoveAllAmmo, ped); }
 
 // ---- asked for by the Diagnostics page; its wrapper comes with the loadouts that call it ----
 constexpr uint64_t REMOVE_PED_WEAPONS_OF_TYPE = 0xEA2BB98924C11E6CULL;
