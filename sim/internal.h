@@ -624,6 +624,8 @@ bool isWeapon(uint32_t hash);
 // A give-item task of a weapon ends: the ped carries it when its class has room, or when the mode
 // replaces one of the class (which is put away).
 void giveFromTask(Entity ped, uint32_t hash, uint64_t mode);
+// The removals by carry class asked for in the last frame take their weapons off.
+void beginFrame();
 void registerNatives();
 void reset();
 }  // namespace weapons_sim

@@ -1073,3 +1073,10 @@ SIM_API int sim_pedHasStowedWeapon(Entity ped, uint32_t hash);
 // The weapon in the ped's hands, 0 for none.
 SIM_API uint32_t sim_pedCurrentWeapon(Entity ped);
 SIM_API int sim_pedAmmo(Entity ped, uint32_t ammoType);
+
+// ---- loadouts: the game's removal by carry class ----------------------------------------------
+// _REMOVE_PED_WEAPONS_OF_TYPE (ped, class) takes the ped's carried weapons of that class off its body
+// at the start of the next frame and keeps them in its inventory (sim_pedHasStowedWeapon); a give-item
+// task of one puts it back. The game also takes along the weapons named here for a class, whatever
+// their own class.
+SIM_API void sim_setRemovalAlsoTakes(int carryClass, uint32_t hash);

@@ -11,6 +11,7 @@
 #include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
+#include "weapons/loadout_pages.h"
 
 namespace {
 
@@ -114,11 +115,17 @@ void buildMenu() {
                     {})
         .markNotRemembered();
 
+    // Until the Weapons page links them, the loadout pages hang from the Main Menu's end.
+    const int loadouts = weapons::buildLoadoutPages();
+
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();
 
     // The Main Menu's rows come from its builder, which runs each time the page opens.
-    ui::pageAt(mainPage)->builder = [links](ui::Menu& page) { buildMainPage(page, links); };
+    ui::pageAt(mainPage)->builder = [links, loadouts](ui::Menu& page) {
+        buildMainPage(page, links);
+        page.addLink("Loadouts", loadouts, "Presets, your saved loadouts and the loadout builder.", {});
+    };
 }
 
 void buildMainPage(ui::Menu& page, const MainPages& pages) {
