@@ -70,8 +70,7 @@ void queueEquip(const Loadout& loadout, bool keep) {
         return;
     }
     state.busy = true;
-    // A refused queue destroys the work unrun, so the flag must not wait for the job's end.
-    if (!jobs::queue("Equipping loadout", [loadout, keep] { equipLoadout(loadout, keep); })) state.busy = false;
+    jobs::queue("Equipping loadout", [loadout, keep] { equipLoadout(loadout, keep); });
 }
 
 void equipLoadout(const Loadout& loadout, bool keep) {

@@ -173,8 +173,6 @@ void buildBuilderPage(ui::Menu& page) {
         const std::vector<uint32_t>& list = weapons::kindList(kPlaces[place].kind);
         std::vector<std::string> options{"Keep"};
         for (const uint32_t hash : list) options.push_back(weapons::displayName(hash));
-        // A choice made before the game dropped a weapon from its list would point past the options.
-        if (state.choices[place] < 0 || state.choices[place] > static_cast<int>(list.size())) state.choices[place] = 0;
         page.addList(kPlaces[place].label, &state.choices[place], std::move(options),
                      "Keep leaves whatever you carry there. Weapons are sorted into places the way the game carries "
                      "them.",

@@ -204,4 +204,32 @@ TEST(Loadouts, WhatIsCarriedIsSavedAndAPresetEquipped) {
     sim_unloadAllPlugins();
 }
 
+// The writer replaces the file whole or not at all: while another program holds it, the old file
+// stays, the new loadout is kept in the list and no "Saved" is told.
+TEST(Loadouts, AFileThatCantBeWrittenKeepsTheOldFileAndTheListInMemory) {
+    folder = session::prepare("loadouts-held");
+    const std::string old = std::string(kHeader) + "old|5DD5E66D\n";
+    session::writeFile(folder, L"mods\\Quorvane\\loadouts.txt", old);
+    loadGame();
+    sim_giveWeaponNow(sim_playerPed(), kKlose);
+    const HANDLE held = CreateFileW((folder + L"mods\\Quorvane\\loadouts.txt").c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    openLoadouts();
+    EXPECT_EQ(session::drawnValue("old"), "Yours");
+    choose("Save What I Carry...");
+    typeAndConfirm("new", 9);
+    EXPECT_EQ(session::notified("Couldn't save loadouts.txt"), 1);
+    EXPECT_EQ(session::notified("Saved \"new\""), 0);
+    EXPECT_TRUE(session::goToRow(kKeys, "new"));
+    EXPECT_EQ(session::drawnValue("new"), "Yours");
+    CloseHandle(held);
+    EXPECT_EQ(loadoutsFile(), old);
+    keypress::tap(kKeys, VK_RETURN);
+    choose("Rename...");
+    typeAndConfirm("kept", 3);
+    EXPECT_EQ(loadoutsFile(), std::string(kHeader) + "old|5DD5E66D\nkept|5875B5DC\n");
+    sim_unloadAllPlugins();
+}
+
 }  // namespace

@@ -156,6 +156,39 @@ TEST_F(Equip, AWeaponTheGameKeepsInTheInventoryIsNamedInTheNotification) {
     EXPECT_EQ(lastNotification(), "Loadout ready: Rifle. Old Bat went to your inventory");
 }
 
+// The game may take several weapons of other kinds at once; each one comes back, not only the first.
+TEST_F(Equip, EveryWeaponOfAnotherKindTheRemovalTookComesBack) {
+    const Entity player = sim_playerPed();
+    for (const uint32_t hash : {kOldRifleA, kOldPistolA, kTorch}) sim_giveWeaponNow(player, hash);
+    sim_setRemovalAlsoTakes(3, kOldPistolA);
+    sim_setRemovalAlsoTakes(3, kTorch);
+    equip({"Rifle", {0x5DD5E66D}}, false);
+    EXPECT_TRUE(sim_pedCarriesWeapon(player, 0x5DD5E66D));
+    EXPECT_FALSE(sim_pedCarriesWeapon(player, kOldRifleA));
+    EXPECT_TRUE(sim_pedCarriesWeapon(player, kOldPistolA));
+    EXPECT_TRUE(sim_pedCarriesWeapon(player, kTorch));
+    EXPECT_EQ(logged("weapons: loadout: removing class 3 also took Old Pistol A; giving it back"), 1);
+    EXPECT_EQ(logged("weapons: loadout: removing class 3 also took Torch; giving it back"), 1);
+    EXPECT_EQ(lastNotification(), "Loadout ready: Rifle");
+}
+
+// The Loadouts page's kind rows ask often; the game is asked again only after half a second, or at
+// once after an equip.
+TEST_F(Equip, TheCarriedWeaponsAreTakenAtMostEveryHalfSecond) {
+    const Entity player = sim_playerPed();
+    sim_giveWeaponNow(player, kOldRifleA);
+    EXPECT_EQ(weapons::carriedWeapons(), (std::vector<uint32_t>{kOldRifleA}));
+    sim_giveWeaponNow(player, kOldPistolA);
+    sim_runFrames(20);
+    EXPECT_EQ(weapons::carriedWeapons(), (std::vector<uint32_t>{kOldRifleA}));
+    sim_runFrames(12);
+    EXPECT_EQ(weapons::carriedWeapons(), (std::vector<uint32_t>{kOldPistolA, kOldRifleA}));
+    equip({"Pistol", {kOldPistolB}}, true);
+    EXPECT_EQ(weapons::carriedWeapons(), (std::vector<uint32_t>{kOldPistolA, kOldPistolB, kOldRifleA}));
+    EXPECT_EQ(weapons::carriedNamesOfKind(weapons::kHandgun), "Old Pistol A, Old Pistol B");
+    EXPECT_EQ(weapons::carriedNamesOfKind(weapons::kMelee), "none");
+}
+
 TEST_F(Equip, AWeaponTheGameDoesntTakeIsReportedAndLogged) {
     sim_setScriptTaskOutcome(2, 7, 0);
     equip({"Refused", {0x5DD5E66D}}, false);
