@@ -23,44 +23,27 @@ constexpr uint64_t kRemoveOfType = 0xEA2BB98924C11E6CULL;
 constexpr char kHeader[] =
     "# Quorvane loadouts: name|weapon hashes (hex), any order. Edit freely while the game is closed.\n";
 
-// A few weapons of the built-in table, with groups and carry classes of this test's own.
+// A few weapons of the built-in table, with carry classes of this test's own and no group the
+// categories know: their kinds come from the classes alone.
 constexpr uint32_t kKozlov = 0x5DD5E66D, kDuke = 0x298D4E30, kHillinger = 0xACBF3E81, kKlose = 0x5875B5DC,
-                   kKnife = 0x4969611C, kGrenade = 0xC24E18BF;
+                   kKnife = 0x4969611C;
 struct TestWeapon {
     uint32_t hash;
-    const char* group;
     int carryClass;
 };
-const TestWeapon kWeapons[] = {
-    {kKozlov, "GROUP_RIFLE", 3}, {kDuke, "GROUP_RIFLE", 3},  {kHillinger, "GROUP_RIFLE", 3},
-    {kKlose, "GROUP_PISTOL", 2}, {kKnife, "GROUP_MELEE", 1}, {kGrenade, "GROUP_THROWN", 0},
-};
+const TestWeapon kWeapons[] = {{kKozlov, 3}, {kDuke, 3}, {kHillinger, 3}, {kKlose, 2}, {kKnife, 1}};
 
 const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
 
 std::wstring folder;
-
-// The game's hash of an upper-case group id, as the plug-in compares it.
-uint32_t joaat(const char* text) {
-    uint32_t hash = 0;
-    for (; *text; ++text) {
-        hash += static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(*text)));
-        hash += hash << 10;
-        hash ^= hash >> 6;
-    }
-    hash += hash << 3;
-    hash ^= hash >> 11;
-    hash += hash << 15;
-    return hash;
-}
 
 void loadGame() {
     sim_setGameVersion(kKnownBuild);
     sim_setGameImage(kKnownBuild, kKnownSize);
     sim_setScriptTaskOutcome(2, 5, 0);
     for (const TestWeapon& weapon : kWeapons) {
-        sim_addWeapon(weapon.hash, 1, joaat(weapon.group), weapon.carryClass, weapon.hash ^ 0xA0000000u, 90);
-        if (weapon.carryClass > 0) sim_setWeaponCarryClass(weapon.hash, static_cast<uint32_t>(weapon.carryClass));
+        sim_addWeapon(weapon.hash, 1, 0, weapon.carryClass, weapon.hash ^ 0xA0000000u, 90);
+        sim_setWeaponCarryClass(weapon.hash, static_cast<uint32_t>(weapon.carryClass));
     }
     ASSERT_NE(session::loadPlugin(folder), nullptr);
     sim_runFrames(3);
@@ -184,12 +167,12 @@ TEST(Loadouts, WhatIsCarriedIsSavedAndAPresetEquipped) {
     loadGame();
     const Entity player = sim_playerPed();
     sim_giveWeaponNow(player, kHillinger);
-    sim_giveWeaponNow(player, kGrenade);
+    sim_giveWeaponNow(player, kKnife);
     openLoadouts();
     choose("Save What I Carry...");
     typeAndConfirm("kit", 9);
     EXPECT_EQ(session::notified("Saved \"kit\""), 1);
-    EXPECT_EQ(loadoutsFile(), std::string(kHeader) + "kit|ACBF3E81,C24E18BF\n");
+    EXPECT_EQ(loadoutsFile(), std::string(kHeader) + "kit|ACBF3E81,4969611C\n");
     EXPECT_EQ(session::drawnValue("kit"), "Yours");
 
     choose("Assault");
