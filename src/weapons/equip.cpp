@@ -62,17 +62,7 @@ std::string joined(const std::vector<std::string>& names) {
     return text;
 }
 
-}  // namespace
-
-void queueEquip(const Loadout& loadout, bool keep) {
-    if (state.busy || jobs::busy()) {
-        util::notify("Still working on the last request");
-        return;
-    }
-    state.busy = true;
-    jobs::queue("Equipping loadout", [loadout, keep] { equipLoadout(loadout, keep); });
-}
-
+// The job: removes what the loadout replaces, gives what it adds, fills the ammo and reports once.
 void equipLoadout(const Loadout& loadout, bool keep) {
     const Entity player = game::playerPed();
     if (!game::entityExists(player)) {
@@ -116,6 +106,17 @@ void equipLoadout(const Loadout& loadout, bool keep) {
     if (!clearing.empty()) message += ". " + clearing;
     util::notify("%s", message.c_str());
     util::log("weapons: loadout \"%s\": %d changes, %zu failed", loadout.name.c_str(), changes, failed.size());
+}
+
+}  // namespace
+
+void queueEquip(const Loadout& loadout, bool keep) {
+    if (state.busy || jobs::busy()) {
+        util::notify("Still working on the last request");
+        return;
+    }
+    state.busy = true;
+    jobs::queue("Equipping loadout", [loadout, keep] { equipLoadout(loadout, keep); });
 }
 
 bool equipBusy() { return state.busy; }

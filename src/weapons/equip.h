@@ -20,8 +20,6 @@ namespace weapons {
 // empty keep what is carried there. Refused with "Still working on the last request" while an equip
 // or any other job runs or waits.
 void queueEquip(const Loadout& loadout, bool keep);
-// The job's work, run on the worker script.
-void equipLoadout(const Loadout& loadout, bool keep);
 // An equip is queued or runs.
 bool equipBusy();
 // Takes away the ped's weapons of a kind by their carry class, in at most 6 passes of up to 45

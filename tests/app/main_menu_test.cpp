@@ -50,6 +50,9 @@ const std::vector<Link> kSpawnerLinks = {
     {"Bodyguards", "Armed guards that follow you, ride with you and fight anyone who comes for you."},
 };
 
+// Until the Weapons page links them, the loadout pages hang from the Main Menu's end.
+const Link kLoadoutsLink = {"Loadouts", "Presets, your saved loadouts and the loadout builder."};
+
 int findPage(const char* id) {
     for (int page = 0; page < ui::pageCount(); ++page)
         if (ui::pageAt(page)->id == id) return page;
@@ -102,10 +105,12 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawn
     const int creatorFreecam = findPage("creator_freecam");
     ASSERT_GT(creatorFreecam, 0);
     ui::buildPage(0);
-    expectLinks(mainPage, {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[8], kMainLinks[11]},
-                {player, teleport, spawner, creatorFreecam, settings});
+    const int loadouts = findPage("loadouts");
+    ASSERT_GT(loadouts, 0);
+    expectLinks(mainPage, {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[8], kMainLinks[11], kLoadoutsLink},
+                {player, teleport, spawner, creatorFreecam, settings, loadouts});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 5u);
+    EXPECT_EQ(mainPage.rows.size(), 6u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which

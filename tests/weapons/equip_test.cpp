@@ -197,6 +197,12 @@ TEST_F(Equip, AWeaponTheGameDoesntTakeIsReportedAndLogged) {
     EXPECT_EQ(logged("weapons: loadout \"Refused\": 1 changes, 1 failed"), 1);
 }
 
+TEST_F(Equip, WithoutAPlayerCharacterNothingIsEquipped) {
+    ASSERT_EQ(sim_removeEntity(sim_playerPed()), 1);
+    equip(weapons::presetLoadout(0), false);
+    EXPECT_EQ(lastNotification(), "No player character right now");
+}
+
 TEST_F(Equip, ASecondEquipWhileOneRunsIsRefused) {
     weapons::queueEquip(weapons::presetLoadout(0), false);
     EXPECT_TRUE(weapons::equipBusy());
