@@ -169,6 +169,11 @@ void giveFromTask(Entity ped, uint32_t hash, uint64_t mode) {
     own.carried.push_back(hash);
 }
 
+void setClass(uint32_t hash, int carryClass) {
+    const auto found = state.registry.find(hash);
+    if (found != state.registry.end()) found->second.carryClass = carryClass;
+}
+
 void registerNatives() {
     natives::add(IS_PED_CARRYING_WEAPON, 3, carrying);
     natives::add(kPedHasWeapon, 5, hasWeapon);
@@ -189,6 +194,7 @@ void reset() { state = State{}; }
 SIM_API void sim_addWeapon(uint32_t hash, int accepted, uint32_t group, int carryClass, uint32_t ammoType,
                            int maxAmmo) {
     state.registry[hash] = Weapon{accepted != 0, group, carryClass, ammoType, maxAmmo};
+    if (carryClass > 0) carry_sim::defineClass(hash, static_cast<uint32_t>(carryClass));
 }
 SIM_API void sim_setCarryCapacity(Entity ped, int carryClass, int capacity) {
     if (carryClass > 0 && carryClass < kClasses) pedOf(ped).capacity[carryClass] = capacity;

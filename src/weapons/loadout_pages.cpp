@@ -11,7 +11,6 @@
 #include "ui/navigation.h"
 #include "ui/text_entry.h"
 #include "weapons/equip.h"
-#include "weapons/give.h"
 
 namespace {
 

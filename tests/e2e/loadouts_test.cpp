@@ -41,10 +41,8 @@ void loadGame() {
     sim_setGameVersion(kKnownBuild);
     sim_setGameImage(kKnownBuild, kKnownSize);
     sim_setScriptTaskOutcome(2, 5, 0);
-    for (const TestWeapon& weapon : kWeapons) {
+    for (const TestWeapon& weapon : kWeapons)
         sim_addWeapon(weapon.hash, 1, 0, weapon.carryClass, weapon.hash ^ 0xA0000000u, 90);
-        sim_setWeaponCarryClass(weapon.hash, static_cast<uint32_t>(weapon.carryClass));
-    }
     ASSERT_NE(session::loadPlugin(folder), nullptr);
     sim_runFrames(3);
 }
