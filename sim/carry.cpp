@@ -172,6 +172,22 @@ void layOut(unsigned char* base, uint32_t sizeOfImage) {
 
 void registerNatives() { natives::add(kSetLongGunLimitNative, 2, setLongGunLimitNative); }
 
+bool defineClass(uint32_t hash, uint32_t carryClass) {
+    if (!hash) return false;
+    Definition* entry = nullptr;
+    for (size_t i = 0; i < state.definitionCount && !entry; ++i)
+        if (state.definitions[i].hash == hash) entry = &state.definitions[i];
+    if (!entry) {
+        if (state.definitionCount >= kDefinitions) return false;
+        entry = &state.definitions[state.definitionCount++];
+    }
+    entry->hash = hash;
+    put(entry->definition + kDefinitionInfo, addressOf(entry->info));
+    put(entry->info + kInfoClassHolder, addressOf(entry->holder));
+    put(entry->holder + kHolderClass, carryClass);
+    return true;
+}
+
 void reset() {
     unprotectRecords();
     unsigned char* const image = state.image;
@@ -211,11 +227,7 @@ SIM_API int sim_setCarryRecordProtection(Entity ped, uint32_t protect) {
     return slot < kRecords && VirtualProtect(records[slot].bytes, sizeof(Record), protect, &previous) ? 1 : 0;
 }
 SIM_API int sim_setWeaponCarryClass(uint32_t hash, uint32_t carryClass) {
-    if (state.definitionCount >= kDefinitions || !hash) return 0;
-    Definition& entry = state.definitions[state.definitionCount++];
-    entry.hash = hash;
-    put(entry.definition + kDefinitionInfo, addressOf(entry.info));
-    put(entry.info + kInfoClassHolder, addressOf(entry.holder));
-    put(entry.holder + kHolderClass, carryClass);
+    if (!carry_sim::defineClass(hash, carryClass)) return 0;
+    weapons_sim::setClass(hash, static_cast<int>(carryClass));
     return 1;
 }

@@ -615,6 +615,9 @@ bool hasInventory(uint32_t id);
 namespace carry_sim {
 void layOut(unsigned char* base, uint32_t sizeOfImage);
 void registerNatives();
+// Gives the weapon's definition that carry class, or a new definition; false when the table is full.
+// The weapon registry's class and this one are one: each control sets both.
+bool defineClass(uint32_t hash, uint32_t carryClass);
 void reset();
 }  // namespace carry_sim
 // The game's driving tasks (sim.h, "driving"): drivers' tasks move their vehicles after the scripts.
@@ -630,6 +633,10 @@ bool isWeapon(uint32_t hash);
 // A give-item task of a weapon ends: the ped carries it when its class has room, or when the mode
 // replaces one of the class (which is put away).
 void giveFromTask(Entity ped, uint32_t hash, uint64_t mode);
+// The removals by carry class asked for in the last frame take their weapons off.
+void beginFrame();
+// A registered weapon's carry class becomes this one (sim_setWeaponCarryClass).
+void setClass(uint32_t hash, int carryClass);
 void registerNatives();
 void reset();
 // What the gunfire natives ask of a ped's weapons: the one in its hands (0 none), putting one it

@@ -104,6 +104,7 @@ void runOneFrame() {
     wallet_sim::beginFrame();
     story::beginFrame();
     camera_sim::beginFrame();
+    weapons_sim::beginFrame();
     script_tasks::enterScripts();
     std::unique_lock<std::mutex> hold(lock);
     const size_t count = all.size();

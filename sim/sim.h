@@ -1054,12 +1054,14 @@ SIM_API int sim_carryLimitBlock(Entity ped, uint32_t out[SIM_CARRY_WORDS]);
 SIM_API int sim_setCarryLimitWord(Entity ped, int index, uint32_t value);
 // Changes the protection of the page of the ped's record (PAGE_READONLY takes it away from writes).
 SIM_API int sim_setCarryRecordProtection(Entity ped, uint32_t protect);
-// Gives the weapon a definition with this carry class; 0 when the table is full.
+// Gives the weapon a definition with this carry class (a registered weapon's class becomes it too); 0
+// when the table of 32 definitions is full.
 SIM_API int sim_setWeaponCarryClass(uint32_t hash, uint32_t carryClass);
 
 // ---- weapons: the registry, what peds carry, ammo and the give-item task's weapons -------------
 // A weapon the game knows: whether it takes it as a weapon, its group hash, its carry class (1 to 3
-// are limited by the ped's capacities; -1 or 0 none), its ammo type (0 none) and the most ammo
+// are limited by the ped's capacities and given to its definition as sim_setWeaponCarryClass does;
+// -1 or 0 none), its ammo type (0 none) and the most ammo
 // (0: the game reads none). A give-item task of a registered weapon that ends well puts it on the
 // ped when its class has room; a full class takes nothing unless the task's mode word is
 // 0x0000000200000001, which puts away the class's oldest weapon to make room.
@@ -1182,3 +1184,9 @@ struct SimKill {
 };
 SIM_API int sim_killCount();
 SIM_API int sim_kill(int index, SimKill* out);
+// ---- loadouts: the game's removal by carry class ----------------------------------------------
+// _REMOVE_PED_WEAPONS_OF_TYPE (ped, class) takes the ped's carried weapons of that class off its body
+// at the start of the next frame and keeps them in its inventory (sim_pedHasStowedWeapon); a give-item
+// task of one puts it back. The game also takes along the weapons named here for a class, whatever
+// their own class.
+SIM_API void sim_setRemovalAlsoTakes(int carryClass, uint32_t hash);

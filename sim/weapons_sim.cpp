@@ -1,6 +1,8 @@
 // The game's weapons (sim.h, "weapons"): the weapon registry, what each ped carries on its body within
 // the carry classes' capacities and what it has put away, its ammo and the weapon in its hands, and
-// what a give-item task of a weapon does when it ends.
+// what a give-item task of a weapon does when it ends, and the removal by carry class, which takes
+// the weapons of the class (and any the game ties to it) off the body at the start of the next frame
+// and keeps them in the ped's inventory.
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -19,6 +21,7 @@ constexpr uint64_t kSetCurrentWeapon = 0xAB6883F352096D4DULL;
 constexpr uint64_t kAmmoTypeOfWeapon = 0xCD94608B80152C74ULL;
 constexpr uint64_t kMaxAmmo = 0x85DF36CC23E9EDD3ULL;
 constexpr uint64_t kSetAmmoByType = 0xEE189281A02E1E0FULL;
+constexpr uint64_t REMOVE_PED_WEAPONS_OF_TYPE = 0xEA2BB98924C11E6CULL;
 // The give-item task's mode that makes room by putting away a weapon of the same class.
 constexpr uint64_t kReplaceMode = 0x0000000200000001ULL;
 
@@ -42,9 +45,17 @@ struct PedWeapons {
     int capacity[kClasses] = {kDefaultCapacity[0], kDefaultCapacity[1], kDefaultCapacity[2], kDefaultCapacity[3]};
 };
 
+struct Removal {
+    Entity ped;
+    int carryClass = 0;
+};
+
 struct State {
     std::map<uint32_t, Weapon> registry;
     std::map<std::pair<uint64_t, uint64_t>, PedWeapons> peds;
+    // Weapons of other classes the game takes along when a class is removed.
+    std::multimap<int, uint32_t> takenAlong;
+    std::vector<Removal> removals;  // asked for this frame
 };
 State state;
 
@@ -99,9 +110,36 @@ void setAmmo(const uint64_t* args, int count, uint64_t*) {
     if (world::find(ped)) pedOf(ped).ammo[natives::u32At(args, count, 2)] = static_cast<int>(natives::u32At(args, count, 3));
 }
 
+void removeOfType(const uint64_t* args, int count, uint64_t*) {
+    state.removals.push_back({natives::entityAt(args, count, 0), static_cast<int>(natives::u32At(args, count, 2))});
+}
+
+bool takenWith(int carryClass, uint32_t hash) {
+    if (classOf(hash) == carryClass) return true;
+    const auto [from, to] = state.takenAlong.equal_range(carryClass);
+    return std::any_of(from, to, [&](const auto& entry) { return entry.second == hash; });
+}
+
 }  // namespace
 
 namespace weapons_sim {
+
+void beginFrame() {
+    for (const Removal& removal : state.removals) {
+        if (!world::find(removal.ped)) continue;
+        PedWeapons& own = pedOf(removal.ped);
+        for (auto it = own.carried.begin(); it != own.carried.end();) {
+            if (!takenWith(removal.carryClass, *it)) {
+                ++it;
+                continue;
+            }
+            own.stowed.push_back(*it);
+            if (own.current == *it) own.current = 0;
+            it = own.carried.erase(it);
+        }
+    }
+    state.removals.clear();
+}
 
 bool isWeapon(uint32_t hash) { return weaponOf(hash) != nullptr; }
 
@@ -110,7 +148,6 @@ void giveFromTask(Entity ped, uint32_t hash, uint64_t mode) {
     if (!weapon || !weapon->accepted || !world::find(ped)) return;
     PedWeapons& own = pedOf(ped);
     if (contains(own.carried, hash)) return;
-    std::erase(own.stowed, hash);
     const int carryClass = weapon->carryClass;
     if (carryClass > 0 && carryClass < kClasses) {
         int held = 0;
@@ -127,7 +164,14 @@ void giveFromTask(Entity ped, uint32_t hash, uint64_t mode) {
             }
         }
     }
+    // A refused give leaves a weapon put away where it was.
+    std::erase(own.stowed, hash);
     own.carried.push_back(hash);
+}
+
+void setClass(uint32_t hash, int carryClass) {
+    const auto found = state.registry.find(hash);
+    if (found != state.registry.end()) found->second.carryClass = carryClass;
 }
 
 void registerNatives() {
@@ -140,6 +184,7 @@ void registerNatives() {
     natives::add(kAmmoTypeOfWeapon, 3, ammoType);
     natives::add(kMaxAmmo, 4, maxAmmo);
     natives::add(kSetAmmoByType, 5, setAmmo);
+    natives::add(REMOVE_PED_WEAPONS_OF_TYPE, 3, removeOfType);
 }
 
 void reset() { state = State{}; }
@@ -176,6 +221,7 @@ void spendAmmo(Entity ped, int rounds) {
 SIM_API void sim_addWeapon(uint32_t hash, int accepted, uint32_t group, int carryClass, uint32_t ammoType,
                            int maxAmmo) {
     state.registry[hash] = Weapon{accepted != 0, group, carryClass, ammoType, maxAmmo};
+    if (carryClass > 0) carry_sim::defineClass(hash, static_cast<uint32_t>(carryClass));
 }
 SIM_API void sim_setCarryCapacity(Entity ped, int carryClass, int capacity) {
     if (carryClass > 0 && carryClass < kClasses) pedOf(ped).capacity[carryClass] = capacity;
@@ -193,3 +239,4 @@ SIM_API int sim_pedAmmo(Entity ped, uint32_t ammoType) {
     const auto found = pedOf(ped).ammo.find(ammoType);
     return found == pedOf(ped).ammo.end() ? 0 : found->second;
 }
+SIM_API void sim_setRemovalAlsoTakes(int carryClass, uint32_t hash) { state.takenAlong.emplace(carryClass, hash); }

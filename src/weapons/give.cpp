@@ -60,18 +60,32 @@ bool giveItem(const Entity& ped, uint32_t hash, uint64_t mode, std::string* note
     return isInInventory(ped, hash);
 }
 
+bool waitForWeapon(const Entity& ped, uint32_t hash) {
+    waitUntil([&] { return hasWeapon(ped, hash); });
+    return hasWeapon(ped, hash);
+}
+
+bool giveReplacingWhenFull(const Entity& ped, uint32_t hash,
+                           const std::function<void(const std::string&)>& beforeReplacing, std::string* note) {
+    note->clear();
+    giveItem(ped, hash, 0, note);
+    if (waitForWeapon(ped, hash)) return true;
+    beforeReplacing(*note);
+    note->clear();
+    giveItem(ped, hash, natives::weapon::kGiveReplacingSameKind, note);
+    return waitForWeapon(ped, hash);
+}
+
 bool give(const Entity& ped, uint32_t hash, bool inHands) {
     if (!hasWeapon(ped, hash)) {
         std::string note;
-        giveItem(ped, hash, 0, &note);
-        waitUntil([&] { return hasWeapon(ped, hash); });
-        if (!hasWeapon(ped, hash)) {
-            util::log("give weapon %08X: %s; replacing one of that kind", hash, note.empty() ? "no room" : note.c_str());
-            note.clear();
-            giveItem(ped, hash, natives::weapon::kGiveReplacingSameKind, &note);
-            waitUntil([&] { return hasWeapon(ped, hash); });
-        }
-        if (!hasWeapon(ped, hash)) {
+        const bool given = giveReplacingWhenFull(
+            ped, hash,
+            [hash](const std::string& why) {
+                util::log("give weapon %08X: %s; replacing one of that kind", hash, why.empty() ? "no room" : why.c_str());
+            },
+            &note);
+        if (!given) {
             util::log("give weapon %08X: %s", hash, note.empty() ? "not carried" : note.c_str());
             return false;
         }

@@ -8,6 +8,7 @@
 // Runs on the two RiriVode scripts; giveItem, give and giveToPed wait with scriptWait(0), so only
 // inside a worker job.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ std::vector<uint32_t> pedWeapons(const Entity& ped);
 // One give through the game's task in the mode given; true when the weapon is in the inventory
 // afterwards. A refusal's reason is in *note.
 bool giveItem(const Entity& ped, uint32_t hash, uint64_t mode, std::string* note);
+// Waits at most 30 frames for the ped to carry the weapon; whether it does.
+bool waitForWeapon(const Entity& ped, uint32_t hash);
+// A plain give and, when the weapon doesn't show, a second one that replaces a weapon of its kind;
+// before the second, beforeReplacing hears the first one's reason ("" when the game gave none). The
+// second one's reason is left in *note. Whether the ped carries the weapon in the end.
+bool giveReplacingWhenFull(const Entity& ped, uint32_t hash,
+                           const std::function<void(const std::string&)>& beforeReplacing, std::string* note);
 // Gives the weapon, replacing one of its kind when there is no room, fills its ammo and, when asked,
 // puts it in the hands; false (with the log's reason) when the ped doesn't carry it in the end.
 bool give(const Entity& ped, uint32_t hash, bool inHands);

@@ -14,6 +14,7 @@
 #include "weapons/catalog.h"
 #include "weapons/give.h"
 #include "weapons/loadout_pages.h"
+#include "weapons/loadouts.h"
 #include "weapons/weapon_settings.h"
 
 namespace weapons {
@@ -75,9 +76,10 @@ void buildGivePage(ui::Menu& page) {
 
 void queueGive(uint32_t hash, const std::string& label) {
     jobs::queue(util::formatPlain("Giving %s", label.c_str()).c_str(), [hash, label] {
-        if (give(game::playerPed(), hash, true))
+        if (give(game::playerPed(), hash, true)) {
+            dropCarriedCache();
             util::notify("%s", label.c_str());
-        else
+        } else
             util::notify("The game didn't take the %s (the log says why)", label.c_str());
     });
 }

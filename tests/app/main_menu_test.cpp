@@ -50,10 +50,6 @@ const std::vector<Link> kSpawnerLinks = {
     {"Bodyguards", "Armed guards that follow you, ride with you and fight anyone who comes for you."},
 };
 
-// The Time & Weather page hangs under the Main Menu, where the World link will stand, until the World
-// page links it.
-const Link kTimeWeatherLink = {"Time & Weather",
-                               "Slow motion, the time of day, every weather type of the game, rain, wind and snow."};
 
 int findPage(const char* id) {
     for (int page = 0; page < ui::pageCount(); ++page)

@@ -109,7 +109,11 @@ inline void fillLoadedAmmo(const Entity& ped) { game::call(kFillLoadedAmmo, ped)
 constexpr uint64_t kRemoveAllAmmo = 0x14344DEBE47C3F21ULL;
 inline void removeAllAmmo(const Entity& ped) { game::call(kRemoveAllAmmo, ped); }
 
-// ---- asked for by the Diagnostics page; its wrapper comes with the loadouts that call it ----
+// Asks the game to take away every weapon of a carry class from the ped; the weapons leave over the
+// next frames, and the game may take weapons of other kinds with them.
 constexpr uint64_t REMOVE_PED_WEAPONS_OF_TYPE = 0xEA2BB98924C11E6CULL;
+inline void removePedWeaponsOfType(const Entity& ped, int carryClass) {
+    game::call(REMOVE_PED_WEAPONS_OF_TYPE, ped, carryClass);
+}
 
 }  // namespace natives::weapon
