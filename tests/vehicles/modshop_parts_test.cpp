@@ -13,9 +13,13 @@
 #include "core/text.h"
 #include "game/models.h"
 #include "game/natives.h"
+#include "modshop_support.h"
 #include "sim.h"
 
 namespace {
+
+using modshop_support::notified;
+using modshop_support::part;
 
 constexpr const wchar_t* kPartsFile = L"vehicle_parts.txt";
 constexpr const wchar_t* kModelPartsFile = L"vehicle_model_parts.txt";
@@ -25,14 +29,6 @@ constexpr char kMissing[] =
 constexpr uint32_t kSpoilerSlot = 0x00C0FFEE;
 constexpr uint32_t kBumperSlot = 0x00B0B0B0;
 
-SimModItem part(uint32_t item, uint32_t slot) {
-    SimModItem entry{};
-    entry.item = item;
-    entry.slot = slot;
-    entry.modItem = 1;
-    entry.paintKind = slot;  // what the slot native answers
-    return entry;
-}
 
 SimModItem coloured(uint32_t item, uint32_t slot, int rgb) {
     SimModItem entry = part(item, slot);
@@ -43,11 +39,6 @@ SimModItem coloured(uint32_t item, uint32_t slot, int rgb) {
     return entry;
 }
 
-int notified(const std::string& text) {
-    int count = 0;
-    for (int i = 0; i < sim_notificationCount(); ++i) count += text == sim_notification(i);
-    return count;
-}
 
 struct PartNames : ::testing::Test {
     void SetUp() override {

@@ -21,10 +21,14 @@
 #include "game/natives/vehicle.h"
 #include "game/natives/vehicle_mods.h"
 #include "game/vmods.h"
+#include "modshop_support.h"
 #include "sim.h"
 #include "vehicles/modshop_parts.h"
 
 namespace {
+
+using modshop_support::notified;
+using modshop_support::part;
 
 using Items = std::vector<uint32_t>;
 
@@ -56,14 +60,6 @@ uint32_t boostSlot() { return util::joaat("boost"); }
 // The file's lines, with boost a Performance slot that Full Upgrade leaves alone.
 std::string partsFile() { return kPartLines + util::formatPlain("S|%X|Performance|Boost\n", boostSlot()); }
 
-SimModItem part(uint32_t item, uint32_t slot) {
-    SimModItem entry{};
-    entry.item = item;
-    entry.slot = slot;
-    entry.modItem = 1;
-    entry.paintKind = slot;  // what the slot native answers
-    return entry;
-}
 
 struct ModShop : ::testing::Test {
     Entity car;
@@ -127,11 +123,6 @@ struct ModShop : ::testing::Test {
         Items list(items, items + std::min(count, 32));
         std::sort(list.begin(), list.end());
         return list;
-    }
-    static int notified(const std::string& text) {
-        int count = 0;
-        for (int i = 0; i < sim_notificationCount(); ++i) count += text == sim_notification(i);
-        return count;
     }
     static bool logged(const std::string& text) { return sim_findLog(("[Quorvane] " + text).c_str(), 0) >= 0; }
 };
