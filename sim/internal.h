@@ -383,6 +383,7 @@ void registerStory();
 void registerPaint();
 void registerPresets();
 void registerModItems();
+void registerModShop();
 void registerFuel();
 void registerRoads();
 // The alpha natives: an entity drawn see-through, and back with the game's own.
@@ -580,6 +581,13 @@ void beginFrame();
 int listLayout();
 void reset();
 }  // namespace vehicle_mods_sim
+
+// A mod shop's natives on a vehicle and the slots that refuse fits (sim/natives/mod_shop.cpp).
+namespace mod_shop_sim {
+// The game's add-part routine puts the item on the vehicle (its slot doesn't refuse it).
+bool addRoutineTakes(Entity vehicle, uint32_t item);
+void reset();
+}  // namespace mod_shop_sim
 
 // The game's police records in private memory below 8 GB (sim/police_records.cpp).
 namespace police_records {

@@ -232,8 +232,10 @@ void addPart(const unsigned char* modCompC1E, const unsigned char* entry, uint64
     for (Objects& objects : state.pool) {
         if (objects.modCompC1E != modCompC1E) continue;
         vehicle_mods_sim::Vehicle* vehicle = vehicle_mods_sim::vehicleOf(objects.vehicle);
+        if (!vehicle || !entry) return;
         // The game reads the entry it was handed, whatever it is.
-        if (vehicle && entry) vehicle_mods_sim::fitPart(*vehicle, get<uint32_t>(entry + kEntryItem));
+        const uint32_t item = get<uint32_t>(entry + kEntryItem);
+        if (mod_shop_sim::addRoutineTakes(objects.vehicle, item)) vehicle_mods_sim::fitPart(*vehicle, item);
         return;
     }
 }

@@ -76,6 +76,7 @@ void start() {
     registerPaint();
     registerPresets();
     registerModItems();
+    registerModShop();
     registerFuel();
     registerRoads();
     registerSeeThrough();

@@ -21,6 +21,7 @@ void resetGame() {
     script_tasks::reset();
     metaped_sim::reset();
     vehicle_mods_sim::reset();
+    mod_shop_sim::reset();
     story::reset();
     police_records::reset();
     records_sim::reset();

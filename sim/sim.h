@@ -1190,3 +1190,15 @@ SIM_API int sim_kill(int index, SimKill* out);
 // task of one puts it back. The game also takes along the weapons named here for a class, whatever
 // their own class.
 SIM_API void sim_setRemovalAlsoTakes(int carryClass, uint32_t hash);
+// ---- the mod shop: a slot's item, fitting, slots that refuse, tires ----------------------------
+// The item-in-slot native answers the item the vehicle's mod state has in the slot (0 empty; the slot
+// hash itself when there is no such vehicle), and the fit native puts an item in its catalog slot.
+// A slot of a vehicle that refuses: the fit native doesn't take the next fitNativeTimes fits there
+// (-1: none ever), and with addRoutineTakes 0 the game's add-part routine doesn't take any either, so
+// the slot keeps what it holds.
+SIM_API void sim_setModSlotRefusal(Entity vehicle, uint32_t slot, int fitNativeTimes, int addRoutineTakes);
+// Whether the vehicle's tires can burst (1 from the start, as the burst native last set it), -1 for
+// no such vehicle; burst tires as bits 0 to 7, which the repair native clears one by one.
+SIM_API int sim_vehicleTiresCanBurst(Entity vehicle);
+SIM_API void sim_setVehicleTireBurst(Entity vehicle, int tire);
+SIM_API uint32_t sim_vehicleTiresBurst(Entity vehicle);

@@ -15,6 +15,7 @@
 #include "game/spawning.h"
 #include "ui/navigation.h"
 #include "ui/text_entry.h"
+#include "vehicles/modshop_parts.h"
 #include "vehicles/nokey.h"
 #include "vehicles/spawn.h"
 #include "vehicles/trackers.h"
@@ -203,9 +204,32 @@ void buildSearchPage(ui::Menu& page) {
     vehicles::addModelRows(page, every, page.search);
 }
 
-// A model's versions are the presets the game lists on its kits, and the game gives those out only
-// for a vehicle standing in the world: until the model kits can be read from the game files, the
-// page offers the plain vehicle alone.
+// A model's versions are its kits that vehicle_parts.txt names, each made by one or more of the game's
+// presets: a row per preset, spawned as that preset's version.
+void addKitRows(ui::Menu& page, ModelKey key, const std::string& title, const std::vector<modshop::Kit>& kits) {
+    for (size_t j = 0; j < kits.size(); ++j) {
+        const modshop::Kit& kit = kits[j];
+        if (kit.presets.empty()) continue;
+        const int number = static_cast<int>(j) + 1;
+        std::string version = kit.name;
+        if (version.empty() || (j > 0 && version == title))
+            version = util::format("%s (Version %d)", title.c_str(), number);
+        const int count = static_cast<int>(kit.presets.size());
+        for (int i = 0; i < count; ++i) {
+            presets::Variant variant;
+            variant.name = count == 1 ? version : util::formatPlain("%s %d", version.c_str(), i + 1);
+            variant.preset = kit.presets[static_cast<size_t>(i)];
+            const std::string label = variant.name;
+            const std::string text = presets::variantText(variant);
+            page.addAction(label,
+                           util::format("Preset %d of %d on this version's kit (%08X): the game's own paint, trim, "
+                                        "livery and parts for it.",
+                                        i + 1, count, kit.hash),
+                           [key, label, text] { vehicles::queueSpawn(key, label, text, {}); });
+        }
+    }
+}
+
 void buildVersionsPage(ui::Menu& page) {
     page.title = "Versions";
     const ModelKey key = state.versionsModel;
@@ -220,8 +244,11 @@ void buildVersionsPage(ui::Menu& page) {
     page.addAction(util::format("%s (as the game makes it)", title.c_str()),
                    "The plain vehicle: the game picks its paint and trim.",
                    [key, title] { vehicles::queueSpawn(key, title, "", {}); });
-    page.addInfo("No presets", "The game files list no presets for this vehicle: it has only the plain version.",
-                 {});
+    const size_t plainOnly = page.rows.size();
+    addKitRows(page, key, title, modshop::modelKits(std::string(entry->name)));
+    if (page.rows.size() == plainOnly)
+        page.addInfo("No presets", "The game files list no presets for this vehicle: it has only the plain version.",
+                     {});
 }
 
 // The preset is on the vehicle (or it couldn't be put on): what Next and Previous Preset say.

@@ -8,8 +8,8 @@
 // Owns the four pages' ids, the category and model the Category and Versions pages show, the Show
 // Rejected Models switch, the preset position text and the capture waiting for its name.
 // Uses the menu model and text entry (ui/), the catalogs (game/models.h), the spawn queue and its
-// options (vehicles/spawn.h), presets, the No Trackers and No Key Needed switches, the entity helpers,
-// jobs::queue, util::log and util::notify.
+// options (vehicles/spawn.h), presets, the models' kits (vehicles/modshop_parts.h), the No Trackers
+// and No Key Needed switches, the entity helpers, jobs::queue, util::log and util::notify.
 // Runs on the UI script (page builders and row actions); the preset job on the worker script.
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // order, and what unloading gives back of it.
 //
 // Owns nothing: each step keeps its own state.
-// Uses vehicles/trackers.h, vehicles/nokey.h, vehicles/fuel.h and vehicles/spawn.h.
+// Uses vehicles/trackers.h, vehicles/nokey.h, vehicles/fuel.h, vehicles/modshop.h and vehicles/spawn.h.
 // Runs on the UI script: tick is a step of its frame, unload runs from the Unload row.
 namespace vehicles {
 

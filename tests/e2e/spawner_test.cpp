@@ -1,6 +1,6 @@
 // The Vehicle Spawner pages in the real plug-in, driven with keys: the Spawner hub's link, a car
 // spawned from its category and from Search Vehicles, Spawn by Model Name with typed keys and names,
-// the Versions page, Show Rejected Models and the category counts, Delete All Spawned, Add Current
+// the Versions page with the presets of the kits vehicle_parts.txt names, Show Rejected Models and the category counts, Delete All Spawned, Add Current
 // Vehicle to List read back under Captured after a restart (and its file lines kept whole), and the
 // options kept by Remember Options under the Spawner page's id; where a spawn lands (clear of the cars
 // around and of the player, or on a road node), how it seats the player and carries the speed, what it
@@ -59,11 +59,13 @@ void loadAndSettle() {
     sim_runFrames(30);  // the catalog checked against the game
 }
 
-void start(const char* name, const char* settings = nullptr, const char* captured = nullptr) {
+void start(const char* name, const char* settings = nullptr, const char* captured = nullptr,
+           const char* partNames = nullptr) {
     folder = session::prepare(name);
     session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", kCatalog);
     if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
     if (captured) session::writeFile(folder, L"mods\\Quorvane\\vehicles_captured.txt", captured);
+    if (partNames) session::writeFile(folder, L"mods\\Quorvane\\vehicle_parts.txt", partNames);
     for (const ModelKey key : {kBanshee, kDominator, kBuffalo, kTempesta, kGauntlet, kVigero, kOdd})
         sim_addModel(key, SIM_VEHICLE, 0, 3);
     loadAndSettle();
@@ -290,6 +292,37 @@ TEST(Spawner, TheVersionsPageOffersThePlainVehicle) {
     choose("Banshee (as the game makes it)");
     ASSERT_TRUE(waitForNotification("Spawned Banshee"));
     EXPECT_EQ(playerVehicleModel(), kBanshee);
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+// The kits vehicle_parts.txt names for a model are its versions: a row for each of their presets,
+// named after the kit (or numbered), and none for a kit without presets.
+TEST(Spawner, TheVersionsPageSpawnsEachPresetOfTheModelsKits) {
+    const uint32_t presets[] = {0x7E000201, 0x7E000202, 0x7E000203, 0x7E000204};
+    start("spawner-kits", nullptr, nullptr,
+          "S|C0FFEE|Body|Spoiler\n"
+          "K|banshee|0x51|Police|0x7E000201\n"
+          "K|banshee|0x52||0x7E000202, 0x7E000203\n"
+          "K|banshee|0x53|Taxi\n"
+          "K|banshee|0x54|Banshee|0x7E000204\n");
+    for (const uint32_t preset : presets) sim_definePreset(preset, 0, nullptr, 0, 0);
+    openSpawner();
+    choose("Sports");
+    ASSERT_TRUE(session::goToRow(kKeys, "Banshee"));
+    keypress::tap(kKeys, VK_RIGHT);
+    for (const char* row : {"Banshee (as the game makes it)", "Police", "Banshee (Version 2) 1", "Banshee (Version 2) 2",
+                            "Banshee (Version 4)"})
+        EXPECT_EQ(drawnRows(row), 1) << row;
+    EXPECT_EQ(drawnRows("Taxi"), 0);
+    EXPECT_EQ(drawnRows("No presets"), 0);
+    choose("Banshee (Version 2) 2");
+    ASSERT_TRUE(waitForNotification("Spawned Banshee (Version 2) 2"));
+    EXPECT_EQ(playerVehicleModel(), kBanshee);
+    EXPECT_EQ(sim_vehicleAppliedPreset(sim_pedVehicle(sim_playerPed())), 0x7E000203u);
+    EXPECT_EQ(session::notified("Quorvane\\vehicle_parts.txt is missing: copy Quorvane's whole data folder, not only "
+                                "Quorvane.asi (the Mod Shop can't name or group anything without it)"),
+              0);
     expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }

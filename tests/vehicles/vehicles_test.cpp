@@ -6,6 +6,8 @@
 #include "game/vmods.h"
 #include "sim.h"
 #include "vehicles/fuel.h"
+#include "vehicles/modshop.h"
+#include "vehicles/modshop_parts.h"
 #include "vehicles/nokey.h"
 #include "vehicles/trackers.h"
 
@@ -43,6 +45,33 @@ TEST(VehicleStep, TheTrackersGoFirstThenNoKeyThenFuel) {
     trackers::resetState();
     nokey::resetState();
     fuel::resetState();
+}
+
+// The Mod Shop's step runs after fuel's: a part the game didn't take is logged after the tank.
+TEST(VehicleStep, TheModShopComesAfterFuel) {
+    fuel::resetState();
+    vmods::resetState();
+    modshop::resetState();
+    const Vec3 at{3, 0, 30, 0};
+    const Entity car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    fuel::infiniteFuel() = true;
+    modshop::fit(car, 0x00C0FFEE, 0x1A2B3C4D, false);  // an item the catalog lacks shows in no slot
+    sim_advanceClock(0.5);
+    sim_clearTranscript();
+
+    vehicles::tick(util::nowSeconds());
+    const int tank = sim_findLog("[Quorvane] fuel: infinite fuel on the vehicle you're in", 0);
+    const int part = sim_findLog("[Quorvane] mod shop: Slot 00C0FFEE: Part 1A2B3C4D (1A2B3C4D) didn't show", 0);
+    ASSERT_GE(tank, 0);
+    ASSERT_GE(part, 0);
+    EXPECT_LT(tank, part);
+
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    sim_removeEntity(car);
+    fuel::resetState();
+    modshop::resetState();
+    modshop::resetPartNamesState();
 }
 
 }  // namespace

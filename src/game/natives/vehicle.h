@@ -1,7 +1,7 @@
 #pragma once
 // The game's vehicle natives, each spelled once beside its typed wrapper: seats, the nearest vehicle
 // to a point, vehicle creation through the script program and deletion, the nearest road node, a
-// vehicle's forward speed, the fuel tank, locks and the immobilizer.
+// vehicle's forward speed, the fuel tank, locks and the immobilizer, and the tires.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -110,6 +110,15 @@ constexpr uint64_t kImmobilizerSecond = 0xEF7185CF3B34C7C6ULL;
 inline void setImmobilizerSecond(const Entity& vehicle, int32_t value) {
     game::call(kImmobilizerSecond, vehicle, value);
 }
+
+// ---- tires ----
+// Whether the vehicle's tires can burst.
+constexpr uint64_t kTiresCanBurst = 0xCAEF901A142F5B16ULL;
+inline void setTiresCanBurst(const Entity& vehicle, bool canBurst) { game::call(kTiresCanBurst, vehicle, canBurst); }
+
+// Repairs one tire (0 to 7).
+constexpr uint64_t kFixTire = 0xE96DF8FD94B93678ULL;
+inline void fixTire(const Entity& vehicle, int32_t tire) { game::call(kFixTire, vehicle, tire); }
 
 // ---- asked for by the Diagnostics page; their wrappers come with the features that call them ----
 constexpr uint64_t SET_VEHICLE_FIXED = 0x562E51A9867EED7DULL;

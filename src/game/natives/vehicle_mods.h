@@ -1,7 +1,7 @@
 #pragma once
 // The game's natives about a vehicle's mod items, each spelled once beside its typed wrapper: the
 // colour and slot of a catalog item, the presets and mod items the game lists for a vehicle, applying
-// a preset and taking a mod item off.
+// a preset, taking a mod item off, and the item in one of a vehicle's slots and fitting one.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -47,5 +47,16 @@ inline void applyPreset(const Entity& vehicle, uint32_t preset) { game::call(kAp
 
 constexpr uint64_t kRemoveModItem = 0xBAF45734DD937C4EULL;
 inline void removeModItem(const Entity& vehicle, uint32_t item) { game::call(kRemoveModItem, vehicle, item); }
+
+// ---- one slot of a vehicle ----
+// The item in the slot; an answer equal to the slot hash itself means the game doesn't know.
+constexpr uint64_t kItemInSlot = 0x5F92584040AFFA8BULL;
+inline uint32_t itemInSlot(const Entity& vehicle, uint32_t slot) {
+    return game::readU32(game::call(kItemInSlot, vehicle, slot));
+}
+
+// Fits the item in its slot, in place of what the slot held.
+constexpr uint64_t kFitModItem = 0xF8D9720AB9633C40ULL;
+inline void fitModItem(const Entity& vehicle, uint32_t item) { game::call(kFitModItem, vehicle, item, 0); }
 
 }  // namespace natives::vehicle_mods
