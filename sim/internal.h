@@ -627,3 +627,8 @@ void giveFromTask(Entity ped, uint32_t hash, uint64_t mode);
 void registerNatives();
 void reset();
 }  // namespace weapons_sim
+// The game fitting mod items by native, reading a slot by native, and nitrous (sim/mod_fitting.cpp).
+namespace mod_fitting_sim {
+void registerNatives();
+void reset();
+}  // namespace mod_fitting_sim

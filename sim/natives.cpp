@@ -82,6 +82,7 @@ void start() {
     registerRecords();
     registerDriving();
     weapons_sim::registerNatives();
+    mod_fitting_sim::registerNatives();
     args.reserve(32);
 }
 

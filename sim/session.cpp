@@ -30,6 +30,7 @@ void resetGame() {
     hid::reset();
     vclock::reset();
     weapons_sim::reset();
+    mod_fitting_sim::reset();
     perfLog = 0;
 }
 

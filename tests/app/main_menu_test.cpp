@@ -101,11 +101,19 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawn
     ASSERT_GT(settings, spawner) << "the Settings tree registers last";
     const int creatorFreecam = findPage("creator_freecam");
     ASSERT_GT(creatorFreecam, 0);
+    // Vehicle Modifications hangs last on the Main Menu until the Vehicle page comes.
+    const int vehicleMods = findPage("vehicle_mods");
+    ASSERT_GT(vehicleMods, 0);
+    EXPECT_LT(vehicleMods, settings);
+    const Link vehicleModsLink{"Vehicle Modifications",
+                               "Custom paint in any colour, the game's presets for the car (police and taxi versions "
+                               "too), the tracker, a police siren, nitrous."};
     ui::buildPage(0);
-    expectLinks(mainPage, {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[8], kMainLinks[11]},
-                {player, teleport, spawner, creatorFreecam, settings});
+    expectLinks(mainPage,
+                {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[8], kMainLinks[11], vehicleModsLink},
+                {player, teleport, spawner, creatorFreecam, settings, vehicleMods});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 5u);
+    EXPECT_EQ(mainPage.rows.size(), 6u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which

@@ -1,7 +1,7 @@
 #pragma once
 // The game's natives about a vehicle's mod items, each spelled once beside its typed wrapper: the
 // colour and slot of a catalog item, the presets and mod items the game lists for a vehicle, applying
-// a preset and taking a mod item off.
+// a preset, adding and taking a mod item off, and the item in a slot.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -47,5 +47,18 @@ inline void applyPreset(const Entity& vehicle, uint32_t preset) { game::call(kAp
 
 constexpr uint64_t kRemoveModItem = 0xBAF45734DD937C4EULL;
 inline void removeModItem(const Entity& vehicle, uint32_t item) { game::call(kRemoveModItem, vehicle, item); }
+
+// ---- fitting a mod item and reading a slot by native ----
+// Adds a mod item to the vehicle; the flag is 0 for the way the mod shop fits a part.
+constexpr uint64_t kAddModItem = 0xF8D9720AB9633C40ULL;
+inline void addModItem(const Entity& vehicle, uint32_t item, uint32_t flag) {
+    game::call(kAddModItem, vehicle, item, flag);
+}
+
+// The item in a slot, 0 when it is empty; the slot hash itself when the game can't tell.
+constexpr uint64_t kModItemInSlot = 0x5F92584040AFFA8BULL;
+inline uint32_t modItemInSlot(const Entity& vehicle, uint32_t slot) {
+    return game::readU32(game::call(kModItemInSlot, vehicle, slot));
+}
 
 }  // namespace natives::vehicle_mods
