@@ -3,7 +3,7 @@
 // kind, putting the original paint back on the last painted car only, the sliders brought back by
 // Remember Options without painting, nitrous fitted and taken off, a fit the game doesn't take
 // reported once, and Unlimited Nitrous keeping the car full and giving back what it fitted or gave
-// when the player gets out or switches it off.
+// when the player gets out, switches it off or unloads Quorvane.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -317,17 +317,21 @@ TEST(VehicleMods, AFitTheGameDoesntTakeIsReportedOnce) {
     sim_unloadAllPlugins();
 }
 
+// How Unlimited Nitrous lets the car go.
+enum class LetGo { GetOut, SwitchOff, Unload };
+
 // A car without nitrous gets the basic nitrous, or a capacity of its own when the part doesn't take,
-// kept full while it fires; getting out or switching off takes both back.
+// kept full while it fires; getting out, switching off or unloading Quorvane takes both back.
 TEST(VehicleMods, UnlimitedNitrousGivesBackWhatItGaveWhenThePlayerLeaves) {
     const struct Case {
         const char* name;
         bool fitRefused;
-        bool switchOff;  // else the player gets out
+        LetGo letGo;
     } cases[] = {
-        {"vehicle-mods-unlimited-leave", false, false},
-        {"vehicle-mods-unlimited-capacity", true, false},
-        {"vehicle-mods-unlimited-off", false, true},
+        {"vehicle-mods-unlimited-leave", false, LetGo::GetOut},
+        {"vehicle-mods-unlimited-capacity", true, LetGo::GetOut},
+        {"vehicle-mods-unlimited-off", false, LetGo::SwitchOff},
+        {"vehicle-mods-unlimited-unload", true, LetGo::Unload},
     };
     for (const Case& c : cases) {
         start(c.name, "experimental = 1\n");
@@ -352,10 +356,17 @@ TEST(VehicleMods, UnlimitedNitrousGivesBackWhatItGaveWhenThePlayerLeaves) {
         EXPECT_GE(nitrousOf(car).fill, 0.9f) << c.name << ": kept full while it fires";
         sim_setNitrousFiring(car, 0);
 
-        if (c.switchOff)
+        if (c.letGo == LetGo::SwitchOff) {
             choose("Unlimited Nitrous");
-        else
+        } else if (c.letGo == LetGo::GetOut) {
             getOut();
+        } else {
+            keypress::tap(kKeys, VK_BACK);
+            choose("Settings");
+            choose("Advanced");
+            choose("Unload Quorvane");
+            EXPECT_EQ(session::notified("Quorvane unloaded"), 1) << c.name;
+        }
         sim_runFrames(kFramesPerSecond / 2);
         EXPECT_EQ(nitrousOf(car).has, 0) << c.name;
         EXPECT_FALSE(isFitted(car, kBasicNitrous)) << c.name;

@@ -15,8 +15,10 @@
 #include "game/natives/clock.h"
 #include "game/natives/combat.h"
 #include "game/natives/entity.h"
+#include "game/natives/nitrous.h"
 #include "game/natives/player.h"
 #include "game/natives/streaming.h"
+#include "game/natives/vehicle_mods.h"
 #include "game/natives/weapon.h"
 #include "game_support.h"
 #include "sim.h"
@@ -407,6 +409,21 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
          {{character::kDefaultModel, {kHash}}}},
         {"pedReadyForControl", [&] { character::pedReadyForControl(ped); }, {{character::kReadyForControl, {ped}}}},
         {"pedSettled", [&] { character::pedSettled(ped); }, {{character::kSettled, {ped}}}},
+        // Fitting by native, a slot read by native, and nitrous.
+        {"addModItem",
+         [&] { natives::vehicle_mods::addModItem(car, 0x587B20F4, 0); },
+         {{natives::vehicle_mods::kAddModItem, {car, 0x587B20F4, 0}}}},
+        {"modItemInSlot",
+         [&] { natives::vehicle_mods::modItemInSlot(car, 0xCF237743); },
+         {{natives::vehicle_mods::kModItemInSlot, {car, 0xCF237743}}}},
+        {"hasNitrous", [&] { natives::nitrous::hasNitrous(car); }, {{natives::nitrous::kHasNitrous, {car}}}},
+        {"fillNitrous",
+         [&] { natives::nitrous::fillNitrous(car, 1.0f); },
+         {{natives::nitrous::kFillNitrous, {car, bits(1.0f)}}}},
+        {"nitrousFiring", [&] { natives::nitrous::nitrousFiring(car); }, {{natives::nitrous::kNitrousFiring, {car}}}},
+        {"setNitrousCapacity",
+         [&] { natives::nitrous::setNitrousCapacity(car, 100.0f); },
+         {{natives::nitrous::kSetNitrousCapacity, {car, bits(100.0f)}}}},
     };
     for (const WrapperCase& c : cases) {
         std::vector<uint64_t> before;
