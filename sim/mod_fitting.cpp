@@ -117,7 +117,8 @@ void nitrousFiring(const uint64_t* args, int count, uint64_t* result) {
 // Vehicle, capacity; 0.0 takes the vehicle's own capacity away.
 void setNitrousCapacity(const uint64_t* args, int count, uint64_t*) {
     const Entity entity = natives::entityAt(args, count, 0);
-    if (Vehicle* vehicle = vehicleOf(entity)) settled(entity, *vehicle).capacity = std::max(0.0f, natives::floatAt(args, count, 2));
+    Vehicle* vehicle = vehicleOf(entity);
+    if (vehicle) settled(entity, *vehicle).capacity = std::max(0.0f, natives::floatAt(args, count, 2));
 }
 
 }  // namespace

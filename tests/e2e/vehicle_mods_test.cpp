@@ -12,6 +12,7 @@
 
 #include "sim.h"
 #include "support/keypress.h"
+#include "support/mod_items.h"
 #include "support/session.h"
 
 namespace {
@@ -35,26 +36,13 @@ constexpr uint32_t kRed210 = 0xA0000004;             // 210,20,20
 constexpr uint32_t kOriginalSecondary = 0xB00000F1;  // 100,100,100
 constexpr uint32_t kBlack = 0xB0000001;              // 12,12,14
 constexpr uint32_t kFourthBlack = 0xC0000001;        // 0,0,0 of the fourth kind
+constexpr char kFittedNitrousLine[] =
+    "[Quorvane] vehicle mods: Unlimited Nitrous: fitted nitrous to a car that had none";
 
 const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
 
-SimModItem part(uint32_t item, uint32_t slot) {
-    SimModItem entry{};
-    entry.item = item;
-    entry.slot = slot;
-    entry.modItem = 1;
-    return entry;
-}
-
-SimModItem paint(uint32_t item, uint32_t kind, int red, int green, int blue) {
-    SimModItem entry = part(item, kind);
-    entry.hasColour = 1;
-    entry.red = red;
-    entry.green = green;
-    entry.blue = blue;
-    entry.paintKind = kind;
-    return entry;
-}
+using mod_items::paint;
+using mod_items::part;
 
 const std::vector<SimModItem> kCatalog = {
     part(kBasicNitrous, kNitrousSlot),
@@ -340,9 +328,7 @@ TEST(VehicleMods, UnlimitedNitrousGivesBackWhatItGaveWhenThePlayerLeaves) {
         openVehicleModifications();
         choose("Unlimited Nitrous");
         sim_runFrames(kFramesPerSecond / 2);
-        EXPECT_EQ(session::logCount("[Quorvane] vehicle mods: Unlimited Nitrous: fitted nitrous to a car that had none"),
-                  1)
-            << c.name;
+        EXPECT_EQ(session::logCount(kFittedNitrousLine), 1) << c.name;
         EXPECT_EQ(isFitted(car, kBasicNitrous), !c.fitRefused) << c.name;
         sim_runFrames(kFramesPerSecond);
         EXPECT_EQ(session::logCount("[Quorvane] vehicle mods: Unlimited Nitrous: no nitrous part took: gave the car a "
@@ -385,7 +371,7 @@ TEST(VehicleMods, NitrousFittedByHandStaysWhenThePlayerLeaves) {
     openVehicleModifications();
     choose("Unlimited Nitrous");
     sim_runFrames(kFramesPerSecond / 2);
-    ASSERT_EQ(session::logCount("[Quorvane] vehicle mods: Unlimited Nitrous: fitted nitrous to a car that had none"), 1);
+    ASSERT_EQ(session::logCount(kFittedNitrousLine), 1);
     sim_setFitRefused(car, 0, 0);
     choose("Nitrous");
     EXPECT_EQ(session::notified("Nitrous fitted"), 1);

@@ -11,6 +11,7 @@
 #include "game/natives/vehicle_mods.h"
 #include "game/vmods.h"
 #include "sim.h"
+#include "support/mod_items.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ constexpr uint32_t kBuildStamp = 0x6AF783D4;
 constexpr uint32_t kBuildSize = 0x0B06D000;
 constexpr ModelKey kCar = 0x00000000000B0002ULL;
 
-SimModItem part(uint32_t item, uint32_t slot) {
-    SimModItem entry{};
-    entry.item = item;
-    entry.slot = slot;
-    entry.modItem = 1;
-    return entry;
-}
-
 // Each test starts from the modules as loaded, on build 1.0.2.1's image with the slot native there, and
 // a car with the spoiler on.
 struct VehicleMods : ::testing::Test {
@@ -41,7 +34,8 @@ struct VehicleMods : ::testing::Test {
         vehiclemods::resetState();
         vmods::resetState();
         game::resetNativesState();
-        const SimModItem catalog[] = {part(kSpoiler, kSpoilerSlot), part(kOtherSpoiler, kSpoilerSlot)};
+        const SimModItem catalog[] = {mod_items::part(kSpoiler, kSpoilerSlot),
+                                      mod_items::part(kOtherSpoiler, kSpoilerSlot)};
         sim_setModCatalog(catalog, 2);
         const Vec3 at{10, 10, 30, 0};
         car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
