@@ -1,7 +1,7 @@
 // Vehicle Modifications in the real plug-in, driven with keys: painting from a Paint Colour preset and
 // with the sliders under Live Paint (and nothing on foot), Apply Paint with the secondary's fallback
 // kind, putting the original paint back on the last painted car only, the sliders brought back by
-// Remember Options without painting, nitrous fitted and taken off, a fit the game doesn't take
+// Remember Options without painting, nitrous fitted, taken off and refilled, a fit the game doesn't take
 // reported once, and Unlimited Nitrous keeping the car full and giving back what it fitted or gave
 // when the player gets out, switches it off or unloads Quorvane.
 #include <gtest/gtest.h>
@@ -130,6 +130,8 @@ TEST(VehicleMods, APaintColourPresetPaintsThePrimaryWithTheNearestPaintAndSetsIt
     start("vehicle-mods-preset");
     const Entity car = seatPlayerInNewCar();
     openPaint();
+    ASSERT_TRUE(session::goToRow(kKeys, "Paint Catalog"));
+    EXPECT_EQ(session::drawnValue("Paint Catalog"), "7 paints");
     right("Paint Colour");
     // Blaze Orange (245, 100, 15): 240, 100, 20 is the nearest primary paint.
     EXPECT_EQ(session::logCount(
@@ -172,6 +174,9 @@ TEST(VehicleMods, LivePaintRepaintsOnlyThePrimaryAsItsSliderMovesAndNothingOnFoo
     right("Secondary Red");
     EXPECT_EQ(sim_nativeCallsOf(kAddModItem), 2u);
     EXPECT_TRUE(nothingShown()) << "on foot a slider says nothing";
+    choose("Apply Paint");
+    EXPECT_EQ(session::notified("Get in a vehicle first"), 1);
+    EXPECT_EQ(sim_nativeCallsOf(kAddModItem), 2u);
     expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
@@ -279,6 +284,24 @@ TEST(VehicleMods, NitrousIsFittedAndTakenOff) {
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(session::logCount("didn't show in slot"), 0);
     EXPECT_EQ(session::notified("The game didn't take the nitrous on this vehicle (some vehicles can't be modded)"), 0);
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+TEST(VehicleMods, RefillNitrousFillsOnlyACarWithNitrous) {
+    start("vehicle-mods-refill", "experimental = 1\n");
+    const Entity car = seatPlayerInNewCar();
+    openVehicleModifications();
+    choose("Refill Nitrous");
+    EXPECT_EQ(session::notified("This vehicle has no nitrous: fit it first"), 1);
+    choose("Nitrous");
+    sim_setNitrousFiring(car, 1);
+    sim_runFrames(2 * kFramesPerSecond);
+    sim_setNitrousFiring(car, 0);
+    ASSERT_LT(nitrousOf(car).fill, 0.6f);
+    choose("Refill Nitrous");
+    EXPECT_EQ(session::notified("Nitrous refilled"), 1);
+    EXPECT_EQ(nitrousOf(car).fill, 1.0f);
     expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
