@@ -690,3 +690,10 @@ void noteHealth(Entity entity, int health, Entity source);
 void registerNatives();
 void reset();
 }  // namespace gunfire_sim
+// The slots a vehicle refuses fits in, and nitrous (sim/mod_fitting.cpp).
+namespace mod_fitting_sim {
+// The vehicle refuses fits in this slot (sim_setFitRefused); the fit native asks.
+bool fitRefused(Entity entity, uint32_t slot);
+void registerNatives();
+void reset();
+}  // namespace mod_fitting_sim

@@ -86,6 +86,7 @@ void start() {
     registerWeather();
     registerPopulation();
     gunfire_sim::registerNatives();
+    mod_fitting_sim::registerNatives();
     args.reserve(32);
 }
 

@@ -32,6 +32,7 @@ void resetGame() {
     vclock::reset();
     weapons_sim::reset();
     gunfire_sim::reset();
+    mod_fitting_sim::reset();
     perfLog = 0;
 }
 

@@ -1202,3 +1202,23 @@ SIM_API void sim_setModSlotRefusal(Entity vehicle, uint32_t slot, int fitNativeT
 SIM_API int sim_vehicleTiresCanBurst(Entity vehicle);
 SIM_API void sim_setVehicleTireBurst(Entity vehicle, int tire);
 SIM_API uint32_t sim_vehicleTiresBurst(Entity vehicle);
+// ---- fitting mod items by native, and nitrous -------------------------------------------------
+// The fit native (0xF8D9720AB9633C40: vehicle, item, flag) puts the item in its catalog slot on the
+// vehicle, in place of the part there, unless the vehicle refuses that slot: with refused 1 no item of
+// the slot takes on it (slot 0: no item at all, as a vehicle without a mod component for the native),
+// 0 lets them take again. The slot native (0x5F92584040AFFA8B) answers the item in a slot (0 empty), or
+// the slot hash itself for a vehicle whose mod component is missing (SIM_MOD_NO_MOD_COMPONENT).
+SIM_API void sim_setFitRefused(Entity vehicle, uint32_t slot, int refused);
+// A vehicle has nitrous while a part is in the nitrous slot 0xCF237743 or it was given a capacity of its
+// own (0x20040CD6E8318D64); the fill native sets its fill (0.0 to 1.0, full on a new vehicle) and, while
+// the driver fires it, the fill drains a quarter a second.
+struct SimNitrous {
+    int has;
+    float fill;
+    int firing;
+    float capacity;
+};
+// 1 and the vehicle's nitrous; 0 when no such vehicle.
+SIM_API int sim_vehicleNitrous(Entity vehicle, SimNitrous* out);
+// The driver fires the nitrous (1) or lets go of it (0).
+SIM_API void sim_setNitrousFiring(Entity vehicle, int firing);

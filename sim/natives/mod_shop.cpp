@@ -1,7 +1,7 @@
 // A mod shop's natives on a vehicle: the item in a slot, fitting an item, and its tires (whether they
 // can burst, repairing one). Fits go through the game's vehicle mod state (vehicle_mods_sim); a slot
 // can refuse the fit native for a number of fits, and refuse the game's add-part routine too
-// (sim_setModSlotRefusal).
+// (sim_setModSlotRefusal), and a vehicle can refuse every fit in a slot (sim_setFitRefused).
 #include <map>
 #include <tuple>
 
@@ -46,11 +46,13 @@ Tires* tiresOf(Entity vehicle) {
     return &state.tires[{vehicle.w0, vehicle.w1}];
 }
 
-// Vehicle, slot -> the item in the slot, 0 when empty; the slot hash itself when there is no vehicle.
+// Vehicle, slot -> the item in the slot, 0 when empty; the slot hash itself when there is no vehicle
+// or it has no mod component to ask.
 void itemInSlot(const uint64_t* args, int count, uint64_t* result) {
     const uint32_t slot = natives::u32At(args, count, 2);
     const vehicle_mods_sim::Vehicle* vehicle = vehicle_mods_sim::vehicleOf(natives::entityAt(args, count, 0));
-    natives::answer32(result, vehicle ? vehicle_mods_sim::itemInSlot(*vehicle, slot) : slot);
+    const bool canTell = vehicle && !(vehicle->missingObjects & SIM_MOD_NO_MOD_COMPONENT);
+    natives::answer32(result, canTell ? vehicle_mods_sim::itemInSlot(*vehicle, slot) : slot);
 }
 
 // Vehicle, item, 0; no answer. The item takes its slot's place unless the slot refuses this fit.
@@ -59,6 +61,7 @@ void fitModItem(const uint64_t* args, int count, uint64_t*) {
     const uint32_t item = natives::u32At(args, count, 2);
     vehicle_mods_sim::Vehicle* vehicle = vehicle_mods_sim::vehicleOf(entity);
     if (!vehicle || !item) return;
+    if (mod_fitting_sim::fitRefused(entity, slotOf(item))) return;
     const auto refusal = state.refusals.find({entity.w0, entity.w1, slotOf(item)});
     if (refusal != state.refusals.end() && refusal->second.fitNativeTimes != 0) {
         if (refusal->second.fitNativeTimes > 0) --refusal->second.fitNativeTimes;

@@ -11,6 +11,7 @@
 #include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
+#include "vehicles/vehiclemods.h"
 #include "weapons/weapon_pages.h"
 #include "world/mission.h"
 #include "world/time_weather_pages.h"
@@ -122,11 +123,20 @@ void buildMenu() {
         .markNotRemembered();
     links.mission = world::buildMissionPage();
 
+    // Vehicle Modifications hangs on the Main Menu until the Vehicle page comes, without its lent rows.
+    const int vehicleMods = vehiclemods::buildPages({});
+
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();
 
     // The Main Menu's rows come from its builder, which runs each time the page opens.
-    ui::pageAt(mainPage)->builder = [links](ui::Menu& page) { buildMainPage(page, links); };
+    ui::pageAt(mainPage)->builder = [links, vehicleMods](ui::Menu& page) {
+        buildMainPage(page, links);
+        page.addLink("Vehicle Modifications", vehicleMods,
+                     "Custom paint in any colour, the game's presets for the car (police and taxi versions too), the "
+                     "tracker, a police siren, nitrous.",
+                     {});
+    };
 }
 
 void buildMainPage(ui::Menu& page, const MainPages& pages) {

@@ -108,13 +108,20 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
     ASSERT_GT(world, spawner);
     const int mission = findPage("mission");
     ASSERT_GT(mission, creatorFreecam);
+    // Vehicle Modifications hangs last on the Main Menu until the Vehicle page comes.
+    const int vehicleMods = findPage("vehicle_mods");
+    ASSERT_GT(vehicleMods, 0);
+    EXPECT_LT(vehicleMods, settings);
+    const Link vehicleModsLink{"Vehicle Modifications",
+                               "Custom paint in any colour, the game's presets for the car (police and taxi versions "
+                               "too), the tracker, a police siren, nitrous."};
     ui::buildPage(0);
     expectLinks(mainPage,
                 {kMainLinks[0], kMainLinks[1], kMainLinks[3], kMainLinks[4], kMainLinks[5], kMainLinks[8],
-                 kMainLinks[9], kMainLinks[11]},
-                {player, weapons, teleport, spawner, world, creatorFreecam, mission, settings});
+                 kMainLinks[9], kMainLinks[11], vehicleModsLink},
+                {player, weapons, teleport, spawner, world, creatorFreecam, mission, settings, vehicleMods});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 8u);
+    EXPECT_EQ(mainPage.rows.size(), 9u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which

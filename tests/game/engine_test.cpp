@@ -17,8 +17,10 @@
 #include "game/natives/entity.h"
 #include "game/natives/fire.h"
 #include "game/natives/misc.h"
+#include "game/natives/nitrous.h"
 #include "game/natives/player.h"
 #include "game/natives/streaming.h"
+#include "game/natives/vehicle_mods.h"
 #include "game/natives/weapon.h"
 #include "game_support.h"
 #include "sim.h"
@@ -429,6 +431,21 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
          {{character::kDefaultModel, {kHash}}}},
         {"pedReadyForControl", [&] { character::pedReadyForControl(ped); }, {{character::kReadyForControl, {ped}}}},
         {"pedSettled", [&] { character::pedSettled(ped); }, {{character::kSettled, {ped}}}},
+        // Fitting by native, a slot read by native, and nitrous.
+        {"fitModItem",
+         [&] { natives::vehicle_mods::fitModItem(car, 0x587B20F4); },
+         {{natives::vehicle_mods::kFitModItem, {car, 0x587B20F4, 0}}}},
+        {"itemInSlot",
+         [&] { natives::vehicle_mods::itemInSlot(car, 0xCF237743); },
+         {{natives::vehicle_mods::kItemInSlot, {car, 0xCF237743}}}},
+        {"hasNitrous", [&] { natives::nitrous::hasNitrous(car); }, {{natives::nitrous::kHasNitrous, {car}}}},
+        {"fillNitrous",
+         [&] { natives::nitrous::fillNitrous(car, 1.0f); },
+         {{natives::nitrous::kFillNitrous, {car, bits(1.0f)}}}},
+        {"nitrousFiring", [&] { natives::nitrous::nitrousFiring(car); }, {{natives::nitrous::kNitrousFiring, {car}}}},
+        {"setNitrousCapacity",
+         [&] { natives::nitrous::setNitrousCapacity(car, 100.0f); },
+         {{natives::nitrous::kSetNitrousCapacity, {car, bits(100.0f)}}}},
     };
     for (const WrapperCase& c : cases) {
         std::vector<uint64_t> before;

@@ -1,0 +1,128 @@
+// The paint and nitrous module below its pages: where a slot's item is read from (the mod record, the
+// slot native, neither), a fit of the item already on, and a read-back that can't read the slot.
+#include "vehicles/vehiclemods.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/clock.h"
+#include "game/natives.h"
+#include "game/natives/vehicle_mods.h"
+#include "game/vmods.h"
+#include "sim.h"
+#include "support/mod_items.h"
+
+namespace {
+
+namespace mods = natives::vehicle_mods;
+
+constexpr uint32_t kSpoilerSlot = 0x0000C0C0;
+constexpr uint32_t kSpoiler = 0x00C0C001;
+constexpr uint32_t kOtherSpoiler = 0x00C0C002;
+constexpr uint32_t kOtherBuildStamp = 0x12345678;
+constexpr uint32_t kBuildStamp = 0x6AF783D4;
+constexpr uint32_t kBuildSize = 0x0B06D000;
+constexpr ModelKey kCar = 0x00000000000B0002ULL;
+
+// Each test starts from the modules as loaded, on build 1.0.2.1's image with the slot native there, and
+// a car with the spoiler on.
+struct VehicleMods : ::testing::Test {
+    Entity car;
+
+    void SetUp() override {
+        vehiclemods::resetState();
+        vmods::resetState();
+        game::resetNativesState();
+        const SimModItem catalog[] = {mod_items::part(kSpoiler, kSpoilerSlot),
+                                      mod_items::part(kOtherSpoiler, kSpoilerSlot)};
+        sim_setModCatalog(catalog, 2);
+        const Vec3 at{10, 10, 30, 0};
+        car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+        sim_setVehicleFitted(car, &kSpoiler, 1);
+        sim_clearTranscript();
+    }
+    void TearDown() override {
+        sim_removeEntity(car);
+        sim_setGameImage(kBuildStamp, kBuildSize);
+        sim_setNativeAvailable(mods::kItemInSlot, 1);
+        sim_setModCatalog(nullptr, 0);
+        vehiclemods::resetState();
+        vmods::resetState();
+        game::resetNativesState();
+        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+        EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
+    }
+};
+
+TEST_F(VehicleMods, ASlotIsReadFromTheModRecordElseTheSlotNativeElseUnknown) {
+    const struct Case {
+        const char* name;
+        bool otherBuild;
+        bool noModComponent;
+        bool slotNative;
+        int64_t read;
+    } cases[] = {
+        {"the record", false, false, true, kSpoiler},
+        {"the record without a mod component: the native can't tell either", false, true, true, -1},
+        {"the slot native on another build", true, false, true, kSpoiler},
+        {"the slot native answering the slot hash", true, true, true, -1},
+        {"neither", true, false, false, -1},
+    };
+    for (const Case& c : cases) {
+        sim_setGameImage(c.otherBuild ? kOtherBuildStamp : kBuildStamp, kBuildSize);
+        sim_setNativeAvailable(mods::kItemInSlot, c.slotNative ? 1 : 0);
+        vmods::resetState();
+        game::resetNativesState();
+        sim_setVehicleModObjectsMissing(car, c.noModComponent ? SIM_MOD_NO_MOD_COMPONENT : 0);
+        const uint64_t nativeCalls = sim_nativeCallsOf(mods::kItemInSlot);
+        EXPECT_EQ(vehiclemods::itemInSlot(car, kSpoilerSlot), c.read) << c.name;
+        EXPECT_EQ(sim_nativeCallsOf(mods::kItemInSlot) - nativeCalls,
+                  (c.otherBuild || c.noModComponent) && c.slotNative ? 1u : 0u)
+            << c.name;
+    }
+}
+
+TEST_F(VehicleMods, FittingTheItemAlreadyInTheSlotDoesNothingAndAnotherReplacesIt) {
+    const uint64_t adds = sim_nativeCallsOf(mods::kFitModItem), removes = sim_nativeCallsOf(mods::kRemoveModItem);
+    vehiclemods::fitItem(car, kSpoilerSlot, kSpoiler, "primary");
+    EXPECT_EQ(sim_nativeCallsOf(mods::kFitModItem), adds);
+    EXPECT_EQ(sim_nativeCallsOf(mods::kRemoveModItem), removes);
+    EXPECT_EQ(vehiclemods::pendingCheck().due, 0.0) << "no check is made";
+
+    const double now = util::nowSeconds();
+    vehiclemods::fitItem(car, kSpoilerSlot, kOtherSpoiler, "secondary");
+    EXPECT_EQ(sim_nativeCallsOf(mods::kRemoveModItem), removes + 1);
+    EXPECT_EQ(sim_nativeCallsOf(mods::kFitModItem), adds + 1);
+    uint32_t fitted[4];
+    ASSERT_EQ(sim_vehicleFitted(car, fitted, 4), 1);
+    EXPECT_EQ(fitted[0], kOtherSpoiler);
+    const vehiclemods::PendingCheck& check = vehiclemods::pendingCheck();
+    EXPECT_EQ(check.vehicle, car);
+    EXPECT_EQ(check.slot, kSpoilerSlot);
+    EXPECT_EQ(check.item, kOtherSpoiler);
+    EXPECT_DOUBLE_EQ(check.due, now + 0.4);
+    EXPECT_STREQ(check.label, "secondary");
+    // It took: the check is made when due and says nothing.
+    vehiclemods::tick(check.due - 0.01);
+    EXPECT_NE(vehiclemods::pendingCheck().due, 0.0);
+    vehiclemods::tick(now + 0.4);
+    EXPECT_EQ(vehiclemods::pendingCheck().due, 0.0);
+    EXPECT_LT(sim_findLog("didn't show", 0), 0);
+}
+
+TEST_F(VehicleMods, AReadBackThatCantReadTheSlotReportsNothing) {
+    sim_setGameImage(kOtherBuildStamp, kBuildSize);
+    vmods::resetState();
+    sim_setFitRefused(car, 0, 1);
+    const uint64_t adds = sim_nativeCallsOf(mods::kFitModItem);
+    vehiclemods::fitItem(car, kSpoilerSlot, kOtherSpoiler, "primary");
+    ASSERT_EQ(sim_nativeCallsOf(mods::kFitModItem), adds + 1);
+    sim_setVehicleModObjectsMissing(car, SIM_MOD_NO_MOD_COMPONENT);  // the slot native can't tell now
+    vehiclemods::tick(util::nowSeconds() + 1);
+    EXPECT_EQ(vehiclemods::pendingCheck().due, 0.0);
+    EXPECT_LT(sim_findLog("didn't show", 0), 0);
+    EXPECT_EQ(sim_notificationCount(), 0);
+}
+
+}  // namespace
