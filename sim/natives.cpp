@@ -81,6 +81,7 @@ void start() {
     registerSeeThrough();
     registerRecords();
     registerDriving();
+    registerVehiclePhysics();
     weapons_sim::registerNatives();
     args.reserve(32);
 }

@@ -41,6 +41,7 @@
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/navigation.h"
+#include "vehicles/speedometer.h"
 #include "vehicles/vehicles.h"
 #include "input/pads.h"
 
@@ -105,6 +106,7 @@ void startUp() {
     readPerfSwitch();
     keybinds::load();
     remember::load();
+    speedometer::loadSettings();
     models::load();
     bookmarks::load();
     locations::load();
@@ -153,10 +155,11 @@ constexpr FrameStep kFeatureSteps[] = {
     {"game::collectLateSpawns", [](const Frame&) { game::collectLateSpawns(); }},
     {"remember::tick", [](const Frame& f) { remember::tick(f.now, f.player); }},
     {"updates::tick", [](const Frame& f) { updates::tick(f.now); }},
-    {"vehicles::tick", [](const Frame& f) { vehicles::tick(f.now); }},
+    {"vehicles::tick", [](const Frame& f) { vehicles::tick(f.now, f.player); }},
     // Auto Drive's step belongs with the vehicles' step; it sits beside it while Auto Drive lives in travel.
     {"autodrive::update", [](const Frame& f) { autodrive::update(f.now); }},
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
+    {"speedometer::tick", [](const Frame& f) { speedometer::tick(f.now, f.player); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
     {"noclip::tick", [](const Frame& f) { noclip::tick(f.now, f.dt, f.player); }},
     {"freecam::tick", [](const Frame& f) { freecam::tick(f.now, f.dt); }},
@@ -167,6 +170,7 @@ constexpr FrameStep kFeatureSteps[] = {
 constexpr FrameStep kDrawSteps[] = {
     {"freecam::drawHud", [](const Frame&) { freecam::drawHud(); }},
     {"noclip::drawHud", [](const Frame&) { noclip::drawHud(); }},
+    {"speedometer::draw", [](const Frame&) { speedometer::draw(); }},
 };
 
 // Timing costs nothing while it is off: no clock is read around a step.

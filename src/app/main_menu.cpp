@@ -11,6 +11,7 @@
 #include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
+#include "vehicles/speedometer.h"
 
 namespace {
 
@@ -117,8 +118,15 @@ void buildMenu() {
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();
 
+    // The Speedometer page hangs under the Main Menu until the Vehicle page comes to link it.
+    const int speedometerPage = speedometer::buildPage();
+
     // The Main Menu's rows come from its builder, which runs each time the page opens.
-    ui::pageAt(mainPage)->builder = [links](ui::Menu& page) { buildMainPage(page, links); };
+    ui::pageAt(mainPage)->builder = [links, speedometerPage](ui::Menu& page) {
+        buildMainPage(page, links);
+        page.addLink("Speedometer", speedometerPage,
+                     "Your vehicle's speed on screen: units, position, peak speed and an accuracy check.", {});
+    };
 }
 
 void buildMainPage(ui::Menu& page, const MainPages& pages) {

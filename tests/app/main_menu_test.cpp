@@ -101,11 +101,17 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerAndTeleportPagesAndTheSpawn
     ASSERT_GT(settings, spawner) << "the Settings tree registers last";
     const int creatorFreecam = findPage("creator_freecam");
     ASSERT_GT(creatorFreecam, 0);
+    // The Speedometer page hangs at the end until the Vehicle page links it.
+    const int speedometer = findPage("speedometer");
+    ASSERT_GT(speedometer, 0);
+    const Link speedometerLink{"Speedometer",
+                               "Your vehicle's speed on screen: units, position, peak speed and an accuracy check."};
     ui::buildPage(0);
-    expectLinks(mainPage, {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[8], kMainLinks[11]},
-                {player, teleport, spawner, creatorFreecam, settings});
+    expectLinks(mainPage,
+                {kMainLinks[0], kMainLinks[3], kMainLinks[4], kMainLinks[8], kMainLinks[11], speedometerLink},
+                {player, teleport, spawner, creatorFreecam, settings, speedometer});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 5u);
+    EXPECT_EQ(mainPage.rows.size(), 6u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which

@@ -28,7 +28,7 @@ TEST(VehicleStep, TheTrackersGoFirstThenNoKeyThenFuel) {
     fuel::infiniteFuel() = true;
     sim_clearTranscript();
 
-    vehicles::tick(util::nowSeconds());
+    vehicles::tick(util::nowSeconds(), sim_playerPed());
     const int tracker = sim_findLog("[Quorvane] Step Car has no tracker", 0);
     const int unlock = sim_findLog("[Quorvane] nokey: spawned vehicle unlocked", 0);
     const int tank = sim_findLog("[Quorvane] fuel: infinite fuel on the vehicle you're in", 0);

@@ -1,5 +1,5 @@
 #pragma once
-// The game's clock, weather and waypoint natives, each spelled once beside its typed wrapper.
+// The game's clock, timer, weather and waypoint natives, each spelled once beside its typed wrapper.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -17,6 +17,11 @@ inline int32_t clockHours() { return game::readI32(game::call(kHours)); }
 
 constexpr uint64_t kMinutes = 0x47DC2440B1E9DDCEULL;
 inline int32_t clockMinutes() { return game::readI32(game::call(kMinutes)); }
+
+// ---- the game's timer ----
+// Milliseconds of game time, as the game counts them for its own frames.
+constexpr uint64_t kGameTimer = 0x582C0998B0981713ULL;
+inline int32_t gameTimer() { return game::readI32(game::call(kGameTimer)); }
 
 // ---- the map waypoint ----
 constexpr uint64_t kWaypointActive = 0x3954A11BDFD4E440ULL;
