@@ -1089,7 +1089,8 @@ SIM_API int sim_pedAmmo(Entity ped, uint32_t ammoType);
 //     no friction and no brakes of its own, so only the plug-in slows it;
 //   - both in-the-air natives answer whether it is above the ground and not under water; the speed
 //     native answers the length of the velocity; the velocity natives read and set it, the forward
-//     vector native answers its heading's.
+//     vector native answers its heading's, and the forward speed native sets it along the heading
+//     (the vertical velocity kept).
 // The in-water native answers for any vehicle whether it lies under a water area's surface. The
 // upright native answers cos(pitch) × cos(roll) of the tilt set here (1 for a vehicle never tilted).
 struct SimVehiclePhysics {
