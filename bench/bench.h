@@ -1,6 +1,6 @@
 #pragma once
 // What every benchmark program shares: a real clock, the folder of the build, a fresh game folder for
-// the plug-in, and a median/max row.
+// the plug-in, a median/max row and the rows of closed-menu frames.
 #include <windows.h>
 
 #include <algorithm>
@@ -65,6 +65,32 @@ inline void printRow(const Column& column, int nameWidth = 28) {
     const std::vector<double>& v = column.values;
     const double worst = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
     std::printf("%-*s %12.4f %12.4f\n", nameWidth, column.name, median(v), worst);
+}
+
+// The UI script's time, native calls and heap allocations of closed-menu frames.
+struct ClosedFrames {
+    Column script{"UI script ms", {}};
+    Column natives{"native calls", {}};
+    Column allocations{"heap allocations", {}};
+};
+
+// Runs the frames and keeps each one's row, leaving out the frames of the one-copy check's module scan
+// (every 120 s), which are that check's, not the feature's.
+inline void measureClosedFrames(int frames, ClosedFrames& pass) {
+    for (int i = 0; i < frames; ++i) {
+        sim_runFrames(1);
+        SimFrameStats stats{};
+        sim_lastFrameStats(&stats);
+        if (stats.toolhelpCalls > 0) continue;
+        pass.script.values.push_back(stats.scripts > 0 ? stats.scriptMs[0] : 0);
+        pass.natives.values.push_back(stats.nativeCalls);
+        pass.allocations.values.push_back(stats.heapAllocations);
+    }
+}
+
+inline void printClosedFrames(const char* title, const ClosedFrames& pass) {
+    std::printf("\n%s\n%-28s %12s %12s\n", title, "per frame", "median", "worst");
+    for (const Column* column : {&pass.script, &pass.natives, &pass.allocations}) printRow(*column);
 }
 
 }  // namespace bench

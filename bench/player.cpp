@@ -22,15 +22,9 @@ constexpr int kFramesPerSecond = 60;
 // Past the restore (5 s) and the one-copy check's scans of the first 30 s.
 constexpr int kSettleFrames = 35 * kFramesPerSecond;
 
-struct Pass {
-    bench::Column script{"UI script ms", {}};
-    bench::Column natives{"native calls", {}};
-    bench::Column allocations{"heap allocations", {}};
-};
-
-Pass measure(const char* name, const char* settings, int frames) {
+bench::ClosedFrames measure(const char* name, const char* settings, int frames) {
     const fs::path game = bench::freshGame("player", settings);
-    Pass pass;
+    bench::ClosedFrames pass;
     if (!sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str())) {
         std::printf("%s: could not load Quorvane.asi\n", name);
         return pass;
@@ -39,24 +33,10 @@ Pass measure(const char* name, const char* settings, int frames) {
     sim_setPedKinematic(ped, 1);
     sim_setPedGait(ped, SIM_GAIT_SPRINT);
     sim_runFrames(kSettleFrames);
-    for (int i = 0; i < frames; ++i) {
-        sim_runFrames(1);
-        SimFrameStats stats{};
-        sim_lastFrameStats(&stats);
-        // The frames of the module scan (every 120 s) are the one-copy check's, not the player's.
-        if (stats.toolhelpCalls > 0) continue;
-        pass.script.values.push_back(stats.scripts > 0 ? stats.scriptMs[0] : 0);
-        pass.natives.values.push_back(stats.nativeCalls);
-        pass.allocations.values.push_back(stats.heapAllocations);
-    }
+    bench::measureClosedFrames(frames, pass);
     sim_unloadAllPlugins();
     sim_reset();
     return pass;
-}
-
-void print(const char* title, const Pass& pass) {
-    std::printf("\n%s\n%-28s %12s %12s\n", title, "per frame", "median", "worst");
-    for (const bench::Column* column : {&pass.script, &pass.natives, &pass.allocations}) bench::printRow(*column);
 }
 
 }  // namespace
@@ -64,11 +44,11 @@ void print(const char* title, const Pass& pass) {
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
     std::printf("Quorvane player effects bench (%d frames each, menu closed)\n", frames);
-    print("every player effect off", measure("off", "", frames));
-    print("God Mode, Never Wanted and Run Speed 2x on",
-          measure("on",
-                  "remember.player.God Mode=1\nremember.wanted.Never Wanted=1\n"
-                  "remember.player.Run Speed=2.0000\n",
-                  frames));
+    bench::printClosedFrames("every player effect off", measure("off", "", frames));
+    bench::printClosedFrames("God Mode, Never Wanted and Run Speed 2x on",
+                             measure("on",
+                                     "remember.player.God Mode=1\nremember.wanted.Never Wanted=1\n"
+                                     "remember.player.Run Speed=2.0000\n",
+                                     frames));
     return 0;
 }

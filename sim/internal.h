@@ -697,3 +697,20 @@ bool fitRefused(Entity entity, uint32_t slot);
 void registerNatives();
 void reset();
 }  // namespace mod_fitting_sim
+// Vehicles under the game's physics (sim/vehicle_physics.cpp): the velocity, force and in-water
+// natives of other areas ask it about vehicles, the speed native about a broken reading.
+namespace vehicle_physics {
+// A vehicle the game moves: true with its velocity.
+bool velocityOf(Entity vehicle, Vec3* out);
+bool setVelocity(Entity vehicle, const Vec3& velocity);
+// The body lies under the water's surface.
+bool inWater(const world::Body& body);
+// The vehicle's speed reading is broken: true with what the speed native answers instead.
+bool speedReading(Entity vehicle, float* out);
+// After the scripts: moving vehicles take their pushes, gravity and the ground.
+void step(float seconds);
+void reset();
+}  // namespace vehicle_physics
+namespace natives {
+void registerVehiclePhysics();
+}  // namespace natives

@@ -82,6 +82,7 @@ void start() {
     registerSeeThrough();
     registerRecords();
     registerDriving();
+    registerVehiclePhysics();
     weapons_sim::registerNatives();
     registerWeather();
     registerPopulation();

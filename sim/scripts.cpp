@@ -136,6 +136,7 @@ void runOneFrame() {
     // The game's physics step follows the scripts, so what they set this frame moves the world now.
     motion::step(static_cast<float>(vclock::stepSeconds()));
     driving::step(static_cast<float>(vclock::stepSeconds()));
+    vehicle_physics::step(static_cast<float>(vclock::stepSeconds()));
     terrain::step(static_cast<float>(vclock::stepSeconds()));
     ++frames;
     plugins::reloadIfRequested();

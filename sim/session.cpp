@@ -14,6 +14,7 @@ void resetGame() {
     world::reset();
     motion::reset();
     driving::reset();
+    vehicle_physics::reset();
     terrain::reset();
     model_store::reset();
     natives::reset();

@@ -1222,3 +1222,37 @@ struct SimNitrous {
 SIM_API int sim_vehicleNitrous(Entity vehicle, SimNitrous* out);
 // The driver fires the nitrous (1) or lets go of it (0).
 SIM_API void sim_setNitrousFiring(Entity vehicle, int firing);
+// ---- vehicle physics: velocity, pushes, the ground, water, tilt, a broken speed, the game's timer -
+// The game's timer native answers the virtual clock in whole milliseconds, so a stall
+// (sim_advanceClock) or a long frame step (sim_setFrameStep) is a hitch between two of its readings.
+// A vehicle the game moves (none after a reset; a test makes one so) is stepped once a frame after
+// the scripts ran, over the frame's step dt:
+//   - each push of the flagged force native (0xACCB24C8CE258313) of type 1 adds its vector, in the
+//     world's axes, to the velocity at the next step (a change of velocity in m/s: the vehicle aids'
+//     kicks and downforce); other types do nothing;
+//   - on the ground (at most 0.01 m above it) and not moving up, the ground takes the downward velocity
+//     (groundTook, what the tyres were pressed with) and the vertical velocity is 0; otherwise gravity
+//     takes 9.81 m/s² × dt off it;
+//   - position += velocity × dt, never below the ground (the probe's ground, else the flat ground);
+//     no friction and no brakes of its own, so only the plug-in slows it;
+//   - both in-the-air natives answer whether it is above the ground and not under water; the speed
+//     native answers the length of the velocity; the velocity natives read and set it, the forward
+//     vector native answers its heading's, and the forward speed native sets it along the heading
+//     (the vertical velocity kept).
+// The in-water native answers for any vehicle whether it lies under a water area's surface. The
+// upright native answers cos(pitch) × cos(roll) of the tilt set here (1 for a vehicle never tilted).
+struct SimVehiclePhysics {
+    Vec3 velocity;     // m/s
+    float groundTook;  // m/s the ground took at the last step
+    int pushes;        // type-1 pushes since it was made moving
+    float pitch, roll; // degrees
+};
+// Makes a live vehicle one the game moves, at that velocity (null: no longer moved); 0 when no such
+// vehicle.
+SIM_API int sim_setVehicleMoving(Entity vehicle, const Vec3* velocity);
+// 1 and the vehicle's physics; 0 when the vehicle is gone or never had any.
+SIM_API int sim_vehiclePhysics(Entity vehicle, SimVehiclePhysics* out);
+SIM_API int sim_setVehicleTilt(Entity vehicle, float pitchDegrees, float rollDegrees);
+// With broken 1 the speed native answers `reading` for the vehicle whatever it does (NaN, negative,
+// 600, a stuck 0), as a game speed gone wrong; 0 answers its real speed again.
+SIM_API int sim_setVehicleSpeedReading(Entity vehicle, int broken, float reading);

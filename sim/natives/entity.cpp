@@ -77,10 +77,17 @@ void offsetInWorld(const uint64_t* args, int count, uint64_t* result) {
 }
 
 // Vehicle, the speed in m/s as a float word, a 0 word: the vehicle goes forward at that speed, which
-// the speed native answers from then on.
+// the speed native answers from then on; one the game moves keeps its vertical velocity.
 void forwardSpeed(const uint64_t* args, int count, uint64_t*) {
     world::Body* body = natives::bodyAt(args, count, 0);
-    if (body && body->type == SIM_VEHICLE) body->state.speed = natives::floatAt(args, count, 2);
+    if (!body || body->type != SIM_VEHICLE) return;
+    const float speed = natives::floatAt(args, count, 2);
+    body->state.speed = speed;
+    const Entity vehicle = natives::entityAt(args, count, 0);
+    Vec3 velocity;
+    if (!vehicle_physics::velocityOf(vehicle, &velocity)) return;
+    const Vec3 ahead = motion::forward(*body);
+    vehicle_physics::setVelocity(vehicle, Vec3{ahead.x * speed, ahead.y * speed, velocity.z, 0.0f});
 }
 
 }  // namespace

@@ -94,8 +94,12 @@ void flagFromWord(const uint64_t* args, int count, uint64_t*) {
 void noEffect(const uint64_t*, int, uint64_t*) {}
 
 void speed(const uint64_t* args, int count, uint64_t* result) {
-    // A vehicle rolling backwards has a negative forward speed; the game's speed is its size.
-    if (const SimBodyState* state = stateAt(args, count))
+    // A vehicle rolling backwards has a negative forward speed; the game's speed is its size, unless
+    // a test broke the vehicle's reading.
+    float broken = 0;
+    if (vehicle_physics::speedReading(natives::entityAt(args, count, 0), &broken))
+        natives::answer32(result, natives::bitsOf(broken));
+    else if (const SimBodyState* state = stateAt(args, count))
         natives::answer32(result, natives::bitsOf(std::fabs(state->speed)));
 }
 

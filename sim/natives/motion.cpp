@@ -21,6 +21,7 @@ constexpr uint64_t kRunning = 0xE890D75D3AD79003ULL;
 constexpr uint64_t kWalking = 0xD464F8E521B3E7B4ULL;
 constexpr uint64_t kDown = 0x7736AFC7CCE82124ULL;
 constexpr uint64_t kRagdollOnFlags = 0x302FF5B42792EFE0ULL;
+constexpr uint64_t kInWater = 0x53BB98DC221A3EDAULL;
 // The game's state tests that take the ped alone and answer what sim_setPedStateTest set.
 constexpr uint64_t kStateTests[] = {0xED6A4B3D621CD89CULL, 0xB74019DCAC1734B0ULL, 0x0A8CF4A1EE838F2EULL,
                                     0x901064EEAAD847DBULL, 0x0D0FF113D58B1E2AULL, 0x53BB98DC221A3EDAULL,
@@ -33,21 +34,30 @@ world::Body* pedAt(const uint64_t* args, int count) {
 
 void answerFlag(uint64_t* result, bool on) { natives::answer32(result, on ? 1 : 0); }
 
-// Ped, 0; the velocity.
+// Ped or a vehicle the game moves, 0; the velocity.
 void velocity(const uint64_t* args, int count, uint64_t* result) {
-    if (const world::Body* ped = pedAt(args, count)) natives::answerVector(result, ped->motion.velocity);
+    Vec3 moving;
+    if (const world::Body* ped = pedAt(args, count))
+        natives::answerVector(result, ped->motion.velocity);
+    else if (vehicle_physics::velocityOf(natives::entityAt(args, count, 0), &moving))
+        natives::answerVector(result, moving);
 }
 
-// Ped, velocity.
+// Ped or a vehicle the game moves, velocity.
 void setVelocity(const uint64_t* args, int count, uint64_t*) {
     if (world::Body* ped = pedAt(args, count)) {
         ped->motion.velocity = natives::vectorAt(args, count, 2);
         ped->motion.velocity.w = 0.0f;
+    } else {
+        vehicle_physics::setVelocity(natives::entityAt(args, count, 0), natives::vectorAt(args, count, 2));
     }
 }
 
+// A ped or a vehicle: both face along their heading.
 void forwardVector(const uint64_t* args, int count, uint64_t* result) {
-    if (const world::Body* ped = pedAt(args, count)) natives::answerVector(result, motion::forward(*ped));
+    const world::Body* body = natives::bodyAt(args, count, 0);
+    if (body && (body->type == SIM_PED || body->type == SIM_VEHICLE))
+        natives::answerVector(result, motion::forward(*body));
 }
 
 // Ped, force type, force, offset, bone, in the ped's axes, then four flags. The sim takes the force
@@ -90,7 +100,10 @@ void down(const uint64_t* args, int count, uint64_t* result) {
     if (const world::Body* ped = pedAt(args, count)) answerFlag(result, ped->dead);
 }
 
+// A vehicle is in water by where it is; a ped's tests answer what the test set.
 void stateTest(const uint64_t* args, int count, uint64_t* result, uint64_t hash) {
+    const world::Body* body = natives::bodyAt(args, count, 0);
+    if (body && body->type == SIM_VEHICLE && hash == kInWater) answerFlag(result, vehicle_physics::inWater(*body));
     if (const world::Body* ped = pedAt(args, count)) {
         const auto found = ped->motion.stateTests.find(hash);
         answerFlag(result, found != ped->motion.stateTests.end() && found->second);

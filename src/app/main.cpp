@@ -41,6 +41,7 @@
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/navigation.h"
+#include "vehicles/speedometer.h"
 #include "vehicles/vehicles.h"
 #include "weapons/weapon_effects.h"
 #include "world/world.h"
@@ -107,6 +108,7 @@ void startUp() {
     readPerfSwitch();
     keybinds::load();
     remember::load();
+    speedometer::loadSettings();
     models::load();
     bookmarks::load();
     locations::load();
@@ -156,10 +158,11 @@ constexpr FrameStep kFeatureSteps[] = {
     {"remember::tick", [](const Frame& f) { remember::tick(f.now, f.player); }},
     {"updates::tick", [](const Frame& f) { updates::tick(f.now); }},
     {"weapons::tick", [](const Frame& f) { weapons::tick(f.now, f.player); }},
-    {"vehicles::tick", [](const Frame& f) { vehicles::tick(f.now); }},
+    {"vehicles::tick", [](const Frame& f) { vehicles::tick(f.now, f.player); }},
     // Auto Drive's step belongs with the vehicles' step; it sits beside it while Auto Drive lives in travel.
     {"autodrive::update", [](const Frame& f) { autodrive::update(f.now); }},
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
+    {"speedometer::tick", [](const Frame& f) { speedometer::tick(f.now, f.player); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
     // The bodyguards' step goes just before the world's.
     {"world::tick", [](const Frame& f) { world::tick(f.now, f.player); }},
@@ -172,6 +175,7 @@ constexpr FrameStep kFeatureSteps[] = {
 constexpr FrameStep kDrawSteps[] = {
     {"freecam::drawHud", [](const Frame&) { freecam::drawHud(); }},
     {"noclip::drawHud", [](const Frame&) { noclip::drawHud(); }},
+    {"speedometer::draw", [](const Frame&) { speedometer::draw(); }},
 };
 
 // Timing costs nothing while it is off: no clock is read around a step.

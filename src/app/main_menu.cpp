@@ -11,6 +11,7 @@
 #include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
+#include "vehicles/speedometer.h"
 #include "vehicles/vehiclemods.h"
 #include "weapons/weapon_pages.h"
 #include "world/mission.h"
@@ -126,16 +127,21 @@ void buildMenu() {
     // Vehicle Modifications hangs on the Main Menu until the Vehicle page comes, without its lent rows.
     const int vehicleMods = vehiclemods::buildPages({});
 
+    // The Speedometer page hangs under the Main Menu until the Vehicle page comes to link it.
+    const int speedometerPage = speedometer::buildPage();
+
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();
 
     // The Main Menu's rows come from its builder, which runs each time the page opens.
-    ui::pageAt(mainPage)->builder = [links, vehicleMods](ui::Menu& page) {
+    ui::pageAt(mainPage)->builder = [links, vehicleMods, speedometerPage](ui::Menu& page) {
         buildMainPage(page, links);
         page.addLink("Vehicle Modifications", vehicleMods,
                      "Custom paint in any colour, the game's presets for the car (police and taxi versions too), the "
                      "tracker, a police siren, nitrous.",
                      {});
+        page.addLink("Speedometer", speedometerPage,
+                     "Your vehicle's speed on screen: units, position, peak speed and an accuracy check.", {});
     };
 }
 

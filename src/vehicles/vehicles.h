@@ -3,13 +3,16 @@
 // order, and what unloading gives back of it.
 //
 // Owns nothing: each step keeps its own state.
-// Uses vehicles/trackers.h, vehicles/nokey.h, vehicles/fuel.h, vehicles/vehiclemods.h, vehicles/modshop.h
-// and vehicles/spawn.h.
+// Uses vehicles/trackers.h, vehicles/nokey.h, vehicles/fuel.h, vehicles/vehiclemods.h, vehicles/modshop.h,
+// vehicles/spawn.h and vehicles/driving_aids.h, and the Vehicle Jump hotkey.
 // Runs on the UI script: tick is a step of its frame, unload runs from the Unload row.
+#include "core/types.h"
+
 namespace vehicles {
 
-// The UI script's step "vehicles::tick", with the clock in seconds.
-void tick(double now);
+// The UI script's step "vehicles::tick", with the clock in seconds and the frame's player ped (the
+// frame asks the game for it once).
+void tick(double now, const Entity& player);
 // Unloading: what the vehicle steps hold in the game goes back to it (the tank kept full burns again,
 // nitrous given by Unlimited Nitrous comes off).
 void unload();

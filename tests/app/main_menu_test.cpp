@@ -115,13 +115,18 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
     const Link vehicleModsLink{"Vehicle Modifications",
                                "Custom paint in any colour, the game's presets for the car (police and taxi versions "
                                "too), the tracker, a police siren, nitrous."};
+    // The Speedometer page hangs at the end until the Vehicle page links it.
+    const int speedometer = findPage("speedometer");
+    ASSERT_GT(speedometer, 0);
+    const Link speedometerLink{"Speedometer",
+                               "Your vehicle's speed on screen: units, position, peak speed and an accuracy check."};
     ui::buildPage(0);
     expectLinks(mainPage,
                 {kMainLinks[0], kMainLinks[1], kMainLinks[3], kMainLinks[4], kMainLinks[5], kMainLinks[8],
-                 kMainLinks[9], kMainLinks[11], vehicleModsLink},
-                {player, weapons, teleport, spawner, world, creatorFreecam, mission, settings, vehicleMods});
+                 kMainLinks[9], kMainLinks[11], vehicleModsLink, speedometerLink},
+                {player, weapons, teleport, spawner, world, creatorFreecam, mission, settings, vehicleMods, speedometer});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 9u);
+    EXPECT_EQ(mainPage.rows.size(), 10u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which

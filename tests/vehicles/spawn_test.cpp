@@ -103,7 +103,7 @@ struct Spawn : ::testing::Test {
     static void runUntilIdle() {
         for (int frame = 0; frame < kMostFrames; ++frame) {
             sim_runFrames(1);
-            vehicles::tick(util::nowSeconds());
+            vehicles::tick(util::nowSeconds(), sim_playerPed());
             if (!jobs::busy()) return;
         }
         ADD_FAILURE() << "the worker still had a job after " << kMostFrames << " frames";
@@ -111,7 +111,7 @@ struct Spawn : ::testing::Test {
     static void runFrames(int frames) {
         for (int frame = 0; frame < frames; ++frame) {
             sim_runFrames(1);
-            vehicles::tick(util::nowSeconds());
+            vehicles::tick(util::nowSeconds(), sim_playerPed());
         }
     }
     // One spawn of a plain vehicle, run to its end; the vehicle made, null when none.

@@ -30,7 +30,7 @@ TEST(VehicleStep, TheTrackersGoFirstThenNoKeyThenFuel) {
     fuel::infiniteFuel() = true;
     sim_clearTranscript();
 
-    vehicles::tick(util::nowSeconds());
+    vehicles::tick(util::nowSeconds(), sim_playerPed());
     const int tracker = sim_findLog("[Quorvane] Step Car has no tracker", 0);
     const int unlock = sim_findLog("[Quorvane] nokey: spawned vehicle unlocked", 0);
     const int tank = sim_findLog("[Quorvane] fuel: infinite fuel on the vehicle you're in", 0);
@@ -60,7 +60,7 @@ TEST(VehicleStep, TheModShopComesAfterFuel) {
     sim_advanceClock(0.5);
     sim_clearTranscript();
 
-    vehicles::tick(util::nowSeconds());
+    vehicles::tick(util::nowSeconds(), sim_playerPed());
     const int tank = sim_findLog("[Quorvane] fuel: infinite fuel on the vehicle you're in", 0);
     const int part = sim_findLog("[Quorvane] mod shop: Slot 00C0FFEE: Part 1A2B3C4D (1A2B3C4D) didn't show", 0);
     ASSERT_GE(tank, 0);

@@ -1,5 +1,5 @@
 #pragma once
-// The game's clock, weather and waypoint natives, each spelled once beside its typed wrapper.
+// The game's clock, timer, weather and waypoint natives, each spelled once beside its typed wrapper.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -25,6 +25,11 @@ inline void setClockTime(int32_t hour, int32_t minute) { game::call(kSetClockTim
 // Stops the clock (true) or lets it run again; the second word is 0.
 constexpr uint64_t kPauseClock = 0x6D40C881B2E5A6F3ULL;
 inline void pauseClock(bool frozen) { game::call(kPauseClock, frozen, 0); }
+
+// ---- the game's timer ----
+// Milliseconds of game time, as the game counts them for its own frames.
+constexpr uint64_t kGameTimer = 0x582C0998B0981713ULL;
+inline int32_t gameTimer() { return game::readI32(game::call(kGameTimer)); }
 
 // ---- the map waypoint ----
 constexpr uint64_t kWaypointActive = 0x3954A11BDFD4E440ULL;

@@ -170,6 +170,20 @@ inline void applyForceToEntity(const Entity& entity, const Vec3& force, bool inE
     game::call(kApplyForce, entity, 1, force, Vec3{}, 0, inEntityFrame, 1, 1, 0, 1);
 }
 
+// How upright the entity stands: 1 on its wheels, 0 on its side, -1 upside down.
+constexpr uint64_t kUprightValue = 0xAE9F3C41A9C67419ULL;
+inline float entityUprightValue(const Entity& entity) {
+    return game::readFloat(game::call(kUprightValue, entity));
+}
+
+// A force of a type at the entity's centre in the world's axes, with the four flags the caller gives
+// the game after it: the vehicle aids push with type 1, a change of velocity in m/s.
+constexpr uint64_t kApplyForceFlagged = 0xACCB24C8CE258313ULL;
+inline void applyForceFlagged(const Entity& entity, int32_t type, const Vec3& force, int32_t a, int32_t b, int32_t c,
+                              int32_t d) {
+    game::call(kApplyForceFlagged, entity, type, force, a, b, c, d);
+}
+
 // ---- letting go: these take the address of a fresh copy of the handle ----
 constexpr uint64_t kDelete = 0x42E65B68B32C7387ULL;
 inline void deleteEntity(const Entity& entity) { game::callWithHandleCopy(kDelete, entity); }

@@ -60,6 +60,8 @@ inline bool pedIsWalking(const Entity& ped) { return game::readBool(game::call(k
 
 // The ped is in water; asked in the landing catch's list of tests.
 constexpr uint64_t kIsInWater = 0x53BB98DC221A3EDAULL;
+// The same test of any entity: a vehicle afloat or sunk answers true.
+inline bool entityIsInWater(const Entity& entity) { return game::readBool(game::call(kIsInWater, entity)); }
 // More tests of states in which the game moves the ped itself; what each one is has not been
 // settled, only that a movement controller stays out while it answers true.
 constexpr uint64_t kStateTest1 = 0xED6A4B3D621CD89CULL;
