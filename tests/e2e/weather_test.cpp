@@ -81,6 +81,12 @@ std::string shownValue(const std::string& label) {
     return session::drawnValue(label);
 }
 
+bool drawn(const std::string& text) {
+    for (int i = 0; i < sim_drawCount(); ++i)
+        if (sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text) return true;
+    return false;
+}
+
 std::string hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
@@ -239,6 +245,33 @@ TEST(TimeWeather, TheClockRowsSetAndFreezeTheGamesClock) {
     EXPECT_EQ(session::lastNativeArgs(kPauseClock), (std::vector<uint64_t>{1, 0}));
     step("Slow Motion Preset", 2);
     EXPECT_EQ(shownValue("Game Speed"), "0.25x");
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(TimeWeather, TheGroupPagesSetTheirTypesAndMarkTheChosenOne) {
+    openTimeWeather("weather-groups");
+    session::choose(kKeys, "More Weather Types");
+    for (const char* group : {"Classic", "Winter", "Spring", "Summer", "Autumn", "Mission Weather"})
+        EXPECT_TRUE(drawn(group)) << group;
+    session::goToRow(kKeys, "Mission Weather");
+    EXPECT_TRUE(drawn("Weathers made for single story missions."));
+    session::choose(kKeys, "Winter");
+    const uint32_t fog = hashOf("am_fog_w");
+    session::choose(kKeys, "Fog");
+    EXPECT_EQ(game().next, fog);
+    EXPECT_EQ(session::logCount(("weather: Fog (am_fog_w " + hex(fog) + "): game now " + hex(fog) + " -> " + hex(fog))
+                                    .c_str()),
+              1);
+    EXPECT_EQ(session::drawnValue("Fog"), "On");
+    EXPECT_EQ(session::drawnValue("Misty"), "");
+    EXPECT_TRUE(drawn("Winter weather (am_fog_w)."));
+    session::goToRow(kKeys, "Thick Fog");
+    EXPECT_TRUE(drawn("Winter weather (am_veryfoggy_w)."));
+
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::goToRow(kKeys, "Current Weather");
+    EXPECT_EQ(session::drawnValue("Current Weather"), "Fog (Winter)");
     session::expectCleanCalls();
     sim_unloadAllPlugins();
 }

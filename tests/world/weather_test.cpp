@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/clock.h"
 #include "core/hash.h"
 #include "sim.h"
 #include "support/session.h"
@@ -174,6 +175,39 @@ TEST_F(Weather, BackToNormalWithNothingChangedStillReleasesTheGamesForcedWeather
     EXPECT_EQ(game().frozen, 0);
     EXPECT_FLOAT_EQ(game().rainLevel, -1.0f);
     EXPECT_EQ(session::logCount("weather: back to the game's (persistent now 0x00000000, next 0x"), lines + 1);
+}
+
+TEST_F(Weather, AKeptWeatherIsCheckedEveryHalfSecond) {
+    ui::Row* keep = weatherRow("Keep This Weather");
+    ASSERT_NE(keep, nullptr);
+    keep->activate();
+    const uint32_t kept = util::joaat("am_highpressure");
+    const uint32_t storm = util::joaat("am_thunder_storm");
+    const double putBack = util::nowSeconds() + 0.5;  // the first check is due by then
+    sim_scriptChangesWeather(storm);
+    weather::keep(putBack);
+    ASSERT_EQ(game().next, kept);
+
+    sim_scriptChangesWeather(storm);
+    weather::keep(putBack + 0.49);
+    EXPECT_EQ(game().next, storm) << "checked again too soon";
+    weather::keep(putBack + 0.5);
+    EXPECT_EQ(game().next, kept);
+}
+
+TEST_F(Weather, ARainModuleIsCheckedEveryTwoSeconds) {
+    weather::setTimecycle("w_mod_precip_100_rain", 1.0f);
+    const int32_t ours = game().modifier;
+    const double putBack = util::nowSeconds() + 2.0;  // the first check is due by then
+    sim_replaceTimecycleModifier(7);
+    weather::keep(putBack);
+    ASSERT_EQ(game().modifier, ours);
+
+    sim_replaceTimecycleModifier(7);
+    weather::keep(putBack + 1.99);
+    EXPECT_EQ(game().modifier, 7) << "checked again too soon";
+    weather::keep(putBack + 2.0);
+    EXPECT_EQ(game().modifier, ours);
 }
 
 }  // namespace
