@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/clock.h"
@@ -208,6 +209,37 @@ TEST_F(Weather, ARainModuleIsCheckedEveryTwoSeconds) {
     EXPECT_EQ(game().modifier, 7) << "checked again too soon";
     weather::keep(putBack + 2.0);
     EXPECT_EQ(game().modifier, ours);
+}
+
+TEST_F(Weather, ResetIfChangedHandsBackOnlyWhatWasChanged) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool handedBack;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"a weather chosen", [] { weather::setWeather(typeIndex("am_fog")); }, true},
+        {"Keep This Weather on", [] { *weatherRow("Keep This Weather")->toggle = true; }, true},
+        {"the Rain row moved", [] { *weatherRow("Rain")->intValue = 3; }, true},
+        {"the Wind row moved", [] { weatherRow("Wind")->adjust(1); }, true},
+        {"a module in force", [] { weather::setTimecycle("w_mod_precip_0", 1.0f); }, true},
+        {"snow falling", [] { weather::setSnow(1); }, true},
+    };
+    const char* line = "weather: back to the game's (persistent now";
+    for (const Case& c : cases) {
+        sim_resetGame();
+        weather::resetState();
+        c.change();
+        const int before = session::logCount(line);
+        weather::resetIfChanged();
+        EXPECT_EQ(session::logCount(line), before + (c.handedBack ? 1 : 0)) << c.name;
+        const weather::View after = weather::view();
+        EXPECT_EQ(after.chosen, -1) << c.name;
+        EXPECT_FALSE(after.keepOn) << c.name;
+        EXPECT_EQ(after.rain + after.wind + after.activeSnow, 0) << c.name;
+        EXPECT_EQ(after.module, 0u) << c.name;
+    }
 }
 
 }  // namespace
