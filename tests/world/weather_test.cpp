@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/hash.h"
@@ -170,7 +171,14 @@ TEST_F(Weather, KeepWithNothingChosenSetsTheWeatherRowsType) {
 TEST_F(Weather, BackToNormalWithNothingChangedStillReleasesTheGamesForcedWeather) {
     sim_setForcedWeather(util::joaat("am_fog"), util::joaat("am_rain"));
     const int lines = session::logCount("weather: back to the game's (persistent now 0x00000000, next 0x");
+    const uint64_t overrideClears = sim_nativeCallsOf(0x9001C33C7F5C670EULL);
+    const uint64_t forcedClears = sim_nativeCallsOf(0xECE1B51627A201A3ULL);
     weather::backToGame();
+    EXPECT_EQ(sim_nativeCallsOf(0x9001C33C7F5C670EULL), overrideClears + 1);
+    EXPECT_EQ(sim_nativeCallsOf(0xECE1B51627A201A3ULL), forcedClears + 1);
+    EXPECT_EQ(session::lastNativeArgs(0x1354C38D91A58041ULL), (std::vector<uint64_t>{0, 0}));
+    EXPECT_EQ(session::lastNativeArgs(0x01F6A4A5A6E8B0E5ULL),
+              (std::vector<uint64_t>{util::joaat("am_clear"), 1, 0, 0, 0, 0, 0}));
     EXPECT_EQ(game().persistent, 0u);
     EXPECT_EQ(game().other, 0u);
     EXPECT_EQ(game().frozen, 0);
@@ -240,6 +248,12 @@ TEST_F(Weather, ResetIfChangedHandsBackOnlyWhatWasChanged) {
         EXPECT_EQ(after.rain + after.wind + after.activeSnow, 0) << c.name;
         EXPECT_EQ(after.module, 0u) << c.name;
     }
+}
+
+TEST_F(Weather, CurrentWeatherShowsTheChangeWhileItLasts) {
+    EXPECT_EQ(weather::currentText(), "Clear");
+    sim_scriptChangesWeather(util::joaat("am_fog_w"));
+    EXPECT_EQ(weather::currentText(), "Clear -> Fog (Winter)");
 }
 
 }  // namespace
