@@ -276,4 +276,36 @@ TEST(TimeWeather, TheGroupPagesSetTheirTypesAndMarkTheChosenOne) {
     sim_unloadAllPlugins();
 }
 
+TEST(TimeWeather, TheSnowLevelStaysOffWhereItsCodeOrItsFloatIsWrong) {
+    struct Case {
+        const char* folder;
+        uint32_t page;
+        DWORD protect;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"weather-snow-code", SIM_SNOW_CODE & ~0xFFFu, PAGE_READWRITE,
+         "weather: snow level off: the snow code isn't where 1.0.2.1 has it"},
+        {"weather-snow-float", kSnowPage, PAGE_READONLY,
+         "weather: snow level off: its value isn't writable (protect 0x2)"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring folder = session::prepare(c.folder);
+        session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "experimental = 1\n");
+        ASSERT_EQ(sim_setGamePageProtection(c.page, c.protect), 1) << c.folder;
+        ASSERT_NE(session::loadPlugin(folder), nullptr);
+        sim_runFrames(3);
+        keypress::tap(kKeys, kMenuKey);
+        goToTimeWeather();
+        session::choose(kKeys, "Snow Day");
+        EXPECT_EQ(game().next, hashOf("am_heavyrain")) << c.folder;
+        EXPECT_FLOAT_EQ(game().snowOverride, -1.0f) << c.folder;
+        EXPECT_EQ(session::logCount(c.line), 1) << c.folder;
+        EXPECT_EQ(session::logCount("weather: snow level ready"), 0) << c.folder;
+        EXPECT_EQ(session::logCount("weather: snow without the snow level (not 1.0.2.1)"), 1) << c.folder;
+        session::expectCleanCalls();
+        sim_unloadAllPlugins();
+    }
+}
+
 }  // namespace
