@@ -256,4 +256,23 @@ TEST_F(Weather, CurrentWeatherShowsTheChangeWhileItLasts) {
     EXPECT_EQ(weather::currentText(), "Clear -> Fog (Winter)");
 }
 
+TEST_F(Weather, PutBacksAreLoggedForTheFirstFewThenEveryHundredth) {
+    weatherRow("Keep This Weather")->activate();
+    weather::setTimecycle("w_mod_precip_100_rain", 1.0f);
+    const char* kept = "weather: kept High Pressure: the game had";
+    const char* module = "put back (was index 7, now";
+    const int keptBefore = session::logCount(kept);
+    const int moduleBefore = session::logCount(module);
+    const int hundredthBefore = session::logCount(", put back (100)");
+    double now = util::nowSeconds() + 2.0;
+    for (int i = 0; i < 200; ++i, now += 2.0) {
+        sim_scriptChangesWeather(util::joaat("am_thunder_storm"));
+        sim_replaceTimecycleModifier(7);
+        weather::keep(now);
+    }
+    EXPECT_EQ(session::logCount(kept), keptBefore + 22);  // the first 20, the 100th and the 200th
+    EXPECT_EQ(session::logCount(module), moduleBefore + 12);  // the first 10, the 100th and the 200th
+    EXPECT_EQ(session::logCount(", put back (100)"), hundredthBefore + 1);
+}
+
 }  // namespace
