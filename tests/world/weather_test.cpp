@@ -275,4 +275,30 @@ TEST_F(Weather, PutBacksAreLoggedForTheFirstFewThenEveryHundredth) {
     EXPECT_EQ(session::logCount(", put back (100)"), hundredthBefore + 1);
 }
 
+TEST_F(Weather, EachSnowPresetSetsItsWeatherHailSnowLevelAndWind) {
+    struct Case {
+        int preset;
+        const char* weather;
+        float hail;
+        float snowLevel;
+        float wind;  // what the game's wind is left at
+    };
+    const Case cases[] = {
+        {1, "am_drizzle", 0.6f, 0.4f, -1.0f}, {2, "am_drizzle", 1.0f, 0.6f, -1.0f},
+        {3, "am_rain", 1.0f, 0.8f, -1.0f},    {4, "am_heavyrain", 1.0f, 1.0f, -1.0f},
+        {5, "am_heavyrain", 1.0f, 1.0f, 12.0f},
+    };
+    for (const Case& c : cases) {
+        sim_resetGame();
+        weather::resetState();
+        weather::setSnow(c.preset);
+        EXPECT_EQ(game().next, util::joaat(c.weather)) << c.preset;
+        EXPECT_EQ(game().module, util::joaat("w_mod_misc_hail")) << c.preset;
+        EXPECT_FLOAT_EQ(game().strength, c.hail) << c.preset;
+        EXPECT_FLOAT_EQ(game().snowOverride, c.snowLevel) << c.preset;
+        EXPECT_FLOAT_EQ(game().wind, c.wind) << c.preset;
+        EXPECT_EQ(weather::view().snow, c.preset);
+    }
+}
+
 }  // namespace
