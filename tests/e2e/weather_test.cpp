@@ -237,6 +237,7 @@ TEST(TimeWeather, TheClockRowsSetAndFreezeTheGamesClock) {
     EXPECT_EQ(shownValue("Time of Day"), "13:00");
     step("Minute", 3);
     EXPECT_EQ(sim_gameTimeSeconds(), 13 * 3600 + 15 * 60);
+    EXPECT_EQ(shownValue("Minute"), ":15");
     session::choose(kKeys, "Sunset 19:00");
     EXPECT_EQ(sim_gameTimeSeconds(), 19 * 3600);
     EXPECT_EQ(session::lastNativeArgs(kSetClockTime), (std::vector<uint64_t>{19, 0, 0, 0}));
