@@ -309,4 +309,23 @@ TEST(TimeWeather, TheSnowLevelStaysOffWhereItsCodeOrItsFloatIsWrong) {
     }
 }
 
+TEST(TimeWeather, RememberedRowsComeBackTheWeatherRowWithoutItsChange) {
+    const std::wstring folder = session::prepare("weather-remember");
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini",
+                       "remember.time_weather.Weather=3|Clear, Cool\nremember.time_weather.Wind=2|Breeze\n"
+                       "remember.time_weather.Time of Day=5\n");
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(7 * kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(kSetWeatherType), 0u) << "the Weather row comes back without setting the weather";
+    EXPECT_FLOAT_EQ(game().wind, 3.0f) << "the Wind row comes back through its change";
+    EXPECT_EQ(sim_nativeCallsOf(kSetClockTime), 0u) << "the clock rows aren't remembered";
+    keypress::tap(kKeys, kMenuKey);
+    goToTimeWeather();
+    session::goToRow(kKeys, "Weather");
+    EXPECT_EQ(shownValue("Weather"), "Clear, Cool");
+    EXPECT_EQ(shownValue("Time of Day"), "12:00");
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
 }  // namespace
