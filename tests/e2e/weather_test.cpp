@@ -82,6 +82,12 @@ std::string shownValue(const std::string& label) {
     return session::drawnValue(label);
 }
 
+bool drawn(const std::string& text) {
+    for (int i = 0; i < sim_drawCount(); ++i)
+        if (sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text) return true;
+    return false;
+}
+
 std::string hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
@@ -232,6 +238,7 @@ TEST(TimeWeather, TheClockRowsSetAndFreezeTheGamesClock) {
     EXPECT_EQ(shownValue("Time of Day"), "13:00");
     step("Minute", 3);
     EXPECT_EQ(sim_gameTimeSeconds(), 13 * 3600 + 15 * 60);
+    EXPECT_EQ(shownValue("Minute"), ":15");
     session::choose(kKeys, "Sunset 19:00");
     EXPECT_EQ(sim_gameTimeSeconds(), 19 * 3600);
     EXPECT_EQ(session::lastNativeArgs(kSetClockTime), (std::vector<uint64_t>{19, 0, 0, 0}));
@@ -240,6 +247,84 @@ TEST(TimeWeather, TheClockRowsSetAndFreezeTheGamesClock) {
     EXPECT_EQ(session::lastNativeArgs(kPauseClock), (std::vector<uint64_t>{1, 0}));
     step("Slow Motion Preset", 2);
     EXPECT_EQ(shownValue("Game Speed"), "0.25x");
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(TimeWeather, TheGroupPagesSetTheirTypesAndMarkTheChosenOne) {
+    openTimeWeather("weather-groups");
+    session::choose(kKeys, "More Weather Types");
+    for (const char* group : {"Classic", "Winter", "Spring", "Summer", "Autumn", "Mission Weather"})
+        EXPECT_TRUE(drawn(group)) << group;
+    session::goToRow(kKeys, "Mission Weather");
+    EXPECT_TRUE(drawn("Weathers made for single story missions."));
+    session::choose(kKeys, "Winter");
+    const uint32_t fog = hashOf("am_fog_w");
+    session::choose(kKeys, "Fog");
+    EXPECT_EQ(game().next, fog);
+    EXPECT_EQ(session::logCount(("weather: Fog (am_fog_w " + hex(fog) + "): game now " + hex(fog) + " -> " + hex(fog))
+                                    .c_str()),
+              1);
+    EXPECT_EQ(session::drawnValue("Fog"), "On");
+    EXPECT_EQ(session::drawnValue("Misty"), "");
+    EXPECT_TRUE(drawn("Winter weather (am_fog_w)."));
+    session::goToRow(kKeys, "Thick Fog");
+    EXPECT_TRUE(drawn("Winter weather (am_veryfoggy_w)."));
+
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::goToRow(kKeys, "Current Weather");
+    EXPECT_EQ(session::drawnValue("Current Weather"), "Fog (Winter)");
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(TimeWeather, TheSnowLevelStaysOffWhereItsCodeOrItsFloatIsWrong) {
+    struct Case {
+        const char* folder;
+        uint32_t page;
+        DWORD protect;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"weather-snow-code", SIM_SNOW_CODE & ~0xFFFu, PAGE_READWRITE,
+         "weather: snow level off: the snow code isn't where 1.0.2.1 has it"},
+        {"weather-snow-float", kSnowPage, PAGE_READONLY,
+         "weather: snow level off: its value isn't writable (protect 0x2)"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring folder = session::prepare(c.folder);
+        session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "experimental = 1\n");
+        ASSERT_EQ(sim_setGamePageProtection(c.page, c.protect), 1) << c.folder;
+        ASSERT_NE(session::loadPlugin(folder), nullptr);
+        sim_runFrames(3);
+        keypress::tap(kKeys, kMenuKey);
+        goToTimeWeather();
+        session::choose(kKeys, "Snow Day");
+        EXPECT_EQ(game().next, hashOf("am_heavyrain")) << c.folder;
+        EXPECT_FLOAT_EQ(game().snowOverride, -1.0f) << c.folder;
+        EXPECT_EQ(session::logCount(c.line), 1) << c.folder;
+        EXPECT_EQ(session::logCount("weather: snow level ready"), 0) << c.folder;
+        EXPECT_EQ(session::logCount("weather: snow without the snow level (not 1.0.2.1)"), 1) << c.folder;
+        session::expectCleanCalls();
+        sim_unloadAllPlugins();
+    }
+}
+
+TEST(TimeWeather, RememberedRowsComeBackTheWeatherRowWithoutItsChange) {
+    const std::wstring folder = session::prepare("weather-remember");
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini",
+                       "remember.time_weather.Weather=3|Clear, Cool\nremember.time_weather.Wind=2|Breeze\n"
+                       "remember.time_weather.Time of Day=5\n");
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(7 * kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(kSetWeatherType), 0u) << "the Weather row comes back without setting the weather";
+    EXPECT_FLOAT_EQ(game().wind, 3.0f) << "the Wind row comes back through its change";
+    EXPECT_EQ(sim_nativeCallsOf(kSetClockTime), 0u) << "the clock rows aren't remembered";
+    keypress::tap(kKeys, kMenuKey);
+    goToTimeWeather();
+    session::goToRow(kKeys, "Weather");
+    EXPECT_EQ(shownValue("Weather"), "Clear, Cool");
+    EXPECT_EQ(shownValue("Time of Day"), "12:00");
     session::expectCleanCalls();
     sim_unloadAllPlugins();
 }

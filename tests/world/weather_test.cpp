@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "core/clock.h"
 #include "core/hash.h"
 #include "sim.h"
 #include "support/session.h"
@@ -168,12 +171,134 @@ TEST_F(Weather, KeepWithNothingChosenSetsTheWeatherRowsType) {
 TEST_F(Weather, BackToNormalWithNothingChangedStillReleasesTheGamesForcedWeather) {
     sim_setForcedWeather(util::joaat("am_fog"), util::joaat("am_rain"));
     const int lines = session::logCount("weather: back to the game's (persistent now 0x00000000, next 0x");
+    const uint64_t overrideClears = sim_nativeCallsOf(0x9001C33C7F5C670EULL);
+    const uint64_t forcedClears = sim_nativeCallsOf(0xECE1B51627A201A3ULL);
     weather::backToGame();
+    EXPECT_EQ(sim_nativeCallsOf(0x9001C33C7F5C670EULL), overrideClears + 1);
+    EXPECT_EQ(sim_nativeCallsOf(0xECE1B51627A201A3ULL), forcedClears + 1);
+    EXPECT_EQ(session::lastNativeArgs(0x1354C38D91A58041ULL), (std::vector<uint64_t>{0, 0}));
+    EXPECT_EQ(session::lastNativeArgs(0x01F6A4A5A6E8B0E5ULL),
+              (std::vector<uint64_t>{util::joaat("am_clear"), 1, 0, 0, 0, 0, 0}));
     EXPECT_EQ(game().persistent, 0u);
     EXPECT_EQ(game().other, 0u);
     EXPECT_EQ(game().frozen, 0);
     EXPECT_FLOAT_EQ(game().rainLevel, -1.0f);
     EXPECT_EQ(session::logCount("weather: back to the game's (persistent now 0x00000000, next 0x"), lines + 1);
+}
+
+TEST_F(Weather, AKeptWeatherIsCheckedEveryHalfSecond) {
+    ui::Row* keep = weatherRow("Keep This Weather");
+    ASSERT_NE(keep, nullptr);
+    keep->activate();
+    const uint32_t kept = util::joaat("am_highpressure");
+    const uint32_t storm = util::joaat("am_thunder_storm");
+    const double putBack = util::nowSeconds() + 0.5;  // the first check is due by then
+    sim_scriptChangesWeather(storm);
+    weather::keep(putBack);
+    ASSERT_EQ(game().next, kept);
+
+    sim_scriptChangesWeather(storm);
+    weather::keep(putBack + 0.49);
+    EXPECT_EQ(game().next, storm) << "checked again too soon";
+    weather::keep(putBack + 0.5);
+    EXPECT_EQ(game().next, kept);
+}
+
+TEST_F(Weather, ARainModuleIsCheckedEveryTwoSeconds) {
+    weather::setTimecycle("w_mod_precip_100_rain", 1.0f);
+    const int32_t ours = game().modifier;
+    const double putBack = util::nowSeconds() + 2.0;  // the first check is due by then
+    sim_replaceTimecycleModifier(7);
+    weather::keep(putBack);
+    ASSERT_EQ(game().modifier, ours);
+
+    sim_replaceTimecycleModifier(7);
+    weather::keep(putBack + 1.99);
+    EXPECT_EQ(game().modifier, 7) << "checked again too soon";
+    weather::keep(putBack + 2.0);
+    EXPECT_EQ(game().modifier, ours);
+}
+
+TEST_F(Weather, ResetIfChangedHandsBackOnlyWhatWasChanged) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool handedBack;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"a weather chosen", [] { weather::setWeather(typeIndex("am_fog")); }, true},
+        {"Keep This Weather on", [] { *weatherRow("Keep This Weather")->toggle = true; }, true},
+        {"the Rain row moved", [] { *weatherRow("Rain")->intValue = 3; }, true},
+        {"the Wind row moved", [] { weatherRow("Wind")->adjust(1); }, true},
+        {"a module in force", [] { weather::setTimecycle("w_mod_precip_0", 1.0f); }, true},
+        {"snow falling", [] { weather::setSnow(1); }, true},
+    };
+    const char* line = "weather: back to the game's (persistent now";
+    for (const Case& c : cases) {
+        sim_resetGame();
+        weather::resetState();
+        c.change();
+        const int before = session::logCount(line);
+        weather::resetIfChanged();
+        EXPECT_EQ(session::logCount(line), before + (c.handedBack ? 1 : 0)) << c.name;
+        const weather::View after = weather::view();
+        EXPECT_EQ(after.chosen, -1) << c.name;
+        EXPECT_FALSE(after.keepOn) << c.name;
+        EXPECT_EQ(after.rain + after.wind + after.activeSnow, 0) << c.name;
+        EXPECT_EQ(after.module, 0u) << c.name;
+    }
+}
+
+TEST_F(Weather, CurrentWeatherShowsTheChangeWhileItLasts) {
+    EXPECT_EQ(weather::currentText(), "Clear");
+    sim_scriptChangesWeather(util::joaat("am_fog_w"));
+    EXPECT_EQ(weather::currentText(), "Clear -> Fog (Winter)");
+}
+
+TEST_F(Weather, PutBacksAreLoggedForTheFirstFewThenEveryHundredth) {
+    weatherRow("Keep This Weather")->activate();
+    weather::setTimecycle("w_mod_precip_100_rain", 1.0f);
+    const char* kept = "weather: kept High Pressure: the game had";
+    const char* module = "put back (was index 7, now";
+    const int keptBefore = session::logCount(kept);
+    const int moduleBefore = session::logCount(module);
+    const int hundredthBefore = session::logCount(", put back (100)");
+    double now = util::nowSeconds() + 2.0;
+    for (int i = 0; i < 200; ++i, now += 2.0) {
+        sim_scriptChangesWeather(util::joaat("am_thunder_storm"));
+        sim_replaceTimecycleModifier(7);
+        weather::keep(now);
+    }
+    EXPECT_EQ(session::logCount(kept), keptBefore + 22);  // the first 20, the 100th and the 200th
+    EXPECT_EQ(session::logCount(module), moduleBefore + 12);  // the first 10, the 100th and the 200th
+    EXPECT_EQ(session::logCount(", put back (100)"), hundredthBefore + 1);
+}
+
+TEST_F(Weather, EachSnowPresetSetsItsWeatherHailSnowLevelAndWind) {
+    struct Case {
+        int preset;
+        const char* weather;
+        float hail;
+        float snowLevel;
+        float wind;  // what the game's wind is left at
+    };
+    const Case cases[] = {
+        {1, "am_drizzle", 0.6f, 0.4f, -1.0f}, {2, "am_drizzle", 1.0f, 0.6f, -1.0f},
+        {3, "am_rain", 1.0f, 0.8f, -1.0f},    {4, "am_heavyrain", 1.0f, 1.0f, -1.0f},
+        {5, "am_heavyrain", 1.0f, 1.0f, 12.0f},
+    };
+    for (const Case& c : cases) {
+        sim_resetGame();
+        weather::resetState();
+        weather::setSnow(c.preset);
+        EXPECT_EQ(game().next, util::joaat(c.weather)) << c.preset;
+        EXPECT_EQ(game().module, util::joaat("w_mod_misc_hail")) << c.preset;
+        EXPECT_FLOAT_EQ(game().strength, c.hail) << c.preset;
+        EXPECT_FLOAT_EQ(game().snowOverride, c.snowLevel) << c.preset;
+        EXPECT_FLOAT_EQ(game().wind, c.wind) << c.preset;
+        EXPECT_EQ(weather::view().snow, c.preset);
+    }
 }
 
 }  // namespace
