@@ -300,4 +300,54 @@ TEST_F(World, NoRandomPoliceAndKeepAreaClearRunOnTheirOwnBeat) {
     EXPECT_EQ(word, 0u);
 }
 
+uint64_t pointWords(float x, float y) {
+    uint32_t a, b;
+    std::memcpy(&a, &x, sizeof a);
+    std::memcpy(&b, &y, sizeof b);
+    return a | static_cast<uint64_t>(b) << 32;
+}
+
+// Every 25 m point from the south-west corner to the north-east one, on the pause map, then the
+// game's end of the reveal on the same map.
+TEST_F(World, TheRevealJobCoversTheMapAndEndsTheReveal) {
+    SimWorldEffects before{};
+    sim_worldEffects(&before);
+    ASSERT_TRUE(jobs::queue("reveal", world::revealMapJob));
+    for (int frame = 0; frame < 20000; ++frame) {
+        sim_runFrames(1);
+        if (!jobs::busy()) break;
+    }
+    SimWorldEffects after{};
+    sim_worldEffects(&after);
+    EXPECT_EQ(after.revealedPoints - before.revealedPoints, 573 * 733);
+    EXPECT_EQ(after.revealsFinished - before.revealsFinished, 1);
+    uint64_t words[3] = {};
+    ASSERT_EQ(sim_lastNativeArgs(natives::world::kRevealMapPoint, words, 3), 3);
+    EXPECT_EQ(words[0], pointWords(3800.0f, 9600.0f));
+    EXPECT_EQ(words[1], 0u);
+    EXPECT_EQ(words[2], 0x36548962u);
+    ASSERT_EQ(sim_lastNativeArgs(natives::world::kRevealMapDone, words, 2), 2);
+    EXPECT_EQ(words[0], 1u);
+    EXPECT_EQ(words[1], 0x36548962u);
+}
+
+// A reveal the full job queue refused is not left marked running: the next press asks again.
+TEST_F(World, ARevealTheQueueRefusesLeavesNothingRunning) {
+    for (int i = 0; i < 32; ++i) ASSERT_TRUE(jobs::queue("filler", [] {}));
+    sim_clearTranscript();
+    world::revealMap();
+    sim_advanceClock(1.0);
+    world::revealMap();
+    world::revealMap();
+    for (int frame = 0; frame < 200 && jobs::busy(); ++frame) sim_runFrames(1);
+    const char* prompt = "Press Reveal Map again to clear the fog from the whole map. It can't be undone";
+    ASSERT_EQ(sim_notificationCount(), 4);
+    EXPECT_STREQ(sim_notification(0), prompt);
+    EXPECT_STREQ(sim_notification(1), "Revealing the map...");
+    EXPECT_STREQ(sim_notification(3), prompt);
+    SimWorldEffects effects{};
+    sim_worldEffects(&effects);
+    EXPECT_EQ(effects.revealedPoints, 0);
+}
+
 }  // namespace
