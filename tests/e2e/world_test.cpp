@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,49 @@ TEST(World, TurnEverythingOffAndUnloadLeaveNothingFrozenArmedOrHeld) {
         EXPECT_FALSE(sim_entityFrozen(ped)) << c.what;
         session::expectCleanCalls();
     }
+}
+
+float lastTimeScale() {
+    const std::vector<uint64_t> words = session::lastNativeArgs(SET_TIME_SCALE);
+    float value = 0;
+    if (!words.empty()) std::memcpy(&value, &words[0], sizeof value);
+    return value;
+}
+
+// The game speed is sent every frame while it differs from 1.0, and 1.0 once when it comes back,
+// whether the row brings it back or Turn Everything Off does.
+TEST(World, TheGameSpeedIsHeldAndSentBackOnce) {
+    start("world-speed");
+    follow({"World", "Time & Weather"});
+    session::goToRow(kKeys, "Game Speed");
+    keypress::tap(kKeys, VK_LEFT);
+    ASSERT_EQ(session::centredValue("Game Speed"), "0.95x");
+    uint64_t calls = sim_nativeCallsOf(SET_TIME_SCALE);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), calls + kFramesPerSecond);
+    EXPECT_NEAR(lastTimeScale(), 0.95f, 1e-6f);
+    keypress::tap(kKeys, VK_RIGHT);
+    calls = sim_nativeCallsOf(SET_TIME_SCALE);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), calls) << "1.0 went once, on the frame of the change";
+    EXPECT_EQ(lastTimeScale(), 1.0f);
+
+    keypress::tap(kKeys, VK_LEFT, 2);
+    ASSERT_EQ(session::centredValue("Game Speed"), "0.90x");
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::choose(kKeys, "Settings");
+    session::goToRow(kKeys, "Turn Everything Off");
+    calls = sim_nativeCallsOf(SET_TIME_SCALE);
+    keypress::tap(kKeys, VK_RETURN);
+    const uint64_t afterOff = sim_nativeCallsOf(SET_TIME_SCALE);
+    EXPECT_EQ(afterOff, calls + 1) << "1.0 once, on the frame of the switch-off";
+    EXPECT_EQ(lastTimeScale(), 1.0f);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), afterOff);
+    SimWorldEffects effects{};
+    sim_worldEffects(&effects);
+    EXPECT_EQ(effects.timeScale, 1.0f);
+    session::expectCleanCalls();
 }
 
 int revealedPoints() {
