@@ -280,4 +280,20 @@ TEST_F(ClearArea, PopulationModeKeepsOwnSpawnsTheirCarsAndTheirRiders) {
     EXPECT_EQ(sim_nativeCallsOf(natives::world::CLEAR_AREA), 0u) << "never the game's own clear in population mode";
 }
 
+// The lab's look at the area: what is there, the game's own clear with the flags given, and how much
+// of what was found the game's clear took.
+TEST_F(ClearArea, TheLabsAreaCommandLogsWhatThereIsAndWhatTheGamesClearTook) {
+    add(SIM_PED, 9.0f);
+    const Entity car = add(SIM_VEHICLE, 12.0f);
+    sim_setPedInVehicle(add(SIM_PED, 12.0f), car, -1);
+    sim_clearTranscript();
+    world::labArea(50.0f, 0x10);
+    EXPECT_NE(sim_findLog("lab: area 50: population types 4:3, mission-entity flag 0, Quorvane's 0", 0), -1);
+    EXPECT_NE(sim_findLog("lab: area 50 flags 0x00000010: 0 of 2 peds, 0 of 1 vehicles gone", 0), -1);
+    uint64_t words[4] = {};
+    ASSERT_EQ(sim_lastNativeArgs(natives::world::CLEAR_AREA, words, 4), 4);
+    EXPECT_EQ(words[3], 0x10u);
+    EXPECT_EQ(sim_notificationCount(), 0);
+}
+
 }  // namespace
