@@ -12,6 +12,14 @@
 
 namespace {
 
+// The pages the World page links, as buildPages registered them: the UI script's alone.
+struct State {
+    int timeWeather = -1;
+    int clear = -1;
+    int population = -1;
+};
+State state;
+
 constexpr const char* kWorldPageId = "world";
 
 template <size_t N>
@@ -82,14 +90,6 @@ void buildPopulationPage(ui::Menu& page) {
                    [] { natives::world::setCreateRandomPolice(!world::switches().noRandomPolice); })
         .markExperimental();
 }
-
-// The pages the World page links, as buildPages registered them: the UI script's alone.
-struct State {
-    int timeWeather = -1;
-    int clear = -1;
-    int population = -1;
-};
-State state;
 
 void buildWorldPage(ui::Menu& page) {
     world::Switches& s = world::switches();
