@@ -181,6 +181,29 @@ TEST_F(World, ADensityOfNoneClearsAroundThePlayerUnlessKeepAreaClearIsOn) {
     }
 }
 
+// Which density is None says what the clearing takes: the traffic the cars, the pedestrians the
+// people on foot, both everything; Normal for both clears nothing.
+TEST_F(World, TheDensityClearingTakesWhatTheNoneDensityStandsFor) {
+    struct Case {
+        int traffic, peds;
+        bool walkerStays, carStays;
+    };
+    const Case cases[] = {{world::kDensityNone, world::kDensityNormal, true, false},
+                          {world::kDensityNormal, world::kDensityNone, false, true},
+                          {world::kDensityNone, world::kDensityNone, false, false},
+                          {world::kDensityNormal, world::kDensityNormal, true, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        const Entity walker = add(SIM_PED, 9.0f);
+        const Entity car = add(SIM_VEHICLE, 30.0f);
+        world::switches().traffic = c.traffic;
+        world::switches().peds = c.peds;
+        ticks(2);
+        EXPECT_EQ(sim_entityExists(walker) != 0, c.walkerStays) << c.traffic << "/" << c.peds;
+        EXPECT_EQ(sim_entityExists(car) != 0, c.carStays) << c.traffic << "/" << c.peds;
+    }
+}
+
 TEST_F(World, RevealMapSaysSoWhenTheGameLacksItsNative) {
     sim_setNativeAvailable(natives::world::kRevealMapPoint, 0);
     sim_clearTranscript();
