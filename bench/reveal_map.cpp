@@ -1,5 +1,5 @@
 // The cost of Reveal Map's 420,009 calls of the fog native in the simulated game: the calls made
-// through the hook's call protocol (init, four pushed words, call), as the plug-in's job makes them,
+// through the hook's call protocol (init, three pushed words, call), as the plug-in's job makes them,
 // timed in real time over several runs, with the sim's count of the points it took. The plug-in's
 // own loop around them adds a clock look every 64 points. Run by hand: bench/run reveal_map [runs].
 #include <windows.h>

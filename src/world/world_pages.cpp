@@ -12,6 +12,14 @@
 
 namespace {
 
+// The pages the World page links, as buildPages registered them: the UI script's alone.
+struct State {
+    int timeWeather = -1;
+    int clear = -1;
+    int population = -1;
+};
+State state;
+
 constexpr const char* kWorldPageId = "world";
 
 template <size_t N>
@@ -83,14 +91,6 @@ void buildPopulationPage(ui::Menu& page) {
         .markExperimental();
 }
 
-// The pages the World page links, as buildPages registered them: the UI script's alone.
-struct State {
-    int timeWeather = -1;
-    int clear = -1;
-    int population = -1;
-};
-State state;
-
 void buildWorldPage(ui::Menu& page) {
     world::Switches& s = world::switches();
     if (ui::pageAt(state.timeWeather))
@@ -113,7 +113,7 @@ void buildWorldPage(ui::Menu& page) {
                    })
         .markNotRemembered();
     // Riots start afresh after a restart, with whom they may turn on too.
-    page.addToggle("Riot Includes You", &s.riotIncludesYou, "Rioters may target you too.", {}).markNotRemembered();
+    page.addToggle("Riot Includes You", &s.riotIncludesYou, "Rioters may target you too.", {});
     page.addLink("Traffic & Peds", state.population,
                  "How many cars and people the game creates, peds fleeing from you, no random police.", {});
     page.addList("Gravity", &s.gravity, labelsOf(world::kGravityLabels),

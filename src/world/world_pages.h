@@ -2,7 +2,7 @@
 // The World page tree: "world" with its switches and links, "world_clear" (Clear Area) and
 // "world_population" (Traffic & Peds), both remembered under "world".
 //
-// Owns nothing: the rows edit world::switches() in place.
+// Owns the ids of the pages the World page links; the rows edit world::switches() in place.
 // Uses the menu model (ui/menu.h), world/world.h, world/clear_area.h, world/reveal_map.h and the
 // gravity native.
 // Runs on the UI script only.

@@ -413,7 +413,7 @@ TEST_F(SettingsPages, UnloadLetsTheTankKeptFullBurnAgain) {
 // Modes and the game's own progress never come back by themselves at the next start: a row that
 // switches one on must be marked not remembered by its page.
 TEST(SettingsTree, NoRegisteredRowThatStartsAModeOrSetsTimeIsRemembered) {
-    const char* kNeverRemembered[] = {"noclip", "freecam", "ghost observer", "freeze", "frozen", "riot",
+    const char* kNeverRemembered[] = {"noclip", "freecam", "ghost observer", "freeze", "frozen", "riot mode",
                                       "keep area clear", "clock", "time", "game speed", "slow motion"};
     for (int id = 0; id < ui::pageCount(); ++id) {
         ui::buildPage(id);

@@ -1,10 +1,11 @@
 // The World pages in the real plug-in, driven with keys: Clear Area keeping the player, the story
 // character and the player's cars and removing the rest; a riot of one ped; Turn Everything Off and
 // Unload leaving nothing frozen, armed or held; Reveal Map's two presses and its job handing the frame
-// back as it goes.
+// back as it goes; the Mission page's Force Mission Fail and its two rows without a native.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,49 @@ TEST(World, TurnEverythingOffAndUnloadLeaveNothingFrozenArmedOrHeld) {
     }
 }
 
+float lastTimeScale() {
+    const std::vector<uint64_t> words = session::lastNativeArgs(SET_TIME_SCALE);
+    float value = 0;
+    if (!words.empty()) std::memcpy(&value, &words[0], sizeof value);
+    return value;
+}
+
+// The game speed is sent every frame while it differs from 1.0, and 1.0 once when it comes back,
+// whether the row brings it back or Turn Everything Off does.
+TEST(World, TheGameSpeedIsHeldAndSentBackOnce) {
+    start("world-speed");
+    follow({"World", "Time & Weather"});
+    session::goToRow(kKeys, "Game Speed");
+    keypress::tap(kKeys, VK_LEFT);
+    ASSERT_EQ(session::centredValue("Game Speed"), "0.95x");
+    uint64_t calls = sim_nativeCallsOf(SET_TIME_SCALE);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), calls + kFramesPerSecond);
+    EXPECT_NEAR(lastTimeScale(), 0.95f, 1e-6f);
+    keypress::tap(kKeys, VK_RIGHT);
+    calls = sim_nativeCallsOf(SET_TIME_SCALE);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), calls) << "1.0 went once, on the frame of the change";
+    EXPECT_EQ(lastTimeScale(), 1.0f);
+
+    keypress::tap(kKeys, VK_LEFT, 2);
+    ASSERT_EQ(session::centredValue("Game Speed"), "0.90x");
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::choose(kKeys, "Settings");
+    session::goToRow(kKeys, "Turn Everything Off");
+    calls = sim_nativeCallsOf(SET_TIME_SCALE);
+    keypress::tap(kKeys, VK_RETURN);
+    const uint64_t afterOff = sim_nativeCallsOf(SET_TIME_SCALE);
+    EXPECT_EQ(afterOff, calls + 1) << "1.0 once, on the frame of the switch-off";
+    EXPECT_EQ(lastTimeScale(), 1.0f);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), afterOff);
+    SimWorldEffects effects{};
+    sim_worldEffects(&effects);
+    EXPECT_EQ(effects.timeScale, 1.0f);
+    session::expectCleanCalls();
+}
+
 int revealedPoints() {
     SimWorldEffects effects{};
     sim_worldEffects(&effects);
@@ -250,6 +294,40 @@ TEST(World, RevealMapWantsTwoPressesAndRevealsOverManyFrames) {
     for (const std::string& line : session::logLines())
         matching += line.find(logged) != std::string::npos && line.find(frames) != std::string::npos;
     EXPECT_EQ(matching, 1) << "the log counts the frames it gave back";
+    session::expectCleanCalls();
+}
+
+bool invincible(const Entity& ped) {
+    SimBodyState state{};
+    sim_bodyState(ped, &state);
+    return (state.flags & SIM_INVINCIBLE) != 0;
+}
+
+// Force Mission Fail asks first, then gets the player wasted with God Mode switched off; the two rows
+// no native of this build can do are marked so and only say it.
+TEST(World, ForceMissionFailWastesThePlayerOnTheSecondPressAndTheOtherRowsAreNotAvailable) {
+    start("world-mission");
+    const Entity ped = sim_playerPed();
+    follow({"Player", "God Mode"});
+    ASSERT_TRUE(invincible(ped));
+    keypress::tap(kKeys, VK_BACK);
+    session::choose(kKeys, "Mission");
+    int notAvailable = 0;
+    for (int i = 0; i < sim_drawCount(); ++i)
+        notAvailable += sim_draw(i)->kind == SIM_DRAW_TEXT && std::string(sim_draw(i)->text) == "N/A";
+    EXPECT_EQ(notAvailable, 2) << "the two rows without a native";
+    session::choose(kKeys, "Abort Mission Directly");
+    session::choose(kKeys, "Skip to Next Checkpoint");
+    EXPECT_EQ(session::notified("Abort Mission Directly: not available in this game build"), 1);
+    EXPECT_EQ(session::notified("Skip to Next Checkpoint: not available in this game build"), 1);
+    session::choose(kKeys, "Force Mission Fail (Wasted)");
+    EXPECT_EQ(session::notified("Press Force Mission Fail again within 3 s to confirm"), 1);
+    EXPECT_EQ(sim_entityHealth(ped), 200);
+    EXPECT_TRUE(invincible(ped));
+    keypress::tap(kKeys, VK_RETURN);
+    EXPECT_EQ(sim_entityHealth(ped), 0);
+    EXPECT_FALSE(invincible(ped));
+    EXPECT_EQ(session::notified("Press Force Mission Fail again within 3 s to confirm"), 1);
     session::expectCleanCalls();
 }
 

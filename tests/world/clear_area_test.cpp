@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
+#include "core/jobs.h"
+#include "game/entities.h"
 #include "game/natives.h"
+#include "game/natives/world.h"
 #include "game/nearby.h"
 #include "game/spawning.h"
 #include "sim.h"
@@ -170,6 +174,126 @@ TEST(PushUnique, RefusesNullsDuplicatesAndAFullList) {
     EXPECT_TRUE(world::pushUnique(list, Entity{3, 4}, 2));
     EXPECT_FALSE(world::pushUnique(list, Entity{5, 6}, 2));
     EXPECT_EQ(list.size(), 2u);
+}
+
+// The action's notification and log line for each Clear What, with the kept part only when
+// something stayed and the game's own clear only for Everything with Experimental Options on.
+TEST_F(ClearArea, TheActionSaysWhatWentForEachChoice) {
+    struct Case {
+        world::ClearWhat what;
+        bool experimental;
+        const char* notification;
+        const char* log;
+    };
+    const Case cases[] = {
+        {world::kEverything, true, "Cleared 50 m: 2 peds, 1 vehicles, kept 1 (yours or story mission)",
+         "world: clear 50 m (Everything): 2 peds, 1 vehicles removed, 1 kept, game clear on"},
+        {world::kEverything, false, "Cleared 50 m: 2 peds, 1 vehicles, kept 1 (yours or story mission)",
+         "world: clear 50 m (Everything): 2 peds, 1 vehicles removed, 1 kept, game clear off"},
+        {world::kPeds, true, "Cleared 50 m: 2 peds, kept 1 (yours or story mission)",
+         "world: clear 50 m (Peds): 2 peds, 0 vehicles removed, 1 kept, game clear off"},
+        {world::kVehicles, true, "Cleared 50 m: 1 vehicles",
+         "world: clear 50 m (Vehicles): 0 peds, 1 vehicles removed, 0 kept, game clear off"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        settings::globals().experimental = c.experimental;
+        world::switches().clearWhat = c.what;
+        add(SIM_PED, 9.0f);
+        const Entity car = add(SIM_VEHICLE, 12.0f);
+        sim_setPedInVehicle(add(SIM_PED, 12.0f), car, -1);
+        add(SIM_PED, 15.0f, kMissionPopulation);
+        sim_clearTranscript();
+        world::clearAreaNow();
+        settings::globals().experimental = true;
+        ASSERT_EQ(sim_notificationCount(), 1) << c.log;
+        EXPECT_STREQ(sim_notification(0), c.notification);
+        EXPECT_NE(sim_findLog(c.log, 0), -1) << c.log;
+        EXPECT_NE(sim_findLog("world: clear 50 m found 3 peds, 1 vehicles; population types 4:3 7:1", 0), -1);
+        const bool gameClear = std::string(c.log).find("game clear on") != std::string::npos;
+        EXPECT_EQ(sim_nativeCallsOf(natives::world::CLEAR_AREA), gameClear ? 1u : 0u) << c.log;
+    }
+}
+
+// When nothing went but something stayed, the player learns which switch clears it, while that
+// switch is on.
+TEST_F(ClearArea, KeepingEverythingPointsAtSpareStoryMissions) {
+    const char* hint = "Everything here counts as a story mission's: switch off Spare Story Missions to clear it";
+    struct Case {
+        bool spare;
+        bool missions;
+        const char* notification;
+        bool hinted;
+    };
+    const Case cases[] = {
+        {true, true, "Cleared 50 m: 0 peds, 0 vehicles, kept 3 (yours or story mission)", true},
+        {false, true, "Cleared 50 m: 1 peds, 1 vehicles, kept 1 (yours or story mission)", false},
+        {false, false, "Cleared 50 m: 0 peds, 0 vehicles, kept 1 (yours or story mission)", false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        world::switches().spareStoryMissions = c.spare;
+        sim_setPlayersLastVehicle(add(SIM_VEHICLE, 6.0f));
+        if (c.missions) {
+            add(SIM_PED, 9.0f, kMissionPopulation);
+            add(SIM_VEHICLE, 12.0f, kMissionPopulation);
+        }
+        sim_clearTranscript();
+        world::clearAreaNow();
+        ASSERT_GE(sim_notificationCount(), 1) << c.notification;
+        EXPECT_STREQ(sim_notification(0), c.notification);
+        ASSERT_EQ(sim_notificationCount(), c.hinted ? 2 : 1) << c.notification;
+        if (c.hinted) {
+            EXPECT_STREQ(sim_notification(1), hint);
+        }
+    }
+}
+
+// The clearing the densities do keeps what the program spawned, the cars it spawned with whoever
+// sits in them, and the cars its own peds sit in; the rest goes.
+TEST_F(ClearArea, PopulationModeKeepsOwnSpawnsTheirCarsAndTheirRiders) {
+    const Vec3 at{origin.x + 9.0f, origin.y + 3.0f, origin.z, 0.0f};
+    Entity ownPed, ownCar, ownDriver;
+    ASSERT_TRUE(jobs::queue("spawn", [&] {
+        game::createPed(kPedModel, at, 0, &ownPed);
+        game::createVehicle(kCarModel, Vec3{at.x + 3.0f, at.y, at.z, 0.0f}, 0, &ownCar);
+        game::createPed(kPedModel, at, 0, &ownDriver);
+    }));
+    for (int frame = 0; frame < 2000; ++frame) {
+        sim_runFrames(1);
+        if (!jobs::busy()) break;
+    }
+    ASSERT_TRUE(game::isOwnSpawn(ownPed) && game::isOwnSpawn(ownCar) && game::isOwnSpawn(ownDriver));
+    const Entity riderOfOwnCar = add(SIM_PED, 12.0f);
+    sim_setPedInVehicle(riderOfOwnCar, ownCar, -1);
+    const Entity carOfOwnDriver = add(SIM_VEHICLE, 14.0f);
+    sim_setPedInVehicle(ownDriver, carOfOwnDriver, -1);
+    const Entity stranger = add(SIM_PED, 16.0f);
+    const Entity strangerCar = add(SIM_VEHICLE, 18.0f);
+    const Entity strangerDriver = add(SIM_PED, 18.0f);
+    sim_setPedInVehicle(strangerDriver, strangerCar, -1);
+    const world::ClearResult result = world::clearArea(100.0f, world::kEverything, 2, false, true);
+    for (const Entity& kept : {ownPed, ownCar, ownDriver, riderOfOwnCar, carOfOwnDriver})
+        EXPECT_TRUE(sim_entityExists(kept)) << kept.w0;
+    for (const Entity& gone : {stranger, strangerCar, strangerDriver}) EXPECT_FALSE(sim_entityExists(gone)) << gone.w0;
+    EXPECT_EQ(result.kept, 5);
+    EXPECT_EQ(sim_nativeCallsOf(natives::world::CLEAR_AREA), 0u) << "never the game's own clear in population mode";
+}
+
+// The lab's look at the area: what is there, the game's own clear with the flags given, and how much
+// of what was found the game's clear took.
+TEST_F(ClearArea, TheLabsAreaCommandLogsWhatThereIsAndWhatTheGamesClearTook) {
+    add(SIM_PED, 9.0f);
+    const Entity car = add(SIM_VEHICLE, 12.0f);
+    sim_setPedInVehicle(add(SIM_PED, 12.0f), car, -1);
+    sim_clearTranscript();
+    world::labArea(50.0f, 0x10);
+    EXPECT_NE(sim_findLog("lab: area 50: population types 4:3, mission-entity flag 0, Quorvane's 0", 0), -1);
+    EXPECT_NE(sim_findLog("lab: area 50 flags 0x00000010: 0 of 2 peds, 0 of 1 vehicles gone", 0), -1);
+    uint64_t words[4] = {};
+    ASSERT_EQ(sim_lastNativeArgs(natives::world::CLEAR_AREA, words, 4), 4);
+    EXPECT_EQ(words[3], 0x10u);
+    EXPECT_EQ(sim_notificationCount(), 0);
 }
 
 }  // namespace

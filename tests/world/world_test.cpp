@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/jobs.h"
+#include "core/hash.h"
 #include "game/natives.h"
 #include "game/natives/clock.h"
 #include "game/natives/entity.h"
@@ -22,6 +24,9 @@
 namespace {
 
 constexpr uint64_t SET_TIME_SCALE = natives::clock::SET_TIME_SCALE;
+constexpr uint64_t TASK_COMBAT_PED = 0xF8453B7B0E991B7BULL;
+constexpr ModelKey kPedModel = 0x00A1A1A1A1A1A1A1ULL;
+constexpr ModelKey kCarModel = 0x00B2B2B2B2B2B2B2ULL;
 
 float floatOf(uint64_t word) {
     const uint32_t bits = static_cast<uint32_t>(word);
@@ -53,6 +58,16 @@ struct World : ::testing::Test {
         world::resetState();
         world::resetGameSpeed();
         *player::effects() = player::Effects{};
+    }
+    // An ambient ped or vehicle dx metres along from the player.
+    Entity add(int type, float dx) {
+        Vec3 at{};
+        sim_entityPosition(sim_playerPed(), &at);
+        at.x += dx;
+        at.y += 3.0f;
+        const Entity entity = sim_addEntity(type, type == SIM_PED ? kPedModel : kCarModel, &at, 0.0f);
+        sim_setPopulationType(entity, 4);
+        return entity;
     }
     // Frames of the world step, as the UI script runs it.
     void ticks(int frames) {
@@ -166,6 +181,29 @@ TEST_F(World, ADensityOfNoneClearsAroundThePlayerUnlessKeepAreaClearIsOn) {
     }
 }
 
+// Which density is None says what the clearing takes: the traffic the cars, the pedestrians the
+// people on foot, both everything; Normal for both clears nothing.
+TEST_F(World, TheDensityClearingTakesWhatTheNoneDensityStandsFor) {
+    struct Case {
+        int traffic, peds;
+        bool walkerStays, carStays;
+    };
+    const Case cases[] = {{world::kDensityNone, world::kDensityNormal, true, false},
+                          {world::kDensityNormal, world::kDensityNone, false, true},
+                          {world::kDensityNone, world::kDensityNone, false, false},
+                          {world::kDensityNormal, world::kDensityNormal, true, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        const Entity walker = add(SIM_PED, 9.0f);
+        const Entity car = add(SIM_VEHICLE, 30.0f);
+        world::switches().traffic = c.traffic;
+        world::switches().peds = c.peds;
+        ticks(2);
+        EXPECT_EQ(sim_entityExists(walker) != 0, c.walkerStays) << c.traffic << "/" << c.peds;
+        EXPECT_EQ(sim_entityExists(car) != 0, c.carStays) << c.traffic << "/" << c.peds;
+    }
+}
+
 TEST_F(World, RevealMapSaysSoWhenTheGameLacksItsNative) {
     sim_setNativeAvailable(natives::world::kRevealMapPoint, 0);
     sim_clearTranscript();
@@ -198,6 +236,141 @@ TEST_F(World, ForceMissionFailWantsASecondPressWithinThreeSeconds) {
             prompts += std::string(sim_notification(i)) == "Press Force Mission Fail again within 3 s to confirm";
         EXPECT_EQ(prompts, c.wasted ? 1 : 2) << c.what;
     }
+}
+
+// The player, whoever rides with the player and the peds seated in a car stay free; the car a
+// stranger drives freezes, and nothing is frozen twice however many rescans find it.
+TEST_F(World, FreezeHoldsWhatIsAroundButNeitherThePlayerNorTheRidersNorPeopleInCars) {
+    const Entity playerCar = add(SIM_VEHICLE, 0.0f);
+    sim_setPedInVehicle(sim_playerPed(), playerCar, -1);
+    const Entity passenger = add(SIM_PED, 0.0f);
+    sim_setPedInVehicle(passenger, playerCar, 0);
+    const Entity walker = add(SIM_PED, 9.0f);
+    const Entity car = add(SIM_VEHICLE, 12.0f);
+    const Entity driver = add(SIM_PED, 12.0f);
+    sim_setPedInVehicle(driver, car, -1);
+    const Entity beyond = add(SIM_PED, 90.0f);
+    world::switches().freeze = true;
+    ticks(1);
+    EXPECT_TRUE(sim_entityFrozen(walker));
+    EXPECT_TRUE(sim_entityFrozen(car));
+    for (const Entity& free : {sim_playerPed(), playerCar, passenger, driver, beyond})
+        EXPECT_FALSE(sim_entityFrozen(free)) << free.w0;
+    const uint64_t freezes = sim_nativeCallsOf(natives::entity::kFreeze);
+    EXPECT_EQ(freezes, 2u);
+    ticks(150);
+    EXPECT_EQ(sim_nativeCallsOf(natives::entity::kFreeze), freezes) << "each entity is frozen once";
+    world::unfreezeAll();
+    EXPECT_FALSE(sim_entityFrozen(walker));
+    EXPECT_FALSE(sim_entityFrozen(car));
+    EXPECT_TRUE(world::frozenList().empty());
+}
+
+// The first 24 peds around form the crowd: each is armed once with the cheat loadouts taken in turn
+// and set on another rioter, and on the player only with Riot Includes You.
+TEST_F(World, ARiotArmsACrowdOfAtMost24AndSetsThemOnEachOther) {
+    const char* loadouts[] = {"LOADOUT_CHEAT_BASIC_WEAPONS", "LOADOUT_CHEAT_GUNSLINGER_WEAPONS",
+                              "LOADOUT_CHEAT_HEAVY_WEAPONS"};
+    for (const bool includesYou : {false, true}) {
+        SetUp();
+        for (int i = 0; i < 30; ++i) add(SIM_PED, 5.0f + static_cast<float>(i));
+        world::switches().riot = true;
+        world::switches().riotIncludesYou = includesYou;
+        bool playerTargeted = false;
+        for (int pass = 0; pass < 6; ++pass) {
+            ticks(2 * 60);
+            for (const Entity& ped : world::rioterList()) {
+                SimBodyState state{};
+                sim_bodyState(ped, &state);
+                playerTargeted = playerTargeted || state.combatTarget == sim_playerPed();
+            }
+        }
+        const std::vector<Entity>& rioters = world::rioterList();
+        ASSERT_EQ(rioters.size(), 24u) << "Riot Includes You " << includesYou;
+        for (size_t i = 0; i < rioters.size(); ++i) {
+            ASSERT_EQ(sim_pedWeaponCollectionCount(rioters[i]), 1) << i;
+            EXPECT_EQ(sim_pedWeaponCollection(rioters[i], 0), util::joaat(loadouts[i % 3])) << i;
+            SimBodyState state{};
+            sim_bodyState(rioters[i], &state);
+            EXPECT_NE(state.combatTarget, rioters[i]) << i;
+            bool aimsAtRioter = false;
+            for (const Entity& other : rioters) aimsAtRioter = aimsAtRioter || state.combatTarget == other;
+            EXPECT_TRUE(aimsAtRioter || (includesYou && state.combatTarget == sim_playerPed())) << i;
+        }
+        EXPECT_EQ(playerTargeted, includesYou);
+        EXPECT_GE(sim_nativeCallsOf(TASK_COMBAT_PED), 24u);
+    }
+}
+
+// No Random Police is sent again every 0.75 s and Keep Area Clear clears every 1.5 s, on the first
+// frame that finds its time come.
+TEST_F(World, NoRandomPoliceAndKeepAreaClearRunOnTheirOwnBeat) {
+    world::switches().noRandomPolice = true;
+    world::switches().keepAreaClear = true;
+    const Entity first = add(SIM_PED, 9.0f);
+    ticks(1);
+    EXPECT_FALSE(sim_entityExists(first));
+    EXPECT_EQ(sim_nativeCallsOf(natives::world::kRandomPolice), 1u);
+    const Entity second = add(SIM_PED, 9.0f);
+    ticks(80);
+    EXPECT_TRUE(sim_entityExists(second)) << "not yet 1.5 s since the last clear";
+    EXPECT_EQ(sim_nativeCallsOf(natives::world::kRandomPolice), 2u) << "at 0 and 0.75 s";
+    ticks(15);
+    EXPECT_FALSE(sim_entityExists(second));
+    EXPECT_EQ(sim_nativeCallsOf(natives::world::kRandomPolice), 3u) << "and at 1.5 s";
+    uint64_t word = 1;
+    sim_lastNativeArgs(natives::world::kRandomPolice, &word, 1);
+    EXPECT_EQ(word, 0u);
+}
+
+uint64_t pointWords(float x, float y) {
+    uint32_t a, b;
+    std::memcpy(&a, &x, sizeof a);
+    std::memcpy(&b, &y, sizeof b);
+    return a | static_cast<uint64_t>(b) << 32;
+}
+
+// Every 25 m point from the south-west corner to the north-east one, on the pause map, then the
+// game's end of the reveal on the same map.
+TEST_F(World, TheRevealJobCoversTheMapAndEndsTheReveal) {
+    SimWorldEffects before{};
+    sim_worldEffects(&before);
+    ASSERT_TRUE(jobs::queue("reveal", world::revealMapJob));
+    for (int frame = 0; frame < 20000; ++frame) {
+        sim_runFrames(1);
+        if (!jobs::busy()) break;
+    }
+    SimWorldEffects after{};
+    sim_worldEffects(&after);
+    EXPECT_EQ(after.revealedPoints - before.revealedPoints, 573 * 733);
+    EXPECT_EQ(after.revealsFinished - before.revealsFinished, 1);
+    uint64_t words[3] = {};
+    ASSERT_EQ(sim_lastNativeArgs(natives::world::kRevealMapPoint, words, 3), 3);
+    EXPECT_EQ(words[0], pointWords(3800.0f, 9600.0f));
+    EXPECT_EQ(words[1], 0u);
+    EXPECT_EQ(words[2], 0x36548962u);
+    ASSERT_EQ(sim_lastNativeArgs(natives::world::kRevealMapDone, words, 2), 2);
+    EXPECT_EQ(words[0], 1u);
+    EXPECT_EQ(words[1], 0x36548962u);
+}
+
+// A reveal the full job queue refused is not left marked running: the next press asks again.
+TEST_F(World, ARevealTheQueueRefusesLeavesNothingRunning) {
+    for (int i = 0; i < 32; ++i) ASSERT_TRUE(jobs::queue("filler", [] {}));
+    sim_clearTranscript();
+    world::revealMap();
+    sim_advanceClock(1.0);
+    world::revealMap();
+    world::revealMap();
+    for (int frame = 0; frame < 200 && jobs::busy(); ++frame) sim_runFrames(1);
+    const char* prompt = "Press Reveal Map again to clear the fog from the whole map. It can't be undone";
+    ASSERT_EQ(sim_notificationCount(), 4);
+    EXPECT_STREQ(sim_notification(0), prompt);
+    EXPECT_STREQ(sim_notification(1), "Revealing the map...");
+    EXPECT_STREQ(sim_notification(3), prompt);
+    SimWorldEffects effects{};
+    sim_worldEffects(&effects);
+    EXPECT_EQ(effects.revealedPoints, 0);
 }
 
 }  // namespace
