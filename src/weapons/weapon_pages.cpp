@@ -34,6 +34,8 @@ struct State {
 State state;
 
 std::string currentWeaponText() {
+    // The catalog may not be built yet when the menu opens before the models are checked.
+    buildCatalog();
     const uint32_t weapon = natives::weapon::currentWeapon(game::playerPed());
     if (weapon == kUnarmed) return i18n::translate("Unarmed");
     for (const CatalogEntry& entry : catalog())

@@ -21,6 +21,9 @@ constexpr uint64_t kFillLoadedAmmo = 0x543FAA0BF5D54848ULL;
 constexpr uint64_t kRemoveAllAmmo = 0x14344DEBE47C3F21ULL;
 constexpr ModelKey kPedModel = 0x2222000000000001ULL;
 constexpr ModelKey kCarModel = 0x2222000000000002ULL;
+// The models the model check waits for before it starts.
+constexpr ModelKey kVehicleCalibration = 0x4A107770FE63D53AULL;
+constexpr ModelKey kPedCalibration = 0x6B13B6B43F959856ULL;
 
 // Weapons of the plug-in's own table, as the sim's game knows them for these tests.
 struct TestWeapon {
@@ -57,6 +60,21 @@ void openWeaponsPage(const char* label) {
     session::choose(kKeys, label);
 }
 
+// No page need ask for the catalog: the weapons' step builds it once the models are checked, and not
+// before.
+TEST(WeaponsPages, TheWeaponsStepBuildsTheCatalogOnceTheModelsAreChecked) {
+    start("weapons-catalog");
+    constexpr const char* kBuilt = "[Quorvane] weapons: 3 of ";
+    sim_runFrames(30);
+    EXPECT_EQ(session::logCount(kBuilt), 0) << "the model check still waits for its calibration models";
+    sim_addModel(kVehicleCalibration, SIM_VEHICLE, 0, 0);
+    sim_addModel(kPedCalibration, SIM_PED, 0, 0);
+    sim_runFrames(30);
+    EXPECT_EQ(session::logCount(kBuilt), 1);
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
 TEST(WeaponsPages, GiveWeaponsByCategoryGivesEachThroughTheGameTaskAndDropCurrentWeaponLetsTheLastGo) {
     start("weapons-give");
     openWeaponsPage("Give Weapons");
@@ -81,6 +99,20 @@ TEST(WeaponsPages, GiveWeaponsByCategoryGivesEachThroughTheGameTaskAndDropCurren
     session::choose(kKeys, "Drop Current Weapon");
     EXPECT_FALSE(sim_pedCarriesWeapon(player(), kWeapons[kRifles - 1].hash));
     EXPECT_EQ(session::drawnValue("Current Weapon"), "Unarmed");
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(WeaponsPages, AWeaponTheGameRefusesIsToldWithWhereToLook) {
+    start("weapons-refused");
+    sim_setScriptTaskOutcome(2, 7, 0);
+    openWeaponsPage("Give Weapons");
+    session::choose(kKeys, "Pistols");
+    session::choose(kKeys, kWeapons[2].name);
+    sim_runFrames(240);
+    EXPECT_FALSE(sim_pedCarriesWeapon(player(), kWeapons[2].hash));
+    EXPECT_EQ(session::notified("The game didn't take the Klose K17 (the log says why)"), 1);
+    EXPECT_EQ(session::notified(kWeapons[2].name), 0);
     session::expectCleanCalls();
     sim_unloadAllPlugins();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,48 @@ TEST_F(Effects, OneHitKillsWithTheGunModeOffKillsAPedOnThePlayersAccountAndLeave
     sim_kill(0, &kill);
     EXPECT_EQ(kill.victim, ped);
     EXPECT_EQ(kill.credited, player);
+}
+
+// The trace and each impact hand the game the words it expects around the points and entities.
+TEST_F(Effects, TheTraceAndEachImpactGiveTheGameTheirWords) {
+    constexpr uint64_t kStartLineTrace = 0x5CE1AA79C886F927ULL;
+    constexpr uint64_t kAddExplosion = 0x6256DACF8290A709ULL;
+    constexpr uint64_t kStartScriptFire = 0xFBAFC777947C9E81ULL;
+    constexpr uint64_t kApplyForce = 0xCCC0F63B0EA170A2ULL;
+    constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
+    const auto wordsFrom = [](uint64_t hash, size_t from) {
+        uint64_t words[16] = {};
+        const size_t count = static_cast<size_t>(sim_lastNativeArgs(hash, words, 16));
+        return std::vector<uint64_t>(words + std::min(from, count), words + count);
+    };
+    const Entity ped = ahead(SIM_PED, 10.0f);
+    weapons::Settings& s = weapons::settings();
+    s.explosionType = 7;
+    s.explosionSize = 2.0f;
+    s.explosionSound = false;
+    struct Case {
+        int mode;
+        uint64_t hash;
+        size_t from;  // the words after the point or the entity
+        std::vector<uint64_t> words;
+    };
+    const Case cases[] = {
+        {1, kAddExplosion, 2, {7, game::word(2.0f), 0, 0, game::word(1.0f)}},
+        {2, kStartScriptFire, 2, {game::word(25.0f), 0, game::word(1.0f), 0}},
+        {5, kApplyForce, 5, {0, 0, 0, 0, 1, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        s.impactEffect = c.mode;
+        shootOnce();
+        EXPECT_EQ(wordsFrom(c.hash, c.from), c.words) << "gun mode " << c.mode;
+    }
+    EXPECT_EQ(wordsFrom(kApplyForce, 0).at(2), 1u) << "the force's type";
+    EXPECT_EQ(wordsFrom(kStartLineTrace, 4), (std::vector<uint64_t>{0xFFFFFFFF, player.w0, player.w1, 7}));
+
+    s.impactEffect = 0;
+    s.oneHitKills = true;
+    shootOnce();
+    EXPECT_EQ(wordsFrom(kSetHealth, 0), (std::vector<uint64_t>{ped.w0, ped.w1, 0, player.w0, player.w1, 0, 0}));
 }
 
 TEST_F(Effects, InfiniteAmmoFillsTheWeaponInTheHandsEveryQuarterSecondAndNeverTheBareHands) {

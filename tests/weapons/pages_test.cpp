@@ -5,9 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "core/hash.h"
 #include "ui/menu.h"
+#include "weapons_support.h"
 
 namespace {
+
+const ui::Row* rowOf(const ui::Menu& page, const std::string& key) {
+    for (const ui::Row& row : page.rows)
+        if (row.key == key) return &row;
+    return nullptr;
+}
 
 // The tree registers its eight pages in a row, the three loadout pages in their place, and the
 // Weapons page's links reach the pages of its tree.
@@ -30,6 +38,59 @@ TEST(WeaponPages, TheTreeRegistersItsPagesInOrderAndTheWeaponsPageLinksThem) {
     }
     EXPECT_EQ(page.rows[4].key, "Drop Current Weapon");
     EXPECT_EQ(page.rows[5].key, "Current Weapon");
+}
+
+// What the Ammo and Bullets & Gun Modes rows say, and the values the gun-mode rows step through.
+TEST(WeaponPages, TheAmmoAndGunModeRowsSayWhatTheyDo) {
+    const int first = weapons::buildPages();
+    const ui::Menu& ammo = *ui::pageAt(first + 6);
+    const ui::Menu& gunModes = *ui::pageAt(first + 7);
+    struct Expected {
+        const ui::Menu* page;
+        const char* key;
+        ui::RowKind kind;
+        const char* description;
+    };
+    const Expected rows[] = {
+        {&ammo, "Refill All Ammo", ui::RowKind::Action, "Max ammo for every weapon."},
+        {&ammo, "Infinite Ammo", ui::RowKind::Toggle, "Keeps the weapon in your hands full."},
+        {&ammo, "No Reload", ui::RowKind::Toggle, "Bottomless magazine."},
+        {&ammo, "Remove All Ammo", ui::RowKind::Action, "Empties every weapon."},
+        {&gunModes, "Impact Effect", ui::RowKind::List, "What happens where your shots land."},
+        {&gunModes, "Explosion Type", ui::RowKind::Int, "The game's explosion type for Explosive rounds."},
+        {&gunModes, "Explosion Size", ui::RowKind::Float, "Explosion scale."},
+        {&gunModes, "Explosion Sound", ui::RowKind::Toggle, "Audible explosions."},
+        {&gunModes, "One-Hit Kills", ui::RowKind::Toggle, "Any ped you shoot dies at once."},
+    };
+    for (const Expected& e : rows) {
+        const ui::Row* row = rowOf(*e.page, e.key);
+        ASSERT_NE(row, nullptr) << e.key;
+        EXPECT_EQ(row->kind, e.kind) << e.key;
+        EXPECT_EQ(row->description, e.description) << e.key;
+    }
+    EXPECT_EQ(rowOf(gunModes, "Impact Effect")->options,
+              (std::vector<std::string>{"Off", "Explosive", "Incendiary", "Teleport Gun", "Delete Gun", "Force Gun"}));
+    const ui::Row& type = *rowOf(gunModes, "Explosion Type");
+    EXPECT_EQ(std::vector<int>({type.intMin, type.intMax, type.intStep}), std::vector<int>({0, 80, 1}));
+    EXPECT_STREQ(type.format, "%d");
+    const ui::Row& size = *rowOf(gunModes, "Explosion Size");
+    EXPECT_EQ(std::vector<float>({size.floatMin, size.floatMax, size.floatStep}),
+              std::vector<float>({0.1f, 10.0f, 0.1f}));
+    EXPECT_STREQ(size.format, "%.1fx");
+}
+
+using WeaponPagesInGame = weapons_support::WeaponsTest;
+
+// The menu may be opened before the models are checked and before anything asked for the catalog.
+TEST_F(WeaponPagesInGame, CurrentWeaponNamesTheWeaponInTheHandsBeforeAnythingElseBuiltTheCatalog) {
+    constexpr uint32_t kKozlov = 0x5DD5E66D;
+    sim_addWeapon(kKozlov, 1, util::joaat("GROUP_RIFLE"), 3, 0xA0000021, 300);
+    const Entity player = sim_playerPed();
+    sim_giveWeaponNow(player, kKozlov);
+    sim_setPedCurrentWeapon(player, kKozlov);
+    const ui::Row* current = rowOf(*ui::pageAt(weapons::buildPages()), "Current Weapon");
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->valueText(), "Kozlov KZ-59");
 }
 
 }  // namespace
