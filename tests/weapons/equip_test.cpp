@@ -173,7 +173,7 @@ TEST_F(Equip, EveryWeaponOfAnotherKindTheRemovalTookComesBack) {
 }
 
 // The Loadouts page's kind rows ask often; the game is asked again only after half a second, or at
-// once after an equip.
+// once after an equip or when the clock went back.
 TEST_F(Equip, TheCarriedWeaponsAreTakenAtMostEveryHalfSecond) {
     const Entity player = sim_playerPed();
     sim_giveWeaponNow(player, kOldRifleA);
@@ -187,6 +187,10 @@ TEST_F(Equip, TheCarriedWeaponsAreTakenAtMostEveryHalfSecond) {
     EXPECT_EQ(weapons::carriedWeapons(), (std::vector<uint32_t>{kOldPistolA, kOldPistolB, kOldRifleA}));
     EXPECT_EQ(weapons::carriedNamesOfKind(weapons::kHandgun), "Old Pistol A, Old Pistol B");
     EXPECT_EQ(weapons::carriedNamesOfKind(weapons::kMelee), "none");
+    // A clock that went back takes them again at once.
+    sim_giveWeaponNow(player, kOldBat);
+    sim_advanceClock(-1.0);
+    EXPECT_EQ(weapons::carriedNamesOfKind(weapons::kMelee), "Old Bat");
 }
 
 // A long gun by its group alone has no class to remove by: the chosen one is still given.
