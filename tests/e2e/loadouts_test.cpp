@@ -186,6 +186,38 @@ TEST(Loadouts, WhatIsCarriedIsSavedAndAPresetEquipped) {
     sim_unloadAllPlugins();
 }
 
+// Overwriting takes what is carried now (nothing carried saves nothing); Edit in Builder places the
+// loadout's weapons, and Start From What I Carry places what is carried.
+TEST(Loadouts, ASavedLoadoutIsOverwrittenAndEditedInTheBuilder) {
+    folder = session::prepare("loadouts-overwrite");
+    session::writeFile(folder, L"mods\\Quorvane\\loadouts.txt", std::string(kHeader) + "old|5DD5E66D\n");
+    loadGame();
+    const Entity player = sim_playerPed();
+    openLoadouts();
+    choose("old");
+    choose("Overwrite With What I Carry");
+    EXPECT_EQ(session::notified("You aren't carrying any weapons to save"), 1);
+    EXPECT_EQ(loadoutsFile(), std::string(kHeader) + "old|5DD5E66D\n");
+    sim_giveWeaponNow(player, kDuke);
+    sim_giveWeaponNow(player, kKlose);
+    choose("Overwrite With What I Carry");
+    EXPECT_EQ(session::notified("Updated \"old\""), 1);
+    EXPECT_EQ(loadoutsFile(), std::string(kHeader) + "old|298D4E30,5875B5DC\n");
+    EXPECT_EQ(session::drawnValue("Weapons"), "Duke 556, Klose K17");
+
+    sim_giveWeaponNow(player, kKozlov);
+    choose("Edit in Builder");
+    EXPECT_EQ(drawnOption("Long Gun 1"), "Duke 556");
+    EXPECT_EQ(drawnOption("Long Gun 2"), "Keep");
+    EXPECT_EQ(drawnOption("Handgun 1"), "Klose K17");
+    choose("Start From What I Carry");
+    EXPECT_EQ(drawnOption("Long Gun 1"), "Duke 556");
+    EXPECT_EQ(drawnOption("Long Gun 2"), "Kozlov KZ-59");
+    EXPECT_EQ(drawnOption("Handgun 1"), "Klose K17");
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
 // The writer replaces the file whole or not at all: while another program holds it, the old file
 // stays, the new loadout is kept in the list and no "Saved" is told.
 TEST(Loadouts, AFileThatCantBeWrittenKeepsTheOldFileAndTheListInMemory) {

@@ -30,7 +30,7 @@ struct TestWeapon {
 // body of other weapons: two rifles, two pistols, a bat and a torch (a tool, no class) that the
 // game's removal of long guns also takes.
 constexpr uint32_t kOldRifleA = 0x7E573001, kOldRifleB = 0x7E573002, kOldPistolA = 0x7E573003,
-                   kOldPistolB = 0x7E573004, kOldBat = 0x7E573005, kTorch = 0x7E573006;
+                   kOldPistolB = 0x7E573004, kOldBat = 0x7E573005, kTorch = 0x7E573006, kMusket = 0x7E573007;
 const TestWeapon kWeapons[] = {
     {0x5DD5E66D, "Kozlov KZ-59", "GROUP_RIFLE", 3},      {0x298D4E30, "Duke 556", "GROUP_RIFLE", 3},
     {0x5875B5DC, "Klose K17", "GROUP_PISTOL", 2},        {0xA96D4140, "Scorpio Akulus", "GROUP_REVOLVER", 2},
@@ -44,7 +44,7 @@ const TestWeapon kWeapons[] = {
     {0x25EAE03C, "Sticky Bomb", "GROUP_THROWN", -1},     {kOldRifleA, "Old Rifle A", "GROUP_RIFLE", 3},
     {kOldRifleB, "Old Rifle B", "GROUP_RIFLE", 3},       {kOldPistolA, "Old Pistol A", "GROUP_PISTOL", 2},
     {kOldPistolB, "Old Pistol B", "GROUP_PISTOL", 2},    {kOldBat, "Old Bat", "GROUP_MELEE", 1},
-    {kTorch, "Torch", "GROUP_TOOL", -1},
+    {kTorch, "Torch", "GROUP_TOOL", -1},                 {kMusket, "Old Musket", "GROUP_RIFLE", -1},
 };
 constexpr uint32_t kFullBody[] = {kOldRifleA, kOldRifleB, kOldPistolA, kOldPistolB, kOldBat, kTorch};
 
@@ -173,7 +173,7 @@ TEST_F(Equip, EveryWeaponOfAnotherKindTheRemovalTookComesBack) {
 }
 
 // The Loadouts page's kind rows ask often; the game is asked again only after half a second, or at
-// once after an equip.
+// once after an equip or when the clock went back.
 TEST_F(Equip, TheCarriedWeaponsAreTakenAtMostEveryHalfSecond) {
     const Entity player = sim_playerPed();
     sim_giveWeaponNow(player, kOldRifleA);
@@ -187,6 +187,29 @@ TEST_F(Equip, TheCarriedWeaponsAreTakenAtMostEveryHalfSecond) {
     EXPECT_EQ(weapons::carriedWeapons(), (std::vector<uint32_t>{kOldPistolA, kOldPistolB, kOldRifleA}));
     EXPECT_EQ(weapons::carriedNamesOfKind(weapons::kHandgun), "Old Pistol A, Old Pistol B");
     EXPECT_EQ(weapons::carriedNamesOfKind(weapons::kMelee), "none");
+    // A clock that went back takes them again at once.
+    sim_giveWeaponNow(player, kOldBat);
+    sim_advanceClock(-1.0);
+    EXPECT_EQ(weapons::carriedNamesOfKind(weapons::kMelee), "Old Bat");
+}
+
+// A long gun by its group alone has no class to remove by: the chosen one is still given.
+TEST_F(Equip, AKindWithoutAClassToRemoveByIsGivenAnyway) {
+    const Entity player = sim_playerPed();
+    sim_giveWeaponNow(player, kMusket);
+    equip({"Rifle", {0x5DD5E66D}}, false);
+    EXPECT_TRUE(sim_pedCarriesWeapon(player, 0x5DD5E66D));
+    EXPECT_TRUE(sim_pedCarriesWeapon(player, kMusket));
+    EXPECT_EQ(sim_nativeCallsOf(0xEA2BB98924C11E6CULL), 0u) << "no class was asked to be removed";
+    EXPECT_EQ(logged("weapons: loadout: Old Musket has no carry class the game can remove by"), 1);
+    EXPECT_EQ(logged("weapons: loadout: Long Guns not fully cleared; giving anyway"), 1);
+    EXPECT_EQ(lastNotification(), "Loadout ready: Rifle");
+}
+
+// Without a long gun the loadout's first handgun, in its own order, goes to the hands.
+TEST_F(Equip, WithoutALongGunTheFirstHandgunGoesToTheHands) {
+    equip({"Sidearms", {0xA96D4140, 0x5875B5DC, 0x4969611C}}, false);
+    EXPECT_EQ(sim_pedCurrentWeapon(sim_playerPed()), 0xA96D4140u);
 }
 
 TEST_F(Equip, AWeaponTheGameDoesntTakeIsReportedAndLogged) {
