@@ -143,8 +143,10 @@ struct SavedVehicles : ::testing::Test {
     }
     void TearDown() override {
         DeleteFileW(savedvehicles::filePath().c_str());
+        DeleteFileW((util::dataDir() + L"vehicle_parts.txt").c_str());
         savedvehicles::resetState();
         modshop::resetState();
+        modshop::resetPartNamesState();
         vmods::resetState();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
         EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
@@ -246,6 +248,26 @@ TEST_F(SavedVehicles, PuttingBackFitsTheSlotsAddsTheLoosePartsAndSetsAnEditedDir
     EXPECT_FLOAT_EQ(dirt, 0.5f);
     EXPECT_TRUE(logged("saved vehicles: Mine back: preset 00000000 (kit was 4B170001, saved 4B170001), 1 slots, 1 loose "
                        "parts added"));
+}
+
+// Another model is refused; on the same model of another kit a slot without a preset gets the first
+// preset vehicle_parts.txt lists for the saved kit before its parts.
+TEST_F(SavedVehicles, ASlotGoesOnTheSameModelOnlyAndWithoutAPresetGetsItsKitsFirst) {
+    constexpr uint32_t kPoliceKit = 0x4B170002, kPolicePreset = 0x7E000201;
+    ASSERT_TRUE(util::writeFile(util::dataDir() + L"vehicle_parts.txt",
+                                "S|C0FFEE|Body|Spoiler\nK|tailgater|0x4B170002|Police|0x7E000201, 0x7E000202\n"));
+    sim_definePreset(kPolicePreset, 0, nullptr, 0, 0);
+    sim_definePreset(0x7E000202, 0, nullptr, 0, 0);
+    ASSERT_TRUE(savedvehicles::writeSlot(1, record("Other", "banshee", util::murmurLower("banshee"), 0, 0, -1.0f, {}, {})));
+    ASSERT_TRUE(savedvehicles::writeSlot(
+        2, record("Police", "tailgater", util::murmurLower("tailgater"), kPoliceKit, 0, -1.0f, {}, {})));
+    savedvehicles::putOnCurrent(1);
+    EXPECT_EQ(notified("Other is another model: spawn it instead"), 1);
+    EXPECT_FALSE(jobs::busy());
+    savedvehicles::putOnCurrent(2);
+    ASSERT_TRUE(inWorker([] {}));
+    EXPECT_EQ(sim_vehicleAppliedPreset(car), kPolicePreset);
+    EXPECT_TRUE(logged("saved vehicles: Police back: preset 7E000201 (kit was 4B170001, saved 4B170002)"));
 }
 
 // Gone while the fresh vehicle settles: nothing more is asked of it, and no line claims it came back.
