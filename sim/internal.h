@@ -216,6 +216,8 @@ struct Body {
     // The alpha the alpha native set, 0 to 255; kGameAlpha while the game draws it with its own
     // (sim/natives/see_through.cpp).
     int alpha = kGameAlpha;
+    // A vehicle's dirt as the dirt native set it (sim/natives/dirt.cpp).
+    float dirt = 0.0f;
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);
@@ -398,6 +400,8 @@ void registerWeather();
 // map's fog (sim/natives/population.cpp); the reset puts what the game keeps of them back.
 void registerPopulation();
 void resetPopulation();
+// A vehicle's dirt (sim/natives/dirt.cpp).
+void registerDirt();
 }  // namespace natives
 
 // The story characters' records, their peds coming and going, and control moving between peds

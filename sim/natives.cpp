@@ -88,6 +88,7 @@ void start() {
     registerPopulation();
     gunfire_sim::registerNatives();
     mod_fitting_sim::registerNatives();
+    registerDirt();
     args.reserve(32);
 }
 

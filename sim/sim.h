@@ -1256,3 +1256,7 @@ SIM_API int sim_setVehicleTilt(Entity vehicle, float pitchDegrees, float rollDeg
 // With broken 1 the speed native answers `reading` for the vehicle whatever it does (NaN, negative,
 // 600, a stuck 0), as a game speed gone wrong; 0 answers its real speed again.
 SIM_API int sim_setVehicleSpeedReading(Entity vehicle, int broken, float reading);
+// ---- a vehicle's dirt -------------------------------------------------------------------------------
+// The dirt native (0x116EA2F58A73CB9F: vehicle, float) sets a vehicle's dirt; a new vehicle is clean
+// (0.0). 1 and the dirt; 0 when no such vehicle.
+SIM_API int sim_vehicleDirt(Entity vehicle, float* out);

@@ -10,6 +10,7 @@
 #include "travel/autodrive_pages.h"
 #include "travel/location_pages.h"
 #include "travel/pages.h"
+#include "vehicles/savedvehicles.h"
 #include "vehicles/spawner_pages.h"
 #include "vehicles/speedometer.h"
 #include "vehicles/vehiclemods.h"
@@ -130,11 +131,14 @@ void buildMenu() {
     // The Speedometer page hangs under the Main Menu until the Vehicle page comes to link it.
     const int speedometerPage = speedometer::buildPage();
 
+    // Saved Vehicles hangs on the Main Menu until the Vehicle page comes to link it.
+    const int savedVehicles = savedvehicles::buildPages();
+
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();
 
     // The Main Menu's rows come from its builder, which runs each time the page opens.
-    ui::pageAt(mainPage)->builder = [links, vehicleMods, speedometerPage](ui::Menu& page) {
+    ui::pageAt(mainPage)->builder = [links, vehicleMods, speedometerPage, savedVehicles](ui::Menu& page) {
         buildMainPage(page, links);
         page.addLink("Vehicle Modifications", vehicleMods,
                      "Custom paint in any colour, the game's presets for the car (police and taxi versions too), the "
@@ -142,6 +146,11 @@ void buildMenu() {
                      {});
         page.addLink("Speedometer", speedometerPage,
                      "Your vehicle's speed on screen: units, position, peak speed and an accuracy check.", {});
+        page.addLink("Saved Vehicles", savedVehicles,
+                     "Save the vehicle you're in exactly as it is (model, version, paint, wrap, every part, wheels and "
+                     "tires) and spawn it again any time. 10 slots, up to 200.",
+                     {})
+            .setValueGetter(savedvehicles::countText);
     };
 }
 

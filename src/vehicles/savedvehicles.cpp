@@ -1,10 +1,46 @@
 #include "vehicles/savedvehicles.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/files.h"
+#include "core/i18n.h"
+#include "core/jobs.h"
+#include "core/log.h"
+#include "core/ririvode.h"
+#include "core/settings_store.h"
+#include "core/text.h"
+#include "game/entities.h"
+#include "game/models.h"
+#include "game/natives/vehicle.h"
+#include "game/vmods.h"
 #include "ui/menu.h"
+#include "ui/navigation.h"
+#include "ui/text_entry.h"
+#include "vehicles/modshop.h"
+#include "vehicles/modshop_parts.h"
+#include "vehicles/presets.h"
+#include "vehicles/spawn.h"
 
 namespace {
 
-// The Saved Vehicles pages' ids: the UI script's alone.
+constexpr char kFileName[] = "vehicles_saved.ini";
+constexpr char kHeader[] =
+    "# Quorvane saved vehicles (Vehicle > Saved Vehicles): slot.N = name|model|key|kit|preset|dirt|slot:part,...|"
+    "part,...\n"
+    "# Hashes in hex. An empty slot is slot:0. count = how many slots the page shows (10 to 200).\n";
+constexpr char kCountKey[] = "count";
+constexpr int kMoreSlots = 10;
+// Frames a fresh vehicle gets before its parts go on, and a preset to settle.
+constexpr int kSettleFrames = 3;
+constexpr int kPresetFrames = 5;
+
+// The pick pages' modes.
+constexpr int kPickSave = 0;
+constexpr int kPickRename = 1;
+constexpr int kPickDelete = 2;
+
+// The pages' ids: registered once, the UI script's alone.
 struct Pages {
     int main = -1;
     int save = -1;
@@ -13,16 +49,419 @@ struct Pages {
 };
 Pages pages;
 
+// The counts kept between uses: the UI script's alone.
+struct State {
+    int slotCount = 0;  // 0: not read yet
+    int usedCount = -1;  // -1: count again
+};
+State state;
+
+std::string slotKey(int slot) { return util::formatPlain("slot.%d", slot); }
+
+util::Settings loadFile() {
+    util::Settings file;
+    file.load(savedvehicles::filePath());
+    return file;
+}
+
+uint32_t readHex32(const std::string& text) {
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 16);
+    return value > 0xFFFFFFFFULL ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+}
+
+std::string joinHex(const std::vector<uint32_t>& items) {
+    std::string text;
+    for (const uint32_t item : items) text += (text.empty() ? "" : ",") + util::formatPlain("%X", item);
+    return text;
+}
+
+// The slot's label on the pages: "n. name".
+std::string slotLabel(int slot, const std::string& name) { return util::formatPlain("%d. %s", slot, name.c_str()); }
+
+// The loose parts the vehicle lacks that no saved slot pair puts on, in saved order.
+std::vector<uint32_t> missingLooseParts(const savedvehicles::SavedVehicle& saved,
+                                        const std::vector<vmods::FittedPart>& fitted) {
+    std::vector<uint32_t> missing;
+    for (const uint32_t part : saved.parts) {
+        const bool on = std::any_of(fitted.begin(), fitted.end(), [&](const auto& f) { return f.item == part; });
+        const bool inPair =
+            std::any_of(saved.slots.begin(), saved.slots.end(), [&](const auto& pair) { return pair.part == part; });
+        if (!on && !inPair) missing.push_back(part);
+    }
+    return missing;
+}
+
+// The preset a slot without one gets on a vehicle of another kit: the first listed for the saved kit.
+uint32_t kitPreset(const savedvehicles::SavedVehicle& saved) {
+    uint32_t preset = 0;
+    for (const modshop::Kit& kit : modshop::modelKits(saved.model))
+        if (kit.hash == saved.kit && !kit.presets.empty()) preset = kit.presets.front();
+    return preset;
+}
+
+void waitWhileExists(const Entity& vehicle, int frames) {
+    for (int frame = 0; frame < frames && game::entityExists(vehicle); ++frame) scriptWait(0);
+}
+
+void notifyWriteFailed() { util::notify("Couldn't write vehicles_saved.ini"); }
+
+void buildMainPage(ui::Menu& page);
+void buildSlotPickPage(ui::Menu& page, int mode);
+
 }  // namespace
 
 namespace savedvehicles {
 
 int buildPages() {
+    if (pages.main >= 0) return pages.main;
     pages.main = ui::newPage("Saved Vehicles", "vehicle_saved");
     pages.save = ui::newPage("Save Current As...", "vehicle_saved");
     pages.rename = ui::newPage("Rename a Slot...", "vehicle_saved");
     pages.remove = ui::newPage("Delete a Slot...", "vehicle_saved");
+    const int ids[] = {pages.main, pages.save, pages.rename, pages.remove};
+    for (const int id : ids) ui::pageAt(id)->remembered = false;
+    ui::pageAt(pages.main)->builder = buildMainPage;
+    ui::pageAt(pages.save)->builder = [](ui::Menu& page) { buildSlotPickPage(page, kPickSave); };
+    ui::pageAt(pages.rename)->builder = [](ui::Menu& page) { buildSlotPickPage(page, kPickRename); };
+    ui::pageAt(pages.remove)->builder = [](ui::Menu& page) { buildSlotPickPage(page, kPickDelete); };
     return pages.main;
 }
 
+std::string countText() {
+    const int used = usedCount();
+    return used ? util::formatPlain("%d / %d", used, slotCount()) : std::string();
+}
+
+int slotCount() {
+    if (!state.slotCount) state.slotCount = std::clamp(loadFile().getInt(kCountKey, kMinSlots), kMinSlots, kMaxSlots);
+    return state.slotCount;
+}
+
+int usedCount() {
+    if (state.usedCount >= 0) return state.usedCount;
+    const util::Settings file = loadFile();
+    const int count = slotCount();
+    int used = 0;
+    for (int slot = 1; slot <= count; ++slot) used += !file.get(slotKey(slot), "").empty();
+    state.usedCount = used;
+    return used;
+}
+
+std::wstring filePath() { return util::dataDir() + util::toWide(kFileName); }
+
+std::string slotValue(int slot) { return loadFile().get(slotKey(slot), ""); }
+
+SavedVehicle readSlot(int slot) {
+    const std::string value = slotValue(slot);
+    return value.empty() ? SavedVehicle{} : parseSlot(value);
+}
+
+bool writeSlot(int slot, const SavedVehicle& vehicle) {
+    util::Settings file = loadFile();
+    file.set(slotKey(slot), vehicle.key ? slotLine(vehicle) : std::string());
+    if (file.getInt(kCountKey, 0) != slotCount()) file.setInt(kCountKey, slotCount());
+    state.usedCount = -1;
+    return file.save(filePath(), kHeader);
+}
+
+std::string cleanName(const std::string& name) {
+    std::string clean = name;
+    std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '|' || c == '\r' || c == '\n'; }, ' ');
+    return util::trim(clean);
+}
+
+std::string slotLine(const SavedVehicle& vehicle) {
+    std::string line = util::formatPlain("%s|%s|%016llX|%08X|%08X|%.2f|", cleanName(vehicle.name).c_str(),
+                                         vehicle.model.c_str(), static_cast<unsigned long long>(vehicle.key),
+                                         vehicle.kit, vehicle.preset, static_cast<double>(vehicle.dirt));
+    std::string pairs;
+    for (const SlotPart& pair : vehicle.slots)
+        pairs += (pairs.empty() ? "" : ",") + util::formatPlain("%X:%X", pair.slot, pair.part);
+    return line + pairs + "|" + joinHex(vehicle.parts);
+}
+
+SavedVehicle parseSlot(const std::string& line) {
+    SavedVehicle vehicle;
+    const std::vector<std::string> pieces = util::split(line, '|');
+    if (pieces.size() < 3) return vehicle;
+    vehicle.name = util::trim(pieces[0]);
+    vehicle.model = util::trim(pieces[1]);
+    vehicle.key = std::strtoull(util::trim(pieces[2]).c_str(), nullptr, 16);
+    if (pieces.size() > 3) vehicle.kit = readHex32(pieces[3]);
+    if (pieces.size() > 4) vehicle.preset = readHex32(pieces[4]);
+    if (pieces.size() > 5) vehicle.dirt = std::strtof(pieces[5].c_str(), nullptr);
+    if (pieces.size() > 6) {
+        for (const std::string& element : util::split(pieces[6], ',')) {
+            const size_t colon = element.find(':');
+            if (element.empty() || colon == std::string::npos) continue;
+            const uint32_t slot = readHex32(element.substr(0, colon));
+            if (slot) vehicle.slots.push_back({slot, readHex32(element.substr(colon + 1))});
+        }
+    }
+    if (pieces.size() > 7) {
+        for (const std::string& element : util::split(pieces[7], ','))
+            if (const uint32_t part = readHex32(element)) vehicle.parts.push_back(part);
+    }
+    return vehicle;
+}
+
+bool capture(const Entity& vehicle, SavedVehicle& out, std::string& note) {
+    out = SavedVehicle{};
+    note.clear();
+    out.key = game::entityModel(vehicle);
+    const models::Entry* entry = models::findByKey(models::kVehicles, out.key);
+    out.model = entry ? std::string(entry->name)
+                      : util::formatPlain("0x%016llX", static_cast<unsigned long long>(out.key));
+    out.name = entry ? models::entryTitle(*entry) : out.model;
+    out.preset = vehicles::appliedPreset(vehicle);
+    out.dirt = -1.0f;
+
+    vmods::VehicleModRecord record;
+    const bool filled = vmods::fillModRecord(vehicle, record);
+    std::vector<uint32_t> slots;
+    const bool gameList = filled && record.kitHash() && record.kitSlots(slots) && !slots.empty();
+    if (gameList)
+        out.kit = record.kitHash();
+    else
+        slots = modshop::slotTable();
+    for (const uint32_t slot : slots) {
+        const int64_t item = modshop::itemInSlot(vehicle, slot);
+        if (item < 0 || (item == 0 && !gameList)) continue;
+        out.slots.push_back({slot, static_cast<uint32_t>(item)});
+    }
+    std::vector<vmods::FittedPart> fitted;
+    if (filled && record.fittedParts(fitted))
+        for (const vmods::FittedPart& part : fitted) out.parts.push_back(part.item);
+
+    if (out.slots.empty() && out.parts.empty() && !out.preset)
+        note = i18n::translate("its parts can't be read on this game build: only the model is saved");
+    util::log("saved vehicles: %s (%s): kit %08X, preset %08X, %zu slots (%s), %zu parts, dirt %.2f", out.name.c_str(),
+              out.model.c_str(), out.kit, out.preset, out.slots.size(), gameList ? "the game's list" : "every known slot",
+              out.parts.size(), static_cast<double>(out.dirt));
+    return true;
+}
+
+void putBack(const Entity& vehicle, const SavedVehicle& saved) {
+    if (!game::entityExists(vehicle)) return;
+    waitWhileExists(vehicle, kSettleFrames);
+    vmods::VehicleModRecord record;
+    const uint32_t kitNow = vmods::fillModRecord(vehicle, record) ? record.kitHash() : 0;
+
+    uint32_t preset = saved.preset;
+    if (!preset && saved.kit && kitNow && saved.kit != kitNow) preset = kitPreset(saved);
+    if (preset && presets::available()) {
+        presets::applyKeepBody(vehicle, preset);
+        waitWhileExists(vehicle, kPresetFrames);
+        modshop::forgetRecord();
+    }
+    if (!game::entityExists(vehicle)) return;
+
+    modshop::beginBatch(saved.name);
+    for (const SlotPart& pair : saved.slots) {
+        if (!game::entityExists(vehicle)) break;
+        if (modshop::itemInSlot(vehicle, pair.slot) != pair.part) modshop::fit(vehicle, pair.slot, pair.part, false);
+    }
+    modshop::endBatch();
+    if (!game::entityExists(vehicle)) return;
+
+    int added = 0;
+    std::vector<vmods::FittedPart> fitted;
+    if (vmods::fillModRecord(vehicle, record) && record.fittedParts(fitted)) {
+        const std::vector<uint32_t> missing = missingLooseParts(saved, fitted);
+        std::vector<const void*> entries(missing.size(), nullptr);
+        if (!missing.empty() &&
+            vmods::findCatalogEntries(missing.data(), static_cast<int>(missing.size()), entries.data()))
+            for (const void* entry : entries) added += entry && record.addPart(entry);
+    }
+    if (saved.dirt >= 0) natives::vehicle::setVehicleDirtLevel(vehicle, saved.dirt);
+    util::log("saved vehicles: %s back: preset %08X (kit was %08X, saved %08X), %zu slots, %d loose parts added",
+              saved.name.c_str(), preset, kitNow, saved.kit, saved.slots.size(), added);
+}
+
+void saveCurrent(int slot, bool askName) {
+    const Entity vehicle = game::playerVehicle();
+    if (!game::entityExists(vehicle)) {
+        util::notify("Get in the vehicle you want to save first");
+        return;
+    }
+    if (!slot) {
+        // A value that can't be read is a hand edit: only an explicit pick replaces it.
+        const int count = slotCount();
+        for (int candidate = 1; candidate <= count && !slot; ++candidate)
+            if (slotValue(candidate).empty()) slot = candidate;
+        if (!slot) {
+            util::notify("All %d slots are full: replace one, delete one, or Add More Slots", count);
+            return;
+        }
+    }
+    SavedVehicle captured;
+    std::string note;
+    capture(vehicle, captured, note);
+    if (!askName) {
+        storeCaptured(slot, note, captured);
+        return;
+    }
+    ui::beginTextEntry("Name it:", captured.name, [captured, slot, note](const std::string& typed) {
+        nameCaptured(captured, slot, note, typed);
+    });
+}
+
+void nameCaptured(const SavedVehicle& captured, int slot, const std::string& note, const std::string& typed) {
+    SavedVehicle named = captured;
+    if (const std::string name = util::trim(typed); !name.empty()) named.name = name;
+    storeCaptured(slot, note, named);
+}
+
+void storeCaptured(int slot, const std::string& note, const SavedVehicle& vehicle) {
+    if (!writeSlot(slot, vehicle)) {
+        notifyWriteFailed();
+        return;
+    }
+    if (!note.empty())
+        util::notify("Saved %s in slot %d (%s)", vehicle.name.c_str(), slot, note.c_str());
+    else
+        util::notify("Saved %s in slot %d: %zu parts, 1:1", vehicle.name.c_str(), slot, vehicle.parts.size());
+    ui::refreshPage();
+}
+
+void spawnSlot(int slot) {
+    const SavedVehicle saved = readSlot(slot);
+    if (!saved.key) {
+        util::notify("Slot %d is empty", slot);
+        return;
+    }
+    presets::Variant variant;
+    variant.name = saved.name;
+    variant.preset = saved.preset;
+    SavedVehicle rest = saved;
+    rest.preset = 0;  // the spawner puts the preset on
+    vehicles::requestSpawn(saved.key, saved.name, presets::variantText(variant),
+                           [rest](const Entity& vehicle) { putBack(vehicle, rest); });
+}
+
+void putOnCurrent(int slot) {
+    const SavedVehicle saved = readSlot(slot);
+    if (!saved.key) {
+        util::notify("Slot %d is empty", slot);
+        return;
+    }
+    const Entity vehicle = game::playerVehicle();
+    if (!game::entityExists(vehicle)) {
+        util::notify("Get in a vehicle first");
+        return;
+    }
+    if (game::entityModel(vehicle) != saved.key) {
+        util::notify("%s is another model: spawn it instead", saved.name.c_str());
+        return;
+    }
+    jobs::queue(i18n::translate("Putting a saved vehicle's parts on").c_str(),
+                [vehicle, saved] { putBack(vehicle, saved); });
+}
+
+void renameSlot(int slot, const std::string& typed) {
+    SavedVehicle saved = readSlot(slot);
+    const std::string name = util::trim(typed);
+    if (!saved.key || name.empty()) return;
+    saved.name = name;
+    if (!writeSlot(slot, saved)) {
+        notifyWriteFailed();
+        return;
+    }
+    ui::refreshPage();
+}
+
+void deleteSlot(int slot, const SavedVehicle& vehicle) {
+    if (!writeSlot(slot, SavedVehicle{})) {
+        notifyWriteFailed();
+        return;
+    }
+    util::notify("Deleted %s from slot %d", vehicle.name.c_str(), slot);
+    ui::refreshPage();
+}
+
+void addMoreSlots() {
+    util::Settings file = loadFile();
+    const int count = std::min(slotCount() + kMoreSlots, kMaxSlots);
+    file.setInt(kCountKey, count);
+    if (!file.save(filePath(), kHeader)) {
+        notifyWriteFailed();
+        return;
+    }
+    state.slotCount = count;
+    state.usedCount = -1;
+    util::notify("%d Saved Vehicle slots", count);
+    ui::refreshPage();
+}
+
+void resetState() { state = State{}; }
+
 }  // namespace savedvehicles
+
+namespace {
+
+void buildMainPage(ui::Menu& page) {
+    using namespace savedvehicles;
+    const int count = slotCount();
+    page.addAction("Save Current Vehicle",
+                   util::format("Saves the vehicle you're in, exactly as it is (model, version, paint, wrap, every part, "
+                                "wheels and tires), into the first free slot of %d. You name it.",
+                                count),
+                   [] { saveCurrent(0, true); });
+    page.addLink("Save Current As...", pages.save,
+                 "Saves the vehicle you're in into a slot you pick, replacing what's there.", {});
+    const util::Settings file = loadFile();
+    int shown = 0;
+    for (int slot = 1; slot <= count; ++slot) {
+        const std::string value = file.get(slotKey(slot), "");
+        if (value.empty()) continue;
+        const SavedVehicle saved = parseSlot(value);
+        page.addAction(slotLabel(slot, saved.name),
+                       util::format("%s: %zu slots and %zu parts saved 1:1. Select to spawn it; Right: put it on the "
+                                    "vehicle you're in (same model).",
+                                    saved.model.c_str(), saved.slots.size(), saved.parts.size()),
+                       [slot] { spawnSlot(slot); })
+            .setOnRight([slot] { putOnCurrent(slot); }, "Put On This Vehicle");
+        ++shown;
+    }
+    if (!shown)
+        page.addInfo("No Saved Vehicles",
+                     "Sit in a vehicle and press Save Current Vehicle: everything on it is saved 1:1.", {});
+    page.addLink("Rename a Slot...", pages.rename, "Gives a saved vehicle a new name.", {});
+    page.addLink("Delete a Slot...", pages.remove, "Empties a slot.", {});
+    page.addInfo("Slots Used", "Saved vehicles are kept between game sessions (Quorvane\\vehicles_saved.ini).", {})
+        .setValueText(util::formatPlain("%d / %d", shown, count));
+    if (count < kMaxSlots)
+        page.addAction("Add More Slots",
+                       util::format("10 more Saved Vehicle slots (%d now, up to %d).", count, kMaxSlots),
+                       addMoreSlots);
+}
+
+void buildSlotPickPage(ui::Menu& page, int mode) {
+    using namespace savedvehicles;
+    const int count = slotCount();
+    const util::Settings file = loadFile();
+    for (int slot = 1; slot <= count; ++slot) {
+        const SavedVehicle saved = parseSlot(file.get(slotKey(slot), ""));
+        if (mode == kPickSave) {
+            const std::string label = saved.key ? slotLabel(slot, saved.name) : util::format("%d. (empty)", slot);
+            page.addAction(label,
+                           saved.key ? "Replaces this one with the vehicle you're in." : "Saves the vehicle you're in here.",
+                           [slot] {
+                               saveCurrent(slot, true);
+                               ui::goBack();
+                           });
+            continue;
+        }
+        if (!saved.key) continue;
+        const std::string label = slotLabel(slot, saved.name);
+        if (mode == kPickRename)
+            page.addAction(label, "Type a new name.", [slot, name = saved.name] {
+                    ui::beginTextEntry("New name:", name, [slot](const std::string& typed) { renameSlot(slot, typed); });
+            });
+        else
+            page.addAction(label, "Empties this slot.", [slot, saved] { deleteSlot(slot, saved); });
+    }
+    if (mode != kPickSave && page.rows.empty()) page.addInfo("No Saved Vehicles", "", {});
+}
+
+}  // namespace

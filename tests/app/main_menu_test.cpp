@@ -120,13 +120,20 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
     ASSERT_GT(speedometer, 0);
     const Link speedometerLink{"Speedometer",
                                "Your vehicle's speed on screen: units, position, peak speed and an accuracy check."};
+    // Saved Vehicles hangs after it until the Vehicle page links it.
+    const int savedVehicles = findPage("vehicle_saved");
+    ASSERT_GT(savedVehicles, 0);
+    const Link savedVehiclesLink{"Saved Vehicles",
+                                 "Save the vehicle you're in exactly as it is (model, version, paint, wrap, every "
+                                 "part, wheels and tires) and spawn it again any time. 10 slots, up to 200."};
     ui::buildPage(0);
     expectLinks(mainPage,
                 {kMainLinks[0], kMainLinks[1], kMainLinks[3], kMainLinks[4], kMainLinks[5], kMainLinks[8],
-                 kMainLinks[9], kMainLinks[11], vehicleModsLink, speedometerLink},
-                {player, weapons, teleport, spawner, world, creatorFreecam, mission, settings, vehicleMods, speedometer});
+                 kMainLinks[9], kMainLinks[11], vehicleModsLink, speedometerLink, savedVehiclesLink},
+                {player, weapons, teleport, spawner, world, creatorFreecam, mission, settings, vehicleMods, speedometer,
+                 savedVehicles});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 10u);
+    EXPECT_EQ(mainPage.rows.size(), 11u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which

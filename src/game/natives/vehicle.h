@@ -1,7 +1,7 @@
 #pragma once
 // The game's vehicle natives, each spelled once beside its typed wrapper: seats, the nearest vehicle
 // to a point, vehicle creation through the script program and deletion, the nearest road node, a
-// vehicle's forward speed, the fuel tank, locks and the immobilizer, and the tires.
+// vehicle's forward speed, the fuel tank, locks and the immobilizer, the tires and the dirt.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -119,6 +119,11 @@ inline void setTiresCanBurst(const Entity& vehicle, bool canBurst) { game::call(
 // Repairs one tire (0 to 7).
 constexpr uint64_t kFixTire = 0xE96DF8FD94B93678ULL;
 inline void fixTire(const Entity& vehicle, int32_t tire) { game::call(kFixTire, vehicle, tire); }
+
+// ---- dirt ----
+// The dirt on the body, 0.0 clean.
+constexpr uint64_t kSetDirtLevel = 0x116EA2F58A73CB9FULL;
+inline void setVehicleDirtLevel(const Entity& vehicle, float dirt) { game::call(kSetDirtLevel, vehicle, dirt); }
 
 // ---- asked for by the Diagnostics page; their wrappers come with the features that call them ----
 constexpr uint64_t SET_VEHICLE_FIXED = 0x562E51A9867EED7DULL;

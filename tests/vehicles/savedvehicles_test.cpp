@@ -1,0 +1,285 @@
+// Saved Vehicles as product code in the simulated game: a slot's text form and its lenient reading,
+// the file's header and counts, a hand-edited value that Save never takes over, a rename whose write
+// fails, and putting a slot back (its dirt, a vehicle that vanishes on the way).
+#include "vehicles/savedvehicles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/file_writer.h"
+#include "core/files.h"
+#include "core/hash.h"
+#include "core/jobs.h"
+#include "core/log.h"
+#include "game/models.h"
+#include "game/natives.h"
+#include "game/natives/vehicle.h"
+#include "game/natives/vehicle_mods.h"
+#include "game/vmods.h"
+#include "modshop_support.h"
+#include "sim.h"
+#include "vehicles/modshop.h"
+#include "vehicles/modshop_parts.h"
+
+namespace {
+
+using modshop_support::notified;
+using savedvehicles::SavedVehicle;
+using savedvehicles::SlotPart;
+
+constexpr char kHeader[] =
+    "# Quorvane saved vehicles (Vehicle > Saved Vehicles): slot.N = name|model|key|kit|preset|dirt|slot:part,...|"
+    "part,...\n"
+    "# Hashes in hex. An empty slot is slot:0. count = how many slots the page shows (10 to 200).\n";
+
+SavedVehicle record(std::string name, std::string model, ModelKey key, uint32_t kit, uint32_t preset, float dirt,
+                    std::vector<SlotPart> slots, std::vector<uint32_t> parts) {
+    SavedVehicle vehicle;
+    vehicle.name = std::move(name);
+    vehicle.model = std::move(model);
+    vehicle.key = key;
+    vehicle.kit = kit;
+    vehicle.preset = preset;
+    vehicle.dirt = dirt;
+    vehicle.slots = std::move(slots);
+    vehicle.parts = std::move(parts);
+    return vehicle;
+}
+
+void expectSame(const SavedVehicle& got, const SavedVehicle& want, const char* name) {
+    EXPECT_EQ(got.name, want.name) << name;
+    EXPECT_EQ(got.model, want.model) << name;
+    EXPECT_EQ(got.key, want.key) << name;
+    EXPECT_EQ(got.kit, want.kit) << name;
+    EXPECT_EQ(got.preset, want.preset) << name;
+    EXPECT_FLOAT_EQ(got.dirt, want.dirt) << name;
+    ASSERT_EQ(got.slots.size(), want.slots.size()) << name;
+    for (size_t i = 0; i < got.slots.size(); ++i) {
+        EXPECT_EQ(got.slots[i].slot, want.slots[i].slot) << name << " " << i;
+        EXPECT_EQ(got.slots[i].part, want.slots[i].part) << name << " " << i;
+    }
+    EXPECT_EQ(got.parts, want.parts) << name;
+}
+
+TEST(SavedSlotText, TheLineCarriesEveryFieldAndACleanName) {
+    const struct Case {
+        const char* name;
+        SavedVehicle vehicle;
+        const char* line;
+    } cases[] = {
+        {"a modded car",
+         record("My Banshee", "banshee", 0x4892BE1F9E76DE37ULL, 0x4B170001, 0x1111, -1.0f,
+                {{0xC0FFEE, 0x1A000002}, {0xB0B0B0, 0}}, {0x1A000002, 0xABC}),
+         "My Banshee|banshee|4892BE1F9E76DE37|4B170001|00001111|-1.00|C0FFEE:1A000002,B0B0B0:0|1A000002,ABC"},
+        {"bars and line breaks in the name", record(" a|b\r\nc ", "0x00000000000B0001", 0xB0001, 0, 0, 0.5f, {}, {}),
+         "a b  c|0x00000000000B0001|00000000000B0001|00000000|00000000|0.50||"},
+        {"a name of separators only", record("| \n|", "odd", 1, 0, 0, -1.0f, {}, {7}),
+         "|odd|0000000000000001|00000000|00000000|-1.00||7"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(savedvehicles::slotLine(c.vehicle), c.line) << c.name;
+}
+
+TEST(SavedSlotText, ALineIsReadLeniently) {
+    const SavedVehicle empty;
+    const struct Case {
+        const char* name;
+        const char* line;
+        SavedVehicle want;
+    } cases[] = {
+        {"a word", "abc", empty},
+        {"two pieces", "name|model", empty},
+        {"three pieces", " Car | car |1F", record("Car", "car", 0x1F, 0, 0, -1.0f, {}, {})},
+        {"a key without digits", "Car|car|zz|1|2", record("Car", "car", 0, 1, 2, -1.0f, {}, {})},
+        {"blanks, a stop at a non-digit, a kit out of range",
+         "Car|car|AB| 12g|123456789|0.5", record("Car", "car", 0xAB, 0x12, 0xFFFFFFFF, 0.5f, {}, {})},
+        {"pairs: slot 0 dropped, part 0 kept, no colon dropped",
+         "Car|car|AB|0|0|-1|0:5,C:0,,D,E:F:1|0,3,,4",
+         record("Car", "car", 0xAB, 0, 0, -1.0f, {{0xC, 0}, {0xE, 0xF}}, {3, 4})},
+        {"a bar in a name shifts the fields", "My|Car|car|AB", record("My", "Car", 0xCA, 0xAB, 0, -1.0f, {}, {})},
+        {"unknown fields after the loose parts", "Car|car|AB|1|2|0.25|5:6|7|whatever|more",
+         record("Car", "car", 0xAB, 1, 2, 0.25f, {{5, 6}}, {7})},
+    };
+    for (const Case& c : cases) expectSame(savedvehicles::parseSlot(c.line), c.want, c.name);
+}
+
+TEST(SavedSlotText, AWrittenLineReadsBackAsItWas) {
+    const SavedVehicle vehicle = record("Mine", "tailgater", 0x1234, 0x4B170001, 0x7E000203, 0.75f,
+                                        {{0xC0FFEE, 0x1A000001}, {0xB0B0B0, 0}}, {0x1A000001, 0x99});
+    expectSame(savedvehicles::parseSlot(savedvehicles::slotLine(vehicle)), vehicle, "round trip");
+}
+
+constexpr uint32_t kKit = 0x4B170001;
+constexpr uint32_t kSpoilerSlot = 0x00C0FFEE;
+constexpr uint32_t kSpoilerA = 0x1A000001, kSpoilerB = 0x1A000002, kLoose = 0x1A000009;
+
+struct SavedVehicles : ::testing::Test {
+    Entity car;
+
+    void SetUp() override {
+        sim_resetGame();
+        sim_redirectModule(GetModuleHandleW(nullptr));
+        game::resetNativesState();
+        vmods::resetState();
+        modshop::resetState();
+        modshop::resetPartNamesState();
+        savedvehicles::resetState();
+        jobs::resetState();
+        models::load();
+        DeleteFileW(savedvehicles::filePath().c_str());
+        const SimModItem catalog[] = {modshop_support::part(kSpoilerA, kSpoilerSlot),
+                                      modshop_support::part(kSpoilerB, kSpoilerSlot),
+                                      modshop_support::part(kLoose, 0x00D0D0D0)};
+        sim_setModCatalog(catalog, 3);
+        const Vec3 at{10, 10, 30, 0};
+        car = sim_addEntity(SIM_VEHICLE, util::murmurLower("tailgater"), &at, 0);
+        sim_setVehicleKit(car, kKit, &kSpoilerSlot, 1);
+        sim_setPedInVehicle(sim_playerPed(), car, -1);
+        sim_clearTranscript();
+    }
+    void TearDown() override {
+        DeleteFileW(savedvehicles::filePath().c_str());
+        DeleteFileW((util::dataDir() + L"vehicle_parts.txt").c_str());
+        savedvehicles::resetState();
+        modshop::resetState();
+        modshop::resetPartNamesState();
+        vmods::resetState();
+        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+        EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
+    }
+    static void putFile(const std::string& text) { ASSERT_TRUE(util::writeFile(savedvehicles::filePath(), text)); }
+    static std::string fileText() { return util::readText(savedvehicles::filePath()); }
+    // The work as a worker job while the frames run, with the shop's step after each, the car removed
+    // after `removeAfter` frames (never when -1); whether it ended within 5 s.
+    bool inWorker(std::function<void()> work, int removeAfter = -1) const {
+        if (!jobs::queue("test", std::move(work))) return false;
+        for (int frame = 1; frame <= 300; ++frame) {
+            sim_runFrames(1);
+            modshop::tick(util::nowSeconds());
+            if (frame == removeAfter) sim_removeEntity(car);
+            if (!jobs::busy()) return true;
+        }
+        return false;
+    }
+    static bool logged(const std::string& start) {
+        for (int i = 0; i < sim_logCount(); ++i)
+            if (std::string(sim_logLine(i)).rfind("[Quorvane] " + start, 0) == 0) return true;
+        return false;
+    }
+};
+
+TEST_F(SavedVehicles, TheFirstSaveWritesTheHeaderTheSlotAndThenTheCount) {
+    const uint32_t fitted[] = {kSpoilerB, kLoose};
+    sim_setVehicleFitted(car, fitted, 2);
+    savedvehicles::saveCurrent(0, false);
+    EXPECT_EQ(fileText(), std::string(kHeader) +
+                              "slot.1=Tailgater|tailgater|" + util::formatPlain("%016llX", static_cast<unsigned long long>(
+                                                                                               util::murmurLower("tailgater"))) +
+                              "|4B170001|00000000|-1.00|C0FFEE:1A000002|1A000002,1A000009\ncount=10\n");
+    EXPECT_EQ(notified("Saved Tailgater in slot 1: 2 parts, 1:1"), 1);
+    EXPECT_EQ(savedvehicles::countText(), "1 / 10");
+}
+
+TEST_F(SavedVehicles, TheCountIsKeptBetweenTenAndTwoHundred) {
+    const struct Case {
+        const char* file;
+        int count;
+    } cases[] = {{"count=500\n", 200}, {"count=3\n", 10}, {"", 10}, {"count=40\n", 40}};
+    for (const Case& c : cases) {
+        savedvehicles::resetState();
+        putFile(c.file);
+        EXPECT_EQ(savedvehicles::slotCount(), c.count) << c.file;
+    }
+    putFile("count=195\n");
+    savedvehicles::resetState();
+    savedvehicles::addMoreSlots();
+    EXPECT_EQ(savedvehicles::slotCount(), 200);
+    EXPECT_EQ(notified("200 Saved Vehicle slots"), 1);
+}
+
+// A value that can't be read is someone's hand edit: it counts as used and Save goes past it.
+TEST_F(SavedVehicles, AValueThatCantBeReadIsKeptAndSaveTakesTheNextFreeSlot) {
+    putFile("slot.1=abc\nslot.2=\n");
+    EXPECT_EQ(savedvehicles::usedCount(), 1);
+    savedvehicles::saveCurrent(0, false);
+    EXPECT_EQ(notified("Saved Tailgater in slot 2: 0 parts, 1:1"), 1);
+    EXPECT_EQ(savedvehicles::slotValue(1), "abc");
+    EXPECT_EQ(savedvehicles::readSlot(2).model, "tailgater");
+    EXPECT_EQ(savedvehicles::usedCount(), 2);
+    savedvehicles::spawnSlot(1);
+    EXPECT_EQ(notified("Slot 1 is empty"), 1);
+}
+
+TEST_F(SavedVehicles, ARenameWhoseWriteFailsSaysSoAndLeavesTheFileAsItWas) {
+    savedvehicles::saveCurrent(0, false);
+    const std::string before = fileText();
+    // Open elsewhere without leave to replace it: the new file can't be moved over it.
+    const HANDLE held = CreateFileW(savedvehicles::filePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    savedvehicles::renameSlot(1, "Renamed");
+    CloseHandle(held);
+    EXPECT_EQ(notified("Couldn't write vehicles_saved.ini"), 1);
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(GetFileAttributesW((savedvehicles::filePath() + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    savedvehicles::renameSlot(1, "  Renamed ");
+    EXPECT_EQ(savedvehicles::readSlot(1).name, "Renamed");
+    EXPECT_EQ(notified("Couldn't write vehicles_saved.ini"), 1);
+}
+
+TEST_F(SavedVehicles, PuttingBackFitsTheSlotsAddsTheLoosePartsAndSetsAnEditedDirt) {
+    const SavedVehicle saved = record("Mine", "tailgater", util::murmurLower("tailgater"), kKit, 0, 0.5f,
+                                      {{kSpoilerSlot, kSpoilerB}}, {kSpoilerB, kLoose});
+    const uint32_t fitted[] = {kSpoilerA};
+    sim_setVehicleFitted(car, fitted, 1);
+    const Entity target = car;
+    ASSERT_TRUE(inWorker([target, saved] { savedvehicles::putBack(target, saved); }));
+    uint32_t items[8] = {};
+    const int count = sim_vehicleFitted(car, items, 8);
+    std::vector<uint32_t> now(items, items + count);
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, (std::vector<uint32_t>{kSpoilerB, kLoose}));
+    float dirt = -1;
+    ASSERT_EQ(sim_vehicleDirt(car, &dirt), 1);
+    EXPECT_FLOAT_EQ(dirt, 0.5f);
+    EXPECT_TRUE(logged("saved vehicles: Mine back: preset 00000000 (kit was 4B170001, saved 4B170001), 1 slots, 1 loose "
+                       "parts added"));
+}
+
+// Another model is refused; on the same model of another kit a slot without a preset gets the first
+// preset vehicle_parts.txt lists for the saved kit before its parts.
+TEST_F(SavedVehicles, ASlotGoesOnTheSameModelOnlyAndWithoutAPresetGetsItsKitsFirst) {
+    constexpr uint32_t kPoliceKit = 0x4B170002, kPolicePreset = 0x7E000201;
+    ASSERT_TRUE(util::writeFile(util::dataDir() + L"vehicle_parts.txt",
+                                "S|C0FFEE|Body|Spoiler\nK|tailgater|0x4B170002|Police|0x7E000201, 0x7E000202\n"));
+    sim_definePreset(kPolicePreset, 0, nullptr, 0, 0);
+    sim_definePreset(0x7E000202, 0, nullptr, 0, 0);
+    ASSERT_TRUE(savedvehicles::writeSlot(1, record("Other", "banshee", util::murmurLower("banshee"), 0, 0, -1.0f, {}, {})));
+    ASSERT_TRUE(savedvehicles::writeSlot(
+        2, record("Police", "tailgater", util::murmurLower("tailgater"), kPoliceKit, 0, -1.0f, {}, {})));
+    savedvehicles::putOnCurrent(1);
+    EXPECT_EQ(notified("Other is another model: spawn it instead"), 1);
+    EXPECT_FALSE(jobs::busy());
+    savedvehicles::putOnCurrent(2);
+    ASSERT_TRUE(inWorker([] {}));
+    EXPECT_EQ(sim_vehicleAppliedPreset(car), kPolicePreset);
+    EXPECT_TRUE(logged("saved vehicles: Police back: preset 7E000201 (kit was 4B170001, saved 4B170002)"));
+}
+
+// Gone while the fresh vehicle settles: nothing more is asked of it, and no line claims it came back.
+TEST_F(SavedVehicles, AVehicleThatVanishesOnTheWayEndsPuttingBackQuietly) {
+    const SavedVehicle saved = record("Mine", "tailgater", util::murmurLower("tailgater"), kKit, 0, 0.5f,
+                                      {{kSpoilerSlot, kSpoilerB}}, {kSpoilerB, kLoose});
+    const Entity target = car;
+    ASSERT_TRUE(inWorker([target, saved] { savedvehicles::putBack(target, saved); }, 2));
+    EXPECT_EQ(sim_nativeCallsOf(natives::vehicle_mods::kFitModItem), 0u);
+    EXPECT_EQ(sim_nativeCallsOf(natives::vehicle::kSetDirtLevel), 0u);
+    EXPECT_FALSE(logged("saved vehicles: Mine back:"));
+    EXPECT_EQ(sim_notificationCount(), 0);
+}
+
+}  // namespace
