@@ -10,6 +10,7 @@
 #include "travel/autodrive_pages.h"
 #include "travel/location_pages.h"
 #include "travel/pages.h"
+#include "vehicles/modshop_pages.h"
 #include "vehicles/spawner_pages.h"
 #include "vehicles/speedometer.h"
 #include "vehicles/vehiclemods.h"
@@ -130,11 +131,14 @@ void buildMenu() {
     // The Speedometer page hangs under the Main Menu until the Vehicle page comes to link it.
     const int speedometerPage = speedometer::buildPage();
 
+    // The Mod Shop hangs on the Main Menu until the Vehicle page comes; Wheels & Tires hangs under it.
+    const int modShop = modshop::buildPages();
+
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();
 
     // The Main Menu's rows come from its builder, which runs each time the page opens.
-    ui::pageAt(mainPage)->builder = [links, vehicleMods, speedometerPage](ui::Menu& page) {
+    ui::pageAt(mainPage)->builder = [links, vehicleMods, speedometerPage, modShop](ui::Menu& page) {
         buildMainPage(page, links);
         page.addLink("Vehicle Modifications", vehicleMods,
                      "Custom paint in any colour, the game's presets for the car (police and taxi versions too), the "
@@ -142,6 +146,10 @@ void buildMenu() {
                      {});
         page.addLink("Speedometer", speedometerPage,
                      "Your vehicle's speed on screen: units, position, peak speed and an accuracy check.", {});
+        page.addLink("Mod Shop", modShop,
+                     "Every part the game lists for the vehicle you're in, by slot; Full Upgrade, Random Look, Back "
+                     "to Stock; wheels and tires.",
+                     {});
     };
 }
 

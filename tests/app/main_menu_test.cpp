@@ -120,13 +120,20 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
     ASSERT_GT(speedometer, 0);
     const Link speedometerLink{"Speedometer",
                                "Your vehicle's speed on screen: units, position, peak speed and an accuracy check."};
+    // The Mod Shop hangs at the end until the Vehicle page links it.
+    const int modShop = findPage("vehicle_shop");
+    ASSERT_GT(modShop, 0);
+    const Link modShopLink{"Mod Shop",
+                           "Every part the game lists for the vehicle you're in, by slot; Full Upgrade, Random Look, "
+                           "Back to Stock; wheels and tires."};
     ui::buildPage(0);
     expectLinks(mainPage,
                 {kMainLinks[0], kMainLinks[1], kMainLinks[3], kMainLinks[4], kMainLinks[5], kMainLinks[8],
-                 kMainLinks[9], kMainLinks[11], vehicleModsLink, speedometerLink},
-                {player, weapons, teleport, spawner, world, creatorFreecam, mission, settings, vehicleMods, speedometer});
+                 kMainLinks[9], kMainLinks[11], vehicleModsLink, speedometerLink, modShopLink},
+                {player, weapons, teleport, spawner, world, creatorFreecam, mission, settings, vehicleMods, speedometer,
+                 modShop});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 10u);
+    EXPECT_EQ(mainPage.rows.size(), 11u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which
