@@ -122,16 +122,6 @@ std::vector<uint32_t> fitted(const Entity& car) {
     return items;
 }
 
-// How often the last frame drew a row of that label.
-int drawnRows(const std::string& label) {
-    int count = 0;
-    for (int i = 0; i < sim_drawCount(); ++i) {
-        const SimDraw* at = sim_draw(i);
-        count += at->kind == SIM_DRAW_TEXT && at->align == 0 && label == at->text;
-    }
-    return count;
-}
-
 bool nothingShown() { return session::notifications().size() == shownAtStart; }
 
 TEST(ModShopPages, APartFittedFromItsSlotPageIsCheckedAndShownFitted) {
@@ -140,11 +130,11 @@ TEST(ModShopPages, APartFittedFromItsSlotPageIsCheckedAndShownFitted) {
     openModShop();
     EXPECT_EQ(session::drawnValue("Body"), "1");
     EXPECT_EQ(session::drawnValue("Performance"), "1");
-    EXPECT_EQ(drawnRows("Lights"), 0) << "no slot of the kit is a light";
+    EXPECT_EQ(session::drawnRows("Lights"), 0) << "no slot of the kit is a light";
     choose("Body");
     EXPECT_EQ(session::drawnValue("Spoiler"), "Carbon Spoiler");
     choose("Spoiler");
-    EXPECT_EQ(drawnRows("Stock: Carbon Spoiler"), 0) << "nothing was changed yet";
+    EXPECT_EQ(session::drawnRows("Stock: Carbon Spoiler"), 0) << "nothing was changed yet";
     EXPECT_EQ(session::drawnValue("Carbon Spoiler"), "Fitted");
     EXPECT_EQ(session::drawnValue("Race Spoiler"), "");
     choose("Race Spoiler");
@@ -237,7 +227,7 @@ TEST(ModShopPages, EveryPartInTheGameIsReadFromTheCatalogAndSearched) {
     // item's slot.
     sim_runFrames(5);
     EXPECT_EQ(session::logCount("[Quorvane] mod shop: catalog read by the slot native: 4 slots"), 1);
-    EXPECT_EQ(drawnRows("Reading the game's catalog..."), 0);
+    EXPECT_EQ(session::drawnRows("Reading the game's catalog..."), 0);
     EXPECT_EQ(session::drawnValue("Search..."), "(type)");
     EXPECT_EQ(session::drawnValue("Parts"), "5");
     choose("Search...");
@@ -249,9 +239,9 @@ TEST(ModShopPages, EveryPartInTheGameIsReadFromTheCatalogAndSearched) {
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(session::drawnValue("Search..."), "\"CARBON\"");
     EXPECT_EQ(session::drawnValue("Parts"), "3");
-    for (const char* label : {"CARBON Wing", "Carbon Lip", "Carbon Spoiler"}) EXPECT_EQ(drawnRows(label), 1) << label;
-    EXPECT_EQ(drawnRows("Duck Tail"), 0);
-    EXPECT_EQ(drawnRows("Race Spoiler"), 0);
+    for (const char* label : {"CARBON Wing", "Carbon Lip", "Carbon Spoiler"}) EXPECT_EQ(session::drawnRows(label), 1) << label;
+    EXPECT_EQ(session::drawnRows("Duck Tail"), 0);
+    EXPECT_EQ(session::drawnRows("Race Spoiler"), 0);
     choose("Carbon Lip");
     EXPECT_EQ(session::logCount("[Quorvane] mod shop: Spoiler Carbon Lip: 1A000001 -> 1A000022 (the game's add)"), 1);
     sim_runFrames(kFramesPerSecond);
@@ -297,14 +287,14 @@ TEST(ModShopPages, OnFootEveryPageShowsOnlyGetInAVehicle) {
     openSpoiler();
     sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
     choose("Every Part in the Game");
-    EXPECT_EQ(drawnRows("Get in a vehicle"), 1);
-    EXPECT_EQ(drawnRows("Search..."), 1);
-    EXPECT_EQ(drawnRows("Parts"), 0);
+    EXPECT_EQ(session::drawnRows("Get in a vehicle"), 1);
+    EXPECT_EQ(session::drawnRows("Search..."), 1);
+    EXPECT_EQ(session::drawnRows("Parts"), 0);
     // Each page below comes back rebuilt, with only its one row.
     for (const char* gone : {"Remove", "Spoiler", "Full Upgrade"}) {
         back();
-        EXPECT_EQ(drawnRows("Get in a vehicle"), 1) << gone;
-        EXPECT_EQ(drawnRows(gone), 0);
+        EXPECT_EQ(session::drawnRows("Get in a vehicle"), 1) << gone;
+        EXPECT_EQ(session::drawnRows(gone), 0);
     }
     session::expectCleanCalls();
     sim_unloadAllPlugins();
