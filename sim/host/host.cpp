@@ -12,6 +12,8 @@
 //                 and carry class, with ammo of its own (the most 250)
 //   line FILE TEXT   a line of a file under the game folder: the session's first line of a file
 //                 starts it anew (a copied folder played again gets the same file), later ones append
+//   modpart ITEM SLOT   a part of the game's mod item catalog, in that slot (the slot native agrees)
+//   kit SLOT PART...    the player's vehicle's kit lists the slot with these parts, the first one on
 // Without a load line before the first frames line the plug-ins are loaded at the start.
 #include <windows.h>
 
@@ -35,6 +37,8 @@ struct Summary {
     uint64_t frames = 0;
     int pictures = 0;
     std::vector<std::string> filesWritten;  // the files this session's line lines began
+    std::vector<SimModItem> catalog;        // the modpart lines so far
+    std::vector<uint32_t> kitSlots;         // the kit lines so far
 };
 
 std::wstring ownFolder() {
@@ -148,6 +152,46 @@ bool writeLine(const std::string& argument, const std::wstring& game, Summary* s
     return true;
 }
 
+// Every word of the argument as a number; false when one isn't.
+bool numbers(const std::string& argument, std::vector<uint32_t>* out) {
+    size_t start = 0;
+    while ((start = argument.find_first_not_of(' ', start)) != std::string::npos) {
+        const size_t end = std::min(argument.find(' ', start), argument.size());
+        unsigned long long value = 0;
+        if (!number(argument.substr(start, end - start), &value)) return false;
+        out->push_back(static_cast<uint32_t>(value));
+        start = end;
+    }
+    return !out->empty();
+}
+
+bool addModPart(const std::string& argument, Summary* summary) {
+    std::vector<uint32_t> words;
+    if (!numbers(argument, &words) || words.size() != 2) return false;
+    SimModItem entry{};
+    entry.item = words[0];
+    entry.slot = words[1];
+    entry.modItem = 1;
+    entry.paintKind = words[1];
+    summary->catalog.push_back(entry);
+    sim_setModCatalog(summary->catalog.data(), static_cast<int>(summary->catalog.size()));
+    return true;
+}
+
+bool addKitSlot(const std::string& argument, Summary* summary) {
+    std::vector<uint32_t> words;
+    const Entity vehicle = sim_pedVehicle(sim_playerPed());
+    if (!numbers(argument, &words) || words.size() < 2 || !(vehicle.w0 || vehicle.w1)) return false;
+    summary->kitSlots.push_back(words[0]);
+    sim_setVehicleKit(vehicle, 1, summary->kitSlots.data(), static_cast<int>(summary->kitSlots.size()));
+    sim_setVehicleKitParts(vehicle, words[0], words.data() + 1, static_cast<int>(words.size() - 1));
+    uint32_t fitted[64] = {};
+    const int count = std::min(sim_vehicleFitted(vehicle, fitted, 63), 63);
+    fitted[count] = words[1];
+    sim_setVehicleFitted(vehicle, fitted, count + 1);
+    return true;
+}
+
 bool play(const Line& line, const std::wstring& game, Summary* summary) {
     unsigned long long value = 0;
     if (line.command == "frames" && number(line.argument, &value)) {
@@ -208,6 +252,16 @@ bool play(const Line& line, const std::wstring& game, Summary* summary) {
     } else if (line.command == "line" && !line.argument.empty()) {
         if (!writeLine(line.argument, game, summary)) {
             std::printf("line %d: line FILE TEXT\n", line.number);
+            return false;
+        }
+    } else if (line.command == "modpart") {
+        if (!addModPart(line.argument, summary)) {
+            std::printf("line %d: modpart ITEM SLOT\n", line.number);
+            return false;
+        }
+    } else if (line.command == "kit") {
+        if (!addKitSlot(line.argument, summary)) {
+            std::printf("line %d: kit SLOT PART... (in a vehicle)\n", line.number);
             return false;
         }
     } else if (line.command == "log") {

@@ -10,6 +10,7 @@
 #include "travel/autodrive_pages.h"
 #include "travel/location_pages.h"
 #include "travel/pages.h"
+#include "vehicles/modshop_pages.h"
 #include "vehicles/savedvehicles.h"
 #include "vehicles/spawner_pages.h"
 #include "vehicles/speedometer.h"
@@ -131,6 +132,8 @@ void buildMenu() {
     // The Speedometer page hangs under the Main Menu until the Vehicle page comes to link it.
     const int speedometerPage = speedometer::buildPage();
 
+    // The Mod Shop hangs on the Main Menu until the Vehicle page comes; Wheels & Tires hangs under it.
+    const int modShop = modshop::buildPages();
     // Saved Vehicles hangs on the Main Menu until the Vehicle page comes to link it.
     const int savedVehicles = savedvehicles::buildPages();
 
@@ -138,7 +141,7 @@ void buildMenu() {
     links.settings = settings::buildPages();
 
     // The Main Menu's rows come from its builder, which runs each time the page opens.
-    ui::pageAt(mainPage)->builder = [links, vehicleMods, speedometerPage, savedVehicles](ui::Menu& page) {
+    ui::pageAt(mainPage)->builder = [links, vehicleMods, speedometerPage, modShop, savedVehicles](ui::Menu& page) {
         buildMainPage(page, links);
         page.addLink("Vehicle Modifications", vehicleMods,
                      "Custom paint in any colour, the game's presets for the car (police and taxi versions too), the "
@@ -146,6 +149,10 @@ void buildMenu() {
                      {});
         page.addLink("Speedometer", speedometerPage,
                      "Your vehicle's speed on screen: units, position, peak speed and an accuracy check.", {});
+        page.addLink("Mod Shop", modShop,
+                     "Every part the game lists for the vehicle you're in, by slot; Full Upgrade, Random Look, Back "
+                     "to Stock; wheels and tires.",
+                     {});
         page.addLink("Saved Vehicles", savedVehicles,
                      "Save the vehicle you're in exactly as it is (model, version, paint, wrap, every part, wheels and "
                      "tires) and spawn it again any time. 10 slots, up to 200.",

@@ -19,6 +19,7 @@
 #include "game/natives/vehicle.h"
 #include "game/natives/vehicle_mods.h"
 #include "ui/navigation.h"
+#include "vehicles/modshop_pages.h"
 #include "vehicles/modshop_parts.h"
 
 namespace {
@@ -147,6 +148,7 @@ void askCatalogSlots() {
     if (catalog.progress < catalog.asking.size()) return;
     catalog.state = modshop::kCatalogReady;
     util::log("mod shop: catalog read by the slot native: %zu slots", catalog.slots.size());
+    if (ui::menuOpen() && ui::currentPage() == modshop::catalogPage()) ui::refreshPage();
 }
 
 // The shop vehicle's slots, as the log tells them the first time for each vehicle.

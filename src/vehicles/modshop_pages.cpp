@@ -1,28 +1,371 @@
 #include "vehicles/modshop_pages.h"
 
-#include "ui/menu.h"
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/i18n.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "game/entities.h"
+#include "game/models.h"
+#include "ui/navigation.h"
+#include "ui/text_entry.h"
+#include "vehicles/modshop.h"
+#include "vehicles/modshop_parts.h"
 
 namespace {
+
+// The slot page lists this many catalog parts; Every Part in the Game, with its search, more.
+constexpr size_t kSlotCatalogRows = 300;
+constexpr size_t kCatalogRows = 800;
+constexpr int kWheelsGroup = 2;
+
 
 // The Mod Shop pages' ids: the UI script's alone.
 struct Pages {
     int main = -1;
+    int group = -1;
+    int slot = -1;
+    int modelParts = -1;
+    int catalog = -1;
     int wheels = -1;
 };
 Pages pages;
+
+// A page of the shop tree, which Remember Options leaves alone.
+int shopPage(const char* title, void (*builder)(ui::Menu&)) {
+    const int id = ui::newPage(title, "vehicle_shop");
+    ui::Menu& page = *ui::pageAt(id);
+    page.builder = builder;
+    page.remembered = false;
+    return id;
+}
+
+void registerPages() {
+    if (pages.main >= 0) return;
+    pages.main = shopPage("Mod Shop", modshop::buildMainPage);
+    pages.group = shopPage("Mod Shop", modshop::buildGroupPage);
+    pages.slot = shopPage("Slot", modshop::buildSlotPage);
+    pages.modelParts = shopPage("Parts for This Vehicle", modshop::buildModelPartsPage);
+    pages.catalog = shopPage("Every Part in the Game", modshop::buildCatalogPage);
+    pages.wheels = ui::newPage("Wheels & Tires", "vehicle_wheels");
+    ui::Menu& wheels = *ui::pageAt(pages.wheels);
+    wheels.builder = modshop::buildWheelsPage;
+    wheels.rememberId = "vehicle_shop";
+}
+
+// The shop vehicle when it exists, else null (the page then shows only "Get in a vehicle").
+const modshop::ShopVehicle* shopVehicle(bool refresh) {
+    const modshop::ShopVehicle& shop = modshop::currentVehicle(refresh);
+    return game::entityExists(shop.vehicle) ? &shop : nullptr;
+}
+
+std::string vehicleTitle(const modshop::ShopVehicle& shop) {
+    const std::string title = models::vehicleTitle(shop.model);
+    return title.empty() ? util::formatPlain("0x%016llX", static_cast<unsigned long long>(shop.model)) : title;
+}
+
+bool kitLists(const modshop::ShopVehicle& shop, uint32_t slot) {
+    return std::find(shop.slots.begin(), shop.slots.end(), slot) != shop.slots.end();
+}
+
+// The model's parts of the slot that the kit doesn't list, in the file's order.
+std::vector<uint32_t> otherVersionParts(uint32_t slot) {
+    const std::vector<uint32_t>& listed = modshop::partsInSlot(slot);
+    std::vector<uint32_t> parts;
+    for (const uint32_t item : modshop::modelSlotParts(slot))
+        if (std::find(listed.begin(), listed.end(), item) == listed.end()) parts.push_back(item);
+    return parts;
+}
+
+// The items with their labels (no counter), by label in byte order and then by item.
+std::vector<std::pair<std::string, uint32_t>> labelledByName(uint32_t slot, const std::vector<uint32_t>& items) {
+    std::vector<std::pair<std::string, uint32_t>> labelled;
+    labelled.reserve(items.size());
+    for (const uint32_t item : items) labelled.emplace_back(modshop::partLabel(slot, item, nullptr), item);
+    std::sort(labelled.begin(), labelled.end());
+    return labelled;
+}
+
+// The first `shown` of the labelled parts as rows, then "More" with the number left out.
+void addCatalogRows(ui::Menu& page, uint32_t slot, const std::vector<std::pair<std::string, uint32_t>>& labelled,
+                    size_t shown, const char* moreText) {
+    int counter = 0;
+    for (size_t i = 0; i < labelled.size() && i < shown; ++i)
+        modshop::addPartRow(page, slot, labelled[i].second, true, "A part from the game's catalog. Put on with the game's own add routine.", &counter);
+    if (labelled.size() > shown)
+        page.addInfo("More", moreText, {}).setValueText(util::formatPlain("+%zu", labelled.size() - shown));
+}
+
+void showEverySlotRow(ui::Menu& page, const char* description) {
+    page.addToggle("Show Every Slot", &modshop::showEverySlot(), description, ui::refreshPage).markExperimental();
+}
+
+void searchCatalog() {
+    ui::Menu* catalog = ui::pageAt(pages.catalog);
+    if (!catalog) return;
+    ui::beginTextEntry("Search parts:", catalog->search, [](const std::string& typed) {
+        if (ui::Menu* shown = ui::pageAt(pages.catalog)) shown->search = util::trim(typed);
+        if (ui::currentPage() == pages.catalog) ui::refreshPage();
+    });
+}
 
 }  // namespace
 
 namespace modshop {
 
 int buildPages() {
-    if (pages.main < 0) pages.main = ui::newPage("Mod Shop", "vehicle_shop");
+    registerPages();
     return pages.main;
 }
 
 int wheelsPage() {
-    if (pages.wheels < 0) pages.wheels = ui::newPage("Wheels & Tires", "vehicle_wheels");
+    registerPages();
     return pages.wheels;
+}
+
+int catalogPage() { return pages.catalog; }
+
+void addPartRow(ui::Menu& page, uint32_t slot, uint32_t item, bool gameAdd, const char* description, int* counter) {
+    page.addAction(partLabel(slot, item, counter), description,
+                   [slot, item, gameAdd] {
+                       Entity vehicle;
+                       if (takePlayerVehicle(vehicle)) fit(vehicle, slot, item, gameAdd);
+                   })
+        .setValueGetter([slot, item] {
+            return slotItemCached(slot) == static_cast<int64_t>(item) ? i18n::translate("Fitted") : std::string();
+        });
+}
+
+void addSlotRows(ui::Menu& page, std::vector<uint32_t> slots) {
+    std::stable_sort(slots.begin(), slots.end(), [](uint32_t a, uint32_t b) {
+        return !partsInSlot(a).empty() && partsInSlot(b).empty();
+    });
+    const ShopVehicle& shop = currentVehicle(false);
+    for (const uint32_t slot : slots) {
+        const bool listed = kitLists(shop, slot);
+        const std::string description =
+            listed ? util::format("%zu parts listed for this vehicle.", partsInSlot(slot).size())
+                   : i18n::translate(
+                         "This vehicle doesn't list this slot: parts go on with the game's add routine and may not show.");
+        const int64_t item = itemInSlot(shop.vehicle, slot);
+        page.addLink(slotName(slot), pages.slot, description, [slot] { selectedSlot() = slot; })
+            .setValueText(item > 0    ? partLabel(0, static_cast<uint32_t>(item), nullptr)
+                          : item == 0 ? i18n::translate("None")
+                                      : std::string());
+        if (!listed) page.markExperimental();
+    }
+}
+
+std::vector<uint32_t> slotsInGroup(int group) {
+    const ShopVehicle& shop = currentVehicle(false);
+    std::vector<uint32_t> slots;
+    for (const uint32_t slot : slotTable())
+        if (slotGroup(slot) == group && (showEverySlot() || kitLists(shop, slot))) slots.push_back(slot);
+    if (group == kAdvancedGroup)
+        for (const uint32_t slot : shop.slots)
+            if (!slotKnown(slot)) slots.push_back(slot);
+    return slots;
+}
+
+void buildMainPage(ui::Menu& page) {
+    readPartNames();
+    const ShopVehicle* shop = shopVehicle(true);
+    if (!shop) {
+        page.addInfo("Get in a vehicle",
+                     "The Mod Shop changes the vehicle you're in: every slot it has and every part the game lists for "
+                     "it.",
+                     {});
+        return;
+    }
+    if (partNamesMissing())
+        page.addInfo("vehicle_parts.txt is missing",
+                     "Copy Quorvane's whole data folder into mods\\Quorvane (not only Quorvane.asi): without it the "
+                     "Mod Shop can't name or group the parts.",
+                     {});
+    page.addInfo(vehicleTitle(*shop),
+                 shop->kitRead ? util::format("%zu slots read from the game.", shop->slots.size())
+                               : i18n::translate("The parts list is read from the game: build 1.0.2.1 only."),
+                 {});
+    page.addAction("Full Upgrade",
+                   "The best engine, brakes, gearbox, suspension, intake and engine parts the game lists for this "
+                   "vehicle (the highest stage or level by name). The looks stay as they are.",
+                   fullUpgrade);
+    page.addAction("Back to Stock",
+                   "Puts back every part Quorvane changed on this vehicle (the last six vehicles you changed).",
+                   backToStock);
+    page.addAction("Random Look",
+                   "A random part the game lists in every body, rim, tire, livery and light slot. Again for another "
+                   "look; Back to Stock undoes it.",
+                   randomLook);
+    for (int group = 0; group < kGroupCount; ++group) {
+        size_t count = 0;
+        for (const uint32_t slot : shop->slots) count += slotGroup(slot) == group;
+        if (count == 0 && !showEverySlot()) continue;
+        if (group == kWheelsGroup)
+            page.addLink(kGroupNames[group], pages.wheels,
+                         "Rims, tires, wheel and rim size, width, camber, track width, offset, ride height, tire grip, "
+                         "sidewall and tread, brake discs and calipers; Bulletproof Tires.",
+                         {});
+        else
+            page.addLink(kGroupNames[group], pages.group, util::format("%zu slots on this vehicle.", count),
+                         [group] { selectedGroup() = group; });
+        page.setValueText(count ? util::formatPlain("%zu", count) : std::string());
+    }
+    showEverySlotRow(page,
+                     "Also the slots this vehicle doesn't list, so any part can go on any car: the game's add routine "
+                     "puts them on without the shop's check, so some may not show.");
+}
+
+void buildGroupPage(ui::Menu& page) {
+    const int group = std::clamp(selectedGroup(), 0, kAdvancedGroup);
+    page.title = kGroupNames[group];
+    if (!shopVehicle(true)) {
+        page.addInfo("Get in a vehicle", "The Mod Shop shows the vehicle you're in.", {});
+        return;
+    }
+    const std::vector<uint32_t> slots = slotsInGroup(group);
+    if (slots.empty())
+        page.addInfo("Nothing here",
+                     "This vehicle has no slot of this kind (Show Every Slot lists the ones it doesn't have).", {});
+    addSlotRows(page, slots);
+}
+
+void buildSlotPage(ui::Menu& page) {
+    const uint32_t slot = selectedSlot();
+    page.title = slotName(slot);
+    const ShopVehicle* shop = shopVehicle(false);
+    if (!shop) {
+        page.addInfo("Get in a vehicle", "The parts listed are the ones the vehicle you're in accepts.", {});
+        return;
+    }
+    int counter = 0;
+    if (const StockRecord* stock = stockRecord(shop->vehicle, false)) {
+        const auto found = stock->items.find(slot);
+        if (found != stock->items.end()) {
+            const uint32_t item = found->second;
+            page.addAction(util::format("Stock: %s", partLabel(slot, item, nullptr).c_str()),
+                           "What this vehicle had in this slot before Quorvane changed it.", [slot, item] {
+                               Entity vehicle;
+                               if (takePlayerVehicle(vehicle)) fit(vehicle, slot, item, true);
+                           });
+        }
+    }
+    page.addAction("Remove",
+                   "Takes the part in this slot off, leaving the slot empty (some slots, like the body or the rims, "
+                   "need a part: the game may put one back).",
+                   removeSelected)
+        .setValueGetter([slot] { return slotItemCached(slot) == 0 ? i18n::translate("Empty") : std::string(); });
+
+    // Named parts first, then unnamed ones with a colour, then the rest, each in the game's order.
+    std::vector<uint32_t> listed = partsInSlot(slot);
+    std::stable_sort(listed.begin(), listed.end(), [](uint32_t a, uint32_t b) {
+        const auto rank = [](uint32_t item) { return hasPartName(item) ? 0 : paintRgb(item) >= 0 ? 1 : 2; };
+        return rank(a) < rank(b);
+    });
+    for (const uint32_t item : listed)
+        addPartRow(page, slot, item, false, "A part the game lists for this vehicle. On at once, as in a mod shop.",
+                   &counter);
+
+    const std::vector<uint32_t> others = otherVersionParts(slot);
+    if (listed.empty() && !others.empty()) {
+        for (const uint32_t item : others) addPartRow(page, slot, item, true, "A part of one of this model's other versions. Put on with the game's own add routine.", &counter);
+    } else if (listed.empty()) {
+        sortCatalog();
+        const std::vector<uint32_t>& items = catalogInSlot(slot);
+        if (catalogState() != kCatalogReady || items.empty()) {
+            page.addInfo("No parts listed",
+                         shop->kitRead ? "The game lists no part for this slot on this vehicle." : "The parts list is read from the game: build 1.0.2.1 only.", {});
+        } else {
+            addCatalogRows(page, slot, labelledByName(slot, items), kSlotCatalogRows,
+                           "Every Part in the Game below has them all, with a search.");
+        }
+    } else if (!others.empty()) {
+        page.addLink("Parts for This Vehicle", pages.modelParts,
+                     "Parts made for this model that its kit doesn't sell here: from its police, taxi, service and "
+                     "special versions (light bars, bumpers, liveries...). Put on with the game's own add routine.",
+                     {})
+            .setValueText(util::formatPlain("%zu", others.size()))
+            .markExperimental();
+    }
+    page.addLink("Every Part in the Game", pages.catalog,
+                 "Every part the game has for this slot, from every vehicle. Parts made for another model may not show "
+                 "on this one, or sit in the wrong place. Search to narrow the list.",
+                 [] {
+                     if (ui::Menu* catalog = ui::pageAt(pages.catalog)) catalog->search.clear();
+                 })
+        .markExperimental();
+}
+
+void buildModelPartsPage(ui::Menu& page) {
+    const uint32_t slot = selectedSlot();
+    page.title = slotName(slot);
+    if (!shopVehicle(false)) {
+        page.addInfo("Get in a vehicle", "", {});
+        return;
+    }
+    int counter = 0;
+    for (const uint32_t item : otherVersionParts(slot)) addPartRow(page, slot, item, true, "A part of one of this model's other versions. Put on with the game's own add routine.", &counter);
+}
+
+void buildCatalogPage(ui::Menu& page) {
+    const uint32_t slot = selectedSlot();
+    page.title = slotName(slot);
+    page.addAction("Search...", "Type part of a name (\"carbon\", \"stage\", \"drift\").", searchCatalog)
+        .setValueGetter([] {
+            const ui::Menu* catalog = ui::pageAt(pages.catalog);
+            return catalog && !catalog->search.empty() ? "\"" + catalog->search + "\"" : i18n::translate("(type)");
+        });
+    if (!shopVehicle(false)) {
+        page.addInfo("Get in a vehicle", "", {});
+        return;
+    }
+    sortCatalog();
+    const int state = catalogState();
+    if (state == kCatalogUnreadable) {
+        page.addInfo("Catalog", "The game's mod item catalog is read from memory: build 1.0.2.1 only.", {})
+            .setValueText(i18n::translate("unavailable"));
+        return;
+    }
+    if (state != kCatalogReady) {
+        page.addInfo("Reading the game's catalog...", "Once, a moment the first time.",
+                     [] { return util::formatPlain("%zu%%", catalogPercent()); });
+        return;
+    }
+    const std::vector<uint32_t>& items = catalogInSlot(slot);
+    if (items.empty()) {
+        page.addInfo("No parts", "The game's catalog has no part for this slot.", {});
+        return;
+    }
+    std::vector<std::pair<std::string, uint32_t>> labelled = labelledByName(slot, items);
+    if (!page.search.empty()) {
+        const std::string wanted = util::toLower(page.search);
+        std::erase_if(labelled, [&wanted](const std::pair<std::string, uint32_t>& part) {
+            return util::toLower(part.first).find(wanted) == std::string::npos;
+        });
+    }
+    page.addInfo("Parts", "In this slot, in the whole game (named ones first by name).", {})
+        .setValueText(util::formatPlain("%zu", labelled.size()));
+    addCatalogRows(page, slot, labelled, kCatalogRows, "Search to narrow the list.");
+}
+
+void buildWheelsPage(ui::Menu& page) {
+    const ShopVehicle* shop = shopVehicle(true);
+    if (!shop) {
+        page.addInfo("Get in a vehicle", "Rims, tires, sizes, camber and stance of the vehicle you're in.", {});
+        return;
+    }
+    page.addInfo(vehicleTitle(*shop), shop->kitRead ? "The vehicle you're in." : "The parts list is read from the game: build 1.0.2.1 only.", {});
+    addSlotRows(page, slotsInGroup(kWheelsGroup));
+    page.addToggle("Bulletproof Tires", &bulletproofTires(),
+                   "The tires of the vehicle you're in can't burst (any vehicle you get into while this is on).",
+                   bulletproofChanged);
+    page.addAction("Fix Tires", "Repairs every tire.", fixTires);
+    showEverySlotRow(page,
+                     "Also the wheel and tire slots this vehicle doesn't list (wheel size, camber, width... on any "
+                     "car), and Every Part in the Game: the game's add routine puts them on without the shop's check, "
+                     "so some may not show.");
 }
 
 }  // namespace modshop

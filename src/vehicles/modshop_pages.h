@@ -1,14 +1,42 @@
 #pragma once
-// The Mod Shop pages: the Mod Shop, its group, slot and part pages, and Wheels & Tires.
+// The Mod Shop pages: the Mod Shop, its group, slot and part pages, and Wheels & Tires. They only
+// choose what to list; fitting, checking and remembering are the engine's (vehicles/modshop.h), names
+// and labels vehicles/modshop_parts.h's.
 //
-// Owns the pages' ids. Uses ui/ for the pages.
-// Runs on the UI script: the pages are registered once at start.
+// Owns the pages' ids and the search text of Every Part in the Game (kept on its page).
+// Uses ui/ for the pages and text entry, the engine's state and row actions, the part names and
+// models::vehicleTitle.
+// Runs on the UI script: the pages are registered once at start and built when opened.
+#include <cstdint>
+#include <vector>
+
+#include "ui/menu.h"
 
 namespace modshop {
 
 // Registers the Mod Shop's pages; the Mod Shop page's id.
 int buildPages();
-// The Wheels & Tires page's id, registered on the first call.
+// The Wheels & Tires page's id, the pages registered on the first call.
 int wheelsPage();
+// Every Part in the Game's id, -1 before the pages are registered: the engine rebuilds it when the
+// catalog becomes ready while it is on screen.
+int catalogPage();
+
+// The page builders.
+void buildMainPage(ui::Menu& page);
+void buildGroupPage(ui::Menu& page);
+void buildSlotPage(ui::Menu& page);
+void buildModelPartsPage(ui::Menu& page);
+void buildCatalogPage(ui::Menu& page);
+void buildWheelsPage(ui::Menu& page);
+
+// A row that fits the item in the slot on the player's vehicle, labelled through the page's counter
+// of unnamed parts and showing "Fitted" while the slot holds it.
+void addPartRow(ui::Menu& page, uint32_t slot, uint32_t item, bool gameAdd, const char* description, int* counter);
+// Links to the Slot page for the slots, those with parts listed first.
+void addSlotRows(ui::Menu& page, std::vector<uint32_t> slots);
+// The slots of a group on the shop vehicle: the table's in file order (those the kit lists, or all
+// with Show Every Slot), for Advanced also the kit's slots the table doesn't know.
+std::vector<uint32_t> slotsInGroup(int group);
 
 }  // namespace modshop

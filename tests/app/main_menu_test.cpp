@@ -126,14 +126,20 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
     const Link savedVehiclesLink{"Saved Vehicles",
                                  "Save the vehicle you're in exactly as it is (model, version, paint, wrap, every "
                                  "part, wheels and tires) and spawn it again any time. 10 slots, up to 200."};
+    // The Mod Shop hangs at the end until the Vehicle page links it.
+    const int modShop = findPage("vehicle_shop");
+    ASSERT_GT(modShop, 0);
+    const Link modShopLink{"Mod Shop",
+                           "Every part the game lists for the vehicle you're in, by slot; Full Upgrade, Random Look, "
+                           "Back to Stock; wheels and tires."};
     ui::buildPage(0);
     expectLinks(mainPage,
                 {kMainLinks[0], kMainLinks[1], kMainLinks[3], kMainLinks[4], kMainLinks[5], kMainLinks[8],
-                 kMainLinks[9], kMainLinks[11], vehicleModsLink, speedometerLink, savedVehiclesLink},
+                 kMainLinks[9], kMainLinks[11], vehicleModsLink, speedometerLink, modShopLink, savedVehiclesLink},
                 {player, weapons, teleport, spawner, world, creatorFreecam, mission, settings, vehicleMods, speedometer,
-                 savedVehicles});
+                 modShop, savedVehicles});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 11u);
+    EXPECT_EQ(mainPage.rows.size(), 12u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which

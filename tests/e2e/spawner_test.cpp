@@ -99,16 +99,6 @@ void typeAndConfirm(const std::string& text, int erase = 0) {
     keypress::tap(kKeys, VK_RETURN);
 }
 
-// How often the last frame drew a row of that label.
-int drawnRows(const std::string& label) {
-    int count = 0;
-    for (int i = 0; i < sim_drawCount(); ++i) {
-        const SimDraw* at = sim_draw(i);
-        count += at->kind == SIM_DRAW_TEXT && at->align == 0 && label == at->text;
-    }
-    return count;
-}
-
 // The value of the row with that label, once it is selected (so that it is on screen).
 std::string valueOf(const std::string& label) {
     return session::goToRow(kKeys, label) ? session::drawnValue(label) : "";
@@ -223,7 +213,7 @@ TEST(Spawner, TheHubLinksTheSpawnerAndACategorySpawnsItsCar) {
     EXPECT_EQ(valueOf("Muscle"), "4");
     EXPECT_TRUE(session::goToRow(kKeys, "Odd"));
     choose("Sports");
-    EXPECT_EQ(drawnRows("Ghostcar"), 0);
+    EXPECT_EQ(session::drawnRows("Ghostcar"), 0);
     choose("Banshee");
     ASSERT_TRUE(waitForNotification("Spawned Banshee"));
     EXPECT_EQ(playerVehicleModel(), kBanshee);
@@ -243,11 +233,11 @@ TEST(Spawner, SearchVehiclesListsEveryDomOnceAndSpawnsIt) {
     choose("Search...");
     typeAndConfirm("dom");
     EXPECT_EQ(valueOf("Search..."), "\"dom\"");
-    EXPECT_EQ(drawnRows("Dominator"), 1);  // in two categories, and no version: one row
-    EXPECT_EQ(drawnRows("Dominator Police"), 1);
-    EXPECT_EQ(drawnRows("Dom's Gauntlet"), 1);  // by its title
-    EXPECT_EQ(drawnRows("Vigero"), 0);
-    EXPECT_EQ(drawnRows("Banshee"), 0);
+    EXPECT_EQ(session::drawnRows("Dominator"), 1);  // in two categories, and no version: one row
+    EXPECT_EQ(session::drawnRows("Dominator Police"), 1);
+    EXPECT_EQ(session::drawnRows("Dom's Gauntlet"), 1);  // by its title
+    EXPECT_EQ(session::drawnRows("Vigero"), 0);
+    EXPECT_EQ(session::drawnRows("Banshee"), 0);
     choose("Dominator");
     ASSERT_TRUE(waitForNotification("Spawned Dominator"));
     EXPECT_EQ(playerVehicleModel(), kDominator);
@@ -288,7 +278,7 @@ TEST(Spawner, TheVersionsPageOffersThePlainVehicle) {
     choose("Sports");
     ASSERT_TRUE(session::goToRow(kKeys, "Banshee"));
     keypress::tap(kKeys, VK_RIGHT);
-    EXPECT_EQ(drawnRows("No presets"), 1);
+    EXPECT_EQ(session::drawnRows("No presets"), 1);
     choose("Banshee (as the game makes it)");
     ASSERT_TRUE(waitForNotification("Spawned Banshee"));
     EXPECT_EQ(playerVehicleModel(), kBanshee);
@@ -313,9 +303,9 @@ TEST(Spawner, TheVersionsPageSpawnsEachPresetOfTheModelsKits) {
     keypress::tap(kKeys, VK_RIGHT);
     for (const char* row : {"Banshee (as the game makes it)", "Police", "Banshee (Version 2) 1", "Banshee (Version 2) 2",
                             "Banshee (Version 4)"})
-        EXPECT_EQ(drawnRows(row), 1) << row;
-    EXPECT_EQ(drawnRows("Taxi"), 0);
-    EXPECT_EQ(drawnRows("No presets"), 0);
+        EXPECT_EQ(session::drawnRows(row), 1) << row;
+    EXPECT_EQ(session::drawnRows("Taxi"), 0);
+    EXPECT_EQ(session::drawnRows("No presets"), 0);
     choose("Banshee (Version 2) 2");
     ASSERT_TRUE(waitForNotification("Spawned Banshee (Version 2) 2"));
     EXPECT_EQ(playerVehicleModel(), kBanshee);

@@ -118,6 +118,15 @@ std::string readFile(const std::wstring& folder, const std::wstring& relative) {
     return text;
 }
 
+int drawnRows(const std::string& label) {
+    int count = 0;
+    for (int i = 0; i < sim_drawCount(); ++i) {
+        const SimDraw* at = sim_draw(i);
+        count += at->kind == SIM_DRAW_TEXT && at->align == 0 && label == at->text;
+    }
+    return count;
+}
+
 std::string drawnValue(const std::string& label) {
     const SimDraw* row = drawnLabel(label);
     if (!row) return "";

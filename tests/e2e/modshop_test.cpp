@@ -1,0 +1,303 @@
+// The Mod Shop pages in the real plug-in, driven with keys: a part fitted from its slot page and shown
+// "Fitted" once checked, a fit the fit native doesn't take going on with the game's add (and one nothing
+// takes reported), Back to Stock, Full Upgrade, Every Part in the Game read from the catalog and
+// searched, Wheels & Tires, and every page's one row on foot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+#include "support/keypress.h"
+#include "support/mod_items.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+constexpr int kFramesPerSecond = 60;
+constexpr ModelKey kCar = 0x00000000000B0001ULL;
+constexpr uint64_t kFitModItem = 0xF8D9720AB9633C40ULL;
+constexpr uint32_t kKit = 0x4B170001;
+// The tests' own slots and parts, named by the tests' own vehicle_parts.txt.
+constexpr uint32_t kSpoilerSlot = 0x00C0FFEE;
+constexpr uint32_t kEngineSlot = 0x00E0E0E0;
+constexpr uint32_t kRimSlot = 0x00A1A1A1;
+constexpr uint32_t kCarbonSpoiler = 0x1A000001, kRaceSpoiler = 0x1A000002;
+constexpr uint32_t kEngine2 = 0x1A000007, kEngineStage3 = 0x1A000008, kEngine3 = 0x1A000009;
+constexpr uint32_t kStockRims = 0x1A000010, kSportRims = 0x1A000011;
+constexpr uint32_t kHornSlot = 0x00B0B0B0;
+constexpr uint32_t kHornA = 0x1A000030, kHornB = 0x1A000031, kHornC = 0x1A000032;
+// Spoilers of other vehicles, only in the catalog.
+constexpr uint32_t kCarbonWing = 0x1A000020, kDuckTail = 0x1A000021, kCarbonLip = 0x1A000022;
+constexpr char kPartNames[] =
+    "S|C0FFEE|Body|Spoiler\n"
+    "S|E0E0E0|Performance|Engine\n"
+    "S|A1A1A1|Wheels & Tires|Rims\n"
+    "P|1A000001|Carbon Spoiler\n"
+    "P|1A000002|Race Spoiler\n"
+    "P|1A000007|Engine Level 2\n"
+    "P|1A000008|Engine Stage 3\n"
+    "P|1A000009|Engine Level 3\n"
+    "P|1A000010|Stock Rims\n"
+    "P|1A000011|Sport Rims\n"
+    "P|1A000020|CARBON Wing\n"
+    "P|1A000021|Duck Tail\n"
+    "P|1A000022|Carbon Lip\n";
+
+const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+
+// A catalog part whose slot the slot native answers as the catalog files it.
+SimModItem part(uint32_t item, uint32_t slot) {
+    SimModItem entry = mod_items::part(item, slot);
+    entry.paintKind = slot;
+    return entry;
+}
+
+std::wstring folder;
+size_t shownAtStart = 0;  // the start-up's own notifications
+
+void start(const char* name) {
+    folder = session::prepare(name);
+    session::writeFile(folder, L"mods\\Quorvane\\vehicle_parts.txt", kPartNames);
+    sim_addModel(kCar, SIM_VEHICLE, 0, 3);
+    std::vector<SimModItem> catalog;
+    for (const uint32_t item : {kCarbonSpoiler, kRaceSpoiler, kCarbonWing, kDuckTail, kCarbonLip})
+        catalog.push_back(part(item, kSpoilerSlot));
+    for (const uint32_t item : {kEngine2, kEngineStage3, kEngine3}) catalog.push_back(part(item, kEngineSlot));
+    // Horns the catalog files under a slot the game doesn't agree with: too many for the catalog's
+    // slots to be trusted, so the game is asked each item's.
+    for (const uint32_t item : {kHornA, kHornB, kHornC}) {
+        catalog.push_back(part(item, kHornSlot));
+        catalog.back().slot = kSpoilerSlot;
+    }
+    for (const uint32_t item : {kStockRims, kSportRims}) catalog.push_back(part(item, kRimSlot));
+    sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(30);
+    shownAtStart = session::notifications().size();
+}
+
+// A car whose kit lists the spoiler, engine and rim slots, on its first parts, the player at the wheel.
+Entity seatPlayerInNewCar() {
+    Vec3 at;
+    sim_entityPosition(sim_playerPed(), &at);
+    at.x += 30;
+    const Entity car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+    const uint32_t slots[] = {kSpoilerSlot, kEngineSlot, kRimSlot};
+    sim_setVehicleKit(car, kKit, slots, 3);
+    const uint32_t spoilers[] = {kCarbonSpoiler, kRaceSpoiler};
+    const uint32_t engines[] = {kEngine2, kEngineStage3, kEngine3};
+    const uint32_t rims[] = {kStockRims, kSportRims};
+    sim_setVehicleKitParts(car, kSpoilerSlot, spoilers, 2);
+    sim_setVehicleKitParts(car, kEngineSlot, engines, 3);
+    sim_setVehicleKitParts(car, kRimSlot, rims, 2);
+    const uint32_t fitted[] = {kCarbonSpoiler, kEngine2, kStockRims};
+    sim_setVehicleFitted(car, fitted, 3);
+    sim_setPedInVehicle(sim_playerPed(), car, -1);
+    return car;
+}
+
+void choose(const char* label) { session::choose(kKeys, label); }
+
+// The one way to the Mod Shop page: the menu opened, its link chosen.
+void openModShop() {
+    keypress::tap(kKeys, kMenuKey);
+    choose("Mod Shop");
+}
+
+void openSpoiler() {
+    openModShop();
+    choose("Body");
+    choose("Spoiler");
+}
+
+void back() { keypress::tap(kKeys, VK_BACK); }
+
+std::vector<uint32_t> fitted(const Entity& car) {
+    std::vector<uint32_t> items(32);
+    items.resize(static_cast<size_t>(std::min(sim_vehicleFitted(car, items.data(), 32), 32)));
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+bool nothingShown() { return session::notifications().size() == shownAtStart; }
+
+TEST(ModShopPages, APartFittedFromItsSlotPageIsCheckedAndShownFitted) {
+    start("modshop-fit");
+    const Entity car = seatPlayerInNewCar();
+    openModShop();
+    EXPECT_EQ(session::drawnValue("Body"), "1");
+    EXPECT_EQ(session::drawnValue("Performance"), "1");
+    EXPECT_EQ(session::drawnRows("Lights"), 0) << "no slot of the kit is a light";
+    choose("Body");
+    EXPECT_EQ(session::drawnValue("Spoiler"), "Carbon Spoiler");
+    choose("Spoiler");
+    EXPECT_EQ(session::drawnRows("Stock: Carbon Spoiler"), 0) << "nothing was changed yet";
+    EXPECT_EQ(session::drawnValue("Carbon Spoiler"), "Fitted");
+    EXPECT_EQ(session::drawnValue("Race Spoiler"), "");
+    choose("Race Spoiler");
+    EXPECT_EQ(session::logCount("[Quorvane] mod shop: Spoiler Race Spoiler: 1A000001 -> 1A000002 (fit native)"), 1);
+    EXPECT_EQ(session::lastNativeArgs(kFitModItem), (std::vector<uint64_t>{car.w0, car.w1, kRaceSpoiler, 0}));
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(session::drawnValue("Race Spoiler"), "Fitted");
+    EXPECT_EQ(session::drawnValue("Carbon Spoiler"), "");
+    EXPECT_EQ(fitted(car), (std::vector<uint32_t>{kRaceSpoiler, kEngine2, kStockRims}));
+    EXPECT_EQ(session::logCount("didn't show in its slot"), 0);
+    EXPECT_TRUE(nothingShown());
+    // Back on the group page the slot shows its new part; on the slot page the stock one is offered.
+    back();
+    EXPECT_EQ(session::drawnValue("Spoiler"), "Race Spoiler");
+    choose("Spoiler");
+    choose("Stock: Carbon Spoiler");
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(session::drawnValue("Carbon Spoiler"), "Fitted");
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(ModShopPages, AFitTheNativeDoesntTakeGoesOnWithTheGamesAddOrIsReported) {
+    const struct Case {
+        const char* name;
+        int addRoutineTakes;
+        uint32_t spoilerAfter;
+        const char* line;
+        int reported;
+    } cases[] = {
+        {"modshop-fallback", 1, kRaceSpoiler,
+         "[Quorvane] mod shop: Spoiler: 1A000002 wasn't taken by the fit native (the slot holds 00000000): the game's "
+         "add instead",
+         0},
+        {"modshop-refused", 0, 0,
+         "[Quorvane] mod shop: Spoiler: Race Spoiler (1A000002) didn't show in its slot (it holds 00000000)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.name);
+        const Entity car = seatPlayerInNewCar();
+        sim_setModSlotRefusal(car, kSpoilerSlot, -1, c.addRoutineTakes);
+        openSpoiler();
+        choose("Race Spoiler");
+        sim_runFrames(kFramesPerSecond * 2);
+        EXPECT_EQ(session::logCount(c.line), 1);
+        EXPECT_EQ(session::drawnValue("Race Spoiler"), c.spoilerAfter ? "Fitted" : "");
+        EXPECT_EQ(session::drawnValue("Remove"), c.spoilerAfter ? "" : "Empty");
+        EXPECT_EQ(session::notified("The game didn't take Race Spoiler on this vehicle (some parts and vehicles can't "
+                                    "be changed)"),
+                  c.reported);
+        session::expectCleanCalls();
+        sim_unloadAllPlugins();
+    }
+}
+
+TEST(ModShopPages, BackToStockPutsTheFirstPartsBackAndFullUpgradeFitsTheBestStage) {
+    start("modshop-stock");
+    const Entity car = seatPlayerInNewCar();
+    openSpoiler();
+    choose("Race Spoiler");
+    back();
+    back();
+    choose("Full Upgrade");
+    EXPECT_EQ(session::logCount(
+                  "[Quorvane] mod shop: Full Upgrade: Engine (00E0E0E0): Engine Stage 3 (1A000008) of 3"),
+              1);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(session::notified("Full Upgrade: 1 of 1 parts on"), 1);
+    EXPECT_EQ(fitted(car), (std::vector<uint32_t>{kRaceSpoiler, kEngineStage3, kStockRims}));
+    choose("Full Upgrade");
+    EXPECT_EQ(session::notified("Already fully upgraded (1 slots)"), 1);
+
+    choose("Back to Stock");
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(session::notified("Back to Stock: 2 of 2 parts on"), 1);
+    EXPECT_EQ(fitted(car), (std::vector<uint32_t>{kCarbonSpoiler, kEngine2, kStockRims}));
+    choose("Back to Stock");
+    EXPECT_EQ(session::notified("Already on its own parts"), 1);
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(ModShopPages, EveryPartInTheGameIsReadFromTheCatalogAndSearched) {
+    start("modshop-catalog");
+    const Entity car = seatPlayerInNewCar();
+    openSpoiler();
+    choose("Every Part in the Game");
+    // The page opened on "Reading the game's catalog..." and came back once the game answered every
+    // item's slot.
+    sim_runFrames(5);
+    EXPECT_EQ(session::logCount("[Quorvane] mod shop: catalog read by the slot native: 4 slots"), 1);
+    EXPECT_EQ(session::drawnRows("Reading the game's catalog..."), 0);
+    EXPECT_EQ(session::drawnValue("Search..."), "(type)");
+    EXPECT_EQ(session::drawnValue("Parts"), "5");
+    choose("Search...");
+    for (const char c : std::string("CARBON")) {
+        sim_keyDown(VK_SHIFT);
+        keypress::tap(kKeys, static_cast<DWORD>(c));
+        sim_keyUp(VK_SHIFT);
+    }
+    keypress::tap(kKeys, VK_RETURN);
+    EXPECT_EQ(session::drawnValue("Search..."), "\"CARBON\"");
+    EXPECT_EQ(session::drawnValue("Parts"), "3");
+    for (const char* label : {"CARBON Wing", "Carbon Lip", "Carbon Spoiler"}) EXPECT_EQ(session::drawnRows(label), 1) << label;
+    EXPECT_EQ(session::drawnRows("Duck Tail"), 0);
+    EXPECT_EQ(session::drawnRows("Race Spoiler"), 0);
+    choose("Carbon Lip");
+    EXPECT_EQ(session::logCount("[Quorvane] mod shop: Spoiler Carbon Lip: 1A000001 -> 1A000022 (the game's add)"), 1);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(session::drawnValue("Carbon Lip"), "Fitted");
+    EXPECT_EQ(fitted(car), (std::vector<uint32_t>{kEngine2, kStockRims, kCarbonLip}));
+    // Opened again from the slot page, the search starts empty.
+    back();
+    choose("Every Part in the Game");
+    EXPECT_EQ(session::drawnValue("Parts"), "5");
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(ModShopPages, WheelsAndTiresListsTheRimsAndKeepsTheTiresWhole) {
+    start("modshop-wheels");
+    const Entity car = seatPlayerInNewCar();
+    openModShop();
+    EXPECT_EQ(session::drawnValue("Wheels & Tires"), "1");
+    choose("Wheels & Tires");
+    EXPECT_EQ(session::drawnValue("Rims"), "Stock Rims");
+    choose("Rims");
+    choose("Sport Rims");
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(session::drawnValue("Sport Rims"), "Fitted");
+    back();
+    EXPECT_EQ(session::drawnValue("Rims"), "Sport Rims");
+    sim_setVehicleTireBurst(car, 2);
+    choose("Fix Tires");
+    EXPECT_EQ(sim_vehicleTiresBurst(car), 0u);
+    EXPECT_EQ(session::notified("Tires fixed"), 1);
+    choose("Bulletproof Tires");
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(sim_vehicleTiresCanBurst(car), 0);
+    choose("Bulletproof Tires");
+    EXPECT_EQ(sim_vehicleTiresCanBurst(car), 1);
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+TEST(ModShopPages, OnFootEveryPageShowsOnlyGetInAVehicle) {
+    start("modshop-on-foot");
+    seatPlayerInNewCar();
+    openSpoiler();
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    choose("Every Part in the Game");
+    EXPECT_EQ(session::drawnRows("Get in a vehicle"), 1);
+    EXPECT_EQ(session::drawnRows("Search..."), 1);
+    EXPECT_EQ(session::drawnRows("Parts"), 0);
+    // Each page below comes back rebuilt, with only its one row.
+    for (const char* gone : {"Remove", "Spoiler", "Full Upgrade"}) {
+        back();
+        EXPECT_EQ(session::drawnRows("Get in a vehicle"), 1) << gone;
+        EXPECT_EQ(session::drawnRows(gone), 0);
+    }
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
+}  // namespace

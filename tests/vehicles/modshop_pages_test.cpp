@@ -1,0 +1,155 @@
+// The Mod Shop pages as product code in the simulated game on build 1.0.2.1: a slot without parts of
+// its own lists the first 300 catalog parts and "More", Every Part in the Game the first 800 of its
+// search's matches, searched in any case, and the group links follow the kit and Show Every Slot.
+#include "vehicles/modshop_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/file_writer.h"
+#include "core/files.h"
+#include "core/hash.h"
+#include "game/models.h"
+#include "game/natives.h"
+#include "game/vmods.h"
+#include "modshop_support.h"
+#include "sim.h"
+#include "ui/menu.h"
+#include "vehicles/modshop.h"
+#include "vehicles/modshop_parts.h"
+
+namespace {
+
+constexpr uint32_t kKit = 0x4B170002;
+constexpr uint32_t kHoodSlot = 0x00D00D00;
+constexpr uint32_t kFirstHood = 0x2B000000;
+constexpr size_t kHoods = 1000;
+// Three hoods are named: two of carbon in two cases, one of steel.
+constexpr char kPartLines[] =
+    "S|D00D00|Body|Hood\n"
+    "P|2B000005|Carbon Hood\n"
+    "P|2B000006|carbon vented hood\n"
+    "P|2B000007|Steel Hood\n";
+
+struct ModShopPages : ::testing::Test {
+    Entity car;
+
+    void SetUp() override {
+        sim_resetGame();
+        sim_redirectModule(GetModuleHandleW(nullptr));
+        game::resetNativesState();
+        vmods::resetState();
+        modshop::resetState();
+        modshop::resetPartNamesState();
+        models::load();
+        ASSERT_TRUE(util::writeFile(util::dataDir() + L"vehicle_parts.txt", kPartLines));
+        std::vector<SimModItem> catalog;
+        for (size_t i = 0; i < kHoods; ++i)
+            catalog.push_back(modshop_support::part(kFirstHood + static_cast<uint32_t>(i), kHoodSlot));
+        sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
+        // The kit lists the hood slot with no part of its own.
+        const Vec3 at{10, 10, 30, 0};
+        car = sim_addEntity(SIM_VEHICLE, util::murmurLower("tailgater"), &at, 0);
+        sim_setVehicleKit(car, kKit, &kHoodSlot, 1);
+        sim_setPedInVehicle(sim_playerPed(), car, -1);
+        modshop::selectedSlot() = kHoodSlot;
+    }
+    void TearDown() override {
+        DeleteFileW((util::dataDir() + L"vehicle_parts.txt").c_str());
+        modshop::resetState();
+        modshop::resetPartNamesState();
+        vmods::resetState();
+        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
+    }
+    static const ui::Row* row(const ui::Menu& page, const std::string& label) {
+        for (const ui::Row& each : page.rows)
+            if (each.label == label) return &each;
+        return nullptr;
+    }
+    static size_t actionRows(const ui::Menu& page) {
+        size_t count = 0;
+        for (const ui::Row& each : page.rows) count += each.kind == ui::RowKind::Action;
+        return count;
+    }
+    // The page a link of the Mod Shop page leads to, through the link the way a user opens it.
+    static int linked(int page, const std::string& label) {
+        ui::buildPage(page);
+        const ui::Row* link = row(*ui::pageAt(page), label);
+        if (!link) return -1;
+        if (link->action) link->action();
+        return link->targetPage;
+    }
+};
+
+TEST_F(ModShopPages, ASlotWithoutPartsListsTheFirst300CatalogPartsAndMore) {
+    const int group = linked(modshop::buildPages(), "Body");
+    ASSERT_GE(group, 0);
+    const int slot = linked(group, "Hood");
+    ASSERT_GE(slot, 0);
+    ui::buildPage(slot);
+    const ui::Menu& page = *ui::pageAt(slot);
+    EXPECT_EQ(page.title, "Hood");
+    EXPECT_EQ(actionRows(page), 1u + 300u) << "Remove and 300 parts";
+    // By label ("Factory part" for those without a name, numbered on the page), then by item.
+    EXPECT_EQ(page.rows[1].label, "Carbon Hood");
+    EXPECT_EQ(page.rows[2].label, "Hood 1 (factory)");
+    EXPECT_EQ(page.rows[300].label, "Hood 299 (factory)");
+    EXPECT_EQ(row(page, "Steel Hood"), nullptr);
+    const ui::Row* more = row(page, "More");
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->valueText(), "+700");
+    EXPECT_EQ(more->description, "Every Part in the Game below has them all, with a search.");
+    EXPECT_EQ(row(page, "Parts for This Vehicle"), nullptr);
+    EXPECT_EQ(page.rows.back().label, "Every Part in the Game");
+}
+
+TEST_F(ModShopPages, EveryPartInTheGameShows800OfTheSearchsMatchesInAnyCase) {
+    const struct Case {
+        const char* search;
+        const char* count;
+        size_t parts;
+        const char* more;  // null: no More row
+    } cases[] = {
+        {"", "1000", 800, "+200"},
+        {"CARBON", "2", 2, nullptr},
+        {"steel", "1", 1, nullptr},
+    };
+    modshop::buildPages();
+    const int catalog = modshop::catalogPage();
+    ASSERT_GE(catalog, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        ui::pageAt(catalog)->search = c.search;
+        ui::buildPage(catalog);
+        const ui::Menu& page = *ui::pageAt(catalog);
+        ASSERT_NE(row(page, "Parts"), nullptr);
+        EXPECT_EQ(row(page, "Parts")->valueText(), c.count);
+        EXPECT_EQ(actionRows(page), 1u + c.parts) << "Search... and the parts";
+        const ui::Row* more = row(page, "More");
+        ASSERT_EQ(more != nullptr, c.more != nullptr);
+        if (more) {
+            EXPECT_EQ(more->valueText(), c.more);
+        }
+    }
+}
+
+TEST_F(ModShopPages, AGroupTheKitDoesntListIsLinkedOnlyWithShowEverySlotAndWithoutANumber) {
+    const int main = modshop::buildPages();
+    ui::buildPage(main);
+    ASSERT_NE(row(*ui::pageAt(main), "Body"), nullptr);
+    EXPECT_EQ(row(*ui::pageAt(main), "Body")->valueText(), "1");
+    EXPECT_EQ(row(*ui::pageAt(main), "Lights"), nullptr);
+    modshop::showEverySlot() = true;
+    ui::buildPage(main);
+    const ui::Row* lights = row(*ui::pageAt(main), "Lights");
+    ASSERT_NE(lights, nullptr);
+    EXPECT_EQ(lights->valueText(), "");
+    const int group = linked(main, "Lights");
+    ui::buildPage(group);
+    EXPECT_EQ(ui::pageAt(group)->title, "Lights");
+    EXPECT_NE(row(*ui::pageAt(group), "Nothing here"), nullptr);
+}
+
+}  // namespace
