@@ -130,7 +130,8 @@ bool readVehicle(const Entity& vehicle, vmods::VehicleModRecord& record, std::ve
 }
 
 bool has(const std::vector<vmods::FittedPart>& fitted, uint32_t item) {
-    return std::any_of(fitted.begin(), fitted.end(), [item](const vmods::FittedPart& part) { return part.item == item; });
+    return std::any_of(fitted.begin(), fitted.end(),
+                       [item](const vmods::FittedPart& part) { return part.item == item; });
 }
 
 // The catalog's entries are the definitions when its entry of the car's first part is the car's own.
@@ -155,8 +156,8 @@ bool fromCatalog(const std::vector<vmods::FittedPart>& fitted) {
     for (int i = 0; i < siren::kPartCount; ++i) {
         const uint64_t entry = reinterpret_cast<uint64_t>(entries[i]);
         if (!accepted(entry, i, kinds, &found[i])) {
-            util::log("siren: %08X isn't in the catalog as a definition (%llX)", static_cast<unsigned>(siren::kParts[i]),
-                      static_cast<unsigned long long>(entry));
+            util::log("siren: %08X isn't in the catalog as a definition (%llX)",
+                      static_cast<unsigned>(siren::kParts[i]), static_cast<unsigned long long>(entry));
             return false;
         }
     }
@@ -250,7 +251,8 @@ void searchMemory(const std::vector<vmods::FittedPart>& fitted) {
     const uint64_t nearStart = lowest > kNearReach ? lowest - kNearReach : kLowestAddress;
     scanRange(nearStart, highest + kNearReach, buffer, scan);
     const uint64_t nearBytes = scan.bytesRead;
-    for (size_t i = 0; i < blockCount && !definitionsValid(); ++i) scanRange(blocks[i], blocks[i] + kBlockBytes, buffer, scan);
+    for (size_t i = 0; i < blockCount && !definitionsValid(); ++i)
+        scanRange(blocks[i], blocks[i] + kBlockBytes, buffer, scan);
     VirtualFree(buffer, 0, MEM_RELEASE);
     util::log("siren: %d block(s), %llu MB read (%llu MB near the car's parts)", static_cast<int>(blockCount),
               static_cast<unsigned long long>(scan.bytesRead >> 20), static_cast<unsigned long long>(nearBytes >> 20));

@@ -134,6 +134,17 @@ TEST_F(Siren, TheSearchGivesAFrameBackEveryEightMegabytes) {
     EXPECT_LT(frames, 20);
 }
 
+TEST_F(Siren, ADefinitionAcrossTwoChunksIsReadWhole) {
+    sim_setPartDefinitions(SIM_DEFINITIONS_APART);
+    // The first part's 36 bytes start 16 bytes before the region's first 64 KB end.
+    const uint32_t lead = static_cast<uint32_t>(siren::kChunkBytes - 16);
+    void* region = sim_movePartDefinitions(siren::kParts, siren::kPartCount, 16 * kMegabyte, lead);
+    ASSERT_NE(region, nullptr);
+    addAndWait();
+    EXPECT_EQ(siren::definition(0), reinterpret_cast<uint64_t>(region) + lead);
+    EXPECT_EQ(sirenPartsOn(), siren::kPartCount);
+}
+
 TEST_F(Siren, ObjectsThatOnlyLookLikeDefinitionsNeverReachTheAddRoutine) {
     const int kinds[] = {SIM_DEFINITION_DECOY_NO_MARK,    SIM_DEFINITION_DECOY_CLASS_OUTSIDE,
                          SIM_DEFINITION_DECOY_UNALIGNED,  SIM_DEFINITION_DECOY_READ_ONLY,
