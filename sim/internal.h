@@ -586,6 +586,18 @@ int listLayout();
 void reset();
 }  // namespace vehicle_mods_sim
 
+// The game's part definitions (sim.h, "part definitions"), in the catalog's entries or apart.
+namespace part_definitions {
+// With the definitions in the catalog: makes the entry of that item a definition.
+void markCatalogEntry(unsigned char* entry, uint32_t item);
+// With the definitions apart: the item's definition (made on first ask); 0 otherwise.
+uint64_t apartDefinitionOf(uint32_t item);
+// The add-part routine was handed this entry: true when the game takes it as a definition (any entry
+// while the sim lays none out); anything else is counted.
+bool takenByAddRoutine(const unsigned char* entry);
+void reset();
+}  // namespace part_definitions
+
 // A mod shop's natives on a vehicle and the slots that refuse fits (sim/natives/mod_shop.cpp).
 namespace mod_shop_sim {
 // The game's add-part routine puts the item on the vehicle (its slot doesn't refuse it).

@@ -125,11 +125,13 @@ void showFitted(Objects& objects, const vehicle_mods_sim::Vehicle& vehicle) {
     objects.ownEntries.assign(count * kEntrySize, 0);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t item = vehicle.fitted[i];
-        uint64_t entry = catalogEntryOf(item);
+        uint64_t entry = part_definitions::apartDefinitionOf(item);
+        if (!entry) entry = catalogEntryOf(item);
         if (!entry) {
             unsigned char* own = objects.ownEntries.data() + i * kEntrySize;
             own[kEntryModItem] = 1;
             put(own + kEntryItem, item);
+            part_definitions::markCatalogEntry(own, item);
             entry = addressOf(own);
         }
         objects.fitted[i] = entry;
@@ -232,8 +234,9 @@ void addPart(const unsigned char* modCompC1E, const unsigned char* entry, uint64
     for (Objects& objects : state.pool) {
         if (objects.modCompC1E != modCompC1E) continue;
         vehicle_mods_sim::Vehicle* vehicle = vehicle_mods_sim::vehicleOf(objects.vehicle);
-        if (!vehicle || !entry) return;
-        // The game reads the entry it was handed, whatever it is.
+        if (!vehicle || !entry || !part_definitions::takenByAddRoutine(entry)) return;
+        // The game reads the entry it was handed, whatever it is; what isn't one of its definitions
+        // (while the sim lays them out) puts nothing on.
         const uint32_t item = get<uint32_t>(entry + kEntryItem);
         if (mod_shop_sim::addRoutineTakes(objects.vehicle, item)) vehicle_mods_sim::fitPart(*vehicle, item);
         return;
@@ -296,6 +299,7 @@ void writeCatalog() {
         put(entry + kEntryTags, item.tagCount ? addressOf(tags) : uint64_t{0});
         entry[kEntryFirstTag] = item.firstTag;
         entry[kEntryTagBase] = item.tagBase;
+        part_definitions::markCatalogEntry(entry, item.item);
     }
     std::memset(state.index, 0, sizeof state.index);
     put(state.index + kIndexCount, static_cast<uint32_t>(catalog.size()));

@@ -34,6 +34,7 @@ void resetGame() {
     weapons_sim::reset();
     gunfire_sim::reset();
     mod_fitting_sim::reset();
+    part_definitions::reset();
     perfLog = 0;
 }
 

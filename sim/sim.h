@@ -1260,3 +1260,39 @@ SIM_API int sim_setVehicleSpeedReading(Entity vehicle, int broken, float reading
 // The dirt native (0x116EA2F58A73CB9F: vehicle, float) sets a vehicle's dirt; a new vehicle is clean
 // (0.0). 1 and the dirt; 0 when no such vehicle.
 SIM_API int sim_vehicleDirt(Entity vehicle, float* out);
+// ---- part definitions: the objects the add-part routine takes, where they lie, decoys ------------
+// A part definition of the game is an object with a word at +0 that points into the image, the mark
+// 0xFFFF at +8 and its item hash at +32. With SIM_DEFINITIONS_NONE (after a reset) the sim lays none
+// out and the add-part routine takes any entry, as before. With SIM_DEFINITIONS_IN_CATALOG the
+// catalog's entries (and the entries of fitted items the catalog lacks) are the definitions. With
+// SIM_DEFINITIONS_APART the game keeps them in private read/write memory of a heap of its own, far from
+// anything else in the process: each catalog item's definition is made there when the layout is set, any
+// other item's on first use (the parts region, 1 MB at the heap's start), the fitted lists point at them, and the catalog's entries are no
+// definitions. While definitions are laid out, the add-part routine handed an object that isn't one
+// (a catalog entry with APART, a decoy) puts nothing on and counts it.
+enum SimPartDefinitions { SIM_DEFINITIONS_NONE = 0, SIM_DEFINITIONS_IN_CATALOG = 1, SIM_DEFINITIONS_APART = 2 };
+SIM_API void sim_setPartDefinitions(int layout);
+// The heap's start with SIM_DEFINITIONS_APART (the parts region's base, an allocation of its own), else 0.
+SIM_API uint64_t sim_partHeapStart();
+// With APART: the definitions of these items lie instead in a region of their own at `offset` bytes
+// from the heap's start (rounded down to 64 KB; negative: below it), after leadBytes of filler the
+// game keeps there; the region's start, null when it can't be laid out there.
+SIM_API void* sim_movePartDefinitions(const uint32_t* items, int count, int64_t offset, uint32_t leadBytes);
+// With APART: an object in a 64 KB region of its own at `offset` from the heap's start that shows a
+// definition of the item but isn't one: its mark wrong, its +0 word below the image, lying 8 bytes off
+// the 16-byte grid, or whole but in read-only, executable or mapped (a page-file view) memory. Its
+// address, null when it can't be laid out there.
+enum SimDefinitionDecoy {
+    SIM_DEFINITION_DECOY_NO_MARK = 0,
+    SIM_DEFINITION_DECOY_CLASS_OUTSIDE = 1,
+    SIM_DEFINITION_DECOY_UNALIGNED = 2,
+    SIM_DEFINITION_DECOY_READ_ONLY = 3,
+    SIM_DEFINITION_DECOY_EXECUTABLE = 4,
+    SIM_DEFINITION_DECOY_MAPPED = 5,
+};
+SIM_API void* sim_addPartDefinitionDecoy(uint32_t item, int kind, int64_t offset);
+// With APART: a 64 KB region at `offset` from the heap's start that the game takes away just after a
+// query: no access, its first page answered as committed read/write (sim_setPageTakenAfterQuery).
+SIM_API void* sim_takePartHeapPage(int64_t offset);
+// Objects handed to the add-part routine that weren't definitions of the game, since the layout was set.
+SIM_API int sim_partDefinitionForeignAdds();

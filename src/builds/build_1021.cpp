@@ -308,6 +308,14 @@ constexpr engine::VehicleModNumbers kVehicleMods = {
     .addPartCheck = engine::unknownBytes(kAddPartRoutine, kAddPartCheckLength),
 };
 
+constexpr engine::SirenNumbers kSiren = {
+    .definitionClass = 0,
+    .definitionMark = 8,
+    .markValue = 0xFFFF,
+    .definitionItem = 32,
+    .definitionBytes = 36,
+};
+
 constexpr engine::RelationshipNumbers kRelationship = {
     .recordWord = 0xA94B7A8,
     .rangeUpper = 0x188,
@@ -456,6 +464,7 @@ BuildTable makeBuild1021() {
     table.looks = kLooks;
     table.nearby = kNearby;
     table.vehicleMods = kVehicleMods;
+    table.siren = kSiren;
     table.relationship = kRelationship;
     table.wallet = kWallet;
     table.firstPerson = kFirstPerson;

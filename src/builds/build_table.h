@@ -201,6 +201,16 @@ struct VehicleModNumbers {
     Signature addPartCheck{};
 };
 
+// vehicles/siren: a part definition as the add-part routine takes it (the siren has no routine or
+// code check of its own: its part goes on through game/vmods' add-part routine and that one's check).
+struct SirenNumbers {
+    uint64_t definitionClass = 0;  // a 64-bit value that lies inside the image
+    uint64_t definitionMark = 0;   // a uint16 that holds markValue
+    uint16_t markValue = 0;
+    uint64_t definitionItem = 0;   // the uint32 item hash
+    uint64_t definitionBytes = 0;  // what a candidate needs from its start for the three
+};
+
 // player/relation: the data word of the image that holds the relationship record's address, and the
 // story range and flag in that record.
 struct RelationshipNumbers {
@@ -311,6 +321,7 @@ struct BuildTable {
     LooksNumbers looks;
     NearbyNumbers nearby;
     VehicleModNumbers vehicleMods;
+    SirenNumbers siren;
     RelationshipNumbers relationship;
     WalletNumbers wallet;
     FirstPersonNumbers firstPerson;
