@@ -34,6 +34,7 @@ void resetGame() {
     weapons_sim::reset();
     gunfire_sim::reset();
     mod_fitting_sim::reset();
+    vehicle_care_sim::reset();
     perfLog = 0;
 }
 

@@ -7,12 +7,12 @@
 #include "camera/noclip.h"
 #include "core/runtime.h"
 #include "player/pages.h"
+#include "travel/autodrive.h"
 #include "travel/autodrive_pages.h"
 #include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/spawner_pages.h"
-#include "vehicles/speedometer.h"
-#include "vehicles/vehiclemods.h"
+#include "vehicles/vehicle_pages.h"
 #include "weapons/weapon_pages.h"
 #include "world/mission.h"
 #include "world/time_weather_pages.h"
@@ -100,12 +100,19 @@ void buildMenu() {
     // Linked from the Teleport page, not from here: registered first so the link has its id.
     locations::buildPages();
     links.teleport = bookmarks::buildPages(freecam::viewPosition);
-    // Auto Drive hangs under the Teleport page until the Vehicle page comes.
+    // Auto Drive lives in travel and hangs under the Vehicle page, which the app lends it and its step.
     autodrive::Borrowed autoDriveLent;
     autoDriveLent.captureHotkey = settings::captureHotkey;
     autoDriveLent.clearHotkey = settings::clearHotkey;
     autoDriveLent.hotkeyValueText = settings::hotkeyValueText;
-    bookmarks::addAutoDriveLink(autodrive::buildPages(autoDriveLent));
+    vehicles::Lent vehicleLent;
+    vehicleLent.autoDrivePage = autodrive::buildPages(autoDriveLent);
+    vehicleLent.autoDriveActive = autodrive::isActive;
+    vehicleLent.autoDriveUpdate = autodrive::update;
+    vehicleLent.captureHotkey = settings::captureHotkey;
+    vehicleLent.clearHotkey = settings::clearHotkey;
+    vehicleLent.hotkeyValueText = settings::hotkeyValueText;
+    links.vehicle = vehicles::buildPages(vehicleLent);
 
     // The hub links pages registered before it; it is filled once and has no builder.
     SpawnerPages spawners;
@@ -124,25 +131,11 @@ void buildMenu() {
         .markNotRemembered();
     links.mission = world::buildMissionPage();
 
-    // Vehicle Modifications hangs on the Main Menu until the Vehicle page comes, without its lent rows.
-    const int vehicleMods = vehiclemods::buildPages({});
-
-    // The Speedometer page hangs under the Main Menu until the Vehicle page comes to link it.
-    const int speedometerPage = speedometer::buildPage();
-
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();
 
     // The Main Menu's rows come from its builder, which runs each time the page opens.
-    ui::pageAt(mainPage)->builder = [links, vehicleMods, speedometerPage](ui::Menu& page) {
-        buildMainPage(page, links);
-        page.addLink("Vehicle Modifications", vehicleMods,
-                     "Custom paint in any colour, the game's presets for the car (police and taxi versions too), the "
-                     "tracker, a police siren, nitrous.",
-                     {});
-        page.addLink("Speedometer", speedometerPage,
-                     "Your vehicle's speed on screen: units, position, peak speed and an accuracy check.", {});
-    };
+    ui::pageAt(mainPage)->builder = [links](ui::Menu& page) { buildMainPage(page, links); };
 }
 
 void buildMainPage(ui::Menu& page, const MainPages& pages) {
