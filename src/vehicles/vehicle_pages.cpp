@@ -85,10 +85,11 @@ void flipUpright() {
     natives::entity::setEntityRotation(vehicle, Vec3{0.0f, 0.0f, rotation.z, 0.0f});
 }
 
+// On foot the delete job itself says there is nothing to delete.
 void deleteCurrent() {
-    const Entity vehicle = vehicleOrSay();
-    if (!game::entityIsSet(vehicle)) return;
-    const models::Entry* entry = models::findByKey(models::kVehicles, game::entityModel(vehicle));
+    const Entity vehicle = game::playerVehicle();
+    const models::Entry* entry =
+        game::entityIsSet(vehicle) ? models::findByKey(models::kVehicles, game::entityModel(vehicle)) : nullptr;
     vehicles::deleteVehicle(vehicle, entry ? models::entryTitle(*entry) : i18n::translate("the vehicle"));
 }
 
@@ -223,10 +224,8 @@ void buildProtection(ui::Menu& page) {
     page.addToggle("Indestructible", &state.indestructible, "Your vehicle can't be damaged and its tyres can't burst.",
                    [] {
                        const Entity vehicle = game::playerVehicle();
-                       if (state.indestructible || !game::entityIsSet(vehicle)) return;
-                       natives::entity::setEntityInvincible(vehicle, false);
-                       nv::setCanBeDamaged(vehicle, true);
-                       nv::setTiresCanBurst(vehicle, true);
+                       if (!state.indestructible && game::entityIsSet(vehicle))
+                           vehicles::setIndestructible(vehicle, false);
                    });
     page.addToggle("Auto Repair", &state.autoRepair,
                    "Keeps the vehicle you're in repaired: fixed as soon as it takes damage (an undamaged car is left "
@@ -327,6 +326,12 @@ int& enginePower() { return state.enginePower; }
 int& topSpeedBoost() { return state.topSpeedBoost; }
 bool& indestructible() { return state.indestructible; }
 bool& autoRepair() { return state.autoRepair; }
+
+void setIndestructible(const Entity& vehicle, bool on) {
+    natives::entity::setEntityInvincible(vehicle, on);
+    nv::setCanBeDamaged(vehicle, !on);
+    nv::setTiresCanBurst(vehicle, !on);
+}
 
 void repair(const Entity& vehicle) {
     nv::setVehicleFixed(vehicle);

@@ -43,6 +43,8 @@ int& topSpeedBoost();
 bool& indestructible();
 bool& autoRepair();
 
+// Makes the vehicle invincible, undamageable and its tyres burst-proof, or gives all three back.
+void setIndestructible(const Entity& vehicle, bool on);
 // Fixes the vehicle: engine, body and fuel tank back to 1000, and washed.
 void repair(const Entity& vehicle);
 

@@ -4,7 +4,6 @@
 
 #include "core/log.h"
 #include "game/entities.h"
-#include "game/natives/entity.h"
 #include "game/natives/ped.h"
 #include "game/natives/vehicle.h"
 #include "ui/hotkeys.h"
@@ -44,11 +43,7 @@ bool damaged(const Entity& vehicle) {
 
 // Indestructible, Auto Repair and the top speed boost, every half second.
 void holdEveryHalfSecond(const Entity& vehicle) {
-    if (vehicles::indestructible()) {
-        natives::entity::setEntityInvincible(vehicle, true);
-        nv::setCanBeDamaged(vehicle, false);
-        nv::setTiresCanBurst(vehicle, false);
-    }
+    if (vehicles::indestructible()) vehicles::setIndestructible(vehicle, true);
     if (vehicles::autoRepair() && damaged(vehicle)) vehicles::repair(vehicle);
     if (vehicles::topSpeedBoost() >= 1 && !(vehicle == state.topSpeedVehicle)) {
         nv::modifyTopSpeed(vehicle, static_cast<float>(vehicles::topSpeedBoost()));
@@ -93,11 +88,7 @@ void unload() {
     fuel::letGo();
     // Nobody could switch Indestructible off once the plug-in is gone: the car goes back to the game.
     const Entity vehicle = game::playerVehicle();
-    if (indestructible() && game::entityIsSet(vehicle)) {
-        natives::entity::setEntityInvincible(vehicle, false);
-        nv::setCanBeDamaged(vehicle, true);
-        nv::setTiresCanBurst(vehicle, true);
-    }
+    if (indestructible() && game::entityIsSet(vehicle)) setIndestructible(vehicle, false);
     // A car that has nitrous only from Unlimited Nitrous doesn't keep it once the plug-in is gone.
     vehiclemods::releaseNitrousVehicle();
 }

@@ -1,7 +1,7 @@
 // The Vehicle page in the real plug-in, driven with keys: Engine Power held every frame and let go,
-// Indestructible and Auto Repair held against the game's damage, Instant Repair, Flip Upright, Speed
-// Boost and Stop on the car the player drives, the rows that need a vehicle refusing on foot, and Auto
-// Drive reached from the Vehicle page.
+// Indestructible and Auto Repair held against the game's damage (and an unload giving the car back),
+// Instant Repair, Flip Upright, Speed Boost and Stop on the car the player drives, the rows that need a
+// vehicle refusing on foot, Delete Current Vehicle, and Auto Drive reached from the Vehicle page.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,6 +119,24 @@ TEST(VehiclePage, IndestructibleHoldsOffTheGamesDamageAndOffGivesTheCarBackToIt)
     session::expectCleanCalls();
 }
 
+TEST(VehiclePage, UnloadingGivesAnIndestructibleCarBackToTheGame) {
+    start("vehicle-page-unload");
+    const Entity car = driveCar(0);
+    openVehiclePage("Protection & Repair");
+    choose("Indestructible");
+    sim_runFrames(35);
+    keypress::tap(kKeys, VK_BACK, 2);
+    choose("Settings");
+    choose("Advanced");
+    choose("Unload Quorvane");
+    EXPECT_EQ(session::notified("Quorvane unloaded"), 1);
+    sim_runFrames(35);
+    sim_damageVehicle(car, 300, 0);
+    EXPECT_EQ(careOf(car).engine, 700.0f);
+    EXPECT_EQ(sim_vehicleTiresBurst(car), 1u);
+    session::expectCleanCalls();
+}
+
 TEST(VehiclePage, AutoRepairFixesTheCarWithinHalfASecondOfDamageAndLeavesAWholeOneAlone) {
     start("vehicle-page-auto-repair");
     const Entity car = driveCar(0);
@@ -211,6 +229,19 @@ TEST(VehiclePage, TopSpeedBoostIsSetOnceForEachVehicleEntered) {
     sim_runFrames(35);
     EXPECT_EQ(careOf(other).topSpeedCalls, 1);
     EXPECT_EQ(careOf(other).topSpeedPercent, 40.0f);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, DeleteCurrentVehicleRemovesTheCarByItsCatalogTitle) {
+    start("vehicle-page-delete");
+    const Entity car = driveCar(0);
+    openVehiclePage(nullptr);
+    choose("Delete Current Vehicle");
+    sim_runFrames(60);
+    EXPECT_EQ(session::notified("Deleted Page Car"), 1);
+    EXPECT_FALSE(sim_entityExists(car));
+    choose("Delete Current Vehicle");
+    EXPECT_EQ(session::notified("Nothing to delete"), 1);
     session::expectCleanCalls();
 }
 
