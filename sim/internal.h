@@ -602,8 +602,17 @@ void reset();
 namespace mod_shop_sim {
 // The game's add-part routine puts the item on the vehicle (its slot doesn't refuse it).
 bool addRoutineTakes(Entity vehicle, uint32_t item);
+// Every tire of the vehicle whole again (the repair native's share).
+void fixTires(Entity vehicle);
 void reset();
 }  // namespace mod_shop_sim
+
+// A vehicle's health values, dirt, damage switches, engine power and top speed
+// (sim/natives/vehicle_care.cpp).
+namespace vehicle_care_sim {
+void registerNatives();
+void reset();
+}  // namespace vehicle_care_sim
 
 // The game's police records in private memory below 8 GB (sim/police_records.cpp).
 namespace police_records {

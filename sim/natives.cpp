@@ -34,6 +34,7 @@ std::set<uint64_t> switchedOff;
 std::set<uint64_t> faulting;
 std::vector<uint64_t> unknown;  // distinct, in the order first called
 std::unordered_map<uint64_t, uint64_t> callsOf;
+std::unordered_map<uint64_t, uint64_t> lastCallAt;  // the call's number among all since reset
 std::unordered_map<uint64_t, std::vector<uint64_t>> lastArgs;
 std::unordered_map<uint64_t, uint64_t> existsAsked;
 std::atomic<uint64_t> totalCalls{0};
@@ -89,6 +90,7 @@ void start() {
     gunfire_sim::registerNatives();
     mod_fitting_sim::registerNatives();
     registerDirt();
+    vehicle_care_sim::registerNatives();
     args.reserve(32);
 }
 
@@ -186,6 +188,7 @@ void reset() {
     miscalled.clear();
     miscallCount = 0;
     callsOf.clear();
+    lastCallAt.clear();
     lastArgs.clear();
     existsAsked.clear();
     totalCalls = 0;
@@ -212,6 +215,7 @@ RIRIVODE_API uint64_t* nativeCall() {
     ++totalCalls;
     ++frameCallCount;
     ++callsOf[hash];
+    lastCallAt[hash] = totalCalls;
     // assign keeps the saved vector's capacity: no heap traffic of ours per call after the first.
     lastArgs[hash].assign(args.begin(), args.end());
     std::fill(std::begin(result), std::end(result), 0);
@@ -258,6 +262,11 @@ SIM_API uint64_t sim_nativeCallCount() { return totalCalls.load(); }
 SIM_API uint64_t sim_nativeCallsOf(uint64_t hash) {
     auto it = callsOf.find(hash);
     return it == callsOf.end() ? 0 : it->second;
+}
+
+SIM_API uint64_t sim_lastCallOf(uint64_t hash) {
+    const auto it = lastCallAt.find(hash);
+    return it == lastCallAt.end() ? 0 : it->second;
 }
 
 SIM_API int sim_calledNatives(uint64_t* hashes, uint64_t* calls, int max) {

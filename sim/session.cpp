@@ -35,6 +35,7 @@ void resetGame() {
     gunfire_sim::reset();
     mod_fitting_sim::reset();
     part_definitions::reset();
+    vehicle_care_sim::reset();
     perfLog = 0;
 }
 

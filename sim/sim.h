@@ -1296,3 +1296,27 @@ SIM_API void* sim_addPartDefinitionDecoy(uint32_t item, int kind, int64_t offset
 SIM_API void* sim_takePartHeapPage(int64_t offset);
 // Objects handed to the add-part routine that weren't definitions of the game, since the layout was set.
 SIM_API int sim_partDefinitionForeignAdds();
+
+// ---- a vehicle's care: health values, dirt, damage, engine power, top speed, rotation --------------
+// Each vehicle starts with engine, body and tank health 1000, dirt 0, damage allowed, no extra
+// engine power and no top speed change. The repair native (0x562E51A9867EED7D) puts the three health
+// values back to 1000 and every tire whole; the three set natives and the dirt native set them, the
+// three health natives answer them. The engine power native holds for the frame it was called in
+// (as the game drops it after the frame); the top speed native keeps the last percentage. The
+// rotation native answers (pitch, roll, heading) in degrees; setting it sets the tilt and heading.
+struct SimVehicleCare {
+    float engine, body, tank;  // health values
+    float dirt;
+    int canBeDamaged;          // as 0x17EEABE3B407ECE5 last set it
+    float power;               // the engine power in effect in the last frame finished (1 stock)
+    float topSpeedPercent;
+    int topSpeedCalls;         // how often the top speed native was called
+};
+// 1 and the vehicle's care; 0 when there is no such vehicle.
+SIM_API int sim_vehicleCare(Entity vehicle, SimVehicleCare* out);
+// The game's damage: unless the vehicle is invincible or may not be damaged, each health value loses
+// `amount`; tire 0 to 7 (-1 none) bursts unless its tires can't.
+SIM_API void sim_damageVehicle(Entity vehicle, float amount, int tire);
+// The number of the last call of this hash among all native calls since reset (what
+// sim_nativeCallCount answered right after it), 0 when never called: the order calls came in.
+SIM_API uint64_t sim_lastCallOf(uint64_t hash);

@@ -102,6 +102,10 @@ bool addRoutineTakes(Entity vehicle, uint32_t item) {
     return refusal == state.refusals.end() || refusal->second.addRoutineTakes;
 }
 
+void fixTires(Entity vehicle) {
+    if (Tires* tires = tiresOf(vehicle)) tires->burst = 0;
+}
+
 void reset() { state = State{}; }
 
 }  // namespace mod_shop_sim

@@ -32,7 +32,6 @@
 #include "player/heat.h"
 #include "player/player.h"
 #include "player/relation.h"
-#include "travel/autodrive.h"
 #include "travel/bookmarks.h"
 #include "travel/locations.h"
 #include "travel/teleport.h"
@@ -159,8 +158,6 @@ constexpr FrameStep kFeatureSteps[] = {
     {"updates::tick", [](const Frame& f) { updates::tick(f.now); }},
     {"weapons::tick", [](const Frame& f) { weapons::tick(f.now, f.player); }},
     {"vehicles::tick", [](const Frame& f) { vehicles::tick(f.now, f.player); }},
-    // Auto Drive's step belongs with the vehicles' step; it sits beside it while Auto Drive lives in travel.
-    {"autodrive::update", [](const Frame& f) { autodrive::update(f.now); }},
     {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
     {"speedometer::tick", [](const Frame& f) { speedometer::tick(f.now, f.player); }},
     {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},

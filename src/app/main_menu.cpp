@@ -7,14 +7,14 @@
 #include "camera/noclip.h"
 #include "core/runtime.h"
 #include "player/pages.h"
+#include "travel/autodrive.h"
 #include "travel/autodrive_pages.h"
 #include "travel/location_pages.h"
 #include "travel/pages.h"
 #include "vehicles/modshop_pages.h"
 #include "vehicles/savedvehicles.h"
 #include "vehicles/spawner_pages.h"
-#include "vehicles/speedometer.h"
-#include "vehicles/vehiclemods.h"
+#include "vehicles/vehicle_pages.h"
 #include "weapons/weapon_pages.h"
 #include "world/mission.h"
 #include "world/time_weather_pages.h"
@@ -102,12 +102,19 @@ void buildMenu() {
     // Linked from the Teleport page, not from here: registered first so the link has its id.
     locations::buildPages();
     links.teleport = bookmarks::buildPages(freecam::viewPosition);
-    // Auto Drive hangs under the Teleport page until the Vehicle page comes.
+    // Auto Drive lives in travel and hangs under the Vehicle page, which the app lends it and its step.
     autodrive::Borrowed autoDriveLent;
     autoDriveLent.captureHotkey = settings::captureHotkey;
     autoDriveLent.clearHotkey = settings::clearHotkey;
     autoDriveLent.hotkeyValueText = settings::hotkeyValueText;
-    bookmarks::addAutoDriveLink(autodrive::buildPages(autoDriveLent));
+    vehicles::Lent vehicleLent;
+    vehicleLent.autoDrivePage = autodrive::buildPages(autoDriveLent);
+    vehicleLent.autoDriveActive = autodrive::isActive;
+    vehicleLent.autoDriveUpdate = autodrive::update;
+    vehicleLent.captureHotkey = settings::captureHotkey;
+    vehicleLent.clearHotkey = settings::clearHotkey;
+    vehicleLent.hotkeyValueText = settings::hotkeyValueText;
+    links.vehicle = vehicles::buildPages(vehicleLent);
 
     // The hub links pages registered before it; it is filled once and has no builder.
     SpawnerPages spawners;
@@ -126,39 +133,11 @@ void buildMenu() {
         .markNotRemembered();
     links.mission = world::buildMissionPage();
 
-    // Vehicle Modifications hangs on the Main Menu until the Vehicle page comes, without its lent rows.
-    const int vehicleMods = vehiclemods::buildPages({});
-
-    // The Speedometer page hangs under the Main Menu until the Vehicle page comes to link it.
-    const int speedometerPage = speedometer::buildPage();
-
-    // The Mod Shop hangs on the Main Menu until the Vehicle page comes; Wheels & Tires hangs under it.
-    const int modShop = modshop::buildPages();
-    // Saved Vehicles hangs on the Main Menu until the Vehicle page comes to link it.
-    const int savedVehicles = savedvehicles::buildPages();
-
     // Last: the Settings tree reaches into every other module's pages.
     links.settings = settings::buildPages();
 
     // The Main Menu's rows come from its builder, which runs each time the page opens.
-    ui::pageAt(mainPage)->builder = [links, vehicleMods, speedometerPage, modShop, savedVehicles](ui::Menu& page) {
-        buildMainPage(page, links);
-        page.addLink("Vehicle Modifications", vehicleMods,
-                     "Custom paint in any colour, the game's presets for the car (police and taxi versions too), the "
-                     "tracker, a police siren, nitrous.",
-                     {});
-        page.addLink("Speedometer", speedometerPage,
-                     "Your vehicle's speed on screen: units, position, peak speed and an accuracy check.", {});
-        page.addLink("Mod Shop", modShop,
-                     "Every part the game lists for the vehicle you're in, by slot; Full Upgrade, Random Look, Back "
-                     "to Stock; wheels and tires.",
-                     {});
-        page.addLink("Saved Vehicles", savedVehicles,
-                     "Save the vehicle you're in exactly as it is (model, version, paint, wrap, every part, wheels and "
-                     "tires) and spawn it again any time. 10 slots, up to 200.",
-                     {})
-            .setValueGetter(savedvehicles::countText);
-    };
+    ui::pageAt(mainPage)->builder = [links](ui::Menu& page) { buildMainPage(page, links); };
 }
 
 void buildMainPage(ui::Menu& page, const MainPages& pages) {

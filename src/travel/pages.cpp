@@ -6,7 +6,6 @@
 #include "core/i18n.h"
 #include "core/log.h"
 #include "game/entities.h"
-#include "travel/autodrive.h"
 #include "travel/bookmarks.h"
 #include "travel/location_pages.h"
 #include "ui/menu.h"
@@ -142,16 +141,6 @@ int buildPages(CameraSpot cameraSpot) {
     ui::pageAt(pages.savedLocations)->builder = buildSavedLocationsPage;
     ui::pageAt(pages.bookmark)->builder = buildBookmarkPage;
     return pages.teleport;
-}
-
-void addAutoDriveLink(int autoDrivePage) {
-    ui::Menu* page = ui::pageAt(pages.teleport);
-    if (!page || !ui::pageAt(autoDrivePage)) return;
-    page->addLink("Auto Drive", autoDrivePage,
-                  "Your vehicle drives itself to the waypoint, a saved location or a named place, or cruises around: "
-                  "speed, driving style, hotkey.",
-                  {})
-        .setValueGetter([] { return autodrive::isActive() ? i18n::translate("Driving") : std::string(); });
 }
 
 std::string distanceText(float metres, bool back) {

@@ -20,8 +20,6 @@ using CameraSpot = bool (*)(Vec3& out);
 // Registers "teleport", "saved_locations" and "bookmark", fills the Teleport page and returns its id.
 // Without a camera spot Save Camera Location always says the freecam is off.
 int buildPages(CameraSpot cameraSpot = nullptr);
-// Links the Auto Drive page at the end of the Teleport page, until the Vehicle page that holds it comes.
-void addAutoDriveLink(int autoDrivePage);
 // How far away a place is as its rows say it: "%.0f m" below 1000 m, else "%.1f km"; with back set,
 // the Undo row's "%.0f m back" and "%.1f km back". Translated.
 std::string distanceText(float metres, bool back);

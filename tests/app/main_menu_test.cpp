@@ -108,38 +108,26 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
     ASSERT_GT(world, spawner);
     const int mission = findPage("mission");
     ASSERT_GT(mission, creatorFreecam);
-    // Vehicle Modifications hangs last on the Main Menu until the Vehicle page comes.
-    const int vehicleMods = findPage("vehicle_mods");
-    ASSERT_GT(vehicleMods, 0);
-    EXPECT_LT(vehicleMods, settings);
-    const Link vehicleModsLink{"Vehicle Modifications",
-                               "Custom paint in any colour, the game's presets for the car (police and taxi versions "
-                               "too), the tracker, a police siren, nitrous."};
-    // The Speedometer page hangs at the end until the Vehicle page links it.
-    const int speedometer = findPage("speedometer");
-    ASSERT_GT(speedometer, 0);
-    const Link speedometerLink{"Speedometer",
-                               "Your vehicle's speed on screen: units, position, peak speed and an accuracy check."};
-    // Saved Vehicles hangs after it until the Vehicle page links it.
-    const int savedVehicles = findPage("vehicle_saved");
-    ASSERT_GT(savedVehicles, 0);
-    const Link savedVehiclesLink{"Saved Vehicles",
-                                 "Save the vehicle you're in exactly as it is (model, version, paint, wrap, every "
-                                 "part, wheels and tires) and spawn it again any time. 10 slots, up to 200."};
-    // The Mod Shop hangs at the end until the Vehicle page links it.
-    const int modShop = findPage("vehicle_shop");
-    ASSERT_GT(modShop, 0);
-    const Link modShopLink{"Mod Shop",
-                           "Every part the game lists for the vehicle you're in, by slot; Full Upgrade, Random Look, "
-                           "Back to Stock; wheels and tires."};
+    // The Vehicle page comes third and links the Vehicle Modifications and Speedometer pages.
+    const int vehicle = findPage("vehicle_options");
+    ASSERT_GT(vehicle, teleport);
+    EXPECT_LT(vehicle, settings);
+    EXPECT_GT(findPage("vehicle_mods"), vehicle);
+    EXPECT_GT(findPage("speedometer"), vehicle);
+    // Auto Drive hangs under the Vehicle page, no longer at the end of the Teleport page.
+    const int autoDrive = findPage("auto_drive");
+    ASSERT_GT(autoDrive, 0);
+    bool linked = false;
+    for (const ui::Row& row : ui::pageAt(vehicle)->rows) linked |= row.key == "Auto Drive" && row.targetPage == autoDrive;
+    EXPECT_TRUE(linked);
+    for (const ui::Row& row : ui::pageAt(teleport)->rows) EXPECT_NE(row.key, "Auto Drive");
     ui::buildPage(0);
     expectLinks(mainPage,
-                {kMainLinks[0], kMainLinks[1], kMainLinks[3], kMainLinks[4], kMainLinks[5], kMainLinks[8],
-                 kMainLinks[9], kMainLinks[11], vehicleModsLink, speedometerLink, modShopLink, savedVehiclesLink},
-                {player, weapons, teleport, spawner, world, creatorFreecam, mission, settings, vehicleMods, speedometer,
-                 modShop, savedVehicles});
+                {kMainLinks[0], kMainLinks[1], kMainLinks[2], kMainLinks[3], kMainLinks[4], kMainLinks[5],
+                 kMainLinks[8], kMainLinks[9], kMainLinks[11]},
+                {player, weapons, vehicle, teleport, spawner, world, creatorFreecam, mission, settings});
     ui::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 12u);
+    EXPECT_EQ(mainPage.rows.size(), 9u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which

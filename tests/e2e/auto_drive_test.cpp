@@ -95,7 +95,7 @@ void choose(const char* label) { session::choose(kKeys, label); }
 
 void openAutoDrive() {
     keypress::tap(kKeys, kMenuKey);
-    choose("Teleport");
+    choose("Vehicle");
     choose("Auto Drive");
 }
 
@@ -778,7 +778,7 @@ TEST(AutoDrive, TurnEverythingOffStopsItSilently) {
     setWaypoint(0, 600);
     keypress::tap(kKeys, kAutoDriveKey);
     keypress::tap(kKeys, kMenuKey);
-    choose("Teleport");
+    choose("Vehicle");
     EXPECT_EQ(session::drawnValue("Auto Drive"), "Driving");
     keypress::tap(kKeys, VK_BACK);
     choose("Settings");
@@ -789,7 +789,7 @@ TEST(AutoDrive, TurnEverythingOffStopsItSilently) {
     EXPECT_EQ(shown.back(), "All Quorvane effects off");
     EXPECT_EQ(driverSeen().task, SIM_DRIVE_NONE);
     keypress::tap(kKeys, VK_BACK);
-    choose("Teleport");
+    choose("Vehicle");
     EXPECT_EQ(session::drawnValue("Auto Drive"), "");
 }
 

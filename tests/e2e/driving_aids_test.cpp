@@ -49,6 +49,7 @@ Entity driveCar(ModelKey model, float speed) {
 // The one way to the Speedometer page from the closed menu.
 void openSpeedometerPage() {
     keypress::tap(kKeys, kMenuKey);
+    session::choose(kKeys, "Vehicle");
     session::choose(kKeys, "Speedometer");
 }
 

@@ -101,9 +101,10 @@ Entity seatPlayerInNewCar() {
 
 void choose(const char* label) { session::choose(kKeys, label); }
 
-// The one way to the Mod Shop page: the menu opened, its link chosen.
+// The one way to the Mod Shop page: the menu opened, the Vehicle page, its link chosen.
 void openModShop() {
     keypress::tap(kKeys, kMenuKey);
+    choose("Vehicle");
     choose("Mod Shop");
 }
 

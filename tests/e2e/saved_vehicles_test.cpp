@@ -61,9 +61,10 @@ void start(const char* name) {
 
 void choose(const char* label) { session::choose(kKeys, label); }
 
-// The one way to the Saved Vehicles page: the menu opened, its link chosen.
+// The one way to the Saved Vehicles page: the menu opened, the Vehicle page, its link chosen.
 void openSavedVehicles() {
     keypress::tap(kKeys, kMenuKey);
+    choose("Vehicle");
     choose("Saved Vehicles");
 }
 

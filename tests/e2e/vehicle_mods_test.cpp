@@ -90,6 +90,7 @@ void choose(const char* label) { session::choose(kKeys, label); }
 // The one way to the Vehicle Modifications page: the menu opened, its link chosen.
 void openVehicleModifications() {
     keypress::tap(kKeys, kMenuKey);
+    choose("Vehicle");
     choose("Vehicle Modifications");
 }
 
@@ -370,7 +371,7 @@ TEST(VehicleMods, UnlimitedNitrousGivesBackWhatItGaveWhenThePlayerLeaves) {
         } else if (c.letGo == LetGo::GetOut) {
             getOut();
         } else {
-            keypress::tap(kKeys, VK_BACK);
+            keypress::tap(kKeys, VK_BACK, 2);  // the Vehicle page, then the Main Menu
             choose("Settings");
             choose("Advanced");
             choose("Unload Quorvane");

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "core/clock.h"
+#include "core/log.h"
 #include "game/vmods.h"
 #include "sim.h"
+#include "support/keypress.h"
+#include "ui/keyboard.h"
+#include "vehicles/driving_aids.h"
 #include "vehicles/fuel.h"
 #include "vehicles/modshop.h"
 #include "vehicles/modshop_parts.h"
 #include "vehicles/nokey.h"
 #include "vehicles/trackers.h"
+#include "vehicles/vehicle_pages.h"
 
 namespace {
 
@@ -72,6 +80,80 @@ TEST(VehicleStep, TheModShopComesAfterFuel) {
     fuel::resetState();
     modshop::resetState();
     modshop::resetPartNamesState();
+}
+
+// Where Auto Drive's lent step was called: the native calls made before it.
+std::vector<uint64_t> autoDriveCalledAt;
+void autoDriveStep(double) {
+    autoDriveCalledAt.push_back(sim_nativeCallCount());
+    util::log("auto drive step");
+}
+
+// The whole step with work due in each of its parts: the modules' steps by their log lines, Auto
+// Drive's lent step between fuel and the Mod Shop, then on the second frame, once the driving aids'
+// clocks run, the engine power, Grip's push, the brake and the half-second block by their calls.
+TEST(VehicleStep, RunsEveryPartInItsFixedOrder) {
+    trackers::resetState();
+    nokey::resetState();
+    fuel::resetState();
+    vmods::resetState();
+    modshop::resetState();
+    vehicles::resetDrivingAidsState();
+    vehicles::resetVehiclePagesState();
+    vehicles::resetTickState();
+    vehicles::Lent lent;
+    lent.autoDriveUpdate = autoDriveStep;
+    vehicles::buildPages(lent);
+    const Vec3 at{3, 0, sim_groundHeight(), 0};
+    const Entity car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    const Vec3 ahead{0, 30, 0, 0};
+    ASSERT_TRUE(sim_setVehicleMoving(car, &ahead));
+    trackers::watch(car, true, "Step Car", true);
+    nokey::trackSpawned(car);
+    fuel::infiniteFuel() = true;
+    modshop::fit(car, 0x00C0FFEE, 0x1A2B3C4D, false);
+    sim_advanceClock(0.5);
+    vehicles::enginePower() = 2;
+    vehicles::grip() = 3.0f;
+    vehicles::brakePower() = 1;
+    vehicles::indestructible() = true;
+    keypress::press(ui::keyboardHandler, 'S');
+    sim_clearTranscript();
+    autoDriveCalledAt.clear();
+
+    const double now = util::nowSeconds();
+    vehicles::tick(now, sim_playerPed());
+    const char* lines[] = {"[Quorvane] Step Car has no tracker", "[Quorvane] nokey: spawned vehicle unlocked",
+                           "[Quorvane] fuel: infinite fuel on the vehicle you're in", "[Quorvane] auto drive step",
+                           "[Quorvane] mod shop: Slot 00C0FFEE: Part 1A2B3C4D (1A2B3C4D) didn't show"};
+    int previous = -1;
+    for (const char* line : lines) {
+        const int at = sim_findLog(line, 0);
+        EXPECT_GT(at, previous) << line;
+        previous = at;
+    }
+
+    sim_runFrames(1);
+    vehicles::tick(now + 0.5, sim_playerPed());
+    ASSERT_EQ(autoDriveCalledAt.size(), 2u);
+    const uint64_t order[] = {autoDriveCalledAt[1], sim_lastCallOf(0xAD41E5E73182066BULL),
+                              sim_lastCallOf(0xACCB24C8CE258313ULL), sim_lastCallOf(0x91692E90E3664484ULL),
+                              sim_lastCallOf(0x3BD903475A3C78C9ULL)};
+    for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(order[i - 1], order[i]) << i;
+
+    keypress::release(ui::keyboardHandler, 'S');
+    sim_setVehicleMoving(car, nullptr);
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    sim_removeEntity(car);
+    trackers::resetState();
+    nokey::resetState();
+    fuel::resetState();
+    modshop::resetState();
+    modshop::resetPartNamesState();
+    vehicles::resetDrivingAidsState();
+    vehicles::resetVehiclePagesState();
+    vehicles::resetTickState();
 }
 
 }  // namespace

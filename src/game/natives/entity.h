@@ -157,6 +157,14 @@ inline void setEntityVelocity(const Entity& entity, const Vec3& velocity) {
     game::call(kSetVelocity, entity, velocity);
 }
 
+// The rotation in degrees (x pitch, y roll, z heading), asked and set in rotation order 2.
+constexpr uint64_t kRotation = 0x3CD34B701F635079ULL;
+inline Vec3 entityRotation(const Entity& entity) { return game::readVec3(game::call(kRotation, entity, int32_t{2})); }
+constexpr uint64_t kSetRotation = 0x0121BBE16337CEB2ULL;
+inline void setEntityRotation(const Entity& entity, const Vec3& rotation) {
+    game::call(kSetRotation, entity, rotation, int32_t{2}, int32_t{1});
+}
+
 // The unit vector the entity faces along.
 constexpr uint64_t kForwardVector = 0xA44F6468DBED263FULL;
 inline Vec3 entityForwardVector(const Entity& entity) {

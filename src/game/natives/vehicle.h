@@ -1,7 +1,8 @@
 #pragma once
 // The game's vehicle natives, each spelled once beside its typed wrapper: seats, the nearest vehicle
 // to a point, vehicle creation through the script program and deletion, the nearest road node, a
-// vehicle's forward speed, the fuel tank, locks and the immobilizer, the tires and the dirt.
+// vehicle's forward speed, the fuel tank, locks and the immobilizer, the tires, the dirt, and repair,
+// health and performance.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -125,9 +126,41 @@ inline void fixTire(const Entity& vehicle, int32_t tire) { game::call(kFixTire, 
 constexpr uint64_t kSetDirtLevel = 0x116EA2F58A73CB9FULL;
 inline void setVehicleDirtLevel(const Entity& vehicle, float dirt) { game::call(kSetDirtLevel, vehicle, dirt); }
 
-// ---- asked for by the Diagnostics page; their wrappers come with the features that call them ----
+// Non-zero when the tire (0 to 7) is burst.
+constexpr uint64_t kTireBurst = 0x0522993D57192214ULL;
+inline bool isTireBurst(const Entity& vehicle, int32_t tire) {
+    return game::readI32(game::call(kTireBurst, vehicle, tire, int32_t{0})) != 0;
+}
+
+// ---- repair, health and performance ----
 constexpr uint64_t SET_VEHICLE_FIXED = 0x562E51A9867EED7DULL;
+inline void setVehicleFixed(const Entity& vehicle) { game::call(SET_VEHICLE_FIXED, vehicle); }
+
+// The three health values, 1000 whole.
+constexpr uint64_t kSetEngineHealth = 0x74B9AB107423A466ULL;
+constexpr uint64_t kSetBodyHealth = 0x0D73985FAA33551BULL;
+constexpr uint64_t kSetTankHealth = 0x1C4136B3954D6E71ULL;
+constexpr uint64_t kEngineHealth = 0xBC4DDF7E6F240053ULL;
+constexpr uint64_t kBodyHealth = 0x81CC3E91BDEEC47AULL;
+constexpr uint64_t kTankHealth = 0x92AF6741E1A564CAULL;
+inline void setEngineHealth(const Entity& vehicle, float health) { game::call(kSetEngineHealth, vehicle, health); }
+inline void setBodyHealth(const Entity& vehicle, float health) { game::call(kSetBodyHealth, vehicle, health); }
+inline void setTankHealth(const Entity& vehicle, float health) { game::call(kSetTankHealth, vehicle, health); }
+inline float engineHealth(const Entity& vehicle) { return game::readFloat(game::call(kEngineHealth, vehicle)); }
+inline float bodyHealth(const Entity& vehicle) { return game::readFloat(game::call(kBodyHealth, vehicle)); }
+inline float tankHealth(const Entity& vehicle) { return game::readFloat(game::call(kTankHealth, vehicle)); }
+
+// Whether the game may damage the vehicle at all, beside invincibility.
+constexpr uint64_t kCanBeDamaged = 0x17EEABE3B407ECE5ULL;
+inline void setCanBeDamaged(const Entity& vehicle, bool on) { game::call(kCanBeDamaged, vehicle, on); }
+
+// The engine's power multiplier; the game drops it after the frame it was set in.
 constexpr uint64_t SET_VEHICLE_CHEAT_POWER_INCREASE = 0xAD41E5E73182066BULL;
+inline void setCheatPowerIncrease(const Entity& vehicle, float multiplier) {
+    game::call(SET_VEHICLE_CHEAT_POWER_INCREASE, vehicle, multiplier);
+}
+// Raises the top speed by a percentage.
 constexpr uint64_t MODIFY_VEHICLE_TOP_SPEED = 0x8B353295CA526C73ULL;
+inline void modifyTopSpeed(const Entity& vehicle, float percent) { game::call(MODIFY_VEHICLE_TOP_SPEED, vehicle, percent); }
 
 }  // namespace natives::vehicle

@@ -1,0 +1,258 @@
+// The Vehicle page in the real plug-in, driven with keys: Engine Power held every frame and let go,
+// Indestructible and Auto Repair held against the game's damage (and an unload giving the car back),
+// Instant Repair, Flip Upright, Speed Boost and Stop on the car the player drives, the rows that need a
+// vehicle refusing on foot, Delete Current Vehicle, and Auto Drive reached from the Vehicle page.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+#include "support/keypress.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+constexpr ModelKey kCar = 0x7DA1D5000000F001ULL;
+constexpr char kVehicles[] = "Sports|e2evpcar|0x7DA1D5000000F001|title=Page Car\n";
+constexpr uint64_t kPower = 0xAD41E5E73182066BULL;
+constexpr uint64_t kFixed = 0x562E51A9867EED7DULL;
+constexpr uint64_t kDirt = 0x116EA2F58A73CB9FULL;
+constexpr uint64_t kTopSpeed = 0x8B353295CA526C73ULL;
+
+const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+
+void start(const char* name) {
+    const std::wstring folder = session::prepare(name);
+    session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", kVehicles);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+}
+
+void choose(const char* label) { session::choose(kKeys, label); }
+
+// From the closed menu to a page under the Vehicle page (null: the Vehicle page itself).
+void openVehiclePage(const char* subPage) {
+    keypress::tap(kKeys, kMenuKey);
+    choose("Vehicle");
+    if (subPage) choose(subPage);
+}
+
+// The player drives a car standing at heading 90 on the ground; the game moves it at that speed
+// along +y.
+Entity driveCar(float speed) {
+    sim_addModel(kCar, SIM_VEHICLE, 0, 0);
+    const Vec3 at{0, 0, sim_groundHeight(), 0};
+    const Entity car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+    EXPECT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    const Vec3 velocity{0, speed, 0, 0};
+    EXPECT_TRUE(sim_setVehicleMoving(car, &velocity));
+    return car;
+}
+
+SimVehicleCare careOf(const Entity& car) {
+    SimVehicleCare care{};
+    EXPECT_TRUE(sim_vehicleCare(car, &care));
+    return care;
+}
+
+float floatWord(uint64_t word) {
+    const uint32_t bits = static_cast<uint32_t>(word);
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The float word at `at` of the last call of the hash, NaN when there was none.
+float lastFloatArg(uint64_t hash, size_t at) {
+    const std::vector<uint64_t> words = session::lastNativeArgs(hash);
+    return at < words.size() ? floatWord(words[at]) : NAN;
+}
+
+TEST(VehiclePage, EnginePowerIsHeldEveryFrameWhileDrivingAndStockPutsItBackAtOnce) {
+    start("vehicle-page-engine");
+    const Entity car = driveCar(10);
+    openVehiclePage("Performance");
+    ASSERT_TRUE(session::goToRow(kKeys, "Engine Power"));
+    keypress::tap(kKeys, VK_RIGHT, 4);
+    EXPECT_EQ(session::centredValue("Engine Power"), "x5");
+    for (int frame = 0; frame < 5; ++frame) {
+        sim_runFrames(1);
+        EXPECT_EQ(careOf(car).power, 5.0f) << frame;
+    }
+    EXPECT_EQ(lastFloatArg(kPower, 2), 5.0f);
+    keypress::tap(kKeys, VK_LEFT, 4);
+    EXPECT_EQ(session::centredValue("Engine Power"), "x1 (stock)");
+    EXPECT_EQ(lastFloatArg(kPower, 2), 1.0f);
+    const uint64_t calls = sim_nativeCallsOf(kPower);
+    sim_runFrames(10);
+    EXPECT_EQ(sim_nativeCallsOf(kPower), calls) << "stock is the game's own: not held";
+    EXPECT_EQ(careOf(car).power, 1.0f);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, IndestructibleHoldsOffTheGamesDamageAndOffGivesTheCarBackToIt) {
+    start("vehicle-page-indestructible");
+    const Entity car = driveCar(0);
+    openVehiclePage("Protection & Repair");
+    choose("Indestructible");
+    sim_runFrames(35);  // the next half second
+    sim_damageVehicle(car, 300, 2);
+    SimVehicleCare care = careOf(car);
+    EXPECT_EQ(care.engine, 1000.0f);
+    EXPECT_EQ(care.body, 1000.0f);
+    EXPECT_EQ(care.tank, 1000.0f);
+    EXPECT_EQ(sim_vehicleTiresBurst(car), 0u);
+    EXPECT_EQ(sim_vehicleTiresCanBurst(car), 0);
+    keypress::tap(kKeys, VK_BACK);
+    EXPECT_EQ(session::drawnValue("Protection & Repair"), "Indestructible");
+    choose("Protection & Repair");
+    choose("Indestructible");
+    sim_damageVehicle(car, 300, 2);
+    care = careOf(car);
+    EXPECT_EQ(care.engine, 700.0f);
+    EXPECT_EQ(care.canBeDamaged, 1);
+    EXPECT_EQ(sim_vehicleTiresBurst(car), 1u << 2);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, UnloadingGivesAnIndestructibleCarBackToTheGame) {
+    start("vehicle-page-unload");
+    const Entity car = driveCar(0);
+    openVehiclePage("Protection & Repair");
+    choose("Indestructible");
+    sim_runFrames(35);
+    keypress::tap(kKeys, VK_BACK, 2);
+    choose("Settings");
+    choose("Advanced");
+    choose("Unload Quorvane");
+    EXPECT_EQ(session::notified("Quorvane unloaded"), 1);
+    sim_runFrames(35);
+    sim_damageVehicle(car, 300, 0);
+    EXPECT_EQ(careOf(car).engine, 700.0f);
+    EXPECT_EQ(sim_vehicleTiresBurst(car), 1u);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, AutoRepairFixesTheCarWithinHalfASecondOfDamageAndLeavesAWholeOneAlone) {
+    start("vehicle-page-auto-repair");
+    const Entity car = driveCar(0);
+    openVehiclePage("Protection & Repair");
+    choose("Auto Repair");
+    sim_runFrames(60);
+    EXPECT_EQ(sim_nativeCallsOf(kFixed), 0u) << "a whole car is left alone";
+    struct Case {
+        const char* what;
+        float amount;
+        int tire;
+    } const cases[] = {{"damage", 250, -1}, {"a burst tyre", 0, 5}};
+    for (const Case& c : cases) {
+        sim_damageVehicle(car, c.amount, c.tire);
+        sim_runFrames(32);
+        const SimVehicleCare care = careOf(car);
+        EXPECT_EQ(care.engine, 1000.0f) << c.what;
+        EXPECT_EQ(care.body, 1000.0f) << c.what;
+        EXPECT_EQ(care.tank, 1000.0f) << c.what;
+        EXPECT_EQ(sim_vehicleTiresBurst(car), 0u) << c.what;
+    }
+    EXPECT_EQ(sim_nativeCallsOf(kFixed), 2u);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, RepairFlipBoostAndStopActOnTheCarTheyFindAndRefuseOnFoot) {
+    start("vehicle-page-actions");
+    const Entity car = driveCar(20);
+    sim_damageVehicle(car, 400, 1);
+    sim_setVehicleTilt(car, 30, 170);
+    openVehiclePage(nullptr);
+    choose("Instant Repair");
+    EXPECT_EQ(session::notified("Vehicle repaired"), 1);
+    const SimVehicleCare care = careOf(car);
+    EXPECT_EQ(care.engine, 1000.0f);
+    EXPECT_EQ(care.body, 1000.0f);
+    EXPECT_EQ(care.tank, 1000.0f);
+    EXPECT_EQ(care.dirt, 0.0f);
+    EXPECT_EQ(lastFloatArg(kDirt, 2), 0.0f);
+    EXPECT_EQ(sim_vehicleTiresBurst(car), 0u);
+
+    choose("Flip Upright");
+    SimVehiclePhysics physics{};
+    ASSERT_TRUE(sim_vehiclePhysics(car, &physics));
+    EXPECT_EQ(physics.pitch, 0.0f);
+    EXPECT_EQ(physics.roll, 0.0f);
+
+    choose("Performance");
+    choose("Speed Boost");
+    ASSERT_TRUE(sim_vehiclePhysics(car, &physics));
+    EXPECT_NEAR(physics.velocity.y, 35.0f, 0.01f);
+    choose("Stop");
+    ASSERT_TRUE(sim_vehiclePhysics(car, &physics));
+    EXPECT_EQ(physics.velocity.x, 0.0f);
+    EXPECT_EQ(physics.velocity.y, 0.0f);
+
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    const uint64_t topSpeedCalls = sim_nativeCallsOf(kTopSpeed);
+    choose("Max Performance");
+    EXPECT_EQ(session::notified("Get in a vehicle first"), 1);
+    EXPECT_EQ(session::centredValue("Engine Power"), "x1 (stock)");
+    EXPECT_EQ(session::centredValue("Top Speed Boost"), "+0%");
+    EXPECT_EQ(sim_nativeCallsOf(kTopSpeed), topSpeedCalls);
+    choose("Stop");
+    EXPECT_EQ(session::notified("Get in a vehicle first"), 2);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, TopSpeedBoostIsSetOnceForEachVehicleEntered) {
+    start("vehicle-page-top-speed");
+    const Entity car = driveCar(0);
+    openVehiclePage("Performance");
+    ASSERT_TRUE(session::goToRow(kKeys, "Top Speed Boost"));
+    keypress::tap(kKeys, VK_RIGHT, 8);
+    EXPECT_EQ(session::centredValue("Top Speed Boost"), "+40%");
+    EXPECT_EQ(careOf(car).topSpeedPercent, 40.0f);
+    sim_runFrames(35);
+    // The row set it at once for this car; the step sets it once more when it first sees the car.
+    const int calls = careOf(car).topSpeedCalls;
+    sim_runFrames(120);
+    EXPECT_EQ(careOf(car).topSpeedCalls, calls);
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    sim_runFrames(35);
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    sim_runFrames(35);
+    EXPECT_EQ(careOf(car).topSpeedCalls, calls) << "the same car again: not again";
+    const Vec3 at{10, 0, sim_groundHeight(), 0};
+    const Entity other = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), other, -1));
+    sim_runFrames(35);
+    EXPECT_EQ(careOf(other).topSpeedCalls, 1);
+    EXPECT_EQ(careOf(other).topSpeedPercent, 40.0f);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, DeleteCurrentVehicleRemovesTheCarByItsCatalogTitle) {
+    start("vehicle-page-delete");
+    const Entity car = driveCar(0);
+    openVehiclePage(nullptr);
+    choose("Delete Current Vehicle");
+    sim_runFrames(60);
+    EXPECT_EQ(session::notified("Deleted Page Car"), 1);
+    EXPECT_FALSE(sim_entityExists(car));
+    choose("Delete Current Vehicle");
+    EXPECT_EQ(session::notified("Nothing to delete"), 1);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, AutoDriveIsReachedFromTheVehiclePage) {
+    start("vehicle-page-auto-drive");
+    keypress::tap(kKeys, kMenuKey);
+    choose("Vehicle");
+    EXPECT_EQ(session::drawnValue("Auto Drive"), "");
+    choose("Auto Drive");
+    EXPECT_TRUE(session::goToRow(kKeys, "Drive to Waypoint"));
+    session::expectCleanCalls();
+}
+
+}  // namespace
