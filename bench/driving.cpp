@@ -1,8 +1,8 @@
-// Frame cost of the vehicle step's driving aids and the speedometer: the closed-menu frame while the
-// player drives a car the sim's physics moves at 25 m/s with the brake key held, with the speedometer
-// on (settings.ini) beside the same drive with it off. Each row is the UI script's time, native calls
-// and heap allocations per frame. Brake Power and Grip stay at their stock values until the Vehicle
-// page gives them rows, so their steps stop at their first test. Run by hand: bench/run driving [frames].
+// Frame cost of the vehicle step: the closed-menu frame while the player drives a car the sim's physics
+// moves at 25 m/s with the brake key held, with every vehicle feature off, with the speedometer alone
+// on (settings.ini), and with every vehicle feature on (the speedometer, and the Vehicle page's and
+// Vehicle Modifications' options as Remember Options brings them back at start). Each row is the UI
+// script's time, native calls and heap allocations per frame. Run by hand: bench/run driving [frames].
 #include <windows.h>
 
 #include <algorithm>
@@ -51,5 +51,17 @@ int main(int argc, char** argv) {
     std::printf("Quorvane driving bench (%d frames each, menu closed, driving at 25 m/s, brake held)\n", frames);
     bench::printClosedFrames("speedometer off", measure("off", "speedo_on=0\n", frames));
     bench::printClosedFrames("speedometer on", measure("on", "speedo_on=1\nspeedo_units=km/h\n", frames));
+    bench::printClosedFrames("every vehicle feature on",
+                             measure("all",
+                                     "speedo_on=1\nspeedo_units=km/h\n"
+                                     "remember.vehicle_options.Engine Power=7\n"
+                                     "remember.vehicle_options.Top Speed Boost=50\n"
+                                     "remember.vehicle_options.Brake Power=3\n"
+                                     "remember.vehicle_options.Grip=2.0000\n"
+                                     "remember.vehicle_options.Indestructible=1\n"
+                                     "remember.vehicle_options.Auto Repair=1\n"
+                                     "remember.vehicle_options.Infinite Fuel=1\n"
+                                     "remember.vehicle_mods.Unlimited Nitrous=1\n",
+                                     frames));
     return 0;
 }
