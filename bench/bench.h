@@ -35,6 +35,15 @@ inline bool writeWhole(const std::filesystem::path& path, const std::string& tex
     return std::fclose(file) == 0 && written;
 }
 
+// The models the plug-in's model check asks the game for first: a game answers them, so the check
+// calibrates and ends, and a closed frame in the steady state asks nothing of the models.
+constexpr ModelKey kCalibrationVehicle = 0x4A107770FE63D53AULL;
+constexpr ModelKey kCalibrationPed = 0x6B13B6B43F959856ULL;
+inline void addCalibrationModels() {
+    sim_addModel(kCalibrationVehicle, SIM_VEHICLE, 0, 0);
+    sim_addModel(kCalibrationPed, SIM_PED, 0, 0);
+}
+
 // A fresh game folder bench\<name> with the plug-in and, when given, its settings.ini; the sim
 // reset and playing there.
 inline std::filesystem::path freshGame(const char* name, const char* settings) {

@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kPedLines = 3000;
 constexpr int kVehicleLines = 400;
-constexpr ModelKey kBuffalo = 0x4A107770FE63D53AULL;
-constexpr ModelKey kPlayerStory = 0x6B13B6B43F959856ULL;
 
 using bench::Catalog;
 
@@ -136,8 +134,7 @@ int main(int argc, char** argv) {
 
     // The check: the calibration models and the listed ones known to the sim before the first frame.
     const fs::path game = bench::prepareGame("catalogs", &peds, &vehicles);
-    sim_addModel(kBuffalo, SIM_VEHICLE, 0, 0);
-    sim_addModel(kPlayerStory, SIM_PED, 0, 0);
+    bench::addCalibrationModels();
     addModels(peds, SIM_PED);
     addModels(vehicles, SIM_VEHICLE);
     HMODULE plugin = nullptr;

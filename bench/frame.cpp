@@ -296,6 +296,7 @@ void buildRows(ui::Menu& page, int target) {
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
     const fs::path pluginPath = bench::freshGame("frame", nullptr) / "mods" / "Quorvane.asi";
+    bench::addCalibrationModels();
 
     const double loadStart = bench::realSeconds();
     HMODULE plugin = sim_loadPlugin(pluginPath.c_str());
