@@ -441,11 +441,14 @@ void buildSlotPickPage(ui::Menu& page, int mode) {
     const int count = slotCount();
     const util::Settings file = loadFile();
     for (int slot = 1; slot <= count; ++slot) {
-        const SavedVehicle saved = parseSlot(file.get(slotKey(slot), ""));
+        const std::string value = file.get(slotKey(slot), "");
+        const SavedVehicle saved = parseSlot(value);
         if (mode == kPickSave) {
-            const std::string label = saved.key ? slotLabel(slot, saved.name) : util::format("%d. (empty)", slot);
+            // A value that can't be read is a hand edit: offered for replacing, never as empty.
+            const bool used = !value.empty();
+            const std::string label = used ? slotLabel(slot, saved.name) : util::format("%d. (empty)", slot);
             page.addAction(label,
-                           saved.key ? "Replaces this one with the vehicle you're in." : "Saves the vehicle you're in here.",
+                           used ? "Replaces this one with the vehicle you're in." : "Saves the vehicle you're in here.",
                            [slot] {
                                saveCurrent(slot, true);
                                ui::goBack();

@@ -23,6 +23,7 @@
 #include "game/vmods.h"
 #include "modshop_support.h"
 #include "sim.h"
+#include "ui/menu.h"
 #include "vehicles/modshop.h"
 #include "vehicles/modshop_parts.h"
 
@@ -212,6 +213,39 @@ TEST_F(SavedVehicles, AValueThatCantBeReadIsKeptAndSaveTakesTheNextFreeSlot) {
     EXPECT_EQ(savedvehicles::usedCount(), 2);
     savedvehicles::spawnSlot(1);
     EXPECT_EQ(notified("Slot 1 is empty"), 1);
+}
+
+// The pick pages, opened through their links on the Saved Vehicles page.
+TEST_F(SavedVehicles, AValueThatCantBeReadIsOfferedForReplacingNeverAsEmpty) {
+    putFile("slot.1=abc\nslot.2=\n");
+    const int main = savedvehicles::buildPages();
+    ui::buildPage(main);
+    const auto rowOf = [](int page, const std::string& label) -> const ui::Row* {
+        for (const ui::Row& row : ui::pageAt(page)->rows)
+            if (row.label == label) return &row;
+        return nullptr;
+    };
+    ASSERT_NE(rowOf(main, "1. "), nullptr);
+    EXPECT_EQ(rowOf(main, "No Saved Vehicles"), nullptr);
+    const struct Case {
+        const char* link;
+        const char* label;
+        const char* description;
+    } cases[] = {
+        {"Save Current As...", "1. ", "Replaces this one with the vehicle you're in."},
+        {"Save Current As...", "2. (empty)", "Saves the vehicle you're in here."},
+        {"Rename a Slot...", "No Saved Vehicles", ""},
+        {"Delete a Slot...", "No Saved Vehicles", ""},
+    };
+    for (const Case& c : cases) {
+        const ui::Row* link = rowOf(main, c.link);
+        ASSERT_NE(link, nullptr) << c.link;
+        ui::buildPage(link->targetPage);
+        const ui::Row* row = rowOf(link->targetPage, c.label);
+        ASSERT_NE(row, nullptr) << c.link << " " << c.label;
+        EXPECT_EQ(row->description, c.description) << c.link << " " << c.label;
+    }
+    EXPECT_EQ(rowOf(rowOf(main, "Save Current As...")->targetPage, "1. (empty)"), nullptr);
 }
 
 TEST_F(SavedVehicles, ARenameWhoseWriteFailsSaysSoAndLeavesTheFileAsItWas) {
