@@ -1,16 +1,20 @@
 // The paint and nitrous module below its pages: where a slot's item is read from (the mod record, the
-// slot native, neither), a fit of the item already on, and a read-back that can't read the slot.
+// slot native, neither), a fit of the item already on, a read-back that can't read the slot, and the
+// Paint Colour presets' colours.
 #include "vehicles/vehiclemods.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "game/natives.h"
 #include "game/natives/vehicle_mods.h"
 #include "game/vmods.h"
 #include "sim.h"
+#include "ui/menu.h"
 #include "support/mod_items.h"
 
 namespace {
@@ -123,6 +127,49 @@ TEST_F(VehicleMods, AReadBackThatCantReadTheSlotReportsNothing) {
     EXPECT_EQ(vehiclemods::pendingCheck().due, 0.0);
     EXPECT_LT(sim_findLog("didn't show", 0), 0);
     EXPECT_EQ(sim_notificationCount(), 0);
+}
+
+// The Paint page's row of that label, or null.
+ui::Row* paintRow(const std::string& label) {
+    const ui::Menu* mods = ui::pageAt(vehiclemods::buildPages({}));
+    for (const ui::Row& link : mods->rows)
+        if (link.label == "Paint")
+            for (ui::Row& row : ui::pageAt(link.targetPage)->rows)
+                if (row.label == label) return &row;
+    return nullptr;
+}
+
+TEST_F(VehicleMods, EachPaintColourPresetSetsThePrimarySlidersToItsColour) {
+    const struct Preset {
+        const char* name;
+        int red, green, blue;
+    } presets[] = {
+        {"Crimson Red", 200, 20, 20},     {"Blaze Orange", 245, 100, 15},  {"Race Yellow", 245, 205, 25},
+        {"Lime Green", 110, 225, 40},     {"Racing Green", 15, 95, 40},    {"Electric Cyan", 25, 205, 235},
+        {"Ultra Blue", 20, 75, 225},      {"Royal Purple", 125, 35, 200},  {"Hot Pink", 245, 55, 155},
+        {"Pure White", 240, 240, 240},    {"Metallic Silver", 165, 170, 178}, {"Graphite", 48, 52, 58},
+        {"Midnight Black", 12, 12, 14},
+    };
+    ui::Row* colour = paintRow("Paint Colour");
+    ASSERT_NE(colour, nullptr);
+    ASSERT_EQ(colour->options.size(), std::size(presets));
+    ui::Row* sliders[] = {paintRow("Primary Red"), paintRow("Primary Green"), paintRow("Primary Blue")};
+    for (const ui::Row* slider : sliders) ASSERT_NE(slider, nullptr);
+    for (size_t i = 0; i < std::size(presets); ++i) {
+        SCOPED_TRACE(presets[i].name);
+        EXPECT_EQ(colour->options[i], presets[i].name);
+        *colour->intValue = static_cast<int>(i);
+        colour->action();
+        EXPECT_EQ(*sliders[0]->intValue, presets[i].red);
+        EXPECT_EQ(*sliders[1]->intValue, presets[i].green);
+        EXPECT_EQ(*sliders[2]->intValue, presets[i].blue);
+    }
+    // Remember Options puts these back without painting.
+    for (const char* label : {"Paint Colour", "Primary Red", "Primary Green", "Primary Blue", "Secondary Red",
+                              "Secondary Green", "Secondary Blue"}) {
+        ASSERT_NE(paintRow(label), nullptr) << label;
+        EXPECT_TRUE(paintRow(label)->quietRestore) << label;
+    }
 }
 
 }  // namespace
