@@ -1,6 +1,6 @@
 // The paint and nitrous module below its pages: where a slot's item is read from (the mod record, the
 // slot native, neither), a fit of the item already on, a read-back that can't read the slot, and the
-// Paint Colour presets' colours.
+// Paint Colour presets' colours, and what an action says when it can't go on.
 #include "vehicles/vehiclemods.h"
 
 #include <gtest/gtest.h>
@@ -129,13 +129,15 @@ TEST_F(VehicleMods, AReadBackThatCantReadTheSlotReportsNothing) {
     EXPECT_EQ(sim_notificationCount(), 0);
 }
 
-// The Paint page's row of that label, or null.
-ui::Row* paintRow(const std::string& label) {
-    const ui::Menu* mods = ui::pageAt(vehiclemods::buildPages({}));
-    for (const ui::Row& link : mods->rows)
-        if (link.label == "Paint")
-            for (ui::Row& row : ui::pageAt(link.targetPage)->rows)
-                if (row.label == label) return &row;
+// The row of that label on the Vehicle Modifications page or its Paint page, or null.
+ui::Row* pageRow(const std::string& label) {
+    ui::Menu* mods = ui::pageAt(vehiclemods::buildPages({}));
+    for (ui::Row& row : mods->rows) {
+        if (row.label == label) return &row;
+        if (row.label == "Paint")
+            for (ui::Row& paintRow : ui::pageAt(row.targetPage)->rows)
+                if (paintRow.label == label) return &paintRow;
+    }
     return nullptr;
 }
 
@@ -150,10 +152,10 @@ TEST_F(VehicleMods, EachPaintColourPresetSetsThePrimarySlidersToItsColour) {
         {"Pure White", 240, 240, 240},    {"Metallic Silver", 165, 170, 178}, {"Graphite", 48, 52, 58},
         {"Midnight Black", 12, 12, 14},
     };
-    ui::Row* colour = paintRow("Paint Colour");
+    ui::Row* colour = pageRow("Paint Colour");
     ASSERT_NE(colour, nullptr);
     ASSERT_EQ(colour->options.size(), std::size(presets));
-    ui::Row* sliders[] = {paintRow("Primary Red"), paintRow("Primary Green"), paintRow("Primary Blue")};
+    ui::Row* sliders[] = {pageRow("Primary Red"), pageRow("Primary Green"), pageRow("Primary Blue")};
     for (const ui::Row* slider : sliders) ASSERT_NE(slider, nullptr);
     for (size_t i = 0; i < std::size(presets); ++i) {
         SCOPED_TRACE(presets[i].name);
@@ -167,9 +169,46 @@ TEST_F(VehicleMods, EachPaintColourPresetSetsThePrimarySlidersToItsColour) {
     // Remember Options puts these back without painting.
     for (const char* label : {"Paint Colour", "Primary Red", "Primary Green", "Primary Blue", "Secondary Red",
                               "Secondary Green", "Secondary Blue"}) {
-        ASSERT_NE(paintRow(label), nullptr) << label;
-        EXPECT_TRUE(paintRow(label)->quietRestore) << label;
+        ASSERT_NE(pageRow(label), nullptr) << label;
+        EXPECT_TRUE(pageRow(label)->quietRestore) << label;
     }
+}
+
+// Each action that can't go on says why, and Unlimited Nitrous goes off again without its natives.
+TEST_F(VehicleMods, AnActionThatCantGoOnSaysWhy) {
+    const struct Case {
+        const char* name;
+        bool seated;
+        uint64_t missing;  // a native the game build lacks; 0: none
+        const char* row;
+        const char* shown;
+    } cases[] = {
+        {"on foot", false, 0, "Refill Nitrous", "Get in a vehicle first"},
+        {"no fill native", true, 0xF8608BD96BB7A1E7ULL, "Refill Nitrous",
+         "Refill needs natives this game build doesn't have"},
+        {"no nitrous", true, 0, "Refill Nitrous", "This vehicle has no nitrous: fit it first"},
+        {"no add native", true, mods::kFitModItem, "Nitrous", "This game build doesn't have the mod item natives"},
+        {"no paint", true, 0, "Apply Paint", "The game's paint catalog can't be read on this build (see the log)"},
+        {"no nitrous native", true, 0xCAC43A3DF62352DDULL, "Unlimited Nitrous",
+         "Unlimited Nitrous needs natives this game build doesn't have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_clearTranscript();
+        sim_setPedInVehicle(sim_playerPed(), c.seated ? car : Entity{}, -1);
+        if (c.missing) sim_setNativeAvailable(c.missing, 0);
+        game::resetNativesState();
+        ui::Row* row = pageRow(c.row);
+        ASSERT_NE(row, nullptr);
+        if (row->toggle) *row->toggle = true;
+        row->action();
+        ASSERT_EQ(sim_notificationCount(), 1);
+        EXPECT_STREQ(sim_notification(0), c.shown);
+        EXPECT_FALSE(vehiclemods::unlimitedNitrous());
+        if (c.missing) sim_setNativeAvailable(c.missing, 1);
+    }
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    game::resetNativesState();
 }
 
 }  // namespace
