@@ -1,7 +1,7 @@
 // The Mod Shop pages as product code in the simulated game on build 1.0.2.1: a slot without parts of
 // its own lists the first 300 catalog parts and "More", Every Part in the Game the first 800 of its
 // search's matches, searched in any case, the group links follow the kit and Show Every Slot, and a
-// group page lists the slots with parts first.
+// group page lists the slots with parts first and a slot page the named parts first.
 #include "vehicles/modshop_pages.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +192,39 @@ TEST_F(ModShopPages, AGroupListsItsSlotsWithPartsFirstAndTheUnlistedOnesAsExperi
     const int wheels = modshop::wheelsPage();
     EXPECT_TRUE(ui::pageAt(wheels)->remembered);
     EXPECT_EQ(ui::pageAt(wheels)->rememberId, "vehicle_shop");
+}
+
+TEST_F(ModShopPages, ASlotPageListsNamedPartsThenColouredOnesThenTheRest) {
+    constexpr uint32_t kPlain = 0x1A000003, kColoured = 0x1A000004;
+    SimModItem catalog[] = {modshop_support::part(kPlain, kSpoilerSlot),
+                            modshop_support::part(kColoured, kSpoilerSlot),
+                            modshop_support::part(kSpoiler, kSpoilerSlot)};
+    catalog[1].hasColour = 1;
+    catalog[1].red = 200;
+    catalog[1].green = 20;
+    catalog[1].blue = 20;
+    sim_setModCatalog(catalog, 3);
+    sim_setVehicleKit(car, kKit, &kSpoilerSlot, 1);
+    const uint32_t kitParts[] = {kPlain, kColoured, kSpoiler};
+    sim_setVehicleKitParts(car, kSpoilerSlot, kitParts, 3);
+    modshop::selectedSlot() = kSpoilerSlot;
+    modshop::currentVehicle(true);
+    const int group = linked(modshop::buildPages(), "Body");
+    ASSERT_GE(group, 0);
+    const int slot = linked(group, "Spoiler");
+    ASSERT_GE(slot, 0);
+    ui::buildPage(slot);
+    const ui::Menu& page = *ui::pageAt(slot);
+    int counter = 0;
+    std::vector<std::string> expected = {"Remove"};
+    for (const uint32_t item : {kSpoiler, kColoured, kPlain})
+        expected.push_back(modshop::partLabel(kSpoilerSlot, item, &counter));
+    expected.push_back("Every Part in the Game");
+    std::vector<std::string> labels;
+    for (const ui::Row& each : page.rows) labels.push_back(each.label);
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(page.rows[1].label, "Carbon Spoiler");
+    EXPECT_EQ(page.rows[1].description, "A part the game lists for this vehicle. On at once, as in a mod shop.");
 }
 
 }  // namespace
