@@ -88,14 +88,18 @@ struct ModShopPages : ::testing::Test {
         if (link->action) link->action();
         return link->targetPage;
     }
+    // A slot page of the Body group, opened from the Mod Shop page and built; -1 without its links.
+    static int bodySlotPage(const std::string& label) {
+        const int group = linked(modshop::buildPages(), "Body");
+        const int slot = group < 0 ? -1 : linked(group, label);
+        if (slot >= 0) ui::buildPage(slot);
+        return slot;
+    }
 };
 
 TEST_F(ModShopPages, ASlotWithoutPartsListsTheFirst300CatalogPartsAndMore) {
-    const int group = linked(modshop::buildPages(), "Body");
-    ASSERT_GE(group, 0);
-    const int slot = linked(group, "Hood");
+    const int slot = bodySlotPage("Hood");
     ASSERT_GE(slot, 0);
-    ui::buildPage(slot);
     const ui::Menu& page = *ui::pageAt(slot);
     EXPECT_EQ(page.title, "Hood");
     EXPECT_EQ(actionRows(page), 1u + 300u) << "Remove and 300 parts";
@@ -209,11 +213,8 @@ TEST_F(ModShopPages, ASlotPageListsNamedPartsThenColouredOnesThenTheRest) {
     sim_setVehicleKitParts(car, kSpoilerSlot, kitParts, 3);
     modshop::selectedSlot() = kSpoilerSlot;
     modshop::currentVehicle(true);
-    const int group = linked(modshop::buildPages(), "Body");
-    ASSERT_GE(group, 0);
-    const int slot = linked(group, "Spoiler");
+    const int slot = bodySlotPage("Spoiler");
     ASSERT_GE(slot, 0);
-    ui::buildPage(slot);
     const ui::Menu& page = *ui::pageAt(slot);
     int counter = 0;
     std::vector<std::string> expected = {"Remove"};
