@@ -1,10 +1,12 @@
 // The Mod Shop pages as product code in the simulated game on build 1.0.2.1: a slot without parts of
 // its own lists the first 300 catalog parts and "More", Every Part in the Game the first 800 of its
-// search's matches, searched in any case, and the group links follow the kit and Show Every Slot.
+// search's matches, searched in any case, the group links follow the kit and Show Every Slot, and a
+// group page lists the slots with parts first and a slot page the named parts first.
 #include "vehicles/modshop_pages.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,14 +26,19 @@ namespace {
 
 constexpr uint32_t kKit = 0x4B170002;
 constexpr uint32_t kHoodSlot = 0x00D00D00;
+constexpr uint32_t kSpoilerSlot = 0x00C0FFEE;
+constexpr uint32_t kSpoiler = 0x1A000001;
 constexpr uint32_t kFirstHood = 0x2B000000;
 constexpr size_t kHoods = 1000;
 // Three hoods are named: two of carbon in two cases, one of steel.
 constexpr char kPartLines[] =
     "S|D00D00|Body|Hood\n"
+    "S|C0FFEE|Body|Spoiler\n"
+    "S|BEEF00|Body|Bumper\n"
     "P|2B000005|Carbon Hood\n"
     "P|2B000006|carbon vented hood\n"
-    "P|2B000007|Steel Hood\n";
+    "P|2B000007|Steel Hood\n"
+    "P|1A000001|Carbon Spoiler\n";
 
 struct ModShopPages : ::testing::Test {
     Entity car;
@@ -81,14 +88,18 @@ struct ModShopPages : ::testing::Test {
         if (link->action) link->action();
         return link->targetPage;
     }
+    // A slot page of the Body group, opened from the Mod Shop page and built; -1 without its links.
+    static int bodySlotPage(const std::string& label) {
+        const int group = linked(modshop::buildPages(), "Body");
+        const int slot = group < 0 ? -1 : linked(group, label);
+        if (slot >= 0) ui::buildPage(slot);
+        return slot;
+    }
 };
 
 TEST_F(ModShopPages, ASlotWithoutPartsListsTheFirst300CatalogPartsAndMore) {
-    const int group = linked(modshop::buildPages(), "Body");
-    ASSERT_GE(group, 0);
-    const int slot = linked(group, "Hood");
+    const int slot = bodySlotPage("Hood");
     ASSERT_GE(slot, 0);
-    ui::buildPage(slot);
     const ui::Menu& page = *ui::pageAt(slot);
     EXPECT_EQ(page.title, "Hood");
     EXPECT_EQ(actionRows(page), 1u + 300u) << "Remove and 300 parts";
@@ -150,6 +161,71 @@ TEST_F(ModShopPages, AGroupTheKitDoesntListIsLinkedOnlyWithShowEverySlotAndWitho
     ui::buildPage(group);
     EXPECT_EQ(ui::pageAt(group)->title, "Lights");
     EXPECT_NE(row(*ui::pageAt(group), "Nothing here"), nullptr);
+}
+
+TEST_F(ModShopPages, AGroupListsItsSlotsWithPartsFirstAndTheUnlistedOnesAsExperimental) {
+    const uint32_t slots[] = {kHoodSlot, kSpoilerSlot};
+    sim_setVehicleKit(car, kKit, slots, 2);
+    sim_setVehicleKitParts(car, kSpoilerSlot, &kSpoiler, 1);
+    const int main = modshop::buildPages();
+    EXPECT_FALSE(ui::pageAt(main)->remembered);
+    modshop::showEverySlot() = true;
+    const int group = linked(main, "Body");
+    ASSERT_GE(group, 0);
+    ui::buildPage(group);
+    const ui::Menu& page = *ui::pageAt(group);
+    EXPECT_FALSE(page.remembered);
+    ASSERT_EQ(page.rows.size(), 3u);
+    // The file lists the hood first; the spoiler has a part, so it comes first.
+    const struct Expected {
+        const char* label;
+        const char* description;
+        ui::Availability availability;
+    } expected[] = {
+        {"Spoiler", "1 parts listed for this vehicle.", ui::Availability::Available},
+        {"Hood", "0 parts listed for this vehicle.", ui::Availability::Available},
+        {"Bumper", "This vehicle doesn't list this slot: parts go on with the game's add routine and may not show.",
+         ui::Availability::Experimental},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].label);
+        EXPECT_EQ(page.rows[i].label, expected[i].label);
+        EXPECT_EQ(page.rows[i].description, expected[i].description);
+        EXPECT_EQ(page.rows[i].availability, expected[i].availability);
+    }
+    const int wheels = modshop::wheelsPage();
+    EXPECT_TRUE(ui::pageAt(wheels)->remembered);
+    EXPECT_EQ(ui::pageAt(wheels)->rememberId, "vehicle_shop");
+}
+
+TEST_F(ModShopPages, ASlotPageListsNamedPartsThenColouredOnesThenTheRest) {
+    constexpr uint32_t kPlain = 0x1A000003, kColoured = 0x1A000004;
+    SimModItem catalog[] = {modshop_support::part(kPlain, kSpoilerSlot),
+                            modshop_support::part(kColoured, kSpoilerSlot),
+                            modshop_support::part(kSpoiler, kSpoilerSlot)};
+    catalog[1].hasColour = 1;
+    catalog[1].red = 200;
+    catalog[1].green = 20;
+    catalog[1].blue = 20;
+    sim_setModCatalog(catalog, 3);
+    sim_setVehicleKit(car, kKit, &kSpoilerSlot, 1);
+    const uint32_t kitParts[] = {kPlain, kColoured, kSpoiler};
+    sim_setVehicleKitParts(car, kSpoilerSlot, kitParts, 3);
+    modshop::selectedSlot() = kSpoilerSlot;
+    modshop::currentVehicle(true);
+    const int slot = bodySlotPage("Spoiler");
+    ASSERT_GE(slot, 0);
+    const ui::Menu& page = *ui::pageAt(slot);
+    int counter = 0;
+    std::vector<std::string> expected = {"Remove"};
+    for (const uint32_t item : {kSpoiler, kColoured, kPlain})
+        expected.push_back(modshop::partLabel(kSpoilerSlot, item, &counter));
+    expected.push_back("Every Part in the Game");
+    std::vector<std::string> labels;
+    for (const ui::Row& each : page.rows) labels.push_back(each.label);
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(page.rows[1].label, "Carbon Spoiler");
+    EXPECT_EQ(page.rows[1].description, "A part the game lists for this vehicle. On at once, as in a mod shop.");
 }
 
 }  // namespace

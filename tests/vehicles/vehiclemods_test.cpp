@@ -1,16 +1,20 @@
 // The paint and nitrous module below its pages: where a slot's item is read from (the mod record, the
-// slot native, neither), a fit of the item already on, and a read-back that can't read the slot.
+// slot native, neither), a fit of the item already on, a read-back that can't read the slot, and the
+// Paint Colour presets' colours, and what an action says when it can't go on.
 #include "vehicles/vehiclemods.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "game/natives.h"
 #include "game/natives/vehicle_mods.h"
 #include "game/vmods.h"
 #include "sim.h"
+#include "ui/menu.h"
 #include "support/mod_items.h"
 
 namespace {
@@ -123,6 +127,88 @@ TEST_F(VehicleMods, AReadBackThatCantReadTheSlotReportsNothing) {
     EXPECT_EQ(vehiclemods::pendingCheck().due, 0.0);
     EXPECT_LT(sim_findLog("didn't show", 0), 0);
     EXPECT_EQ(sim_notificationCount(), 0);
+}
+
+// The row of that label on the Vehicle Modifications page or its Paint page, or null.
+ui::Row* pageRow(const std::string& label) {
+    ui::Menu* mods = ui::pageAt(vehiclemods::buildPages({}));
+    for (ui::Row& row : mods->rows) {
+        if (row.label == label) return &row;
+        if (row.label == "Paint")
+            for (ui::Row& paintRow : ui::pageAt(row.targetPage)->rows)
+                if (paintRow.label == label) return &paintRow;
+    }
+    return nullptr;
+}
+
+TEST_F(VehicleMods, EachPaintColourPresetSetsThePrimarySlidersToItsColour) {
+    const struct Preset {
+        const char* name;
+        int red, green, blue;
+    } presets[] = {
+        {"Crimson Red", 200, 20, 20},     {"Blaze Orange", 245, 100, 15},  {"Race Yellow", 245, 205, 25},
+        {"Lime Green", 110, 225, 40},     {"Racing Green", 15, 95, 40},    {"Electric Cyan", 25, 205, 235},
+        {"Ultra Blue", 20, 75, 225},      {"Royal Purple", 125, 35, 200},  {"Hot Pink", 245, 55, 155},
+        {"Pure White", 240, 240, 240},    {"Metallic Silver", 165, 170, 178}, {"Graphite", 48, 52, 58},
+        {"Midnight Black", 12, 12, 14},
+    };
+    ui::Row* colour = pageRow("Paint Colour");
+    ASSERT_NE(colour, nullptr);
+    ASSERT_EQ(colour->options.size(), std::size(presets));
+    ui::Row* sliders[] = {pageRow("Primary Red"), pageRow("Primary Green"), pageRow("Primary Blue")};
+    for (const ui::Row* slider : sliders) ASSERT_NE(slider, nullptr);
+    for (size_t i = 0; i < std::size(presets); ++i) {
+        SCOPED_TRACE(presets[i].name);
+        EXPECT_EQ(colour->options[i], presets[i].name);
+        *colour->intValue = static_cast<int>(i);
+        colour->action();
+        EXPECT_EQ(*sliders[0]->intValue, presets[i].red);
+        EXPECT_EQ(*sliders[1]->intValue, presets[i].green);
+        EXPECT_EQ(*sliders[2]->intValue, presets[i].blue);
+    }
+    // Remember Options puts these back without painting.
+    for (const char* label : {"Paint Colour", "Primary Red", "Primary Green", "Primary Blue", "Secondary Red",
+                              "Secondary Green", "Secondary Blue"}) {
+        ASSERT_NE(pageRow(label), nullptr) << label;
+        EXPECT_TRUE(pageRow(label)->quietRestore) << label;
+    }
+}
+
+// Each action that can't go on says why, and Unlimited Nitrous goes off again without its natives.
+TEST_F(VehicleMods, AnActionThatCantGoOnSaysWhy) {
+    const struct Case {
+        const char* name;
+        bool seated;
+        uint64_t missing;  // a native the game build lacks; 0: none
+        const char* row;
+        const char* shown;
+    } cases[] = {
+        {"on foot", false, 0, "Refill Nitrous", "Get in a vehicle first"},
+        {"no fill native", true, 0xF8608BD96BB7A1E7ULL, "Refill Nitrous",
+         "Refill needs natives this game build doesn't have"},
+        {"no nitrous", true, 0, "Refill Nitrous", "This vehicle has no nitrous: fit it first"},
+        {"no add native", true, mods::kFitModItem, "Nitrous", "This game build doesn't have the mod item natives"},
+        {"no paint", true, 0, "Apply Paint", "The game's paint catalog can't be read on this build (see the log)"},
+        {"no nitrous native", true, 0xCAC43A3DF62352DDULL, "Unlimited Nitrous",
+         "Unlimited Nitrous needs natives this game build doesn't have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_clearTranscript();
+        sim_setPedInVehicle(sim_playerPed(), c.seated ? car : Entity{}, -1);
+        if (c.missing) sim_setNativeAvailable(c.missing, 0);
+        game::resetNativesState();
+        ui::Row* row = pageRow(c.row);
+        ASSERT_NE(row, nullptr);
+        if (row->toggle) *row->toggle = true;
+        row->action();
+        ASSERT_EQ(sim_notificationCount(), 1);
+        EXPECT_STREQ(sim_notification(0), c.shown);
+        EXPECT_FALSE(vehiclemods::unlimitedNitrous());
+        if (c.missing) sim_setNativeAvailable(c.missing, 1);
+    }
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    game::resetNativesState();
 }
 
 }  // namespace
