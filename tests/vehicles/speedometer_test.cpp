@@ -160,4 +160,18 @@ TEST_F(Speedometer, ACarCreepingAt4CentimetresASecondShowsZero) {
     EXPECT_EQ(speedometer::reading().shown, 0.0f);
 }
 
+TEST_F(Speedometer, ThePageValuesSayWhenThereIsNothingToShowAndGiveMetresASecondOneDecimal) {
+    EXPECT_EQ(speedometer::speedCheckText(), "speedometer off");
+    EXPECT_EQ(speedometer::peakText(), "-");
+    speedometer::on() = true;
+    run(0.1);
+    EXPECT_EQ(speedometer::speedCheckText(), "get in a vehicle");
+    EXPECT_EQ(speedometer::peakText(), "-");
+    drive(1.5f);
+    run(1.0);
+    speedometer::units() = speedometer::kMetresPerSecond;
+    EXPECT_EQ(speedometer::speedCheckText(), "drive above 10 km/h");
+    EXPECT_EQ(speedometer::peakText(), "1.5 m/s");
+}
+
 }  // namespace
