@@ -17,6 +17,7 @@
 #include "support/keypress.h"
 #include "support/session.h"
 #include "ui/keyboard.h"
+#include "ui/text_entry.h"
 
 namespace {
 
@@ -222,6 +223,10 @@ TEST_F(DrivingAids, BrakePowerLeavesReversingCrawlingHitchesPassengersAndTelepor
     drive(5);
     EXPECT_NEAR(physics(car).velocity.y, before, 1e-4) << "a passenger";
     ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    ui::beginTextEntry("Name", "", [](const std::string&) {});
+    drive(5);
+    EXPECT_NEAR(physics(car).velocity.y, before, 1e-4) << "typing";
+    ui::resetTextEntryState();
     drive(5);
     EXPECT_LT(physics(car).velocity.y, before - 1.0f) << "the driver again";
 }
