@@ -113,6 +113,40 @@ TEST(DrivingAidsE2E, TheSpeedometerIsDrawnAtEachOfItsPlacesWithTheSpeedInTheFram
     }
 }
 
+TEST(DrivingAidsE2E, TheDrawnSpeedIsRemadeAtMostTenTimesASecond) {
+    start("speedometer_texts", "speedo_on=1\nspeedo_units=mph\nspeedo_pos=0\n");
+    const Entity car = driveCar(kCar, 0.0f);
+    sim_runFrames(30);
+    const Vec3 velocity{0, 20.0f, 0, 0};
+    ASSERT_TRUE(sim_setVehicleMoving(car, &velocity));
+    // The shown speed eases up over these frames; the drawn number follows it in steps of 0.1 s.
+    std::string held;
+    int heldFor = 0;
+    bool sawChange = false;  // the first change ends a run held since before the first frame here
+    for (int frame = 0; frame < 60; ++frame) {
+        sim_runFrames(1);
+        // The number is the white text drawn straight after its black shadow.
+        const SimDraw* number = nullptr;
+        for (int i = 1; i < sim_drawCount() && !number; ++i)
+            if (sim_draw(i)->kind == SIM_DRAW_TEXT && sim_draw(i)->rgba == 0xFFFFFFFFu &&
+                sim_draw(i - 1)->rgba == 0x000000B0u && std::string(sim_draw(i)->text) == sim_draw(i - 1)->text)
+                number = sim_draw(i);
+        ASSERT_NE(number, nullptr) << "frame " << frame;
+        if (number->text == held) {
+            ++heldFor;
+            continue;
+        }
+        if (sawChange) {
+            EXPECT_GE(heldFor, 5) << held << " then " << number->text << " at frame " << frame;
+        }
+        sawChange = !held.empty();
+        held = number->text;
+        heldFor = 1;
+    }
+    EXPECT_EQ(held, "45");
+    session::expectCleanCalls();
+}
+
 TEST(DrivingAidsE2E, TheMeasuredSpeedTakesOverFromABrokenGameSpeedAfterASecond) {
     start("speedometer_broken", "speedo_on=1\nspeedo_units=km/h\nspeedo_pos=0\n");
     const Entity car = driveCar(kCar, 20.0f);  // 72 km/h

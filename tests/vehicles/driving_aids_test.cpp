@@ -17,6 +17,7 @@
 #include "support/keypress.h"
 #include "support/session.h"
 #include "ui/keyboard.h"
+#include "ui/text_entry.h"
 
 namespace {
 
@@ -222,6 +223,10 @@ TEST_F(DrivingAids, BrakePowerLeavesReversingCrawlingHitchesPassengersAndTelepor
     drive(5);
     EXPECT_NEAR(physics(car).velocity.y, before, 1e-4) << "a passenger";
     ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    ui::beginTextEntry("Name", "", [](const std::string&) {});
+    drive(5);
+    EXPECT_NEAR(physics(car).velocity.y, before, 1e-4) << "typing";
+    ui::resetTextEntryState();
     drive(5);
     EXPECT_LT(physics(car).velocity.y, before - 1.0f) << "the driver again";
 }
@@ -292,6 +297,51 @@ TEST_F(DrivingAids, TheJumpGivesBackWhatTheGameSwallowsInItsFirstQuarterSecondTh
     std::string reason;
     EXPECT_EQ(vehicles::jump(util::nowSeconds(), &reason), vehicles::kJumpTooSoon) << "within a second";
     EXPECT_EQ(reason, "");
+}
+
+TEST_F(DrivingAids, TheJumpSaysWhyItRefusesAPassengerATeleportAndWaterAndSaysNothingInTheAir) {
+    std::string reason;
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, 0));
+    EXPECT_EQ(vehicles::jump(util::nowSeconds(), &reason), vehicles::kJumpRefused);
+    EXPECT_EQ(reason, "Vehicle Jump: only the driver can jump it");
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    const uint32_t claim = teleport::claimBusy();
+    EXPECT_EQ(vehicles::jump(util::nowSeconds(), &reason), vehicles::kJumpRefused);
+    EXPECT_EQ(reason, "Vehicle Jump: not in Noclip or during a teleport");
+    teleport::releaseBusy(claim);
+    SimGroundArea lake{0, 0, 500, sim_groundHeight(), 0, 1, 1, 1, sim_groundHeight() + 1};
+    const int area = sim_addGroundArea(&lake);
+    EXPECT_EQ(vehicles::jump(util::nowSeconds(), &reason), vehicles::kJumpRefused);
+    EXPECT_EQ(reason, "Vehicle Jump: not in water");
+    lake.water = 0;
+    sim_setGroundArea(area, &lake);
+    moving(car, 0, 10, 8);
+    sim_runFrames(2);
+    reason.clear();
+    EXPECT_EQ(vehicles::jump(util::nowSeconds(), &reason), vehicles::kJumpInAir);
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(physics(car).pushes, 0);
+}
+
+TEST_F(DrivingAids, TheJumpEndsWhenTheDriverGetsOutOrTheVehicleNeverLeavesTheGround) {
+    moving(car, 0, 10, 0);
+    ASSERT_EQ(vehicles::jump(util::nowSeconds(), nullptr), vehicles::kJumped);
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    vehicles::followJump(util::nowSeconds());
+    EXPECT_FALSE(vehicles::jumpTrack().active);
+    EXPECT_EQ(session::logCount("vjump: 3.0 m asked, rose 0.0 m (kick 7.67 m/s, 0.00 m/s added after it; you left "
+                                "the vehicle)"),
+              1);
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    sim_setVehicleMoving(car, nullptr);  // the game holds it where it stands
+    sim_advanceClock(1.0);
+    ASSERT_EQ(vehicles::jump(util::nowSeconds(), nullptr), vehicles::kJumped);
+    for (int i = 0; i < 30 && vehicles::jumpTrack().active; ++i) {
+        sim_runFrames(1);
+        vehicles::followJump(util::nowSeconds());
+    }
+    EXPECT_FALSE(vehicles::jumpTrack().active);
+    EXPECT_EQ(session::logCount("(kick 7.67 m/s, 0.00 m/s added after it; it didn't leave the ground)"), 1);
 }
 
 }  // namespace

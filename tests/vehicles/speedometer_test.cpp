@@ -160,4 +160,38 @@ TEST_F(Speedometer, ACarCreepingAt4CentimetresASecondShowsZero) {
     EXPECT_EQ(speedometer::reading().shown, 0.0f);
 }
 
+TEST_F(Speedometer, ThePageValuesSayWhenThereIsNothingToShowAndGiveMetresASecondOneDecimal) {
+    EXPECT_EQ(speedometer::speedCheckText(), "speedometer off");
+    EXPECT_EQ(speedometer::peakText(), "-");
+    speedometer::on() = true;
+    run(0.1);
+    EXPECT_EQ(speedometer::speedCheckText(), "get in a vehicle");
+    EXPECT_EQ(speedometer::peakText(), "-");
+    drive(1.5f);
+    run(1.0);
+    speedometer::units() = speedometer::kMetresPerSecond;
+    EXPECT_EQ(speedometer::speedCheckText(), "drive above 10 km/h");
+    EXPECT_EQ(speedometer::peakText(), "1.5 m/s");
+}
+
+TEST_F(Speedometer, AnotherVehicleStartsTheMeasurementThePeakAndTheLogLineAgain) {
+    drive(20);
+    sim_setVehicleSpeedReading(car, 1, NAN);
+    run(1.5);
+    EXPECT_EQ(session::logCount(kMeasuredLine), 1);
+    const Vec3 at{10, 0, sim_groundHeight(), 0};
+    const Entity other = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), other, -1));
+    sim_setVehicleSpeedReading(other, 1, NAN);
+    run(0.1);
+    EXPECT_EQ(speedometer::reading().peak, 0.0f);
+    EXPECT_FALSE(speedometer::reading().usingMeasured);
+    const Vec3 velocity{0, 10, 0, 0};
+    ASSERT_TRUE(sim_setVehicleMoving(other, &velocity));
+    run(1.5);
+    EXPECT_EQ(session::logCount(kMeasuredLine), 2);
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    sim_removeEntity(other);
+}
+
 }  // namespace
