@@ -2,7 +2,7 @@
 // Indestructible and Auto Repair held against the game's damage (and an unload giving the car back),
 // Instant Repair (its calls in order), Flip Upright, Speed Boost, Stop and Fix Tyres on the car the player
 // drives, the rows that need a vehicle refusing on foot, Engine Power and Top Speed Boost put back,
-// Delete Current Vehicle, and Auto Drive reached from the Vehicle page.
+// Delete Current Vehicle, the Speedometer link's value, and Auto Drive reached from the Vehicle page.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -321,6 +321,18 @@ TEST(VehiclePage, DeleteCurrentVehicleRemovesTheCarByItsCatalogTitle) {
     EXPECT_FALSE(sim_entityExists(car));
     choose("Delete Current Vehicle");
     EXPECT_EQ(session::notified("Nothing to delete"), 1);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, TheSpeedometerLinkShowsWhetherItIsOn) {
+    start("vehicle-page-speedometer-value");
+    openVehiclePage(nullptr);
+    ASSERT_TRUE(session::goToRow(kKeys, "Speedometer"));
+    EXPECT_EQ(session::drawnValue("Speedometer"), "Off");
+    choose("Speedometer");
+    choose("Show Speedometer");
+    keypress::tap(kKeys, VK_BACK);
+    EXPECT_EQ(session::drawnValue("Speedometer"), "On");
     session::expectCleanCalls();
 }
 
