@@ -1,10 +1,12 @@
 // The Vehicle page in the real plug-in, driven with keys: Engine Power held every frame and let go,
 // Indestructible and Auto Repair held against the game's damage (and an unload giving the car back),
-// Instant Repair (its calls in order), Flip Upright, Speed Boost, Stop and Fix Tyres on the car the player
-// drives, the rows that need a vehicle refusing on foot, Engine Power and Top Speed Boost put back,
-// Delete Current Vehicle, the Speedometer link's value, and Auto Drive reached from the Vehicle page.
+// Instant Repair (its calls in order), Flip Upright, Speed Boost, Stop and Fix Tyres on the car the
+// player drives, the rows that need a vehicle refusing on foot, Engine Power and Top Speed Boost put
+// back, the Police Siren row, Delete Current Vehicle, the Speedometer link's value, and Auto Drive
+// reached from the Vehicle page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -13,6 +15,7 @@
 
 #include "sim.h"
 #include "support/keypress.h"
+#include "support/mod_items.h"
 #include "support/session.h"
 
 namespace {
@@ -309,6 +312,40 @@ TEST(VehiclePage, FixTyresMendsEveryWheelAndNothingElse) {
     EXPECT_EQ(session::notified("Get in a vehicle first"), 1);
     EXPECT_EQ(sim_nativeCallsOf(kFixTire), 8u);
     session::expectCleanCalls();
+}
+
+// The Police Siren row lent to Vehicle Modifications puts the game's four siren parts on the car the
+// player drives, whether the item catalog holds their definitions or the memory search finds them.
+TEST(VehiclePage, PoliceSirenGoesOnFromTheCatalogOrFromTheSearch) {
+    constexpr uint32_t kSirenParts[] = {0x4FD248B1, 0xE98F6CA0, 0xECEABCD5, 0x8B99F1D5};
+    constexpr uint32_t kBumper = 0x00B0B0B0;
+    struct Case {
+        const char* name;
+        int layout;
+        const char* source;
+    } const cases[] = {{"vehicle-page-siren-catalog", SIM_DEFINITIONS_IN_CATALOG, "(the item catalog)"},
+                       {"vehicle-page-siren-search", SIM_DEFINITIONS_APART, "(a memory search)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SimModItem> catalog{mod_items::part(kBumper, 0xB0B0)};
+        for (size_t i = 0; i < std::size(kSirenParts); ++i)
+            catalog.push_back(mod_items::part(kSirenParts[i], 0x0051E100 + static_cast<uint32_t>(i)));
+        start(c.name);
+        sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
+        sim_setPartDefinitions(c.layout);
+        const Entity car = driveCar(0);
+        sim_setVehicleFitted(car, &kBumper, 1);
+        openVehiclePage("Vehicle Modifications");
+        choose("Police Siren");
+        sim_runFrames(120);
+        EXPECT_EQ(session::notified("Police siren added: the horn turns it on and off"), 1);
+        EXPECT_EQ(session::logCount(c.source), 1);
+        uint32_t fitted[16];
+        const int count = sim_vehicleFitted(car, fitted, 16);
+        for (const uint32_t item : kSirenParts)
+            EXPECT_NE(std::find(fitted, fitted + count, item), fitted + count) << std::hex << item;
+        session::expectCleanCalls();
+    }
 }
 
 TEST(VehiclePage, DeleteCurrentVehicleRemovesTheCarByItsCatalogTitle) {
