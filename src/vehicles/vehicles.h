@@ -17,7 +17,7 @@ namespace vehicles {
 // frame asks the game for it once).
 void tick(double now, const Entity& player);
 // Unloading: what the vehicle steps hold in the game goes back to it (the tank kept full burns again,
-// nitrous given by Unlimited Nitrous comes off).
+// an indestructible car can be damaged again, nitrous given by Unlimited Nitrous comes off).
 void unload();
 // Forgets everything the step learned since load (each test starts from it).
 void resetTickState();

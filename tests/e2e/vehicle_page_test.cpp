@@ -1,16 +1,21 @@
 // The Vehicle page in the real plug-in, driven with keys: Engine Power held every frame and let go,
 // Indestructible and Auto Repair held against the game's damage (and an unload giving the car back),
-// Instant Repair, Flip Upright, Speed Boost and Stop on the car the player drives, the rows that need a
-// vehicle refusing on foot, Delete Current Vehicle, and Auto Drive reached from the Vehicle page.
+// Instant Repair (its calls in order), Flip Upright, Speed Boost, Stop and Fix Tyres on the car the
+// player drives, the rows that need a vehicle refusing on foot, Engine Power and Top Speed Boost put
+// back, the Police Siren row, Delete Current Vehicle, the Speedometer link's value, and Auto Drive
+// reached from the Vehicle page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "sim.h"
 #include "support/keypress.h"
+#include "support/mod_items.h"
 #include "support/session.h"
 
 namespace {
@@ -22,6 +27,10 @@ constexpr uint64_t kPower = 0xAD41E5E73182066BULL;
 constexpr uint64_t kFixed = 0x562E51A9867EED7DULL;
 constexpr uint64_t kDirt = 0x116EA2F58A73CB9FULL;
 constexpr uint64_t kTopSpeed = 0x8B353295CA526C73ULL;
+constexpr uint64_t kSetEngine = 0x74B9AB107423A466ULL;
+constexpr uint64_t kSetBody = 0x0D73985FAA33551BULL;
+constexpr uint64_t kSetTank = 0x1C4136B3954D6E71ULL;
+constexpr uint64_t kFixTire = 0xE96DF8FD94B93678ULL;
 
 const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
 
@@ -53,6 +62,15 @@ Entity driveCar(float speed) {
     return car;
 }
 
+// A fresh session with the player driving a car at that speed, on the Performance page's row.
+Entity driveToPerformanceRow(const char* name, float speed, const char* row) {
+    start(name);
+    const Entity car = driveCar(speed);
+    openVehiclePage("Performance");
+    EXPECT_TRUE(session::goToRow(kKeys, row));
+    return car;
+}
+
 SimVehicleCare careOf(const Entity& car) {
     SimVehicleCare care{};
     EXPECT_TRUE(sim_vehicleCare(car, &care));
@@ -73,10 +91,7 @@ float lastFloatArg(uint64_t hash, size_t at) {
 }
 
 TEST(VehiclePage, EnginePowerIsHeldEveryFrameWhileDrivingAndStockPutsItBackAtOnce) {
-    start("vehicle-page-engine");
-    const Entity car = driveCar(10);
-    openVehiclePage("Performance");
-    ASSERT_TRUE(session::goToRow(kKeys, "Engine Power"));
+    const Entity car = driveToPerformanceRow("vehicle-page-engine", 10, "Engine Power");
     keypress::tap(kKeys, VK_RIGHT, 4);
     EXPECT_EQ(session::centredValue("Engine Power"), "x5");
     for (int frame = 0; frame < 5; ++frame) {
@@ -206,10 +221,7 @@ TEST(VehiclePage, RepairFlipBoostAndStopActOnTheCarTheyFindAndRefuseOnFoot) {
 }
 
 TEST(VehiclePage, TopSpeedBoostIsSetOnceForEachVehicleEntered) {
-    start("vehicle-page-top-speed");
-    const Entity car = driveCar(0);
-    openVehiclePage("Performance");
-    ASSERT_TRUE(session::goToRow(kKeys, "Top Speed Boost"));
+    const Entity car = driveToPerformanceRow("vehicle-page-top-speed", 0, "Top Speed Boost");
     keypress::tap(kKeys, VK_RIGHT, 8);
     EXPECT_EQ(session::centredValue("Top Speed Boost"), "+40%");
     EXPECT_EQ(careOf(car).topSpeedPercent, 40.0f);
@@ -232,6 +244,110 @@ TEST(VehiclePage, TopSpeedBoostIsSetOnceForEachVehicleEntered) {
     session::expectCleanCalls();
 }
 
+TEST(VehiclePage, EnginePowerPutBackToStockOnFootIsNeverSetOnTheNextCar) {
+    const Entity car = driveToPerformanceRow("vehicle-page-engine-on-foot", 0, "Engine Power");
+    keypress::tap(kKeys, VK_RIGHT, 2);
+    EXPECT_EQ(session::centredValue("Engine Power"), "x2");
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    sim_runFrames(2);
+    const uint64_t calls = sim_nativeCallsOf(kPower);
+    keypress::tap(kKeys, VK_LEFT, 2);
+    EXPECT_EQ(session::centredValue("Engine Power"), "x1 (stock)");
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    sim_runFrames(35);
+    EXPECT_EQ(sim_nativeCallsOf(kPower), calls);
+    EXPECT_EQ(careOf(car).power, 1.0f);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, TopSpeedBoostBackToNothingWhileDrivingIsSetAtOnceThenLeftAlone) {
+    const Entity car = driveToPerformanceRow("vehicle-page-top-speed-zero", 0, "Top Speed Boost");
+    keypress::tap(kKeys, VK_RIGHT);
+    sim_runFrames(35);
+    keypress::tap(kKeys, VK_LEFT);
+    EXPECT_EQ(session::centredValue("Top Speed Boost"), "+0%");
+    EXPECT_EQ(lastFloatArg(kTopSpeed, 2), 0.0f);
+    EXPECT_EQ(careOf(car).topSpeedPercent, 0.0f);
+    const int calls = careOf(car).topSpeedCalls;
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    sim_runFrames(35);
+    const Vec3 at{10, 0, sim_groundHeight(), 0};
+    const Entity other = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), other, -1));
+    sim_runFrames(35);
+    EXPECT_EQ(careOf(car).topSpeedCalls, calls);
+    EXPECT_EQ(careOf(other).topSpeedCalls, 0);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, InstantRepairFixesTheCarThenSetsItsThreeHealthValuesThenWashesIt) {
+    start("vehicle-page-repair-calls");
+    driveCar(0);
+    openVehiclePage(nullptr);
+    choose("Instant Repair");
+    const uint64_t order[] = {sim_lastCallOf(kFixed), sim_lastCallOf(kSetEngine), sim_lastCallOf(kSetBody),
+                              sim_lastCallOf(kSetTank), sim_lastCallOf(kDirt)};
+    EXPECT_GT(order[0], 0u);
+    for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(order[i - 1], order[i]) << i;
+    for (const uint64_t health : {kSetEngine, kSetBody, kSetTank}) EXPECT_EQ(lastFloatArg(health, 2), 1000.0f);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, FixTyresMendsEveryWheelAndNothingElse) {
+    start("vehicle-page-fix-tyres");
+    const Entity car = driveCar(0);
+    sim_damageVehicle(car, 100, 2);
+    sim_damageVehicle(car, 0, 6);
+    openVehiclePage("Protection & Repair");
+    choose("Fix Tyres");
+    EXPECT_EQ(sim_vehicleTiresBurst(car), 0u);
+    EXPECT_EQ(sim_nativeCallsOf(kFixTire), 8u);
+    const std::vector<uint64_t> words = session::lastNativeArgs(kFixTire);
+    ASSERT_GE(words.size(), 3u);
+    EXPECT_EQ(static_cast<int32_t>(words[2]), 7);
+    EXPECT_EQ(careOf(car).engine, 900.0f) << "tyres only, not a repair";
+    EXPECT_EQ(sim_nativeCallsOf(kFixed), 0u);
+    sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+    choose("Fix Tyres");
+    EXPECT_EQ(session::notified("Get in a vehicle first"), 1);
+    EXPECT_EQ(sim_nativeCallsOf(kFixTire), 8u);
+    session::expectCleanCalls();
+}
+
+// The Police Siren row lent to Vehicle Modifications puts the game's four siren parts on the car the
+// player drives, whether the item catalog holds their definitions or the memory search finds them.
+TEST(VehiclePage, PoliceSirenGoesOnFromTheCatalogOrFromTheSearch) {
+    constexpr uint32_t kSirenParts[] = {0x4FD248B1, 0xE98F6CA0, 0xECEABCD5, 0x8B99F1D5};
+    constexpr uint32_t kBumper = 0x00B0B0B0;
+    struct Case {
+        const char* name;
+        int layout;
+        const char* source;
+    } const cases[] = {{"vehicle-page-siren-catalog", SIM_DEFINITIONS_IN_CATALOG, "(the item catalog)"},
+                       {"vehicle-page-siren-search", SIM_DEFINITIONS_APART, "(a memory search)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SimModItem> catalog{mod_items::part(kBumper, 0xB0B0)};
+        for (size_t i = 0; i < std::size(kSirenParts); ++i)
+            catalog.push_back(mod_items::part(kSirenParts[i], 0x0051E100 + static_cast<uint32_t>(i)));
+        start(c.name);
+        sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
+        sim_setPartDefinitions(c.layout);
+        const Entity car = driveCar(0);
+        sim_setVehicleFitted(car, &kBumper, 1);
+        openVehiclePage("Vehicle Modifications");
+        choose("Police Siren");
+        sim_runFrames(120);
+        EXPECT_EQ(session::notified("Police siren added: the horn turns it on and off"), 1);
+        EXPECT_EQ(session::logCount(c.source), 1);
+        uint32_t fitted[16];
+        const int count = sim_vehicleFitted(car, fitted, 16);
+        for (const uint32_t item : kSirenParts)
+            EXPECT_NE(std::find(fitted, fitted + count, item), fitted + count) << std::hex << item;
+        session::expectCleanCalls();
+    }
+}
+
 TEST(VehiclePage, DeleteCurrentVehicleRemovesTheCarByItsCatalogTitle) {
     start("vehicle-page-delete");
     const Entity car = driveCar(0);
@@ -242,6 +358,18 @@ TEST(VehiclePage, DeleteCurrentVehicleRemovesTheCarByItsCatalogTitle) {
     EXPECT_FALSE(sim_entityExists(car));
     choose("Delete Current Vehicle");
     EXPECT_EQ(session::notified("Nothing to delete"), 1);
+    session::expectCleanCalls();
+}
+
+TEST(VehiclePage, TheSpeedometerLinkShowsWhetherItIsOn) {
+    start("vehicle-page-speedometer-value");
+    openVehiclePage(nullptr);
+    ASSERT_TRUE(session::goToRow(kKeys, "Speedometer"));
+    EXPECT_EQ(session::drawnValue("Speedometer"), "Off");
+    choose("Speedometer");
+    choose("Show Speedometer");
+    keypress::tap(kKeys, VK_BACK);
+    EXPECT_EQ(session::drawnValue("Speedometer"), "On");
     session::expectCleanCalls();
 }
 

@@ -230,6 +230,24 @@ TEST_F(Siren, PartsTheGameDoesNotHaveAreReportedAndSearchedForAgain) {
     EXPECT_TRUE(logged("siren: definitions NOT found in "));
 }
 
+TEST_F(Siren, ACatalogThatCantBeReadIsLoggedAndTheSearchFindsTheParts) {
+    sim_setPartDefinitions(SIM_DEFINITIONS_APART);
+    sim_setModCatalogWordsPresent(0);
+    addAndWait();
+    EXPECT_TRUE(logged("siren: the item catalog couldn't be read"));
+    EXPECT_TRUE(logged("(a memory search)"));
+    EXPECT_EQ(sirenPartsOn(), siren::kPartCount);
+}
+
+TEST_F(Siren, ACatalogWithoutThePartsNamesTheFirstMissingOneAndSearches) {
+    setUp(false);
+    sim_setPartDefinitions(SIM_DEFINITIONS_IN_CATALOG);
+    addAndWait();
+    EXPECT_TRUE(logged("siren: 4FD248B1 isn't in the catalog as a definition (0)")) << lineWith("isn't in");
+    EXPECT_TRUE(logged("siren: definitions NOT found in ")) << lineWith("definitions");
+    EXPECT_TRUE(logged("(a memory search)"));
+}
+
 TEST_F(Siren, ACarWhosePartsCantBeReadIsTold) {
     sim_setPartDefinitions(SIM_DEFINITIONS_IN_CATALOG);
     sim_setVehicleModObjectsMissing(car, SIM_MOD_NO_SECOND_MOD_COMPONENT);

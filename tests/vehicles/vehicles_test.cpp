@@ -11,6 +11,7 @@
 #include "sim.h"
 #include "support/keypress.h"
 #include "ui/keyboard.h"
+#include "ui/menu.h"
 #include "vehicles/driving_aids.h"
 #include "vehicles/fuel.h"
 #include "vehicles/modshop.h"
@@ -154,6 +155,31 @@ TEST(VehicleStep, RunsEveryPartInItsFixedOrder) {
     vehicles::resetDrivingAidsState();
     vehicles::resetVehiclePagesState();
     vehicles::resetTickState();
+}
+
+// The Vehicle page's four sub-pages, each with its title and id, keep their options under the Vehicle
+// page's id.
+TEST(VehiclePages, TheFourSubPagesAreRememberedUnderTheVehiclePage) {
+    const ui::Menu* hub = ui::pageAt(vehicles::buildPages());
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->title, "Vehicle");
+    EXPECT_EQ(hub->id, "vehicle_options");
+    struct Case {
+        const char* title;
+        const char* id;
+    } const cases[] = {{"Performance", "vehicle_performance"},
+                       {"Vehicle Jump", "vehicle_jump"},
+                       {"Protection & Repair", "vehicle_protection"},
+                       {"Fuel & Keys", "vehicle_fuel"}};
+    for (const Case& c : cases) {
+        const ui::Menu* page = nullptr;
+        for (const ui::Row& row : hub->rows)
+            if (row.key == c.title) page = ui::pageAt(row.targetPage);
+        ASSERT_NE(page, nullptr) << c.title;
+        EXPECT_EQ(page->title, c.title);
+        EXPECT_EQ(page->id, c.id);
+        EXPECT_EQ(page->rememberId, "vehicle_options") << c.title;
+    }
 }
 
 }  // namespace
