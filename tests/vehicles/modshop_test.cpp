@@ -341,6 +341,23 @@ TEST_F(ModShop, TheSlotItemIsKeptForAFewFramesAndTheRecordForASecond) {
     EXPECT_EQ(modshop::cachedRecord(car), nullptr);
 }
 
+// The other versions' parts follow the shop vehicle's model: read when it comes to another model.
+TEST_F(ModShop, TheModelsOtherPartsAreReadWhenTheShopVehicleChangesModel) {
+    ASSERT_TRUE(util::writeFile(util::dataDir() + L"vehicle_model_parts.txt", "tailgater|1A000002,1A000004\n"));
+    modshop::currentVehicle(true);
+    EXPECT_EQ(modshop::modelSlotParts(kBumperSlot), (Items{kBumperB}));
+    const Vec3 at{20, 10, 30, 0};
+    const Entity banshee = sim_addEntity(SIM_VEHICLE, util::murmurLower("banshee"), &at, 0);
+    sim_setPedInVehicle(sim_playerPed(), banshee, -1);
+    modshop::currentVehicle(false);
+    EXPECT_TRUE(modshop::modelSlotParts(kBumperSlot).empty());
+    sim_setPedInVehicle(sim_playerPed(), car, -1);
+    modshop::currentVehicle(false);
+    EXPECT_EQ(modshop::modelSlotParts(kSpoilerSlot), (Items{kSpoilerB}));
+    sim_removeEntity(banshee);
+    DeleteFileW((util::dataDir() + L"vehicle_model_parts.txt").c_str());
+}
+
 // The catalog's own slots are sampled: up to 64 items with a slot, one in count / 64 of a large catalog.
 TEST_F(ModShop, TheCatalogsSlotsAreTrustedWhenTheGameAgrees) {
     const struct {
