@@ -306,6 +306,11 @@ TEST(Spawner, TheVersionsPageSpawnsEachPresetOfTheModelsKits) {
         EXPECT_EQ(session::drawnRows(row), 1) << row;
     EXPECT_EQ(session::drawnRows("Taxi"), 0);
     EXPECT_EQ(session::drawnRows("No presets"), 0);
+    ASSERT_TRUE(session::goToRow(kKeys, "Banshee (Version 2) 2"));
+    EXPECT_NE(session::drawnText().find("Preset 2 of 2 on this version's kit (00000052): the game's own paint, trim, livery "
+                               "and parts for it."),
+              std::string::npos)
+        << session::drawnText();
     choose("Banshee (Version 2) 2");
     ASSERT_TRUE(waitForNotification("Spawned Banshee (Version 2) 2"));
     EXPECT_EQ(playerVehicleModel(), kBanshee);

@@ -118,6 +118,16 @@ std::string readFile(const std::wstring& folder, const std::wstring& relative) {
     return text;
 }
 
+std::string drawnText() {
+    std::string text;
+    for (int i = 0; i < sim_drawCount(); ++i) {
+        const SimDraw* at = sim_draw(i);
+        if (at->kind == SIM_DRAW_TEXT) text += std::string(at->text) + " ";
+    }
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 int drawnRows(const std::string& label) {
     int count = 0;
     for (int i = 0; i < sim_drawCount(); ++i) {

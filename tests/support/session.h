@@ -34,6 +34,8 @@ std::string drawnValue(const std::string& label);
 // The number or option a list row of that label shows between its arrows, centred on its line; ""
 // when the row isn't drawn.
 std::string centredValue(const std::string& label);
+// Every text the last frame drew, lines joined by blanks, so a wrapped description reads whole.
+std::string drawnText();
 // How often the last frame drew a row of that label.
 int drawnRows(const std::string& label);
 // Whether the last frame drew the row of that label on the menu's page, selected.

@@ -307,9 +307,55 @@ TEST_F(ModShop, FixTiresAndBulletproofTires) {
     modshop::bulletproofTires() = true;
     run(0.1);
     EXPECT_EQ(sim_vehicleTiresCanBurst(car), 0);
+    // Kept every 0.5 s.
+    natives::vehicle::setTiresCanBurst(car, true);
+    run(0.3);
+    EXPECT_EQ(sim_vehicleTiresCanBurst(car), 1);
+    run(0.15);
+    EXPECT_EQ(sim_vehicleTiresCanBurst(car), 0);
     modshop::bulletproofTires() = false;
     modshop::bulletproofChanged();
     EXPECT_EQ(sim_vehicleTiresCanBurst(car), 1);
+}
+
+// What the rows show is read again 0.3 s after it was read, or at once after a fit in that slot; the
+// vehicle's mod record is kept 1 s.
+TEST_F(ModShop, TheSlotItemIsKeptForAFewFramesAndTheRecordForASecond) {
+    EXPECT_EQ(modshop::slotItemCached(kSpoilerSlot), kSpoilerA);
+    const Items behind{kSpoilerB, kBumperA, kSkirtA};
+    sim_setVehicleFitted(car, behind.data(), static_cast<int>(behind.size()));
+    run(0.25);
+    EXPECT_EQ(modshop::slotItemCached(kSpoilerSlot), kSpoilerA);
+    run(0.1);
+    EXPECT_EQ(modshop::slotItemCached(kSpoilerSlot), kSpoilerB);
+    modshop::fit(car, kSpoilerSlot, kSpoilerA, false);
+    EXPECT_EQ(modshop::slotItemCached(kSpoilerSlot), kSpoilerA);
+
+    // A vehicle gone keeps its record until the second is over.
+    modshop::forgetRecord();
+    ASSERT_NE(modshop::cachedRecord(car), nullptr);
+    sim_removeEntity(car);
+    run(0.9);
+    EXPECT_NE(modshop::cachedRecord(car), nullptr);
+    run(0.15);
+    EXPECT_EQ(modshop::cachedRecord(car), nullptr);
+}
+
+// The other versions' parts follow the shop vehicle's model: read when it comes to another model.
+TEST_F(ModShop, TheModelsOtherPartsAreReadWhenTheShopVehicleChangesModel) {
+    ASSERT_TRUE(util::writeFile(util::dataDir() + L"vehicle_model_parts.txt", "tailgater|1A000002,1A000004\n"));
+    modshop::currentVehicle(true);
+    EXPECT_EQ(modshop::modelSlotParts(kBumperSlot), (Items{kBumperB}));
+    const Vec3 at{20, 10, 30, 0};
+    const Entity banshee = sim_addEntity(SIM_VEHICLE, util::murmurLower("banshee"), &at, 0);
+    sim_setPedInVehicle(sim_playerPed(), banshee, -1);
+    modshop::currentVehicle(false);
+    EXPECT_TRUE(modshop::modelSlotParts(kBumperSlot).empty());
+    sim_setPedInVehicle(sim_playerPed(), car, -1);
+    modshop::currentVehicle(false);
+    EXPECT_EQ(modshop::modelSlotParts(kSpoilerSlot), (Items{kSpoilerB}));
+    sim_removeEntity(banshee);
+    DeleteFileW((util::dataDir() + L"vehicle_model_parts.txt").c_str());
 }
 
 // The catalog's own slots are sampled: up to 64 items with a slot, one in count / 64 of a large catalog.
