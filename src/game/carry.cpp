@@ -25,8 +25,6 @@ const engine::CarryNumbers& numbers() { return engine::build1021().carry; }
 
 constexpr uint32_t kNoInventory = 0xFFFFFFFF;
 constexpr int kHighestClass = 16;
-constexpr uint64_t kPageSize = 4096;
-constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 constexpr size_t kMostWords = 16;
 // What a character's inventory holds when no one raised it.
 constexpr carry::Limits kGameLimits = {0, 2, 2, 1};
@@ -65,14 +63,6 @@ State state;
 void switchOff(const char* step) {
     if (!state.off) util::log("carry: %s faulted; carry limits are left alone for this session", step);
     state.off = true;
-}
-
-// The word readable and its page writable.
-bool writableWord(uint64_t address) {
-    if (!carry::isReadableRange(address, sizeof(uint32_t))) return false;
-    MEMORY_BASIC_INFORMATION info;
-    return VirtualQuery(reinterpret_cast<const void*>(address & ~(kPageSize - 1)), &info, sizeof info) &&
-           (info.Protect & kWritable);
 }
 
 uint32_t* wordAt(const Block& block, uint32_t index) {
@@ -150,7 +140,8 @@ carry::Limits limitsOf(const Block& block) {
 
 // Raises the word to n when it is below and its page takes a store: false when the store faulted.
 bool raiseWord(const Block& block, uint32_t index, int n, const char* step) {
-    if (static_cast<int32_t>(block.words[index]) >= n || !writableWord(block.address + sizeof(uint32_t) * index))
+    const uint64_t address = block.address + sizeof(uint32_t) * index;
+    if (static_cast<int32_t>(block.words[index]) >= n || !carry::isWritableRange(address, sizeof(uint32_t)))
         return true;
     if (carry::writeU32Guarded(wordAt(block, index), static_cast<uint32_t>(n))) return true;
     switchOff(step);
@@ -211,7 +202,7 @@ bool restoreLimits(const Entity& ped) {
     const uint32_t indexes[] = {n.longWord, n.handWord, n.thirdWord};
     const int32_t values[] = {back.longGuns, back.handguns, back.third};
     for (size_t i = 0; i < std::size(indexes); ++i)
-        if (!writableWord(block.address + sizeof(uint32_t) * indexes[i])) return false;
+        if (!carry::isWritableRange(block.address + sizeof(uint32_t) * indexes[i], sizeof(uint32_t))) return false;
     for (size_t i = 0; i < std::size(indexes); ++i) {
         if (writeU32Guarded(wordAt(block, indexes[i]), static_cast<uint32_t>(values[i]))) continue;
         switchOff("restoring the limits");

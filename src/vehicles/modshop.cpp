@@ -229,9 +229,7 @@ int64_t itemInSlot(const Entity& vehicle, uint32_t slot) {
     uint32_t item = 0;
     if (const vmods::VehicleModRecord* record = cachedRecord(vehicle); record && record->itemInSlot(slot, item))
         return item;
-    if (!game::hasNative(natives::vehicle_mods::kItemInSlot)) return -1;
-    const uint32_t answer = natives::vehicle_mods::itemInSlot(vehicle, slot);
-    return answer == slot ? -1 : answer;
+    return natives::vehicle_mods::itemInSlotIfKnown(vehicle, slot);
 }
 
 int64_t slotItemCached(uint32_t slot) {

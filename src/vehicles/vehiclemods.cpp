@@ -237,10 +237,7 @@ int64_t itemInSlot(const Entity& vehicle, uint32_t slot) {
     vmods::VehicleModRecord record;
     uint32_t item = 0;
     if (vmods::fillModRecord(vehicle, record) && record.itemInSlot(slot, item)) return item;
-    if (!game::hasNative(mods::kItemInSlot)) return -1;
-    // The game answers the slot hash itself for a slot it can't read.
-    const uint32_t answer = mods::itemInSlot(vehicle, slot);
-    return answer == slot ? int64_t{-1} : int64_t{answer};
+    return mods::itemInSlotIfKnown(vehicle, slot);
 }
 
 void fitItem(const Entity& vehicle, uint32_t slot, uint32_t item, const char* label) {

@@ -54,6 +54,13 @@ constexpr uint64_t kItemInSlot = 0x5F92584040AFFA8BULL;
 inline uint32_t itemInSlot(const Entity& vehicle, uint32_t slot) {
     return game::readU32(game::call(kItemInSlot, vehicle, slot));
 }
+// The item in the slot as the native tells it (0 empty); -1 when this game lacks the native or it
+// can't tell.
+inline int64_t itemInSlotIfKnown(const Entity& vehicle, uint32_t slot) {
+    if (!game::hasNative(kItemInSlot)) return -1;
+    const uint32_t answer = itemInSlot(vehicle, slot);
+    return answer == slot ? int64_t{-1} : int64_t{answer};
+}
 
 // Fits the item in its slot, in place of what the slot held.
 constexpr uint64_t kFitModItem = 0xF8D9720AB9633C40ULL;
