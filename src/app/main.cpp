@@ -178,11 +178,11 @@ constexpr FrameStep kDrawSteps[] = {
 // Timing costs nothing while it is off: no clock is read around a step.
 template <size_t N>
 void runSteps(const FrameStep (&steps)[N], const Frame& frame) {
+    if (!main::perfOn()) {
+        for (const FrameStep& step : steps) step.run(frame);
+        return;
+    }
     for (const FrameStep& step : steps) {
-        if (!main::perfOn()) {
-            step.run(frame);
-            continue;
-        }
         const long long start = main::perfNowNs();
         step.run(frame);
         main::perfAdd(step.name, static_cast<double>(main::perfNowNs() - start) / 1e6);

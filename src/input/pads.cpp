@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <xinput.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -29,6 +30,8 @@ constexpr const wchar_t* kXInputDll = L"xinput1_4.dll";
 
 std::mutex mutex;
 std::vector<std::string> queued;  // under the mutex
+// Set under the mutex with each text queued, so the step takes the mutex only when there is one.
+std::atomic<bool> anyQueued{false};
 
 struct Sources {
     ririvode::GetPadStateFn getPadState = nullptr;
@@ -163,6 +166,7 @@ std::mutex& padsMutex() { return mutex; }
 void queueMessage(const std::string& text) {
     std::lock_guard<std::mutex> hold(mutex);
     if (queued.size() < kMostQueuedMessages) queued.push_back(text);
+    anyQueued = true;
 }
 
 void loadSettings() {
@@ -194,12 +198,14 @@ void tick(int menuKey) {
                   sources().getPadState ? "RiriVode" : "XInput",
                   loadedSdl3() ? ", and the layer's SDL3 pads through RiriVode" : "");
     }
-    std::vector<std::string> texts;
-    {
-        std::lock_guard<std::mutex> hold(mutex);
-        texts.swap(queued);
+    if (anyQueued.exchange(false)) {
+        std::vector<std::string> texts;
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            texts.swap(queued);
+        }
+        for (const std::string& text : texts) util::log("%s", text.c_str());
     }
-    for (const std::string& text : texts) util::log("%s", text.c_str());
     loadSettings();
     pads::handOverKeyMask();
     pads::gameInputStep();

@@ -213,7 +213,8 @@ int hotkeyPadChord(int slot) {
 }
 
 bool hotkeyPressed(int slot) {
-    if (!validSlot(slot) || inModalInput()) return false;
+    // Most frames nothing went down: the keys then need no resolving, as nothing can match them.
+    if (!validSlot(slot) || !anythingWentDown() || inModalInput()) return false;
     if (slot != HotkeyReloadPlugins && keyPressedAnew(hotkeyKey(slot))) return true;
     const int chord = hotkeyPadChord(slot);
     // With the menu open the d-pad, A and B drive the menu, so combos using them belong to it.

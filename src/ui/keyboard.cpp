@@ -92,7 +92,8 @@ constexpr ButtonInputs kButtonInputs[] = {
     {{VK_BACK, VK_NUMPAD0, VK_OEM_MINUS}, VK_GAMEPAD_B, XINPUT_GAMEPAD_B},
 };
 
-bool isDown(unsigned vk) { return keys::down(static_cast<int>(vk)); }
+// The poll asks for some forty keys a frame, all of them within the tables.
+bool isDown(unsigned vk) { return tables.down[vk].load(std::memory_order_relaxed); }
 
 bool hasBit(const uint64_t (&words)[keys::kKeyWords], unsigned vk) {
     return (words[vk / keys::kKeysPerWord] >> (vk % keys::kKeysPerWord)) & 1u;
@@ -124,6 +125,7 @@ bool gameInFront() {
 bool triggerOn(bool wasOn, uint8_t value) { return value > (wasOn ? kTriggerStaysOnAbove : kTriggerOnAbove); }
 
 void keyPadBits(uint16_t bits) {
+    if (bits == state.pad.keyedButtons) return;
     const uint32_t now = GetTickCount();
     for (const PadKey& row : kKeyedBits) {
         const bool set = (bits & row.bit) != 0;
@@ -232,6 +234,13 @@ bool keyDown(int vk) { return inRange(vk) && isDown(static_cast<unsigned>(vk)); 
 bool keyPressed(int vk) { return inRange(vk) && hasBit(state.pressed, static_cast<unsigned>(vk)); }
 
 bool keyPressedAnew(int vk) { return inRange(vk) && hasBit(state.pressedAnew, static_cast<unsigned>(vk)); }
+
+bool anythingWentDown() {
+    if ((state.pad.buttons & ~state.pad.previousButtons) != 0) return true;
+    for (uint64_t word : state.pressedAnew)
+        if (word != 0) return true;
+    return false;
+}
 
 int keyPressModifiers(int vk) { return inRange(vk) ? tables.pressModifiers[vk].load() : 0; }
 

@@ -45,6 +45,9 @@ bool keyDown(int vk);
 bool keyPressed(int vk);
 // The key went down since the previous poll from not being held: auto-repeats don't count.
 bool keyPressedAnew(int vk);
+// Some key went down anew or some pad button went down at the last poll: without either, no hotkey
+// and no pad combo can have been pressed this frame.
+bool anythingWentDown();
 // Modifier bits (Ctrl 1, Alt 2, Shift 4) held when the key last went down.
 int keyPressModifiers(int vk);
 // Modifier bits held now.

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "pad_support.h"
@@ -57,6 +59,19 @@ TEST(Pads, KindNames) {
     EXPECT_STREQ(pads::padKindName(pads::kDualSense), "DualSense");
     EXPECT_STREQ(pads::padKindName(pads::kSwitchPro), "Switch Pro controller");
     EXPECT_STREQ(pads::padKindName(0), "pad");
+}
+
+// The step looks for queued texts without the lock until one is queued: each text another thread
+// leaves is logged by the next step, the second as well as the first.
+TEST(Pads, TextsQueuedByAnotherThreadAreLoggedByTheNextStepEachTime) {
+    pads::tick(0);
+    for (const std::string text : {"pads: a first queued text", "pads: a second queued text"}) {
+        std::thread([&] { pads::queueMessage(text); }).join();
+        const std::string line = "[Quorvane] " + text;
+        EXPECT_LT(sim_findLog(line.c_str(), 0), 0);
+        pads::tick(0);
+        EXPECT_GE(sim_findLog(line.c_str(), 0), 0) << text;
+    }
 }
 
 // RiriVode's pad and a DualSense of the own reader together, until the reader's report is in.

@@ -287,6 +287,26 @@ TEST_F(Hotkeys, CombosWithMenuButtonsCountOnlyWhileTheMenuIsClosed) {
     }
 }
 
+// A frame in which nothing went down answers every slot at once; one key or one button going down,
+// with the rest held from before, still fires its slot.
+TEST_F(Hotkeys, FiresOnTheOneThingThatWentDownWhileTheRestIsHeld) {
+    ui::setStoredHotkeyPad(ui::HotkeyNoclip, 0x4100);  // LB + X, neither of them a menu key
+    setPad(0x0100);
+    press(F9);  // Ghost Observer's automatic key
+    poll();
+    EXPECT_TRUE(ui::hotkeyPressed(ui::HotkeyGhostObserver));
+    poll();
+    EXPECT_FALSE(ui::hotkeyPressed(ui::HotkeyGhostObserver));
+    EXPECT_FALSE(ui::hotkeyPressed(ui::HotkeyNoclip));
+    setPad(0x4100);
+    poll();
+    EXPECT_TRUE(ui::hotkeyPressed(ui::HotkeyNoclip));
+    EXPECT_FALSE(ui::hotkeyPressed(ui::HotkeyGhostObserver));
+    press(F11);  // Noclip's key, while both buttons stay held
+    poll();
+    EXPECT_TRUE(ui::hotkeyPressed(ui::HotkeyNoclip));
+}
+
 TEST_F(Hotkeys, ComboPressNeedsBothButtonsNewlyTogether) {
     const int chord = 0x1100;  // LB + A
     setPad(0x0100);
