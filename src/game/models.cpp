@@ -60,6 +60,9 @@ struct List {
 // The two lists and their check, on the UI script and worker jobs, which never run at once. load()
 // forgets all of it and reads the files again, so the module needs no reset of its own.
 struct State {
+    // Both lists were checked to their end: nothing adds to a list after that until load() reads
+    // them again, so the frames after ask nothing of them.
+    bool bothChecked = false;
     List lists[2];
 };
 State state;
@@ -346,6 +349,7 @@ void checkList(int index, int& budget) {
 namespace models {
 
 void load() {
+    state.bothChecked = false;
     loadList(kVehicles, L"vehicles.txt", builtinVehicles, builtinVehicleCount);
     loadList(kPeds, L"peds.txt", builtinPeds, builtinPedCount);
 }
@@ -365,7 +369,11 @@ const Entry* findByKey(int list, ModelKey key) {
 }
 
 void validateSome(int budget, const Entity& player) {
-    if (validationDone()) return;
+    if (state.bothChecked) return;
+    if (validationDone()) {
+        state.bothChecked = true;
+        return;
+    }
     if (!game::entityIsSet(player)) return;
     for (int index : {kVehicles, kPeds}) {
         if (budget <= 0) break;

@@ -540,7 +540,8 @@ int kindOfDevice(uint16_t vendor, uint16_t product) {
 }
 
 bool readHidPads(PadState& merged, int* kind) {
-    heartbeat = GetTickCount64();
+    // The reader only compares it with its own clock: no ordering beyond the store itself is needed.
+    heartbeat.store(GetTickCount64(), std::memory_order_release);
     if (!running && !stopRequested && !startFailed) startReader();
     noteUnreadPads(0, 0);
     if (openCount == 0) return false;

@@ -30,7 +30,7 @@ constexpr const wchar_t* kXInputDll = L"xinput1_4.dll";
 
 std::mutex mutex;
 std::vector<std::string> queued;  // under the mutex
-// Set under the mutex with each text queued, so the step takes the mutex only when there is one.
+// Set and cleared under the mutex with the queue, so the step takes the mutex only when a text waits.
 std::atomic<bool> anyQueued{false};
 
 struct Sources {
@@ -198,11 +198,12 @@ void tick(int menuKey) {
                   sources().getPadState ? "RiriVode" : "XInput",
                   loadedSdl3() ? ", and the layer's SDL3 pads through RiriVode" : "");
     }
-    if (anyQueued.exchange(false)) {
+    if (anyQueued.load(std::memory_order_acquire)) {
         std::vector<std::string> texts;
         {
             std::lock_guard<std::mutex> hold(mutex);
             texts.swap(queued);
+            anyQueued = false;
         }
         for (const std::string& text : texts) util::log("%s", text.c_str());
     }

@@ -575,7 +575,7 @@ std::string statusText() {
 }
 
 void update(double now) {
-    loadSettings();
+    if (!record.settingsLoaded) loadSettings();
     if (ui::hotkeyPressed(ui::HotkeyAutoDrive)) {
         if (isActive())
             stopByUser();

@@ -274,10 +274,13 @@ void dropCountedPresses() {
 void pollInput(double now) {
     pollPad();
     // Only the keys whose bits were up are visited. A word is taken before its keys' counters are
-    // read, so a press that lands in between counts at this poll or the next, never at both.
+    // read, so a press that lands in between counts at this poll or the next, never at both. A word
+    // with no bit up is only looked at: most frames no key went down, and a press that lands after
+    // the look counts at the next poll, as one that lands after the exchange would.
     for (unsigned word = 0; word < keys::kKeyWords; ++word) {
         uint64_t pressed = 0, anew = 0;
-        for (uint64_t bits = tables.pending[word].exchange(0); bits != 0; bits &= bits - 1) {
+        const bool anyUp = tables.pending[word].load(std::memory_order_relaxed) != 0;
+        for (uint64_t bits = anyUp ? tables.pending[word].exchange(0) : 0; bits != 0; bits &= bits - 1) {
             const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
             const unsigned vk = word * keys::kKeysPerWord + bit;
             if (tables.pressCount[vk].exchange(0) > 0) pressed |= uint64_t{1} << bit;

@@ -323,11 +323,17 @@ TEST_F(Catalogs, TheBudgetCountsEntriesVisitedAndEachKeyIsAskedOnce) {
     EXPECT_TRUE(models::validationDone());
     EXPECT_EQ(models::checkedCount(models::kPeds), 3);
 
-    // A load starts the check over.
+    // A frame after the end asks nothing; a load starts the check over, and the frames check again.
+    const uint64_t askedAtTheEnd = sim_nativeCallsOf(kIsModelAVehicle) + sim_nativeCallsOf(kIsModelAPed);
+    models::validateSome(40, game::playerPed());
+    EXPECT_EQ(sim_nativeCallsOf(kIsModelAVehicle) + sim_nativeCallsOf(kIsModelAPed), askedAtTheEnd);
     models::load();
     EXPECT_EQ(models::checkedCount(models::kVehicles), 0);
     EXPECT_EQ(at(models::kVehicles, 0).check, 0);
     EXPECT_FALSE(models::validationDone());
+    models::validateSome(40, game::playerPed());
+    EXPECT_TRUE(models::validationDone());
+    EXPECT_EQ(models::checkedCount(models::kVehicles), 2);
 }
 
 TEST_F(Catalogs, AConfirmedBoatOutsideBoatsIsListedUnderBoatsToo) {
