@@ -40,6 +40,10 @@ struct State {
     // The pad buttons held at the next poll in front of the game count for nothing until let go.
     bool ignorePadHeldAtNextPoll = false;
     ui::ButtonState buttons[ui::kMenuButtons];
+    // The window last found in front and whether this process owns it: a window's process never
+    // changes, so the owner is asked again only when another window comes to the front.
+    HWND frontWindow = nullptr;
+    bool frontWindowOurs = false;
 };
 State state;
 
@@ -114,9 +118,13 @@ int handlerModifiers(bool withAlt) {
 // Pad buttons pressed while another window is in front must not reach the menu.
 bool gameInFront() {
     if (HWND window = GetForegroundWindow()) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == GetCurrentProcessId()) return true;
+        if (window != state.frontWindow) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            state.frontWindow = window;
+            state.frontWindowOurs = process == GetCurrentProcessId();
+        }
+        if (state.frontWindowOurs) return true;
     }
     const ririvode::GameInViewFn inView = hook_exports::resolved().gameInView;
     return inView && inView() != 0;
