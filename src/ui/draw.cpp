@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/clock.h"
 #include "core/files.h"
@@ -17,6 +18,7 @@ namespace {
 // A gradient has at most this many bands (drawGradientH's cap, the larger of the two).
 constexpr int kMostBands = 40;
 constexpr int kKeptGradients = 8;
+constexpr int kKeptGradientRects = 16;
 
 // The band colours of one pair of end colours in k bands, kept because the menu draws the same few
 // gradients every frame.
@@ -24,6 +26,30 @@ struct BandColours {
     uint32_t c1 = 0, c2 = 0;
     int k = 0;  // 0: nothing kept yet
     uint32_t colours[kMostBands] = {};
+};
+
+// One rectangle as the host is handed it: snapped to whole pixels, its alpha faded.
+struct HostRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    uint32_t colour = 0;
+};
+
+// Everything a gradient's host rectangles follow from; compared bit for bit, so -0 and NaN stay keys of
+// their own. No padding, so memcmp compares nothing but the fields.
+struct GradientKey {
+    float x = 0, y = 0, w = 0, h = 0;
+    uint32_t c1 = 0, c2 = 0;
+    float windowW = 0, windowH = 0, opacity = 0;
+    uint32_t vertical = 0;
+};
+
+// A gradient's host rectangles, kept whole because the menu draws the same few gradients at the same
+// places every frame: while nothing of the key changes, drawing it again only hands them over.
+struct GradientRects {
+    bool filled = false;
+    GradientKey key;
+    int count = 0;
+    HostRect rects[kMostBands];
 };
 
 // What drawing keeps between calls: the UI script's alone.
@@ -35,6 +61,8 @@ struct State {
     float opacity = 1.0f;
     BandColours gradients[kKeptGradients];
     int nextGradient = 0;  // the one filled next when none matches
+    GradientRects gradientRects[kKeptGradientRects];
+    int nextGradientRects = 0;  // the one filled next when none matches
 };
 State state;
 
@@ -80,6 +108,22 @@ uint32_t fadedAlpha(uint32_t colour) {
     if (state.opacity == 1.0f) return colour & 0xFFu;
     const float a = truncated(static_cast<float>(colour & 0xFFu) * state.opacity + 0.5f);
     return a <= 0.0f ? 0u : std::min(static_cast<uint32_t>(a), 255u);
+}
+
+// drawRect's rectangle as the host gets it; false when its faded alpha leaves nothing to draw.
+bool hostRect(float x, float y, float w, float h, uint32_t colour, HostRect& out) {
+    const uint32_t a = fadedAlpha(colour);
+    if (a == 0) return false;
+    const float left = rounded(state.windowW * x) / state.windowW;
+    const float top = rounded(state.windowH * y) / state.windowH;
+    const float right = rounded(state.windowW * (x + w)) / state.windowW;
+    const float bottom = rounded(state.windowH * (y + h)) / state.windowH;
+    out.x = left;
+    out.y = top;
+    out.w = right > left ? right - left : 1.0f / state.windowW;
+    out.h = bottom > top ? bottom - top : 1.0f / state.windowH;
+    out.colour = (colour & 0xFFFFFF00u) | a;
+    return true;
 }
 
 uint8_t channel(uint32_t colour, int shift) { return static_cast<uint8_t>((colour >> shift) & 0xFFu); }
@@ -240,15 +284,8 @@ uint32_t lerpColor(uint32_t a, uint32_t b, float t) {
 }
 
 void drawRect(float x, float y, float w, float h, uint32_t colour) {
-    const uint32_t a = fadedAlpha(colour);
-    if (a == 0) return;
-    const float left = rounded(state.windowW * x) / state.windowW;
-    const float top = rounded(state.windowH * y) / state.windowH;
-    const float right = rounded(state.windowW * (x + w)) / state.windowW;
-    const float bottom = rounded(state.windowH * (y + h)) / state.windowH;
-    const float width = right > left ? right - left : 1.0f / state.windowW;
-    const float height = bottom > top ? bottom - top : 1.0f / state.windowH;
-    ::drawRect(left, top, width, height, (colour & 0xFFFFFF00u) | a);
+    HostRect rect;
+    if (hostRect(x, y, w, h, colour, rect)) ::drawRect(rect.x, rect.y, rect.w, rect.h, rect.colour);
 }
 
 void drawText(const std::string& text, float x, float y, float size, uint32_t colour, int align) {
@@ -303,7 +340,7 @@ const uint32_t* bandColours(uint32_t c1, uint32_t c2, int k) {
     return fresh.colours;
 }
 
-// Whole-pixel bands along one axis; `band` draws one from its start and length (window fractions).
+// Whole-pixel bands along one axis; `band` takes one by its start and length (window fractions).
 template <typename Band>
 void gradient(float start, float length, float pixelsPerUnit, uint32_t c1, uint32_t c2, int cap, Band band) {
     const int p0 = static_cast<int>(rounded(pixelsPerUnit * start));
@@ -319,18 +356,46 @@ void gradient(float start, float length, float pixelsPerUnit, uint32_t c1, uint3
     }
 }
 
+// The host rectangles of the gradient the key names, worked out when no kept one matches.
+const GradientRects& gradientRects(const GradientKey& key) {
+    for (const GradientRects& kept : state.gradientRects)
+        if (kept.filled && std::memcmp(&kept.key, &key, sizeof key) == 0) return kept;
+    GradientRects& fresh = state.gradientRects[state.nextGradientRects];
+    state.nextGradientRects = (state.nextGradientRects + 1) % kKeptGradientRects;
+    fresh.filled = true;
+    fresh.key = key;
+    fresh.count = 0;
+    const auto keep = [&](float x, float y, float w, float h, uint32_t colour) {
+        if (hostRect(x, y, w, h, colour, fresh.rects[fresh.count])) ++fresh.count;
+    };
+    if (key.vertical)
+        gradient(key.y, key.h, state.windowH, key.c1, key.c2, 32,
+                 [&](float by, float bh, uint32_t colour) { keep(key.x, by, key.w, bh, colour); });
+    else
+        gradient(key.x, key.w, state.windowW, key.c1, key.c2, 40,
+                 [&](float bx, float bw, uint32_t colour) { keep(bx, key.y, bw, key.h, colour); });
+    return fresh;
+}
+
+void drawGradient(float x, float y, float w, float h, uint32_t c1, uint32_t c2, bool vertical) {
+    const GradientKey key{x, y, w, h, c1, c2, state.windowW, state.windowH, state.opacity, vertical ? 1u : 0u};
+    const GradientRects& bands = gradientRects(key);
+    for (int i = 0; i < bands.count; ++i) {
+        const HostRect& r = bands.rects[i];
+        ::drawRect(r.x, r.y, r.w, r.h, r.colour);
+    }
+}
+
 }  // namespace
 
 namespace ui {
 
 void drawGradientH(float x, float y, float w, float h, uint32_t left, uint32_t right) {
-    gradient(x, w, state.windowW, left, right, 40,
-             [&](float bx, float bw, uint32_t colour) { drawRect(bx, y, bw, h, colour); });
+    drawGradient(x, y, w, h, left, right, false);
 }
 
 void drawGradientV(float x, float y, float w, float h, uint32_t top, uint32_t bottom) {
-    gradient(y, h, state.windowH, top, bottom, 32,
-             [&](float by, float bh, uint32_t colour) { drawRect(x, by, w, bh, colour); });
+    drawGradient(x, y, w, h, top, bottom, true);
 }
 
 uint32_t decodeUtf8(const std::string& text, size_t& pos) {
