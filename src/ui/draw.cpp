@@ -80,6 +80,9 @@ constexpr float kAsciiAdvance[95] = {
     0.470f, 0.347f, 0.297f, 0.347f, 0.699f,                                          // z { | } ~
 };
 
+// The advance of a character the table and the few named ones don't cover.
+constexpr float kOtherAdvance = 0.567f;
+
 // std::round and std::trunc are library calls in this build and the drawing makes thousands of them a
 // frame; these two give the same float as those for every input (signed zeros, halves, NaN and all).
 constexpr float kAllWholeFrom = 8388608.0f;  // 2^23: every float of this size is a whole number
@@ -152,9 +155,25 @@ uint32_t decodeAt(const char* text, size_t length, size_t& pos) {
     return b;
 }
 
+// glyphAdvance of a byte below 128, which decodes to itself: the table's, or what a control
+// character or DEL gets.
+float asciiAdvance(unsigned char byte) {
+    return byte >= 32 && byte <= 126 ? kAsciiAdvance[byte - 32] : kOtherAdvance;
+}
+
+// The advance of the character at pos; pos moves past it. ASCII, nearly every text, skips the decoder.
+float advanceAt(const char* text, size_t length, size_t& pos) {
+    const unsigned char byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+        ++pos;
+        return asciiAdvance(byte);
+    }
+    return ui::glyphAdvance(decodeAt(text, length, pos));
+}
+
 float advanceSum(const char* text, size_t length) {
     float sum = 0.0f;
-    for (size_t pos = 0; pos < length;) sum += ui::glyphAdvance(decodeAt(text, length, pos));
+    for (size_t pos = 0; pos < length;) sum += advanceAt(text, length, pos);
     return sum;
 }
 
@@ -416,7 +435,7 @@ float glyphAdvance(uint32_t cp) {
         case 0x2026u: return 0.852f;
         case 0x2039u:
         case 0x203Au: return 0.335f;
-        default: return 0.567f;
+        default: return kOtherAdvance;
     }
 }
 
@@ -440,7 +459,7 @@ void fitTextInto(std::string_view text, float maxWidth, float size, std::string&
     size_t end = 0;
     for (size_t pos = 0; pos < text.size();) {
         size_t next = pos;
-        width += glyphAdvance(decodeAt(text.data(), text.size(), next)) * factor;
+        width += advanceAt(text.data(), text.size(), next) * factor;
         if (width > avail) break;
         end = pos = next;
     }

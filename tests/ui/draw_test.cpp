@@ -430,6 +430,22 @@ TEST_F(TextMeasure, WidthsFromTheTable) {
     EXPECT_NEAR(ui::textWidth("Hi", 0.018f), (0.747f + 0.270f) * 1.02f * 0.018f, 1e-6f);
 }
 
+// ASCII is measured without the decoder: every byte below 128, control characters and DEL too,
+// still measures and shortens as the character it decodes to.
+TEST_F(TextMeasure, EveryAsciiByteMeasuresAsItsCharacter) {
+    const float size = 0.018f;
+    const float k = 1.02f * size * 1080.0f / 1920.0f;
+    for (int b = 1; b < 128; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(ui::textWidth(one, size), ui::glyphAdvance(static_cast<uint32_t>(b)) * k) << b;
+        const std::string row = "ab" + one + "cd";
+        const float narrower = ui::textWidth(row, size) - 0.0001f;
+        std::string fitted;
+        ui::fitTextInto(row, narrower, size, fitted);
+        EXPECT_EQ(fitted, ui::textWidth("ab" + one + "...", size) <= narrower ? "ab" + one + "..." : "ab...") << b;
+    }
+}
+
 TEST_F(TextMeasure, FitShortensWithDotsAndNeverWidens) {
     const float size = 0.018f;
     const std::string latin = "Spawn a vehicle in front of you";
