@@ -94,12 +94,17 @@ float truncated(float v) {
     return std::copysign(static_cast<float>(static_cast<int32_t>(v)), v);
 }
 
-// As this build's std::round does it: a half added away from zero, then truncated (so 0.49999997,
-// whose sum is 1 in a float, goes to 1).
-float rounded(float v) {
-    if (v > 0.0f && v < kAllWholeFrom) return static_cast<float>(static_cast<int32_t>(v + 0.5f));
+// rounded for what is not above zero and below 2^23: zero, negative, huge or NaN.
+float roundedRest(float v) {
     if (!(std::fabs(v) < kAllWholeFrom)) return v;
     return truncated(v + std::copysign(0.5f, v));
+}
+
+// As this build's std::round does it: a half added away from zero, then truncated (so 0.49999997,
+// whose sum is 1 in a float, goes to 1). Small enough to be inlined where every rectangle snaps.
+inline float rounded(float v) {
+    if (v > 0.0f && v < kAllWholeFrom) return static_cast<float>(static_cast<int32_t>(v + 0.5f));
+    return roundedRest(v);
 }
 
 // The factor from em to client-width fractions at a text size.
