@@ -61,8 +61,7 @@ struct DescriptionCache {
     std::string language;
     std::string text;         // what the box shows
 
-    bool wrapped = false;
-    std::string wrappedText;
+    bool wrapped = false;     // lines hold the wrap of text; composing a text anew clears it
     float width = 0;
     float room = 0;
     float size = 0;
@@ -354,15 +353,15 @@ void composeDescription(const ui::Menu& page, const ui::NavEntry& entry) {
         }
     }
     state.description.text = std::move(text);
+    state.description.wrapped = false;
 }
 
 // The wrap and the text size, redone only when the text, the width or the room changed.
 void wrapDescription(const ui::Theme& theme, float width, float room) {
-    if (state.description.wrapped && state.description.wrappedText == state.description.text &&
-        state.description.width == width && std::fabs(state.description.room - room) <= 0.002f)
+    if (state.description.wrapped && state.description.width == width &&
+        std::fabs(state.description.room - room) <= 0.002f)
         return;
     state.description.wrapped = true;
-    state.description.wrappedText = state.description.text;
     state.description.width = width;
     state.description.room = room;
     static constexpr float kScales[] = {1.0f, 0.93f, 0.87f, 0.80f};
