@@ -253,7 +253,8 @@ void drawRow(const Row& row, const RowPlace& place) {
     if (row.availability == Availability::Unavailable) colour = theme.textMuted;
     if (row.kind == RowKind::Info && !place.selected) colour = theme.textDim;
     const NewMark mark = newMark(row, place.page);
-    const char* newWord = tr("NEW");
+    // Translated only for a row that shows the badge: most rows show none, and they are drawn every frame.
+    const char* newWord = mark == NewMark::Badge ? tr("NEW") : "";
     float room = 0.0f;
     if (mark == NewMark::Badge) room = widthOf(newWord, theme.textSmall) + pxToX(16);
     if (mark == NewMark::Dot) room = pxToX(11);
