@@ -63,6 +63,7 @@ struct State {
     int nextGradient = 0;  // the one filled next when none matches
     GradientRects gradientRects[kKeptGradientRects];
     int nextGradientRects = 0;  // the one filled next when none matches
+    int lastGradientRects = kKeptGradientRects - 1;  // the one found or filled last
 };
 State state;
 
@@ -380,10 +381,18 @@ void gradient(float start, float length, float pixelsPerUnit, uint32_t c1, uint3
     }
 }
 
-// The host rectangles of the gradient the key names, worked out when no kept one matches.
+// The host rectangles of the gradient the key names, worked out when no kept one matches. A frame
+// draws its gradients in the order the last one did, so the search starts after the last one found.
 const GradientRects& gradientRects(const GradientKey& key) {
-    for (const GradientRects& kept : state.gradientRects)
-        if (kept.filled && std::memcmp(&kept.key, &key, sizeof key) == 0) return kept;
+    for (int n = 1; n <= kKeptGradientRects; ++n) {
+        const int at = (state.lastGradientRects + n) % kKeptGradientRects;
+        const GradientRects& kept = state.gradientRects[at];
+        if (kept.filled && std::memcmp(&kept.key, &key, sizeof key) == 0) {
+            state.lastGradientRects = at;
+            return kept;
+        }
+    }
+    state.lastGradientRects = state.nextGradientRects;
     GradientRects& fresh = state.gradientRects[state.nextGradientRects];
     state.nextGradientRects = (state.nextGradientRects + 1) % kKeptGradientRects;
     fresh.filled = true;
