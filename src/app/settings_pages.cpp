@@ -53,11 +53,30 @@ namespace {
 
 constexpr const char* kNewIn = "0.11.0";
 
-// The Language row's choice, the UI script's alone.
+// A count shown as a row's value: the row is drawn every frame, the count changes seldom.
+struct CountText {
+    bool made = false;
+    int count = 0;
+    std::string text;
+};
+
+// The Language row's choice and the counts' texts, the UI script's alone.
 struct State {
     int languageIndex = 0;
+    CountText remembered;
+    CountText newTags;
 };
 State state;
+
+// The count as the row shows it, formatted again only when it changed.
+const std::string& countText(CountText& kept, int count) {
+    if (!kept.made || kept.count != count) {
+        kept.made = true;
+        kept.count = count;
+        kept.text = util::formatPlain("%d", count);
+    }
+    return kept.text;
+}
 
 namespace n = natives;
 constexpr settings::NativeCheck kNativeChecks[] = {
@@ -281,7 +300,7 @@ void addSettingsRows(ui::Menu& page, const SettingsLinks& links) {
                        remember::forgetAll();
                        util::notify("Remembered options forgotten");
                    })
-        .setValueGetter([] { return util::formatPlain("%d", remember::count()); });
+        .setValueGetter([] { return countText(state.remembered, remember::count()); });
     page.addToggle("NEW Tags", &g.newTags,
                    "A small NEW tag after what's new in this version, until you've seen it (rest on it for a moment, "
                    "or use it); a dot on the pages that lead to something new. Each version's tags go by themselves at "
@@ -296,7 +315,7 @@ void addSettingsRows(ui::Menu& page, const SettingsLinks& links) {
                    })
         .setValueGetter([] {
             const int count = ui::countNew();
-            return count == 0 ? std::string() : util::formatPlain("%d", count);
+            return count == 0 ? std::string() : countText(state.newTags, count);
         });
     page.addToggle("Experimental Options", &g.experimental,
                    "EXP options are built on natives whose GTA VI arguments aren't confirmed in game yet. Off: they're "

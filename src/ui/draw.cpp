@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/clock.h"
 #include "core/files.h"
@@ -17,6 +18,7 @@ namespace {
 // A gradient has at most this many bands (drawGradientH's cap, the larger of the two).
 constexpr int kMostBands = 40;
 constexpr int kKeptGradients = 8;
+constexpr int kKeptGradientRects = 16;
 
 // The band colours of one pair of end colours in k bands, kept because the menu draws the same few
 // gradients every frame.
@@ -24,6 +26,30 @@ struct BandColours {
     uint32_t c1 = 0, c2 = 0;
     int k = 0;  // 0: nothing kept yet
     uint32_t colours[kMostBands] = {};
+};
+
+// One rectangle as the host is handed it: snapped to whole pixels, its alpha faded.
+struct HostRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    uint32_t colour = 0;
+};
+
+// Everything a gradient's host rectangles follow from; compared bit for bit, so -0 and NaN stay keys of
+// their own. No padding, so memcmp compares nothing but the fields.
+struct GradientKey {
+    float x = 0, y = 0, w = 0, h = 0;
+    uint32_t c1 = 0, c2 = 0;
+    float windowW = 0, windowH = 0, opacity = 0;
+    uint32_t vertical = 0;
+};
+
+// A gradient's host rectangles, kept whole because the menu draws the same few gradients at the same
+// places every frame: while nothing of the key changes, drawing it again only hands them over.
+struct GradientRects {
+    bool filled = false;
+    GradientKey key;
+    int count = 0;
+    HostRect rects[kMostBands];
 };
 
 // What drawing keeps between calls: the UI script's alone.
@@ -35,6 +61,9 @@ struct State {
     float opacity = 1.0f;
     BandColours gradients[kKeptGradients];
     int nextGradient = 0;  // the one filled next when none matches
+    GradientRects gradientRects[kKeptGradientRects];
+    int nextGradientRects = 0;  // the one filled next when none matches
+    int lastGradientRects = kKeptGradientRects - 1;  // the one found or filled last
 };
 State state;
 
@@ -52,6 +81,9 @@ constexpr float kAsciiAdvance[95] = {
     0.470f, 0.347f, 0.297f, 0.347f, 0.699f,                                          // z { | } ~
 };
 
+// The advance of a character the table and the few named ones don't cover.
+constexpr float kOtherAdvance = 0.567f;
+
 // std::round and std::trunc are library calls in this build and the drawing makes thousands of them a
 // frame; these two give the same float as those for every input (signed zeros, halves, NaN and all).
 constexpr float kAllWholeFrom = 8388608.0f;  // 2^23: every float of this size is a whole number
@@ -63,12 +95,17 @@ float truncated(float v) {
     return std::copysign(static_cast<float>(static_cast<int32_t>(v)), v);
 }
 
-// As this build's std::round does it: a half added away from zero, then truncated (so 0.49999997,
-// whose sum is 1 in a float, goes to 1).
-float rounded(float v) {
-    if (v > 0.0f && v < kAllWholeFrom) return static_cast<float>(static_cast<int32_t>(v + 0.5f));
+// rounded for what is not above zero and below 2^23: zero, negative, huge or NaN.
+float roundedRest(float v) {
     if (!(std::fabs(v) < kAllWholeFrom)) return v;
     return truncated(v + std::copysign(0.5f, v));
+}
+
+// As this build's std::round does it: a half added away from zero, then truncated (so 0.49999997,
+// whose sum is 1 in a float, goes to 1). Small enough to be inlined where every rectangle snaps.
+inline float rounded(float v) {
+    if (v > 0.0f && v < kAllWholeFrom) return static_cast<float>(static_cast<int32_t>(v + 0.5f));
+    return roundedRest(v);
 }
 
 // The factor from em to client-width fractions at a text size.
@@ -80,6 +117,22 @@ uint32_t fadedAlpha(uint32_t colour) {
     if (state.opacity == 1.0f) return colour & 0xFFu;
     const float a = truncated(static_cast<float>(colour & 0xFFu) * state.opacity + 0.5f);
     return a <= 0.0f ? 0u : std::min(static_cast<uint32_t>(a), 255u);
+}
+
+// drawRect's rectangle as the host gets it; false when its faded alpha leaves nothing to draw.
+bool hostRect(float x, float y, float w, float h, uint32_t colour, HostRect& out) {
+    const uint32_t a = fadedAlpha(colour);
+    if (a == 0) return false;
+    const float left = rounded(state.windowW * x) / state.windowW;
+    const float top = rounded(state.windowH * y) / state.windowH;
+    const float right = rounded(state.windowW * (x + w)) / state.windowW;
+    const float bottom = rounded(state.windowH * (y + h)) / state.windowH;
+    out.x = left;
+    out.y = top;
+    out.w = right > left ? right - left : 1.0f / state.windowW;
+    out.h = bottom > top ? bottom - top : 1.0f / state.windowH;
+    out.colour = (colour & 0xFFFFFF00u) | a;
+    return true;
 }
 
 uint8_t channel(uint32_t colour, int shift) { return static_cast<uint8_t>((colour >> shift) & 0xFFu); }
@@ -108,9 +161,25 @@ uint32_t decodeAt(const char* text, size_t length, size_t& pos) {
     return b;
 }
 
+// glyphAdvance of a byte below 128, which decodes to itself: the table's, or what a control
+// character or DEL gets.
+float asciiAdvance(unsigned char byte) {
+    return byte >= 32 && byte <= 126 ? kAsciiAdvance[byte - 32] : kOtherAdvance;
+}
+
+// The advance of the character at pos; pos moves past it. ASCII, nearly every text, skips the decoder.
+float advanceAt(const char* text, size_t length, size_t& pos) {
+    const unsigned char byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+        ++pos;
+        return asciiAdvance(byte);
+    }
+    return ui::glyphAdvance(decodeAt(text, length, pos));
+}
+
 float advanceSum(const char* text, size_t length) {
     float sum = 0.0f;
-    for (size_t pos = 0; pos < length;) sum += ui::glyphAdvance(decodeAt(text, length, pos));
+    for (size_t pos = 0; pos < length;) sum += advanceAt(text, length, pos);
     return sum;
 }
 
@@ -240,15 +309,8 @@ uint32_t lerpColor(uint32_t a, uint32_t b, float t) {
 }
 
 void drawRect(float x, float y, float w, float h, uint32_t colour) {
-    const uint32_t a = fadedAlpha(colour);
-    if (a == 0) return;
-    const float left = rounded(state.windowW * x) / state.windowW;
-    const float top = rounded(state.windowH * y) / state.windowH;
-    const float right = rounded(state.windowW * (x + w)) / state.windowW;
-    const float bottom = rounded(state.windowH * (y + h)) / state.windowH;
-    const float width = right > left ? right - left : 1.0f / state.windowW;
-    const float height = bottom > top ? bottom - top : 1.0f / state.windowH;
-    ::drawRect(left, top, width, height, (colour & 0xFFFFFF00u) | a);
+    HostRect rect;
+    if (hostRect(x, y, w, h, colour, rect)) ::drawRect(rect.x, rect.y, rect.w, rect.h, rect.colour);
 }
 
 void drawText(const std::string& text, float x, float y, float size, uint32_t colour, int align) {
@@ -303,7 +365,7 @@ const uint32_t* bandColours(uint32_t c1, uint32_t c2, int k) {
     return fresh.colours;
 }
 
-// Whole-pixel bands along one axis; `band` draws one from its start and length (window fractions).
+// Whole-pixel bands along one axis; `band` takes one by its start and length (window fractions).
 template <typename Band>
 void gradient(float start, float length, float pixelsPerUnit, uint32_t c1, uint32_t c2, int cap, Band band) {
     const int p0 = static_cast<int>(rounded(pixelsPerUnit * start));
@@ -319,18 +381,54 @@ void gradient(float start, float length, float pixelsPerUnit, uint32_t c1, uint3
     }
 }
 
+// The host rectangles of the gradient the key names, worked out when no kept one matches. A frame
+// draws its gradients in the order the last one did, so the search starts after the last one found.
+const GradientRects& gradientRects(const GradientKey& key) {
+    for (int n = 1; n <= kKeptGradientRects; ++n) {
+        const int at = (state.lastGradientRects + n) % kKeptGradientRects;
+        const GradientRects& kept = state.gradientRects[at];
+        if (kept.filled && std::memcmp(&kept.key, &key, sizeof key) == 0) {
+            state.lastGradientRects = at;
+            return kept;
+        }
+    }
+    state.lastGradientRects = state.nextGradientRects;
+    GradientRects& fresh = state.gradientRects[state.nextGradientRects];
+    state.nextGradientRects = (state.nextGradientRects + 1) % kKeptGradientRects;
+    fresh.filled = true;
+    fresh.key = key;
+    fresh.count = 0;
+    const auto keep = [&](float x, float y, float w, float h, uint32_t colour) {
+        if (hostRect(x, y, w, h, colour, fresh.rects[fresh.count])) ++fresh.count;
+    };
+    if (key.vertical)
+        gradient(key.y, key.h, state.windowH, key.c1, key.c2, 32,
+                 [&](float by, float bh, uint32_t colour) { keep(key.x, by, key.w, bh, colour); });
+    else
+        gradient(key.x, key.w, state.windowW, key.c1, key.c2, 40,
+                 [&](float bx, float bw, uint32_t colour) { keep(bx, key.y, bw, key.h, colour); });
+    return fresh;
+}
+
+void drawGradient(float x, float y, float w, float h, uint32_t c1, uint32_t c2, bool vertical) {
+    const GradientKey key{x, y, w, h, c1, c2, state.windowW, state.windowH, state.opacity, vertical ? 1u : 0u};
+    const GradientRects& bands = gradientRects(key);
+    for (int i = 0; i < bands.count; ++i) {
+        const HostRect& r = bands.rects[i];
+        ::drawRect(r.x, r.y, r.w, r.h, r.colour);
+    }
+}
+
 }  // namespace
 
 namespace ui {
 
 void drawGradientH(float x, float y, float w, float h, uint32_t left, uint32_t right) {
-    gradient(x, w, state.windowW, left, right, 40,
-             [&](float bx, float bw, uint32_t colour) { drawRect(bx, y, bw, h, colour); });
+    drawGradient(x, y, w, h, left, right, false);
 }
 
 void drawGradientV(float x, float y, float w, float h, uint32_t top, uint32_t bottom) {
-    gradient(y, h, state.windowH, top, bottom, 32,
-             [&](float by, float bh, uint32_t colour) { drawRect(x, by, w, bh, colour); });
+    drawGradient(x, y, w, h, top, bottom, true);
 }
 
 uint32_t decodeUtf8(const std::string& text, size_t& pos) {
@@ -351,7 +449,7 @@ float glyphAdvance(uint32_t cp) {
         case 0x2026u: return 0.852f;
         case 0x2039u:
         case 0x203Au: return 0.335f;
-        default: return 0.567f;
+        default: return kOtherAdvance;
     }
 }
 
@@ -375,7 +473,7 @@ void fitTextInto(std::string_view text, float maxWidth, float size, std::string&
     size_t end = 0;
     for (size_t pos = 0; pos < text.size();) {
         size_t next = pos;
-        width += glyphAdvance(decodeAt(text.data(), text.size(), next)) * factor;
+        width += advanceAt(text.data(), text.size(), next) * factor;
         if (width > avail) break;
         end = pos = next;
     }

@@ -61,8 +61,7 @@ struct DescriptionCache {
     std::string language;
     std::string text;         // what the box shows
 
-    bool wrapped = false;
-    std::string wrappedText;
+    bool wrapped = false;     // lines hold the wrap of text; composing a text anew clears it
     float width = 0;
     float room = 0;
     float size = 0;
@@ -97,6 +96,13 @@ struct SearchCache {
     std::string shown;
 };
 
+// The title bar's "3 / 12", written again only when the selection or the row count changed.
+struct CounterText {
+    int shown = -1;  // the number before the slash; -1: nothing written yet
+    int count = -1;
+    char text[32] = {};
+};
+
 // What the drawing keeps between frames: the UI script's alone.
 struct State {
     // The menu's height last frame, for the glow drawn before this frame knows its own.
@@ -105,6 +111,7 @@ struct State {
     TitleCache title;
     CrumbCache crumbs;
     SearchCache searchShown;
+    CounterText counter;
 };
 State state;
 
@@ -346,15 +353,15 @@ void composeDescription(const ui::Menu& page, const ui::NavEntry& entry) {
         }
     }
     state.description.text = std::move(text);
+    state.description.wrapped = false;
 }
 
 // The wrap and the text size, redone only when the text, the width or the room changed.
 void wrapDescription(const ui::Theme& theme, float width, float room) {
-    if (state.description.wrapped && state.description.wrappedText == state.description.text &&
-        state.description.width == width && std::fabs(state.description.room - room) <= 0.002f)
+    if (state.description.wrapped && state.description.width == width &&
+        std::fabs(state.description.room - room) <= 0.002f)
         return;
     state.description.wrapped = true;
-    state.description.wrappedText = state.description.text;
     state.description.width = width;
     state.description.room = room;
     static constexpr float kScales[] = {1.0f, 0.93f, 0.87f, 0.80f};
@@ -384,6 +391,25 @@ float drawDescription(const ui::Theme& theme, const ui::Menu& page, const ui::Na
         ui::drawText(state.description.lines[i], x + theme.padding + px(4),
                      y4 + py(6) + (static_cast<float>(i) + 0.5f) * size * kLineSpacing, size, theme.textDim, 0);
     return height;
+}
+
+// "first: second" as snprintf's "%s: %s" writes it into out, cut to its room: a hint is made every
+// frame, and the formatter costs more than the copy.
+void joinHint(char* out, size_t capacity, const char* first, const char* second) {
+    size_t n = 0;
+    for (const char* part : {first, ": ", second})
+        for (const char* c = part; *c != '\0' && n + 1 < capacity; ++c) out[n++] = *c;
+    out[n] = '\0';
+}
+
+// The counter's text for the selection and the row count.
+const char* counterText(int shown, int count) {
+    if (state.counter.shown != shown || state.counter.count != count) {
+        state.counter.shown = shown;
+        state.counter.count = count;
+        std::snprintf(state.counter.text, sizeof state.counter.text, "%d / %d", shown, count);
+    }
+    return state.counter.text;
 }
 
 // The menu pad combo's on-screen name with its " + " joins closed up: "RB+Left".
@@ -438,7 +464,7 @@ void drawHints(const ui::Theme& theme, const ui::Menu& page, const ui::NavEntry&
     char text[192];
     if (hasRight) {
         const char* hint = bindPage ? tr("Bind This Page") : tr(row->rightHint.c_str());
-        std::snprintf(text, sizeof text, "%s: %s", tr(pad ? "D-Pad Right" : "Right"), hint);
+        joinHint(text, sizeof text, tr(pad ? "D-Pad Right" : "Right"), hint);
         ui::drawHint(text, x + half, half, r1, true);
     } else if (paging) {
         ui::drawHint(tr(pad ? "D-Pad L/R: Page" : "Left/Right: Page"), x + half, half, r1, true);
@@ -459,7 +485,7 @@ void drawHints(const ui::Theme& theme, const ui::Menu& page, const ui::NavEntry&
         ui::drawHint(tr(binding ? "Enter: Bind This Row" : "Enter: Select"), x, third, r2, true);
         ui::drawHint(tr("Backspace / -: Back"), x + third, third, r2, true);
         const std::string key = keys::name(ui::hotkeyKey(ui::HotkeyMenu));
-        std::snprintf(text, sizeof text, "%s: %s", key.c_str(), tr("Close"));
+        joinHint(text, sizeof text, key.c_str(), tr("Close"));
     }
     ui::drawHint(text, x + 2 * third, third, r2, true);
 }
@@ -621,9 +647,8 @@ void drawMenu() {
     const float yc = y1 + th.titleHeight * 0.5f;
     drawTitle(th, *page, entry.page, stack.size() == 1, x, w, yc);
     const int count = static_cast<int>(page->rows.size());
-    char counter[32];
-    std::snprintf(counter, sizeof counter, "%d / %d", count > 0 ? entry.selection + 1 : 0, count);
-    drawText(counter, x + w - th.padding, yc, th.textSmall, th.textDim, 2);
+    drawText(counterText(count > 0 ? entry.selection + 1 : 0, count), x + w - th.padding, yc, th.textSmall, th.textDim,
+             2);
 
     const float y2 = y1 + th.titleHeight;
     drawBreadcrumb(th, *page, x, w, y2);

@@ -1,6 +1,7 @@
 #include "ui/menu_rows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/globals.h"
@@ -23,6 +24,37 @@ struct Scratch {
 };
 Scratch scratch;
 
+// More rows than a page ever shows at once: a visible row's slot, its index modulo this, is its own.
+constexpr size_t kKeptRows = 32;
+
+// A row's label as shortened to its room: a steady page draws each label at the same room every
+// frame. Made again when the label, the room or the text size changed.
+struct KeptLabel {
+    std::string label;
+    float room = -1;
+    float size = -1;
+    std::string shown;  // the label, or its shortened form
+};
+
+// A number row's value text: made again when the value or the format as translated changed.
+struct KeptNumber {
+    bool filled = false;
+    ui::RowKind kind = ui::RowKind::Int;
+    uint32_t valueBits = 0;  // the int, or the float's bits
+    std::string format;      // the row's format as the language gives it
+    std::string text;
+};
+
+// What the rows' drawing keeps between frames: the UI script's alone.
+struct State {
+    KeptLabel labels[kKeptRows];
+    KeptNumber numbers[kKeptRows];
+};
+State state;
+
+// What a number row without a variable shows.
+const std::string kNoText;
+
 // Translated once per use without copying: the store's text or the English literal itself.
 const char* tr(const char* english) { return i18n::translateFormat(english); }
 
@@ -35,6 +67,38 @@ const char* fitted(const char* text, float maxWidth, float size) {
     if (ui::textWidth(text, size) <= maxWidth) return text;
     ui::fitTextInto(text, maxWidth, size, scratch.fitted);
     return scratch.fitted.c_str();
+}
+
+// The row's label shortened to its room, kept in the row's slot.
+const char* fittedLabel(const std::string& label, int index, float room, float size) {
+    KeptLabel& kept = state.labels[static_cast<size_t>(index) % kKeptRows];
+    if (kept.room != room || kept.size != size || kept.label != label) {
+        kept.label = label;
+        kept.room = room;
+        kept.size = size;
+        kept.shown = fitted(label.c_str(), room, size);
+    }
+    return kept.shown.c_str();
+}
+
+// Row::valueText of an Int or Float row, kept in a slot its variable picks: the text follows from the
+// key alone, so two rows that share a slot only make it again.
+const std::string& numberText(const ui::Row& row) {
+    const bool isInt = row.kind == ui::RowKind::Int;
+    const void* variable = isInt ? static_cast<const void*>(row.intValue) : static_cast<const void*>(row.floatValue);
+    if (!variable) return kNoText;
+    KeptNumber& kept = state.numbers[reinterpret_cast<uintptr_t>(variable) / sizeof(int) % kKeptRows];
+    uint32_t bits = 0;
+    std::memcpy(&bits, variable, sizeof bits);
+    const char* translated = i18n::translateFormat(row.format ? row.format : (isInt ? "%d" : "%.2f"));
+    if (!kept.filled || kept.kind != row.kind || kept.valueBits != bits || kept.format != translated) {
+        kept.filled = true;
+        kept.kind = row.kind;
+        kept.valueBits = bits;
+        kept.format = translated;
+        kept.text = row.valueText();
+    }
+    return kept.text;
 }
 
 // The row's value text: the fixed one as it is, or what the getter gives, kept in the scratch.
@@ -77,7 +141,7 @@ float drawNumber(const ui::Row& row, float right, float top, float centre, bool 
     const uint32_t arrow = arrowColour(theme, selected);
     ui::drawText("<", xl, centre, theme.textRow, f <= 0.0001f ? ui::withAlpha(arrow, 0x40) : arrow, 0);
     ui::drawText(">", right, centre, theme.textRow, f >= 0.9999f ? ui::withAlpha(arrow, 0x40) : arrow, 2);
-    ui::drawText(row.valueText(), xl + kNumberColumn * 0.5f, centre, theme.textRow,
+    ui::drawText(numberText(row), xl + kNumberColumn * 0.5f, centre, theme.textRow,
                  selected ? theme.textSelected : theme.text, 1);
     const float barX = xl + ui::pxToX(14), barY = top + theme.rowHeight - ui::pxToY(5);
     const float track = kNumberColumn - ui::pxToX(28);
@@ -142,6 +206,8 @@ uint32_t badgeColour(const ui::Theme& theme) { return theme.badgeNew != 0 ? them
 
 namespace ui {
 
+void resetMenuRowsState() { state = State{}; }
+
 void drawBadge(const char* text, float right, float centreY, uint32_t colour, uint32_t textColour) {
     const Theme& theme = ui::theme();
     const float e = widthOf(text, theme.textSmall) + pxToX(10);
@@ -187,12 +253,13 @@ void drawRow(const Row& row, const RowPlace& place) {
     if (row.availability == Availability::Unavailable) colour = theme.textMuted;
     if (row.kind == RowKind::Info && !place.selected) colour = theme.textDim;
     const NewMark mark = newMark(row, place.page);
-    const char* newWord = tr("NEW");
+    // Translated only for a row that shows the badge: most rows show none, and they are drawn every frame.
+    const char* newWord = mark == NewMark::Badge ? tr("NEW") : "";
     float room = 0.0f;
     if (mark == NewMark::Badge) room = widthOf(newWord, theme.textSmall) + pxToX(16);
     if (mark == NewMark::Dot) room = pxToX(11);
     const float labelRoom = ve - lx - room;
-    const char* label = fitted(row.label.c_str(), labelRoom, theme.textRow);
+    const char* label = fittedLabel(row.label, place.index, labelRoom, theme.textRow);
     drawText(label, lx, centre, theme.textRow, colour, 0);
     if (mark == NewMark::None) return;
     const float le = lx + textWidth(label, theme.textRow) + pxToX(6);

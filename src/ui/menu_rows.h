@@ -1,7 +1,8 @@
 #pragma once
 // One line of the menu's row panel: the label on the left and, on the right, the value part that
 // the row's kind asks for (switch, number with arrows and a bar, list choice, link arrow, value text)
-// with the availability badges. Coordinates and colours as in ui/draw.h.
+// with the availability badges. Coordinates and colours as in ui/draw.h. Keeps the shortened labels
+// and the number texts it drew, each made again when what it follows from changed. UI script only.
 #include <cstdint>
 
 #include "ui/menu.h"
@@ -28,5 +29,7 @@ void drawRow(const Row& row, const RowPlace& place);
 float drawRowValue(const Row& row, float right, float top, float centreY, bool selected);
 // A small tinted badge ending at right; a textColour of 0 draws the text in the badge's colour.
 void drawBadge(const char* text, float right, float centreY, uint32_t colour, uint32_t textColour);
+// Forgets everything this module learned or was handed since load (each test starts from it).
+void resetMenuRowsState();
 
 }  // namespace ui

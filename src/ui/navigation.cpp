@@ -138,7 +138,7 @@ void easeSelectionBar(float dt) {
         state.barPosition = goal;
         return;
     }
-    state.barPosition += (1.0f - std::exp(-kBarRate * dt)) * (goal - state.barPosition);
+    if (state.barPosition != goal) state.barPosition += (1.0f - std::exp(-kBarRate * dt)) * (goal - state.barPosition);
     if (std::fabs(goal - state.barPosition) < kBarSettled) state.barPosition = goal;
 }
 

@@ -365,6 +365,14 @@ TEST_F(SettingsPages, TheRememberedAndNewCountsAreShownOnTheirRows) {
     const int fresh = ui::countNew();
     ASSERT_GT(fresh, 0);
     EXPECT_EQ(rowOf("menu_settings", "Mark All as Seen")->valueText(), std::to_string(fresh));
+    // The texts follow their counts as they change.
+    scratch::put(settings::iniPath(), "remember.sp_one.Level=4\n");
+    remember::load();
+    EXPECT_EQ(rowOf("menu_settings", "Forget Remembered Options")->valueText(), "1");
+    ui::markSeen(ui::rowSeenHash(findPage("menu_settings"), *rowOf("menu_settings", "Key Bindings")));
+    ASSERT_EQ(ui::countNew(), fresh - 1);
+    EXPECT_EQ(rowOf("menu_settings", "Mark All as Seen")->valueText(), std::to_string(fresh - 1));
+    ui::seenFromText("");
     remember::resetState();
 }
 

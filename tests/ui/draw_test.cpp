@@ -306,6 +306,61 @@ TEST_F(Gradient, AGradientDrawnAgainKeepsItsBands) {
     for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(alone[i].call.rgba, first[i].call.rgba) << i;
 }
 
+// A gradient's host rectangles are kept whole between frames: once any of what they follow from
+// changes, the gradient drawn again comes out as it would on a first drawing.
+TEST_F(Gradient, AKeptGradientFollowsWhatItWasDrawnFrom) {
+    struct Shape {
+        float x, y, w, h;
+        uint32_t c1, c2;
+        bool vertical;
+        float windowW, windowH, opacity;
+    };
+    const Shape base{0.1f, 0.2f, 0.15f, 0.05f, 0x102030FF, 0xF0E0D0FF, false, 1920, 1080, 1.0f};
+    struct Case {
+        const char* name;
+        Shape shape;
+    };
+    const auto with = [&](auto change) {
+        Shape s = base;
+        change(s);
+        return s;
+    };
+    const Case cases[] = {
+        {"same", base},
+        {"window", with([](Shape& s) { s.windowW = 1280, s.windowH = 720; })},
+        {"opacity", with([](Shape& s) { s.opacity = 0.5f; })},
+        {"x", with([](Shape& s) { s.x = 0.3f; })},
+        {"y", with([](Shape& s) { s.y = 0.4f; })},
+        {"width", with([](Shape& s) { s.w = 0.05f; })},
+        {"height", with([](Shape& s) { s.h = 0.01f; })},
+        {"first colour", with([](Shape& s) { s.c1 = 0x000000FF; })},
+        {"second colour", with([](Shape& s) { s.c2 = 0xFFFFFF80; })},
+        {"direction", with([](Shape& s) { s.vertical = true; })},
+    };
+    const auto drawn = [](const Shape& s) {
+        ui::setWindowSize(s.windowW, s.windowH);
+        ui::setDrawOpacity(s.opacity);
+        const auto calls = drawnBy([&] {
+            if (s.vertical)
+                ui::drawGradientV(s.x, s.y, s.w, s.h, s.c1, s.c2);
+            else
+                ui::drawGradientH(s.x, s.y, s.w, s.h, s.c1, s.c2);
+        });
+        std::vector<std::vector<uint32_t>> words;
+        for (const auto& d : calls)
+            words.push_back({std::bit_cast<uint32_t>(d.call.x), std::bit_cast<uint32_t>(d.call.y),
+                             std::bit_cast<uint32_t>(d.call.width), std::bit_cast<uint32_t>(d.call.height), d.call.rgba});
+        return words;
+    };
+    for (const Case& c : cases) {
+        reset();
+        const auto fresh = drawn(c.shape);
+        reset();
+        drawn(base);
+        EXPECT_EQ(drawn(c.shape), fresh) << c.name;
+    }
+}
+
 TEST_F(Gradient, ANarrowGradientIsOneBandOfOnePixel) {
     const auto calls = drawnBy([] { ui::drawGradientH(0.5f, 0.5f, 0.0001f, 0.01f, 0x000000FF, 0xFFFFFFFF); });
     ASSERT_EQ(calls.size(), 1u);
@@ -373,6 +428,22 @@ TEST_F(TextMeasure, WidthsFromTheTable) {
     EXPECT_FLOAT_EQ(ui::textWidth("Hi", 0.018f), (0.747f + 0.270f) * 1.02f * 0.018f * 0.5625f);
     ui::setWindowSize(1080, 1080);
     EXPECT_NEAR(ui::textWidth("Hi", 0.018f), (0.747f + 0.270f) * 1.02f * 0.018f, 1e-6f);
+}
+
+// ASCII is measured without the decoder: every byte below 128, control characters and DEL too,
+// still measures and shortens as the character it decodes to.
+TEST_F(TextMeasure, EveryAsciiByteMeasuresAsItsCharacter) {
+    const float size = 0.018f;
+    const float k = 1.02f * size * 1080.0f / 1920.0f;
+    for (int b = 1; b < 128; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(ui::textWidth(one, size), ui::glyphAdvance(static_cast<uint32_t>(b)) * k) << b;
+        const std::string row = "ab" + one + "cd";
+        const float narrower = ui::textWidth(row, size) - 0.0001f;
+        std::string fitted;
+        ui::fitTextInto(row, narrower, size, fitted);
+        EXPECT_EQ(fitted, ui::textWidth("ab" + one + "...", size) <= narrower ? "ab" + one + "..." : "ab...") << b;
+    }
 }
 
 TEST_F(TextMeasure, FitShortensWithDotsAndNeverWidens) {

@@ -194,6 +194,22 @@ TEST_F(MenuDrawing, DescriptionAddsTheExperimentalNoteAndShrinksToFit) {
     EXPECT_NEAR(low.size, theme.textDescription * 0.80f, 1e-6f);
 }
 
+// The title bar's counter, kept between frames, follows the selection and the row count.
+TEST_F(MenuDrawing, TheCounterFollowsTheSelectionAndTheRowCount) {
+    static int rows = 3;
+    rows = 3;
+    const int id = openOn("Counter", [](ui::Menu& m) {
+        for (int i = 0; i < rows; ++i) m.addAction("Row " + std::to_string(i), "", {});
+    });
+    EXPECT_EQ(textsOf(menuFrame(), "1 / 3").size(), 1u);
+    input_support::press(VK_DOWN);
+    input_support::release(VK_DOWN);
+    EXPECT_EQ(textsOf(menuFrame(), "2 / 3").size(), 1u);
+    rows = 4;
+    ui::buildPage(id);
+    EXPECT_EQ(textsOf(menuFrame(), "2 / 4").size(), 1u);
+}
+
 TEST_F(MenuDrawing, SearchTextAndAnEmptyResult) {
     const ui::Theme& theme = ui::theme();
     const int id = openOn("Search", [](ui::Menu&) {});

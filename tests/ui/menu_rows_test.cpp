@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "ui/draw.h"
 #include "ui/draw_support.h"
 #include "ui/theme.h"
+#include "ui/theme_support.h"
 
 namespace {
 
@@ -236,6 +238,71 @@ TEST(MenuRows, LabelColourStripeAndShortening) {
     const std::string& cut = calls[1].text;
     EXPECT_EQ(cut.substr(cut.size() - 3), "...");
     EXPECT_LE(calls[1].call.x + ui::textWidth(cut, theme.textRow), kRight - 18.0f / 1920 + 1e-6f);
+}
+
+// The rows keep each label as shortened to its room and each number's text between frames: once the
+// label, the room, the text size, the value or its format changed, the row comes out as a first
+// drawing would draw it.
+TEST(MenuRows, KeptLabelsAndNumbersFollowWhatTheyWereMadeFrom) {
+    struct Shape {
+        std::string label = "A label that goes on and on past the value column of the row";
+        float valueRight = kRight;
+        ui::RowKind kind = ui::RowKind::Int;
+        int intValue = 5;
+        float floatValue = 0.25f;
+        const char* format = nullptr;
+        bool bigText = false;
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Shape&);
+    };
+    const Case cases[] = {
+        {"same", [](Shape&) {}},
+        {"label of the same length", [](Shape& s) { s.label[10] = 'X'; }},
+        {"short label", [](Shape& s) { s.label = "Clear Area"; }},
+        {"room", [](Shape& s) { s.valueRight = kRight - 0.04f; }},
+        {"value", [](Shape& s) { s.intValue = 6; }},
+        {"value of another width", [](Shape& s) { s.intValue = 1234; }},
+        {"format", [](Shape& s) { s.format = "%d%%"; }},
+        {"float", [](Shape& s) { s.kind = ui::RowKind::Float; }},
+        {"text size", [](Shape& s) { s.bigText = true; }},
+    };
+    const int plainTheme = settings::globals().accent;
+    int intValue = 0;
+    float floatValue = 0;
+    const auto texts = [&](const Shape& s) {
+        theme_support::put(L"themes\\big.ini", "text_scale=1.5\n");
+        ui::scanThemes();
+        settings::globals().accent = s.bigText ? ui::themeIndex("big.ini") : plainTheme;
+        intValue = s.intValue;
+        floatValue = s.floatValue;
+        ui::Row row = rowOf(s.kind, "");
+        row.label = s.label;
+        row.intValue = &intValue;
+        row.floatValue = &floatValue;
+        row.intMax = 10000;
+        row.floatMax = 1;
+        row.format = s.format;
+        const ui::RowPlace place{0.03f, 0.25f, kTop, s.valueRight, 3, false};
+        std::vector<std::string> out;
+        for (const Drawn& d : drawnBy([&] { ui::drawRow(row, place); }))
+            if (d.call.kind == SIM_DRAW_TEXT)
+                out.push_back(d.text + " @" + std::to_string(d.call.x) + " " + std::to_string(d.call.size));
+        return out;
+    };
+    for (const Case& c : cases) {
+        Shape changed;
+        c.change(changed);
+        ui::resetMenuRowsState();
+        const auto fresh = texts(changed);
+        ui::resetMenuRowsState();
+        texts(Shape{});
+        EXPECT_EQ(texts(changed), fresh) << c.what;
+    }
+    settings::globals().accent = plainTheme;
+    theme_support::remove(L"themes");
+    ui::resetThemeState();
 }
 
 }  // namespace
