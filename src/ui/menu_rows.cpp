@@ -28,11 +28,14 @@ Scratch scratch;
 constexpr size_t kKeptRows = 32;
 
 // A row's label as shortened to its room: a steady page draws each label at the same room every
-// frame. Made again when the label, the room or the text size changed.
+// frame. Made again when the label, the room, the text size or the window's size changed (a text's
+// width in window fractions follows the window's shape, and a row's room often does not).
 struct KeptLabel {
     std::string label;
     float room = -1;
     float size = -1;
+    float windowW = 0;
+    float windowH = 0;
     std::string shown;  // the label, or its shortened form
 };
 
@@ -72,10 +75,14 @@ const char* fitted(const char* text, float maxWidth, float size) {
 // The row's label shortened to its room, kept in the row's slot.
 const char* fittedLabel(const std::string& label, int index, float room, float size) {
     KeptLabel& kept = state.labels[static_cast<size_t>(index) % kKeptRows];
-    if (kept.room != room || kept.size != size || kept.label != label) {
+    const float windowW = ui::windowWidth(), windowH = ui::windowHeight();
+    if (kept.room != room || kept.size != size || kept.windowW != windowW || kept.windowH != windowH ||
+        kept.label != label) {
         kept.label = label;
         kept.room = room;
         kept.size = size;
+        kept.windowW = windowW;
+        kept.windowH = windowH;
         kept.shown = fitted(label.c_str(), room, size);
     }
     return kept.shown.c_str();

@@ -252,6 +252,7 @@ TEST(MenuRows, KeptLabelsAndNumbersFollowWhatTheyWereMadeFrom) {
         float floatValue = 0.25f;
         const char* format = nullptr;
         bool bigText = false;
+        float windowHeight = 1080;
     };
     struct Case {
         const char* what;
@@ -267,6 +268,7 @@ TEST(MenuRows, KeptLabelsAndNumbersFollowWhatTheyWereMadeFrom) {
         {"format", [](Shape& s) { s.format = "%d%%"; }},
         {"float", [](Shape& s) { s.kind = ui::RowKind::Float; }},
         {"text size", [](Shape& s) { s.bigText = true; }},
+        {"window height alone", [](Shape& s) { s.windowHeight = 1440; }},
     };
     const int plainTheme = settings::globals().accent;
     int intValue = 0;
@@ -275,6 +277,7 @@ TEST(MenuRows, KeptLabelsAndNumbersFollowWhatTheyWereMadeFrom) {
         theme_support::put(L"themes\\big.ini", "text_scale=1.5\n");
         ui::scanThemes();
         settings::globals().accent = s.bigText ? ui::themeIndex("big.ini") : plainTheme;
+        ui::setWindowSize(1920, s.windowHeight);
         intValue = s.intValue;
         floatValue = s.floatValue;
         ui::Row row = rowOf(s.kind, "");
@@ -301,6 +304,7 @@ TEST(MenuRows, KeptLabelsAndNumbersFollowWhatTheyWereMadeFrom) {
         EXPECT_EQ(texts(changed), fresh) << c.what;
     }
     settings::globals().accent = plainTheme;
+    ui::setWindowSize(1920, 1080);
     theme_support::remove(L"themes");
     ui::resetThemeState();
 }
