@@ -45,6 +45,10 @@ double msPerCount = 0;
 // weigh more than many of the calls it times.
 uint64_t hookTicks = 0;
 thread_local int hookDepth = 0;
+// The wait is the hook's call too: the switch into a script and the script's way out through
+// scriptWait are the hook's work, not the script's, and count into hookTicks like any other call.
+uint64_t switchedInAt = 0;
+uint64_t waitEnteredAt = 0;
 
 // GCC 12 takes the TEB read inside mingw's GetCurrentFiber for an access past a zero-length array.
 #pragma GCC diagnostic push
@@ -119,8 +123,11 @@ void runOneFrame() {
             hold.unlock();
             const double start = realMs();
             const uint64_t startTick = __rdtsc();
+            switchedInAt = startTick;
+            waitEnteredAt = 0;
             SwitchToFiber(script->fiber);
             const uint64_t endTick = __rdtsc();
+            if (waitEnteredAt != 0 && endTick > waitEnteredAt) hookTicks += endTick - waitEnteredAt;
             spent = realMs() - start;
             if (endTick > startTick) msPerTick = spent / static_cast<double>(endTick - startTick);
             hold.lock();
@@ -223,6 +230,7 @@ RIRIVODE_API void scriptRegister(HMODULE module, ScriptFunction function) {
 RIRIVODE_API void scriptUnregister(HMODULE module) { scripts::dropModule(module, 0, 0); }
 
 RIRIVODE_API void scriptWait(DWORD ms) {
+    const uint64_t entered = __rdtsc();
     // Anything but a running script (an input thread, the frame's own fiber) just gives way.
     Script* script = running;
     if (!script || !IsThreadAFiber() || currentFiber() != script->fiber) {
@@ -232,7 +240,10 @@ RIRIVODE_API void scriptWait(DWORD ms) {
     script->waitFrame = static_cast<int64_t>(frames);
     script->waitedAt = vclock::ticks();
     script->waitTicks = static_cast<int64_t>(ms) * vclock::kTicksPerMs;
+    waitEnteredAt = entered;
     SwitchToFiber(frameFiber);
+    // Back in a later frame, which switched in at switchedInAt.
+    if (hookDepth == 0) hookTicks += __rdtsc() - switchedInAt;
 }
 
 SIM_API void sim_runFrames(int n) { scripts::runFrames(n); }

@@ -494,8 +494,9 @@ struct SimFrameStats {
     // by redirected modules, last frame: a share of the script times above.
     double toolhelpMs;
     uint32_t toolhelpCalls;
-    // Real time each script (as scriptMs) spent inside the hook's native calls and drawing calls last
-    // frame: a share of scriptMs, so scriptMs - hookMs is the plug-in's own work.
+    // Real time each script (as scriptMs) spent inside the hook's calls last frame (the native and
+    // drawing calls, the switch into the script and its scriptWait): a share of scriptMs, so
+    // scriptMs - hookMs is the plug-in's own work.
     double hookMs[8];
 };
 SIM_API void sim_lastFrameStats(SimFrameStats* out);
