@@ -60,9 +60,6 @@ struct List {
 // The two lists and their check, on the UI script and worker jobs, which never run at once. load()
 // forgets all of it and reads the files again, so the module needs no reset of its own.
 struct State {
-    // Both lists were checked to their end: nothing adds to a list after that until load() reads
-    // them again, so the frames after ask nothing of them.
-    bool bothChecked = false;
     List lists[2];
 };
 State state;
@@ -349,7 +346,6 @@ void checkList(int index, int& budget) {
 namespace models {
 
 void load() {
-    state.bothChecked = false;
     loadList(kVehicles, L"vehicles.txt", builtinVehicles, builtinVehicleCount);
     loadList(kPeds, L"peds.txt", builtinPeds, builtinPedCount);
 }
@@ -369,11 +365,7 @@ const Entry* findByKey(int list, ModelKey key) {
 }
 
 void validateSome(int budget, const Entity& player) {
-    if (state.bothChecked) return;
-    if (validationDone()) {
-        state.bothChecked = true;
-        return;
-    }
+    if (validationDone()) return;
     if (!game::entityIsSet(player)) return;
     for (int index : {kVehicles, kPeds}) {
         if (budget <= 0) break;

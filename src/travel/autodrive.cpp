@@ -575,7 +575,7 @@ std::string statusText() {
 }
 
 void update(double now) {
-    if (!record.settingsLoaded) loadSettings();
+    loadSettings();
     if (ui::hotkeyPressed(ui::HotkeyAutoDrive)) {
         if (isActive())
             stopByUser();

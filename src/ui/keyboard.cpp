@@ -96,8 +96,7 @@ constexpr ButtonInputs kButtonInputs[] = {
     {{VK_BACK, VK_NUMPAD0, VK_OEM_MINUS}, VK_GAMEPAD_B, XINPUT_GAMEPAD_B},
 };
 
-// The poll asks for some forty keys a frame, all of them within the tables.
-bool isDown(unsigned vk) { return tables.down[vk].load(std::memory_order_relaxed); }
+bool isDown(unsigned vk) { return keys::down(static_cast<int>(vk)); }
 
 bool hasBit(const uint64_t (&words)[keys::kKeyWords], unsigned vk) {
     return (words[vk / keys::kKeysPerWord] >> (vk % keys::kKeysPerWord)) & 1u;
