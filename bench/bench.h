@@ -1,10 +1,12 @@
 #pragma once
-// What every benchmark program shares: a real clock, the folder of the build, a fresh game folder for
-// the plug-in, a median/max row and the rows of closed-menu frames.
+// What every benchmark program shares: a real clock, the folder of the build, the count asked for on
+// the command line, a fresh game folder for the plug-in, a median/max row and the rows of closed-menu
+// frames.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +28,11 @@ inline std::filesystem::path binDir() {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     return std::filesystem::path(path).parent_path();
+}
+
+// The count the first argument asks for, at least 1; the fallback when none is given.
+inline int countArg(int argc, char** argv, int fallback) {
+    return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;
 }
 
 inline bool writeWhole(const std::filesystem::path& path, const std::string& text) {
@@ -56,6 +63,21 @@ inline std::filesystem::path freshGame(const char* name, const char* settings) {
     sim_reset();
     sim_setGameFolder((game.wstring() + L"\\").c_str());
     return game;
+}
+
+// A fresh game folder bench\<folder> (freshGame) with the plug-in loaded from it; false, with a line
+// naming the run, when it doesn't load.
+inline bool loadFreshGame(const char* folder, const char* name, const char* settings) {
+    const std::filesystem::path game = freshGame(folder, settings);
+    if (sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str())) return true;
+    std::printf("%s: could not load Quorvane.asi\n", name);
+    return false;
+}
+
+// Unloads the plug-in and resets the sim, so the next run starts as the first did.
+inline void endGame() {
+    sim_unloadAllPlugins();
+    sim_reset();
 }
 
 struct Column {

@@ -91,7 +91,7 @@ void addModels(const Catalog& catalog, int type) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = bench::countArg(argc, argv, 5);
     const Catalog peds = bench::pedsFile(kPedLines);
     const Catalog vehicles = bench::vehiclesFile(kVehicleLines);
 

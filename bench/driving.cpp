@@ -5,15 +5,10 @@
 // script's time, native calls and heap allocations per frame. Run by hand: bench/run driving [frames].
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 #include "bench.h"
 #include "sim.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,12 +18,8 @@ constexpr int kSettleFrames = 35 * kFramesPerSecond;
 constexpr ModelKey kCar = 0x7DA1D5000000B001ULL;
 
 bench::ClosedFrames measure(const char* name, const char* settings, int frames) {
-    const fs::path game = bench::freshGame("driving", settings);
     bench::ClosedFrames pass;
-    if (!sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str())) {
-        std::printf("%s: could not load Quorvane.asi\n", name);
-        return pass;
-    }
+    if (!bench::loadFreshGame("driving", name, settings)) return pass;
     sim_addModel(kCar, SIM_VEHICLE, 0, 0);
     const Vec3 at{0, 0, sim_groundHeight(), 0};
     const Entity car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
@@ -39,15 +30,14 @@ bench::ClosedFrames measure(const char* name, const char* settings, int frames) 
     sim_runFrames(kSettleFrames);
     bench::measureClosedFrames(frames, pass);
     sim_keyUp('S');
-    sim_unloadAllPlugins();
-    sim_reset();
+    bench::endGame();
     return pass;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
+    const int frames = bench::countArg(argc, argv, 600);
     std::printf("Quorvane driving bench (%d frames each, menu closed, driving at 25 m/s, brake held)\n", frames);
     bench::printClosedFrames("speedometer off", measure("off", "speedo_on=0\n", frames));
     bench::printClosedFrames("speedometer on", measure("on", "speedo_on=1\nspeedo_units=km/h\n", frames));

@@ -294,7 +294,7 @@ void buildRows(ui::Menu& page, int target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
+    const int frames = bench::countArg(argc, argv, 600);
     const fs::path pluginPath = bench::freshGame("frame", nullptr) / "mods" / "Quorvane.asi";
     bench::addCalibrationModels();
 

@@ -116,7 +116,7 @@ bool openRow(const char* label) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
+    const int frames = bench::countArg(argc, argv, 600);
     const fs::path game = bench::freshGame("pages", nullptr);
     fs::create_directories(game / "mods" / "Quorvane" / "themes");
     bench::writeWhole(game / "mods" / "Quorvane" / "themes" / "bench_rows.ini", "name = Bench Rows\nrows_visible = 20\n");

@@ -61,7 +61,7 @@ void park(const Row& row) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const int calls = bench::countArg(argc, argv, 2000);
     const Row rows[] = {
         {"nothing around", false, false, 0},
         {"64 around, first spot clear", false, false, kAround},

@@ -5,16 +5,11 @@
 // Remember Options puts them back 5 s after start. Run by hand: bench/run player [frames].
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "bench.h"
 #include "sim.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,26 +18,21 @@ constexpr int kFramesPerSecond = 60;
 constexpr int kSettleFrames = 35 * kFramesPerSecond;
 
 bench::ClosedFrames measure(const char* name, const char* settings, int frames) {
-    const fs::path game = bench::freshGame("player", settings);
     bench::ClosedFrames pass;
-    if (!sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str())) {
-        std::printf("%s: could not load Quorvane.asi\n", name);
-        return pass;
-    }
+    if (!bench::loadFreshGame("player", name, settings)) return pass;
     const Entity ped = sim_playerPed();
     sim_setPedKinematic(ped, 1);
     sim_setPedGait(ped, SIM_GAIT_SPRINT);
     sim_runFrames(kSettleFrames);
     bench::measureClosedFrames(frames, pass);
-    sim_unloadAllPlugins();
-    sim_reset();
+    bench::endGame();
     return pass;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
+    const int frames = bench::countArg(argc, argv, 600);
     std::printf("Quorvane player effects bench (%d frames each, menu closed)\n", frames);
     bench::printClosedFrames("every player effect off", measure("off", "", frames));
     bench::printClosedFrames("God Mode, Never Wanted and Run Speed 2x on",

@@ -73,7 +73,7 @@ bool cycle(const fs::path& plugin, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
+    const int cycles = bench::countArg(argc, argv, 120);
     const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const fs::path plugin = bench::freshGame("reload", nullptr) / "mods" / "Quorvane.asi";
     std::printf("Quorvane load/unload bench (%d cycles of load, %d frames, unload; %d settle first)\n", cycles, frames,

@@ -70,7 +70,7 @@ void print(const char* title, const Pass& pass) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = bench::countArg(argc, argv, 5);
     std::printf("Quorvane Remember Options restore bench (%d runs each; per frame unless \"all\")\n", runs);
     Pass none, five;
     for (int run = 0; run < runs; ++run) {

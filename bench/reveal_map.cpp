@@ -44,7 +44,7 @@ int revealOnce() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int runs = bench::countArg(argc, argv, 10);
     sim_reset();
     bench::Column total{"ms a reveal", {}};
     bench::Column perCall{"ns a call", {}};

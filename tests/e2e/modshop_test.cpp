@@ -48,12 +48,7 @@ constexpr char kPartNames[] =
 
 const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
 
-// A catalog part whose slot the slot native answers as the catalog files it.
-SimModItem part(uint32_t item, uint32_t slot) {
-    SimModItem entry = mod_items::part(item, slot);
-    entry.paintKind = slot;
-    return entry;
-}
+using mod_items::filedPart;
 
 std::wstring folder;
 size_t shownAtStart = 0;  // the start-up's own notifications
@@ -64,27 +59,22 @@ void start(const char* name) {
     sim_addModel(kCar, SIM_VEHICLE, 0, 3);
     std::vector<SimModItem> catalog;
     for (const uint32_t item : {kCarbonSpoiler, kRaceSpoiler, kCarbonWing, kDuckTail, kCarbonLip})
-        catalog.push_back(part(item, kSpoilerSlot));
-    for (const uint32_t item : {kEngine2, kEngineStage3, kEngine3}) catalog.push_back(part(item, kEngineSlot));
+        catalog.push_back(filedPart(item, kSpoilerSlot));
+    for (const uint32_t item : {kEngine2, kEngineStage3, kEngine3}) catalog.push_back(filedPart(item, kEngineSlot));
     // Horns the catalog files under a slot the game doesn't agree with: too many for the catalog's
     // slots to be trusted, so the game is asked each item's.
     for (const uint32_t item : {kHornA, kHornB, kHornC}) {
-        catalog.push_back(part(item, kHornSlot));
+        catalog.push_back(filedPart(item, kHornSlot));
         catalog.back().slot = kSpoilerSlot;
     }
-    for (const uint32_t item : {kStockRims, kSportRims}) catalog.push_back(part(item, kRimSlot));
-    sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(30);
+    for (const uint32_t item : {kStockRims, kSportRims}) catalog.push_back(filedPart(item, kRimSlot));
+    ASSERT_TRUE(session::loadWithCatalog(folder, catalog));
     shownAtStart = session::notifications().size();
 }
 
 // A car whose kit lists the spoiler, engine and rim slots, on its first parts, the player at the wheel.
 Entity seatPlayerInNewCar() {
-    Vec3 at;
-    sim_entityPosition(sim_playerPed(), &at);
-    at.x += 30;
-    const Entity car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+    const Entity car = session::addVehicleBesidePlayer(kCar);
     const uint32_t slots[] = {kSpoilerSlot, kEngineSlot, kRimSlot};
     sim_setVehicleKit(car, kKit, slots, 3);
     const uint32_t spoilers[] = {kCarbonSpoiler, kRaceSpoiler};

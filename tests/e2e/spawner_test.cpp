@@ -120,10 +120,7 @@ ModelKey playerVehicleModel() { return sim_entityModel(sim_pedVehicle(sim_player
 
 // A vehicle of the model with the player in its driver's seat.
 Entity seatPlayerIn(ModelKey model) {
-    Vec3 at;
-    sim_entityPosition(sim_playerPed(), &at);
-    at.x += 30;
-    const Entity vehicle = sim_addEntity(SIM_VEHICLE, model, &at, 0);
+    const Entity vehicle = session::addVehicleBesidePlayer(model);
     sim_setPedInVehicle(sim_playerPed(), vehicle, -1);
     return vehicle;
 }

@@ -65,18 +65,13 @@ void start(const char* name, const char* settings = nullptr, const std::vector<S
     folder = session::prepare(name);
     if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
     sim_addModel(kCar, SIM_VEHICLE, 0, 3);
-    sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(30);
+    ASSERT_TRUE(session::loadWithCatalog(folder, catalog));
     shownAtStart = session::notifications().size();
 }
 
 // A car of the test's model with the original paint on, the player in its driver's seat.
 Entity seatPlayerInNewCar() {
-    Vec3 at;
-    sim_entityPosition(sim_playerPed(), &at);
-    at.x += 30;
-    const Entity car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+    const Entity car = session::addVehicleBesidePlayer(kCar);
     const uint32_t original[] = {kOriginalPrimary, kOriginalSecondary};
     sim_setVehicleFitted(car, original, 2);
     sim_setPedInVehicle(sim_playerPed(), car, -1);

@@ -1,6 +1,6 @@
 #pragma once
-// Entries of the simulated game's mod item catalog as tests lay it out: a part in its slot, and a
-// paint in its kind's slot with its colour.
+// Entries of the simulated game's mod item catalog as tests lay it out: a part in its slot, one whose
+// slot the slot native answers as the catalog files it, and a paint in its kind's slot with its colour.
 #include <cstdint>
 
 #include "sim.h"
@@ -12,6 +12,13 @@ inline SimModItem part(uint32_t item, uint32_t slot) {
     entry.item = item;
     entry.slot = slot;
     entry.modItem = 1;
+    return entry;
+}
+
+// A catalog part whose slot the slot native answers as the catalog files it.
+inline SimModItem filedPart(uint32_t item, uint32_t slot) {
+    SimModItem entry = part(item, slot);
+    entry.paintKind = slot;
     return entry;
 }
 

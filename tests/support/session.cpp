@@ -87,6 +87,20 @@ HMODULE loadPlugin(const std::wstring& folder) {
     return sim_loadPlugin((folder + L"mods\\Quorvane.asi").c_str());
 }
 
+bool loadWithCatalog(const std::wstring& folder, const std::vector<SimModItem>& catalog) {
+    sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
+    if (!loadPlugin(folder)) return false;
+    sim_runFrames(30);
+    return true;
+}
+
+Entity addVehicleBesidePlayer(ModelKey model) {
+    Vec3 at;
+    sim_entityPosition(sim_playerPed(), &at);
+    at.x += 30;
+    return sim_addEntity(SIM_VEHICLE, model, &at, 0);
+}
+
 std::vector<std::string> logLines() {
     std::vector<std::string> lines;
     for (int i = 0; i < sim_logCount(); ++i) lines.emplace_back(sim_logLine(i));

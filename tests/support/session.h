@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "sim.h"
 #include "support/keypress.h"
 
 namespace session {
@@ -20,6 +21,11 @@ std::wstring prepare(const char* name);
 void writeFile(const std::wstring& folder, const std::wstring& relative, const std::string& text);
 // Loads mods\Quorvane.asi of the folder into the sim.
 HMODULE loadPlugin(const std::wstring& folder);
+// Puts the catalog in the game's mod items, loads the folder's plug-in and runs its first 30 frames;
+// false when the plug-in doesn't load.
+bool loadWithCatalog(const std::wstring& folder, const std::vector<SimModItem>& catalog);
+// A vehicle of the model 30 m east of the player, with nobody in it.
+Entity addVehicleBesidePlayer(ModelKey model);
 std::vector<std::string> logLines();
 std::vector<std::string> notifications();
 // Lines of the log that contain the text.

@@ -18,6 +18,7 @@
 #include "game/vmods.h"
 #include "modshop_support.h"
 #include "sim.h"
+#include "support/mod_items.h"
 #include "ui/menu.h"
 #include "vehicles/modshop.h"
 #include "vehicles/modshop_parts.h"
@@ -44,17 +45,12 @@ struct ModShopPages : ::testing::Test {
     Entity car;
 
     void SetUp() override {
-        sim_resetGame();
-        sim_redirectModule(GetModuleHandleW(nullptr));
-        game::resetNativesState();
-        vmods::resetState();
-        modshop::resetState();
-        modshop::resetPartNamesState();
+        modshop_support::resetGameAndModShop();
         models::load();
         ASSERT_TRUE(util::writeFile(util::dataDir() + L"vehicle_parts.txt", kPartLines));
         std::vector<SimModItem> catalog;
         for (size_t i = 0; i < kHoods; ++i)
-            catalog.push_back(modshop_support::part(kFirstHood + static_cast<uint32_t>(i), kHoodSlot));
+            catalog.push_back(mod_items::filedPart(kFirstHood + static_cast<uint32_t>(i), kHoodSlot));
         sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
         // The kit lists the hood slot with no part of its own.
         const Vec3 at{10, 10, 30, 0};
@@ -64,10 +60,7 @@ struct ModShopPages : ::testing::Test {
         modshop::selectedSlot() = kHoodSlot;
     }
     void TearDown() override {
-        DeleteFileW((util::dataDir() + L"vehicle_parts.txt").c_str());
-        modshop::resetState();
-        modshop::resetPartNamesState();
-        vmods::resetState();
+        modshop_support::forgetModShop();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     }
     static const ui::Row* row(const ui::Menu& page, const std::string& label) {
@@ -200,9 +193,9 @@ TEST_F(ModShopPages, AGroupListsItsSlotsWithPartsFirstAndTheUnlistedOnesAsExperi
 
 TEST_F(ModShopPages, ASlotPageListsNamedPartsThenColouredOnesThenTheRest) {
     constexpr uint32_t kPlain = 0x1A000003, kColoured = 0x1A000004;
-    SimModItem catalog[] = {modshop_support::part(kPlain, kSpoilerSlot),
-                            modshop_support::part(kColoured, kSpoilerSlot),
-                            modshop_support::part(kSpoiler, kSpoilerSlot)};
+    SimModItem catalog[] = {mod_items::filedPart(kPlain, kSpoilerSlot),
+                            mod_items::filedPart(kColoured, kSpoilerSlot),
+                            mod_items::filedPart(kSpoiler, kSpoilerSlot)};
     catalog[1].hasColour = 1;
     catalog[1].red = 200;
     catalog[1].green = 20;

@@ -15,11 +15,12 @@
 #include "game/natives.h"
 #include "modshop_support.h"
 #include "sim.h"
+#include "support/mod_items.h"
 
 namespace {
 
 using modshop_support::notified;
-using modshop_support::part;
+using mod_items::filedPart;
 
 constexpr const wchar_t* kPartsFile = L"vehicle_parts.txt";
 constexpr const wchar_t* kModelPartsFile = L"vehicle_model_parts.txt";
@@ -31,7 +32,7 @@ constexpr uint32_t kBumperSlot = 0x00B0B0B0;
 
 
 SimModItem coloured(uint32_t item, uint32_t slot, int rgb) {
-    SimModItem entry = part(item, slot);
+    SimModItem entry = filedPart(item, slot);
     entry.hasColour = 1;
     entry.red = rgb >> 16 & 0xFF;
     entry.green = rgb >> 8 & 0xFF;
@@ -149,8 +150,8 @@ TEST_F(PartNames, WithoutSlotLinesTheFileIsMissingOnceAndHashesNameEverything) {
 }
 
 TEST_F(PartNames, TheModelsLineIsItsFirstInLowerCaseWithEachPartInItsSlot) {
-    catalog({part(0x1A000001, kSpoilerSlot), part(0x1A000002, kSpoilerSlot), part(0x1A000003, kBumperSlot),
-             part(0x1A000004, 0x1A000004), part(0x1A000005, 0)});
+    catalog({filedPart(0x1A000001, kSpoilerSlot), filedPart(0x1A000002, kSpoilerSlot),
+             filedPart(0x1A000003, kBumperSlot), filedPart(0x1A000004, 0x1A000004), filedPart(0x1A000005, 0)});
     write(kModelPartsFile,
           "TAILGATER|1A000003\n"
           "tailgater|1A000001, 0x1A000002,0,1A000003,1A000004,1A000005\n"
@@ -170,8 +171,8 @@ TEST_F(PartNames, TheModelsLineIsItsFirstInLowerCaseWithEachPartInItsSlot) {
 
 TEST_F(PartNames, PartRowsAreLabelledByNameColourOrCount) {
     write(kPartsFile, "S|C0FFEE|Body|Spoiler\nP|1A000001|Carbon Spoiler\nP|1A000005|Chrome Wing\n");
-    catalog({part(0x1A000001, kSpoilerSlot), coloured(0x1A000002, kSpoilerSlot, 0x00FF00),
-             part(0x1A000003, kSpoilerSlot), part(0x1A000004, kSpoilerSlot),
+    catalog({filedPart(0x1A000001, kSpoilerSlot), coloured(0x1A000002, kSpoilerSlot, 0x00FF00),
+             filedPart(0x1A000003, kSpoilerSlot), filedPart(0x1A000004, kSpoilerSlot),
              coloured(0x1A000005, kSpoilerSlot, 0x123456)});
     int counter = 0;
     EXPECT_EQ(modshop::partLabel(kSpoilerSlot, 0, &counter), "None");

@@ -1,19 +1,36 @@
 #pragma once
-// What the Mod Shop's tests share: catalog parts whose slot the slot native answers as the catalog
-// files them, and counting a notification.
+// What the Mod Shop's tests share: a fresh game with the vehicle mod and Mod Shop modules as at load,
+// the part names forgotten again after, and counting a notification.
+#include <windows.h>
+
 #include <string>
 
+#include "core/files.h"
+#include "game/natives.h"
+#include "game/vmods.h"
 #include "sim.h"
+#include "vehicles/modshop.h"
+#include "vehicles/modshop_parts.h"
 
 namespace modshop_support {
 
-inline SimModItem part(uint32_t item, uint32_t slot) {
-    SimModItem entry{};
-    entry.item = item;
-    entry.slot = slot;
-    entry.modItem = 1;
-    entry.paintKind = slot;  // what the slot native answers
-    return entry;
+// A fresh game on this executable's imports, with the natives, the vehicle mods and the Mod Shop's
+// state and part names as at load.
+inline void resetGameAndModShop() {
+    sim_resetGame();
+    sim_redirectModule(GetModuleHandleW(nullptr));
+    game::resetNativesState();
+    vmods::resetState();
+    modshop::resetState();
+    modshop::resetPartNamesState();
+}
+
+// Deletes the test's vehicle_parts.txt and forgets what the Mod Shop and the vehicle mods kept.
+inline void forgetModShop() {
+    DeleteFileW((util::dataDir() + L"vehicle_parts.txt").c_str());
+    modshop::resetState();
+    modshop::resetPartNamesState();
+    vmods::resetState();
 }
 
 // How many notifications so far are that text, whole.

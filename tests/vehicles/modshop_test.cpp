@@ -23,12 +23,13 @@
 #include "game/vmods.h"
 #include "modshop_support.h"
 #include "sim.h"
+#include "support/mod_items.h"
 #include "vehicles/modshop_parts.h"
 
 namespace {
 
 using modshop_support::notified;
-using modshop_support::part;
+using mod_items::filedPart;
 
 using Items = std::vector<uint32_t>;
 
@@ -65,31 +66,23 @@ struct ModShop : ::testing::Test {
     Entity car;
 
     void SetUp() override {
-        sim_resetGame();
-        sim_redirectModule(GetModuleHandleW(nullptr));
-        game::resetNativesState();
-        vmods::resetState();
-        modshop::resetState();
-        modshop::resetPartNamesState();
+        modshop_support::resetGameAndModShop();
         models::load();
         ASSERT_TRUE(util::writeFile(util::dataDir() + L"vehicle_parts.txt", partsFile()));
         sim_setModCatalog(nullptr, 0);
         std::vector<SimModItem> catalog;
-        for (const uint32_t item : {kSpoilerA, kSpoilerB}) catalog.push_back(part(item, kSpoilerSlot));
-        for (const uint32_t item : {kBumperA, kBumperB}) catalog.push_back(part(item, kBumperSlot));
-        for (const uint32_t item : {kSkirtA, kSkirtB}) catalog.push_back(part(item, kSkirtSlot));
-        for (const uint32_t item : {kEngine2, kEngineStage3, kEngine3}) catalog.push_back(part(item, kEngineSlot));
-        for (const uint32_t item : {kBoostA, kBoostB}) catalog.push_back(part(item, boostSlot()));
+        for (const uint32_t item : {kSpoilerA, kSpoilerB}) catalog.push_back(filedPart(item, kSpoilerSlot));
+        for (const uint32_t item : {kBumperA, kBumperB}) catalog.push_back(filedPart(item, kBumperSlot));
+        for (const uint32_t item : {kSkirtA, kSkirtB}) catalog.push_back(filedPart(item, kSkirtSlot));
+        for (const uint32_t item : {kEngine2, kEngineStage3, kEngine3}) catalog.push_back(filedPart(item, kEngineSlot));
+        for (const uint32_t item : {kBoostA, kBoostB}) catalog.push_back(filedPart(item, boostSlot()));
         sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
         car = addCar({kSpoilerA, kBumperA, kSkirtA});
         sim_setPedInVehicle(sim_playerPed(), car, -1);
         sim_clearTranscript();
     }
     void TearDown() override {
-        DeleteFileW((util::dataDir() + L"vehicle_parts.txt").c_str());
-        modshop::resetState();
-        modshop::resetPartNamesState();
-        vmods::resetState();
+        modshop_support::forgetModShop();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
         EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
     }
@@ -380,7 +373,7 @@ TEST_F(ModShop, TheCatalogsSlotsAreTrustedWhenTheGameAgrees) {
         modshop::resetState();
         std::vector<SimModItem> catalog;
         for (size_t i = 0; i < c.size; ++i) {
-            SimModItem entry = part(0x2B000000 + static_cast<uint32_t>(i), kSpoilerSlot);
+            SimModItem entry = filedPart(0x2B000000 + static_cast<uint32_t>(i), kSpoilerSlot);
             if (i % c.agreeingEvery) entry.paintKind = kBumperSlot;
             if (c.size == 100 && i >= 64) entry.paintKind = 0;  // never asked
             catalog.push_back(entry);

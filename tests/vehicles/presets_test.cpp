@@ -12,6 +12,7 @@
 #include "game/natives/vehicle_mods.h"
 #include "game/vmods.h"
 #include "sim.h"
+#include "support/mod_items.h"
 
 namespace {
 
@@ -223,13 +224,7 @@ constexpr uint32_t kTowKit = 0x4B170002;
 // A tow version's parts come off three frames after its preset is applied.
 constexpr int kLandsAfter = 3;
 
-SimModItem part(uint32_t item, uint32_t slot) {
-    SimModItem entry{};
-    entry.item = item;
-    entry.slot = slot;
-    entry.modItem = 1;
-    return entry;
-}
+using mod_items::part;
 const SimModItem kCatalog[] = {part(kTowHook, 0x51070001), part(kTowFrame, 0x51070002), part(kRoofLight, 0x51070003),
                                part(kBumper, 0x51070004),  part(kTowBed, 0x51070005)};
 const Items kBeforeTow = {kTowHook, kTowFrame, kRoofLight, kBumper};

@@ -23,6 +23,7 @@
 #include "game/vmods.h"
 #include "modshop_support.h"
 #include "sim.h"
+#include "support/mod_items.h"
 #include "ui/menu.h"
 #include "vehicles/modshop.h"
 #include "vehicles/modshop_parts.h"
@@ -122,19 +123,14 @@ struct SavedVehicles : ::testing::Test {
     Entity car;
 
     void SetUp() override {
-        sim_resetGame();
-        sim_redirectModule(GetModuleHandleW(nullptr));
-        game::resetNativesState();
-        vmods::resetState();
-        modshop::resetState();
-        modshop::resetPartNamesState();
+        modshop_support::resetGameAndModShop();
         savedvehicles::resetState();
         jobs::resetState();
         models::load();
         DeleteFileW(savedvehicles::filePath().c_str());
-        const SimModItem catalog[] = {modshop_support::part(kSpoilerA, kSpoilerSlot),
-                                      modshop_support::part(kSpoilerB, kSpoilerSlot),
-                                      modshop_support::part(kLoose, 0x00D0D0D0)};
+        const SimModItem catalog[] = {mod_items::filedPart(kSpoilerA, kSpoilerSlot),
+                                      mod_items::filedPart(kSpoilerB, kSpoilerSlot),
+                                      mod_items::filedPart(kLoose, 0x00D0D0D0)};
         sim_setModCatalog(catalog, 3);
         const Vec3 at{10, 10, 30, 0};
         car = sim_addEntity(SIM_VEHICLE, util::murmurLower("tailgater"), &at, 0);
@@ -144,11 +140,8 @@ struct SavedVehicles : ::testing::Test {
     }
     void TearDown() override {
         DeleteFileW(savedvehicles::filePath().c_str());
-        DeleteFileW((util::dataDir() + L"vehicle_parts.txt").c_str());
         savedvehicles::resetState();
-        modshop::resetState();
-        modshop::resetPartNamesState();
-        vmods::resetState();
+        modshop_support::forgetModShop();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
         EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
     }

@@ -9,6 +9,7 @@
 #include "core/jobs.h"
 #include "game/vmods.h"
 #include "sim.h"
+#include "support/mod_items.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ constexpr uint32_t kOtherBuild = 0x12345678;
 constexpr int64_t kMegabyte = 1 << 20;
 constexpr int kMostFrames = 2000;
 
-SimModItem part(uint32_t item, uint32_t slot) {
-    SimModItem entry{};
-    entry.item = item;
-    entry.slot = slot;
-    entry.modItem = 1;
-    return entry;
-}
+using mod_items::part;
 
 // Each test starts from a fresh game whose catalog holds the four siren parts (each in a slot of its
 // own) and a bumper, and a car with the bumper on.

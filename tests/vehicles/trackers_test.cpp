@@ -11,6 +11,7 @@
 #include "game/natives/vehicle_mods.h"
 #include "game/vmods.h"
 #include "sim.h"
+#include "support/mod_items.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ constexpr uint32_t kBuildSize = 0x0B06D000;
 constexpr int kFramesPerSecond = 60;
 constexpr int kRemoveCallsPerRound = 6;  // the five tracker items and the slot
 
-SimModItem part(uint32_t item, uint32_t slot) {
-    SimModItem entry{};
-    entry.item = item;
-    entry.slot = slot;
-    entry.modItem = 1;
-    return entry;
-}
+using mod_items::part;
 
 // Each test starts from the module as it is at load, with a catalog that puts the five tracker items
 // and one other part in the tracker slot, and removes the cars it spawned.
