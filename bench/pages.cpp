@@ -118,6 +118,7 @@ bool openRow(const char* label) {
 int main(int argc, char** argv) {
     const int frames = bench::countArg(argc, argv, 600);
     const fs::path game = bench::freshGame("pages", nullptr);
+    bench::addCalibrationModels();
     fs::create_directories(game / "mods" / "Quorvane" / "themes");
     bench::writeWhole(game / "mods" / "Quorvane" / "themes" / "bench_rows.ini", "name = Bench Rows\nrows_visible = 20\n");
     HMODULE plugin = sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str());
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
     }
     sim_reset();
     sim_setGameFolder((game.wstring() + L"\\").c_str());
+    bench::addCalibrationModels();
     plugin = sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str());
     if (!plugin) return 1;
     sim_runFrames(kSettleFrames);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <x86intrin.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,13 +68,28 @@ void dropModule(HMODULE module, uintptr_t base, size_t size);
 void lastFrameStats(SimFrameStats* out);
 void reset();
 // Times one of the hook's calls into the frame stats' hookMs of the script that made it; calls made
-// inside it, and calls from outside a script, count nothing.
+// inside it, and calls from outside a script, count nothing. Inline, with the clock read first and
+// last, so that only the call itself lies outside what it times.
+extern const void* frameThread;
+extern int hookDepth;
+extern uint64_t hookTicks;
+bool scriptRunning();
+// GCC 12 takes the TEB read inside mingw's NtCurrentTeb for an access past a zero-length array.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+inline const void* thisThread() { return NtCurrentTeb(); }
+#pragma GCC diagnostic pop
 struct HookCall {
-    HookCall();
-    ~HookCall();
+    HookCall() : start(__rdtsc()), counts(thisThread() == frameThread && hookDepth++ == 0 && scriptRunning()) {}
+    ~HookCall() {
+        if (thisThread() != frameThread) return;
+        --hookDepth;
+        if (counts) hookTicks += __rdtsc() - start;
+    }
     HookCall(const HookCall&) = delete;
     HookCall& operator=(const HookCall&) = delete;
-    uint64_t start = 0;
+    uint64_t start;
+    bool counts;
 };
 }  // namespace scripts
 

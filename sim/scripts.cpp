@@ -19,6 +19,7 @@
 namespace {
 
 constexpr SIZE_T kStackBytes = 1 << 20;
+constexpr double kRateCalibrationMs = 5;
 
 struct Script {
     HMODULE module = nullptr;
@@ -40,11 +41,6 @@ std::atomic<bool> inFrame{false};
 uint64_t frames = 0;
 SimFrameStats last{};
 double msPerCount = 0;
-// Time stamp counter ticks the running script spent in the hook's calls, and how deep in them it is.
-// The counter costs a few cycles where the performance counter is a call into wine, which would
-// weigh more than many of the calls it times.
-uint64_t hookTicks = 0;
-thread_local int hookDepth = 0;
 // The wait is the hook's call too: the switch into a script and the script's way out through
 // scriptWait are the hook's work, not the script's, and count into hookTicks like any other call.
 uint64_t switchedInAt = 0;
@@ -91,6 +87,20 @@ double realMs() {
     return static_cast<double>(counter.QuadPart) * msPerCount;
 }
 
+// The time stamp counter's rate, measured once against the performance counter: a script's time is
+// read on the time stamp counter alone, as the performance counter is a call into wine that would
+// add its own time to the script's.
+double msPerTick() {
+    static const double rate = [] {
+        const double startMs = realMs();
+        const uint64_t startTick = __rdtsc();
+        double nowMs = startMs;
+        while (nowMs - startMs < kRateCalibrationMs) nowMs = realMs();
+        return (nowMs - startMs) / static_cast<double>(__rdtsc() - startTick);
+    }();
+    return rate;
+}
+
 void runOneFrame() {
     inFrame = true;
     vclock::stepFrame();
@@ -115,27 +125,24 @@ void runOneFrame() {
     for (size_t i = 0; i < count; ++i) {
         Script* script = all[i].get();
         if (script->dead) continue;
-        double spent = 0;
-        hookTicks = 0;
-        double msPerTick = 0;
+        uint64_t spentTicks = 0;
+        scripts::hookTicks = 0;
         if (due(*script)) {
             running = script;
             hold.unlock();
-            const double start = realMs();
             const uint64_t startTick = __rdtsc();
             switchedInAt = startTick;
             waitEnteredAt = 0;
             SwitchToFiber(script->fiber);
             const uint64_t endTick = __rdtsc();
-            if (waitEnteredAt != 0 && endTick > waitEnteredAt) hookTicks += endTick - waitEnteredAt;
-            spent = realMs() - start;
-            if (endTick > startTick) msPerTick = spent / static_cast<double>(endTick - startTick);
+            if (waitEnteredAt != 0 && endTick > waitEnteredAt) scripts::hookTicks += endTick - waitEnteredAt;
+            if (endTick > startTick) spentTicks = endTick - startTick;
             hold.lock();
             running = nullptr;
         }
         if (stats.scripts < static_cast<int>(std::size(stats.scriptMs))) {
-            stats.hookMs[stats.scripts] = static_cast<double>(hookTicks) * msPerTick;
-            stats.scriptMs[stats.scripts++] = spent;
+            stats.hookMs[stats.scripts] = static_cast<double>(scripts::hookTicks) * msPerTick();
+            stats.scriptMs[stats.scripts++] = static_cast<double>(spentTicks) * msPerTick();
         }
     }
     hold.unlock();
@@ -164,6 +171,15 @@ void runOneFrame() {
 
 namespace scripts {
 
+// Time stamp counter ticks the running script spent in the hook's calls, and how deep in them the
+// thread that runs the frames is. The counter costs a few cycles where the performance counter is a
+// call into wine, which would weigh more than many of the calls it times.
+const void* frameThread = nullptr;
+int hookDepth = 0;
+uint64_t hookTicks = 0;
+
+bool scriptRunning() { return running != nullptr; }
+
 void runFrames(int n) {
     if (n <= 0 || inFrame) return;
     // The thread is left as it came: a caller that makes fibers of its own between frames expects a
@@ -171,6 +187,7 @@ void runFrames(int n) {
     const bool converted = !IsThreadAFiber();
     if (converted && !ConvertThreadToFiber(nullptr)) return;
     frameFiber = currentFiber();
+    frameThread = thisThread();
     for (int i = 0; i < n; ++i) runOneFrame();
     if (converted) ConvertFiberToThread();
 }
@@ -195,14 +212,6 @@ void dropModule(HMODULE module, uintptr_t base, size_t size) {
 
 void lastFrameStats(SimFrameStats* out) {
     if (out) *out = last;
-}
-
-HookCall::HookCall() {
-    if (hookDepth++ == 0 && running) start = __rdtsc();
-}
-
-HookCall::~HookCall() {
-    if (--hookDepth == 0 && start != 0) hookTicks += __rdtsc() - start;
 }
 
 void reset() {
@@ -243,7 +252,7 @@ RIRIVODE_API void scriptWait(DWORD ms) {
     waitEnteredAt = entered;
     SwitchToFiber(frameFiber);
     // Back in a later frame, which switched in at switchedInAt.
-    if (hookDepth == 0) hookTicks += __rdtsc() - switchedInAt;
+    if (scripts::hookDepth == 0) scripts::hookTicks += __rdtsc() - switchedInAt;
 }
 
 SIM_API void sim_runFrames(int n) { scripts::runFrames(n); }

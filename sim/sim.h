@@ -484,7 +484,9 @@ SIM_API int sim_setPedStateTest(Entity ped, uint64_t hash, int on);
 
 // ---- counters for the bench ---------------------------------------------------------------
 struct SimFrameStats {
-    double scriptMs[8];       // real time spent in each script (registration order) last frame
+    // Real time spent in each script (registration order) last frame, read on the time stamp counter
+    // (its rate measured once against the performance counter, whose wine call would add its time).
+    double scriptMs[8];
     int scripts;
     uint32_t nativeCalls;     // last frame
     uint32_t drawCalls;       // last frame
@@ -496,7 +498,9 @@ struct SimFrameStats {
     uint32_t toolhelpCalls;
     // Real time each script (as scriptMs) spent inside the hook's calls last frame (the native and
     // drawing calls, the switch into the script and its scriptWait): a share of scriptMs, so
-    // scriptMs - hookMs is the plug-in's own work.
+    // scriptMs - hookMs is the plug-in's own work. The clock is read first and last inside each call,
+    // so the call itself is all of it that counts as the plug-in's; nativeInit and nativePush64 aren't
+    // timed, as reading the clock twice would cost more than they do.
     double hookMs[8];
 };
 SIM_API void sim_lastFrameStats(SimFrameStats* out);
