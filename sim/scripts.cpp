@@ -19,7 +19,6 @@
 namespace {
 
 constexpr SIZE_T kStackBytes = 1 << 20;
-constexpr double kRateCalibrationMs = 5;
 
 struct Script {
     HMODULE module = nullptr;
@@ -87,18 +86,21 @@ double realMs() {
     return static_cast<double>(counter.QuadPart) * msPerCount;
 }
 
-// The time stamp counter's rate, measured once against the performance counter: a script's time is
-// read on the time stamp counter alone, as the performance counter is a call into wine that would
-// add its own time to the script's.
+// The time stamp counter's rate against the performance counter, over the run since the first frame:
+// a script's time is read on the time stamp counter alone, as the performance counter is a call into
+// wine that would add its own time to the script's.
+double rateStartMs = 0;
+uint64_t rateStartTick = 0;
+
+void startRateClock() {
+    if (rateStartTick != 0) return;
+    rateStartMs = realMs();
+    rateStartTick = __rdtsc();
+}
+
 double msPerTick() {
-    static const double rate = [] {
-        const double startMs = realMs();
-        const uint64_t startTick = __rdtsc();
-        double nowMs = startMs;
-        while (nowMs - startMs < kRateCalibrationMs) nowMs = realMs();
-        return (nowMs - startMs) / static_cast<double>(__rdtsc() - startTick);
-    }();
-    return rate;
+    const uint64_t ticks = __rdtsc() - rateStartTick;
+    return ticks > 0 ? (realMs() - rateStartMs) / static_cast<double>(ticks) : 0;
 }
 
 void runOneFrame() {
@@ -141,8 +143,9 @@ void runOneFrame() {
             running = nullptr;
         }
         if (stats.scripts < static_cast<int>(std::size(stats.scriptMs))) {
-            stats.hookMs[stats.scripts] = static_cast<double>(scripts::hookTicks) * msPerTick();
-            stats.scriptMs[stats.scripts++] = static_cast<double>(spentTicks) * msPerTick();
+            const double rate = msPerTick();
+            stats.hookMs[stats.scripts] = static_cast<double>(scripts::hookTicks) * rate;
+            stats.scriptMs[stats.scripts++] = static_cast<double>(spentTicks) * rate;
         }
     }
     hold.unlock();
@@ -188,6 +191,7 @@ void runFrames(int n) {
     if (converted && !ConvertThreadToFiber(nullptr)) return;
     frameFiber = currentFiber();
     frameThread = thisThread();
+    startRateClock();
     for (int i = 0; i < n; ++i) runOneFrame();
     if (converted) ConvertFiberToThread();
 }
