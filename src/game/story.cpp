@@ -419,8 +419,9 @@ namespace {
 constexpr const char* kStandInKey = "stand_in";
 constexpr const char* kStandInViewKey = "stand_in_view";
 
-// A copy unloaded in the middle of a rebuild through a stand-in left the player in it, hidden, frozen
-// and without collision, and the view on the rebuild's camera: this copy gives both back.
+// A copy unloaded in the middle of a rebuild through a stand-in left the player in it (or in the new
+// body, still hidden), hidden, frozen and without collision, and the view on the rebuild's camera:
+// this copy gives both back.
 void takeOverUnfinishedRebuild(const util::Settings& file, const Entity& p) {
     bool changed = false;
     const int32_t camera = file.getInt(kStandInViewKey, -1);
@@ -438,12 +439,21 @@ void takeOverUnfinishedRebuild(const util::Settings& file, const Entity& p) {
         util::log("restore state: you're in the stand-in of a rebuild of 0x%08X that didn't finish: shown; Restore "
                   "Original Character brings them back",
                   state.runtime.originalCharacter);
-    } else if (game::entityExists(stand)) {
-        Entity doomed = stand;
-        game::deleteEntity(doomed);
-        util::log("restore state: the stand-in %llX:%llX of a rebuild that didn't finish is deleted", w0(stand),
-                  w1(stand));
-        changed = true;
+    } else if (entityIsSet(stand)) {
+        if (game::entityExists(stand)) {
+            Entity doomed = stand;
+            game::deleteEntity(doomed);
+            util::log("restore state: the stand-in %llX:%llX of a rebuild that didn't finish is deleted", w0(stand),
+                      w1(stand));
+            changed = true;
+        }
+        // Control may have gone on to the new body, which the rebuild keeps hidden, frozen and without
+        // collision while it moves it back to the player's spot from afar.
+        if (!natives::entity::entityIsVisible(p)) {
+            game::showPed(p);
+            util::log("restore state: you're in a hidden body that a rebuild of 0x%08X didn't finish moving: shown",
+                      state.runtime.originalCharacter);
+        }
     }
     if (changed) game::saveRuntimeState();
 }

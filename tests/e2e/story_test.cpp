@@ -1,10 +1,11 @@
 // The story-character manager of the real plug-in across a hot reload: state.ini written by an
 // earlier copy in this game process hands the hidden story ped over, but only while the game still
 // ties it to the character; one from another run doesn't. A copy unloaded while a rebuild had the
-// player in its hidden stand-in leaves the next copy the way back.
+// player in its hidden stand-in, or in the new body it still hid, leaves the next copy the way back.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "sim.h"
@@ -164,41 +165,63 @@ TEST(Story, AHotReloadTakesOverOnlyAPedTheGameStillTiesToTheCharacter) {
     sim_unloadAllPlugins();
 }
 
-// A copy unloaded after a rebuild moved the player into its hidden stand-in, before the new body took
-// control, leaves state.ini saying the way back: the next copy shows the player, lets the held view
-// go, knows the player is away from Jason, and Restore brings him back.
-TEST(Story, AReloadWhileARebuildHasThePlayerInItsStandInLeavesTheWayBack) {
-    const std::wstring folder = session::prepare("story-stand-in");
+// The player away from Jason, who is in the world in a body that isn't his: the watch's restore after
+// the played body dies has the game build him afresh, through a stand-in. Runs the first copy until
+// the rebuild has the player where `stop` says, then unloads it. bringIn: where the game brings the new
+// body in, null for beside the player.
+struct Rebuilding {
+    std::wstring folder;
+    Entity body, jason, standIn;
+    int pedsAtStart = 0;
+};
+
+bool unloadWhileRebuilding(const char* name, const Vec3* bringIn, const std::function<bool(const Rebuilding&)>& stop,
+                           Rebuilding& out) {
+    out.folder = session::prepare(name);
+    if (bringIn) sim_setStoryBringIn(kJason, 2, bringIn, 1);
     sim_addModel(kJasonModel, SIM_PED, 0, 2);
     sim_addModel(kOddModel, SIM_PED, 0, 2);
     sim_setStoryModels(kJason, kJasonModel, 0);
     sim_setPlayerCharacter(kJason);
-    const Entity body = sim_playerPed();
-    // Jason is in the world in a body that isn't his, so the restore has the game build him afresh.
+    out.body = sim_playerPed();
     const Vec3 at{10, 10, 30, 0};
-    const Entity jason = sim_addEntity(SIM_PED, kOddModel, &at, 0);
-    sim_setStoryPed(kJason, jason);
-    const int pedsAtStart = sim_entityCount(SIM_PED);
-    session::writeFile(folder, kStateFile,
+    out.jason = sim_addEntity(SIM_PED, kOddModel, &at, 0);
+    sim_setStoryPed(kJason, out.jason);
+    out.pedsAtStart = sim_entityCount(SIM_PED);
+    session::writeFile(out.folder, kStateFile,
                        "# Quorvane runtime state\naway=1\noriginal_char=072B3FF4\nstory_model.072B3FF4=00E5E5E5E5E5E5E5\n");
-    HMODULE first = session::loadPlugin(folder);
-    ASSERT_NE(first, nullptr);
+    HMODULE first = session::loadPlugin(out.folder);
+    if (!first) return false;
     sim_runFrames(30);
-    sim_setPedDead(body, 1);
-    Entity standIn{};
-    for (int frame = 0; frame < 900 && standIn == Entity{}; ++frame) {
+    sim_setPedDead(out.body, 1);
+    for (int frame = 0; frame < 900; ++frame) {
         sim_runFrames(1);
         const Entity p = sim_playerPed();
-        if (p != body && p != jason) standIn = p;
+        if (out.standIn == Entity{} && p != out.body && p != out.jason) out.standIn = p;
+        if (stop(out)) {
+            sim_unloadPlugin(first);
+            return true;
+        }
     }
-    ASSERT_FALSE(standIn == Entity{}) << "the rebuild never moved the player into a stand-in";
-    ASSERT_EQ(session::logCount("rebuilding them from their record"), 1);
-    ASSERT_FALSE(sim_entityVisible(standIn));
-    ASSERT_TRUE(sim_entityFrozen(standIn));
-    ASSERT_EQ(sim_scriptCameraCount(), 1);
-    sim_unloadPlugin(first);
+    return false;
+}
 
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
+// A copy unloaded after a rebuild moved the player into its hidden stand-in, before the new body took
+// control, leaves state.ini saying the way back: the next copy shows the player, lets the held view
+// go, knows the player is away from Jason, and Restore brings him back.
+TEST(Story, AReloadWhileARebuildHasThePlayerInItsStandInLeavesTheWayBack) {
+    Rebuilding game;
+    ASSERT_TRUE(unloadWhileRebuilding("story-stand-in", nullptr, [](const Rebuilding& r) {
+        if (r.standIn == Entity{}) return false;
+        EXPECT_EQ(session::logCount("rebuilding them from their record"), 1);
+        EXPECT_FALSE(sim_entityVisible(r.standIn));
+        EXPECT_TRUE(sim_entityFrozen(r.standIn));
+        EXPECT_EQ(sim_scriptCameraCount(), 1);
+        return true;
+    }, game)) << "the rebuild never moved the player into a stand-in";
+    const Entity standIn = game.standIn;
+
+    ASSERT_NE(session::loadPlugin(game.folder), nullptr);
     sim_runFrames(30);
     EXPECT_TRUE(sim_playerPed() == standIn);
     expectPlayable("in the stand-in");
@@ -215,9 +238,35 @@ TEST(Story, AReloadWhileARebuildHasThePlayerInItsStandInLeavesTheWayBack) {
     EXPECT_EQ(sim_entityModel(fresh), kJasonModel);
     expectPlayable("back as Jason");
     EXPECT_FALSE(sim_entityExists(standIn));
-    EXPECT_EQ(sim_entityCount(SIM_PED), pedsAtStart - 1);
+    EXPECT_EQ(sim_entityCount(SIM_PED), game.pedsAtStart - 1);
     EXPECT_EQ(sim_scriptCameraCount(), 0);
     EXPECT_FALSE(sim_renderingScriptCams());
+    sim_unloadAllPlugins();
+}
+
+// Jason's new body appears far off, so the rebuild hides it while it moves it back to the player's
+// spot, and control goes to it hidden: a copy unloaded then leaves the next one a player to show, and
+// the stand-in to delete.
+TEST(Story, AReloadWhileARebuildStillHidesTheNewBodyShowsThePlayer) {
+    const Vec3 farOff{60, 10, 30, 0};
+    Rebuilding game;
+    ASSERT_TRUE(unloadWhileRebuilding("story-hidden-body", &farOff, [](const Rebuilding& r) {
+        const Entity p = sim_playerPed();
+        return r.standIn != Entity{} && p != r.standIn && p == sim_storyPed(kJason) && !sim_entityVisible(p);
+    }, game)) << "the player was never in Jason's new body while it was hidden";
+    const Entity fresh = sim_playerPed();
+    EXPECT_EQ(sim_entityModel(fresh), kJasonModel);
+
+    ASSERT_NE(session::loadPlugin(game.folder), nullptr);
+    sim_runFrames(30);
+    EXPECT_TRUE(sim_playerPed() == fresh);
+    expectPlayable("in Jason's new body");
+    EXPECT_FALSE(sim_entityExists(game.standIn));
+    EXPECT_EQ(sim_scriptCameraCount(), 0);
+    EXPECT_FALSE(sim_renderingScriptCams());
+    EXPECT_EQ(session::logCount("restore state: you're in a hidden body that a rebuild of 0x072B3FF4 didn't"), 1);
+    EXPECT_EQ(session::logCount("restore state: you're story character 0x072B3FF4 again"), 1);
+    EXPECT_EQ(sim_entityCount(SIM_PED), game.pedsAtStart - 1);
     sim_unloadAllPlugins();
 }
 
