@@ -73,6 +73,7 @@ void reset();
 extern const void* frameThread;
 extern int hookDepth;
 extern uint64_t hookTicks;
+extern uint32_t hookCalls;
 bool scriptRunning();
 // GCC 12 takes the TEB read inside mingw's NtCurrentTeb for an access past a zero-length array.
 #pragma GCC diagnostic push
@@ -84,7 +85,9 @@ struct HookCall {
     ~HookCall() {
         if (thisThread() != frameThread) return;
         --hookDepth;
-        if (counts) hookTicks += __rdtsc() - start;
+        if (!counts) return;
+        ++hookCalls;
+        hookTicks += __rdtsc() - start;
     }
     HookCall(const HookCall&) = delete;
     HookCall& operator=(const HookCall&) = delete;

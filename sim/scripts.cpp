@@ -129,9 +129,13 @@ void runOneFrame() {
         if (script->dead) continue;
         uint64_t spentTicks = 0;
         scripts::hookTicks = 0;
+        scripts::hookCalls = 0;
         if (due(*script)) {
             running = script;
             hold.unlock();
+            // No call into the hook is under way when the frame switches into a script: a depth left
+            // is a call the plug-in's fault guard resumed out of, whose end never ran.
+            scripts::hookDepth = 0;
             const uint64_t startTick = __rdtsc();
             switchedInAt = startTick;
             waitEnteredAt = 0;
@@ -145,6 +149,7 @@ void runOneFrame() {
         if (stats.scripts < static_cast<int>(std::size(stats.scriptMs))) {
             const double rate = msPerTick();
             stats.hookMs[stats.scripts] = static_cast<double>(scripts::hookTicks) * rate;
+            stats.hookCalls[stats.scripts] = scripts::hookCalls;
             stats.scriptMs[stats.scripts++] = static_cast<double>(spentTicks) * rate;
         }
     }
@@ -174,12 +179,13 @@ void runOneFrame() {
 
 namespace scripts {
 
-// Time stamp counter ticks the running script spent in the hook's calls, and how deep in them the
-// thread that runs the frames is. The counter costs a few cycles where the performance counter is a
-// call into wine, which would weigh more than many of the calls it times.
+// Time stamp counter ticks the running script spent in the hook's calls, how many calls they were,
+// and how deep in them the thread that runs the frames is. The counter costs a few cycles where the
+// performance counter is a call into wine, which would weigh more than many of the calls it times.
 const void* frameThread = nullptr;
 int hookDepth = 0;
 uint64_t hookTicks = 0;
+uint32_t hookCalls = 0;
 
 bool scriptRunning() { return running != nullptr; }
 

@@ -485,7 +485,8 @@ SIM_API int sim_setPedStateTest(Entity ped, uint64_t hash, int on);
 // ---- counters for the bench ---------------------------------------------------------------
 struct SimFrameStats {
     // Real time spent in each script (registration order) last frame, read on the time stamp counter
-    // (its rate measured once against the performance counter, whose wine call would add its time).
+    // (its rate taken against the performance counter over the run since the first frame: that
+    // counter's wine call would add its own time to what it measured).
     double scriptMs[8];
     int scripts;
     uint32_t nativeCalls;     // last frame
@@ -502,6 +503,8 @@ struct SimFrameStats {
     // so the call itself is all of it that counts as the plug-in's; nativeInit and nativePush64 aren't
     // timed, as reading the clock twice would cost more than they do.
     double hookMs[8];
+    // The native and drawing calls each script (as scriptMs) made last frame whose time is in hookMs.
+    uint32_t hookCalls[8];
 };
 SIM_API void sim_lastFrameStats(SimFrameStats* out);
 // The heap blocks of 16 kB or more that redirected modules took (malloc, calloc, realloc, new) and

@@ -3,7 +3,8 @@
 // a search), the icon switches wiping the identification and giving back only the words the game left
 // at 0, the known records dropped once the game frees them; the relationship set past the story range
 // and locked against the game; a criminal profile for Jason and for Lucia; each of them on another
-// build; a fault while the relationship is written leaving the game's record as it was.
+// build; a fault while the relationship is written leaving the game's record as it was, and the
+// stand-in hook's timing of the calls after it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -273,6 +274,22 @@ TEST(Relationship, AFaultWhileItIsWrittenLeavesTheGamesRecordAsItWas) {
     EXPECT_EQ(now.lower, 40);
     EXPECT_EQ(now.flag, 1);
     EXPECT_FLOAT_EQ(now.value, 50.0f);
+    sim_unloadAllPlugins();
+}
+
+// The call the fault guard resumed out of never reached its end inside the stand-in hook: the calls
+// after it are timed all the same, as the page bench reads them.
+TEST(Relationship, TheHooksCallsAfterAFaultedWriteAreTimedAsBefore) {
+    start("relationship-fault-timing", kExperimental);
+    sim_setNativeFault(kSetRelationship, 1);
+    open({"Player", "Jason & Lucia", "Relationship"});
+    select("Set Relationship");
+    sim_runFrames(2);
+    EXPECT_EQ(session::logCount("relationship: setting the relationship faulted: switched off for this session"), 1);
+    SimFrameStats stats{};
+    sim_lastFrameStats(&stats);
+    EXPECT_GT(stats.drawCalls, 0u);
+    EXPECT_GE(stats.hookCalls[0], stats.drawCalls);
     sim_unloadAllPlugins();
 }
 
