@@ -68,6 +68,10 @@ struct Pass {
         allocations.add(stats.heapAllocations, frame);
     }
     static double uiScriptMs(const SimFrameStats& stats) { return stats.scripts > 0 ? stats.scriptMs[0] : 0; }
+    // The UI script's time less the toolhelp calls' and the hook's calls' (natives, drawing, log lines).
+    static double ownMs(const SimFrameStats& stats) {
+        return stats.scripts > 0 ? stats.scriptMs[0] - stats.toolhelpMs - stats.hookMs[0] : 0;
+    }
 };
 
 // The frames in which the one-copy check walked the process's modules.
@@ -81,17 +85,16 @@ struct Scans {
         const double ms = Pass::uiScriptMs(stats);
         script.add(ms, frame);
         toolhelp.add(stats.toolhelpMs, frame);
-        own.add(ms - stats.toolhelpMs, frame);
+        own.add(Pass::ownMs(stats), frame);
         allocations.add(stats.heapAllocations, frame);
     }
 };
 
-// Our own work in every frame of the closed run, module-scan frames included: the UI script's time
-// less the toolhelp calls'.
+// Our own work in every frame of the closed run, module-scan frames included.
 struct OwnWork {
     FrameColumn own{"our own work ms", 4, {}, {}};
 
-    void add(const SimFrameStats& stats, uint64_t frame) { own.add(Pass::uiScriptMs(stats) - stats.toolhelpMs, frame); }
+    void add(const SimFrameStats& stats, uint64_t frame) { own.add(Pass::ownMs(stats), frame); }
 };
 
 // Calls of each native since the sim's reset.

@@ -497,13 +497,13 @@ struct SimFrameStats {
     // by redirected modules, last frame: a share of the script times above.
     double toolhelpMs;
     uint32_t toolhelpCalls;
-    // Real time each script (as scriptMs) spent inside the hook's calls last frame (the native and
-    // drawing calls, the switch into the script and its scriptWait): a share of scriptMs, so
+    // Real time each script (as scriptMs) spent inside the hook's calls last frame (the native,
+    // drawing, log, notification and spawn calls, the switch into the script and its scriptWait): a share of scriptMs, so
     // scriptMs - hookMs is the plug-in's own work. The clock is read first and last inside each call,
     // so the call itself is all of it that counts as the plug-in's; nativeInit and nativePush64 aren't
     // timed, as reading the clock twice would cost more than they do.
     double hookMs[8];
-    // The native and drawing calls each script (as scriptMs) made last frame whose time is in hookMs.
+    // The hook's calls each script (as scriptMs) made last frame whose time is in hookMs.
     uint32_t hookCalls[8];
 };
 SIM_API void sim_lastFrameStats(SimFrameStats* out);

@@ -70,6 +70,7 @@ std::vector<std::string> recentNotifications(double seconds) {
 }  // namespace transcript
 
 RIRIVODE_API void logLine(const char* text) {
+    const scripts::HookCall timed;
     const std::string line = text ? text : "";
     std::lock_guard<std::mutex> hold(lock);
     lines.push_back(line);
@@ -77,6 +78,7 @@ RIRIVODE_API void logLine(const char* text) {
 }
 
 RIRIVODE_API void showNotification(const char* text) {
+    const scripts::HookCall timed;
     std::lock_guard<std::mutex> hold(lock);
     notifications.emplace_back(text ? text : "");
     notificationTicks.push_back(vclock::ticks());

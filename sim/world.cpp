@@ -244,10 +244,12 @@ void reset() {
 }  // namespace world
 
 RIRIVODE_API int spawnPed(ModelKey model, const Vec3* position, float heading, Entity* out) {
+    const scripts::HookCall timed;
     return spawn(SIM_PED, model, position, heading, out);
 }
 
 RIRIVODE_API int spawnVehicle(ModelKey model, const Vec3* position, float heading, Entity* out) {
+    const scripts::HookCall timed;
     return spawn(SIM_VEHICLE, model, position, heading, out);
 }
 
