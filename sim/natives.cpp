@@ -33,6 +33,10 @@ constexpr size_t kRecordEntries = 40;
 std::set<uint64_t> switchedOff;
 std::set<uint64_t> faulting;
 std::vector<uint64_t> unknown;  // distinct, in the order first called
+// Unknown hashes and wrong word counts called since the process started, and the last such hash:
+// never reset, so a test that resets the sim before it ends is still seen to have called one.
+std::atomic<uint64_t> wrongCallsEver{0};
+std::atomic<uint64_t> lastWrongHash{0};
 std::unordered_map<uint64_t, uint64_t> callsOf;
 std::unordered_map<uint64_t, uint64_t> lastCallAt;  // the call's number among all since reset
 std::unordered_map<uint64_t, std::vector<uint64_t>> lastArgs;
@@ -228,10 +232,14 @@ RIRIVODE_API uint64_t* nativeCall() {
     auto handler = registry.find(hash);
     if (handler == registry.end()) {
         if (std::find(unknown.begin(), unknown.end(), hash) == unknown.end()) unknown.push_back(hash);
+        ++wrongCallsEver;
+        lastWrongHash = hash;
         return result;
     }
     if (static_cast<int>(args.size()) != handler->second.words) {
         ++miscallCount;
+        ++wrongCallsEver;
+        lastWrongHash = hash;
         if (miscalled.size() < kMiscallsKept) miscalled.push_back(hash);
     }
     if (!switchedOff.count(hash)) handler->second.handler(args.data(), static_cast<int>(args.size()), result);
@@ -292,6 +300,10 @@ SIM_API uint64_t sim_miscalledNative(int index) {
 SIM_API uint64_t sim_unknownNative(int index) {
     return index >= 0 && index < static_cast<int>(unknown.size()) ? unknown[static_cast<size_t>(index)] : 0;
 }
+
+SIM_API uint64_t sim_wrongNativeCallsEver() { return wrongCallsEver.load(); }
+
+SIM_API uint64_t sim_lastWrongNative() { return lastWrongHash.load(); }
 
 SIM_API int sim_lastNativeArgs(uint64_t hash, uint64_t* words, int max) {
     auto it = lastArgs.find(hash);

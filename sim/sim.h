@@ -213,6 +213,10 @@ SIM_API int sim_unknownNativeCount();                   // distinct unknown hash
 SIM_API uint64_t sim_unknownNative(int index);
 SIM_API int sim_miscalledNativeCount();                 // calls of known hashes with a wrong word count
 SIM_API uint64_t sim_miscalledNative(int index);        // the hash of the index-th such call (the first 1024)
+// Calls of unknown hashes and of known ones with a wrong word count since the process started, and
+// the hash of the last: sim_reset leaves both alone.
+SIM_API uint64_t sim_wrongNativeCallsEver();
+SIM_API uint64_t sim_lastWrongNative();
 // The words pushed for the last call of a hash (count, and copies into words up to max).
 SIM_API int sim_lastNativeArgs(uint64_t hash, uint64_t* words, int max);
 
