@@ -1,7 +1,7 @@
 #pragma once
 // What every benchmark program shares: a real clock, the folder of the build, the count asked for on
-// the command line, a fresh game folder for the plug-in, a median/max row and the rows of closed-menu
-// frames.
+// the command line, a frame's script and own times, a fresh game folder for the plug-in, a median/max
+// row and the rows of closed-menu frames.
 #include <windows.h>
 
 #include <algorithm>
@@ -49,6 +49,15 @@ constexpr ModelKey kCalibrationPed = 0x6B13B6B43F959856ULL;
 inline void addCalibrationModels() {
     sim_addModel(kCalibrationVehicle, SIM_VEHICLE, 0, 0);
     sim_addModel(kCalibrationPed, SIM_PED, 0, 0);
+}
+
+// The UI script's time in a frame's stats, 0 when no script ran.
+inline double uiScriptMs(const SimFrameStats& stats) { return stats.scripts > 0 ? stats.scriptMs[0] : 0; }
+
+// Our own work in it: the UI script's time less the toolhelp calls' and the hook's calls' (natives,
+// drawing, log lines).
+inline double ownMs(const SimFrameStats& stats) {
+    return stats.scripts > 0 ? stats.scriptMs[0] - stats.toolhelpMs - stats.hookMs[0] : 0;
 }
 
 // A fresh game folder bench\<name> with the plug-in and, when given, its settings.ini; the sim
@@ -113,7 +122,7 @@ inline void measureClosedFrames(int frames, ClosedFrames& pass) {
         SimFrameStats stats{};
         sim_lastFrameStats(&stats);
         if (stats.toolhelpCalls > 0) continue;
-        pass.script.values.push_back(stats.scripts > 0 ? stats.scriptMs[0] : 0);
+        pass.script.values.push_back(uiScriptMs(stats));
         pass.natives.values.push_back(stats.nativeCalls);
         pass.allocations.values.push_back(stats.heapAllocations);
     }

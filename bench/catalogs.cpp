@@ -50,17 +50,17 @@ double startUpMs(const fs::path& game, HMODULE* plugin, StartUpFrames* frames = 
         sim_runFrames(1);
         SimFrameStats stats{};
         sim_lastFrameStats(&stats);
-        spent.scriptMs += stats.scripts > 0 ? stats.scriptMs[0] : 0;
+        spent.scriptMs += bench::uiScriptMs(stats);
         spent.allocations += stats.heapAllocations;
     }
     return -1;
 }
 
-double uiScriptMs() {
+double nextFrameScriptMs() {
     SimFrameStats stats{};
     sim_runFrames(1);
     sim_lastFrameStats(&stats);
-    return stats.scripts > 0 ? stats.scriptMs[0] : 0;
+    return bench::uiScriptMs(stats);
 }
 
 // Real milliseconds of each models::load in this process, with the files in its own data folder or
@@ -145,9 +145,9 @@ int main(int argc, char** argv) {
     bench::Column checking{"checking, 40 a frame", {}};
     bench::Column done{"check done", {}};
     const int checkFrames = (kPedLines + kVehicleLines + 39) / 40;
-    for (int i = 0; i < checkFrames; ++i) checking.values.push_back(uiScriptMs());
+    for (int i = 0; i < checkFrames; ++i) checking.values.push_back(nextFrameScriptMs());
     sim_runFrames(60);
-    for (int i = 0; i < checkFrames; ++i) done.values.push_back(uiScriptMs());
+    for (int i = 0; i < checkFrames; ++i) done.values.push_back(nextFrameScriptMs());
     const bool finished = sim_findLog("model check calibrated for peds", 0) >= 0;
     std::printf("\nUI script ms per frame (%d frames each)%s\n", checkFrames, finished ? "" : " (peds never calibrated)");
     std::printf("%-28s %12s %12s\n", "", "median", "worst");

@@ -62,15 +62,10 @@ struct Pass {
     FrameColumn allocations{"heap allocations", 0, {}, {}};
 
     void add(const SimFrameStats& stats, uint64_t frame) {
-        script.add(uiScriptMs(stats), frame);
+        script.add(bench::uiScriptMs(stats), frame);
         natives.add(stats.nativeCalls, frame);
         draws.add(stats.drawCalls, frame);
         allocations.add(stats.heapAllocations, frame);
-    }
-    static double uiScriptMs(const SimFrameStats& stats) { return stats.scripts > 0 ? stats.scriptMs[0] : 0; }
-    // The UI script's time less the toolhelp calls' and the hook's calls' (natives, drawing, log lines).
-    static double ownMs(const SimFrameStats& stats) {
-        return stats.scripts > 0 ? stats.scriptMs[0] - stats.toolhelpMs - stats.hookMs[0] : 0;
     }
 };
 
@@ -82,10 +77,10 @@ struct Scans {
     FrameColumn allocations{"heap allocations", 0, {}, {}};
 
     void add(const SimFrameStats& stats, uint64_t frame) {
-        const double ms = Pass::uiScriptMs(stats);
+        const double ms = bench::uiScriptMs(stats);
         script.add(ms, frame);
         toolhelp.add(stats.toolhelpMs, frame);
-        own.add(Pass::ownMs(stats), frame);
+        own.add(bench::ownMs(stats), frame);
         allocations.add(stats.heapAllocations, frame);
     }
 };
@@ -94,7 +89,7 @@ struct Scans {
 struct OwnWork {
     FrameColumn own{"our own work ms", 4, {}, {}};
 
-    void add(const SimFrameStats& stats, uint64_t frame) { own.add(Pass::ownMs(stats), frame); }
+    void add(const SimFrameStats& stats, uint64_t frame) { own.add(bench::ownMs(stats), frame); }
 };
 
 // Calls of each native since the sim's reset.

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
             sim_runFrames(1);
             SimFrameStats stats{};
             sim_lastFrameStats(&stats);
-            perFrame.values.push_back(stats.scripts > 0 ? stats.scriptMs[0] : 0);
+            perFrame.values.push_back(bench::uiScriptMs(stats));
         }
         double worst = 0;
         for (const double ms : perFrame.values) worst = ms > worst ? ms : worst;

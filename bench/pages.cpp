@@ -48,8 +48,8 @@ Pass measure(int frames) {
         sim_lastFrameStats(&stats);
         // The frames of the module scan (every 120 s) are the one-copy check's, not the menu's.
         if (stats.toolhelpCalls > 0 || stats.scripts == 0) continue;
-        pass.own.values.push_back((stats.scriptMs[0] - stats.hookMs[0]) * 1000.0);
-        pass.script.values.push_back(stats.scriptMs[0] * 1000.0);
+        pass.own.values.push_back(bench::ownMs(stats) * 1000.0);
+        pass.script.values.push_back(bench::uiScriptMs(stats) * 1000.0);
         pass.natives.values.push_back(stats.nativeCalls);
         pass.playerPed.values.push_back(static_cast<double>(sim_nativeCallsOf(natives::player::kPlayerPed) - pedAsks));
         pass.draws.values.push_back(stats.drawCalls);

@@ -48,7 +48,7 @@ bool measure(const char* settings, Pass* pass) {
         sim_runFrames(1);
         SimFrameStats stats{};
         sim_lastFrameStats(&stats);
-        pass->script.values.push_back(stats.scripts > 0 ? stats.scriptMs[0] : 0);
+        pass->script.values.push_back(bench::uiScriptMs(stats));
         pass->allocations.values.push_back(stats.heapAllocations);
         ++frames;
         total += stats.heapAllocations;

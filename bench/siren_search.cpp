@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
             sim_runFrames(1);
             SimFrameStats stats{};
             sim_lastFrameStats(&stats);
-            perFrame.values.push_back(stats.scripts > 0 ? stats.scriptMs[0] : 0);
+            perFrame.values.push_back(bench::uiScriptMs(stats));
         }
         const double seconds = bench::realSeconds() - start;
         uint32_t items[16];

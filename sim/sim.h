@@ -502,10 +502,10 @@ struct SimFrameStats {
     double toolhelpMs;
     uint32_t toolhelpCalls;
     // Real time each script (as scriptMs) spent inside the hook's calls last frame (the native,
-    // drawing, log, notification and spawn calls, the switch into the script and its scriptWait): a share of scriptMs, so
-    // scriptMs - hookMs is the plug-in's own work. The clock is read first and last inside each call,
-    // so the call itself is all of it that counts as the plug-in's; nativeInit and nativePush64 aren't
-    // timed, as reading the clock twice would cost more than they do.
+    // drawing, log, notification and spawn calls, the switch into the script and its scriptWait): a
+    // share of scriptMs, so scriptMs - hookMs is the plug-in's own work. The clock is read first and
+    // last inside each call, so the call itself is all of it that counts as the plug-in's; nativeInit
+    // and nativePush64 aren't timed, as reading the clock twice would cost more than they do.
     double hookMs[8];
     // The hook's calls each script (as scriptMs) made last frame whose time is in hookMs.
     uint32_t hookCalls[8];

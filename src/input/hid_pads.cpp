@@ -541,7 +541,7 @@ int kindOfDevice(uint16_t vendor, uint16_t product) {
 
 bool readHidPads(PadState& merged, int* kind) {
     // The reader only compares it with its own clock: no ordering beyond the store itself is needed.
-    heartbeat.store(GetTickCount64(), std::memory_order_release);
+    heartbeat.store(GetTickCount64(), std::memory_order_relaxed);
     if (!running && !stopRequested && !startFailed) startReader();
     noteUnreadPads(0, 0);
     if (openCount == 0) return false;
