@@ -2,14 +2,17 @@
 
 #include <cstdlib>
 #include <exception>
+#include <initializer_list>
+#include <span>
 #include <string>
 
+#include "app/features.h"
 #include "app/main_menu.h"
 #include "app/remember.h"
 #include "app/settings.h"
 #include "app/wiring.h"
 #include "builds/build_table.h"
-#include "camera/firstperson.h"
+#include "camera/camera.h"
 #include "camera/freecam.h"
 #include "camera/noclip.h"
 #include "core/clock.h"
@@ -28,21 +31,15 @@
 #include "game/spawning.h"
 #include "game/story.h"
 #include "input/keys.h"
-#include "player/criminal.h"
-#include "player/heat.h"
 #include "player/player.h"
-#include "player/relation.h"
-#include "travel/bookmarks.h"
-#include "travel/locations.h"
-#include "travel/teleport.h"
+#include "travel/travel.h"
 #include "ui/hotkeys.h"
 #include "ui/keybinds.h"
 #include "ui/keyboard.h"
 #include "ui/layers.h"
 #include "ui/navigation.h"
-#include "vehicles/speedometer.h"
 #include "vehicles/vehicles.h"
-#include "weapons/weapon_effects.h"
+#include "weapons/weapons.h"
 #include "world/world.h"
 #include "input/pads.h"
 
@@ -107,85 +104,82 @@ void startUp() {
     readPerfSwitch();
     keybinds::load();
     remember::load();
-    speedometer::loadSettings();
     models::load();
-    bookmarks::load();
-    locations::load();
+    features::loadAll();
     main::buildMenu();
     remember::snapshotDefaults();
     greet();
 }
 
-// What a frame's steps are handed: its clock, its frame time and the player's ped. The ped is asked
-// once, after the menu and the key bindings ran (either may change who the player is) and before the
-// steps that read it.
-struct Frame {
-    double now = 0;
-    float dt = 0;
-    Entity player;
-};
+using feature::Frame;
+using feature::Step;
 
-// One per-frame step: the name it is timed under and how it is called with the frame. The name is
-// matched by pointer, so each step keeps its one constant here.
-struct FrameStep {
-    const char* name;
-    void (*run)(const Frame& frame);
-};
+// The steps of the layers below the features and of app itself, named as the features name theirs.
+const Step padsStep = {"pads::tick", [](const Frame&) { pads::tick(ui::hotkeyKey(ui::HotkeyMenu)); }};
+const Step menuStep = {"ui::tick", [](const Frame& f) { ui::tick(f.now, f.dt); }};
+const Step keybindsStep = {"keybinds::tick", [](const Frame& f) { keybinds::tick(f.now); }};
+const Step modelsStep = {"models::validateSome",
+                         [](const Frame& f) { models::validateSome(kModelsCheckedPerFrame, f.player); }};
+const Step rotationStep = {"game::learnRotationUnits", [](const Frame& f) { game::learnRotationUnits(f.player); }};
+const Step aimStep = {"game::trackAim", [](const Frame& f) { game::trackAim(f.now, f.player); }};
+const Step lateSpawnsStep = {"game::collectLateSpawns", [](const Frame&) { game::collectLateSpawns(); }};
+const Step rememberStep = {"remember::tick", [](const Frame& f) { remember::tick(f.now, f.player); }};
+const Step updatesStep = {"updates::tick", [](const Frame& f) { updates::tick(f.now); }};
+const Step transformStep = {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }};
 
 // The steps that come before the frame's two hotkeys, in their fixed order.
-constexpr FrameStep kMenuSteps[] = {
-    {"pads::tick", [](const Frame&) { pads::tick(ui::hotkeyKey(ui::HotkeyMenu)); }},
-    {"ui::tick", [](const Frame& f) { ui::tick(f.now, f.dt); }},
-};
+constexpr const Step* kMenuSteps[] = {&padsStep, &menuStep};
 
 // The steps that follow the frame's two hotkeys, before the player's ped is asked.
-constexpr FrameStep kBindingSteps[] = {
-    {"keybinds::tick", [](const Frame& f) { keybinds::tick(f.now); }},
-    {"bookmarks::tickHotkeys", [](const Frame&) { bookmarks::tickHotkeys(); }},
-};
+constexpr const Step* kBindingSteps[] = {&keybindsStep, &travel::hotkeysStep};
 
-// The steps that follow, in their fixed order.
-constexpr FrameStep kFeatureSteps[] = {
-    {"models::validateSome", [](const Frame& f) { models::validateSome(kModelsCheckedPerFrame, f.player); }},
-    {"game::learnRotationUnits", [](const Frame& f) { game::learnRotationUnits(f.player); }},
-    {"game::trackAim", [](const Frame& f) { game::trackAim(f.now, f.player); }},
-    {"player::tick", [](const Frame& f) { player::tick(f.now, f.player); }},
-    {"criminal::tick", [](const Frame& f) { criminal::tick(f.now); }},
-    {"relation::tick", [](const Frame& f) { relation::tick(f.now); }},
-    {"heat::tick", [](const Frame& f) { heat::tick(f.now); }},
-    {"game::collectLateSpawns", [](const Frame&) { game::collectLateSpawns(); }},
-    {"remember::tick", [](const Frame& f) { remember::tick(f.now, f.player); }},
-    {"updates::tick", [](const Frame& f) { updates::tick(f.now); }},
-    {"weapons::tick", [](const Frame& f) { weapons::tick(f.now, f.player); }},
-    {"vehicles::tick", [](const Frame& f) { vehicles::tick(f.now, f.player); }},
-    {"teleport::tick", [](const Frame& f) { teleport::tick(f.now); }},
-    {"speedometer::tick", [](const Frame& f) { speedometer::tick(f.now, f.player); }},
-    {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }},
+// The steps that follow, in their fixed order: one table for every folder, so the steps of different
+// folders interleave at their places (Auto Drive's update runs among the vehicle steps). A new
+// feature's step takes its line here.
+constexpr const Step* kFeatureSteps[] = {
+    &modelsStep,
+    &rotationStep,
+    &aimStep,
+    &player::playerStep,
+    &player::criminalStep,
+    &player::relationStep,
+    &player::heatStep,
+    &lateSpawnsStep,
+    &rememberStep,
+    &updatesStep,
+    &weapons::weaponsStep,
+    &vehicles::trackersStep,
+    &vehicles::nokeyStep,
+    &vehicles::fuelStep,
+    &travel::autoDriveStep,
+    &vehicles::modsStep,
+    &vehicles::modShopStep,
+    &vehicles::spawnsStep,
+    &vehicles::vehicleStep,
+    &travel::teleportStep,
+    &vehicles::speedometerStep,
+    &transformStep,
     // The bodyguards' step goes just before the world's.
-    {"world::tick", [](const Frame& f) { world::tick(f.now, f.player); }},
-    {"noclip::tick", [](const Frame& f) { noclip::tick(f.now, f.dt, f.player); }},
-    {"freecam::tick", [](const Frame& f) { freecam::tick(f.now, f.dt); }},
-    {"firstperson::tick", [](const Frame& f) { firstperson::tick(f.now); }},
+    &world::worldStep,
+    &camera::noclipStep,
+    &camera::freecamStep,
+    &camera::firstPersonStep,
 };
 
 // The drawing steps, after every per-frame step, in their fixed order.
-constexpr FrameStep kDrawSteps[] = {
-    {"freecam::drawHud", [](const Frame&) { freecam::drawHud(); }},
-    {"noclip::drawHud", [](const Frame&) { noclip::drawHud(); }},
-    {"speedometer::draw", [](const Frame&) { speedometer::draw(); }},
-};
+constexpr const Step* kDrawSteps[] = {&camera::freecamHud, &camera::noclipHud, &vehicles::speedometerDraw};
 
 // Timing costs nothing while it is off: no clock is read around a step.
 template <size_t N>
-void runSteps(const FrameStep (&steps)[N], const Frame& frame) {
+void runSteps(const Step* const (&steps)[N], const Frame& frame) {
     if (!main::perfOn()) {
-        for (const FrameStep& step : steps) step.run(frame);
+        for (const Step* step : steps) step->run(frame);
         return;
     }
-    for (const FrameStep& step : steps) {
+    for (const Step* step : steps) {
         const long long start = main::perfNowNs();
-        step.run(frame);
-        main::perfAdd(step.name, static_cast<double>(main::perfNowNs() - start) / 1e6);
+        step->run(frame);
+        main::perfAdd(step->name, static_cast<double>(main::perfNowNs() - start) / 1e6);
     }
 }
 
@@ -265,6 +259,14 @@ void uiScript() {
         shielded("frame", [now, dt] { runFrame(now, dt); });
         scriptWait(0);
     }
+}
+
+std::vector<const char*> frameStepNames() {
+    std::vector<const char*> names;
+    for (const auto& table : {std::span<const Step* const>(kMenuSteps), std::span<const Step* const>(kBindingSteps),
+                              std::span<const Step* const>(kFeatureSteps), std::span<const Step* const>(kDrawSteps)})
+        for (const Step* step : table) names.push_back(step->name);
+    return names;
 }
 
 float frameTime(double now, double previous) {

@@ -6,13 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "app/features.h"
 #include "app/hotkey_settings.h"
 #include "app/remember.h"
 #include "app/settings.h"
 #include "builds/build_table.h"
-#include "camera/firstperson.h"
-#include "camera/freecam.h"
-#include "camera/noclip.h"
 #include "core/events.h"
 #include "core/globals.h"
 #include "core/i18n.h"
@@ -37,17 +35,12 @@
 #include "game/natives/weapon.h"
 #include "game/natives/world.h"
 #include "game/nearby.h"
-#include "player/player.h"
-#include "travel/autodrive.h"
 #include "travel/bookmarks.h"
 #include "travel/locations.h"
 #include "ui/badges.h"
 #include "ui/keybinds.h"
 #include "ui/navigation.h"
 #include "ui/theme.h"
-#include "vehicles/vehicles.h"
-#include "weapons/weapon_effects.h"
-#include "world/world.h"
 
 namespace {
 
@@ -109,19 +102,6 @@ constexpr settings::NativeCheck kNativeChecks[] = {
     {"World", "CLEAR_AREA", n::world::CLEAR_AREA},
 };
 
-// Every feature's switch-off, in the order Turn Everything Off and Unload run them; a feature adds its
-// own line here at its place.
-constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {
-    [] { freecam::setGhostObserver(false); },
-    [] { freecam::setWanted(false); },
-    noclip::switchOff,
-    firstperson::switchOff,
-    player::effectsOff,
-    world::allOff,
-    weapons::effectsOff,
-    autodrive::stopSilently,
-};
-
 // The credits: what each part of the plug-in stands on and who made it.
 struct Credit {
     const char* label;
@@ -172,10 +152,6 @@ constexpr Credit kCredits[] = {
 static_assert(std::size(kCredits) == 37, "the About page holds 37 credit rows");
 
 std::string versionText() { return util::formatPlain("v%s", main::kVersion); }
-
-void switchOffFeatures() {
-    for (void (*step)() : kSwitchOffSteps) step();
-}
 
 // A number of the record on its row, moving within the range settings.ini is clamped to; saved at each change.
 void addNumberRow(ui::Menu& page, const char* label, float settings::Globals::*field, float step, const char* format,
@@ -379,18 +355,15 @@ void resetMenuUi() {
 }
 
 void turnEverythingOff() {
-    switchOffFeatures();
+    features::switchOffAll();
     util::notify("All Quorvane effects off");
     events::postPlain(events::Kind::EffectsOff);
 }
 
 void unload() {
-    switchOffFeatures();
-    // Turn Everything Off leaves the vehicle switches as they are; an unload must still leave the game
-    // as it was, with no tank kept full by a plug-in that is gone.
-    vehicles::unload();
-    // Nor would a release still waiting for its entity to land ever end: its invincibility goes now.
-    noclip::endReleases();
+    // Turn Everything Off leaves some switches as they are (the vehicle's); an unload must still leave
+    // the game as it was.
+    features::unloadAll();
     ui::closeMenu();
     // No frame runs from here on, so nothing would hand the kept keys back to the game later.
     ui::releaseGameInput();

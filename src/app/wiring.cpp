@@ -20,12 +20,16 @@ void fillSlots() {
     menu.saveSettings = settings::save;
     menu.keyIsHotkey = settings::keyIsHotkey;
     menu.padComboTaken = settings::padComboTaken;
+    menu.captureHotkey = settings::captureHotkey;
+    menu.clearHotkey = settings::clearHotkey;
+    menu.hotkeyValueText = settings::hotkeyValueText;
     menu.pageBuilt = remember::snapshotPage;
     menu.rememberedRowChanged = remember::markChanged;
 
     game::slots().playerInvisible = [] { return player::effects()->invisible != 0; };
     game::slots().noclipActive = noclip::flying;
     game::slots().freecamActive = [] { return freecam::currentMode() != freecam::kOff; };
+    game::slots().freecamView = freecam::viewPosition;
     game::slots().ghostObserverOn = freecam::isGhostObserver;
 
     weapons::setCarryClassSource(carry::weaponClass);

@@ -313,6 +313,7 @@ void buildPage(ui::Menu& page) {
     page.addFloat("FOV", &state.fov, kLeastFov, kMostFov, 1.0f, "%.0f°", "Freecam field of view (Z / X while flying).", {});
     page.addAction("Move Player to Camera", "Teleport your character to where the camera is.", freecam::movePlayerToCamera);
     page.addInfo("Camera Mode", "Script camera (detached) or no-clip fallback.", freecam::modeText);
+    ui::addSlotRows(page);
 }
 
 }  // namespace

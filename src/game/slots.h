@@ -21,6 +21,8 @@ struct Slots {
     std::function<bool()> freecamActive;
     // Noclip fills it: noclip moves the player or the player's vehicle now. Empty: it doesn't.
     std::function<bool()> noclipActive;
+    // The freecam fills it: where the freecam's view is, false while it is off. Empty: it is off.
+    std::function<bool(Vec3& out)> freecamView;
     // The freecam fills it: Ghost Observer is on. Empty: it is off.
     std::function<bool()> ghostObserverOn;
     // The player module fills it: the Invisible switch is on. Empty: it is off.

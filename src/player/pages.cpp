@@ -31,19 +31,14 @@ struct Pages {
     int wanted = -1;
     int abilities = -1;
     int movement = -1;
-    int firstPerson = -1;
     int jasonLucia = -1;
     int heat = -1;
     int criminalProfile = -1;
     int relationship = -1;
     int cashBank = -1;
-    int wardrobe = -1;
-    int modelChanger = -1;
-    int animations = -1;
 };
 
 Pages pages;
-player::BorrowedRows borrowed;
 
 // The Cash & Bank page's verdicts, asked once when the pages are built: the UI script's alone.
 struct CashBank {
@@ -89,7 +84,9 @@ std::function<std::string()> cachedEvery(double seconds, std::function<std::stri
     };
 }
 
-void addLinkIfBuilt(ui::Menu& page, const char* label, int target, const char* description) {
+// A page of a folder built after this one, found by its key each time the Player page is built.
+void addLinkIfBuilt(ui::Menu& page, const char* label, const char* key, const char* description) {
+    const int target = ui::pageByKey(key);
     if (ui::pageAt(target)) page.addLink(label, target, description, {});
 }
 
@@ -111,19 +108,17 @@ void buildPlayerPage(ui::Menu& page) {
                  {});
     page.addLink("Movement", pages.movement, "Noclip, Run Speed up to 5x, Super Jump up to 50 m, and Freeze Player.",
                  {});
-    addLinkIfBuilt(page, "Wardrobe", pages.wardrobe,
+    addLinkIfBuilt(page, "Wardrobe", "wardrobe",
                    "Your clothes, hair, tattoos and accessories from the game's whole catalog (Jason's and Lucia's "
                    "wardrobe, or the model you became), and Jason's and Lucia's Body Shape.");
-    addLinkIfBuilt(page, "Model Changer", pages.modelChanger,
+    addLinkIfBuilt(page, "Model Changer", "ped_clothing",
                    "Become any ped: story characters, police, gangs, animals; the person you face; your Saved NPCs "
                    "and looks.");
-    addLinkIfBuilt(page, "Animations", pages.animations,
+    addLinkIfBuilt(page, "Animations", "animations",
                    "Every scenario animation in the game (dance, smoke, sit, lean, phone, workout...), on you or the "
                    "peds around you.");
-    page.addLink("First Person", pages.firstPerson,
-                 "The game's own first-person view, also in vehicles (hotkey: Settings > Hotkeys).", {});
-    if (borrowed.firstPersonOn)
-        page.setValueGetter([] { return i18n::translate(borrowed.firstPersonOn() ? "On" : "Off"); });
+    // The First Person link: its page's rows and its value belong to the camera folder.
+    ui::addSlotRows(page);
     page.addLink("Cash & Bank", pages.cashBank,
                  "Your wallet and your BuckMe bank balance: see them, add to them, set the wallet.", {});
     page.addLink("Jason & Lucia", pages.jasonLucia,
@@ -219,7 +214,8 @@ void buildAbilitiesPage(ui::Menu& page) {
 }
 
 void buildMovementPage(ui::Menu& page) {
-    if (borrowed.noclipRows) borrowed.noclipRows(page);
+    // Noclip's rows.
+    ui::addSlotRows(page);
     player::Effects& fx = *player::effects();
     page.addFloat("Run Speed", &fx.runSpeed, 1.0f, 5.0f, 0.25f, "%.2fx",
                   "How fast you walk, run and sprint on foot, up to 5x (2x is a fast sprint, 5x keeps up with "
@@ -246,9 +242,7 @@ void buildMovementPage(ui::Menu& page) {
         .markNotRemembered();
 }
 
-void buildFirstPersonPage(ui::Menu& page) {
-    if (borrowed.firstPersonRows) borrowed.firstPersonRows(page);
-}
+void buildFirstPersonPage(ui::Menu& page) { ui::addSlotRows(page); }
 
 void buildJasonLuciaPage(ui::Menu& page) {
     page.addLink("Criminal Profile", pages.criminalProfile,
@@ -376,11 +370,7 @@ int registerPage(const char* title, const char* id, void (*fill)(ui::Menu&), boo
 
 namespace player {
 
-int buildPages(int wardrobePage, int modelChangerPage, int animationsPage, const BorrowedRows& rows) {
-    borrowed = rows;
-    pages.wardrobe = wardrobePage;
-    pages.modelChanger = modelChangerPage;
-    pages.animations = animationsPage;
+int buildPages() {
     pages.player = registerPage("Player", "player", buildPlayerPage, false);
     decideCashBank();
     pages.cashBank = registerPage("Cash & Bank", nullptr, buildCashBankPage, false);
@@ -391,7 +381,7 @@ int buildPages(int wardrobePage, int modelChangerPage, int animationsPage, const
     ui::pageAt(pages.heat)->remembered = false;
     pages.abilities = registerPage("Health & Abilities", "player_abilities", buildAbilitiesPage, true);
     pages.movement = registerPage("Movement", "player_movement", buildMovementPage, true);
-    pages.firstPerson = registerPage("First Person", "player_first_person", buildFirstPersonPage, true);
+    registerPage("First Person", "player_first_person", buildFirstPersonPage, true);
     pages.jasonLucia = registerPage("Jason & Lucia", "jason_lucia", buildJasonLuciaPage, true);
     pages.criminalProfile = criminal::buildPage();
     pages.relationship = relation::buildPage();

@@ -12,24 +12,13 @@
 #include <cstdint>
 #include <string>
 
-namespace ui {
-struct Menu;
-}
-
 namespace player {
 
-// The rows the camera features add to the Player pages, handed in by the app: those features read
-// the player's switches, so the player can't reach up to them. An empty slot adds nothing (and the
-// First Person link then shows no value).
-struct BorrowedRows {
-    ui::Menu& (*noclipRows)(ui::Menu& page) = nullptr;       // first on Movement
-    ui::Menu& (*firstPersonRows)(ui::Menu& page) = nullptr;  // all of First Person
-    bool (*firstPersonOn)() = nullptr;                       // the First Person link's value
-};
-
-// Registers the Player page tree and returns the Player page's id; the three pages it links (the
-// wardrobe's, the Model Changer's and the animations' pages) are left out while they are -1.
-int buildPages(int wardrobePage, int modelChangerPage, int animationsPage, const BorrowedRows& borrowed = {});
+// Registers the Player page tree and returns the Player page's id. The Player page links the
+// Wardrobe ("wardrobe"), Model Changer ("ped_clothing") and Animations ("animations") pages by their
+// keys while they are registered. Other folders' rows come in by page key: on the Player page after
+// those links, first on Movement ("player_movement"), and all of First Person ("player_first_person").
+int buildPages();
 // "$" and the amount's digits grouped in threes by ","; a negative amount has "-" after the "$".
 std::string moneyText(int64_t amount);
 

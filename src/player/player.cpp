@@ -16,7 +16,11 @@
 #include "game/natives/ped.h"
 #include "game/natives/player.h"
 #include "player/cash.h"
+#include "player/criminal.h"
+#include "player/heat.h"
 #include "player/movement.h"
+#include "player/pages.h"
+#include "player/relation.h"
 
 namespace {
 
@@ -216,6 +220,26 @@ constexpr SwitchUndo kSwitchUndos[] = {
 }  // namespace
 
 namespace player {
+
+const feature::Step playerStep = {"player::tick", [](const feature::Frame& f) { tick(f.now, f.player); }};
+const feature::Step criminalStep = {"criminal::tick", [](const feature::Frame& f) { criminal::tick(f.now); }};
+const feature::Step relationStep = {"relation::tick", [](const feature::Frame& f) { relation::tick(f.now); }};
+const feature::Step heatStep = {"heat::tick", [](const feature::Frame& f) { heat::tick(f.now); }};
+
+namespace {
+
+constexpr const feature::Step* kSteps[] = {&playerStep, &criminalStep, &relationStep, &heatStep};
+
+const feature::Row kRow = {
+    .name = "player",
+    .steps = kSteps,
+    .buildPages = [] { buildPages(); },
+    .switchOff = effectsOff,
+};
+
+}  // namespace
+
+const feature::Row& feature() { return kRow; }
 
 int32_t capToRestore(int32_t saved) { return saved >= 1 && saved <= kUsualCap ? saved : kUsualCap; }
 

@@ -3,7 +3,8 @@
 // game's own scripts (each on its cadence), undoes a switch once when it goes off, carries the
 // wanted lock, the cash and BuckMe locks, fast health regeneration, the Armour Vest request and
 // unlimited Focus, hands the frame to the movement controllers, and is the player's share of Turn
-// Everything Off and Unload.
+// Everything Off and Unload; and the player folder's row (its frame steps, its pages, its
+// switch-off).
 //
 // Owns the player step's state (deadlines, the wanted lock, the armour request, the tracked peds).
 // Uses player/effects.h for the switches, player/movement.h for the controllers, player/cash.h for the
@@ -14,8 +15,18 @@
 
 #include "core/types.h"
 #include "player/effects.h"
+#include "ui/feature.h"
 
 namespace player {
+
+// The folder's frame steps, each at its place in the frame's one table: the player step, then the
+// criminal profile's, the relationship's and the heat's.
+extern const feature::Step playerStep;
+extern const feature::Step criminalStep;
+extern const feature::Step relationStep;
+extern const feature::Step heatStep;
+// The folder's row.
+const feature::Row& feature();
 
 // The per-frame step on the player's ped as the frame asked for it; with none it does nothing.
 void tick(double now, const Entity& ped);

@@ -13,6 +13,7 @@
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
 #include "ui/navigation.h"
+#include "ui/slots.h"
 #include "ui/text_entry.h"
 
 namespace {
@@ -20,13 +21,12 @@ namespace {
 constexpr char kNewIn[] = "0.11.0";
 constexpr size_t kMostPlaces = 40;
 
-// The pages' ids, the places search and what the app lent: the UI script's alone.
+// The pages' ids and the places search: the UI script's alone.
 struct Pages {
     int autoDrive = -1;
     int saved = -1;
     int places = -1;
     std::string placesSearch;
-    autodrive::Borrowed borrowed;
 };
 Pages pages;
 
@@ -76,15 +76,14 @@ void buildPlacesPage(ui::Menu& page) {
 }
 
 void addHotkeyRow(ui::Menu& page) {
-    const autodrive::Borrowed& lent = pages.borrowed;
-    if (!lent.captureHotkey || !lent.clearHotkey || !lent.hotkeyValueText) return;
+    if (!ui::canEditHotkeys()) return;
     page.addAction("Hotkey",
                    "Starts or stops Auto Drive. Press this, then the key you want (Esc: no key; Backspace cancels), or "
                    "hold one pad button and press another (B alone cancels); also in Settings > Hotkeys. Right clears "
                    "it.",
-                   [] { pages.borrowed.captureHotkey(ui::HotkeyAutoDrive); })
-        .setValueGetter([] { return pages.borrowed.hotkeyValueText(ui::HotkeyAutoDrive); })
-        .setOnRight([] { pages.borrowed.clearHotkey(ui::HotkeyAutoDrive); }, "Clear Hotkey");
+                   [] { ui::slots().captureHotkey(ui::HotkeyAutoDrive); })
+        .setValueGetter([] { return ui::slots().hotkeyValueText(ui::HotkeyAutoDrive); })
+        .setOnRight([] { ui::slots().clearHotkey(ui::HotkeyAutoDrive); }, "Clear Hotkey");
 }
 
 void fillAutoDrivePage(ui::Menu& page) {
@@ -129,9 +128,8 @@ void fillAutoDrivePage(ui::Menu& page) {
 
 namespace autodrive {
 
-int buildPages(const Borrowed& borrowed) {
+int buildPages() {
     loadSettings();
-    pages.borrowed = borrowed;
     pages.autoDrive = ui::newPage("Auto Drive", "auto_drive");
     pages.saved = ui::newPage("Drive to Saved Location", "auto_drive_saved");
     pages.places = ui::newPage("Drive to a Place", "auto_drive_places");
@@ -143,9 +141,15 @@ int buildPages(const Borrowed& borrowed) {
     return pages.autoDrive;
 }
 
-void resetPagesState() {
-    pages.placesSearch.clear();
-    pages.borrowed = Borrowed{};
+void addVehiclePageLink(ui::Menu& page) {
+    if (!ui::pageAt(pages.autoDrive)) return;
+    page.addLink("Auto Drive", pages.autoDrive,
+                 "Your vehicle drives itself to the waypoint, a saved location or a named place, or cruises around: "
+                 "speed, driving style, hotkey.",
+                 {})
+        .setValueGetter([] { return isActive() ? i18n::translate("Driving") : std::string(); });
 }
+
+void resetPagesState() { pages.placesSearch.clear(); }
 
 }  // namespace autodrive

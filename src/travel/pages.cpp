@@ -1,11 +1,13 @@
 #include "travel/pages.h"
 
+#include <functional>
 #include <string>
 
 #include "core/clock.h"
 #include "core/i18n.h"
 #include "core/log.h"
 #include "game/entities.h"
+#include "game/slots.h"
 #include "travel/bookmarks.h"
 #include "travel/location_pages.h"
 #include "ui/menu.h"
@@ -16,13 +18,11 @@ namespace {
 
 constexpr float kKilometre = 1000.0f;
 
-// The ids the tree's pages were handed, for the links between them, and where the freecam is asked
-// for its spot: the UI script's alone.
+// The ids the tree's pages were handed, for the links between them: the UI script's alone.
 struct Pages {
     int teleport = -1;
     int savedLocations = -1;
     int bookmark = -1;
-    bookmarks::CameraSpot cameraSpot = nullptr;
 };
 Pages pages;
 
@@ -68,7 +68,8 @@ void buildTeleportPage(ui::Menu& page) {
 // The spot is taken when the row is chosen, not when the name is typed: the camera may move meanwhile.
 void saveCameraLocation() {
     Vec3 spot;
-    if (!pages.cameraSpot || !pages.cameraSpot(spot)) {
+    const std::function<bool(Vec3& out)>& freecamView = game::slots().freecamView;
+    if (!freecamView || !freecamView(spot)) {
         util::notify("Turn the freecam on first");
         return;
     }
@@ -132,8 +133,7 @@ void buildBookmarkPage(ui::Menu& page) {
 
 namespace bookmarks {
 
-int buildPages(CameraSpot cameraSpot) {
-    pages.cameraSpot = cameraSpot;
+int buildPages() {
     pages.teleport = ui::newPage("Teleport", "teleport");
     pages.savedLocations = ui::newPage("Saved Locations", "saved_locations");
     pages.bookmark = ui::newPage("Bookmark", "bookmark");

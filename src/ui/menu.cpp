@@ -19,6 +19,12 @@ struct State {
     // A deque, so a page never moves while more are appended: references to pages stay valid and the
     // page id is simply the index. Pages are only ever appended.
     std::deque<ui::Menu> pages;
+    // The rows folders add to other folders' pages, by the page's key, in the order handed.
+    struct SlotRows {
+        std::string pageKey;
+        void (*rows)(ui::Menu& page);
+    };
+    std::vector<SlotRows> slotRows;
 };
 State state;
 
@@ -340,6 +346,24 @@ const std::string& pageKey(int page) {
     const Menu* menu = pageAt(page);
     if (!menu) return none;
     return menu->id.empty() ? menu->title : menu->id;
+}
+
+int pageByKey(const std::string& key) {
+    for (size_t page = 0; page < state.pages.size(); ++page)
+        if (pageKey(static_cast<int>(page)) == key) return static_cast<int>(page);
+    return -1;
+}
+
+void addRowsTo(const char* pageKey, void (*rows)(Menu& page)) {
+    for (const State::SlotRows& handed : state.slotRows)
+        if (handed.rows == rows && handed.pageKey == pageKey) return;
+    state.slotRows.push_back({pageKey, rows});
+}
+
+void addSlotRows(Menu& page) {
+    const std::string& key = page.id.empty() ? page.title : page.id;
+    for (const State::SlotRows& handed : state.slotRows)
+        if (handed.pageKey == key) handed.rows(page);
 }
 
 void buildPage(int page) {

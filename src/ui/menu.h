@@ -127,6 +127,16 @@ Menu* pageAt(int page);
 int pageCount();
 // The page's id, or its title when the id is empty; "" for an unregistered id. Kept by the page.
 const std::string& pageKey(int page);
+// The first page registered under the key (pageKey's answer); -1 while none is. A link by key is
+// resolved with it when its page is built, so the target may register before or after.
+int pageByKey(const std::string& key);
+// Hands the rows a folder adds to another folder's page, by that page's key; called before the pages
+// are built. Several folders may add to one page: their rows come in the order they were handed; the
+// same rows handed again for the same page add nothing.
+void addRowsTo(const char* pageKey, void (*rows)(Menu& page));
+// Where a page's builder declares the rows other folders add to it: appends every one handed for the
+// page's key. Nothing was handed: nothing is added.
+void addSlotRows(Menu& page);
 // Empties the page and lets its builder refill it, then tells the pageBuilt slot (ui/slots.h); a page
 // without a builder, or an unregistered id, is left as it is.
 void buildPage(int page);

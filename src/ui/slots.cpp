@@ -10,4 +10,6 @@ namespace ui {
 
 Slots& slots() { return slotSet; }
 
+bool canEditHotkeys() { return slotSet.captureHotkey && slotSet.clearHotkey && slotSet.hotkeyValueText; }
+
 }  // namespace ui

@@ -30,11 +30,19 @@ struct Slots {
     // Remember Options fills it: told after a remembered row's value changed through Left, Right or
     // Select. Empty: nobody is told.
     std::function<void()> rememberedRowChanged;
+    // The hotkey settings fill these three: start capturing a new key or pad combo for a hotkey slot,
+    // clear the slot, and the slot's value text as the Hotkeys page shows it. A feature's own hotkey
+    // row calls them; without all three it leaves that row out.
+    std::function<void(int slot)> captureHotkey;
+    std::function<void(int slot)> clearHotkey;
+    std::function<std::string(int slot)> hotkeyValueText;
     // The addons fill it: the running addons, whose themes folders join the list. Empty: no addon's do.
     std::function<std::vector<ThemeAddon>()> themeAddons;
 };
 
 // The one set of menu slots.
 Slots& slots();
+// All three hotkey-editing slots are filled, so a feature's hotkey row can work.
+bool canEditHotkeys();
 
 }  // namespace ui

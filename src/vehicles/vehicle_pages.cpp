@@ -12,6 +12,7 @@
 #include "game/natives/vehicle.h"
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
+#include "ui/slots.h"
 #include "vehicles/driving_aids.h"
 #include "vehicles/fuel.h"
 #include "vehicles/modshop_pages.h"
@@ -45,7 +46,6 @@ struct CachedText {
 
 // The options and the cached texts: the UI script's alone.
 struct State {
-    vehicles::Lent lent;
     int enginePower = 0;
     int topSpeedBoost = 0;
     bool indestructible = false;
@@ -94,7 +94,7 @@ void deleteCurrent() {
     vehicles::deleteVehicle(vehicle, entry ? models::entryTitle(*entry) : i18n::translate("the vehicle"));
 }
 
-void buildHub(ui::Menu& page, const vehicles::Lent& lent, int speedometerPage, int modShop, int wheels, int saved,
+void buildHub(ui::Menu& page, int speedometerPage, int modShop, int wheels, int saved,
               int mods, int performance, int jump, int protection, int fuel) {
     page.addAction("Instant Repair", "Fix engine, body and fuel tank, and wash it.", [] {
         const Entity vehicle = vehicleOrSay();
@@ -120,15 +120,7 @@ void buildHub(ui::Menu& page, const vehicles::Lent& lent, int speedometerPage, i
                  {})
         .setValueGetter(savedvehicles::countText)
         .setNewIn("0.11.1");
-    if (ui::pageAt(lent.autoDrivePage)) {
-        page.addLink("Auto Drive", lent.autoDrivePage,
-                     "Your vehicle drives itself to the waypoint, a saved location or a named place, or cruises "
-                     "around: speed, driving style, hotkey.",
-                     {})
-            .setValueGetter([active = lent.autoDriveActive] {
-                return active && active() ? i18n::translate("Driving") : std::string();
-            });
-    }
+    ui::addSlotRows(page);
     page.addLink("Vehicle Modifications", mods,
                  "Custom paint in any colour, the game's presets for the car (police and taxi versions too), the "
                  "tracker, a police siren, nitrous.",
@@ -197,7 +189,7 @@ void buildPerformance(ui::Menu& page) {
     });
 }
 
-void buildJump(ui::Menu& page, const vehicles::Lent& lent) {
+void buildJump(ui::Menu& page) {
     page.addAction("Vehicle Jump",
                    "The vehicle you drive hops straight up to Vehicle Jump Height, keeping its speed: the same height "
                    "on a bike or a truck. From the ground, for the driver, once a second; not on boats, aircraft or "
@@ -211,14 +203,14 @@ void buildJump(ui::Menu& page, const vehicles::Lent& lent) {
     page.addFloat("Vehicle Jump Height", &vehicles::jumpHeight(), 1.0f, 10.0f, 0.5f, "%.1f m",
                   "How high Vehicle Jump lifts the vehicle, in metres (3 m clears a car).", {})
         .setNewIn("0.11.0");
-    if (!lent.captureHotkey || !lent.clearHotkey || !lent.hotkeyValueText) return;
+    if (!ui::canEditHotkeys()) return;
     page.addAction("Vehicle Jump Key",
                    "The key that makes the vehicle you drive hop. Press this, then the key you want (Esc: no key; "
                    "Backspace cancels), or hold one pad button and press another (B alone cancels); also in Settings "
                    "> Hotkeys. No key until you pick one; Right clears it.",
-                   [capture = lent.captureHotkey] { capture(ui::HotkeyVehicleJump); })
-        .setValueGetter([text = lent.hotkeyValueText] { return text(ui::HotkeyVehicleJump); })
-        .setOnRight([clear = lent.clearHotkey] { clear(ui::HotkeyVehicleJump); }, "Clear Hotkey")
+                   [] { ui::slots().captureHotkey(ui::HotkeyVehicleJump); })
+        .setValueGetter([] { return ui::slots().hotkeyValueText(ui::HotkeyVehicleJump); })
+        .setOnRight([] { ui::slots().clearHotkey(ui::HotkeyVehicleJump); }, "Clear Hotkey")
         .setNewIn("0.11.0");
 }
 
@@ -309,9 +301,8 @@ namespace vehicles {
 
 float engineMultiplier(int index) { return kEngineMultipliers[std::clamp(index, 0, kEngineLevels - 1)]; }
 
-int buildPages(const Lent& lent) {
+int buildPages() {
     if (pages.vehicle >= 0) return pages.vehicle;
-    state.lent = lent;
     pages.vehicle = ui::newPage("Vehicle", "vehicle_options");
     const int speedometerPage = speedometer::buildPage();
     const int modShop = modshop::buildPages();
@@ -323,16 +314,14 @@ int buildPages(const Lent& lent) {
     const int fuel = ui::newPage("Fuel & Keys", "vehicle_fuel");
     for (const int page : {performance, jump, protection, fuel}) ui::pageAt(page)->rememberId = kRememberUnder;
     const int mods = vehiclemods::buildPages(lentModRows);
-    buildHub(*ui::pageAt(pages.vehicle), lent, speedometerPage, modShop, wheels, saved, mods, performance, jump,
+    buildHub(*ui::pageAt(pages.vehicle), speedometerPage, modShop, wheels, saved, mods, performance, jump,
              protection, fuel);
     buildPerformance(*ui::pageAt(performance));
-    buildJump(*ui::pageAt(jump), lent);
+    buildJump(*ui::pageAt(jump));
     buildProtection(*ui::pageAt(protection));
     buildFuel(*ui::pageAt(fuel));
     return pages.vehicle;
 }
-
-const Lent& lent() { return state.lent; }
 
 int& enginePower() { return state.enginePower; }
 int& topSpeedBoost() { return state.topSpeedBoost; }
@@ -353,10 +342,6 @@ void repair(const Entity& vehicle) {
     nv::setVehicleDirtLevel(vehicle, 0.0f);
 }
 
-void resetVehiclePagesState() {
-    const Lent kept = state.lent;
-    state = State{};
-    state.lent = kept;
-}
+void resetVehiclePagesState() { state = State{}; }
 
 }  // namespace vehicles

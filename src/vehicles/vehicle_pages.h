@@ -2,40 +2,27 @@
 // The Vehicle page ("vehicle_options") and its four sub-pages (Performance, Vehicle Jump, Protection
 // & Repair, Fuel & Keys), the rows lent to Vehicle Modifications, and the options the vehicle step
 // holds on the vehicle the player is in: Engine Power, Top Speed Boost, Indestructible and Auto
-// Repair.
+// Repair. Other folders' rows on the Vehicle page (Auto Drive's link) come in by its key, after
+// Saved Vehicles.
 //
-// Owns the four options (kept between runs only by Remember Options, under "vehicle_options"), the
-// cached value texts of Refuel and Remove Tracker, and what the app lends the pages.
+// Owns the four options (kept between runs only by Remember Options, under "vehicle_options") and the
+// cached value texts of Refuel and Remove Tracker.
 // Uses the vehicle natives (game/natives/vehicle.h, entity.h), game::playerVehicle, the vehicle
-// catalog, the other vehicle modules' pages and actions, ui/ for the pages, util::notify and i18n.
+// catalog, the other vehicle modules' pages and actions, ui/ for the pages and the hotkey-editing
+// slots, util::notify and i18n.
 // Runs on the UI script: the pages are registered once at start, their rows from the menu.
-#include <string>
-
 #include "core/types.h"
 
 namespace vehicles {
-
-// What the app lends the pages: Auto Drive lives in travel, the hotkey editing above the features.
-// Without a page the Auto Drive link is left out; without all three hotkey calls, the Vehicle Jump
-// Key row.
-struct Lent {
-    int autoDrivePage = -1;
-    bool (*autoDriveActive)() = nullptr;
-    void (*autoDriveUpdate)(double now) = nullptr;
-    void (*captureHotkey)(int slot) = nullptr;
-    void (*clearHotkey)(int slot) = nullptr;
-    std::string (*hotkeyValueText)(int slot) = nullptr;
-};
 
 // Engine Power's list: "x1 (stock)" to "x50".
 constexpr int kEngineLevels = 8;
 // The multiplier of an Engine Power index (clamped to the list).
 float engineMultiplier(int index);
 
-// Registers the Vehicle page, the pages it links and its sub-pages; the Vehicle page's id.
-int buildPages(const Lent& lent = {});
-// What the app lent, for the vehicle step.
-const Lent& lent();
+// Registers the Vehicle page, the pages it links and its sub-pages; the Vehicle page's id. Without
+// the hotkey-editing slots (ui/slots.h) the Vehicle Jump Key row is left out.
+int buildPages();
 
 // The options as the rows edit them (defaults: stock, 0 %, off, off).
 int& enginePower();

@@ -12,6 +12,8 @@
 #include "vehicles/modshop.h"
 #include "vehicles/nokey.h"
 #include "vehicles/spawn.h"
+#include "vehicles/spawner_pages.h"
+#include "vehicles/speedometer.h"
 #include "vehicles/trackers.h"
 #include "vehicles/vehicle_pages.h"
 #include "vehicles/vehiclemods.h"
@@ -51,21 +53,52 @@ void holdEveryHalfSecond(const Entity& vehicle) {
     }
 }
 
+// The Vehicle page tree, then the Vehicle Spawner's.
+void buildFolderPages() {
+    vehicles::buildPages();
+    vehicles::buildSpawnerPages();
+}
+
 }  // namespace
 
 namespace vehicles {
 
+const feature::Step trackersStep = {"trackers::tick", [](const feature::Frame& f) { trackers::tick(f.now); }};
+const feature::Step nokeyStep = {"nokey::tick", [](const feature::Frame& f) { nokey::tick(f.now); }};
+const feature::Step fuelStep = {"fuel::tick", [](const feature::Frame& f) { fuel::tick(f.now); }};
+// Paint and nitrous: the pending read-back of a fit, Unlimited Nitrous.
+const feature::Step modsStep = {"vehiclemods::tick", [](const feature::Frame& f) { vehiclemods::tick(f.now); }};
+// The Mod Shop's checks and switches, before the vehicles' own work.
+const feature::Step modShopStep = {"modshop::tick", [](const feature::Frame& f) { modshop::tick(f.now); }};
+// The fresh-spawn watch, and the prune every 2 s between spawns.
+const feature::Step spawnsStep = {"vehicles::tickSpawns", [](const feature::Frame& f) { tickSpawns(f.now); }};
+const feature::Step vehicleStep = {"vehicles::tick", [](const feature::Frame& f) { tick(f.now, f.player); }};
+const feature::Step speedometerStep = {"speedometer::tick",
+                                       [](const feature::Frame& f) { speedometer::tick(f.now, f.player); }};
+const feature::Step speedometerDraw = {"speedometer::draw", [](const feature::Frame&) { speedometer::draw(); }};
+
+namespace {
+
+constexpr const feature::Step* kSteps[] = {&trackersStep, &nokeyStep,  &fuelStep,    &modsStep,
+                                           &modShopStep,  &spawnsStep, &vehicleStep, &speedometerStep};
+constexpr const feature::Step* kDraws[] = {&speedometerDraw};
+
+const feature::Row kRow = {
+    .name = "vehicles",
+    .load = speedometer::loadSettings,
+    .steps = kSteps,
+    .draws = kDraws,
+    .buildPages = buildFolderPages,
+    // Turn Everything Off leaves the vehicle switches as they are; an unload must still leave the
+    // game as it was.
+    .unload = unload,
+};
+
+}  // namespace
+
+const feature::Row& feature() { return kRow; }
+
 void tick(double now, const Entity& player) {
-    trackers::tick(now);
-    nokey::tick(now);
-    fuel::tick(now);
-    if (lent().autoDriveUpdate) lent().autoDriveUpdate(now);
-    // Paint and nitrous: the pending read-back of a fit, Unlimited Nitrous.
-    vehiclemods::tick(now);
-    // The Mod Shop's checks and switches, before the vehicles' own work.
-    modshop::tick(now);
-    // The fresh-spawn watch, and the prune every 2 s between spawns.
-    tickSpawns(now);
     followJump(now);
     if (ui::hotkeyPressed(ui::HotkeyVehicleJump)) {
         std::string reason;

@@ -15,7 +15,10 @@
 #include "game/natives/world.h"
 #include "world/clear_area.h"
 #include "world/game_speed.h"
+#include "world/mission.h"
+#include "world/time_weather_pages.h"
 #include "world/weather.h"
+#include "world/world_pages.h"
 
 namespace {
 
@@ -148,9 +151,32 @@ void riot(const Entity& player) {
     dropGone(state.rioters);
 }
 
+// The World page links the Time & Weather page, so that one is registered first.
+void buildFolderPages() {
+    world::buildPages(world::buildTimeWeatherPage());
+    world::buildMissionPage();
+}
+
 }  // namespace
 
 namespace world {
+
+const feature::Step worldStep = {"world::tick", [](const feature::Frame& f) { tick(f.now, f.player); }};
+
+namespace {
+
+constexpr const feature::Step* kSteps[] = {&worldStep};
+
+const feature::Row kRow = {
+    .name = "world",
+    .steps = kSteps,
+    .buildPages = buildFolderPages,
+    .switchOff = allOff,
+};
+
+}  // namespace
+
+const feature::Row& feature() { return kRow; }
 
 Switches& switches() { return state.switches; }
 

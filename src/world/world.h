@@ -1,7 +1,8 @@
 #pragma once
 // The World page's lasting switches and the world step: the game speed held, the densities, fleeing
 // peds, no random police, Keep Area Clear, trains and boats, the density clearing, Freeze Traffic &
-// Peds and Riot Mode, and switching all of it off again.
+// Peds and Riot Mode, and switching all of it off again; and the world folder's row (the world step,
+// the Time & Weather, World and Mission pages, the switch-off).
 //
 // Owns the switches record (the rows' values), the frozen and rioter lists, the deadlines of the timed
 // steps and what it last sent for the game speed and the trains and boats.
@@ -13,8 +14,14 @@
 #include <vector>
 
 #include "core/types.h"
+#include "ui/feature.h"
 
 namespace world {
+
+// The folder's frame step, at its place in the frame's one table.
+extern const feature::Step worldStep;
+// The folder's row.
+const feature::Row& feature();
 
 // An option of a list row and the number it stands for.
 struct Choice {

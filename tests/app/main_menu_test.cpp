@@ -105,20 +105,24 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
     const int weapons = findPage("weapons");
     ASSERT_GT(weapons, 0);
     const int world = findPage("world");
-    ASSERT_GT(world, spawner);
+    ASSERT_GT(world, 0);
     const int mission = findPage("mission");
-    ASSERT_GT(mission, creatorFreecam);
-    // The Vehicle page comes third and links the Vehicle Modifications and Speedometer pages.
+    ASSERT_GT(mission, 0);
+    // The Vehicle page links the Vehicle Modifications and Speedometer pages.
     const int vehicle = findPage("vehicle_options");
-    ASSERT_GT(vehicle, teleport);
+    ASSERT_GT(vehicle, 0);
     EXPECT_LT(vehicle, settings);
     EXPECT_GT(findPage("vehicle_mods"), vehicle);
     EXPECT_GT(findPage("speedometer"), vehicle);
-    // Auto Drive hangs under the Vehicle page, no longer at the end of the Teleport page.
+    // Auto Drive hangs under the Vehicle page, after Saved Vehicles, no longer at the end of the
+    // Teleport page.
     const int autoDrive = findPage("auto_drive");
     ASSERT_GT(autoDrive, 0);
+    const std::vector<ui::Row>& hubRows = ui::pageAt(vehicle)->rows;
     bool linked = false;
-    for (const ui::Row& row : ui::pageAt(vehicle)->rows) linked |= row.key == "Auto Drive" && row.targetPage == autoDrive;
+    for (size_t i = 1; i < hubRows.size(); ++i)
+        linked |= hubRows[i].key == "Auto Drive" && hubRows[i].targetPage == autoDrive &&
+                  hubRows[i - 1].key == "Saved Vehicles";
     EXPECT_TRUE(linked);
     for (const ui::Row& row : ui::pageAt(teleport)->rows) EXPECT_NE(row.key, "Auto Drive");
     ui::buildPage(0);
@@ -150,43 +154,47 @@ TEST(MainMenu, TheCreatorAndFreecamPageEndsWithCleanRecordingMode) {
     EXPECT_FALSE(clean.remembered);
 }
 
-TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrder) {
+// A link whose page isn't registered is left out, and comes in at its place once the page is.
+TEST(MainMenu, LeavesOutLinksToPagesNotRegistered) {
+    main::buildMenu();
+    const int vehicles = findPage("vehicle_spawner");
+    ASSERT_EQ(findPage("ped_spawner"), -1);
+    ASSERT_EQ(findPage("bodyguards"), -1);
+    ui::Menu hub;
+    main::addSpawnerLinks(hub);
+    expectLinks(hub, {kSpawnerLinks[0]}, {vehicles});
+    const int guards = ui::newPage("Bodyguards", "bodyguards");
+    ui::Menu later;
+    main::addSpawnerLinks(later);
+    expectLinks(later, {kSpawnerLinks[0], kSpawnerLinks[2]}, {vehicles, guards});
+}
+
+// The links find their pages by key each time the Main Menu is built: pages registered after the
+// menu (the NPC Inspector's, the Visuals', the Addons') come in at their places at the next build.
+TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrderFoundByKeyWhenBuilt) {
+    main::buildMenu();
+    const char* const keys[] = {"player",  "weapons",       "vehicle_options", "teleport",
+                                "spawner", "world",         "npc_inspector",   "visuals",
+                                "creator_freecam", "mission", "addons",        "menu_settings"};
+    for (const char* key : {"npc_inspector", "visuals", "addons"}) {
+        ASSERT_EQ(findPage(key), -1) << key;
+        ui::newPage("Linked", key);
+    }
     std::vector<int> ids;
-    for (size_t i = 0; i < kMainLinks.size(); ++i) ids.push_back(ui::newPage("Linked", "main_link_target"));
-    main::MainPages pages;
-    int* fields[] = {&pages.player,  &pages.weapons, &pages.vehicle,        &pages.teleport,
-                     &pages.spawner, &pages.world,   &pages.npcInspector,   &pages.visuals,
-                     &pages.creatorFreecam, &pages.mission, &pages.addons, &pages.settings};
-    for (size_t i = 0; i < ids.size(); ++i) *fields[i] = ids[i];
+    for (const char* key : keys) ids.push_back(findPage(key));
     ui::Menu page;
-    main::buildMainPage(page, pages);
+    main::buildMainPage(page);
     expectLinks(page, kMainLinks, ids);
 }
 
-TEST(MainMenu, LeavesOutLinksToPagesNotRegistered) {
-    const int mission = ui::newPage("Mission", "mission_target");
-    const int settings = ui::newPage("Settings", "settings_target");
-    main::MainPages pages;
-    pages.mission = mission;
-    pages.settings = settings;
-    pages.addons = ui::pageCount() + 10;
-    pages.player = -7;
-    ui::Menu page;
-    main::buildMainPage(page, pages);
-    expectLinks(page, {kMainLinks[9], kMainLinks[11]}, {mission, settings});
-}
-
 TEST(MainMenu, SpawnerHubLinksItsRegisteredPagesInOrder) {
-    const int vehicles = ui::newPage("Vehicle Spawner", "vehicle_spawner_target");
-    const int peds = ui::newPage("Ped Spawner", "ped_spawner_target");
-    const int guards = ui::newPage("Bodyguards", "bodyguards_target");
+    main::buildMenu();
+    const int vehicles = findPage("vehicle_spawner");
+    const int peds = findPage("ped_spawner") >= 0 ? findPage("ped_spawner") : ui::newPage("Ped Spawner", "ped_spawner");
+    const int guards = findPage("bodyguards") >= 0 ? findPage("bodyguards") : ui::newPage("Bodyguards", "bodyguards");
     ui::Menu all;
-    main::addSpawnerLinks(all, main::SpawnerPages{vehicles, peds, guards});
+    main::addSpawnerLinks(all);
     expectLinks(all, kSpawnerLinks, {vehicles, peds, guards});
-
-    ui::Menu some;
-    main::addSpawnerLinks(some, main::SpawnerPages{vehicles, -1, guards});
-    expectLinks(some, {kSpawnerLinks[0], kSpawnerLinks[2]}, {vehicles, guards});
 }
 
 }  // namespace

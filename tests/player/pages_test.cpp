@@ -19,7 +19,7 @@ constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
 
 // The page tree once for the whole executable: page ids are handed out only once.
 int playerPage() {
-    static const int page = player::buildPages(-1, -1, -1);
+    static const int page = player::buildPages();
     return page;
 }
 
@@ -59,11 +59,27 @@ TEST(PlayerPages, ThePagesComeInOrderAndTheSubPagesAreRememberedWithThePlayerPag
         EXPECT_EQ(ui::pageAt(first + i)->id, pages[i].id);
         EXPECT_EQ(ui::pageAt(first + i)->rememberId, pages[i].rememberId) << pages[i].id;
     }
+    // The rows another folder hands for the Player page (the camera's First Person link) come in after
+    // the links by key to pages not registered here (Wardrobe, Model Changer, Animations).
+    ui::addRowsTo("player", [](ui::Menu& page) { page.addInfo("Handed Row", "", {}); });
     std::vector<std::string> keys;
     for (const ui::Row& row : built(first).rows) keys.push_back(row.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"God Mode", "Heal & Restore Vitals", "Wanted Level",
-                                              "Health & Abilities", "Movement", "First Person", "Cash & Bank",
+                                              "Health & Abilities", "Movement", "Handed Row", "Cash & Bank",
                                               "Jason & Lucia"}));
+    const int wardrobe = ui::newPage("Wardrobe", "wardrobe");
+    const int animations = ui::newPage("Animations", "animations");
+    keys.clear();
+    std::vector<int> targets;
+    for (const ui::Row& row : built(first).rows) {
+        keys.push_back(row.key);
+        targets.push_back(row.targetPage);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"God Mode", "Heal & Restore Vitals", "Wanted Level",
+                                              "Health & Abilities", "Movement", "Wardrobe", "Animations",
+                                              "Handed Row", "Cash & Bank", "Jason & Lucia"}));
+    EXPECT_EQ(targets[5], wardrobe);
+    EXPECT_EQ(targets[6], animations);
 }
 
 // The Heat page is new and left out of Remember Options; the Wanted Level page links it last, and

@@ -20,6 +20,7 @@
 #include "vehicles/presets.h"
 #include "vehicles/trackers.h"
 #include "vehicles/vehicles.h"
+#include "vehicle_steps.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ struct Spawn : ::testing::Test {
     static void runUntilIdle() {
         for (int frame = 0; frame < kMostFrames; ++frame) {
             sim_runFrames(1);
-            vehicles::tick(util::nowSeconds(), sim_playerPed());
+            vehicle_steps::run(util::nowSeconds());
             if (!jobs::busy()) return;
         }
         ADD_FAILURE() << "the worker still had a job after " << kMostFrames << " frames";
@@ -111,7 +112,7 @@ struct Spawn : ::testing::Test {
     static void runFrames(int frames) {
         for (int frame = 0; frame < frames; ++frame) {
             sim_runFrames(1);
-            vehicles::tick(util::nowSeconds(), sim_playerPed());
+            vehicle_steps::run(util::nowSeconds());
         }
     }
     // One spawn of a plain vehicle, run to its end; the vehicle made, null when none.

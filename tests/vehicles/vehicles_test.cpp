@@ -18,6 +18,7 @@
 #include "vehicles/modshop_parts.h"
 #include "vehicles/nokey.h"
 #include "vehicles/trackers.h"
+#include "vehicle_steps.h"
 #include "vehicles/vehicle_pages.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST(VehicleStep, TheTrackersGoFirstThenNoKeyThenFuel) {
     fuel::infiniteFuel() = true;
     sim_clearTranscript();
 
-    vehicles::tick(util::nowSeconds(), sim_playerPed());
+    vehicle_steps::run(util::nowSeconds());
     const int tracker = sim_findLog("[Quorvane] Step Car has no tracker", 0);
     const int unlock = sim_findLog("[Quorvane] nokey: spawned vehicle unlocked", 0);
     const int tank = sim_findLog("[Quorvane] fuel: infinite fuel on the vehicle you're in", 0);
@@ -69,7 +70,7 @@ TEST(VehicleStep, TheModShopComesAfterFuel) {
     sim_advanceClock(0.5);
     sim_clearTranscript();
 
-    vehicles::tick(util::nowSeconds(), sim_playerPed());
+    vehicle_steps::run(util::nowSeconds());
     const int tank = sim_findLog("[Quorvane] fuel: infinite fuel on the vehicle you're in", 0);
     const int part = sim_findLog("[Quorvane] mod shop: Slot 00C0FFEE: Part 1A2B3C4D (1A2B3C4D) didn't show", 0);
     ASSERT_GE(tank, 0);
@@ -83,16 +84,10 @@ TEST(VehicleStep, TheModShopComesAfterFuel) {
     modshop::resetPartNamesState();
 }
 
-// Where Auto Drive's lent step was called: the native calls made before it.
-std::vector<uint64_t> autoDriveCalledAt;
-void autoDriveStep(double) {
-    autoDriveCalledAt.push_back(sim_nativeCallCount());
-    util::log("auto drive step");
-}
-
-// The whole step with work due in each of its parts: the modules' steps by their log lines, Auto
-// Drive's lent step between fuel and the Mod Shop, then on the second frame, once the driving aids'
-// clocks run, the engine power, Grip's push, the brake and the half-second block by their calls.
+// The folder's steps with work due in each: the modules' steps by their log lines, then on the second
+// frame, once the driving aids' clocks run, the engine power, Grip's push, the brake and the
+// half-second block by their calls. Where Auto Drive's update runs among them is the frame's table's
+// (tests/app's frame order).
 TEST(VehicleStep, RunsEveryPartInItsFixedOrder) {
     trackers::resetState();
     nokey::resetState();
@@ -102,9 +97,7 @@ TEST(VehicleStep, RunsEveryPartInItsFixedOrder) {
     vehicles::resetDrivingAidsState();
     vehicles::resetVehiclePagesState();
     vehicles::resetTickState();
-    vehicles::Lent lent;
-    lent.autoDriveUpdate = autoDriveStep;
-    vehicles::buildPages(lent);
+    vehicles::buildPages();
     const Vec3 at{3, 0, sim_groundHeight(), 0};
     const Entity car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
     ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
@@ -121,12 +114,11 @@ TEST(VehicleStep, RunsEveryPartInItsFixedOrder) {
     vehicles::indestructible() = true;
     keypress::press(ui::keyboardHandler, 'S');
     sim_clearTranscript();
-    autoDriveCalledAt.clear();
 
     const double now = util::nowSeconds();
-    vehicles::tick(now, sim_playerPed());
+    vehicle_steps::run(now);
     const char* lines[] = {"[Quorvane] Step Car has no tracker", "[Quorvane] nokey: spawned vehicle unlocked",
-                           "[Quorvane] fuel: infinite fuel on the vehicle you're in", "[Quorvane] auto drive step",
+                           "[Quorvane] fuel: infinite fuel on the vehicle you're in",
                            "[Quorvane] mod shop: Slot 00C0FFEE: Part 1A2B3C4D (1A2B3C4D) didn't show"};
     int previous = -1;
     for (const char* line : lines) {
@@ -136,9 +128,9 @@ TEST(VehicleStep, RunsEveryPartInItsFixedOrder) {
     }
 
     sim_runFrames(1);
-    vehicles::tick(now + 0.5, sim_playerPed());
-    ASSERT_EQ(autoDriveCalledAt.size(), 2u);
-    const uint64_t order[] = {autoDriveCalledAt[1], sim_lastCallOf(0xAD41E5E73182066BULL),
+    const uint64_t before = sim_nativeCallCount();
+    vehicle_steps::run(now + 0.5);
+    const uint64_t order[] = {before, sim_lastCallOf(0xAD41E5E73182066BULL),
                               sim_lastCallOf(0xACCB24C8CE258313ULL), sim_lastCallOf(0x91692E90E3664484ULL),
                               sim_lastCallOf(0x3BD903475A3C78C9ULL)};
     for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(order[i - 1], order[i]) << i;

@@ -1,0 +1,51 @@
+#include "app/features.h"
+
+#include <ranges>
+
+#include "camera/camera.h"
+#include "player/player.h"
+#include "travel/travel.h"
+#include "ui/menu.h"
+#include "vehicles/vehicles.h"
+#include "weapons/weapons.h"
+#include "world/world.h"
+
+namespace {
+
+// A later feature folder (peds, wardrobe, appearance, visuals, addons, diagnostics) takes its line
+// here at its place.
+const feature::Row* const kRows[] = {
+    &player::feature(), &weapons::feature(), &world::feature(),
+    &travel::feature(), &camera::feature(),  &vehicles::feature(),
+};
+
+}  // namespace
+
+namespace features {
+
+std::span<const feature::Row* const> rows() { return kRows; }
+
+void loadAll() {
+    for (const feature::Row* row : kRows)
+        if (row->load) row->load();
+}
+
+void buildAllPages() {
+    for (const feature::Row* row : kRows)
+        for (const feature::PageRows& added : row->pageRows) ui::addRowsTo(added.pageKey, added.add);
+    for (const feature::Row* row : kRows)
+        if (row->buildPages) row->buildPages();
+}
+
+void switchOffAll() {
+    for (const feature::Row* row : kRows | std::views::reverse)
+        if (row->switchOff) row->switchOff();
+}
+
+void unloadAll() {
+    switchOffAll();
+    for (const feature::Row* row : kRows | std::views::reverse)
+        if (row->unload) row->unload();
+}
+
+}  // namespace features
