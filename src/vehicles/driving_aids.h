@@ -10,7 +10,7 @@
 // Uses the game's timer, seat, physics and state natives (game/natives/), the travel activity flags
 // (game/travel_flags.h), the vehicle catalog (game/models.h), the pads and the keyboard for the brake
 // input, util::log and i18n.
-// Runs on the UI script: the steps from vehicles::tick, jump also from its menu row.
+// Runs on the UI script: the steps from vehicles::tick (the frame's vehicle step), jump also from its menu row.
 #include <cstdint>
 #include <string>
 

@@ -6,7 +6,7 @@
 // Owns the Infinite Fuel switch (off at load), the vehicle it holds full and the step's two deadlines.
 // Uses the fuel natives (game/natives/vehicle.h) after game::entityExists and game::hasNative,
 // game::playerVehicle, util::log.
-// Runs on the UI script: tick is a step of vehicles::tick, the rest is called by menu rows.
+// Runs on the UI script: tick is a step of its frame, the rest is called by menu rows.
 #include <string>
 
 #include "core/types.h"

@@ -9,8 +9,8 @@
 // spawn options (Spawn Inside, Despawn Previous, Spawn Limit, Placement), for the plug-in's run.
 // Uses placement (vehicles/placement.h), the model dimensions, presets, trackers and nokey, game
 // creation and deletion, the vehicle and entity natives, jobs::queue, util::log and util::notify.
-// Runs on the two RiriVode scripts: the queue and the watch on the UI script (menu rows and
-// vehicles::tick), runSpawn and runDelete inside worker jobs only (they wait frames).
+// Runs on the two RiriVode scripts: the queue and the watch on the UI script (menu rows and the
+// frame step "vehicles::tickSpawns"), runSpawn and runDelete inside worker jobs only (they wait frames).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -85,7 +85,7 @@ std::vector<Entity> deleteForSpawn(const std::vector<Entity>& doomed);
 void deleteVehicle(const Entity& vehicle, std::string label);
 // The delete job's body; inside the job only.
 void runDelete(const Entity& vehicle, const std::string& label);
-// The spawner's share of vehicles::tick: the fresh-spawn watch every frame, and the prune every 2 s
+// The spawner's frame step: the fresh-spawn watch every frame, and the prune every 2 s
 // while no spawn job is pending.
 void tickSpawns(double now);
 

@@ -10,7 +10,7 @@
 // Uses the vehicle mod record and the paint catalog (game/vmods.h), the mod item and nitrous natives
 // (game/natives/vehicle_mods.h, game/natives/nitrous.h), game::playerVehicle, ui::Menu for its pages,
 // and core's log, notifications and translation.
-// Runs on the UI script only: the page actions and tick, a step of vehicles::tick.
+// Runs on the UI script only: the page actions and tick, a step of its frame.
 #include <cstdint>
 #include <functional>
 #include <string>

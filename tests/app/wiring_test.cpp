@@ -18,6 +18,7 @@ TEST(Wiring, StartUpFillsTheSlotsOfTheBuiltModulesOnly) {
     EXPECT_TRUE(menu.padComboTaken);
     EXPECT_TRUE(menu.pageBuilt);
     EXPECT_TRUE(menu.rememberedRowChanged);
+    EXPECT_TRUE(ui::canEditHotkeys());
     EXPECT_FALSE(menu.themeAddons);
     const game::Slots& game = game::slots();
     ASSERT_TRUE(game.playerInvisible);
@@ -28,6 +29,9 @@ TEST(Wiring, StartUpFillsTheSlotsOfTheBuiltModulesOnly) {
     EXPECT_FALSE(game.freecamActive());
     ASSERT_TRUE(game.ghostObserverOn);
     EXPECT_FALSE(game.ghostObserverOn());
+    ASSERT_TRUE(game.freecamView);
+    Vec3 view;
+    EXPECT_FALSE(game.freecamView(view));
     EXPECT_FALSE(game.playerIsAnimal);
     EXPECT_FALSE(game.addonCatalogLines);
     EXPECT_FALSE(events::slots().subscriber);
