@@ -349,6 +349,7 @@ const std::string& pageKey(int page) {
 }
 
 int pageByKey(const std::string& key) {
+    if (key.empty()) return -1;
     for (size_t page = 0; page < state.pages.size(); ++page)
         if (pageKey(static_cast<int>(page)) == key) return static_cast<int>(page);
     return -1;

@@ -127,8 +127,9 @@ Menu* pageAt(int page);
 int pageCount();
 // The page's id, or its title when the id is empty; "" for an unregistered id. Kept by the page.
 const std::string& pageKey(int page);
-// The first page registered under the key (pageKey's answer); -1 while none is. A link by key is
-// resolved with it when its page is built, so the target may register before or after.
+// The first page registered under the key (pageKey's answer); -1 while none is, and for "" (a page
+// with neither id nor title has no key). A link by key is resolved with it when its page is built,
+// so the target may register before or after.
 int pageByKey(const std::string& key);
 // Hands the rows a folder adds to another folder's page, by that page's key; called before the pages
 // are built. Several folders may add to one page: their rows come in the order they were handed; the

@@ -89,6 +89,45 @@ TEST(Registry, PageKeyIsTheIdElseTheTitle) {
     }
 }
 
+// A link by key finds the first page registered under it (its id, else its title), also one
+// registered after the page that links it.
+TEST(Registry, PageByKeyFindsTheFirstPageUnderTheKey) {
+    EXPECT_EQ(ui::pageByKey("by_key_target"), -1);
+    const int first = ui::newPage("By Key", "by_key_target");
+    ui::newPage("By Key Again", "by_key_target");
+    const int loose = ui::newPage("By Key Loose", "");
+    EXPECT_EQ(ui::pageByKey("by_key_target"), first);
+    EXPECT_EQ(ui::pageByKey("By Key Loose"), loose);
+    EXPECT_EQ(ui::pageByKey("By Key"), -1) << "a page with an id answers to its id only";
+    EXPECT_EQ(ui::pageByKey(""), -1);
+}
+
+void addHandedA(ui::Menu& page) { page.addInfo("Handed A", "", {}); }
+void addHandedB(ui::Menu& page) { page.addInfo("Handed B", "", {}); }
+
+// The rows handed for a page's key come in where its builder declares them, in the order handed; the
+// same rows handed twice come once, and a page of another key gets none.
+TEST(Registry, RowsHandedForAPageComeInAtItsSlot) {
+    ui::addRowsTo("slot_page", addHandedB);
+    ui::addRowsTo("slot_page", addHandedA);
+    ui::addRowsTo("slot_page", addHandedB);
+    ui::addRowsTo("other_slot_page", addHandedA);
+    const int page = ui::newPage("Slot Page", "slot_page");
+    ui::pageAt(page)->builder = [](ui::Menu& menu) {
+        menu.addInfo("Own First", "", {});
+        ui::addSlotRows(menu);
+        menu.addInfo("Own Last", "", {});
+    };
+    ui::buildPage(page);
+    std::vector<std::string> keys;
+    for (const ui::Row& row : ui::pageAt(page)->rows) keys.push_back(row.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Own First", "Handed B", "Handed A", "Own Last"}));
+    ui::Menu none;
+    none.id = "no_slot_rows";
+    ui::addSlotRows(none);
+    EXPECT_TRUE(none.rows.empty());
+}
+
 // ---- builders and modifiers -------------------------------------------------------------------
 
 TEST(Builders, EachStoresItsFieldsAndChains) {
