@@ -128,9 +128,17 @@ TEST(VehicleStep, RunsEveryPartInItsFixedOrder) {
     }
 
     sim_runFrames(1);
-    const uint64_t before = sim_nativeCallCount();
-    vehicle_steps::run(now + 0.5);
-    const uint64_t order[] = {before, sim_lastCallOf(0xAD41E5E73182066BULL),
+    // The calls on the car come in the vehicle step, after every step before it.
+    uint64_t beforeVehicleStep = 0;
+    feature::Frame frame;
+    frame.now = now + 0.5;
+    frame.player = sim_playerPed();
+    for (const feature::Step* step : vehicles::feature().steps) {
+        if (step == &vehicles::vehicleStep) beforeVehicleStep = sim_nativeCallCount();
+        step->run(frame);
+    }
+    ASSERT_GT(beforeVehicleStep, 0u);
+    const uint64_t order[] = {beforeVehicleStep, sim_lastCallOf(0xAD41E5E73182066BULL),
                               sim_lastCallOf(0xACCB24C8CE258313ULL), sim_lastCallOf(0x91692E90E3664484ULL),
                               sim_lastCallOf(0x3BD903475A3C78C9ULL)};
     for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(order[i - 1], order[i]) << i;
