@@ -94,12 +94,12 @@ const char* callChanged() {
 
 // ---- game memory -------------------------------------------------------------------------------
 
-bool readCallDisplacement(int32_t* out) { return carry::readValue(gameAt(numbers().callDisplacement), out); }
+bool readCallDisplacement(int32_t* out) { return memory::readValue(gameAt(numbers().callDisplacement), out); }
 
-bool readField(uint64_t field, int32_t* out) { return carry::readValue(state.component + field, out); }
+bool readField(uint64_t field, int32_t* out) { return memory::readValue(state.component + field, out); }
 
 bool writeField(uint64_t field, int32_t value) {
-    return carry::writeU32Guarded(reinterpret_cast<uint32_t*>(state.component + field), static_cast<uint32_t>(value));
+    return memory::writeU32Guarded(reinterpret_cast<uint32_t*>(state.component + field), static_cast<uint32_t>(value));
 }
 
 // The stub's slot, stored by a game thread with one aligned 8-byte store: read whole, never torn.
@@ -108,7 +108,7 @@ uint64_t slotValue() { return state.stub ? std::atomic_ref<uint64_t>(*slot()).lo
 
 bool isComponent(uint64_t address) {
     uint64_t classPointer = 0;
-    return address > kLowestObject && carry::readValue(address, &classPointer) &&
+    return address > kLowestObject && memory::readValue(address, &classPointer) &&
            classPointer == gameAt(numbers().componentClass);
 }
 
@@ -117,12 +117,12 @@ bool isComponent(uint64_t address) {
 bool readIdentity(uint32_t* stamp, uint32_t* size) {
     const uint64_t base = state.gameBase;
     int32_t header = 0;
-    if (!base || !carry::readValue(base + offsetof(IMAGE_DOS_HEADER, e_lfanew), &header) || header < kLowestHeader ||
+    if (!base || !memory::readValue(base + offsetof(IMAGE_DOS_HEADER, e_lfanew), &header) || header < kLowestHeader ||
         header > kHighestHeader)
         return false;
     const uint64_t nt = base + static_cast<uint64_t>(header);
-    return carry::readValue(nt + offsetof(IMAGE_NT_HEADERS64, FileHeader.TimeDateStamp), stamp) &&
-           carry::readValue(nt + offsetof(IMAGE_NT_HEADERS64, OptionalHeader.SizeOfImage), size);
+    return memory::readValue(nt + offsetof(IMAGE_NT_HEADERS64, FileHeader.TimeDateStamp), stamp) &&
+           memory::readValue(nt + offsetof(IMAGE_NT_HEADERS64, OptionalHeader.SizeOfImage), size);
 }
 
 bool coversCallSite(const engine::Signature& check) {
@@ -136,7 +136,7 @@ bool callSiteShaped() {
     const engine::FirstPersonNumbers& n = numbers();
     uint8_t opcode = 0;
     int32_t displacement = 0;
-    return carry::readValue(gameAt(n.callInstruction), &opcode) && opcode == n.callOpcode &&
+    return memory::readValue(gameAt(n.callInstruction), &opcode) && opcode == n.callOpcode &&
            readCallDisplacement(&displacement) &&
            gameAt(n.callNext) + static_cast<int64_t>(displacement) == gameAt(n.callee);
 }
@@ -167,7 +167,7 @@ bool bind() {
         return false;
     }
     uint64_t update = 0;
-    if (!carry::readValue(gameAt(n.updateSlot), &update) || update != gameAt(n.cameraUpdate)) {
+    if (!memory::readValue(gameAt(n.updateSlot), &update) || update != gameAt(n.cameraUpdate)) {
         state.reason = englishText("the camera class isn't where it was expected");
         util::log("firstperson: locked: vtable slot 5 is %llX", static_cast<unsigned long long>(update));
         return false;
@@ -518,7 +518,7 @@ void labDump(const std::string& argument) {
         util::log("lab: fp fields: mode %d, previous %d, +A0 %d, override %d, request %d, +AC %d, +B0 %d, +B4 %d",
                   fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7]);
     uint8_t flags[64] = {};
-    if (n.flagsLength > sizeof flags || !carry::readGuarded(state.component + n.fieldFlags, flags, n.flagsLength))
+    if (n.flagsLength > sizeof flags || !memory::readGuarded(state.component + n.fieldFlags, flags, n.flagsLength))
         return;
     std::string text;
     for (uint64_t i = 0; i < n.flagsLength; ++i) text += util::formatPlain("%02X ", flags[i]);

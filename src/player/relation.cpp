@@ -214,11 +214,11 @@ uint64_t findRecord(Range* range) {
     // must be that build's before anything of it is trusted.
     if (!base || !image_binding::identityMatches(base, nullptr)) return 0;
     uint64_t record = 0;
-    if (!carry::readValue(base + numbers().recordWord, &record) || record < kLowestRecord) return 0;
+    if (!memory::readValue(base + numbers().recordWord, &record) || record < kLowestRecord) return 0;
     Range read;
-    if (!carry::readValue(record + numbers().rangeUpper, &read.upper) ||
-        !carry::readValue(record + numbers().rangeLower, &read.lower) ||
-        !carry::readValue(record + numbers().writeFlag, &read.flag))
+    if (!memory::readValue(record + numbers().rangeUpper, &read.upper) ||
+        !memory::readValue(record + numbers().rangeLower, &read.lower) ||
+        !memory::readValue(record + numbers().writeFlag, &read.flag))
         return 0;
     if (read.lower < kLowest || read.upper > kHighest || read.lower > read.upper || read.flag > 1) return 0;
     if (range) *range = read;

@@ -187,8 +187,8 @@ bool playerInventory(uint64_t* inventory) {
     const engine::WalletNumbers& n = numbers();
     uint64_t record = 0;
     uint32_t id = 0;
-    if (!carry::readValue(state.base + n.playerRecordWord, &record) || !record ||
-        !carry::readValue(record + n.recordInventoryId, &id))
+    if (!memory::readValue(state.base + n.playerRecordWord, &record) || !record ||
+        !memory::readValue(record + n.recordInventoryId, &id))
         return true;
     const InventoryByIdFn byId = routine<InventoryByIdFn>(n.inventoryByIdRoutine);
     uint64_t found = 0;
@@ -206,8 +206,8 @@ int walkInventory(uint64_t inventory, wallet::CashKind kind, Walk* walk) {
     const engine::WalletNumbers& n = numbers();
     uint32_t handleId = 0;
     uint64_t handleWord = 0;
-    if (!carry::readValue(inventory + n.inventoryHandleId, &handleId) ||
-        !carry::readValue(inventory + n.inventoryHandleWord, &handleWord))
+    if (!memory::readValue(inventory + n.inventoryHandleId, &handleId) ||
+        !memory::readValue(inventory + n.inventoryHandleWord, &handleWord))
         return 1;
     walk->accessor = state.base + n.itemAccessorRoutine;
     std::vector<uint64_t> context(n.walkContextWords, 0);
@@ -241,9 +241,9 @@ bool itemPasses(uint64_t item, int64_t* stack) {
     const engine::WalletNumbers& n = numbers();
     uint64_t definition = 0;
     uint32_t tag = 0;
-    const bool passes = carry::readValue(item + n.itemDefinition, &definition) && definition &&
-                        carry::readValue(definition + n.definitionTag, &tag) && tag == n.cashTag &&
-                        carry::readValue(item + n.itemStack, stack) && *stack <= kMostStack;
+    const bool passes = memory::readValue(item + n.itemDefinition, &definition) && definition &&
+                        memory::readValue(definition + n.definitionTag, &tag) && tag == n.cashTag &&
+                        memory::readValue(item + n.itemStack, stack) && *stack <= kMostStack;
     if (!passes) util::log("wallet: blocked: a cash item failed its checks (type %08X)", tag);
     return passes;
 }
@@ -252,7 +252,7 @@ std::string stacksText(const Walk& walk) {
     std::string text;
     for (uint32_t i = 0; i < walk.count; ++i) {
         int64_t stack = -1;
-        if (!carry::readValue(walk.items[i] + numbers().itemStack, &stack)) stack = -1;
+        if (!memory::readValue(walk.items[i] + numbers().itemStack, &stack)) stack = -1;
         if (i) text += ",";
         text += util::formatPlain("%lld", static_cast<long long>(stack));
     }
@@ -284,7 +284,7 @@ void putBack(const Walk& walk, const int64_t* old, const bool* written, const ch
     for (uint32_t i = 0; i < walk.count; ++i) {
         if (!written[i]) continue;
         ++count;
-        if (carry::isWritableRange(walk.items[i] + numbers().itemStack, sizeof(int64_t)) && writeStack(walk.items[i], old[i]))
+        if (memory::isWritableRange(walk.items[i] + numbers().itemStack, sizeof(int64_t)) && writeStack(walk.items[i], old[i]))
             ++back;
     }
     util::log("wallet: %s: %u of the %u stack(s) already written put back", why, back, count);
@@ -296,7 +296,7 @@ wallet::Status writeStacks(const Walk& walk, const int64_t* old, const int64_t* 
     for (uint32_t i = 0; i < walk.count; ++i) {
         if (wanted[i] == old[i]) continue;
         const uint64_t at = walk.items[i] + numbers().itemStack;
-        if (!carry::isWritableRange(at, sizeof(int64_t))) {
+        if (!memory::isWritableRange(at, sizeof(int64_t))) {
             putBack(walk, old, written, "a stack can't be written");
             return switchOff("the balance write");
         }
@@ -306,7 +306,7 @@ wallet::Status writeStacks(const Walk& walk, const int64_t* old, const int64_t* 
         }
         written[i] = true;
         int64_t kept = 0;
-        if (!carry::readValue(at, &kept) || kept != wanted[i]) {
+        if (!memory::readValue(at, &kept) || kept != wanted[i]) {
             util::log("wallet: a stack written as %lld reads back as %lld", static_cast<long long>(wanted[i]),
                       static_cast<long long>(kept));
             putBack(walk, old, written, "a stack didn't keep its new amount");
@@ -387,12 +387,12 @@ bool findInventory(const Entity& ped, InventoryRef* ref) {
     uint64_t object = 0;
     if (!guard::run([&] { object = pedObject(&copy); })) return false;
     uint32_t id = 0;
-    if (!object || !carry::readValue(object + n.recordInventoryId, &id)) return true;
+    if (!object || !memory::readValue(object + n.recordInventoryId, &id)) return true;
     uint64_t inventory = 0;
     if (!guard::run([&] { inventory = byId(id); })) return false;
-    if (!inventory || !carry::readValue(inventory + n.inventoryHandleWord, &ref->handleWord) ||
-        !carry::readValue(inventory + n.inventoryWallet, &ref->walletComponent) ||
-        !carry::readValue(inventory + n.inventoryHandleId, &ref->handleId))
+    if (!inventory || !memory::readValue(inventory + n.inventoryHandleWord, &ref->handleWord) ||
+        !memory::readValue(inventory + n.inventoryWallet, &ref->walletComponent) ||
+        !memory::readValue(inventory + n.inventoryHandleId, &ref->handleId))
         return true;
     ref->address = inventory;
     return true;
@@ -400,7 +400,7 @@ bool findInventory(const Entity& ped, InventoryRef* ref) {
 
 bool hasOwnWallet(const InventoryRef& ref) {
     return ref.address && usable(ref.walletComponent, sizeof(uint64_t)) &&
-           carry::isReadableRange(ref.walletComponent, sizeof(uint64_t));
+           memory::isReadableRange(ref.walletComponent, sizeof(uint64_t));
 }
 
 bool sameWallet(const InventoryRef& a, const InventoryRef& b) {
@@ -442,7 +442,7 @@ wallet::Status callPayment(const InventoryRef& ref, int64_t amount) {
         return switchOff("the payment call");
     if (!valid) return wallet::kNotReady;
     uint32_t counter = 0;
-    if (!carry::readValue(state.base + n.paymentCounterWord, &counter)) return wallet::kNotTaken;
+    if (!memory::readValue(state.base + n.paymentCounterWord, &counter)) return wallet::kNotTaken;
     const uint32_t counterBefore = counter;
     uint8_t flag = 0;
     const PaymentFn pay = routine<PaymentFn>(n.paymentRoutine);

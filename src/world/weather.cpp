@@ -114,15 +114,15 @@ DWORD protectionOf(uint64_t address) {
 
 bool decideSnowLevel() {
     const uint64_t base = getGameBase();
-    if (!base || !carry::isReadableRange(base, kFirstPage)) return false;
+    if (!base || !memory::isReadableRange(base, kFirstPage)) return false;
     uint32_t headerOffset = 0;
-    if (!carry::readValue(base + kHeaderOffsetAt, &headerOffset) || headerOffset < kLowestHeaderOffset ||
+    if (!memory::readValue(base + kHeaderOffsetAt, &headerOffset) || headerOffset < kLowestHeaderOffset ||
         headerOffset > kHighestHeaderOffset)
         return false;
     std::string reason;
     if (!image_binding::headerMatches(base, &reason)) {
         uint32_t stamp = 0;
-        carry::readValue(base + headerOffset + kTimeStampInHeader, &stamp);
+        memory::readValue(base + headerOffset + kTimeStampInHeader, &stamp);
         util::log("weather: snow level off: game build %u isn't 1.0.2.1", static_cast<unsigned>(stamp));
         return false;
     }
@@ -131,13 +131,13 @@ bool decideSnowLevel() {
         return false;
     }
     const uint64_t address = base + numbers().snowLevelFloat;
-    if (!carry::isWritableRange(address, sizeof(float))) {
+    if (!memory::isWritableRange(address, sizeof(float))) {
         util::log("weather: snow level off: its value isn't writable (protect 0x%X)",
                   static_cast<unsigned>(protectionOf(address)));
         return false;
     }
     float now = 0;
-    if (!carry::readValue(address, &now)) return false;
+    if (!memory::readValue(address, &now)) return false;
     util::log("weather: snow level ready (override now %.2f)", now);
     state.snowLevelAddress = address;
     return true;
@@ -408,14 +408,14 @@ bool writeSnowLevel(float level) {
     if (!bindSnowLevel()) return false;
     // The game may have re-protected the page since the binding tested it: test it again now, and
     // store inside the fault guard all the same, since a game thread can take it away in between.
-    if (!carry::isWritableRange(state.snowLevelAddress, sizeof(float))) {
+    if (!memory::isWritableRange(state.snowLevelAddress, sizeof(float))) {
         util::log("weather: snow level %.2f not written: its page isn't writable now (protect 0x%X)", level,
                   static_cast<unsigned>(protectionOf(state.snowLevelAddress)));
         return false;
     }
     uint32_t bits = 0;
     std::memcpy(&bits, &level, sizeof bits);
-    if (!carry::writeU32Guarded(reinterpret_cast<uint32_t*>(state.snowLevelAddress), bits)) {
+    if (!memory::writeU32Guarded(reinterpret_cast<uint32_t*>(state.snowLevelAddress), bits)) {
         state.binding = Binding::Off;
         util::log("weather: writing the snow level faulted; it is left alone for this session");
         util::notify("Snow level switched off after a fault this session (RiriVode.log)");
