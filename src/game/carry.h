@@ -8,7 +8,7 @@
 // inventory id looked at and the limits each inventory had before its first raise.
 // Uses the build's table (builds/build_table.h), game/image_binding.h and game/memory.h for the checks,
 // every read and every store, the fault guard (core/guard.h) around every call into game code, the
-// inventory natives and RiriVode's getGameBase.
+// inventory natives.
 // Runs on the UI script and in worker jobs; the two scripts give the frame back in turn, so the plain
 // state needs no lock.
 #include <cstdint>

@@ -9,7 +9,7 @@
 // until the game is restarted.
 // Uses the build's table (builds/build_table.h), game/image_binding.h and game/memory.h for the checks
 // and every read, the fault guard (core/guard.h) around every call into game code and every stack
-// write, game/ for the player and story peds, RiriVode's getGameBase and scriptWait.
+// write, game/ for the player and story peds, RiriVode's scriptWait.
 // Runs on the UI script, except payCharacter, which waits with scriptWait and so runs only inside a
 // worker job; the two scripts give the frame back in turn, so the plain state needs no lock.
 #include <cstdint>
