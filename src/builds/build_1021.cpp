@@ -445,6 +445,22 @@ constexpr engine::WeatherNumbers kWeather = {
     .snowChecks = checks(kSnowChecks),
 };
 
+constexpr engine::HeatNumbers kHeat = {
+    .recordBytes = 216,
+    .headerMost = 255,
+    .firstCounter = 192,
+    .secondCounter = 196,
+    .counterMost = 255,
+    .kindOffset = 208,
+    .typeOffset = 212,
+    .typeHash = 0x6B1418B5,
+    .kindHashes = {0xDCE6E966, 0xB846A9F9, 0x79899614, 0x622EEB4E, 0x5D81EFFB, 0x9326A70C},
+    .appearance = {16, 48},
+    .clothing = {48, 60},
+    .vehicle = {112, 120},
+};
+static_assert(kHeat.recordBytes <= engine::kMostHeatRecordBytes && kHeat.recordBytes % 4 == 0);
+
 // ---- the maker ---------------------------------------------------------------------------------
 
 template <size_t N>
@@ -470,6 +486,7 @@ BuildTable makeBuild1021() {
     table.firstPerson = kFirstPerson;
     table.carry = kCarry;
     table.weather = kWeather;
+    table.heat = kHeat;
     copyInto(kCombatAttributes, table.combatAttributes);
     copyInto(kCombatFloats, table.combatFloats);
     copyInto(kSetting1, table.setting1Map);

@@ -312,6 +312,31 @@ struct WeatherNumbers {
     Signatures snowChecks;
 };
 
+// player/heat: the police record, which the search finds in the game's private memory rather than at a
+// place of the image: how much of it is copied and tested, its header and counter words with their
+// bounds, where its kind and type hashes lie, the type hash and the kind hashes of heat levels 1 to 6,
+// and the byte ranges of what the police know of the player.
+constexpr int kHeatLevels = 6;
+constexpr uint64_t kMostHeatRecordBytes = 256;  // the copy's room: recordBytes is at most this
+struct HeatRange {
+    uint64_t start = 0;
+    uint64_t end = 0;
+};
+struct HeatNumbers {
+    uint64_t recordBytes = 0;
+    uint32_t headerMost = 0;      // the first word: 1 to this; the second: 1
+    uint64_t firstCounter = 0;    // a uint32 up to counterMost
+    uint64_t secondCounter = 0;   // a uint32 from 1 to the first counter
+    uint32_t counterMost = 0;
+    uint64_t kindOffset = 0;      // the uint32 kind hash, followed by
+    uint64_t typeOffset = 0;      // the uint32 type hash
+    uint32_t typeHash = 0;
+    uint32_t kindHashes[kHeatLevels] = {};
+    HeatRange appearance;         // wipeable ranges, by byte offsets
+    HeatRange clothing;
+    HeatRange vehicle;
+};
+
 struct BuildTable {
     uint32_t id = 0;  // as RiriVode's getGameVersion reports the build
     const char* name = "";
@@ -327,6 +352,7 @@ struct BuildTable {
     FirstPersonNumbers firstPerson;
     CarryNumbers carry;
     WeatherNumbers weather;
+    HeatNumbers heat;
     int32_t combatAttributes[kCombatAttributeCount];  // by engine::CombatAttribute
     int32_t combatFloats[kCombatFloatCount];          // by engine::CombatFloat
     int32_t setting1Map[kSetting1Count];

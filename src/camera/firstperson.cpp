@@ -2,8 +2,6 @@
 // the component and the request; switching; rows and settings; the lab.
 #include "camera/firstperson.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -32,8 +30,6 @@ namespace {
 
 // ---- state and numbers -------------------------------------------------------------------------
 
-enum Verdict { NotTested = 0, Bound = 1, Locked = -1 };
-
 // What the module keeps between frames: the UI script's, but for the stub's slot, which a game thread
 // writes (read through slotValue).
 struct State {
@@ -41,10 +37,8 @@ struct State {
     bool settingsRead = false;
     bool on = false;
     bool inVehicles = false;
-    int verdict = NotTested;
-    std::string reason;  // English
-    bool faulted = false;
-    uint64_t gameBase = 0;
+    image_binding::Binding binding{"first person"};
+    std::string armFailure;  // English: why the call couldn't be changed the last time it was tried
     int32_t savedDisplacement = 0;
     uint8_t* stub = nullptr;
     bool armed = false;
@@ -58,13 +52,11 @@ struct State {
     bool warned = false;
 };
 State state;
+[[maybe_unused]] const bool enrolled = image_binding::enrol(state.binding);
 
 constexpr const char* kSettingKey = "first_person_vehicles";
 // Below it no object of the game lies.
 constexpr uint64_t kLowestObject = 0x10000;
-// The PE header's offset at image offset 60 lies in this range in any image the game ships.
-constexpr int32_t kLowestHeader = 64;
-constexpr int32_t kHighestHeader = 4096;
 constexpr double kRecheckSeconds = 3;
 constexpr double kRetryArmingSeconds = 30;
 constexpr double kQuietUpdateSeconds = 5;
@@ -82,7 +74,7 @@ constexpr size_t kSlotOffset = 0x1000;
 
 const engine::BuildTable& table() { return state.table ? *state.table : engine::build1021(); }
 const engine::FirstPersonNumbers& numbers() { return table().firstPerson; }
-uint64_t gameAt(uint32_t offset) { return state.gameBase + offset; }
+uint64_t gameAt(uint32_t offset) { return state.binding.base + offset; }
 
 // A text kept in English and translated where it is shown; the call lists it in the translation reference.
 constexpr const char* englishText(const char* text) { return text; }
@@ -94,12 +86,12 @@ const char* callChanged() {
 
 // ---- game memory -------------------------------------------------------------------------------
 
-bool readCallDisplacement(int32_t* out) { return carry::readValue(gameAt(numbers().callDisplacement), out); }
+bool readCallDisplacement(int32_t* out) { return memory::readValue(gameAt(numbers().callDisplacement), out); }
 
-bool readField(uint64_t field, int32_t* out) { return carry::readValue(state.component + field, out); }
+bool readField(uint64_t field, int32_t* out) { return memory::readValue(state.component + field, out); }
 
 bool writeField(uint64_t field, int32_t value) {
-    return carry::writeU32Guarded(reinterpret_cast<uint32_t*>(state.component + field), static_cast<uint32_t>(value));
+    return memory::writeU32Guarded(reinterpret_cast<uint32_t*>(state.component + field), static_cast<uint32_t>(value));
 }
 
 // The stub's slot, stored by a game thread with one aligned 8-byte store: read whole, never torn.
@@ -108,22 +100,11 @@ uint64_t slotValue() { return state.stub ? std::atomic_ref<uint64_t>(*slot()).lo
 
 bool isComponent(uint64_t address) {
     uint64_t classPointer = 0;
-    return address > kLowestObject && carry::readValue(address, &classPointer) &&
+    return address > kLowestObject && memory::readValue(address, &classPointer) &&
            classPointer == gameAt(numbers().componentClass);
 }
 
 // ---- binding -----------------------------------------------------------------------------------
-
-bool readIdentity(uint32_t* stamp, uint32_t* size) {
-    const uint64_t base = state.gameBase;
-    int32_t header = 0;
-    if (!base || !carry::readValue(base + offsetof(IMAGE_DOS_HEADER, e_lfanew), &header) || header < kLowestHeader ||
-        header > kHighestHeader)
-        return false;
-    const uint64_t nt = base + static_cast<uint64_t>(header);
-    return carry::readValue(nt + offsetof(IMAGE_NT_HEADERS64, FileHeader.TimeDateStamp), stamp) &&
-           carry::readValue(nt + offsetof(IMAGE_NT_HEADERS64, OptionalHeader.SizeOfImage), size);
-}
 
 bool coversCallSite(const engine::Signature& check) {
     const uint32_t call = numbers().callInstruction;
@@ -136,48 +117,36 @@ bool callSiteShaped() {
     const engine::FirstPersonNumbers& n = numbers();
     uint8_t opcode = 0;
     int32_t displacement = 0;
-    return carry::readValue(gameAt(n.callInstruction), &opcode) && opcode == n.callOpcode &&
+    return memory::readValue(gameAt(n.callInstruction), &opcode) && opcode == n.callOpcode &&
            readCallDisplacement(&displacement) &&
            gameAt(n.callNext) + static_cast<int64_t>(displacement) == gameAt(n.callee);
 }
 
-bool bind() {
-    state.verdict = Locked;
-    state.gameBase = getGameBase();
-    uint32_t stamp = 0;
-    uint32_t size = 0;
-    if (!readIdentity(&stamp, &size)) {
-        state.reason = englishText("the game image can't be read");
-        return false;
-    }
-    if (stamp != table().image.timeDateStamp || size != table().image.sizeOfImage) {
-        state.reason = util::format("needs game build 1.0.2.1 (this one is %08X)", stamp);
-        return false;
-    }
+bool decideBinding(uint64_t base, std::string* reason) {
+    if (!image_binding::headerMatches(base, reason, table().image)) return false;
     const engine::FirstPersonNumbers& n = numbers();
     for (size_t i = 0; i < n.checks.count; ++i) {
         const engine::Signature& check = n.checks.list[i];
         const bool callSite = coversCallSite(check);
-        if (image_binding::signatureMatches(state.gameBase, check) && (!callSite || callSiteShaped())) continue;
+        if (image_binding::signatureMatches(base, check) && (!callSite || callSiteShaped())) continue;
         if (callSite)
-            state.reason = callChanged();
+            *reason = callChanged();
         else
-            state.reason = util::format("the game's code at %08X isn't the expected one", check.offset);
+            *reason = util::format("the game's code at %08X isn't the expected one", check.offset);
         util::log("firstperson: locked: the bytes at RVA %08X don't match", check.offset);
         return false;
     }
     uint64_t update = 0;
-    if (!carry::readValue(gameAt(n.updateSlot), &update) || update != gameAt(n.cameraUpdate)) {
-        state.reason = englishText("the camera class isn't where it was expected");
+    if (!memory::readValue(gameAt(n.updateSlot), &update) || update != gameAt(n.cameraUpdate)) {
+        *reason = englishText("the camera class isn't where it was expected");
         util::log("firstperson: locked: vtable slot 5 is %llX", static_cast<unsigned long long>(update));
         return false;
     }
     if (!readCallDisplacement(&state.savedDisplacement)) {
-        state.reason = englishText("the game image can't be read");
+        *reason = englishText("the game image can't be read");
         return false;
     }
-    state.verdict = Bound;
-    util::log("firstperson: bound (image %llX)", static_cast<unsigned long long>(state.gameBase));
+    util::log("firstperson: bound (image %llX)", static_cast<unsigned long long>(base));
     return true;
 }
 
@@ -203,24 +172,24 @@ bool placeStub() {
 bool arm() {
     if (state.armed) return true;
     if (!state.stub && !placeStub()) {
-        state.reason = englishText("no memory near the game for the catch stub");
+        state.armFailure = englishText("no memory near the game for the catch stub");
         return false;
     }
     const int64_t displacement = stubDisplacement();
     if (displacement < INT32_MIN || displacement > INT32_MAX) {
-        state.reason = englishText("the catch stub is out of reach");
+        state.armFailure = englishText("the catch stub is out of reach");
         return false;
     }
     // A call another program hooked since binding is theirs: ours written over it would break it, and
     // putting the game's back later would too.
     int32_t found = 0;
     if (!readCallDisplacement(&found) || found != state.savedDisplacement) {
-        state.reason = callChanged();
+        state.armFailure = callChanged();
         return false;
     }
     std::atomic_ref<uint64_t>(*slot()).store(0);
     if (!patch::writeCodeWord(callDisplacement(), static_cast<uint32_t>(displacement))) {
-        state.reason = englishText("the game's code can't be changed");
+        state.armFailure = englishText("the game's code can't be changed");
         return false;
     }
     state.armed = true;
@@ -246,14 +215,14 @@ void restoreCallSite() {
 // ---- the component and the request -------------------------------------------------------------
 
 void fault(const char* step) {
-    state.faulted = true;
+    image_binding::switchOff(state.binding,
+                             englishText("a game memory access failed; First Person is off until you restart"));
     state.on = false;
     state.applied = false;
     state.component = 0;
     restoreCallSite();
-    state.reason = englishText("a game memory access failed; First Person is off until you restart");
     util::log("firstperson: fault (%s): switched off for the session", step);
-    util::notifyOnly("First Person: %s", i18n::translate(state.reason).c_str());
+    util::notifyOnly("First Person: %s", i18n::translate(state.binding.reason).c_str());
 }
 
 void forgetComponent() {
@@ -303,8 +272,8 @@ uint64_t trackComponent(double now) {
             state.nextCatchAt = now + kRetryArmingSeconds;
         } else {
             state.on = false;
-            util::log("firstperson: can't catch the camera: %s", state.reason.c_str());
-            util::notifyOnly("First Person: not available: %s", i18n::translate(state.reason).c_str());
+            util::log("firstperson: can't catch the camera: %s", state.armFailure.c_str());
+            util::notifyOnly("First Person: not available: %s", i18n::translate(state.armFailure).c_str());
         }
     }
     return state.component;
@@ -379,9 +348,9 @@ namespace firstperson {
 void tick(double now) {
     readSettingsOnce();
     if (ui::hotkeyPressed(ui::HotkeyFirstPerson)) set(!state.on);
-    if (state.faulted) return;
+    if (state.binding.faulted) return;
     if (state.restoring) watchRestore(now);
-    if (state.faulted || !state.on || !trackComponent(now)) return;
+    if (state.binding.faulted || !state.on || !trackComponent(now)) return;
     if (*pauseReason()) return release(now);
     hold();
 }
@@ -411,7 +380,7 @@ void switchOff() {
 }
 
 void shutdown() {
-    if (state.verdict == Bound && !state.faulted) {
+    if (state.binding.state == image_binding::State::Bound) {
         release(0);
         state.restoring = false;
         restoreCallSite();
@@ -420,9 +389,8 @@ void shutdown() {
 }
 
 bool supported(std::string* reason) {
-    if (!state.faulted && state.verdict == NotTested) bind();
-    const bool yes = !state.faulted && state.verdict == Bound;
-    if (reason) *reason = yes ? std::string() : state.reason;
+    const bool yes = image_binding::bind(state.binding, decideBinding);
+    if (reason) *reason = state.binding.reason;
     return yes;
 }
 
@@ -518,7 +486,7 @@ void labDump(const std::string& argument) {
         util::log("lab: fp fields: mode %d, previous %d, +A0 %d, override %d, request %d, +AC %d, +B0 %d, +B4 %d",
                   fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7]);
     uint8_t flags[64] = {};
-    if (n.flagsLength > sizeof flags || !carry::readGuarded(state.component + n.fieldFlags, flags, n.flagsLength))
+    if (n.flagsLength > sizeof flags || !memory::readGuarded(state.component + n.fieldFlags, flags, n.flagsLength))
         return;
     std::string text;
     for (uint64_t i = 0; i < n.flagsLength; ++i) text += util::formatPlain("%02X ", flags[i]);

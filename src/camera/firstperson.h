@@ -7,9 +7,9 @@
 // vehicle unless First Person In Vehicles is on), the component's request field is held at first
 // person; the value found there before is written back when it is switched off or paused.
 //
-// Owns the switch, the binding's verdict, the caught component and the catch stub: an execute-read page
-// of code near the game's and a read/write page after it for the component it keeps, both kept for the
-// life of the process and reused by every later arming.
+// Owns the switch, its binding (game/image_binding.h's record), the caught component and the catch
+// stub: an execute-read page of code near the game's and a read/write page after it for the component
+// it keeps, both kept for the life of the process and reused by every later arming.
 // Uses the build's table (builds/build_table.h) for every number of the game, the code patching
 // module (game/patch.h) for the stub and the call's displacement, guarded game memory (game/memory.h)
 // for every read and write of the game's memory, the travel flags and the Ghost Observer slot for

@@ -11,7 +11,6 @@
 #include "builds/build_table.h"
 #include "core/guard.h"
 #include "core/log.h"
-#include "core/ririvode.h"
 #include "game/image_binding.h"
 #include "game/memory.h"
 #include "game/natives/inventory.h"
@@ -33,8 +32,6 @@ constexpr carry::Limits kGameLimits = {0, 2, 2, 1};
 // texts by this name.
 constexpr const char* tr(const char* english) { return english; }
 
-enum class Verdict { NotTried, Yes, No };
-
 using LookupFn = uint64_t (*)(uint64_t manager, uint32_t inventory);
 using DefinitionFn = uint64_t (*)(uint32_t weaponHash);
 
@@ -45,24 +42,22 @@ struct Block {
     uint32_t words[kMostWords] = {};
 };
 
-// The verdict and the off flag hold for the game process (its image at one base); both scripts share
-// them and run in turn.
+// The binding holds for the game process (its image at one base); both scripts share it and run in
+// turn.
 struct State {
-    Verdict bound = Verdict::NotTried;
-    std::string reason;
-    uint64_t base = 0;
-    bool off = false;
+    image_binding::Binding binding{"carry limits"};
     uint32_t lastInventory = 0;
     std::map<uint32_t, carry::Limits> beforeRaise;  // by inventory id, until restored
 };
 State state;
+[[maybe_unused]] const bool enrolled = image_binding::enrol(state.binding);
 
 // ---- faults and pages --------------------------------------------------------------------------
 
 // A fault in game code may have left the game's records half changed: off until the game restarts.
 void switchOff(const char* step) {
-    if (!state.off) util::log("carry: %s faulted; carry limits are left alone for this session", step);
-    state.off = true;
+    if (image_binding::switchOff(state.binding, tr("turned off after a fault")))
+        util::log("carry: %s faulted; carry limits are left alone for this session", step);
 }
 
 uint32_t* wordAt(const Block& block, uint32_t index) {
@@ -71,32 +66,27 @@ uint32_t* wordAt(const Block& block, uint32_t index) {
 
 // ---- binding -----------------------------------------------------------------------------------
 
-bool decideBinding() {
-    state.bound = Verdict::No;
-    state.base = getGameBase();
-    if (!image_binding::headerMatches(state.base, &state.reason)) return false;
-    const engine::Signatures& checks = numbers().checks;
-    for (size_t i = 0; i < checks.count; ++i) {
-        if (image_binding::signatureMatches(state.base, checks.list[i])) continue;
-        state.reason = util::format("the game's code at %08X isn't the expected one", checks.list[i].offset);
-        util::log("carry: locked: the bytes at RVA %08X don't match", checks.list[i].offset);
-        return false;
-    }
-    state.reason.clear();
-    state.bound = Verdict::Yes;
-    return true;
+bool decideBinding(uint64_t base, std::string* reason) {
+    if (!image_binding::headerMatches(base, reason)) return false;
+    uint32_t failedAt = 0;
+    if (image_binding::checksMatch(base, numbers().checks, &failedAt)) return true;
+    *reason = util::format("the game's code at %08X isn't the expected one", failedAt);
+    util::log("carry: locked: the bytes at RVA %08X don't match", failedAt);
+    return false;
 }
+
+uint64_t base() { return state.binding.base; }
 
 // ---- the limit block ---------------------------------------------------------------------------
 
 // The ped's limit block when its inventory record shows a character's fingerprint.
 bool findBlock(const Entity& ped, Block* out) {
-    if (state.off || !carry::bind() || ped == Entity{}) return false;
+    if (!carry::bind() || ped == Entity{}) return false;
     const engine::CarryNumbers& n = numbers();
     const uint32_t inventory = static_cast<uint32_t>(natives::inventory::inventoryIdOf(ped));
     if (inventory == 0 || inventory == kNoInventory) return false;
-    const LookupFn lookup = image_binding::routineAt<LookupFn>(state.base, n.lookupRoutine);
-    const uint64_t managerWord = state.base + n.managerWord;
+    const LookupFn lookup = image_binding::routineAt<LookupFn>(base(), n.lookupRoutine);
+    const uint64_t managerWord = base() + n.managerWord;
     uint64_t record = 0;
     if (!guard::run([&] {
             const uint64_t manager = *reinterpret_cast<const volatile uint64_t*>(managerWord);
@@ -108,7 +98,7 @@ bool findBlock(const Entity& ped, Block* out) {
     if (!record) return false;
     const uint64_t address = record + n.limitBlock;
     const uint64_t length = sizeof(uint32_t) * n.limitWords;
-    if (n.limitWords > kMostWords || !carry::isReadableRange(address, length)) return false;
+    if (n.limitWords > kMostWords || !memory::isReadableRange(address, length)) return false;
     Block block{inventory, address, {}};
     if (!guard::read(reinterpret_cast<const void*>(address), block.words, length)) {
         switchOff("reading the limits");
@@ -141,9 +131,9 @@ carry::Limits limitsOf(const Block& block) {
 // Raises the word to n when it is below and its page takes a store: false when the store faulted.
 bool raiseWord(const Block& block, uint32_t index, int n, const char* step) {
     const uint64_t address = block.address + sizeof(uint32_t) * index;
-    if (static_cast<int32_t>(block.words[index]) >= n || !carry::isWritableRange(address, sizeof(uint32_t)))
+    if (static_cast<int32_t>(block.words[index]) >= n || !memory::isWritableRange(address, sizeof(uint32_t)))
         return true;
-    if (carry::writeU32Guarded(wordAt(block, index), static_cast<uint32_t>(n))) return true;
+    if (memory::writeU32Guarded(wordAt(block, index), static_cast<uint32_t>(n))) return true;
     switchOff(step);
     return false;
 }
@@ -154,12 +144,12 @@ namespace carry {
 
 // ---- the operations ----------------------------------------------------------------------------
 
-bool bind() { return state.bound == Verdict::NotTried ? decideBinding() : state.bound == Verdict::Yes; }
+bool bind() { return image_binding::bind(state.binding, decideBinding); }
 
 bool isAvailable(std::string* reason) {
     const bool bound = bind();
-    if (reason) *reason = state.off ? tr("turned off after a fault") : state.reason;
-    return bound && !state.off;
+    if (reason) *reason = state.binding.reason;
+    return bound;
 }
 
 bool readLimits(const Entity& ped, Limits* out) {
@@ -202,9 +192,9 @@ bool restoreLimits(const Entity& ped) {
     const uint32_t indexes[] = {n.longWord, n.handWord, n.thirdWord};
     const int32_t values[] = {back.longGuns, back.handguns, back.third};
     for (size_t i = 0; i < std::size(indexes); ++i)
-        if (!carry::isWritableRange(block.address + sizeof(uint32_t) * indexes[i], sizeof(uint32_t))) return false;
+        if (!memory::isWritableRange(block.address + sizeof(uint32_t) * indexes[i], sizeof(uint32_t))) return false;
     for (size_t i = 0; i < std::size(indexes); ++i) {
-        if (writeU32Guarded(wordAt(block, indexes[i]), static_cast<uint32_t>(values[i]))) continue;
+        if (memory::writeU32Guarded(wordAt(block, indexes[i]), static_cast<uint32_t>(values[i]))) continue;
         switchOff("restoring the limits");
         return false;
     }
@@ -215,9 +205,9 @@ bool restoreLimits(const Entity& ped) {
 }
 
 int weaponClass(uint32_t weaponHash) {
-    if (state.off || !bind() || weaponHash == 0) return -1;
+    if (!bind() || weaponHash == 0) return -1;
     const engine::CarryNumbers& n = numbers();
-    const DefinitionFn lookup = image_binding::routineAt<DefinitionFn>(state.base, n.definitionRoutine);
+    const DefinitionFn lookup = image_binding::routineAt<DefinitionFn>(base(), n.definitionRoutine);
     int64_t found = -1;
     if (!guard::run([&] {
             const uint64_t definition = lookup(weaponHash);

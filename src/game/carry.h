@@ -3,12 +3,12 @@
 // character's inventory holds, read from the game's inventory record, raised (up to 50) and put back;
 // and the carry class the game gives a weapon.
 //
-// Owns the binding's verdict (the image identity and the code checks, decided once) with its reason,
-// the game base, the off flag (the first fault switches the module off until the game is restarted),
-// the last inventory id looked at and the limits each inventory had before its first raise.
+// Owns its binding (game/image_binding.h's record: the image identity and the code checks, decided
+// once, and the first fault switching the module off until the game is restarted), the last
+// inventory id looked at and the limits each inventory had before its first raise.
 // Uses the build's table (builds/build_table.h), game/image_binding.h and game/memory.h for the checks,
 // every read and every store, the fault guard (core/guard.h) around every call into game code, the
-// inventory natives and RiriVode's getGameBase.
+// inventory natives.
 // Runs on the UI script and in worker jobs; the two scripts give the frame back in turn, so the plain
 // state needs no lock.
 #include <cstdint>

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "core/guard.h"
 #include "core/log.h"
 #include "core/pe_image.h"
+#include "core/ririvode.h"
 #include "game/memory.h"
 
 namespace {
@@ -23,26 +25,72 @@ constexpr DWORD kExecuteBits = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_R
 // texts by this name.
 constexpr const char* tr(const char* english) { return english; }
 
-// The image's PE time stamp and size of image are build 1.0.2.1's.
-bool isBuild1021(const pe_image::Headers& headers) {
-    const engine::ImageNumbers& known = engine::build1021().image;
-    return headers.nt.FileHeader.TimeDateStamp == known.timeDateStamp &&
-           headers.nt.OptionalHeader.SizeOfImage == known.sizeOfImage;
+// The enrolled bindings, made on first use: modules enrol while the statics of other files are made.
+std::vector<const image_binding::Binding*>& enrolled() {
+    static std::vector<const image_binding::Binding*> list;
+    return list;
+}
+
+engine::ImageNumbers identityOf(const pe_image::Headers& headers) {
+    return engine::ImageNumbers{headers.nt.FileHeader.TimeDateStamp, headers.nt.OptionalHeader.SizeOfImage};
 }
 
 }  // namespace
 
 namespace image_binding {
 
-bool headerMatches(uint64_t base, std::string* reason) {
+bool bind(Binding& binding, const Decide& decide) {
+    if (binding.state == State::Untried) {
+        binding.base = getGameBase();
+        binding.reason.clear();
+        binding.state = decide(binding.base, &binding.reason) ? State::Bound : State::Off;
+        if (binding.state == State::Bound) binding.reason.clear();
+    }
+    return binding.state == State::Bound;
+}
+
+bool follow(Binding& binding, uint64_t base) {
+    if (base == binding.base) return false;
+    binding = Binding{binding.name, State::Untried, {}, base, false};
+    return true;
+}
+
+bool switchOff(Binding& binding, const char* reason) {
+    if (binding.state == State::Off) return false;
+    binding.state = State::Off;
+    binding.faulted = true;
+    binding.reason = reason;
+    return true;
+}
+
+bool enrol(const Binding& binding) {
+    enrolled().push_back(&binding);
+    return true;
+}
+
+void forEachBinding(const std::function<void(const Binding&)>& visit) {
+    for (const Binding* binding : enrolled()) visit(*binding);
+}
+
+bool readIdentity(uint64_t base, engine::ImageNumbers* out) {
     pe_image::Headers headers;
-    if (!pe_image::readHeaders(reinterpret_cast<const void*>(base), &headers)) {
+    if (!pe_image::readHeaders(reinterpret_cast<const void*>(base), &headers)) return false;
+    *out = identityOf(headers);
+    return true;
+}
+
+bool isKnownBuild(const engine::ImageNumbers& seen, const engine::ImageNumbers& known) {
+    return seen.timeDateStamp == known.timeDateStamp && seen.sizeOfImage == known.sizeOfImage;
+}
+
+bool headerMatches(uint64_t base, std::string* reason, const engine::ImageNumbers& known) {
+    engine::ImageNumbers seen;
+    if (!readIdentity(base, &seen)) {
         *reason = tr("the game image can't be read");
         return false;
     }
-    if (!isBuild1021(headers)) {
-        *reason = util::format("needs game build 1.0.2.1 (this one is %08X)",
-                               static_cast<unsigned>(headers.nt.FileHeader.TimeDateStamp));
+    if (!isKnownBuild(seen, known)) {
+        *reason = util::format("needs game build 1.0.2.1 (this one is %08X)", static_cast<unsigned>(seen.timeDateStamp));
         return false;
     }
     return true;
@@ -51,16 +99,16 @@ bool headerMatches(uint64_t base, std::string* reason) {
 bool identityMatches(uint64_t base, std::string* reason) {
     std::string own;
     std::string& why = reason ? *reason : own;
-    if (!base || !carry::isReadableRange(base, kImageHeadBytes)) {
+    if (!base || !memory::isReadableRange(base, kImageHeadBytes)) {
         why = "game image not found";
         return false;
     }
-    pe_image::Headers headers;
-    if (!pe_image::readHeaders(reinterpret_cast<const void*>(base), &headers)) {
+    engine::ImageNumbers seen;
+    if (!readIdentity(base, &seen)) {
         why = "game image unreadable";
         return false;
     }
-    if (!isBuild1021(headers)) {
+    if (!isKnownBuild(seen)) {
         why = "needs game build 1.0.2.1";
         return false;
     }
@@ -81,7 +129,7 @@ bool signatureMatches(uint64_t base, const Signature& signature) {
     const uint64_t at = base + signature.offset;
     const size_t length = signature.length ? signature.length : kPointerBytes;
     unsigned char bytes[kLongestSignature];
-    if (length > kLongestSignature || !carry::readGuarded(at, bytes, length)) return false;
+    if (length > kLongestSignature || !memory::readGuarded(at, bytes, length)) return false;
     if (signature.bytesUnknown) return signature.inData || isExecutable(at, length);
     return !signature.length || std::memcmp(bytes, signature.bytes, length) == 0;
 }
@@ -89,6 +137,15 @@ bool signatureMatches(uint64_t base, const Signature& signature) {
 bool allMatch(uint64_t base, const Signature* table, size_t count) {
     for (size_t i = 0; i < count; ++i)
         if (!signatureMatches(base, table[i])) return false;
+    return true;
+}
+
+bool checksMatch(uint64_t base, const engine::Signatures& checks, uint32_t* failedAt) {
+    for (size_t i = 0; i < checks.count; ++i) {
+        if (signatureMatches(base, checks.list[i])) continue;
+        *failedAt = checks.list[i].offset;
+        return false;
+    }
     return true;
 }
 

@@ -72,72 +72,52 @@ using PutLookFn = unsigned char (*)(uint64_t pedObject, const LookRecord* look, 
                                     void* a16, void* a32);
 using FilesLoadedFn = unsigned char (*)(const LookRecord* look);
 
-enum class Verdict { Unchecked, Bound, Refused };
-
-// Each game process has its image at one base: the verdict, the fault flag and the lists belong to it.
-// The two scripts', which never run at once, share it.
+// Each game process has its image at one base: the binding (with its fault) and the lists belong to
+// it. The two scripts', which never run at once, share it.
 struct State {
-    uint64_t imageBase = 0;
-    Verdict verdict = Verdict::Unchecked;
-    std::string refusal;
-    bool faulted = false;
+    image_binding::Binding binding{"looks"};
     std::map<uint64_t, CachedList> cache;
 };
 State state;
+[[maybe_unused]] const bool enrolled = image_binding::enrol(state.binding);
 
 // ---- binding and guarded calls -------------------------------------------------------------
 
 std::string& reasonInto(std::string* error, std::string& own) { return error ? *error : own; }
 
-void followImage() {
-    const uint64_t base = getGameBase();
-    if (base == state.imageBase) return;
-    state.imageBase = base;
-    state.verdict = Verdict::Unchecked;
-    state.refusal.clear();
-    state.faulted = false;
-    state.cache.clear();
+bool decideBinding(uint64_t base, std::string* reason) {
+    if (!image_binding::identityMatches(base, reason)) return false;
+    if (image_binding::allMatch(base, lookNumbers().checks.list, lookNumbers().checks.count)) return true;
+    *reason = "the game's look routines aren't where 1.0.2.1 has them";
+    util::log("looks: signature check failed, switched off");
+    return false;
 }
 
+bool faulted() { return state.binding.faulted; }
+
 bool bound(std::string& reason) {
-    followImage();
-    if (state.faulted) {
-        reason = kSwitchedOff;
-        return false;
-    }
-    if (state.verdict == Verdict::Unchecked) {
-        if (!image_binding::identityMatches(state.imageBase, &state.refusal)) {
-            state.verdict = Verdict::Refused;
-        } else if (!image_binding::allMatch(state.imageBase, lookNumbers().checks.list, lookNumbers().checks.count)) {
-            state.verdict = Verdict::Refused;
-            state.refusal = "the game's look routines aren't where 1.0.2.1 has them";
-            util::log("looks: signature check failed, switched off");
-        } else {
-            state.verdict = Verdict::Bound;
-        }
-    }
-    if (state.verdict == Verdict::Bound) return true;
-    reason = state.refusal;
+    if (image_binding::follow(state.binding, getGameBase())) state.cache.clear();
+    if (image_binding::bind(state.binding, decideBinding)) return true;
+    reason = state.binding.reason;
     return false;
 }
 
 template <typename Fn>
 Fn routine(uint32_t offset) {
-    return image_binding::routineAt<Fn>(state.imageBase, offset);
+    return image_binding::routineAt<Fn>(state.binding.base, offset);
 }
 
 bool callGame(const std::function<void()>& work) { return guard::run(work); }
 
 // A fault in game code switches the module off for the rest of the run, saying so once.
 void switchOff(const std::string& line) {
-    state.faulted = true;
-    util::log("%s", line.c_str());
+    if (image_binding::switchOff(state.binding, kSwitchedOff)) util::log("%s", line.c_str());
 }
 
 template <typename T>
 T readOr(uint64_t address, T fallback) {
     T value = fallback;
-    return carry::readValue(address, &value) ? value : fallback;
+    return memory::readValue(address, &value) ? value : fallback;
 }
 
 // The model record the ped object points at, 0 when unreadable.
@@ -168,7 +148,7 @@ bool filesLoaded(const LookRecord& look, bool* loaded) {
 int resolve(const Entity& ped, bool own, ModelKey model, Target* target, std::string& reason) {
     *target = Target{};
     if (!bound(reason) || !metaped::loaderAvailable(&reason))
-        return state.faulted ? looks::kFaulted : looks::kUnavailable;
+        return faulted() ? looks::kFaulted : looks::kUnavailable;
     if (!game::entityExists(ped)) {
         reason = "no ped";
         return looks::kNoPed;
@@ -300,7 +280,7 @@ int callPutOn(const Entity& ped, Target& target, int index, const LookRecord& lo
     }
     // A call that finds no outfit record still counts: the loop paces and reports calls, not put-ons.
     ++loop.calls;
-    if (!holder || !carry::isReadableRange(holder + numbers.outfitRecord, sizeof(uint64_t))) {
+    if (!holder || !memory::isReadableRange(holder + numbers.outfitRecord, sizeof(uint64_t))) {
         loop.lastCall = 2;
         return -1;
     }

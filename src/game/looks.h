@@ -2,11 +2,11 @@
 // Looks: the complete outfits a ped model comes with, read from game memory, and put on a ped by the
 // game's own routines the way the game dresses its peds. Build 1.0.2.1 only.
 //
-// Owns, per game image (the base getGameBase answers), the binding verdict with its reason and the
-// fault flag that a fault in game code sets for the rest of the run; the look lists read so far, by
+// Owns, per game image (the base getGameBase answers), its binding (game/image_binding.h's record,
+// which a fault in game code switches off for the rest of the run); the look lists read so far, by
 // model record.
 // Uses 1.0.2.1's table (builds/build_table.h) for its offsets and checks, image_binding,
-// carry::isReadableRange and the fault guard for every read and call, the MetaPed
+// memory::isReadableRange and the fault guard for every read and call, the MetaPed
 // clothing loader (metaped::loaderAvailable, metaped::requestItem), game::entityExists and
 // game::entityModel, RiriVode's getGameBase and scriptWait.
 // Runs on the two RiriVode scripts only; wear and wearForModel wait up to about 10 s: a worker job.

@@ -12,7 +12,7 @@ constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READW
 
 }  // namespace
 
-namespace carry {
+namespace memory {
 
 bool isWritableRange(uint64_t address, uint64_t length) {
     if (address < kLowestAddress || address + length <= address) return false;
@@ -34,4 +34,4 @@ bool writeU32Guarded(uint32_t* address, uint32_t value) {
     return guard::run([target, value] { *target = value; });
 }
 
-}  // namespace carry
+}  // namespace memory

@@ -11,10 +11,10 @@
 
 #include "core/guard.h"
 
-namespace carry {
+namespace memory {
 
 // The readable-range test (core/guard.h), which the PE reader below this folder shares: one
-// definition, called by this name from game code.
+// definition, called by this name (memory::isReadableRange) from game code and the features.
 using guard::isReadableRange;
 
 // Copies length bytes from the game's address into out, after the readable-range test and inside a
@@ -36,4 +36,4 @@ bool isWritableRange(uint64_t address, uint64_t length);
 // when it faulted. The page is not tested first and nothing is logged.
 bool writeU32Guarded(uint32_t* address, uint32_t value);
 
-}  // namespace carry
+}  // namespace memory

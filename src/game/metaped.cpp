@@ -78,23 +78,17 @@ using TieFn = unsigned char (*)(uint64_t pedRecord, uint32_t inventory);
 using AddItemFn = void (*)(uint32_t inventory, uint64_t pedRecord, const ItemPair* pair, uint64_t, uint64_t, uint64_t);
 using StartBuildFn = unsigned char (*)(uint32_t inventory, uint64_t mode, const uint64_t* first, const uint64_t* second);
 
-enum class Verdict { Unchecked, Bound, Refused };
-struct Binding {
-    Verdict verdict = Verdict::Unchecked;
-    std::string reason;
-};
-
-// Each game process has its image at one base: the verdicts and the fault flag belong to it. The two
-// scripts', which never run at once.
+// Each game process has its image at one base: the bindings belong to it, and a fault switches the
+// records' binding, which the other two rest on, off. The two scripts', which never run at once.
 struct State {
-    uint64_t imageBase = 0;
-    Binding records;
-    Binding loader;
-    Binding dressing;
-    bool faulted = false;
+    image_binding::Binding records{"MetaPed"};
+    image_binding::Binding loader{"MetaPed: clothing loader"};
+    image_binding::Binding dressing{"MetaPed: dressing"};
     guard::ReadableRegions readable;
 };
 State state;
+[[maybe_unused]] const bool enrolled = image_binding::enrol(state.records) && image_binding::enrol(state.loader) &&
+                                       image_binding::enrol(state.dressing);
 // What the game reads while it builds a look, in the frames after the dress call: kept apart from the
 // state, which a reset clears, so that no look being built reads a cleared record.
 DressRecords dressRing[kDressRecords];
@@ -106,38 +100,45 @@ std::string& reasonInto(std::string* error, std::string& own) { return error ? *
 
 void followImage() {
     const uint64_t base = getGameBase();
-    if (base == state.imageBase) return;
-    state.imageBase = base;
-    state.records = Binding{};
-    state.loader = Binding{};
-    state.dressing = Binding{};
-    state.faulted = false;
+    if (!image_binding::follow(state.records, base)) return;
+    image_binding::follow(state.loader, base);
+    image_binding::follow(state.dressing, base);
     state.readable.count = 0;
 }
 
+uint64_t imageBase() { return state.records.base; }
+bool faulted() { return state.records.faulted; }
+
 template <typename Fn>
 Fn routine(uint32_t offset) {
-    return image_binding::routineAt<Fn>(state.imageBase, offset);
+    return image_binding::routineAt<Fn>(imageBase(), offset);
 }
 
 // A call into game code that faulted switches the module off for the rest of the run, saying so once.
 void switchOff(const std::string& line) {
-    state.faulted = true;
-    util::log("%s", line.c_str());
+    if (image_binding::switchOff(state.records, kSwitchedOff)) util::log("%s", line.c_str());
 }
 
 bool callGame(const std::function<void()>& work) { return guard::run(work); }
 
-bool bindGroup(Binding& binding, const image_binding::Signature* table, size_t count, bool needsNatives,
+bool bindGroup(image_binding::Binding& binding, const engine::Signatures& checks, bool needsNatives,
                const char* refusal) {
-    if (binding.verdict == Verdict::Unchecked) {
-        const bool found = image_binding::allMatch(state.imageBase, table, count) &&
+    return image_binding::bind(binding, [&](uint64_t base, std::string* reason) {
+        const bool found = image_binding::allMatch(base, checks.list, checks.count) &&
                            (!needsNatives || (game::hasNative(natives::ped::PUT_PIECE_ON_PED) &&
                                                game::hasNative(natives::ped::kPieceLoaderCompanion)));
-        binding.verdict = found ? Verdict::Bound : Verdict::Refused;
-        if (!found) binding.reason = refusal;
-    }
-    return binding.verdict == Verdict::Bound;
+        if (!found) *reason = refusal;
+        return found;
+    });
+}
+
+bool decideRecords(uint64_t base, std::string* reason) {
+    if (!image_binding::identityMatches(base, reason)) return false;
+    const engine::Signatures& checks = metapedNumbers().recordChecks;
+    if (image_binding::allMatch(base, checks.list, checks.count)) return true;
+    *reason = "the game's MetaPed routines aren't where 1.0.2.1 has them";
+    util::log("metaped: signature check failed, switched off");
+    return false;
 }
 
 // ---- reaching a ped's look and reading its list --------------------------------------------
@@ -167,7 +168,7 @@ bool reachLook(const Entity& ped, Look* look, std::string& reason) {
     }
     look->pedRecord = pedRecordOf(ped);
     const uint64_t lookIdAt = look->pedRecord + metapedNumbers().pedLookId;
-    if (look->pedRecord && carry::readValue(lookIdAt, &look->lookId) && look->lookId) {
+    if (look->pedRecord && memory::readValue(lookIdAt, &look->lookId) && look->lookId) {
         const uint32_t id = look->lookId;
         const LookRecordFn lookRecord = routine<LookRecordFn>(metapedNumbers().lookRecordRoutine);
         if (!callGame([&] { look->lookRecord = lookRecord(id); })) {
@@ -176,14 +177,14 @@ bool reachLook(const Entity& ped, Look* look, std::string& reason) {
         }
     }
     if (look->lookRecord) return true;
-    reason = state.faulted ? kFaultReadingPed : kNoLook;
+    reason = faulted() ? kFaultReadingPed : kNoLook;
     return false;
 }
 
 // The readable-range test remembering the regions Windows reports, so that a list of hundreds of
 // components costs a few queries.
 bool cachedReadable(uint64_t address, uint64_t length) {
-    return carry::isReadableRange(address, length, &state.readable);
+    return memory::isReadableRange(address, length, &state.readable);
 }
 
 template <typename T>
@@ -290,9 +291,9 @@ int bodyOf(const Look& look) {
     uint32_t word = 0;
     const engine::MetapedNumbers& numbers = metapedNumbers();
     const uint64_t modelAt = look.pedRecord + numbers.pedModelRecord;
-    if (!carry::isReadableRange(modelAt, sizeof model)) return -1;
+    if (!memory::isReadableRange(modelAt, sizeof model)) return -1;
     if (!guard::read(reinterpret_cast<const void*>(modelAt), &model, sizeof model)) return -2;
-    if (!carry::isReadableRange(model + numbers.modelBodyWord, sizeof word)) return -1;
+    if (!memory::isReadableRange(model + numbers.modelBodyWord, sizeof word)) return -1;
     if (!guard::read(reinterpret_cast<const void*>(model + numbers.modelBodyWord), &word, sizeof word)) return -2;
     return word != 0 && word != numbers.neutralBodyWord ? 1 : 0;
 }
@@ -324,14 +325,14 @@ bool poolHandleOf(uint64_t pedRecord, uint32_t* handle) {
     uint64_t holder = 0, first = 0, slotWords = 0;
     uint32_t size = 0, slotWord = 0;
     const engine::MetapedNumbers& numbers = metapedNumbers();
-    if (!carry::readValue(state.imageBase + numbers.pedPoolPointer, &holder) || !holder ||
-        !carry::readValue(holder + numbers.holderFirst, &first) ||
-        !carry::readValue(holder + numbers.holderRecordSize, &size) ||
-        !carry::readValue(holder + numbers.holderSlotWords, &slotWords))
+    if (!memory::readValue(imageBase() + numbers.pedPoolPointer, &holder) || !holder ||
+        !memory::readValue(holder + numbers.holderFirst, &first) ||
+        !memory::readValue(holder + numbers.holderRecordSize, &size) ||
+        !memory::readValue(holder + numbers.holderSlotWords, &slotWords))
         return false;
     if (!first || !size || !slotWords || pedRecord < first) return false;
     const uint64_t n = (pedRecord - first) / size;
-    if (!carry::readValue(slotWords + 4 * (n & numbers.slotBits), &slotWord)) return false;
+    if (!memory::readValue(slotWords + 4 * (n & numbers.slotBits), &slotWord)) return false;
     *handle = (slotWord & ~numbers.slotBits) | static_cast<uint32_t>(n & numbers.slotBits);
     return true;
 }
@@ -356,14 +357,14 @@ void runDress(uint64_t pedRecord, const std::vector<ItemPair>& pairs, DressRecor
     *step = 4;
     records.build = BuildRecord{poolHandle, inventory, 0, 0};
     records.first[0] = reinterpret_cast<uint64_t>(&records.build);
-    records.first[1] = state.imageBase + numbers.buildCallbackA;
-    records.first[2] = state.imageBase + numbers.buildCallbackB;
-    records.first[3] = state.imageBase + numbers.emptyCallback;
+    records.first[1] = imageBase() + numbers.buildCallbackA;
+    records.first[2] = imageBase() + numbers.buildCallbackB;
+    records.first[3] = imageBase() + numbers.emptyCallback;
     records.inventory = inventory;
     records.second[0] = reinterpret_cast<uint64_t>(&records.inventory);
-    records.second[1] = state.imageBase + numbers.buildCallbackC;
-    records.second[2] = state.imageBase + numbers.buildCallbackD;
-    records.second[3] = state.imageBase + numbers.emptyCallback;
+    records.second[1] = imageBase() + numbers.buildCallbackC;
+    records.second[2] = imageBase() + numbers.buildCallbackD;
+    records.second[3] = imageBase() + numbers.emptyCallback;
     const StartBuildFn startBuild = routine<StartBuildFn>(numbers.startBuildRoutine);
     if (!startBuild(inventory, numbers.buildMode, records.first, records.second)) return;
     *step = kStarted;
@@ -379,25 +380,7 @@ bool available(std::string* error) {
     std::string own;
     std::string& reason = reasonInto(error, own);
     followImage();
-    if (state.faulted) {
-        reason = kSwitchedOff;
-        return false;
-    }
-    if (state.records.verdict == Verdict::Unchecked) {
-        std::string why;
-        if (!image_binding::identityMatches(state.imageBase, &why)) {
-            state.records.verdict = Verdict::Refused;
-            state.records.reason = why;
-        } else if (const engine::Signatures& checks = metapedNumbers().recordChecks;
-                   !image_binding::allMatch(state.imageBase, checks.list, checks.count)) {
-            state.records.verdict = Verdict::Refused;
-            state.records.reason = "the game's MetaPed routines aren't where 1.0.2.1 has them";
-            util::log("metaped: signature check failed, switched off");
-        } else {
-            state.records.verdict = Verdict::Bound;
-        }
-    }
-    if (state.records.verdict == Verdict::Bound) return true;
+    if (image_binding::bind(state.records, decideRecords)) return true;
     reason = state.records.reason;
     return false;
 }
@@ -496,8 +479,7 @@ bool loaderAvailable(std::string* error) {
     std::string own;
     std::string& reason = reasonInto(error, own);
     if (!available(&reason)) return false;
-    const engine::Signatures& checks = metapedNumbers().loaderChecks;
-    if (bindGroup(state.loader, checks.list, checks.count, true,
+    if (bindGroup(state.loader, metapedNumbers().loaderChecks, true,
                   "the game's clothing loader isn't where 1.0.2.1 has it"))
         return true;
     reason = state.loader.reason;
@@ -508,8 +490,7 @@ bool dressingAvailable(std::string* error) {
     std::string own;
     std::string& reason = reasonInto(error, own);
     if (!available(&reason)) return false;
-    const engine::Signatures& checks = metapedNumbers().dressingChecks;
-    if (bindGroup(state.dressing, checks.list, checks.count, false,
+    if (bindGroup(state.dressing, metapedNumbers().dressingChecks, false,
                   "the game's dressing routines aren't where 1.0.2.1 has them"))
         return true;
     reason = state.dressing.reason;
@@ -530,7 +511,7 @@ bool itemKey(const Entity& ped, uint32_t item, ItemKey* out, std::string* error,
     }
     KeyRecord record;
     if (body < 0 || !makeKey(item, static_cast<uint32_t>(body), highWord, &record)) {
-        reason = state.faulted ? "the game's item key faulted (switched off for this session)"
+        reason = faulted() ? "the game's item key faulted (switched off for this session)"
                          : "the game has no such piece for this body";
         return false;
     }

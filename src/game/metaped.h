@@ -4,13 +4,13 @@
 // putting pieces on and taking them or whole categories off, strips that check the game doesn't put
 // them back, and the game's dress sequence. Build 1.0.2.1 only.
 //
-// Owns the category tables; per game image (the base getGameBase answers) the three binding verdicts
-// (MetaPed records, clothing loader, dressing routines) with their reasons and the fault flag that a
-// fault in game code sets for the rest of the run; the readable-region cache of the list readers; the
+// Owns the category tables; per game image (the base getGameBase answers) three bindings
+// (game/image_binding.h's record: MetaPed records, which a fault in game code switches off for the
+// rest of the run, clothing loader, dressing routines); the readable-region cache of the list readers; the
 // build and callback records the dress sequence hands the game, which stay valid while the plug-in
 // is loaded.
 // Uses 1.0.2.1's table (builds/build_table.h) for its offsets and checks, image_binding,
-// carry::isReadableRange and the fault guard for every read and call, game::entityExists,
+// memory::isReadableRange and the fault guard for every read and call, game::entityExists,
 // game::hasNative and the piece native's wrapper, RiriVode's getGameBase and scriptWait.
 // Runs on the two RiriVode scripts only; strip waits with scriptWait and so runs in a worker job.
 #include <cstddef>

@@ -136,7 +136,7 @@ void* makeStubNear(uint64_t address, const uint8_t* code, size_t size, size_t da
 bool writeCodeWord(uint32_t* address, uint32_t value) {
     DWORD previous = 0;
     if (!VirtualProtect(address, sizeof *address, PAGE_EXECUTE_READWRITE, &previous)) return false;
-    const bool stored = carry::writeU32Guarded(address, value);
+    const bool stored = memory::writeU32Guarded(address, value);
     VirtualProtect(address, sizeof *address, previous, &previous);
     FlushInstructionCache(GetCurrentProcess(), address, sizeof *address);
     return stored;

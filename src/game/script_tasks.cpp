@@ -121,11 +121,11 @@ uint64_t probeTlsSlot(int slot) {
     const engine::ScriptTaskNumbers& numbers = taskNumbers();
     uint64_t block = 0, thread = 0, table = 0, function = 0;
     const uint64_t array = threadTlsArray();
-    if (!array || !carry::readValue(array + 8 * static_cast<uint64_t>(slot), &block) || !block) return 0;
-    if (!carry::readValue(block + numbers.blockScriptThread, &thread) || !thread || !carry::readValue(thread, &table))
+    if (!array || !memory::readValue(array + 8 * static_cast<uint64_t>(slot), &block) || !block) return 0;
+    if (!memory::readValue(block + numbers.blockScriptThread, &thread) || !thread || !memory::readValue(thread, &table))
         return 0;
     if (!insideImage(table, numbers.scriptProgramFunction + 8) ||
-        !carry::readValue(table + numbers.scriptProgramFunction, &function))
+        !memory::readValue(table + numbers.scriptProgramFunction, &function))
         return 0;
     if (!insideImage(function, 1)) return 0;
     uint64_t program = 0;
@@ -134,21 +134,21 @@ uint64_t probeTlsSlot(int slot) {
         return 0;
     uint32_t tables = 0;
     uint64_t descriptors = 0;
-    if (!program || !carry::readValue(program + numbers.programTableCount, &tables) || tables < 1 ||
+    if (!program || !memory::readValue(program + numbers.programTableCount, &tables) || tables < 1 ||
         tables > kMostTables)
         return 0;
-    if (!carry::readValue(program + numbers.programDescriptors, &descriptors) ||
-        !carry::isReadableRange(descriptors, numbers.descriptorSize))
+    if (!memory::readValue(program + numbers.programDescriptors, &descriptors) ||
+        !memory::isReadableRange(descriptors, numbers.descriptorSize))
         return 0;
     return program;
 }
 
-bool isTaskRecord(uint64_t address) { return carry::isReadableRange(address, taskNumbers().recordSize); }
+bool isTaskRecord(uint64_t address) { return memory::isReadableRange(address, taskNumbers().recordSize); }
 
 // A task record's status: 0 (not started) when there is no record or it can't be read.
 uint8_t taskStatus(uint64_t record) {
     uint8_t status = 0;
-    if (record) carry::readValue(record + taskNumbers().recordStatus, &status);
+    if (record) memory::readValue(record + taskNumbers().recordStatus, &status);
     return status;
 }
 
@@ -157,8 +157,8 @@ bool taskEnded(uint8_t status) { return status >= taskNumbers().finishedStatus; 
 
 // What an ended task's record says: the game's refusal word and the entity it made.
 void readTaskEnd(uint64_t record, uint64_t* refusal, Entity* made) {
-    carry::readValue(record + taskNumbers().recordRefusal, refusal);
-    carry::readValue(record + taskNumbers().recordEntity, made);
+    memory::readValue(record + taskNumbers().recordRefusal, refusal);
+    memory::readValue(record + taskNumbers().recordEntity, made);
 }
 
 // The build test and the script program, or 0 with the reason.
@@ -248,24 +248,24 @@ uint32_t findTaskType(uint64_t program, uint64_t typeHash) {
     const engine::ScriptTaskNumbers& numbers = taskNumbers();
     uint64_t descriptors = 0;
     uint32_t tables = 0;
-    if (!carry::readValue(program + numbers.programDescriptors, &descriptors) ||
-        !carry::readValue(program + numbers.programTableCount, &tables))
+    if (!memory::readValue(program + numbers.programDescriptors, &descriptors) ||
+        !memory::readValue(program + numbers.programTableCount, &tables))
         return 0;
     std::vector<unsigned char> block;
     for (uint32_t i = 0; i < tables && i < kMostTables; ++i) {
         const uint64_t descriptor = descriptors + numbers.descriptorSize * i;
         uint64_t tableObject = 0, entries = 0;
         uint32_t first = 0, end = 0;
-        if (!carry::readValue(descriptor, &tableObject) || !carry::readValue(descriptor + numbers.descriptorFirst, &first) ||
-            !carry::readValue(descriptor + numbers.descriptorEnd, &end))
+        if (!memory::readValue(descriptor, &tableObject) || !memory::readValue(descriptor + numbers.descriptorFirst, &first) ||
+            !memory::readValue(descriptor + numbers.descriptorEnd, &end))
             break;
-        if (!tableObject || !carry::readValue(tableObject + numbers.tableEntries, &entries)) continue;
+        if (!tableObject || !memory::readValue(tableObject + numbers.tableEntries, &entries)) continue;
         if (!entries || end <= first || end - first > kMostTypeEntries) continue;
         for (uint32_t at = 0; at < end - first; at += kTypeBlock) {
             const uint32_t count = std::min(kTypeBlock, end - first - at);
             const uint64_t address = entries + numbers.typeEntrySize * at;
             block.resize(count * numbers.typeEntrySize);
-            if (!carry::readGuarded(address, block.data(), block.size())) break;
+            if (!memory::readGuarded(address, block.data(), block.size())) break;
             for (uint32_t k = 0; k < count; ++k) {
                 uint64_t hash = 0;
                 std::memcpy(&hash, block.data() + numbers.typeEntrySize * k + numbers.typeEntryHash, sizeof hash);
@@ -286,17 +286,17 @@ uint64_t taskByHandle(uint32_t handle) {
     uint32_t size = 0;
     const uint64_t array = threadTlsArray();
     if (state.foundSlot < 0 || !array ||
-        !carry::readValue(array + 8 * static_cast<uint64_t>(state.foundSlot), &block) || !block)
+        !memory::readValue(array + 8 * static_cast<uint64_t>(state.foundSlot), &block) || !block)
         return 0;
     uint64_t holder = 0;
-    if (!carry::readValue(block + numbers.blockPoolHolder, &holder) || !holder) return 0;
-    if (!carry::readValue(holder + numbers.holderFirstEntry, &first) ||
-        !carry::readValue(holder + numbers.holderEntrySize, &size) || !first)
+    if (!memory::readValue(block + numbers.blockPoolHolder, &holder) || !holder) return 0;
+    if (!memory::readValue(holder + numbers.holderFirstEntry, &first) ||
+        !memory::readValue(holder + numbers.holderEntrySize, &size) || !first)
         return 0;
     const uint64_t index = (handle >> numbers.handleIndexShift) & numbers.handleIndexMask;
-    if (!carry::readValue(first + static_cast<uint64_t>(size) * index, &entry)) return 0;
+    if (!memory::readValue(first + static_cast<uint64_t>(size) * index, &entry)) return 0;
     const uint64_t record = entry & numbers.poolAddressMask;
-    return carry::isReadableRange(record, numbers.recordSize) ? record : 0;
+    return memory::isReadableRange(record, numbers.recordSize) ? record : 0;
 }
 
 bool awaitTask(uint64_t task, ModelKey model, Entity* out, const char* what, std::string* error) {

@@ -11,7 +11,6 @@
 #include "builds/build_table.h"
 #include "core/guard.h"
 #include "core/log.h"
-#include "core/ririvode.h"
 #include "game/image_binding.h"
 #include "game/memory.h"
 #include "game/natives.h"
@@ -40,8 +39,6 @@ constexpr uint32_t kOffsetsPerRead = 1024;
 constexpr uint32_t kPaintKinds[] = {vmods::kPrimaryPaint, vmods::kSecondaryPaint, vmods::kThirdPaint,
                                     vmods::kFourthPaint};
 
-enum class Verdict { Undecided, Usable, Off };
-
 using ObjectFn = uint64_t (*)(const Entity* copy);
 using ComponentFn = uint64_t (*)(uint32_t ecs);
 using ItemInSlotFn = void (*)(uint32_t* item, uint32_t ecs, uint32_t slot);
@@ -50,18 +47,20 @@ using KitPartsFn = void (*)(uint32_t ecs, uint32_t slot, void* record);
 using FreeListFn = void (*)(uint64_t items);
 using AddPartFn = void (*)(uint64_t modCompC1E, const void* entry, uint64_t zero, bool fit);
 
-// The verdicts and the paint catalog hold for the game process (its image at one base); the two
-// scripts', which never run at once, share them.
+// The bindings and the paint catalog hold for the game process (its image at one base); the two
+// scripts', which never run at once, share them. The part list and the add-part routine are tested
+// apart, once the record routines are bound.
 struct State {
-    uint64_t base = 0;
-    Verdict binding = Verdict::Undecided;  // Off also after a fault in a record routine
-    Verdict addPart = Verdict::Undecided;
-    Verdict partList = Verdict::Undecided;
+    image_binding::Binding binding{"vehicle mods"};  // off also after a fault in a record routine
+    image_binding::Binding addPart{"vehicle mods: add-part"};
+    image_binding::Binding partList{"vehicle mods: part list"};
     std::vector<vmods::PaintItem> paints;
     bool paintsRead = false;
     int paintTries = 0;
 };
 State state;
+[[maybe_unused]] const bool enrolled = image_binding::enrol(state.binding) && image_binding::enrol(state.addPart) &&
+                                       image_binding::enrol(state.partList);
 
 // ---- guarded memory and pages ------------------------------------------------------------------
 
@@ -78,30 +77,29 @@ using image_binding::isExecutable;
 
 // ---- binding and the game's routines -----------------------------------------------------------
 
-bool decideBinding() {
-    state.binding = Verdict::Off;
-    state.base = getGameBase();
-    if (!image_binding::identityMatches(state.base, nullptr)) return false;
+uint64_t base() { return state.binding.base; }
+
+bool decideBinding(uint64_t base, std::string* reason) {
+    if (!image_binding::identityMatches(base, reason)) return false;
     const engine::VehicleModNumbers& n = numbers();
     for (const uint32_t routine : {n.entityRoutine, n.vehicleRoutine, n.modComponentRoutine,
                                    n.secondModComponentRoutine, n.itemInSlotRoutine})
-        if (!isExecutable(state.base + routine, 1)) return false;
-    state.binding = Verdict::Usable;
+        if (!isExecutable(base + routine, 1)) return false;
     return true;
 }
 
-bool bound() { return state.binding == Verdict::Usable || (state.binding == Verdict::Undecided && decideBinding()); }
+bool bound() { return image_binding::bind(state.binding, decideBinding); }
 
 template <typename Fn>
 Fn routine(uint32_t offset) {
-    return image_binding::routineAt<Fn>(state.base, offset);
+    return image_binding::routineAt<Fn>(base(), offset);
 }
 
 // A routine that faulted may have left the game's objects half changed: the module stays off until
 // the game restarts, and says so once.
 void switchOff(const char* routineName) {
-    if (state.binding != Verdict::Usable) return;
-    state.binding = Verdict::Off;
+    if (state.binding.state != image_binding::State::Bound) return;
+    image_binding::switchOff(state.binding, image_binding::kSwitchedOff);
     util::log("vmods: the game's %s routine faulted: switched off for this session", routineName);
 }
 
@@ -124,19 +122,16 @@ uint64_t componentOf(uint32_t offset, const char* routineName, uint32_t ecs) {
 
 bool partListUsable() {
     if (!bound()) return false;
-    if (state.partList == Verdict::Undecided) {
+    return image_binding::bind(state.partList, [](uint64_t base, std::string*) {
         const engine::VehicleModNumbers& n = numbers();
-        const bool present = isExecutable(state.base + n.kitSlotsRoutine, 1) &&
-                             isExecutable(state.base + n.kitPartsRoutine, 1) &&
-                             isExecutable(state.base + n.freeListRoutine, 1) && n.listRecordSize <= kListRecordRoom;
-        state.partList = present ? Verdict::Usable : Verdict::Off;
-    }
-    return state.partList == Verdict::Usable;
+        return isExecutable(base + n.kitSlotsRoutine, 1) && isExecutable(base + n.kitPartsRoutine, 1) &&
+               isExecutable(base + n.freeListRoutine, 1) && n.listRecordSize <= kListRecordRoom;
+    });
 }
 
 bool partListFaulted() {
-    state.partList = Verdict::Off;
-    util::log("vmods: the game's part list faulted: switched off for this session");
+    if (image_binding::switchOff(state.partList, image_binding::kSwitchedOff))
+        util::log("vmods: the game's part list faulted: switched off for this session");
     return false;
 }
 
@@ -144,15 +139,13 @@ bool partListFaulted() {
 // identity, its check's bytes readable and executable where 1.0.2.1 has them, and the guard on each call.
 bool addPartUsable() {
     if (!bound()) return false;
-    if (state.addPart == Verdict::Undecided) {
+    return image_binding::bind(state.addPart, [](uint64_t base, std::string*) {
         const engine::Signature& check = numbers().addPartCheck;
-        const bool present = image_binding::signatureMatches(state.base, check) &&
-                             isExecutable(state.base + check.offset, check.length);
-        state.addPart = present ? Verdict::Usable : Verdict::Off;
-        if (!present)
-            util::log("vmods: the game's add-part routine isn't where 1.0.2.1 has it: parts can't be put back");
-    }
-    return state.addPart == Verdict::Usable;
+        if (image_binding::signatureMatches(base, check) && isExecutable(base + check.offset, check.length))
+            return true;
+        util::log("vmods: the game's add-part routine isn't where 1.0.2.1 has it: parts can't be put back");
+        return false;
+    });
 }
 
 // ---- the catalog walk ------------------------------------------------------------------------
@@ -164,7 +157,7 @@ struct Walk {
     uint32_t count = 0;  // the index's entry count, 0 until read
 
     bool read(uint64_t address, void* out, uint64_t length) {
-        return carry::isReadableRange(address, length, &seen) &&
+        return memory::isReadableRange(address, length, &seen) &&
                guard::read(reinterpret_cast<const void*>(address), out, length);
     }
     template <typename T>
@@ -202,7 +195,7 @@ template <typename Visit>
 bool walkCatalog(Walk& walk, Visit&& visit) {
     const engine::VehicleModNumbers& n = numbers();
     uint64_t index = 0, blob = 0, offsets = 0;
-    if (!walk.read(state.base + n.catalogIndexWord, &index) || !walk.read(state.base + n.catalogBlobWord, &blob) ||
+    if (!walk.read(base() + n.catalogIndexWord, &index) || !walk.read(base() + n.catalogBlobWord, &blob) ||
         !usable(index) || !usable(blob))
         return false;
     uint32_t count = 0;
@@ -279,7 +272,7 @@ namespace vmods {
 
 bool gameBound() { return bound(); }
 
-bool readGuarded(uint64_t address, void* out, uint64_t size) { return carry::readGuarded(address, out, size); }
+bool readGuarded(uint64_t address, void* out, uint64_t size) { return memory::readGuarded(address, out, size); }
 
 bool fillModRecord(const Entity& vehicle, VehicleModRecord& out) {
     out = VehicleModRecord{};
@@ -337,7 +330,7 @@ bool VehicleModRecord::kitList(uint32_t slot, bool slotList, std::vector<uint32_
     const uint64_t bytes = take * sizeof(uint32_t);
     // An array that can't be read is the list routine failing as much as a fault would be, but the
     // array is still the game's to free: it goes back before the part list is switched off.
-    const bool readable = !take || carry::isReadableRange(items, bytes);
+    const bool readable = !take || memory::isReadableRange(items, bytes);
     if (readable && take && !guard::read(reinterpret_cast<const void*>(items), copied, bytes)) return partListFaulted();
     const FreeListFn freeList = routine<FreeListFn>(n.freeListRoutine);
     if (items && !guard::run([&] { freeList(items); })) return partListFaulted();
@@ -382,8 +375,8 @@ bool VehicleModRecord::addPart(const void* entry) const {
     const AddPartFn add = routine<AddPartFn>(numbers().addPartRoutine);
     const uint64_t component = modCompC1E;
     if (guard::run([&] { add(component, entry, 0, true); })) return true;
-    state.addPart = Verdict::Off;
-    util::log("vmods: the game's add-part routine faulted: switched off for this session");
+    if (image_binding::switchOff(state.addPart, image_binding::kSwitchedOff))
+        util::log("vmods: the game's add-part routine faulted: switched off for this session");
     return false;
 }
 

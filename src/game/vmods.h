@@ -5,11 +5,12 @@
 // offers, what is fitted and the kit hash, and puts a catalog part on with the game's add-part
 // routine. On any other build every operation answers false, 0 or empty.
 //
-// Owns, for the run of the game: the binding verdict, the add-part and part-list verdicts, the
-// switch a fault in the game's routines turns off, and the paint catalog with its reading tries.
-// Uses 1.0.2.1's table (builds/build_table.h) for its offsets, image_binding for the identity,
-// carry::readGuarded and the fault guard for every read and call, VirtualQuery for the routines'
-// pages, the paint natives (game/natives/vehicle_mods.h) and RiriVode's getGameBase.
+// Owns, for the run of the game: three bindings (game/image_binding.h's record: the record routines,
+// which a fault in the game's routines switches off, the add-part routine and the part list), and the
+// paint catalog with its reading tries.
+// Uses 1.0.2.1's table (builds/build_table.h) for its offsets, image_binding for the identity and
+// the bindings, memory::readGuarded and the fault guard for every read and call, VirtualQuery for the
+// routines' pages and the paint natives (game/natives/vehicle_mods.h).
 // Runs on the two RiriVode scripts (the UI script's frame and worker jobs); nothing is locked.
 #include <cstdint>
 #include <vector>

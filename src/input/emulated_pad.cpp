@@ -216,7 +216,7 @@ uint32_t packetCounter = 0;
 std::atomic<bool> awayLogged{false};
 
 bool isEmulatedPadBlock(const pads::EmulatedPadBlock* candidate) {
-    return candidate && carry::isReadableRange(reinterpret_cast<uint64_t>(candidate), sizeof *candidate) &&
+    return candidate && memory::isReadableRange(reinterpret_cast<uint64_t>(candidate), sizeof *candidate) &&
            candidate->tag == pads::kEmulatedPadBlockTag;
 }
 

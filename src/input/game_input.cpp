@@ -228,7 +228,7 @@ void release(void* object) {
 void hookKeyboardTable(void* reading) {
     void** countEntry = gameinput::entryOf(reading, gameinput::kGetKeyCount);
     void** stateEntry = gameinput::entryOf(reading, gameinput::kGetKeyState);
-    if (!carry::isReadableRange(countEntry, sizeof(void*)) || !carry::isReadableRange(stateEntry, sizeof(void*)))
+    if (!memory::isReadableRange(countEntry, sizeof(void*)) || !memory::isReadableRange(stateEntry, sizeof(void*)))
         return;
     void* realKeyState = *stateEntry;
     if (const pads::KeyFilterRecord* ours = pads::keyFilterAt(realKeyState)) realKeyState = ours->target;
@@ -348,7 +348,7 @@ GamepadFilterRecord* gamepadFilterAt(const void* target) {
 }
 
 bool placeGamepadFilter(void** entry) {
-    if (!carry::isReadableRange(entry, sizeof *entry)) return false;
+    if (!memory::isReadableRange(entry, sizeof *entry)) return false;
     void* target = *entry;
     GamepadFilterRecord* record = gamepadFilterAt(target);
     if (!record) {

@@ -236,7 +236,7 @@ T* allocateRecord() {
 }
 
 bool isKeyMaskBlock(const pads::KeyMaskBlock* block) {
-    return block && carry::isReadableRange(block, sizeof *block) &&
+    return block && memory::isReadableRange(block, sizeof *block) &&
            block->tag == pads::kKeyMaskBlockTag;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "builds/build_table.h"
 #include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/log.h"

@@ -14,16 +14,14 @@
 #include "core/jobs.h"
 #include "core/log.h"
 #include "core/ririvode.h"
+#include "game/image_binding.h"
 
 namespace {
 
-constexpr uint32_t kHeaderMost = 255;
-constexpr uint32_t kCounterMost = 255;
-constexpr size_t kWordsPerRecord = heat::kRecordBytes / 4;
-constexpr size_t kKindWord = heat::kKindOffset / 4;
-constexpr size_t kTypeWord = heat::kTypeOffset / 4;
-constexpr size_t kFirstCounterWord = 192 / 4;
-constexpr size_t kSecondCounterWord = 196 / 4;
+// The record's numbers are 1.0.2.1's, the one build the module works on.
+const engine::HeatNumbers& numbers() { return engine::build1021().heat; }
+size_t wordOf(uint64_t offset) { return static_cast<size_t>(offset / sizeof(uint32_t)); }
+
 constexpr double kYieldEvery = 0.004;
 constexpr double kRevalidateEvery = 1.0;
 // The ranges of a known record, in the order the switches are applied.
@@ -34,6 +32,7 @@ constexpr int kVehicle = 2;
 // The known records, the switches and the search's flags: the UI script's and the worker's by turns
 // (the two scripts never run at once; the flags say which one holds the list).
 struct State {
+    image_binding::Binding binding{"heat"};
     std::vector<heat::KnownRecord> known;
     bool clothing = true;
     bool appearance = true;
@@ -43,17 +42,26 @@ struct State {
     double nextRevalidation = 0;
 };
 State state;
+[[maybe_unused]] const bool enrolled = image_binding::enrol(state.binding);
 
 // Every record is copied here to be tested. It lies in the plug-in's own image, which the search never
 // looks at (image memory is not private memory): a copy on a stack or the heap would sit in memory
 // the search walks, validate as the record it copies and be counted and cleared as the game's.
-alignas(8) uint32_t recordCopy[kWordsPerRecord];
+alignas(8) uint32_t recordCopy[engine::kMostHeatRecordBytes / sizeof(uint32_t)];
 
 bool isKindHash(uint32_t word) {
-    return std::find(std::begin(heat::kKindHashes), std::end(heat::kKindHashes), word) != std::end(heat::kKindHashes);
+    const uint32_t* kinds = numbers().kindHashes;
+    return std::find(kinds, kinds + engine::kHeatLevels, word) != kinds + engine::kHeatLevels;
 }
 
-bool onTheBuild() { return getGameVersion() == engine::build1021().id; }
+// The records are the one build's: RiriVode's word for it is asked once.
+bool onTheBuild() {
+    return image_binding::bind(state.binding, [](uint64_t, std::string* reason) {
+        if (getGameVersion() == engine::build1021().id) return true;
+        *reason = "needs game build 1.0.2.1";
+        return false;
+    });
+}
 
 void switchesOn() {
     state.clothing = true;
@@ -130,9 +138,7 @@ void iconsJob() {
     void* found[heat::kMostRecords];
     const int count = heat::findRecords(found, heat::kMostRecords);
     for (int i = 0; i < count; ++i) {
-        heat::KnownRecord entry;
-        entry.address = reinterpret_cast<uint64_t>(found[i]);
-        state.known.push_back(entry);
+        state.known.push_back(heat::knownRecord(reinterpret_cast<uint64_t>(found[i])));
     }
     state.reapply = false;
     if (state.known.empty()) {
@@ -148,8 +154,8 @@ void iconsJob() {
 void clearRecord(uint64_t address, int* count, int* highest) {
     const int level = heat::recordLevel(reinterpret_cast<const void*>(address));
     if (!level) return;
-    auto* kind = reinterpret_cast<uint32_t*>(address + heat::kKindOffset);
-    if (!heat::compareExchange32(kind, recordCopy[kKindWord], 0)) return;
+    auto* kind = reinterpret_cast<uint32_t*>(address + numbers().kindOffset);
+    if (!heat::compareExchange32(kind, recordCopy[wordOf(numbers().kindOffset)], 0)) return;
     ++*count;
     *highest = std::max(*highest, level);
 }
@@ -229,30 +235,46 @@ void tick(double now) {
     dropStale(true);
 }
 
+KnownRecord knownRecord(uint64_t address) {
+    const engine::HeatNumbers& n = numbers();
+    KnownRecord entry;
+    entry.address = address;
+    const engine::HeatRange ranges[] = {n.appearance, n.clothing, n.vehicle};
+    for (size_t i = 0; i < std::size(ranges); ++i) {
+        entry.ranges[i].start = ranges[i].start;
+        entry.ranges[i].end = ranges[i].end;
+    }
+    return entry;
+}
+
 int copyLevel(const void* copy) {
     // Tested where it lies: a copy of it on this stack would be one more record in the memory the
     // search walks.
     const auto* words = static_cast<const uint32_t*>(copy);
-    if (words[0] < 1 || words[0] > kHeaderMost || words[1] != 1) return 0;
-    if (words[kFirstCounterWord] > kCounterMost) return 0;
-    if (words[kSecondCounterWord] < 1 || words[kSecondCounterWord] > words[kFirstCounterWord]) return 0;
-    if (words[kTypeWord] != kTypeHash) return 0;
-    const auto kind = std::find(std::begin(kKindHashes), std::end(kKindHashes), words[kKindWord]);
-    return kind == std::end(kKindHashes) ? 0 : static_cast<int>(kind - std::begin(kKindHashes)) + 1;
+    const engine::HeatNumbers& n = numbers();
+    const uint32_t first = words[wordOf(n.firstCounter)];
+    const uint32_t second = words[wordOf(n.secondCounter)];
+    if (words[0] < 1 || words[0] > n.headerMost || words[1] != 1) return 0;
+    if (first > n.counterMost) return 0;
+    if (second < 1 || second > first) return 0;
+    if (words[wordOf(n.typeOffset)] != n.typeHash) return 0;
+    const uint32_t* kind = std::find(n.kindHashes, n.kindHashes + engine::kHeatLevels, words[wordOf(n.kindOffset)]);
+    return kind == n.kindHashes + engine::kHeatLevels ? 0 : static_cast<int>(kind - n.kindHashes) + 1;
 }
 
 int recordLevel(const void* record) {
     if (reinterpret_cast<uint64_t>(record) < kSearchFrom) return 0;
-    if (!guard::read(record, recordCopy, kRecordBytes)) return 0;
+    if (!guard::read(record, recordCopy, numbers().recordBytes)) return 0;
     return copyLevel(recordCopy);
 }
 
 int scanChunk(const uint32_t* words, size_t bytes, uint32_t* hitOffsets, size_t maxHits) {
     int hits = 0;
     const size_t count = bytes / 4;
+    const uint32_t type = numbers().typeHash;
     const bool completed = guard::run([&] {
         for (size_t j = 0; j + 1 < count && static_cast<size_t>(hits) < maxHits; j += 2)
-            if (words[j + 1] == kTypeHash && isKindHash(words[j])) hitOffsets[hits++] = static_cast<uint32_t>(4 * j);
+            if (words[j + 1] == type && isKindHash(words[j])) hitOffsets[hits++] = static_cast<uint32_t>(4 * j);
     });
     return completed ? hits : -1;
 }
@@ -278,8 +300,8 @@ int findRecords(void** out, int max) {
                 for (int i = 0; i < count && found < max; ++i) {
                     ++candidates;
                     const uint64_t hit = chunk + hits[i];
-                    if (hit < kKindOffset) continue;
-                    const uint64_t record = hit - kKindOffset;
+                    if (hit < numbers().kindOffset) continue;
+                    const uint64_t record = hit - numbers().kindOffset;
                     if (record < kSearchFrom || !recordLevel(reinterpret_cast<const void*>(record))) continue;
                     if (std::find(out, out + found, reinterpret_cast<void*>(record)) == out + found)
                         out[found++] = reinterpret_cast<void*>(record);

@@ -6,9 +6,10 @@
 // back the identification (Clear Identification and the three icon switches). Build 1.0.2.1 only, by
 // RiriVode's word.
 //
-// Owns the known records with what was wiped from them, the three icon switches, the search's flags,
-// the re-validation deadline and the buffer every record is copied into.
-// Uses VirtualQuery, the fault guard (core/guard.h) for every read and every compare-exchange,
+// Owns its binding (game/image_binding.h's record, decided by RiriVode's word for the build), the
+// known records with what was wiped from them, the three icon switches, the search's flags, the
+// re-validation deadline and the buffer every record is copied into.
+// Uses 1.0.2.1's table (builds/build_table.h) for the record's numbers, VirtualQuery, the fault guard (core/guard.h) for every read and every compare-exchange,
 // core/jobs.h for the search's job and RiriVode's scriptWait to give the frame back while it searches,
 // core/ for the clock, the log and notifications.
 // Runs on the UI script (the rows' actions, tick, levelText) and on the worker script (the two job
@@ -21,13 +22,6 @@
 
 namespace heat {
 
-// The game's police record: 216 bytes are copied and tested.
-constexpr size_t kRecordBytes = 216;
-constexpr size_t kKindOffset = 208;
-constexpr size_t kTypeOffset = 212;
-constexpr uint32_t kTypeHash = 0x6B1418B5;
-// The kind hashes of heat levels 1 to 6.
-constexpr uint32_t kKindHashes[6] = {0xDCE6E966, 0xB846A9F9, 0x79899614, 0x622EEB4E, 0x5D81EFFB, 0x9326A70C};
 // Where the search looks: committed private read-write memory in this range.
 constexpr uint64_t kSearchFrom = 0x10000;
 constexpr uint64_t kSearchEnd = 0x200000000ULL;
@@ -46,7 +40,7 @@ struct IdentRange {
 // A record the search found: its address, then its appearance, clothing and vehicle ranges.
 struct KnownRecord {
     uint64_t address = 0;
-    IdentRange ranges[3] = {{16, 48, {}, false}, {48, 60, {}, false}, {112, 120, {}, false}};
+    IdentRange ranges[3];
 };
 
 // ---- the Heat page ----
@@ -66,6 +60,8 @@ std::string levelText();
 void tick(double now);
 
 // ---- the parts, for the jobs and the tests ----
+// The record at the address with the build's three ranges, nothing wiped yet.
+KnownRecord knownRecord(uint64_t address);
 // The heat level (1..6) of a 216-byte copy of a record, 0 when it is no police record.
 int copyLevel(const void* copy);
 // The heat level of the record at the address (copied inside the guard), 0 when it is none.

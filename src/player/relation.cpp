@@ -44,16 +44,15 @@ struct State {
     int lockedValue = -1;
     double nextLockCheck = 0;
     PendingSet pending;
-    bool availableAsked = false;
-    bool available = false;
-    // A fault while the game's record or code was in our hands: the record may be half written, so
-    // nothing more is written this session.
-    bool faulted = false;
+    // Off after a fault while the game's record or code was in our hands: the record may be half
+    // written, so nothing more is written this session.
+    image_binding::Binding binding{"relationship"};
     std::string nowText;
     double nowTextAt = 0;
     bool nowTextRead = false;
 };
 State state;
+[[maybe_unused]] const bool enrolled = image_binding::enrol(state.binding);
 
 const engine::RelationshipNumbers& numbers() { return engine::build1021().relationship; }
 
@@ -62,8 +61,10 @@ T* field(uint64_t record, uint64_t offset) {
     return reinterpret_cast<T*>(record + offset);
 }
 
+bool faulted() { return state.binding.faulted; }
+
 void switchOff(const char* what) {
-    state.faulted = true;
+    image_binding::switchOff(state.binding, image_binding::kSwitchedOff);
     util::log("relationship: %s faulted: switched off for this session", what);
 }
 
@@ -121,7 +122,7 @@ void checkPendingSet() {
     state.pending.active = false;
     const int grade = relation::grade(set.value);
     bool graded = false;
-    if (!state.faulted && relation::findRecord(nullptr) == set.record) graded = writeGrade(set.record, grade);
+    if (!faulted() && relation::findRecord(nullptr) == set.record) graded = writeGrade(set.record, grade);
     const float valueRead = relation::read();
     const bool took = graded && std::isfinite(valueRead) && std::fabs(valueRead - static_cast<float>(set.value)) <= kTookWithin;
     util::log("relationship: %d -> reads %.1f, grade %d%s", set.value, static_cast<double>(valueRead), grade,
@@ -186,15 +187,14 @@ int buildPage() {
     return page;
 }
 
+// A fault leaves the build able to take a change: what it switches off is the writing, refused by set
+// on its own ("right now"), not this answer.
 bool available() {
-    if (!state.availableAsked) {
-        state.availableAsked = true;
-        state.available = getGameVersion() == engine::build1021().id &&
-                          game::hasNative(natives::records::kRelationshipValue) &&
-                          game::hasNative(natives::records::kSetRelationshipValue) &&
-                          game::hasNative(natives::records::kSetRelationshipGrade);
-    }
-    return state.available;
+    return image_binding::bind(state.binding, [](uint64_t, std::string*) {
+        return getGameVersion() == engine::build1021().id && game::hasNative(natives::records::kRelationshipValue) &&
+               game::hasNative(natives::records::kSetRelationshipValue) &&
+               game::hasNative(natives::records::kSetRelationshipGrade);
+    }) || faulted();
 }
 
 int grade(int value) {
@@ -214,11 +214,11 @@ uint64_t findRecord(Range* range) {
     // must be that build's before anything of it is trusted.
     if (!base || !image_binding::identityMatches(base, nullptr)) return 0;
     uint64_t record = 0;
-    if (!carry::readValue(base + numbers().recordWord, &record) || record < kLowestRecord) return 0;
+    if (!memory::readValue(base + numbers().recordWord, &record) || record < kLowestRecord) return 0;
     Range read;
-    if (!carry::readValue(record + numbers().rangeUpper, &read.upper) ||
-        !carry::readValue(record + numbers().rangeLower, &read.lower) ||
-        !carry::readValue(record + numbers().writeFlag, &read.flag))
+    if (!memory::readValue(record + numbers().rangeUpper, &read.upper) ||
+        !memory::readValue(record + numbers().rangeLower, &read.lower) ||
+        !memory::readValue(record + numbers().writeFlag, &read.flag))
         return 0;
     if (read.lower < kLowest || read.upper > kHighest || read.lower > read.upper || read.flag > 1) return 0;
     if (range) *range = read;
@@ -233,7 +233,7 @@ bool set(int value, bool quiet) {
         if (!quiet) util::notify("Relationship can't be changed on this game build");
         return false;
     }
-    const uint64_t record = state.faulted ? 0 : findRecord(nullptr);
+    const uint64_t record = faulted() ? 0 : findRecord(nullptr);
     if (!record || !writeValue(record, value)) {
         if (!quiet) util::notify("Couldn't change the relationship right now");
         return false;

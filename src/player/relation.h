@@ -3,8 +3,9 @@
 // set past that range with its grade, and a lock that puts the game's changes back), the set's
 // read-back a moment later and the lock, both carried by the per-frame step.
 //
-// Owns the page's value and lock, the set waiting for its read-back, whether the build can set it
-// (asked once) and whether a fault switched setting off for the session.
+// Owns the page's value and lock, the set waiting for its read-back, and its binding
+// (game/image_binding.h's record): whether the build can set it (asked once) and whether a fault
+// switched setting off for the session.
 // Uses game/natives/records.h for the natives, the game's relationship record through
 // builds/build_table.h's numbers, game/image_binding.h for the image's identity and the fault guard
 // (core/guard.h) for every read and write of the record, ui/menu.h for the page, core/ for the clock,

@@ -59,8 +59,6 @@ constexpr const char* kStatusTexts[] = {
     tr("the game didn't keep the new amount, so the old one was put back"),
 };
 
-enum class Verdict { NotTried, Yes, No };
-
 using GetterFn = int64_t (*)();
 using HudMessageFn = void (*)(int64_t total, int64_t cash, int64_t stash, int64_t bank);
 using HandleCheckFn = uint64_t (*)(uint32_t id, uint64_t word);
@@ -87,28 +85,29 @@ struct InventoryRef {
     uint32_t handleId = 0;
 };
 
-// The verdicts hold for the game process (its image at one base); both scripts share them and the
-// faulted flag, and they run in turn.
+// The bindings hold for the game process (its image at one base); both scripts share them, and they
+// run in turn. A fault switches the wallet's binding off; the payment path's rests on it.
 struct State {
-    Verdict bound = Verdict::NotTried;
-    std::string reason;
-    uint64_t base = 0;
-    Verdict payment = Verdict::NotTried;
-    bool faulted = false;
+    image_binding::Binding binding{"wallet"};
+    image_binding::Binding payment{"wallet: payment"};
 };
 State state;
+[[maybe_unused]] const bool enrolled = image_binding::enrol(state.binding) && image_binding::enrol(state.payment);
+
+uint64_t base() { return state.binding.base; }
+bool faulted() { return state.binding.faulted; }
 
 // ---- guarded calls and pages -------------------------------------------------------------------
 
 template <typename Fn>
 Fn routine(uint32_t offset) {
-    return image_binding::routineAt<Fn>(state.base, offset);
+    return image_binding::routineAt<Fn>(base(), offset);
 }
 
 // A fault in game code may have left the game's objects half changed: off until the game restarts.
 wallet::Status switchOff(const char* step) {
-    if (!state.faulted) util::log("wallet: %s faulted; cash editing is off for this session", step);
-    state.faulted = true;
+    if (image_binding::switchOff(state.binding, tr("switched off after a fault")))
+        util::log("wallet: %s faulted; cash editing is off for this session", step);
     return wallet::kFaulted;
 }
 
@@ -152,22 +151,19 @@ bool writeStack(uint64_t item, int64_t stack) {
 
 // ---- binding -----------------------------------------------------------------------------------
 
-bool decideBinding() {
-    state.bound = Verdict::No;
-    state.base = getGameBase();
-    if (!image_binding::headerMatches(state.base, &state.reason)) return false;
+bool decideBinding(uint64_t base, std::string* reason) {
+    if (!image_binding::headerMatches(base, reason)) return false;
     uint32_t failedAt = 0;
-    if (!wallet::checksMatch(state.base, numbers().checks, &failedAt)) {
-        state.reason = util::format("the game's code at %08X isn't the expected one", failedAt);
+    if (!image_binding::checksMatch(base, numbers().checks, &failedAt)) {
+        *reason = util::format("the game's code at %08X isn't the expected one", failedAt);
         util::log("wallet: locked: the bytes at RVA %08X don't match", failedAt);
         return false;
     }
-    util::log("wallet: bound (image %llX)", static_cast<unsigned long long>(state.base));
-    state.bound = Verdict::Yes;
+    util::log("wallet: bound (image %llX)", static_cast<unsigned long long>(base));
     return true;
 }
 
-bool bound() { return state.bound == Verdict::NotTried ? decideBinding() : state.bound == Verdict::Yes; }
+bool bound() { return image_binding::bind(state.binding, decideBinding); }
 
 // ---- the player's inventory and its walk -------------------------------------------------------
 
@@ -187,8 +183,8 @@ bool playerInventory(uint64_t* inventory) {
     const engine::WalletNumbers& n = numbers();
     uint64_t record = 0;
     uint32_t id = 0;
-    if (!carry::readValue(state.base + n.playerRecordWord, &record) || !record ||
-        !carry::readValue(record + n.recordInventoryId, &id))
+    if (!memory::readValue(base() + n.playerRecordWord, &record) || !record ||
+        !memory::readValue(record + n.recordInventoryId, &id))
         return true;
     const InventoryByIdFn byId = routine<InventoryByIdFn>(n.inventoryByIdRoutine);
     uint64_t found = 0;
@@ -206,15 +202,15 @@ int walkInventory(uint64_t inventory, wallet::CashKind kind, Walk* walk) {
     const engine::WalletNumbers& n = numbers();
     uint32_t handleId = 0;
     uint64_t handleWord = 0;
-    if (!carry::readValue(inventory + n.inventoryHandleId, &handleId) ||
-        !carry::readValue(inventory + n.inventoryHandleWord, &handleWord))
+    if (!memory::readValue(inventory + n.inventoryHandleId, &handleId) ||
+        !memory::readValue(inventory + n.inventoryHandleWord, &handleWord))
         return 1;
-    walk->accessor = state.base + n.itemAccessorRoutine;
+    walk->accessor = base() + n.itemAccessorRoutine;
     std::vector<uint64_t> context(n.walkContextWords, 0);
     context[n.contextWalk] = reinterpret_cast<uint64_t>(walk);
     context[n.contextCollector] = reinterpret_cast<uint64_t>(&collectItem);
-    context[n.contextHelperA] = state.base + n.walkHelperA;
-    context[n.contextHelperB] = state.base + n.walkHelperB;
+    context[n.contextHelperA] = base() + n.walkHelperA;
+    context[n.contextHelperB] = base() + n.walkHelperB;
     const HandleCheckFn handleCheck = routine<HandleCheckFn>(n.handleCheckRoutine);
     const LookupFn lookup = routine<LookupFn>(n.lookupRoutine);
     const WalkFn walkItems = routine<WalkFn>(n.walkRoutine);
@@ -241,9 +237,9 @@ bool itemPasses(uint64_t item, int64_t* stack) {
     const engine::WalletNumbers& n = numbers();
     uint64_t definition = 0;
     uint32_t tag = 0;
-    const bool passes = carry::readValue(item + n.itemDefinition, &definition) && definition &&
-                        carry::readValue(definition + n.definitionTag, &tag) && tag == n.cashTag &&
-                        carry::readValue(item + n.itemStack, stack) && *stack <= kMostStack;
+    const bool passes = memory::readValue(item + n.itemDefinition, &definition) && definition &&
+                        memory::readValue(definition + n.definitionTag, &tag) && tag == n.cashTag &&
+                        memory::readValue(item + n.itemStack, stack) && *stack <= kMostStack;
     if (!passes) util::log("wallet: blocked: a cash item failed its checks (type %08X)", tag);
     return passes;
 }
@@ -252,7 +248,7 @@ std::string stacksText(const Walk& walk) {
     std::string text;
     for (uint32_t i = 0; i < walk.count; ++i) {
         int64_t stack = -1;
-        if (!carry::readValue(walk.items[i] + numbers().itemStack, &stack)) stack = -1;
+        if (!memory::readValue(walk.items[i] + numbers().itemStack, &stack)) stack = -1;
         if (i) text += ",";
         text += util::formatPlain("%lld", static_cast<long long>(stack));
     }
@@ -284,7 +280,7 @@ void putBack(const Walk& walk, const int64_t* old, const bool* written, const ch
     for (uint32_t i = 0; i < walk.count; ++i) {
         if (!written[i]) continue;
         ++count;
-        if (carry::isWritableRange(walk.items[i] + numbers().itemStack, sizeof(int64_t)) && writeStack(walk.items[i], old[i]))
+        if (memory::isWritableRange(walk.items[i] + numbers().itemStack, sizeof(int64_t)) && writeStack(walk.items[i], old[i]))
             ++back;
     }
     util::log("wallet: %s: %u of the %u stack(s) already written put back", why, back, count);
@@ -296,7 +292,7 @@ wallet::Status writeStacks(const Walk& walk, const int64_t* old, const int64_t* 
     for (uint32_t i = 0; i < walk.count; ++i) {
         if (wanted[i] == old[i]) continue;
         const uint64_t at = walk.items[i] + numbers().itemStack;
-        if (!carry::isWritableRange(at, sizeof(int64_t))) {
+        if (!memory::isWritableRange(at, sizeof(int64_t))) {
             putBack(walk, old, written, "a stack can't be written");
             return switchOff("the balance write");
         }
@@ -306,7 +302,7 @@ wallet::Status writeStacks(const Walk& walk, const int64_t* old, const int64_t* 
         }
         written[i] = true;
         int64_t kept = 0;
-        if (!carry::readValue(at, &kept) || kept != wanted[i]) {
+        if (!memory::readValue(at, &kept) || kept != wanted[i]) {
             util::log("wallet: a stack written as %lld reads back as %lld", static_cast<long long>(wanted[i]),
                       static_cast<long long>(kept));
             putBack(walk, old, written, "a stack didn't keep its new amount");
@@ -317,7 +313,7 @@ wallet::Status writeStacks(const Walk& walk, const int64_t* old, const int64_t* 
 }
 
 wallet::Status changeCash(wallet::CashKind kind, bool set, int64_t amount, int64_t* before, int64_t* after) {
-    if (state.faulted) return wallet::kFaulted;
+    if (faulted()) return wallet::kFaulted;
     if (!bound()) return wallet::kNotAvailable;
     if (amount < 1) return wallet::kCantApply;
     const KindRow& row = kKinds[kind];
@@ -387,12 +383,12 @@ bool findInventory(const Entity& ped, InventoryRef* ref) {
     uint64_t object = 0;
     if (!guard::run([&] { object = pedObject(&copy); })) return false;
     uint32_t id = 0;
-    if (!object || !carry::readValue(object + n.recordInventoryId, &id)) return true;
+    if (!object || !memory::readValue(object + n.recordInventoryId, &id)) return true;
     uint64_t inventory = 0;
     if (!guard::run([&] { inventory = byId(id); })) return false;
-    if (!inventory || !carry::readValue(inventory + n.inventoryHandleWord, &ref->handleWord) ||
-        !carry::readValue(inventory + n.inventoryWallet, &ref->walletComponent) ||
-        !carry::readValue(inventory + n.inventoryHandleId, &ref->handleId))
+    if (!inventory || !memory::readValue(inventory + n.inventoryHandleWord, &ref->handleWord) ||
+        !memory::readValue(inventory + n.inventoryWallet, &ref->walletComponent) ||
+        !memory::readValue(inventory + n.inventoryHandleId, &ref->handleId))
         return true;
     ref->address = inventory;
     return true;
@@ -400,7 +396,7 @@ bool findInventory(const Entity& ped, InventoryRef* ref) {
 
 bool hasOwnWallet(const InventoryRef& ref) {
     return ref.address && usable(ref.walletComponent, sizeof(uint64_t)) &&
-           carry::isReadableRange(ref.walletComponent, sizeof(uint64_t));
+           memory::isReadableRange(ref.walletComponent, sizeof(uint64_t));
 }
 
 bool sameWallet(const InventoryRef& a, const InventoryRef& b) {
@@ -442,7 +438,7 @@ wallet::Status callPayment(const InventoryRef& ref, int64_t amount) {
         return switchOff("the payment call");
     if (!valid) return wallet::kNotReady;
     uint32_t counter = 0;
-    if (!carry::readValue(state.base + n.paymentCounterWord, &counter)) return wallet::kNotTaken;
+    if (!memory::readValue(base() + n.paymentCounterWord, &counter)) return wallet::kNotTaken;
     const uint32_t counterBefore = counter;
     uint8_t flag = 0;
     const PaymentFn pay = routine<PaymentFn>(n.paymentRoutine);
@@ -457,46 +453,31 @@ namespace wallet {
 
 // ---- the operations ----------------------------------------------------------------------------
 
-bool checksMatch(uint64_t base, const engine::Signatures& checks, uint32_t* failedAt) {
-    for (size_t i = 0; i < checks.count; ++i) {
-        if (image_binding::signatureMatches(base, checks.list[i])) continue;
-        *failedAt = checks.list[i].offset;
-        return false;
-    }
-    return true;
-}
-
 bool bind() { return bound(); }
 
 bool available(std::string* reason) {
     std::string own;
     std::string& why = reason ? *reason : own;
-    if (state.faulted) {
-        why = tr("switched off after a fault");
-        return false;
-    }
-    if (!bound()) {
-        why = state.reason;
-        return false;
-    }
-    return true;
+    if (bound()) return true;
+    why = state.binding.reason;
+    return false;
 }
 
 bool canPay(std::string* reason) {
     if (!available(reason)) return false;
-    if (state.payment == Verdict::NotTried) {
+    const bool paying = image_binding::bind(state.payment, [](uint64_t base, std::string*) {
         uint32_t failedAt = 0;
-        state.payment = checksMatch(state.base, numbers().paymentChecks, &failedAt) ? Verdict::Yes : Verdict::No;
-        if (state.payment == Verdict::No)
-            util::log("wallet: paying a character is off: the bytes at RVA %08X don't match", failedAt);
-    }
-    if (state.payment == Verdict::Yes) return true;
+        if (image_binding::checksMatch(base, numbers().paymentChecks, &failedAt)) return true;
+        util::log("wallet: paying a character is off: the bytes at RVA %08X don't match", failedAt);
+        return false;
+    });
+    if (paying) return true;
     if (reason) *reason = tr("the game's payment code isn't the expected one");
     return false;
 }
 
 Status readBalances(int64_t out[4]) {
-    if (state.faulted) return kFaulted;
+    if (faulted()) return kFaulted;
     if (!bound()) return kNotAvailable;
     const engine::WalletNumbers& n = numbers();
     const uint32_t getters[] = {n.cashBalanceRoutine, n.bankBalanceRoutine, n.stashBalanceRoutine,
@@ -515,7 +496,7 @@ Status setCash(int64_t amount, int64_t* before, int64_t* after, CashKind kind) {
 }
 
 Status payCharacter(const Entity& ped, int64_t amount, int64_t* before, int64_t* after) {
-    if (state.faulted) return kFaulted;
+    if (faulted()) return kFaulted;
     if (!canPay(nullptr)) return kNotAvailable;
     if (amount < 1) return kCantApply;
     InventoryRef ref;
@@ -551,7 +532,7 @@ Status payCharacter(const Entity& ped, int64_t amount, int64_t* before, int64_t*
 }
 
 Status characterCash(const Entity& ped, int64_t* cash) {
-    if (state.faulted) return kFaulted;
+    if (faulted()) return kFaulted;
     if (!canPay(nullptr)) return kNotAvailable;
     InventoryRef ref;
     return reachCharacter(ped, &ref, cash);
@@ -562,7 +543,7 @@ const char* statusText(int status) {
 }
 
 Status labBalance(int64_t* out) {
-    if (state.faulted) return kFaulted;
+    if (faulted()) return kFaulted;
     if (!bound()) return kNotAvailable;
     uint64_t inventory = 0;
     if (!playerInventory(&inventory)) return kFaulted;
@@ -572,7 +553,7 @@ Status labBalance(int64_t* out) {
 }
 
 Status labInventoryWalk(CashKind kind, int64_t* stack, int* items) {
-    if (state.faulted) return kFaulted;
+    if (faulted()) return kFaulted;
     if (!bound()) return kNotAvailable;
     uint64_t inventory = 0;
     if (!playerInventory(&inventory)) return kFaulted;

@@ -4,18 +4,17 @@
 // (found with the game's inventory walk), and paying the controlled character through the game's
 // payment routine, the way the game pays the player.
 //
-// Owns the binding's verdicts (the image identity and the code checks, each decided once), the game
-// base and the faulted flag: the first fault in game code switches the module off until the game is
-// restarted.
+// Owns two bindings (game/image_binding.h's record: the image identity and the wallet's code checks,
+// then the payment path's, each decided once); the first fault in game code switches the wallet's off
+// until the game is restarted.
 // Uses the build's table (builds/build_table.h), game/image_binding.h and game/memory.h for the checks
 // and every read, the fault guard (core/guard.h) around every call into game code and every stack
-// write, game/ for the player and story peds, RiriVode's getGameBase and scriptWait.
+// write, game/ for the player and story peds, RiriVode's scriptWait.
 // Runs on the UI script, except payCharacter, which waits with scriptWait and so runs only inside a
 // worker job; the two scripts give the frame back in turn, so the plain state needs no lock.
 #include <cstdint>
 #include <string>
 
-#include "builds/build_table.h"
 #include "core/types.h"
 
 namespace wallet {
@@ -47,9 +46,6 @@ bool bind();
 bool available(std::string* reason);
 // available, and the payment path's three checks matched (compared once).
 bool canPay(std::string* reason);
-// True when every check of the list holds at base: known bytes equal, unknown ones readable and in
-// executable memory; else false with the offset of the first that failed.
-bool checksMatch(uint64_t base, const engine::Signatures& checks, uint32_t* failedAt);
 
 // The cash, bank, stash and total balances in that order.
 Status readBalances(int64_t out[4]);

@@ -178,11 +178,11 @@ std::vector<uint32_t> readCountedArray(const Entity& vehicle, uint64_t nativeHas
     list->fill(vehicle, area);
     const uint64_t array = area[0];
     uint64_t count = 0;
-    if (!carry::isReadableRange(array, kArrayEntries) || !carry::readValue(array + kArrayCount, &count) ||
+    if (!memory::isReadableRange(array, kArrayEntries) || !memory::readValue(array + kArrayCount, &count) ||
         count == 0 || count > kMostEntries)
         return {};
     std::vector<uint32_t> entries(count);
-    if (!carry::readGuarded(array + kArrayEntries, entries.data(), count * sizeof(uint32_t))) return {};
+    if (!memory::readGuarded(array + kArrayEntries, entries.data(), count * sizeof(uint32_t))) return {};
     entries.erase(std::remove(entries.begin(), entries.end(), 0u), entries.end());
     return entries;
 }

@@ -33,14 +33,6 @@ constexpr float kNoSnowLevel = -0.01f;
 constexpr int kModuleLogFirst = 10;
 constexpr int kKeepLogFirst = 20;
 constexpr int kLogEvery = 100;
-// The image's PE header offset, and where a sane one lies.
-constexpr uint64_t kHeaderOffsetAt = 0x3C;
-constexpr uint32_t kLowestHeaderOffset = 64;
-constexpr uint32_t kHighestHeaderOffset = 4096;
-constexpr uint64_t kTimeStampInHeader = 8;
-constexpr uint64_t kFirstPage = 4096;
-
-enum class Binding { NotTried, Bound, Off };
 
 // What the rows and the weather choice keep between frames: the UI script's alone.
 struct State {
@@ -65,13 +57,14 @@ struct State {
     int32_t ourIndex = -1;
     double nextModuleCheck = 0;
     int putBacks = 0;
-    Binding binding = Binding::NotTried;
+    image_binding::Binding snowLevel{"snow level"};
     uint64_t snowLevelAddress = 0;
     // The pages addItems registers once.
     int moreTypesPage = -1;
     int groupPages[weather_table::kGroupCount] = {-1, -1, -1, -1, -1, -1, -1};
 };
 State state;
+[[maybe_unused]] const bool enrolled = image_binding::enrol(state.snowLevel);
 
 const std::vector<int>& mainList() {
     if (state.mainList.empty())
@@ -112,18 +105,11 @@ DWORD protectionOf(uint64_t address) {
     return info.Protect;
 }
 
-bool decideSnowLevel() {
-    const uint64_t base = getGameBase();
-    if (!base || !carry::isReadableRange(base, kFirstPage)) return false;
-    uint32_t headerOffset = 0;
-    if (!carry::readValue(base + kHeaderOffsetAt, &headerOffset) || headerOffset < kLowestHeaderOffset ||
-        headerOffset > kHighestHeaderOffset)
-        return false;
-    std::string reason;
-    if (!image_binding::headerMatches(base, &reason)) {
-        uint32_t stamp = 0;
-        carry::readValue(base + headerOffset + kTimeStampInHeader, &stamp);
-        util::log("weather: snow level off: game build %u isn't 1.0.2.1", static_cast<unsigned>(stamp));
+bool decideSnowLevel(uint64_t base, std::string*) {
+    engine::ImageNumbers seen;
+    if (!base || !image_binding::readIdentity(base, &seen)) return false;
+    if (!image_binding::isKnownBuild(seen)) {
+        util::log("weather: snow level off: game build %u isn't 1.0.2.1", static_cast<unsigned>(seen.timeDateStamp));
         return false;
     }
     if (!image_binding::allMatch(base, numbers().snowChecks.list, numbers().snowChecks.count)) {
@@ -131,13 +117,13 @@ bool decideSnowLevel() {
         return false;
     }
     const uint64_t address = base + numbers().snowLevelFloat;
-    if (!carry::isWritableRange(address, sizeof(float))) {
+    if (!memory::isWritableRange(address, sizeof(float))) {
         util::log("weather: snow level off: its value isn't writable (protect 0x%X)",
                   static_cast<unsigned>(protectionOf(address)));
         return false;
     }
     float now = 0;
-    if (!carry::readValue(address, &now)) return false;
+    if (!memory::readValue(address, &now)) return false;
     util::log("weather: snow level ready (override now %.2f)", now);
     state.snowLevelAddress = address;
     return true;
@@ -375,7 +361,7 @@ void setSnow(int preset) {
     if (type != state.chosen) setWeather(type);
     setTimecycle(weather_table::kHailModule, snow.hailStrength);
     // A page refused at the time of the write says so itself; this line is for a build without the float.
-    if (!writeSnowLevel(snow.snowLevel) && state.binding != Binding::Bound)
+    if (!writeSnowLevel(snow.snowLevel) && state.snowLevel.state != image_binding::State::Bound)
         util::log("weather: snow without the snow level (not 1.0.2.1)");
     if (snow.wind >= 0) {
         state.windRow = weather_table::kWindGale;
@@ -399,24 +385,21 @@ void snowOff() {
     state.beforeSnow = -1;
 }
 
-bool bindSnowLevel() {
-    if (state.binding == Binding::NotTried) state.binding = decideSnowLevel() ? Binding::Bound : Binding::Off;
-    return state.binding == Binding::Bound;
-}
+bool bindSnowLevel() { return image_binding::bind(state.snowLevel, decideSnowLevel); }
 
 bool writeSnowLevel(float level) {
     if (!bindSnowLevel()) return false;
     // The game may have re-protected the page since the binding tested it: test it again now, and
     // store inside the fault guard all the same, since a game thread can take it away in between.
-    if (!carry::isWritableRange(state.snowLevelAddress, sizeof(float))) {
+    if (!memory::isWritableRange(state.snowLevelAddress, sizeof(float))) {
         util::log("weather: snow level %.2f not written: its page isn't writable now (protect 0x%X)", level,
                   static_cast<unsigned>(protectionOf(state.snowLevelAddress)));
         return false;
     }
     uint32_t bits = 0;
     std::memcpy(&bits, &level, sizeof bits);
-    if (!carry::writeU32Guarded(reinterpret_cast<uint32_t*>(state.snowLevelAddress), bits)) {
-        state.binding = Binding::Off;
+    if (!memory::writeU32Guarded(reinterpret_cast<uint32_t*>(state.snowLevelAddress), bits)) {
+        image_binding::switchOff(state.snowLevel, image_binding::kSwitchedOff);
         util::log("weather: writing the snow level faulted; it is left alone for this session");
         util::notify("Snow level switched off after a fault this session (RiriVode.log)");
         return false;

@@ -4,7 +4,8 @@
 // kept in force, the snow level of build 1.0.2.1, and handing all of it back to the game.
 //
 // Owns the rows' values, the chosen weather and what the game had before it, the timecycle module in
-// force and the snow level binding (decided once, the float's page tested again at every write).
+// force and the snow level's binding (game/image_binding.h's record, decided once; the float's page
+// is tested again at every write).
 // Uses the weather natives (game/natives/clock.h), game::hasNative, the weather table, the menu's
 // pages and rows, the fault guard's reads and stores (game/memory.h), image_binding for the image's
 // identity and code checks, and the build table's snow numbers.

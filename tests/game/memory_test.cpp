@@ -51,14 +51,14 @@ TEST_F(MemoryTest, GuardedStoreLandsOnWritablePagesAndFailsElsewhere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(carry::writeU32Guarded(word(c.offset), 0xC0FFEE42u), c.stored);
+        EXPECT_EQ(memory::writeU32Guarded(word(c.offset), 0xC0FFEE42u), c.stored);
         if (c.stored) {
             EXPECT_EQ(*word(c.offset), 0xC0FFEE42u);
             EXPECT_EQ(*word(c.offset - 4), 0u);
             EXPECT_EQ(*word(c.offset + 4), 0u);
         }
     }
-    EXPECT_FALSE(carry::writeU32Guarded(nullptr, 1));
+    EXPECT_FALSE(memory::writeU32Guarded(nullptr, 1));
     // Faults cost only the store: the read-only word is as it was and the process goes on.
     uint32_t readOnly = 1;
     ASSERT_TRUE(guard::read(word(kLastReadOnly + 8), &readOnly, sizeof readOnly));

@@ -5,23 +5,25 @@
 #include <cstring>
 #include <vector>
 
+#include "builds/build_table.h"
 #include "core/jobs.h"
 #include "core/ririvode.h"
 #include "sim.h"
 
 namespace {
 
+const engine::HeatNumbers& numbers() { return engine::build1021().heat; }
 constexpr uint32_t kType = 0x6B1418B5;
 
 // A record that passes every test, at heat level 3.
 std::vector<uint32_t> validRecord() {
-    std::vector<uint32_t> words(heat::kRecordBytes / 4, 0);
+    std::vector<uint32_t> words(numbers().recordBytes / 4, 0);
     words[0] = 7;
     words[1] = 1;
     for (int i = 4; i < 30; ++i) words[i] = 0x100 + static_cast<uint32_t>(i);
     words[48] = 9;
     words[49] = 9;
-    words[52] = heat::kKindHashes[2];
+    words[52] = numbers().kindHashes[2];
     words[53] = kType;
     return words;
 }
@@ -34,8 +36,8 @@ TEST(Heat, ACopyIsARecordOnlyWhenEveryTestHolds) {
     } cases[] = {
         {0, 7, 3},    {0, 0, 0},       {0, 1, 3},          {0, 255, 3},        {0, 256, 0},
         {1, 0, 0},    {1, 2, 0},       {48, 256, 0},       {48, 255, 3},       {49, 0, 0},
-        {49, 10, 0},  {49, 1, 3},      {53, kType + 1, 0}, {52, 0x12345678, 0}, {52, heat::kKindHashes[0], 1},
-        {52, heat::kKindHashes[5], 6},
+        {49, 10, 0},  {49, 1, 3},      {53, kType + 1, 0}, {52, 0x12345678, 0}, {52, numbers().kindHashes[0], 1},
+        {52, numbers().kindHashes[5], 6},
     };
     for (const auto& c : cases) {
         std::vector<uint32_t> words = validRecord();
@@ -47,15 +49,15 @@ TEST(Heat, ACopyIsARecordOnlyWhenEveryTestHolds) {
 TEST(Heat, TheChunkScanFindsPairsOnlyAtEightByteSteps) {
     std::vector<uint32_t> chunk(64, 0);
     // Two pairs 8 bytes apart, one at a 4-byte step between them, and a type hash without a kind.
-    chunk[10] = heat::kKindHashes[0];
+    chunk[10] = numbers().kindHashes[0];
     chunk[11] = kType;
-    chunk[12] = heat::kKindHashes[1];
+    chunk[12] = numbers().kindHashes[1];
     chunk[13] = kType;
-    chunk[21] = heat::kKindHashes[2];
+    chunk[21] = numbers().kindHashes[2];
     chunk[22] = kType;
     chunk[31] = kType;
     // The last pair of the chunk is still inside it.
-    chunk[62] = heat::kKindHashes[3];
+    chunk[62] = numbers().kindHashes[3];
     chunk[63] = kType;
     uint32_t hits[8] = {};
     ASSERT_EQ(heat::scanChunk(chunk.data(), chunk.size() * 4, hits, 8), 3);
@@ -76,7 +78,7 @@ TEST(Heat, AnAddressIsARecordOnlyWhenItsCopySucceeds) {
 TEST(Heat, ARestoreGivesBackOnlyTheWordsTheGameLeftAtZero) {
     std::vector<uint32_t> words = validRecord();
     words[13] = 0;  // a clothing word the police never had
-    heat::KnownRecord entry;
+    heat::KnownRecord entry = heat::knownRecord(0);
     heat::IdentRange& clothing = entry.ranges[1];
     heat::wipeRange(words.data(), clothing);
     EXPECT_TRUE(clothing.wiped);
@@ -97,7 +99,7 @@ TEST(Heat, ARestoreGivesBackOnlyTheWordsTheGameLeftAtZero) {
 TEST(Heat, AllZeroIdentificationRemembersAndWritesNothing) {
     std::vector<uint32_t> words = validRecord();
     for (int i = 28; i < 30; ++i) words[i] = 0;
-    heat::KnownRecord entry;
+    heat::KnownRecord entry = heat::knownRecord(0);
     heat::IdentRange& vehicle = entry.ranges[2];
     heat::wipeRange(words.data(), vehicle);
     EXPECT_EQ(vehicle.remembered[0], 0u);

@@ -12,6 +12,7 @@
 
 #include "core/jobs.h"
 #include "game/entities.h"
+#include "game/image_binding.h"
 #include "game/story.h"
 #include "player/cash.h"
 #include "sim.h"
@@ -208,11 +209,11 @@ TEST_F(WalletTest, ACodeCheckThatFailsNamesItsOffset) {
                                          engine::unknownBytes(0xAB56E38, 8)};
     const uint64_t base = getGameBase();
     uint32_t failedAt = 0;
-    EXPECT_FALSE(wallet::checksMatch(base, engine::Signatures{differs, 2}, &failedAt));
+    EXPECT_FALSE(image_binding::checksMatch(base, engine::Signatures{differs, 2}, &failedAt));
     EXPECT_EQ(failedAt, SIM_ROUTINE_BANK_BALANCE);
-    EXPECT_FALSE(wallet::checksMatch(base, engine::Signatures{notCode, 2}, &failedAt));
+    EXPECT_FALSE(image_binding::checksMatch(base, engine::Signatures{notCode, 2}, &failedAt));
     EXPECT_EQ(failedAt, 0xAB56E38u) << "a place whose bytes we don't have must at least be code";
-    EXPECT_TRUE(wallet::checksMatch(base, engine::build1021().wallet.checks, &failedAt)) << std::hex << failedAt;
+    EXPECT_TRUE(image_binding::checksMatch(base, engine::build1021().wallet.checks, &failedAt)) << std::hex << failedAt;
     const engine::Signatures& shipped = engine::build1021().wallet.checks;
     ASSERT_EQ(shipped.count, 12u);
     for (size_t i = 0; i < shipped.count; ++i) EXPECT_TRUE(shipped.list[i].bytesUnknown) << i;
