@@ -301,7 +301,7 @@ TEST(ModShopPages, ASlotPageFitsTheCarItWasMadeForOrSaysItIsGone) {
         int toldGone;
     } cases[] = {
         {"modshop-page-car-kept", false, {kRaceSpoiler, kEngine2, kStockRims}, 0},
-        {"modshop-page-car-gone", true, {}, 1},
+        {"modshop-page-car-gone", true, {}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,6 +319,14 @@ TEST(ModShopPages, ASlotPageFitsTheCarItWasMadeForOrSaysItIsGone) {
             EXPECT_EQ(session::drawnValue("Race Spoiler"), "Fitted");
         } else {
             EXPECT_EQ(sim_nativeCallsOf(kFitModItem), fitsBefore);
+        }
+        // Remove, too, takes the part off that car alone.
+        choose("Remove");
+        sim_runFrames(kFramesPerSecond);
+        EXPECT_EQ(fitted(second), (std::vector<uint32_t>{kCarbonSpoiler, kEngine2, kStockRims}));
+        if (!c.firstRemoved) {
+            EXPECT_EQ(fitted(first), (std::vector<uint32_t>{kEngine2, kStockRims}));
+            EXPECT_EQ(session::drawnValue("Remove"), "Empty");
         }
         EXPECT_EQ(session::notified("The vehicle this page was made for is gone: open the Mod Shop again"),
                   c.toldGone);
