@@ -250,7 +250,8 @@ bool isModelLine(std::string_view line) {
 }
 
 // A peds.txt from before animals had classes lists them as "Animals|name": those lines give way to the
-// built-in animals. A file of comments only has no people to keep, so it is treated as empty instead.
+// built-in animals, as the animals do in a file that lists none. A file of comments only has no people
+// to keep, so it is treated as empty instead.
 void replaceOldAnimals(List& list, std::vector<Line>& lines, const std::wstring& path) {
     bool anyModel = false;
     for (const Line& line : lines) {
@@ -267,9 +268,14 @@ void replaceOldAnimals(List& list, std::vector<Line>& lines, const std::wstring&
         if (startsWith(trimmed(models::builtinPeds[i]), kAnimalsPrefix)) animals.push_back(models::builtinPeds[i]);
     const std::vector<Line> added = keepLines(list, joined(animals));
     lines.insert(lines.end(), added.begin(), added.end());
-    util::log("%s is from before 0.10.0: its %zu animals replaced by the built-in %zu (copy the new peds.txt to keep "
-              "this quiet)",
-              util::toUtf8(path).c_str(), removed, added.size());
+    // Only old-style animal lines date the file: one that lists people alone is someone's own list.
+    if (removed)
+        util::log("%s is from before 0.10.0: its %zu animals replaced by the built-in %zu (copy the new peds.txt to keep "
+                  "this quiet)",
+                  util::toUtf8(path).c_str(), removed, added.size());
+    else
+        util::log("%s lists no animals: the built-in %zu added (an Animals/... line of its own keeps them out)",
+                  util::toUtf8(path).c_str(), added.size());
 }
 
 std::vector<Line> builtinLines(List& list, const char* const* lines, size_t count) {

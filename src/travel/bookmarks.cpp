@@ -47,7 +47,8 @@ std::wstring filePath() { return util::dataDir() + L"bookmarks.txt"; }
 float pieceNumber(const std::string& piece) { return std::strtof(util::trim(piece).c_str(), nullptr); }
 
 // Writes the list; a failed write leaves the file as it was (the writer replaces it whole or not at
-// all) and the list in memory as it is now.
+// all) and the list in memory as it is now. Every change tells its success only when this holds: after
+// "Couldn't save bookmarks.txt" a success line would say the change outlives the session.
 bool save() {
     if (util::writeFile(filePath(), bookmarks::fileText(state.list))) return true;
     util::notify("Couldn't save bookmarks.txt");
@@ -307,7 +308,6 @@ void tickHotkeys() {
 
 // ---- the saved places' actions ----
 
-// A write that failed has said so: "Saved" would tell the user the place outlives the session.
 void append(Bookmark bookmark) {
     state.list.push_back(bookmark);
     if (save()) util::notify("Saved \"%s\"", bookmark.name.c_str());
@@ -348,8 +348,7 @@ void overwriteSelected() {
     Bookmark* bookmark = selectedBookmark();
     if (!bookmark) return;
     currentPlace(&bookmark->position, &bookmark->heading);
-    save();
-    util::notify("Updated \"%s\"", bookmark->name.c_str());
+    if (save()) util::notify("Updated \"%s\"", bookmark->name.c_str());
 }
 
 void deleteSelected(double now) {
@@ -364,8 +363,7 @@ void deleteSelected(double now) {
     state.list.erase(state.list.begin() + state.selected);
     state.deleteDeadline = 0;
     state.selected = -1;
-    save();
-    util::notify("Deleted \"%s\"", name.c_str());
+    if (save()) util::notify("Deleted \"%s\"", name.c_str());
     ui::goBack();
 }
 

@@ -119,6 +119,7 @@ void reportNotTaken(const modshop::PendingCheck& check, int64_t holds) {
 // A due check: true when it is done, false when it waits again for the game's add.
 bool runCheck(modshop::PendingCheck& check, double now) {
     if (!game::entityExists(check.vehicle)) {
+        if (modshop::Batch* batch = batchOf(check.batch)) batch->vehicleGone = true;
         modshop::countCheck(check.batch, false);
         return true;
     }
@@ -163,6 +164,15 @@ void logSlots(const modshop::ShopVehicle& shop) {
     }
     util::log("mod shop: %s: %zu slots, %zu with parts listed, %zu parts:%s",
               models::vehicleTitle(shop.model).c_str(), shop.slots.size(), withParts, parts, each.c_str());
+}
+
+// The natives every change of parts needs; false after saying they are missing.
+bool modItemNativesThere() {
+    if (game::hasNative(natives::vehicle_mods::kItemInSlot) && game::hasNative(natives::vehicle_mods::kFitModItem) &&
+        game::hasNative(natives::vehicle_mods::kRemoveModItem))
+        return true;
+    util::notify("This game build doesn't have the mod item natives");
+    return false;
 }
 
 // The action's vehicle, refreshed, with the slot list the game gives; false after saying why not.
@@ -232,9 +242,8 @@ int64_t itemInSlot(const Entity& vehicle, uint32_t slot) {
     return natives::vehicle_mods::itemInSlotIfKnown(vehicle, slot);
 }
 
-int64_t slotItemCached(uint32_t slot) {
+int64_t slotItemCached(const Entity& vehicle, uint32_t slot) {
     const double now = util::nowSeconds();
-    const Entity vehicle = game::playerVehicle();
     SlotItemCache& cache = state.slotItem;
     if (cache.vehicle == vehicle && cache.slot == slot && now < cache.deadline) return cache.item;
     cache.vehicle = vehicle;
@@ -250,12 +259,15 @@ bool takePlayerVehicle(Entity& vehicle) {
         util::notify("Get in a vehicle first");
         return false;
     }
-    if (!game::hasNative(natives::vehicle_mods::kItemInSlot) || !game::hasNative(natives::vehicle_mods::kFitModItem) ||
-        !game::hasNative(natives::vehicle_mods::kRemoveModItem)) {
-        util::notify("This game build doesn't have the mod item natives");
+    return modItemNativesThere();
+}
+
+bool takePageVehicle(const Entity& vehicle) {
+    if (!game::entityExists(vehicle)) {
+        util::notify("The vehicle this page was made for is gone: open the Mod Shop again");
         return false;
     }
-    return true;
+    return modItemNativesThere();
 }
 
 void fit(const Entity& vehicle, uint32_t slot, uint32_t item, bool gameAdd) {
@@ -288,7 +300,7 @@ bool addWithGame(const Entity& vehicle, uint32_t item) {
 
 void beginBatch(const std::string& label) {
     state.currentBatch = ++state.lastBatch;
-    state.batches.push_back(Batch{state.currentBatch, label, 0, 0, 0});
+    state.batches.push_back(Batch{state.currentBatch, label, 0, 0, 0, false});
 }
 
 void endBatch() {
@@ -302,8 +314,12 @@ void countCheck(int batchId, bool inPlace) {
     ++batch->checked;
     batch->inPlace += inPlace;
     if (batch->checked < batch->parts) return;
-    util::log("mod shop: %s: %d of %d parts in their slots", batch->label.c_str(), batch->inPlace, batch->parts);
-    util::notify("%s: %d of %d parts on", batch->label.c_str(), batch->inPlace, batch->parts);
+    util::log("mod shop: %s: %d of %d parts in their slots%s", batch->label.c_str(), batch->inPlace, batch->parts,
+              batch->vehicleGone ? " (the vehicle was gone before all were checked)" : "");
+    if (batch->vehicleGone)
+        util::notify("%s: the vehicle was gone before its parts could be checked", batch->label.c_str());
+    else
+        util::notify("%s: %d of %d parts on", batch->label.c_str(), batch->inPlace, batch->parts);
     dropBatch(batchId);
 }
 
@@ -412,9 +428,8 @@ void fixTires() {
     util::notify("Tires fixed");
 }
 
-void removeSelected() {
-    Entity vehicle;
-    if (takePlayerVehicle(vehicle)) fit(vehicle, state.selectedSlot, 0, false);
+void removeSelected(const Entity& vehicle) {
+    if (takePageVehicle(vehicle)) fit(vehicle, state.selectedSlot, 0, false);
 }
 
 void bulletproofChanged() {

@@ -44,6 +44,7 @@ struct Batch {
     int parts = 0;
     int checked = 0;
     int inPlace = 0;
+    bool vehicleGone = false;  // a check found the vehicle gone: the batch reports that, not a count
 };
 
 // A fit to look at once it is due.
@@ -69,12 +70,15 @@ void forgetRecord();
 const std::vector<uint32_t>& partsInSlot(uint32_t slot);
 // The item in the vehicle's slot (0 empty), -1 unknown.
 int64_t itemInSlot(const Entity& vehicle, uint32_t slot);
-// itemInSlot for the player's vehicle, kept 0.3 s: what the rows show.
-int64_t slotItemCached(uint32_t slot);
+// itemInSlot kept 0.3 s: what the rows show of their page's vehicle.
+int64_t slotItemCached(const Entity& vehicle, uint32_t slot);
 
 // The player's vehicle for a row action that changes parts; false, after saying why, without one or
 // without the mod item natives.
 bool takePlayerVehicle(Entity& vehicle);
+// The vehicle a part page was made for, for its row actions, whatever the player sits in now; false,
+// after saying why, when it is gone or without the mod item natives.
+bool takePageVehicle(const Entity& vehicle);
 // Puts the item on the vehicle's slot (item 0 takes the slot's part off), keeping the stock part and
 // queueing the check; gameAdd tries the game's add-part routine before the fit native.
 void fit(const Entity& vehicle, uint32_t slot, uint32_t item, bool gameAdd);
@@ -99,7 +103,8 @@ void backToStock();
 void fullUpgrade();
 void randomLook();
 void fixTires();
-void removeSelected();
+// Takes the selected slot's part off the vehicle its page was made for.
+void removeSelected(const Entity& vehicle);
 void bulletproofChanged();
 
 // Starts sorting the game's mod item catalog by slot (nothing once started).

@@ -89,11 +89,11 @@ std::vector<std::pair<std::string, uint32_t>> labelledByName(uint32_t slot, cons
 }
 
 // The first `shown` of the labelled parts as rows, then "More" with the number left out.
-void addCatalogRows(ui::Menu& page, uint32_t slot, const std::vector<std::pair<std::string, uint32_t>>& labelled,
-                    size_t shown, const char* moreText) {
+void addCatalogRows(ui::Menu& page, const Entity& vehicle, uint32_t slot,
+                    const std::vector<std::pair<std::string, uint32_t>>& labelled, size_t shown, const char* moreText) {
     int counter = 0;
     for (size_t i = 0; i < labelled.size() && i < shown; ++i)
-        modshop::addPartRow(page, slot, labelled[i].second, true, "A part from the game's catalog. Put on with the game's own add routine.", &counter);
+        modshop::addPartRow(page, vehicle, slot, labelled[i].second, true, "A part from the game's catalog. Put on with the game's own add routine.", &counter);
     if (labelled.size() > shown)
         page.addInfo("More", moreText, {}).setValueText(util::formatPlain("+%zu", labelled.size() - shown));
 }
@@ -127,14 +127,15 @@ int wheelsPage() {
 
 int catalogPage() { return pages.catalog; }
 
-void addPartRow(ui::Menu& page, uint32_t slot, uint32_t item, bool gameAdd, const char* description, int* counter) {
+void addPartRow(ui::Menu& page, const Entity& vehicle, uint32_t slot, uint32_t item, bool gameAdd,
+                const char* description, int* counter) {
     page.addAction(partLabel(slot, item, counter), description,
-                   [slot, item, gameAdd] {
-                       Entity vehicle;
-                       if (takePlayerVehicle(vehicle)) fit(vehicle, slot, item, gameAdd);
+                   [vehicle, slot, item, gameAdd] {
+                       if (takePageVehicle(vehicle)) fit(vehicle, slot, item, gameAdd);
                    })
-        .setValueGetter([slot, item] {
-            return slotItemCached(slot) == static_cast<int64_t>(item) ? i18n::translate("Fitted") : std::string();
+        .setValueGetter([vehicle, slot, item] {
+            return slotItemCached(vehicle, slot) == static_cast<int64_t>(item) ? i18n::translate("Fitted")
+                                                                                : std::string();
         });
 }
 
@@ -183,6 +184,11 @@ void buildMainPage(ui::Menu& page) {
         page.addInfo("vehicle_parts.txt is missing",
                      "Copy Quorvane's whole data folder into mods\\Quorvane (not only Quorvane.asi): without it the "
                      "Mod Shop can't name or group the parts.",
+                     {});
+    if (slotNamesMissing())
+        page.addInfo("vehicle_parts.txt names no slots",
+                     "Its S lines name the slots and put them in groups (the file's header shows how): until then "
+                     "every slot goes by its hash under Advanced.",
                      {});
     page.addInfo(vehicleTitle(*shop),
                  shop->kitRead ? util::format("%zu slots read from the game.", shop->slots.size())
@@ -246,17 +252,19 @@ void buildSlotPage(ui::Menu& page) {
         if (found != stock->items.end()) {
             const uint32_t item = found->second;
             page.addAction(util::format("Stock: %s", partLabel(slot, item, nullptr).c_str()),
-                           "What this vehicle had in this slot before Quorvane changed it.", [slot, item] {
-                               Entity vehicle;
-                               if (takePlayerVehicle(vehicle)) fit(vehicle, slot, item, true);
+                           "What this vehicle had in this slot before Quorvane changed it.",
+                           [vehicle = shop->vehicle, slot, item] {
+                               if (takePageVehicle(vehicle)) fit(vehicle, slot, item, true);
                            });
         }
     }
     page.addAction("Remove",
                    "Takes the part in this slot off, leaving the slot empty (some slots, like the body or the rims, "
                    "need a part: the game may put one back).",
-                   removeSelected)
-        .setValueGetter([slot] { return slotItemCached(slot) == 0 ? i18n::translate("Empty") : std::string(); });
+                   [vehicle = shop->vehicle] { removeSelected(vehicle); })
+        .setValueGetter([vehicle = shop->vehicle, slot] {
+            return slotItemCached(vehicle, slot) == 0 ? i18n::translate("Empty") : std::string();
+        });
 
     // Named parts first, then unnamed ones with a colour, then the rest, each in the game's order.
     std::vector<uint32_t> listed = partsInSlot(slot);
@@ -265,12 +273,12 @@ void buildSlotPage(ui::Menu& page) {
         return rank(a) < rank(b);
     });
     for (const uint32_t item : listed)
-        addPartRow(page, slot, item, false, "A part the game lists for this vehicle. On at once, as in a mod shop.",
-                   &counter);
+        addPartRow(page, shop->vehicle, slot, item, false,
+                   "A part the game lists for this vehicle. On at once, as in a mod shop.", &counter);
 
     const std::vector<uint32_t> others = otherVersionParts(slot);
     if (listed.empty() && !others.empty()) {
-        for (const uint32_t item : others) addPartRow(page, slot, item, true, "A part of one of this model's other versions. Put on with the game's own add routine.", &counter);
+        for (const uint32_t item : others) addPartRow(page, shop->vehicle, slot, item, true, "A part of one of this model's other versions. Put on with the game's own add routine.", &counter);
     } else if (listed.empty()) {
         sortCatalog();
         const std::vector<uint32_t>& items = catalogInSlot(slot);
@@ -278,7 +286,7 @@ void buildSlotPage(ui::Menu& page) {
             page.addInfo("No parts listed",
                          shop->kitRead ? "The game lists no part for this slot on this vehicle." : "The parts list is read from the game: build 1.0.2.1 only.", {});
         } else {
-            addCatalogRows(page, slot, labelledByName(slot, items), kSlotCatalogRows,
+            addCatalogRows(page, shop->vehicle, slot, labelledByName(slot, items), kSlotCatalogRows,
                            "Every Part in the Game below has them all, with a search.");
         }
     } else if (!others.empty()) {
@@ -301,12 +309,13 @@ void buildSlotPage(ui::Menu& page) {
 void buildModelPartsPage(ui::Menu& page) {
     const uint32_t slot = selectedSlot();
     page.title = slotName(slot);
-    if (!shopVehicle(false)) {
+    const ShopVehicle* shop = shopVehicle(false);
+    if (!shop) {
         page.addInfo("Get in a vehicle", "", {});
         return;
     }
     int counter = 0;
-    for (const uint32_t item : otherVersionParts(slot)) addPartRow(page, slot, item, true, "A part of one of this model's other versions. Put on with the game's own add routine.", &counter);
+    for (const uint32_t item : otherVersionParts(slot)) addPartRow(page, shop->vehicle, slot, item, true, "A part of one of this model's other versions. Put on with the game's own add routine.", &counter);
 }
 
 void buildCatalogPage(ui::Menu& page) {
@@ -317,7 +326,8 @@ void buildCatalogPage(ui::Menu& page) {
             const ui::Menu* catalog = ui::pageAt(pages.catalog);
             return catalog && !catalog->search.empty() ? "\"" + catalog->search + "\"" : i18n::translate("(type)");
         });
-    if (!shopVehicle(false)) {
+    const ShopVehicle* shop = shopVehicle(false);
+    if (!shop) {
         page.addInfo("Get in a vehicle", "", {});
         return;
     }
@@ -347,7 +357,7 @@ void buildCatalogPage(ui::Menu& page) {
     }
     page.addInfo("Parts", "In this slot, in the whole game (named ones first by name).", {})
         .setValueText(util::formatPlain("%zu", labelled.size()));
-    addCatalogRows(page, slot, labelled, kCatalogRows, "Search to narrow the list.");
+    addCatalogRows(page, shop->vehicle, slot, labelled, kCatalogRows, "Search to narrow the list.");
 }
 
 void buildWheelsPage(ui::Menu& page) {

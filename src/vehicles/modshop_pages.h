@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/types.h"
 #include "ui/menu.h"
 
 namespace modshop {
@@ -30,9 +31,11 @@ void buildModelPartsPage(ui::Menu& page);
 void buildCatalogPage(ui::Menu& page);
 void buildWheelsPage(ui::Menu& page);
 
-// A row that fits the item in the slot on the player's vehicle, labelled through the page's counter
-// of unnamed parts and showing "Fitted" while the slot holds it.
-void addPartRow(ui::Menu& page, uint32_t slot, uint32_t item, bool gameAdd, const char* description, int* counter);
+// A row that fits the item in the slot on the vehicle the page is made for (never another the player
+// sits in by then), labelled through the page's counter of unnamed parts and showing "Fitted" while
+// that vehicle's slot holds it.
+void addPartRow(ui::Menu& page, const Entity& vehicle, uint32_t slot, uint32_t item, bool gameAdd,
+                const char* description, int* counter);
 // Links to the Slot page for the slots, those with parts listed first.
 void addSlotRows(ui::Menu& page, std::vector<uint32_t> slots);
 // The slots of a group on the shop vehicle: the table's in file order (those the kit lists, or all

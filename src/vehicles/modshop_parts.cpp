@@ -32,7 +32,8 @@ constexpr Hue kHues[] = {{12, "Red"},      {40, "Orange"}, {52, "Gold"},     {68
 // the two scripts never run at once.
 struct State {
     bool partsRead = false;
-    bool partsMissing = false;
+    bool partsMissing = false;  // no vehicle_parts.txt at all
+    bool noSlotLines = false;   // one without a slot line
     std::vector<modshop::SlotInfo> slots;
     std::unordered_map<uint32_t, size_t> slotIndex;
     std::unordered_map<uint32_t, std::string> partNames;
@@ -101,6 +102,12 @@ void readPartNames() {
     util::log("mod shop: %s: %zu slots, %zu part names, %zu models' kits", util::toUtf8(path).c_str(),
               state.slots.size(), state.partNames.size(), state.kits.size());
     if (!state.slots.empty()) return;
+    if (util::fileExists(path)) {
+        state.noSlotLines = true;
+        util::notify("Quorvane\\vehicle_parts.txt names no slots: the Mod Shop shows them by their hash under Advanced "
+                     "(its header says how to name them)");
+        return;
+    }
     state.partsMissing = true;
     util::notify("Quorvane\\vehicle_parts.txt is missing: copy Quorvane's whole data folder, not only Quorvane.asi "
                  "(the Mod Shop can't name or group anything without it)");
@@ -109,6 +116,11 @@ void readPartNames() {
 bool partNamesMissing() {
     readPartNames();
     return state.partsMissing;
+}
+
+bool slotNamesMissing() {
+    readPartNames();
+    return state.noSlotLines;
 }
 
 std::string partName(uint32_t item) {

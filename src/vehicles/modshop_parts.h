@@ -43,8 +43,10 @@ constexpr int kAdvancedGroup = kGroupCount - 1;
 
 // Reads vehicle_parts.txt the first time it is needed; every lookup below calls it first.
 void readPartNames();
-// vehicle_parts.txt was read and named no slot (the shop says so on its page).
+// There is no vehicle_parts.txt (the shop says so on its page).
 bool partNamesMissing();
+// vehicle_parts.txt is there but names no slot (the shop says so on its page).
+bool slotNamesMissing();
 // The item's name as the file writes it, else "Part %08X" (translated).
 std::string partName(uint32_t item);
 // The file names the item.

@@ -78,6 +78,29 @@ std::string joinHex(const std::vector<uint32_t>& items) {
 // The slot's label on the pages: "n. name".
 std::string slotLabel(int slot, const std::string& name) { return util::formatPlain("%d. %s", slot, name.c_str()); }
 
+// A used slot whose value names no model is someone's hand edit: shown as such, never as a car
+// without parts nor as an empty slot.
+bool unreadable(const std::string& value, const savedvehicles::SavedVehicle& saved) {
+    return !value.empty() && !saved.key;
+}
+
+// A used slot's label: its name, or that it can't be read.
+std::string usedSlotLabel(int slot, const std::string& value, const savedvehicles::SavedVehicle& saved) {
+    return unreadable(value, saved) ? util::format("%d. (can't be read)", slot) : slotLabel(slot, saved.name);
+}
+
+// The slot's vehicle for spawning or putting on; false after saying it is empty or can't be read.
+bool readUsableSlot(int slot, savedvehicles::SavedVehicle& saved) {
+    const std::string value = savedvehicles::slotValue(slot);
+    saved = value.empty() ? savedvehicles::SavedVehicle{} : savedvehicles::parseSlot(value);
+    if (saved.key) return true;
+    if (value.empty())
+        util::notify("Slot %d is empty", slot);
+    else
+        util::notify("Slot %d can't be read: mend its line in Quorvane\\vehicles_saved.ini or save over it", slot);
+    return false;
+}
+
 // The loose parts the vehicle lacks that no saved slot pair puts on, in saved order.
 std::vector<uint32_t> missingLooseParts(const savedvehicles::SavedVehicle& saved,
                                         const std::vector<vmods::FittedPart>& fitted) {
@@ -233,7 +256,8 @@ bool capture(const Entity& vehicle, SavedVehicle& out, std::string& note) {
     if (filled && record.fittedParts(fitted))
         for (const vmods::FittedPart& part : fitted) out.parts.push_back(part.item);
 
-    if (out.slots.empty() && out.parts.empty() && !out.preset)
+    // A record the game gave is the truth even when it lists nothing: a stock car has no parts.
+    if (!filled && out.slots.empty() && out.parts.empty() && !out.preset)
         note = i18n::translate("its parts can't be read on this game build: only the model is saved");
     util::log("saved vehicles: %s (%s): kit %08X, preset %08X, %zu slots (%s), %zu parts, dirt %.2f", out.name.c_str(),
               out.model.c_str(), out.kit, out.preset, out.slots.size(), gameList ? "the game's list" : "every known slot",
@@ -325,11 +349,8 @@ void storeCaptured(int slot, const std::string& note, const SavedVehicle& vehicl
 }
 
 void spawnSlot(int slot) {
-    const SavedVehicle saved = readSlot(slot);
-    if (!saved.key) {
-        util::notify("Slot %d is empty", slot);
-        return;
-    }
+    SavedVehicle saved;
+    if (!readUsableSlot(slot, saved)) return;
     presets::Variant variant;
     variant.name = saved.name;
     variant.preset = saved.preset;
@@ -340,11 +361,8 @@ void spawnSlot(int slot) {
 }
 
 void putOnCurrent(int slot) {
-    const SavedVehicle saved = readSlot(slot);
-    if (!saved.key) {
-        util::notify("Slot %d is empty", slot);
-        return;
-    }
+    SavedVehicle saved;
+    if (!readUsableSlot(slot, saved)) return;
     const Entity vehicle = game::playerVehicle();
     if (!game::entityExists(vehicle)) {
         util::notify("Get in a vehicle first");
@@ -415,11 +433,14 @@ void buildMainPage(ui::Menu& page) {
         const std::string value = file.get(slotKey(slot), "");
         if (value.empty()) continue;
         const SavedVehicle saved = parseSlot(value);
-        page.addAction(slotLabel(slot, saved.name),
-                       util::format("%s: %zu slots and %zu parts saved 1:1. Select to spawn it; Right: put it on the "
-                                    "vehicle you're in (same model).",
-                                    saved.model.c_str(), saved.slots.size(), saved.parts.size()),
-                       [slot] { spawnSlot(slot); })
+        const std::string description =
+            unreadable(value, saved)
+                ? i18n::translate("This slot's line in Quorvane\\vehicles_saved.ini names no vehicle: mend it there, or "
+                                  "save over it with Save Current As...")
+                : util::format("%s: %zu slots and %zu parts saved 1:1. Select to spawn it; Right: put it on the "
+                               "vehicle you're in (same model).",
+                               saved.model.c_str(), saved.slots.size(), saved.parts.size());
+        page.addAction(usedSlotLabel(slot, value, saved), description, [slot] { spawnSlot(slot); })
             .setOnRight([slot] { putOnCurrent(slot); }, "Put On This Vehicle");
         ++shown;
     }
@@ -446,7 +467,7 @@ void buildSlotPickPage(ui::Menu& page, int mode) {
         if (mode == kPickSave) {
             // A value that can't be read is a hand edit: offered for replacing, never as empty.
             const bool used = !value.empty();
-            const std::string label = used ? slotLabel(slot, saved.name) : util::format("%d. (empty)", slot);
+            const std::string label = used ? usedSlotLabel(slot, value, saved) : util::format("%d. (empty)", slot);
             page.addAction(label,
                            used ? "Replaces this one with the vehicle you're in." : "Saves the vehicle you're in here.",
                            [slot] {

@@ -213,9 +213,21 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     state.lastSpawned = vehicle;
     state.lastSpawnedLabel = shown;
 
-    if (seatInside) {
+    if (seatInside && game::entityExists(vehicle)) {
         natives::ped::setPedIntoVehicle(player, vehicle, kDriverSeat);
-        for (int frame = 0; frame < kSeatFrames && game::playerVehicle() != vehicle; ++frame) scriptWait(0);
+        for (int frame = 0; frame < kSeatFrames && game::playerVehicle() != vehicle && game::entityExists(vehicle);
+             ++frame)
+            scriptWait(0);
+    }
+    // A car the game took away at once was never the player's: the one they were in stays theirs, and
+    // the report says what happened to the new one.
+    if (!game::entityExists(vehicle)) {
+        letGo(current, held);
+        pruneSpawned();
+        util::log("spawn \"%s\": made at (%.1f, %.1f, %.1f), then gone before the spawn was done", shown.c_str(),
+                  spot.position.x, spot.position.y, spot.position.z);
+        util::notify("%s was spawned, but the game took it away at once", shown.c_str());
+        return;
     }
     bool oldDeleted = false;
     if (inOwnSpawn && game::entityExists(current) && game::playerVehicle() != current) {

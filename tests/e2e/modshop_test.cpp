@@ -291,4 +291,66 @@ TEST(ModShopPages, OnFootEveryPageShowsOnlyGetInAVehicle) {
     sim_unloadAllPlugins();
 }
 
+// A slot page is made for the car the player sat in when it opened: its rows fit that car alone, when
+// the player has got into another since, and say so when it is gone.
+TEST(ModShopPages, ASlotPageFitsTheCarItWasMadeForOrSaysItIsGone) {
+    const struct Case {
+        const char* name;
+        bool firstRemoved;
+        std::vector<uint32_t> firstAfter;
+        int toldGone;
+    } cases[] = {
+        {"modshop-page-car-kept", false, {kRaceSpoiler, kEngine2, kStockRims}, 0},
+        {"modshop-page-car-gone", true, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.name);
+        const Entity first = seatPlayerInNewCar();
+        openSpoiler();
+        if (c.firstRemoved) sim_removeEntity(first);
+        const Entity second = seatPlayerInNewCar();
+        const uint64_t fitsBefore = sim_nativeCallsOf(kFitModItem);
+        choose("Race Spoiler");
+        sim_runFrames(kFramesPerSecond);
+        EXPECT_EQ(fitted(second), (std::vector<uint32_t>{kCarbonSpoiler, kEngine2, kStockRims}));
+        if (!c.firstRemoved) {
+            EXPECT_EQ(fitted(first), c.firstAfter);
+            EXPECT_EQ(session::drawnValue("Race Spoiler"), "Fitted");
+        } else {
+            EXPECT_EQ(sim_nativeCallsOf(kFitModItem), fitsBefore);
+        }
+        // Remove, too, takes the part off that car alone.
+        choose("Remove");
+        sim_runFrames(kFramesPerSecond);
+        EXPECT_EQ(fitted(second), (std::vector<uint32_t>{kCarbonSpoiler, kEngine2, kStockRims}));
+        if (!c.firstRemoved) {
+            EXPECT_EQ(fitted(first), (std::vector<uint32_t>{kEngine2, kStockRims}));
+            EXPECT_EQ(session::drawnValue("Remove"), "Empty");
+        }
+        EXPECT_EQ(session::notified("The vehicle this page was made for is gone: open the Mod Shop again"),
+                  c.toldGone);
+        EXPECT_EQ(session::logCount("didn't show in its slot"), 0);
+        session::expectCleanCalls();
+        sim_unloadAllPlugins();
+    }
+}
+
+// A batch whose car is gone before its parts are checked says that, not a count of parts on.
+TEST(ModShopPages, ABatchWhoseCarIsGoneSaysSo) {
+    start("modshop-batch-car-gone");
+    const Entity car = seatPlayerInNewCar();
+    openModShop();
+    choose("Full Upgrade");
+    sim_removeEntity(car);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(session::notified("Full Upgrade: the vehicle was gone before its parts could be checked"), 1);
+    EXPECT_EQ(session::notified("Full Upgrade: 0 of 1 parts on"), 0);
+    EXPECT_EQ(session::logCount("[Quorvane] mod shop: Full Upgrade: 0 of 1 parts in their slots (the vehicle was gone "
+                                "before all were checked)"),
+              1);
+    session::expectCleanCalls();
+    sim_unloadAllPlugins();
+}
+
 }  // namespace

@@ -198,4 +198,97 @@ TEST(SavedVehicles, ASlotIsRenamedRefusedARenameItCantWriteAndDeleted) {
     sim_unloadAllPlugins();
 }
 
+// What the save says is what the game gave: a stock car on the known build has no parts, and only
+// where the parts can't be read is the model all that is kept.
+TEST(SavedVehicles, AStockCarIsSavedWithNoPartsAndOnlyAnUnreadableOneWithTheModelAlone) {
+    const struct Case {
+        const char* name;
+        uint32_t build;
+        const char* told;
+    } cases[] = {
+        {"saved-vehicles-stock", kKnownBuild, "Saved Dominator in slot 1: 0 parts, 1:1"},
+        {"saved-vehicles-other-build", 0x12345678,
+         "Saved Dominator in slot 1 (its parts can't be read on this game build: only the model is saved)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder = session::prepare(c.name);
+        session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", kCatalog);
+        sim_addModel(kDominator, SIM_VEHICLE, 0, 3);
+        sim_setGameVersion(c.build);
+        sim_setGameImage(c.build, kKnownSize);
+        ASSERT_NE(session::loadPlugin(folder), nullptr);
+        sim_runFrames(30);
+        sim_setPedInVehicle(sim_playerPed(), session::addVehicleBesidePlayer(kDominator), -1);
+        openSavedVehicles();
+        choose("Save Current Vehicle");
+        keypress::tap(kKeys, VK_RETURN);  // the offered name
+        EXPECT_EQ(session::notified(c.told), 1);
+        expectOnlyKnownNatives();
+        sim_unloadAllPlugins();
+    }
+}
+
+// A slot whose line names no vehicle is shown and refused as one that can't be read, never as a car
+// without parts or an empty slot.
+TEST(SavedVehicles, ASlotThatCantBeReadIsListedAndRefusedAsSuch) {
+    folder = session::prepare("saved-vehicles-unreadable");
+    session::writeFile(folder, savedFile(), std::string(kHeader) + "slot.1=abc\ncount=10\n");
+    sim_addModel(kDominator, SIM_VEHICLE, 0, 3);
+    loadGame();
+    openSavedVehicles();
+    ASSERT_TRUE(session::goToRow(kKeys, "1. (can't be read)"));
+    EXPECT_NE(session::drawnText().find("This slot's line in Quorvane\\vehicles_saved.ini names no vehicle: mend it "
+                                        "there, or save over it with Save Current As..."),
+              std::string::npos)
+        << session::drawnText();
+    EXPECT_EQ(session::drawnRows("No Saved Vehicles"), 0);
+    const char* refused = "Slot 1 can't be read: mend its line in Quorvane\\vehicles_saved.ini or save over it";
+    keypress::tap(kKeys, VK_RETURN);
+    EXPECT_EQ(session::notified(refused), 1);
+    keypress::tap(kKeys, VK_RIGHT);
+    EXPECT_EQ(session::notified(refused), 2);
+    EXPECT_EQ(session::notified("Slot 1 is empty"), 0);
+    choose("Save Current As...");
+    EXPECT_TRUE(session::goToRow(kKeys, "1. (can't be read)"));
+    EXPECT_EQ(session::readFile(folder, savedFile()), std::string(kHeader) + "slot.1=abc\ncount=10\n");
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
+// The game takes the fresh car away while its parts are being put back: the spawn says so, and
+// neither "Spawned" nor a count of parts claims it is there.
+TEST(SavedVehicles, ASpawnWhoseCarTheGameTakesAwayAtOnceSaysSo) {
+    folder = session::prepare("saved-vehicles-taken-away");
+    const std::string line = "slot.1=Mine|dominator|01A1AE9AB2380F78|4B170001|00000000|-1.00|C0FFEE:1A000002|1A000002\n";
+    session::writeFile(folder, savedFile(), std::string(kHeader) + line + "count=10\n");
+    sim_addModel(kDominator, SIM_VEHICLE, 0, 3);
+    loadGame();
+    const Entity before = playerVehicle();
+    openSavedVehicles();
+    choose("1. Mine");
+    // The fresh car is the one the spawn asks about while it settles.
+    constexpr uint64_t kExists = 0xD1F0E9882BD42914ULL;
+    Entity fresh{};
+    ASSERT_TRUE(framesUntil(
+        [&fresh] {
+            const std::vector<uint64_t> words = session::lastNativeArgs(kExists);
+            if (words.size() != 2) return false;
+            const Entity asked{words[0], words[1]};
+            if (sim_entityModel(asked) != kDominator) return false;
+            fresh = asked;
+            return true;
+        },
+        10 * kFramesPerSecond));
+    ASSERT_EQ(sim_removeEntity(fresh), 1);
+    ASSERT_TRUE(framesUntil([] { return session::notified("Mine was spawned, but the game took it away at once") > 0; },
+                            2 * kFramesPerSecond));
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(session::notified("Spawned Mine"), 0);
+    for (const std::string& text : session::notifications()) EXPECT_EQ(text.find("parts on"), std::string::npos) << text;
+    EXPECT_EQ(session::handleText(playerVehicle()), session::handleText(before));
+    expectOnlyKnownNatives();
+    sim_unloadAllPlugins();
+}
+
 }  // namespace

@@ -364,17 +364,27 @@ TEST(Teleport, BookmarksAreSavedRenamedDeletedAndReadBackAfterARestart) {
     sim_unloadAllPlugins();
 }
 
-// The writer replaces the file whole or not at all: while another program holds it, the old file
-// stays as it was and the list keeps the new place until a later write gets through.
-TEST(Teleport, ABookmarksFileThatCantBeWrittenKeepsTheOldFileAndTheListInMemory) {
-    const std::string old = std::string(kHeader) + "old|1.000|2.000|3.000|0.0000\n";
-    start("teleport-bookmarks-held", old.c_str());
+// One bookmark, in a file another program then holds open without leave to replace it.
+const std::string kHeldBookmarks = std::string(kHeader) + "old|1.000|2.000|3.000|0.0000\n";
+
+// The player at (100, 200, 30) with the file held; the Saved Locations page open; the holding handle.
+HANDLE openSavedLocationsOverAHeldFile(const char* name) {
+    start(name, kHeldBookmarks.c_str());
     putPlayer(100, 200, 30, 0);
     const HANDLE held = CreateFileW((folder + L"mods\\Quorvane\\bookmarks.txt").c_str(), GENERIC_READ,
                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    if (held == INVALID_HANDLE_VALUE) return held;
     openTeleport();
     choose("Saved Locations");
+    return held;
+}
+
+// The writer replaces the file whole or not at all: while another program holds it, the old file
+// stays as it was and the list keeps the new place until a later write gets through.
+TEST(Teleport, ABookmarksFileThatCantBeWrittenKeepsTheOldFileAndTheListInMemory) {
+    const std::string old = kHeldBookmarks;
+    const HANDLE held = openSavedLocationsOverAHeldFile("teleport-bookmarks-held");
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
     choose("Save Current Location...");
     typeAndConfirm("new", 6);
     EXPECT_EQ(session::notified("Couldn't save bookmarks.txt"), 1);
@@ -384,6 +394,28 @@ TEST(Teleport, ABookmarksFileThatCantBeWrittenKeepsTheOldFileAndTheListInMemory)
     choose("new");
     choose("Overwrite With Current Position");
     EXPECT_EQ(bookmarksFile(), old + "new|100.000|200.000|30.000|0.0000\n");
+    sim_unloadAllPlugins();
+}
+
+// A change whose write failed says so and never that it was made: an overwrite, a rename and a delete
+// each meet the held file.
+TEST(Teleport, AChangeOfABookmarkThatCantBeSavedIsNeverToldAsDone) {
+    const std::string old = kHeldBookmarks;
+    const HANDLE held = openSavedLocationsOverAHeldFile("teleport-bookmarks-changes-held");
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    choose("old");
+    choose("Overwrite With Current Position");
+    EXPECT_EQ(session::notified("Couldn't save bookmarks.txt"), 1);
+    EXPECT_EQ(session::notified("Updated \"old\""), 0);
+    choose("Rename...");
+    typeAndConfirm("gone", 3);
+    EXPECT_EQ(session::notified("Couldn't save bookmarks.txt"), 2);
+    choose("Delete");
+    keypress::tap(kKeys, VK_RETURN);
+    EXPECT_EQ(session::notified("Couldn't save bookmarks.txt"), 3);
+    EXPECT_EQ(session::notified("Deleted \"gone\""), 0);
+    CloseHandle(held);
+    EXPECT_EQ(bookmarksFile(), old);
     sim_unloadAllPlugins();
 }
 

@@ -233,6 +233,19 @@ TEST_F(Catalogs, OldPedsFileTradesItsAnimalsForTheBuiltInOnes) {
     EXPECT_NE(models::findByKey(models::kPeds, keyOf("a_c_cat_01")), nullptr);
 }
 
+// No old-style animal line dates the file: someone's list of people gains the animals and is told so.
+TEST_F(Catalogs, PedsFileOfPeopleAloneGainsTheAnimalsWithoutBeingCalledOld) {
+    write(L"peds.txt", "Ambient Male|a_m_y_cop_01\n");
+    const int from = sim_logCount();
+    models::load();
+    EXPECT_EQ(models::entries(models::kPeds).size(), 1 + builtinAnimals());
+    EXPECT_EQ(logsSince(from, "is from before 0.10.0"), 0);
+    EXPECT_EQ(logsSince(from, "[Quorvane] " + util::toUtf8(dataPath(L"peds.txt")) + " lists no animals: the built-in " +
+                                  std::to_string(builtinAnimals()) +
+                                  " added (an Animals/... line of its own keeps them out)"),
+              1);
+}
+
 // Comments alone have no people to keep: the file counts as empty, not as an old one.
 TEST_F(Catalogs, PedsFileOfCommentsOnlyKeepsTheBuiltInPeople) {
     write(L"peds.txt", "# my peds\r\n\r\n   # more\r\n");

@@ -27,6 +27,9 @@ constexpr const wchar_t* kModelPartsFile = L"vehicle_model_parts.txt";
 constexpr char kMissing[] =
     "Quorvane\\vehicle_parts.txt is missing: copy Quorvane's whole data folder, not only Quorvane.asi (the Mod "
     "Shop can't name or group anything without it)";
+constexpr char kNoSlots[] =
+    "Quorvane\\vehicle_parts.txt names no slots: the Mod Shop shows them by their hash under Advanced (its header "
+    "says how to name them)";
 constexpr uint32_t kSpoilerSlot = 0x00C0FFEE;
 constexpr uint32_t kBumperSlot = 0x00B0B0B0;
 
@@ -139,14 +142,25 @@ TEST_F(PartNames, TheLinesOfVehiclePartsTxt) {
     EXPECT_GE(sim_findLog(logged.c_str(), 0), 0) << logged;
 }
 
-TEST_F(PartNames, WithoutSlotLinesTheFileIsMissingOnceAndHashesNameEverything) {
+TEST_F(PartNames, WithoutSlotLinesTheFileNamesNoSlotsOnceAndHashesNameEverything) {
     write(kPartsFile, "# only a header\nP|1A2B|Carbon Spoiler\n");
     EXPECT_EQ(modshop::slotName(kSpoilerSlot), "Slot 00C0FFEE");
     EXPECT_EQ(modshop::slotGroup(kSpoilerSlot), modshop::kAdvancedGroup);
     EXPECT_EQ(modshop::partName(0x1A2B), "Carbon Spoiler");
-    EXPECT_TRUE(modshop::partNamesMissing());
+    EXPECT_TRUE(modshop::slotNamesMissing());
+    EXPECT_FALSE(modshop::partNamesMissing());
     EXPECT_EQ(modshop::partName(0x1A2C), "Part 00001A2C");
+    EXPECT_EQ(notified(kNoSlots), 1);
+    EXPECT_EQ(notified(kMissing), 0);
+}
+
+TEST_F(PartNames, WithoutTheFileItIsMissingOnce) {
+    EXPECT_EQ(modshop::slotName(kSpoilerSlot), "Slot 00C0FFEE");
+    EXPECT_EQ(modshop::partName(0x1A2C), "Part 00001A2C");
+    EXPECT_TRUE(modshop::partNamesMissing());
+    EXPECT_FALSE(modshop::slotNamesMissing());
     EXPECT_EQ(notified(kMissing), 1);
+    EXPECT_EQ(notified(kNoSlots), 0);
 }
 
 TEST_F(PartNames, TheModelsLineIsItsFirstInLowerCaseWithEachPartInItsSlot) {

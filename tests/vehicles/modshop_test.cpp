@@ -138,7 +138,7 @@ TEST_F(ModShop, AFitIsMadeWithTheFitNativeAndCheckedInItsSlot) {
     const int lines = sim_logCount();
     modshop::fit(car, kSpoilerSlot, kSpoilerB, false);
     EXPECT_EQ(sim_logCount(), lines);
-    EXPECT_EQ(modshop::slotItemCached(kSpoilerSlot), kSpoilerB);
+    EXPECT_EQ(modshop::slotItemCached(car, kSpoilerSlot), kSpoilerB);
 }
 
 TEST_F(ModShop, APartTheFitNativeDoesntTakeGoesOnWithTheGamesAddOnce) {
@@ -243,14 +243,15 @@ TEST_F(ModShop, FullUpgradeFitsTheBestPartOfEachUpgradeSlot) {
     sim_removeEntity(bare);
 }
 
-TEST_F(ModShop, AVehicleGoneBeforeItsChecksCountsThemNotOn) {
+TEST_F(ModShop, AVehicleGoneBeforeItsChecksIsToldNotCountedAsPartsOn) {
     sim_setVehicleFitted(car, nullptr, 0);
     modshop::fit(car, kSpoilerSlot, kSpoilerB, false);
     modshop::fit(car, kBumperSlot, kBumperB, false);
     modshop::backToStock();  // both slots were empty
     sim_removeEntity(car);
     run(1);
-    EXPECT_EQ(notified("Back to Stock: 0 of 2 parts on"), 1);
+    EXPECT_EQ(notified("Back to Stock: the vehicle was gone before its parts could be checked"), 1);
+    EXPECT_EQ(notified("Back to Stock: 0 of 2 parts on"), 0);
 }
 
 TEST_F(ModShop, RandomLookChangesOnlyLookSlotsWithAChoice) {
@@ -272,21 +273,20 @@ TEST_F(ModShop, ActionsNeedAVehicleAndTheModItemNatives) {
     EXPECT_EQ(notified("This game build doesn't have the mod item natives"), 1);
     sim_setNativeAvailable(natives::vehicle_mods::kFitModItem, 1);
     sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
-    for (void (*action)() : {modshop::backToStock, modshop::fullUpgrade, modshop::randomLook, modshop::removeSelected,
-                             modshop::fixTires})
+    for (void (*action)() : {modshop::backToStock, modshop::fullUpgrade, modshop::randomLook, modshop::fixTires})
         action();
-    EXPECT_EQ(notified("Get in a vehicle first"), 5);
+    EXPECT_EQ(notified("Get in a vehicle first"), 4);
     EXPECT_EQ(fitted(car), (Items{kSpoilerA, kBumperA, kSkirtA}));
 }
 
 TEST_F(ModShop, ARemovalIsCheckedAndAnEmptySlotNeedsNone) {
     modshop::selectedSlot() = kSkirtSlot;
-    modshop::removeSelected();
+    modshop::removeSelected(car);
     EXPECT_TRUE(logged("mod shop: Skirt Lights off: 1A000005 -> 00000000 (removed)"));
     run(0.5);
     EXPECT_EQ(fitted(car), (Items{kSpoilerA, kBumperA}));
     const int lines = sim_logCount();
-    modshop::removeSelected();
+    modshop::removeSelected(car);
     EXPECT_EQ(sim_logCount(), lines);
     EXPECT_EQ(sim_notificationCount(), 0);
 }
@@ -314,15 +314,15 @@ TEST_F(ModShop, FixTiresAndBulletproofTires) {
 // What the rows show is read again 0.3 s after it was read, or at once after a fit in that slot; the
 // vehicle's mod record is kept 1 s.
 TEST_F(ModShop, TheSlotItemIsKeptForAFewFramesAndTheRecordForASecond) {
-    EXPECT_EQ(modshop::slotItemCached(kSpoilerSlot), kSpoilerA);
+    EXPECT_EQ(modshop::slotItemCached(car, kSpoilerSlot), kSpoilerA);
     const Items behind{kSpoilerB, kBumperA, kSkirtA};
     sim_setVehicleFitted(car, behind.data(), static_cast<int>(behind.size()));
     run(0.25);
-    EXPECT_EQ(modshop::slotItemCached(kSpoilerSlot), kSpoilerA);
+    EXPECT_EQ(modshop::slotItemCached(car, kSpoilerSlot), kSpoilerA);
     run(0.1);
-    EXPECT_EQ(modshop::slotItemCached(kSpoilerSlot), kSpoilerB);
+    EXPECT_EQ(modshop::slotItemCached(car, kSpoilerSlot), kSpoilerB);
     modshop::fit(car, kSpoilerSlot, kSpoilerA, false);
-    EXPECT_EQ(modshop::slotItemCached(kSpoilerSlot), kSpoilerA);
+    EXPECT_EQ(modshop::slotItemCached(car, kSpoilerSlot), kSpoilerA);
 
     // A vehicle gone keeps its record until the second is over.
     modshop::forgetRecord();

@@ -205,7 +205,8 @@ TEST_F(SavedVehicles, AValueThatCantBeReadIsKeptAndSaveTakesTheNextFreeSlot) {
     EXPECT_EQ(savedvehicles::readSlot(2).model, "tailgater");
     EXPECT_EQ(savedvehicles::usedCount(), 2);
     savedvehicles::spawnSlot(1);
-    EXPECT_EQ(notified("Slot 1 is empty"), 1);
+    EXPECT_EQ(notified("Slot 1 can't be read: mend its line in Quorvane\\vehicles_saved.ini or save over it"), 1);
+    EXPECT_EQ(notified("Slot 1 is empty"), 0);
 }
 
 // The pick pages, opened through their links on the Saved Vehicles page.
@@ -218,14 +219,14 @@ TEST_F(SavedVehicles, AValueThatCantBeReadIsOfferedForReplacingNeverAsEmpty) {
             if (row.label == label) return &row;
         return nullptr;
     };
-    ASSERT_NE(rowOf(main, "1. "), nullptr);
+    ASSERT_NE(rowOf(main, "1. (can't be read)"), nullptr);
     EXPECT_EQ(rowOf(main, "No Saved Vehicles"), nullptr);
     const struct Case {
         const char* link;
         const char* label;
         const char* description;
     } cases[] = {
-        {"Save Current As...", "1. ", "Replaces this one with the vehicle you're in."},
+        {"Save Current As...", "1. (can't be read)", "Replaces this one with the vehicle you're in."},
         {"Save Current As...", "2. (empty)", "Saves the vehicle you're in here."},
         {"Rename a Slot...", "No Saved Vehicles", ""},
         {"Delete a Slot...", "No Saved Vehicles", ""},

@@ -221,16 +221,21 @@ TEST_F(Spawn, AnOwnSpawnThatWontGoIsLetGoAndTheLogSaysSo) {
     EXPECT_TRUE(logged(", 0 earlier removed (the one you were in stayed: you're still in it), you're in it"));
 }
 
-TEST_F(Spawn, SittingInYourSpawnWhenYouCantBeSeatedTheOldOneStaysAndIsLetGo) {
+TEST_F(Spawn, SittingInYourSpawnWhenTheNewOneIsGoneAtOnceTheOldOneStaysAndIsLetGo) {
     const Entity first = spawn(kCar, "First");
     ASSERT_EQ(sim_pedVehicle(sim_playerPed()), first);
-    // The new one is gone before the player could be seated in it: the player is still in the old one.
+    // The new one is gone before the player could be seated in it: the player is still in the old one,
+    // and the spawn says what became of the new one.
     vehicles::queueSpawn(kVan, "Second", "", [](const Entity& vehicle) { sim_removeEntity(vehicle); });
     runUntilIdle();
     EXPECT_EQ(sim_pedVehicle(sim_playerPed()), first);
     EXPECT_TRUE(sim_entityExists(first));
     EXPECT_EQ(sim_entityFrozen(first), 0);
-    EXPECT_TRUE(logged(", 0 earlier removed (the one you were in stayed: you're still in it), you didn't get in"));
+    EXPECT_TRUE(logged("spawn \"Second\": made at ("));
+    EXPECT_TRUE(logged("), then gone before the spawn was done"));
+    EXPECT_TRUE(noted("Second was spawned, but the game took it away at once"));
+    EXPECT_FALSE(noted("Spawned Second"));
+    EXPECT_EQ(vehicles::spawnedList(), std::vector<Entity>{first});
 }
 
 TEST_F(Spawn, TheCleanUpAsksAgainAFrameLaterAndKeepsListedWhatWontGo) {
