@@ -163,6 +163,9 @@ constexpr int32_t kNotSet = -1;
 constexpr int kCombatSettings = 4;
 // A body drawn with the game's own alpha (sim_entityAlpha).
 constexpr int kGameAlpha = -1;
+// Headings are radians, 0 along +y and counter-clockwise, as the game's heading native gives them; the
+// rotation natives, a vehicle's tilt and the camera's rotation are degrees.
+constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 
 // What a new ped has of its vitals (sim_pedVitals).
 SimVitals freshVitals();
@@ -453,7 +456,7 @@ void reset();
 namespace motion {
 // Integrates every kinematic ped over seconds.
 void step(float seconds);
-// A ped's forward unit vector from its heading (degrees, 0 along +y, counter-clockwise).
+// A ped's forward unit vector from its heading.
 Vec3 forward(const world::Body& body);
 void reset();
 }  // namespace motion

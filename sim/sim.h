@@ -262,6 +262,9 @@ SIM_API uint64_t sim_lastWrongNative();
 SIM_API int sim_lastNativeArgs(uint64_t hash, uint64_t* words, int max);
 
 // ---- world -------------------------------------------------------------------------------
+// Headings are radians, 0 along +y and growing counter-clockwise (a heading h faces (-sin h, cos h)),
+// as the game's heading native gives them; the player starts facing -x (a quarter turn). Rotations
+// (the rotation natives, a vehicle's tilt, the camera) are degrees.
 enum SimEntityType { SIM_PED = 1, SIM_VEHICLE = 2, SIM_OBJECT = 3 };
 // The player ped exists only from frame n on (0: from the start), n as sim_frameIndex counts.
 SIM_API void sim_setPlayerFromFrame(uint64_t frame);

@@ -13,7 +13,6 @@ constexpr uint64_t kGameTimer = 0x582C0998B0981713ULL;
 constexpr uint64_t kUprightValue = 0xAE9F3C41A9C67419ULL;
 constexpr uint64_t kApplyForceFlagged = 0xACCB24C8CE258313ULL;
 constexpr float kGravity = 9.81f;
-constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 // Above the ground by more than this, a vehicle is in the air.
 constexpr float kOnGround = 0.01f;
 
@@ -43,8 +42,8 @@ void uprightValue(const uint64_t* args, int count, uint64_t* result) {
     const world::Body* body = natives::bodyAt(args, count, 0);
     if (!body) return;
     const Physics* physics = recordOf(natives::entityAt(args, count, 0));
-    const float upright = physics ? std::cos(physics->pitch * kRadiansPerDegree) *
-                                        std::cos(physics->roll * kRadiansPerDegree)
+    const float upright = physics ? std::cos(physics->pitch * world::kRadiansPerDegree) *
+                                        std::cos(physics->roll * world::kRadiansPerDegree)
                                   : 1.0f;
     natives::answer32(result, natives::bitsOf(upright));
 }

@@ -12,7 +12,7 @@ constexpr uint64_t kHandleTag = 0x0000000100000000ULL;
 constexpr uint64_t kGroupTag = 0x0000000200000000ULL;
 // The spot the player starts on.
 constexpr Vec3 kPlayerStart{120.5f, -340.25f, 30.0f, 0.0f};
-constexpr float kPlayerHeading = 90.0f;
+constexpr float kPlayerHeading = 1.5707964f;  // facing -x
 constexpr float kGroundHeight = 30.0f;
 
 struct Slot {

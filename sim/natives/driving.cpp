@@ -22,7 +22,6 @@ constexpr uint64_t kDriverAggressiveness = 0x35EFB1C358CE09F7ULL;
 constexpr uint64_t kBeforeMission = 0x3465D18749B305EBULL;
 constexpr uint64_t kHeightAboveGround = 0x5F709C16F2C4A451ULL;
 
-constexpr float kDegreesPerRadian = 57.29578f;
 // The helicopter's landing mission and how it comes down: over the spot at the landing's speed, then
 // straight down.
 constexpr uint32_t kHeliLandMission = 20;
@@ -126,7 +125,7 @@ void heightAboveGround(const uint64_t* args, int count, uint64_t* result) {
 }
 
 void faceTowards(world::Body& car, float dx, float dy) {
-    if (dx != 0.0f || dy != 0.0f) car.heading = std::atan2(-dx, dy) * kDegreesPerRadian;
+    if (dx != 0.0f || dy != 0.0f) car.heading = std::atan2(-dx, dy);
 }
 
 // Moves the vehicle toward the point at the speed, in 3D or over x and y alone; true once it is there.
@@ -152,9 +151,8 @@ bool moveToward(world::Body& car, const Vec3& to, float speed, float seconds, bo
 }
 
 void rollForward(world::Body& car, float distance) {
-    const float radians = car.heading / kDegreesPerRadian;
-    car.position.x -= std::sin(radians) * distance;
-    car.position.y += std::cos(radians) * distance;
+    car.position.x -= std::sin(car.heading) * distance;
+    car.position.y += std::cos(car.heading) * distance;
 }
 
 // Over the spot, then straight down to the ground.

@@ -77,14 +77,16 @@ void tireBurst(const uint64_t* args, int count, uint64_t* result) {
     natives::answer32(result, burst ? 1 : 0);
 }
 
-// Vehicle, order 2 -> (pitch, roll, heading) in degrees.
+// Vehicle, order 2 -> (pitch, roll, heading) in degrees: the rotation natives give degrees though the
+// heading native gives radians.
 void rotation(const uint64_t* args, int count, uint64_t* result) {
     const Entity vehicle = natives::entityAt(args, count, 0);
     const world::Body* body = world::find(vehicle);
     if (!body) return;
     SimVehiclePhysics physics{};
     const bool tilted = sim_vehiclePhysics(vehicle, &physics) != 0;
-    natives::answerVector(result, Vec3{tilted ? physics.pitch : 0.0f, tilted ? physics.roll : 0.0f, body->heading, 0.0f});
+    natives::answerVector(result, Vec3{tilted ? physics.pitch : 0.0f, tilted ? physics.roll : 0.0f,
+                                       body->heading / world::kRadiansPerDegree, 0.0f});
 }
 
 // Vehicle, rotation, order, 1: the tilt and heading become the rotation's.
@@ -94,7 +96,7 @@ void setRotation(const uint64_t* args, int count, uint64_t*) {
     if (!body || body->type != SIM_VEHICLE) return;
     const Vec3 to = natives::vectorAt(args, count, 2);
     sim_setVehicleTilt(vehicle, to.x, to.y);
-    body->heading = to.z;
+    body->heading = to.z * world::kRadiansPerDegree;
 }
 
 }  // namespace
