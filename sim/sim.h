@@ -985,7 +985,8 @@ SIM_API void sim_setWalletItemTag(Entity ped, int kind, int index, uint32_t tag)
 // The item's object (its page is its own, for sim_setPageTakenAfterQuery and VirtualProtect); null
 // when there is no such item.
 SIM_API void* sim_walletItemAt(Entity ped, int kind, int index);
-// The ped's object names the inventory of another (null: the player's story character).
+// The ped's object names the inventory of another (null: the player's story character): the
+// inventory-id native and the game's lookup by the id in the object both lead there.
 SIM_API void sim_shareInventory(Entity ped, Entity with);
 // Frames from a payment taken to the cash rising (-1 never), and the game refusing payments.
 SIM_API void sim_setWalletPayment(int frames, int refused);
