@@ -158,11 +158,6 @@ RIRIVODE_API int getPadState(PadReport* out) {
     return 1;
 }
 
-SIM_API void sim_keyMessage(DWORD vk, WORD repeats, BYTE scanCode, BOOL extended, BOOL withAlt, BOOL wasDownBefore,
-                            BOOL isUpNow) {
-    deliver(vk, repeats, scanCode, extended, withAlt, wasDownBefore, isUpNow);
-}
-
 SIM_API void sim_keyDown(DWORD vk) {
     const bool wasDown = vk < 256 && held[vk];
     deliver(vk, 1, scanCodeOf(vk), isExtended(vk), altHeld(), wasDown, FALSE);

@@ -1,18 +1,29 @@
 #pragma once
 // What the sim's areas ask of each other. Nothing here is exported: the plug-in sees core/ririvode.h,
 // tests see sim.h.
+// Sections, in this order:
+//   the machine: clock, redirection, scripts, plug-ins, input, transcript, drawing
+//   the world's constants and a kinematic ped's motion
+//   the world record's parts
+//   the world record
+//   the ground, motion and the model store
+//   natives: registration, the pushed words, answers, the area files
+//   the areas' operations (each area's part of an entity is in the world record)
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <x86intrin.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/types.h"
 #include "sim.h"
 
+// ---- the machine: clock, redirection, scripts, plug-ins, input, transcript, drawing -------------
 // The virtual clock: 100-ns ticks that only frames and stalls move.
 namespace vclock {
 constexpr int64_t kTicksPerSecond = 10'000'000;
@@ -137,6 +148,7 @@ std::wstring texturePath(int id);
 void reset();
 }  // namespace draw
 
+// ---- the world's constants and a kinematic ped's motion -----------------------------------------
 namespace world {
 // Seats of a vehicle: -1 the driver, then passenger seats from 0.
 constexpr int kDriverSeat = -1;
@@ -151,6 +163,9 @@ constexpr int32_t kNotSet = -1;
 constexpr int kCombatSettings = 4;
 // A body drawn with the game's own alpha (sim_entityAlpha).
 constexpr int kGameAlpha = -1;
+// Headings are radians, 0 along +y and counter-clockwise, as the game's heading native gives them; the
+// rotation natives, a vehicle's tilt and the camera's rotation are degrees.
+constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 
 // What a new ped has of its vitals (sim_pedVitals).
 SimVitals freshVitals();
@@ -179,6 +194,133 @@ struct Motion {
     // The game's other state tests by hash (which states they stand for is the game's).
     std::map<uint64_t, bool> stateTests;
 };
+
+}  // namespace world
+
+// ---- the world record's parts ------------------------------------------------------------
+// What each area keeps of one entity lives in that entity's record (world::Body), one part per area,
+// named in the area's namespace and kept by the area's file (the others go through its operations).
+// The part goes when the entity goes: no area keeps a table of entities of its own. State the game
+// gives peds (their looks, clothes, appearance) comes here as a part of its own. What lies in game
+// memory the product reads by address (the ped pool's looks, inventories, mod objects) stays with
+// the area that lays that memory out.
+
+// The game's vehicle mod state of a vehicle (sim/vehicle_mods.cpp).
+namespace vehicle_mods_sim {
+struct Vehicle {
+    uint32_t kitHash = 0;
+    std::vector<uint32_t> kitSlots;
+    std::map<uint32_t, std::vector<uint32_t>> kitParts;
+    // The parts on the vehicle in the game's order (its mod record's fitted list), and the items the
+    // game's list native reports. A preset changes the list at once and the parts when it lands.
+    std::vector<uint32_t> fitted;
+    std::vector<uint32_t> listed;
+    std::vector<uint32_t> presets;
+    uint32_t appliedPreset = 0;
+    uint32_t pendingPreset = 0;  // being applied: lands at pendingAt (a frame index)
+    uint64_t pendingAt = 0;
+    // Items the game puts back after the remove native took them off, and those on their way back.
+    struct Return {
+        int frames = 0;  // 0: the removal doesn't take
+        int times = 0;   // -1: every time
+    };
+    std::map<uint32_t, Return> returns;
+    std::vector<std::pair<uint32_t, uint64_t>> comingBack;  // item, the frame index it is on again
+    // What the image's mod routines show of it: the objects the game has none of (SimModObject
+    // bits), the fitted count its second mod component shows and the address it shows for their array
+    // (-1: the real ones).
+    int missingObjects = 0;
+    int64_t fittedCountShown = -1;
+    int64_t fittedArrayShown = -1;
+};
+}  // namespace vehicle_mods_sim
+
+// A vehicle's health values, damage switch, engine power and top speed (sim/natives/vehicle_care.cpp).
+namespace vehicle_care_sim {
+constexpr float kWhole = 1000.0f;
+struct Care {
+    float engine = kWhole, body = kWhole, tank = kWhole;
+    bool canBeDamaged = true;
+    float power = 1.0f;
+    uint64_t powerFrame = 0;  // the frame index it was set in, plus one (0: never)
+    float topSpeedPercent = 0;
+    int topSpeedCalls = 0;
+};
+}  // namespace vehicle_care_sim
+
+// A vehicle's tires and the slots that refuse the fit native or the add-part routine
+// (sim/natives/mod_shop.cpp).
+namespace mod_shop_sim {
+struct Refusal {
+    int fitNativeTimes = 0;  // -1: every fit
+    bool addRoutineTakes = true;
+};
+struct Shop {
+    bool canBurst = true;
+    uint32_t burst = 0;  // bit per tire
+    std::map<uint32_t, Refusal> refusals;  // by slot
+};
+}  // namespace mod_shop_sim
+
+// The slots whose fits a vehicle doesn't take, and its nitrous (sim/mod_fitting.cpp).
+namespace mod_fitting_sim {
+struct Nitrous {
+    float fill = 1.0f;
+    bool firing = false;
+    int64_t settledAt = 0;  // clock ticks the fill was last brought up to
+    float capacity = 0.0f;
+};
+struct Fitting {
+    std::set<uint32_t> refusedSlots;
+    Nitrous nitrous;
+};
+}  // namespace mod_fitting_sim
+
+// What the game's physics keeps of a vehicle beyond its place and heading (sim/vehicle_physics.cpp).
+namespace vehicle_physics {
+struct Physics {
+    bool moving = false;  // the game moves it from its velocity
+    Vec3 velocity;
+    Vec3 pending;         // pushes of type 1 since the last step, m/s
+    float pitch = 0, roll = 0;
+    bool speedBroken = false;
+    float speedShown = 0;
+    float groundTook = 0;  // the downward velocity the ground took at the last step
+    int pushes = 0;
+};
+}  // namespace vehicle_physics
+
+// A driver's task and settings, and a vehicle a task drove (sim/natives/driving.cpp).
+namespace driving {
+struct Driving {
+    // A ped given a driving task or driver settings: what it was given.
+    SimDriver seen{SIM_DRIVE_NONE, {}, {}, 0.0f, 0, -1.0f, -1.0f};
+    // A vehicle a task drove rolls on at its speed when no task drives it. A stalled one goes nowhere
+    // under a task, as a car whose route is blocked, but the forward speed native still pushes it.
+    bool driven = false;
+    bool stalled = false;
+    int prepared = 0;
+};
+}  // namespace driving
+
+// What a ped carries on its body, has put away, its ammo and the weapon in its hands
+// (sim/weapons_sim.cpp), and whether it fires without reloading (sim/natives/gunfire.cpp).
+namespace weapons_sim {
+// The game's carry classes and how many of each a character holds until a plug-in raises them.
+constexpr int kClasses = 4;
+constexpr int kDefaultCapacity[kClasses] = {0, 1, 2, 2};
+struct Carried {
+    std::vector<uint32_t> carried;  // oldest first
+    std::vector<uint32_t> stowed;
+    std::map<uint32_t, int> ammo;  // by ammo type
+    uint32_t current = 0;
+    int capacity[kClasses] = {kDefaultCapacity[0], kDefaultCapacity[1], kDefaultCapacity[2], kDefaultCapacity[3]};
+    bool noReload = false;
+};
+}  // namespace weapons_sim
+
+// ---- the world record --------------------------------------------------------------------
+namespace world {
 
 struct Body {
     int type = 0;
@@ -237,6 +379,14 @@ struct Body {
     int alpha = kGameAlpha;
     // A vehicle's dirt as the dirt native set it (sim/natives/dirt.cpp).
     float dirt = 0.0f;
+    // The areas' parts (above).
+    vehicle_mods_sim::Vehicle mods;
+    vehicle_care_sim::Care care;
+    mod_shop_sim::Shop shop;
+    mod_fitting_sim::Fitting fitting;
+    vehicle_physics::Physics physics;
+    driving::Driving driving;
+    weapons_sim::Carried weapons;
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);
@@ -261,6 +411,8 @@ bool refuseVehicleTask();
 Entity aimTarget();
 // Every live entity, the player once it exists, in slot order.
 std::vector<Entity> liveEntities();
+// Calls visit with each live entity and its record, in slot order: how an area steps its parts.
+void forEachBody(const std::function<void(Entity, Body&)>& visit);
 // The height of the flat ground everywhere.
 float groundHeight();
 // The player's wanted level, 0 after a reset.
@@ -276,12 +428,12 @@ SimBlip* findBlip(int32_t id);
 bool removeBlip(int32_t id);
 // Moves a blip to a new id (as attaching it hands one out); the new id, 0 when the old names none.
 int32_t renumberBlip(int32_t id);
-int blipCount();
 // The map waypoint: true with its position while one is placed.
 bool waypoint(Vec3* out);
 void reset();
 }  // namespace world
 
+// ---- the ground, motion and the model store -----------------------------------------------------
 // The ground field (sim.h, "the ground field"): areas that stream in, water, ground that gives way.
 namespace terrain {
 // The highest ground under x, y at or below `from` as the probe finds it (the height written either
@@ -304,7 +456,7 @@ void reset();
 namespace motion {
 // Integrates every kinematic ped over seconds.
 void step(float seconds);
-// A ped's forward unit vector from its heading (degrees, 0 along +y, counter-clockwise).
+// A ped's forward unit vector from its heading.
 Vec3 forward(const world::Body& body);
 void reset();
 }  // namespace motion
@@ -328,6 +480,7 @@ void release(ModelKey key);
 void reset();
 }  // namespace model_store
 
+// ---- natives: registration, the pushed words, answers, the area files ---------------------------
 namespace natives {
 // Fills result (at least 32 zeroed words) from the pushed argument words.
 using Handler = void (*)(const uint64_t* args, int count, uint64_t* result);
@@ -423,6 +576,7 @@ void resetPopulation();
 void registerDirt();
 }  // namespace natives
 
+// ---- the areas' operations (each area's part of an entity is in the world record) ---------------
 // The story characters' records, their peds coming and going, and control moving between peds
 // (sim/natives/story.cpp).
 namespace story {
@@ -557,36 +711,10 @@ void reset();
 // The game's vehicle mod state (sim.h, "vehicle mods"): the catalog, the presets and each vehicle's
 // kit and fitted parts, which the routines of the stand-in image and the mod natives read and change.
 namespace vehicle_mods_sim {
-struct Vehicle {
-    uint32_t kitHash = 0;
-    std::vector<uint32_t> kitSlots;
-    std::map<uint32_t, std::vector<uint32_t>> kitParts;
-    // The parts on the vehicle in the game's order (its mod record's fitted list), and the items the
-    // game's list native reports. A preset changes the list at once and the parts when it lands.
-    std::vector<uint32_t> fitted;
-    std::vector<uint32_t> listed;
-    std::vector<uint32_t> presets;
-    uint32_t appliedPreset = 0;
-    uint32_t pendingPreset = 0;  // being applied: lands at pendingAt (a frame index)
-    uint64_t pendingAt = 0;
-    // Items the game puts back after the remove native took them off, and those on their way back.
-    struct Return {
-        int frames = 0;  // 0: the removal doesn't take
-        int times = 0;   // -1: every time
-    };
-    std::map<uint32_t, Return> returns;
-    std::vector<std::pair<uint32_t, uint64_t>> comingBack;  // item, the frame index it is on again
-    // What the image's mod routines show of it: the objects the game has none of (SimModObject
-    // bits), the fitted count its second mod component shows and the address it shows for their array
-    // (-1: the real ones).
-    int missingObjects = 0;
-    int64_t fittedCountShown = -1;
-    int64_t fittedArrayShown = -1;
-};
 const std::vector<SimModItem>& catalog();
 // The first catalog entry with the item hash, null when none.
 const SimModItem* findItem(uint32_t item);
-// A live vehicle's mod state (made on first ask); null for anything else.
+// A live vehicle's mod state (its record's part); null for anything else.
 Vehicle* vehicleOf(Entity vehicle);
 // The item fitted in a slot (by the catalog's slot of each fitted item), 0 when none.
 uint32_t itemInSlot(const Vehicle& vehicle, uint32_t slot);
@@ -623,14 +751,12 @@ namespace mod_shop_sim {
 bool addRoutineTakes(Entity vehicle, uint32_t item);
 // Every tire of the vehicle whole again (the repair native's share).
 void fixTires(Entity vehicle);
-void reset();
 }  // namespace mod_shop_sim
 
 // A vehicle's health values, dirt, damage switches, engine power and top speed
 // (sim/natives/vehicle_care.cpp).
 namespace vehicle_care_sim {
 void registerNatives();
-void reset();
 }  // namespace vehicle_care_sim
 
 // The game's police records in private memory below 8 GB (sim/police_records.cpp).
@@ -677,7 +803,6 @@ namespace driving {
 // Clearing a ped's tasks in its vehicle ends its driving task.
 void endTasks(Entity ped);
 void step(float seconds);
-void reset();
 }  // namespace driving
 // The game's weapons (sim/weapons_sim.cpp): the registry, what peds carry and the weapon natives.
 namespace weapons_sim {
@@ -739,7 +864,6 @@ namespace mod_fitting_sim {
 // The vehicle refuses fits in this slot (sim_setFitRefused); the fit native asks.
 bool fitRefused(Entity entity, uint32_t slot);
 void registerNatives();
-void reset();
 }  // namespace mod_fitting_sim
 // Vehicles under the game's physics (sim/vehicle_physics.cpp): the velocity, force and in-water
 // natives of other areas ask it about vehicles, the speed native about a broken reading.
@@ -753,7 +877,6 @@ bool inWater(const world::Body& body);
 bool speedReading(Entity vehicle, float* out);
 // After the scripts: moving vehicles take their pushes, gravity and the ground.
 void step(float seconds);
-void reset();
 }  // namespace vehicle_physics
 namespace natives {
 void registerVehiclePhysics();

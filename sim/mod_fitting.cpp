@@ -2,7 +2,6 @@
 // vehicle's nitrous: nitrous is there while a part sits in the nitrous slot or the vehicle was given a
 // capacity of its own, and firing it drains the fill on the clock, settled whenever it is read or set.
 #include <algorithm>
-#include <set>
 
 #include "internal.h"
 
@@ -17,42 +16,22 @@ constexpr uint32_t kNitrousSlot = 0xCF237743;
 constexpr uint32_t kEverySlot = 0;
 constexpr float kDrainPerSecond = 0.25f;
 
-struct Nitrous {
-    float fill = 1.0f;
-    bool firing = false;
-    int64_t settledAt = 0;  // clock ticks the fill was last brought up to
-    float capacity = 0.0f;
-};
+using mod_fitting_sim::Nitrous;
+using mod_fitting_sim::Fitting;
 
-// Per vehicle: the slots its fits don't take and its nitrous. A vehicle that is gone is forgotten when
-// asked about.
-struct Vehicle {
-    std::set<uint32_t> refusedSlots;
-    Nitrous nitrous;
-};
-
-struct State {
-    std::map<std::pair<uint64_t, uint64_t>, Vehicle> vehicles;
-};
-State state;
-
-// A live vehicle's entry (made on first ask); null for anything else.
-Vehicle* vehicleOf(Entity entity) {
-    const world::Body* body = world::find(entity);
-    if (!body || body->type != SIM_VEHICLE) {
-        state.vehicles.erase({entity.w0, entity.w1});
-        return nullptr;
-    }
-    return &state.vehicles[{entity.w0, entity.w1}];
+// A live vehicle's slots and nitrous (its record's part); null for anything else.
+Fitting* vehicleOf(Entity entity) {
+    world::Body* body = world::find(entity);
+    return body && body->type == SIM_VEHICLE ? &body->fitting : nullptr;
 }
 
-bool hasNitrous(Entity entity, const Vehicle& vehicle) {
+bool hasNitrous(Entity entity, const Fitting& vehicle) {
     const vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(entity);
     return vehicle.nitrous.capacity > 0.0f || (mods && vehicle_mods_sim::itemInSlot(*mods, kNitrousSlot) != 0);
 }
 
 // The fill brought up to now: firing burns it.
-Nitrous& settled(Entity entity, Vehicle& vehicle) {
+Nitrous& settled(Entity entity, Fitting& vehicle) {
     Nitrous& nitrous = vehicle.nitrous;
     const int64_t now = vclock::ticks();
     if (nitrous.firing && hasNitrous(entity, vehicle)) {
@@ -65,21 +44,21 @@ Nitrous& settled(Entity entity, Vehicle& vehicle) {
 
 void hasNitrousNative(const uint64_t* args, int count, uint64_t* result) {
     const Entity entity = natives::entityAt(args, count, 0);
-    const Vehicle* vehicle = vehicleOf(entity);
+    const Fitting* vehicle = vehicleOf(entity);
     natives::answer32(result, vehicle && hasNitrous(entity, *vehicle) ? 1 : 0);
 }
 
 // Vehicle, share of the capacity; nothing without nitrous.
 void fillNitrous(const uint64_t* args, int count, uint64_t*) {
     const Entity entity = natives::entityAt(args, count, 0);
-    Vehicle* vehicle = vehicleOf(entity);
+    Fitting* vehicle = vehicleOf(entity);
     if (!vehicle || !hasNitrous(entity, *vehicle)) return;
     settled(entity, *vehicle).fill = std::clamp(natives::floatAt(args, count, 2), 0.0f, 1.0f);
 }
 
 void nitrousFiring(const uint64_t* args, int count, uint64_t* result) {
     const Entity entity = natives::entityAt(args, count, 0);
-    Vehicle* vehicle = vehicleOf(entity);
+    Fitting* vehicle = vehicleOf(entity);
     const bool firing = vehicle && hasNitrous(entity, *vehicle) && settled(entity, *vehicle).fill > 0.0f &&
                         vehicle->nitrous.firing;
     natives::answer32(result, firing ? 1 : 0);
@@ -88,7 +67,7 @@ void nitrousFiring(const uint64_t* args, int count, uint64_t* result) {
 // Vehicle, capacity; 0.0 takes the vehicle's own capacity away.
 void setNitrousCapacity(const uint64_t* args, int count, uint64_t*) {
     const Entity entity = natives::entityAt(args, count, 0);
-    Vehicle* vehicle = vehicleOf(entity);
+    Fitting* vehicle = vehicleOf(entity);
     if (vehicle) settled(entity, *vehicle).capacity = std::max(0.0f, natives::floatAt(args, count, 2));
 }
 
@@ -104,16 +83,14 @@ void registerNatives() {
 }
 
 bool fitRefused(Entity entity, uint32_t slot) {
-    const Vehicle* vehicle = vehicleOf(entity);
+    const Fitting* vehicle = vehicleOf(entity);
     return vehicle && (vehicle->refusedSlots.count(kEverySlot) || vehicle->refusedSlots.count(slot));
 }
-
-void reset() { state = State{}; }
 
 }  // namespace mod_fitting_sim
 
 SIM_API void sim_setFitRefused(Entity vehicle, uint32_t slot, int refused) {
-    Vehicle* entry = vehicleOf(vehicle);
+    Fitting* entry = vehicleOf(vehicle);
     if (!entry) return;
     if (refused)
         entry->refusedSlots.insert(slot);
@@ -122,7 +99,7 @@ SIM_API void sim_setFitRefused(Entity vehicle, uint32_t slot, int refused) {
 }
 
 SIM_API int sim_vehicleNitrous(Entity vehicle, SimNitrous* out) {
-    Vehicle* entry = vehicleOf(vehicle);
+    Fitting* entry = vehicleOf(vehicle);
     if (!entry || !out) return 0;
     const Nitrous& nitrous = settled(vehicle, *entry);
     out->has = hasNitrous(vehicle, *entry) ? 1 : 0;
@@ -133,5 +110,5 @@ SIM_API int sim_vehicleNitrous(Entity vehicle, SimNitrous* out) {
 }
 
 SIM_API void sim_setNitrousFiring(Entity vehicle, int firing) {
-    if (Vehicle* entry = vehicleOf(vehicle)) settled(vehicle, *entry).firing = firing != 0;
+    if (Fitting* entry = vehicleOf(vehicle)) settled(vehicle, *entry).firing = firing != 0;
 }

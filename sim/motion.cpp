@@ -10,7 +10,6 @@ namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kDriveSeconds = 0.5f;
 constexpr float kJumpSpeed = 4.0f;
-constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 constexpr float kGaitSpeeds[] = {0.0f, 1.6f, 4.5f, 7.0f};  // by SimGait
 
 bool wallSet = false;
@@ -94,8 +93,7 @@ void step(float seconds) {
 }
 
 Vec3 forward(const world::Body& body) {
-    const float heading = body.heading * kRadiansPerDegree;
-    return Vec3{-std::sin(heading), std::cos(heading), 0.0f, 0.0f};
+    return Vec3{-std::sin(body.heading), std::cos(body.heading), 0.0f, 0.0f};
 }
 
 void reset() { wallSet = false; }

@@ -360,7 +360,6 @@ SIM_API void sim_setGameStubFault(int stub, int fault) {
 SIM_API void sim_setScriptTlsSlot(int slot) {
     if (slot >= 0 && static_cast<size_t>(slot) < kTlsSlots) tlsSlot = slot;
 }
-SIM_API int sim_scriptTlsSlot() { return tlsSlot; }
 SIM_API int sim_scriptTaskCount(int heldOnly) {
     int count = 0;
     for (const Task& task : tasks)
@@ -376,9 +375,4 @@ SIM_API int sim_runningScriptTaskCount() {
 SIM_API int sim_pedItemCount(Entity ped) {
     const world::Body* body = world::find(ped);
     return body ? static_cast<int>(body->items.size()) : 0;
-}
-SIM_API uint32_t sim_pedItem(Entity ped, int index) {
-    const world::Body* body = world::find(ped);
-    if (!body || index < 0 || index >= static_cast<int>(body->items.size())) return 0;
-    return body->items[static_cast<size_t>(index)];
 }

@@ -13,8 +13,6 @@ void resetGame() {
     draw::reset();
     world::reset();
     motion::reset();
-    driving::reset();
-    vehicle_physics::reset();
     terrain::reset();
     model_store::reset();
     natives::reset();
@@ -22,7 +20,6 @@ void resetGame() {
     script_tasks::reset();
     metaped_sim::reset();
     vehicle_mods_sim::reset();
-    mod_shop_sim::reset();
     story::reset();
     police_records::reset();
     records_sim::reset();
@@ -33,9 +30,7 @@ void resetGame() {
     vclock::reset();
     weapons_sim::reset();
     gunfire_sim::reset();
-    mod_fitting_sim::reset();
     part_definitions::reset();
-    vehicle_care_sim::reset();
     perfLog = 0;
 }
 

@@ -2,6 +2,51 @@
 // Control API of the simulated hook and game: what tests, the demo runner and the bench use to
 // drive a session and to read what the plug-in did. Exported by RiriVode.dll next to the hook's
 // own calls (core/ririvode.h).
+// Sections, in this order:
+//   session
+//   frames and the virtual clock
+//   input
+//   the game's window and the window in front
+//   what the plug-in said
+//   what the plug-in drew
+//   the hook's and the game's identity
+//   game memory: page protections and page queries
+//   natives
+//   world
+//   game access: nativeExists asks, seats, aim, weapons and the model store
+//   peds in a fight: maximum health, the game's verdicts, combat settings, wanted level
+//   the player's vitals, Focus and standing with the police
+//   nearby lists, the camera and screen projection
+//   what the typed wrappers read and change: body states, groups, blips, waypoint
+//   the ground field: areas that stream in, water, ground that gives way, decks, road nodes
+//   kinematic peds: gravity, ground, gait, jumps and forces
+//   counters for the bench
+//   the hook's own keys, for tests of odd answers
+//   WinHTTP: scripted servers
+//   the game's script tasks
+//   a hook that won't reload
+//   MetaPed dressing and model looks
+//   vehicle mods: the catalog, presets, kits and fitted parts
+//   fuel, locks and the immobilizer
+//   story characters: records, their peds, control, loading screens
+//   how see-through an entity is drawn
+//   police records, the relationship and the criminal profiles
+//   the wallet: inventories, cash items, balances and payments
+//   the game's camera update (first person)
+//   the freecam's script cameras: types that don't render, a camera as the game keeps it
+//   driving: the game's driving tasks, the driver's settings, a vehicle's height
+//   carry limits
+//   weapons: the registry, what peds carry, ammo and the give-item task's weapons
+//   weather, timecycle modules, the snow level and the clock's pause
+//   the world around the player: what the game keeps of the world natives
+//   gunfire: line traces, the weapon in the hands, explosions, fires, forces and kills
+//   loadouts: the game's removal by carry class
+//   the mod shop: a slot's item, fitting, slots that refuse, tires
+//   fitting mod items by native, and nitrous
+//   vehicle physics: velocity, pushes, the ground, water, tilt, a broken speed, the game's timer
+//   a vehicle's dirt
+//   part definitions: the objects the add-part routine takes, where they lie, decoys
+//   a vehicle's care: health values, dirt, damage, engine power, top speed, rotation
 #include <windows.h>
 #include <cstdint>
 
@@ -25,7 +70,6 @@ SIM_API void sim_resetGame();
 // The game folder: RiriVode.log is written there (appended, a line at a time). Defaults to the folder
 // of the host executable, also after sim_reset.
 SIM_API void sim_setGameFolder(const wchar_t* folder);
-SIM_API const wchar_t* sim_gameFolder();
 // LoadLibrary of a plug-in (DllMain runs), with its clock, heap, module-walk, foreground-window, keyboard and
 // optional-export imports redirected to the sim. Null when it can't be loaded.
 SIM_API HMODULE sim_loadPlugin(const wchar_t* path);
@@ -67,11 +111,8 @@ SIM_API void sim_advanceClock(double seconds);
 // set back by sim_reset, so modules redirected for the whole process never see it jump back.
 
 // ---- input -------------------------------------------------------------------------------
-// Delivers one key message to the registered keyboard handlers from an input thread (not the
-// scripts' thread), as the hook does between frames.
-SIM_API void sim_keyMessage(DWORD vk, WORD repeats, BYTE scanCode, BOOL extended, BOOL withAlt,
-                            BOOL wasDownBefore, BOOL isUpNow);
-// A key down then a key up message.
+// Key messages reach the registered keyboard handlers from an input thread (not the scripts' thread),
+// as the hook delivers them between frames. A key down then a key up message:
 SIM_API void sim_tapKey(DWORD vk);
 // One key message with the scan code from MapVirtualKeyW, the extended flag of the key, Alt from the
 // keys held and wasDownBefore from whether the key is held (a second sim_keyDown is a repeat).
@@ -221,11 +262,15 @@ SIM_API uint64_t sim_lastWrongNative();
 SIM_API int sim_lastNativeArgs(uint64_t hash, uint64_t* words, int max);
 
 // ---- world -------------------------------------------------------------------------------
+// Headings are radians, 0 along +y and growing counter-clockwise (a heading h faces (-sin h, cos h)),
+// as the game's heading native gives them; the player starts facing -x (a quarter turn). Rotations
+// (the rotation natives, a vehicle's tilt, the camera) are degrees.
 enum SimEntityType { SIM_PED = 1, SIM_VEHICLE = 2, SIM_OBJECT = 3 };
 // The player ped exists only from frame n on (0: from the start), n as sim_frameIndex counts.
 SIM_API void sim_setPlayerFromFrame(uint64_t frame);
 SIM_API Entity sim_playerPed();  // null before the player exists
 SIM_API Entity sim_addEntity(int type, ModelKey model, const Vec3* position, float heading);
+// The entity goes with everything every area kept of it.
 SIM_API int sim_removeEntity(Entity entity);
 SIM_API int sim_entityExists(Entity entity);
 // A seated ped is where its vehicle is.
@@ -250,10 +295,6 @@ SIM_API float sim_groundHeight();
 // and lies depthUnderGround metres under the ground at its spot from then on (the flat ground where
 // the probe finds none); frames -1 (after a reset): vehicles stay where they are put.
 SIM_API void sim_setVehicleSinking(float depthUnderGround, int frames);
-// The game's weather settled on this type (previous and next), and the type it goes to (see the
-// weather section at the end).
-SIM_API void sim_setWeather(uint32_t weatherHash);
-SIM_API uint32_t sim_weather();
 SIM_API void sim_setGameTime(int hours, int minutes, int seconds);  // default 12:00:00
 SIM_API int sim_gameTimeSeconds();                                   // seconds since midnight
 
@@ -405,7 +446,6 @@ struct SimBlip {
     float scale;        // 1 until set
     Entity entity;      // what it is attached to, null when none
 };
-SIM_API int sim_blipCount();
 // 1 and the blip when it exists.
 SIM_API int sim_blip(int id, SimBlip* out);
 // The map waypoint at the position; null removes it (none after a reset).
@@ -602,13 +642,11 @@ enum SimTaskRoutine { SIM_TASK_HOLD_ROUTINE = 0x381A110, SIM_TASK_RELEASE_ROUTIN
 SIM_API void sim_setGameStubFault(int stub, int fault);
 // The TLS slot of the game's block (0 to 127); a slot the thread's real array uses holds no block.
 SIM_API void sim_setScriptTlsSlot(int slot);
-SIM_API int sim_scriptTlsSlot();
 // Tasks started since the reset (heldOnly 1: those held now), and those that haven't ended.
 SIM_API int sim_scriptTaskCount(int heldOnly);
 SIM_API int sim_runningScriptTaskCount();
-// The items a give-item task handed to a ped, oldest first.
+// How many items give-item tasks handed to a ped.
 SIM_API int sim_pedItemCount(Entity ped);
-SIM_API uint32_t sim_pedItem(Entity ped, int index);
 // With 0 no delete native removes the entity (1 when added); 0 when no such entity.
 SIM_API int sim_setEntityDeletable(Entity entity, int deletable);
 // The delete natives remove the entity only at the asks-th ask from now on, turning down the ones
@@ -723,7 +761,6 @@ SIM_API void sim_setVehicleKitParts(Entity vehicle, uint32_t slot, const uint32_
 SIM_API void sim_setVehicleFitted(Entity vehicle, const uint32_t* items, int count);
 // The parts fitted now (at most max written); the count, 0 for no such vehicle.
 SIM_API int sim_vehicleFitted(Entity vehicle, uint32_t* items, int max);
-SIM_API uint32_t sim_vehicleKitHash(Entity vehicle);
 SIM_API void sim_setVehiclePresets(Entity vehicle, const uint32_t* presets, int count);
 // A preset the game knows: applied to a vehicle, the list native reports exactly these items at once,
 // and after `frames` frames (0: at once) its fitted parts become these items and its kit hash this one
@@ -807,7 +844,6 @@ struct SimVehicleLocks {
     int32_t immobilizer[2];
 };
 SIM_API int sim_vehicleLocks(Entity vehicle, SimVehicleLocks* out);
-SIM_API int sim_setVehicleLocks(Entity vehicle, const SimVehicleLocks* locks);
 // The game locks the vehicle again (lock state 2, immobilizer armed) `seconds` after it was unlocked (a
 // lock native call with 1), `times` times, as its own scripts do to a car that just appeared; an unlock
 // while one is pending moves it to `seconds` after that unlock. 0 times: never again.
@@ -905,9 +941,6 @@ SIM_API void sim_relationship(SimRelationship* out);
 SIM_API void sim_setRelationshipValue(float value);
 // The story range and flag in the record, as the game writes them.
 SIM_API void sim_setRelationshipRange(int32_t lower, int32_t upper, uint8_t flag);
-// The address the image's word holds: 0 null, 1 the record (after a reset).
-SIM_API void sim_setRelationshipRecordPresent(int present);
-SIM_API void* sim_relationshipRecord();
 // Jason's (0x257E5BAC) and Lucia's (0x2FE5AF54) criminal profile: the condition (3 Irredeemable),
 // the score (the set native clamps it to -100..10) and the profile value the game derives from the
 // score (7 above -11, 5 above -41, 4 above -71, else 2). After a reset: condition 0, score 0.
@@ -952,7 +985,8 @@ SIM_API void sim_setWalletItemTag(Entity ped, int kind, int index, uint32_t tag)
 // The item's object (its page is its own, for sim_setPageTakenAfterQuery and VirtualProtect); null
 // when there is no such item.
 SIM_API void* sim_walletItemAt(Entity ped, int kind, int index);
-// The ped's object names the inventory of another (null: the player's story character).
+// The ped's object names the inventory of another (null: the player's story character): the
+// inventory-id native and the game's lookup by the id in the object both lead there.
 SIM_API void sim_shareInventory(Entity ped, Entity with);
 // Frames from a payment taken to the cash rising (-1 never), and the game refusing payments.
 SIM_API void sim_setWalletPayment(int frames, int refused);
@@ -1262,7 +1296,7 @@ struct SimVehiclePhysics {
 // Makes a live vehicle one the game moves, at that velocity (null: no longer moved); 0 when no such
 // vehicle.
 SIM_API int sim_setVehicleMoving(Entity vehicle, const Vec3* velocity);
-// 1 and the vehicle's physics; 0 when the vehicle is gone or never had any.
+// 1 and the vehicle's physics (at rest until a test or a native moves it); 0 when there is no such vehicle.
 SIM_API int sim_vehiclePhysics(Entity vehicle, SimVehiclePhysics* out);
 SIM_API int sim_setVehicleTilt(Entity vehicle, float pitchDegrees, float rollDegrees);
 // With broken 1 the speed native answers `reading` for the vehicle whatever it does (NaN, negative,

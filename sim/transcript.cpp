@@ -86,8 +86,6 @@ RIRIVODE_API void showNotification(const char* text) {
 
 SIM_API void sim_setGameFolder(const wchar_t* path) { transcript::setGameFolder(path); }
 
-SIM_API const wchar_t* sim_gameFolder() { return folder.c_str(); }
-
 SIM_API int sim_logCount() { return sizeOf(lines); }
 
 SIM_API const char* sim_logLine(int index) { return at(lines, index); }

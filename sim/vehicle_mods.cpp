@@ -13,16 +13,13 @@ struct Preset {
     int frames = 0;
 };
 
-// A vehicle's mod state lives as long as the vehicle: one that is gone is forgotten when asked about.
+// A vehicle's own mod state is its record's part (internal.h), gone with the vehicle.
 struct State {
     std::vector<SimModItem> catalog;
     std::map<uint32_t, Preset> presets;
-    std::map<std::pair<uint64_t, uint64_t>, vehicle_mods_sim::Vehicle> vehicles;
     int listLayout = SIM_RECORD_READABLE;
 };
 State state;
-
-std::pair<uint64_t, uint64_t> keyOf(Entity entity) { return {entity.w0, entity.w1}; }
 
 void land(vehicle_mods_sim::Vehicle& vehicle, uint32_t presetId) {
     const auto found = state.presets.find(presetId);
@@ -54,12 +51,8 @@ const SimModItem* findItem(uint32_t item) {
 }
 
 Vehicle* vehicleOf(Entity vehicle) {
-    const world::Body* body = world::find(vehicle);
-    if (!body || body->type != SIM_VEHICLE) {
-        state.vehicles.erase(keyOf(vehicle));
-        return nullptr;
-    }
-    return &state.vehicles[keyOf(vehicle)];
+    world::Body* body = world::find(vehicle);
+    return body && body->type == SIM_VEHICLE ? &body->mods : nullptr;
 }
 
 uint32_t itemInSlot(const Vehicle& vehicle, uint32_t slot) {
@@ -118,7 +111,8 @@ void removeItem(Entity entity, uint32_t item) {
 
 void beginFrame() {
     const uint64_t now = scripts::frameIndex();
-    for (auto& [key, vehicle] : state.vehicles) {
+    world::forEachBody([&](Entity, world::Body& body) {
+        Vehicle& vehicle = body.mods;
         if (vehicle.pendingPreset && now >= vehicle.pendingAt) {
             land(vehicle, vehicle.pendingPreset);
             vehicle.pendingPreset = 0;
@@ -129,7 +123,7 @@ void beginFrame() {
             putOn(vehicle.listed, back.first);
             return true;
         });
-    }
+    });
 }
 
 int listLayout() { return state.listLayout; }
@@ -163,10 +157,6 @@ SIM_API int sim_vehicleFitted(Entity vehicle, uint32_t* items, int max) {
     const int count = static_cast<int>(mods->fitted.size());
     for (int i = 0; i < std::min(count, max); ++i) items[i] = mods->fitted[static_cast<size_t>(i)];
     return count;
-}
-SIM_API uint32_t sim_vehicleKitHash(Entity vehicle) {
-    const vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle);
-    return mods ? mods->kitHash : 0;
 }
 SIM_API void sim_setVehiclePresets(Entity vehicle, const uint32_t* presets, int count) {
     if (vehicle_mods_sim::Vehicle* mods = vehicle_mods_sim::vehicleOf(vehicle)) mods->presets = listOf(presets, count);

@@ -13,40 +13,15 @@ constexpr uint64_t kGameTimer = 0x582C0998B0981713ULL;
 constexpr uint64_t kUprightValue = 0xAE9F3C41A9C67419ULL;
 constexpr uint64_t kApplyForceFlagged = 0xACCB24C8CE258313ULL;
 constexpr float kGravity = 9.81f;
-constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 // Above the ground by more than this, a vehicle is in the air.
 constexpr float kOnGround = 0.01f;
 
-// What the game keeps of one vehicle's physics beyond its place and heading.
-struct Physics {
-    Entity vehicle;
-    bool moving = false;  // the game moves it from its velocity
-    Vec3 velocity;
-    Vec3 pending;         // pushes of type 1 since the last step, m/s
-    float pitch = 0, roll = 0;
-    bool speedBroken = false;
-    float speedShown = 0;
-    float groundTook = 0;  // the downward velocity the ground took at the last step
-    int pushes = 0;
-};
+using vehicle_physics::Physics;
 
-std::vector<Physics> vehicles;
-
-Physics* find(Entity vehicle) {
-    for (Physics& physics : vehicles)
-        if (physics.vehicle == vehicle) return &physics;
-    return nullptr;
-}
-
-// A live vehicle's record, made on first use; null for anything else.
+// A live vehicle's physics (its record's part); null for anything else.
 Physics* recordOf(Entity vehicle) {
-    const world::Body* body = world::find(vehicle);
-    if (!body || body->type != SIM_VEHICLE) return nullptr;
-    if (Physics* physics = find(vehicle)) return physics;
-    Physics fresh;
-    fresh.vehicle = vehicle;
-    vehicles.push_back(fresh);
-    return &vehicles.back();
+    world::Body* body = world::find(vehicle);
+    return body && body->type == SIM_VEHICLE ? &body->physics : nullptr;
 }
 
 float groundUnder(const Vec3& at) {
@@ -66,9 +41,9 @@ void gameTimer(const uint64_t*, int, uint64_t* result) {
 void uprightValue(const uint64_t* args, int count, uint64_t* result) {
     const world::Body* body = natives::bodyAt(args, count, 0);
     if (!body) return;
-    const Physics* physics = find(natives::entityAt(args, count, 0));
-    const float upright = physics ? std::cos(physics->pitch * kRadiansPerDegree) *
-                                        std::cos(physics->roll * kRadiansPerDegree)
+    const Physics* physics = recordOf(natives::entityAt(args, count, 0));
+    const float upright = physics ? std::cos(physics->pitch * world::kRadiansPerDegree) *
+                                        std::cos(physics->roll * world::kRadiansPerDegree)
                                   : 1.0f;
     natives::answer32(result, natives::bitsOf(upright));
 }
@@ -119,15 +94,15 @@ void move(world::Body& body, Physics& physics, float dt) {
 namespace vehicle_physics {
 
 bool velocityOf(Entity vehicle, Vec3* out) {
-    const Physics* physics = find(vehicle);
-    if (!physics || !physics->moving || !world::find(vehicle)) return false;
+    const Physics* physics = recordOf(vehicle);
+    if (!physics || !physics->moving) return false;
     *out = physics->velocity;
     return true;
 }
 
 bool setVelocity(Entity vehicle, const Vec3& velocity) {
-    Physics* physics = find(vehicle);
-    if (!physics || !physics->moving || !world::find(vehicle)) return false;
+    Physics* physics = recordOf(vehicle);
+    if (!physics || !physics->moving) return false;
     physics->velocity = Vec3{velocity.x, velocity.y, velocity.z, 0.0f};
     return true;
 }
@@ -138,20 +113,17 @@ bool inWater(const world::Body& body) {
 }
 
 bool speedReading(Entity vehicle, float* out) {
-    const Physics* physics = find(vehicle);
-    if (!physics || !physics->speedBroken || !world::find(vehicle)) return false;
+    const Physics* physics = recordOf(vehicle);
+    if (!physics || !physics->speedBroken) return false;
     *out = physics->speedShown;
     return true;
 }
 
 void step(float seconds) {
-    for (Physics& physics : vehicles) {
-        world::Body* body = world::find(physics.vehicle);
-        if (body && physics.moving) move(*body, physics, seconds);
-    }
+    world::forEachBody([&](Entity, world::Body& body) {
+        if (body.physics.moving) move(body, body.physics, seconds);
+    });
 }
-
-void reset() { vehicles.clear(); }
 
 }  // namespace vehicle_physics
 
@@ -175,7 +147,7 @@ SIM_API int sim_setVehicleMoving(Entity vehicle, const Vec3* velocity) {
 }
 
 SIM_API int sim_vehiclePhysics(Entity vehicle, SimVehiclePhysics* out) {
-    const Physics* physics = world::find(vehicle) ? find(vehicle) : nullptr;
+    const Physics* physics = recordOf(vehicle);
     if (!physics || !out) return 0;
     *out = SimVehiclePhysics{physics->velocity, physics->groundTook, physics->pushes, physics->pitch, physics->roll};
     return 1;

@@ -76,13 +76,20 @@ struct Payment {
     uint64_t dueFrame = 0;
 };
 
+// A ped whose object names another ped's inventory (a ped sharing a wallet): the id its object holds
+// leads the game's lookup, as the inventory-id native does, to that inventory.
+struct Sharing {
+    Entity ped;
+    uint32_t objectId = 0;
+    size_t inventory = 0;
+};
+
 using Collector = void (*)(const uint64_t* context, uint64_t itemWord, uint32_t extra, uint16_t index);
 
 struct State {
     unsigned char* image = nullptr;
     std::array<Inventory, kInventories> inventories;
-    // Which inventory a ped's object names, when it is another ped's (a ped sharing a wallet).
-    std::vector<std::pair<Entity, size_t>> sharing;
+    std::vector<Sharing> sharing;
     size_t playerInventory = kInventories;
     alignas(16) unsigned char playerRecord[0x100] = {};
     alignas(16) unsigned char lookups[SIM_CASH_KINDS][0x20] = {};
@@ -116,8 +123,8 @@ void unprotectItemPages() {
 // ---- finding things ------------------------------------------------------------------------------
 
 size_t slotOfOwner(Entity ped) {
-    for (const auto& shared : state.sharing)
-        if (shared.first == ped) return shared.second;
+    for (const Sharing& shared : state.sharing)
+        if (shared.ped == ped) return shared.inventory;
     for (size_t i = 0; i < kInventories; ++i)
         if (state.inventories[i].live && state.inventories[i].owner == ped) return i;
     return kInventories;
@@ -126,6 +133,15 @@ size_t slotOfOwner(Entity ped) {
 size_t slotOfId(uint32_t id) {
     for (size_t i = 0; i < kInventories; ++i)
         if (state.inventories[i].live && state.inventories[i].id == id) return i;
+    return kInventories;
+}
+
+// The inventory the game's lookup finds for the id a ped's object holds: its own, or the one it shares.
+size_t slotOfObjectId(uint32_t id) {
+    const size_t own = slotOfId(id);
+    if (own < kInventories) return own;
+    for (const Sharing& shared : state.sharing)
+        if (id && shared.objectId == id) return shared.inventory;
     return kInventories;
 }
 
@@ -307,7 +323,7 @@ void walkHelper() { game_image::enterRoutine(SIM_ROUTINE_WALK_HELPER_A); }
 
 uint64_t inventoryById(uint32_t id) {
     game_image::enterRoutine(SIM_ROUTINE_INVENTORY_BY_ID);
-    const size_t slot = slotOfId(id);
+    const size_t slot = slotOfObjectId(id);
     return slot < kInventories ? addressOf(state.inventories[slot].object) : 0;
 }
 
@@ -496,7 +512,7 @@ SIM_API void* sim_walletItemAt(Entity ped, int kind, int index) {
 }
 SIM_API void sim_shareInventory(Entity ped, Entity with) {
     const size_t slot = slotOfOwner(pedOrPlayer(with));
-    if (slot < kInventories) state.sharing.emplace_back(ped, slot);
+    if (slot < kInventories) state.sharing.push_back(Sharing{ped, metaped_sim::inventoryIdOf(ped), slot});
 }
 SIM_API void sim_setWalletPayment(int frames, int refused) {
     state.paymentFrames = frames;

@@ -5,7 +5,6 @@
 // and keeps them in the ped's inventory.
 #include <algorithm>
 #include <map>
-#include <utility>
 #include <vector>
 
 #include "internal.h"
@@ -25,9 +24,8 @@ constexpr uint64_t REMOVE_PED_WEAPONS_OF_TYPE = 0xEA2BB98924C11E6CULL;
 // The give-item task's mode that makes room by putting away a weapon of the same class.
 constexpr uint64_t kReplaceMode = 0x0000000200000001ULL;
 
-// The game's carry classes and how many of each a character holds until a plug-in raises them.
-constexpr int kClasses = 4;
-constexpr int kDefaultCapacity[kClasses] = {0, 1, 2, 2};
+using weapons_sim::Carried;
+using weapons_sim::kClasses;
 
 struct Weapon {
     bool accepted = false;
@@ -37,14 +35,6 @@ struct Weapon {
     int maxAmmo = 0;
 };
 
-struct PedWeapons {
-    std::vector<uint32_t> carried;  // oldest first
-    std::vector<uint32_t> stowed;
-    std::map<uint32_t, int> ammo;  // by ammo type
-    uint32_t current = 0;
-    int capacity[kClasses] = {kDefaultCapacity[0], kDefaultCapacity[1], kDefaultCapacity[2], kDefaultCapacity[3]};
-};
-
 struct Removal {
     Entity ped;
     int carryClass = 0;
@@ -52,14 +42,17 @@ struct Removal {
 
 struct State {
     std::map<uint32_t, Weapon> registry;
-    std::map<std::pair<uint64_t, uint64_t>, PedWeapons> peds;
     // Weapons of other classes the game takes along when a class is removed.
     std::multimap<int, uint32_t> takenAlong;
     std::vector<Removal> removals;  // asked for this frame
 };
 State state;
 
-PedWeapons& pedOf(Entity ped) { return state.peds[{ped.w0, ped.w1}]; }
+// What a live ped carries (its record's part), null for anything else.
+Carried* carriedBy(Entity ped) {
+    world::Body* body = world::find(ped);
+    return body ? &body->weapons : nullptr;
+}
 const Weapon* weaponOf(uint32_t hash) {
     const auto found = state.registry.find(hash);
     return found == state.registry.end() ? nullptr : &found->second;
@@ -67,7 +60,14 @@ const Weapon* weaponOf(uint32_t hash) {
 bool contains(const std::vector<uint32_t>& list, uint32_t hash) {
     return std::find(list.begin(), list.end(), hash) != list.end();
 }
-bool carries(Entity ped, uint32_t hash) { return world::find(ped) && contains(pedOf(ped).carried, hash); }
+bool carries(Entity ped, uint32_t hash) {
+    const Carried* own = carriedBy(ped);
+    return own && contains(own->carried, hash);
+}
+bool stows(Entity ped, uint32_t hash) {
+    const Carried* own = carriedBy(ped);
+    return own && contains(own->stowed, hash);
+}
 int classOf(uint32_t hash) {
     const Weapon* weapon = weaponOf(hash);
     return weapon ? weapon->carryClass : -1;
@@ -79,7 +79,7 @@ void carrying(const uint64_t* args, int count, uint64_t* result) {
 void hasWeapon(const uint64_t* args, int count, uint64_t* result) {
     const Entity ped = natives::entityAt(args, count, 0);
     const uint32_t hash = natives::u32At(args, count, 2);
-    natives::answer32(result, carries(ped, hash) || (world::find(ped) && contains(pedOf(ped).stowed, hash)));
+    natives::answer32(result, carries(ped, hash) || stows(ped, hash));
 }
 // The sim's weapons live on the peds, never as items of an inventory.
 void itemCount(const uint64_t*, int, uint64_t* result) { natives::answer32(result, 0); }
@@ -94,7 +94,7 @@ void group(const uint64_t* args, int count, uint64_t* result) {
 void setCurrent(const uint64_t* args, int count, uint64_t*) {
     const Entity ped = natives::entityAt(args, count, 0);
     const uint32_t hash = natives::u32At(args, count, 2);
-    if (carries(ped, hash)) pedOf(ped).current = hash;
+    if (carries(ped, hash)) carriedBy(ped)->current = hash;
 }
 void ammoType(const uint64_t* args, int count, uint64_t* result) {
     const Weapon* weapon = weaponOf(natives::u32At(args, count, 2));
@@ -107,7 +107,8 @@ void maxAmmo(const uint64_t* args, int count, uint64_t* result) {
 }
 void setAmmo(const uint64_t* args, int count, uint64_t*) {
     const Entity ped = natives::entityAt(args, count, 0);
-    if (world::find(ped)) pedOf(ped).ammo[natives::u32At(args, count, 2)] = static_cast<int>(natives::u32At(args, count, 3));
+    if (Carried* own = carriedBy(ped))
+        own->ammo[natives::u32At(args, count, 2)] = static_cast<int>(natives::u32At(args, count, 3));
 }
 
 void removeOfType(const uint64_t* args, int count, uint64_t*) {
@@ -126,8 +127,9 @@ namespace weapons_sim {
 
 void beginFrame() {
     for (const Removal& removal : state.removals) {
-        if (!world::find(removal.ped)) continue;
-        PedWeapons& own = pedOf(removal.ped);
+        Carried* carried = carriedBy(removal.ped);
+        if (!carried) continue;
+        Carried& own = *carried;
         for (auto it = own.carried.begin(); it != own.carried.end();) {
             if (!takenWith(removal.carryClass, *it)) {
                 ++it;
@@ -145,8 +147,9 @@ bool isWeapon(uint32_t hash) { return weaponOf(hash) != nullptr; }
 
 void giveFromTask(Entity ped, uint32_t hash, uint64_t mode) {
     const Weapon* weapon = weaponOf(hash);
-    if (!weapon || !weapon->accepted || !world::find(ped)) return;
-    PedWeapons& own = pedOf(ped);
+    Carried* carried = carriedBy(ped);
+    if (!weapon || !weapon->accepted || !carried) return;
+    Carried& own = *carried;
     if (contains(own.carried, hash)) return;
     const int carryClass = weapon->carryClass;
     if (carryClass > 0 && carryClass < kClasses) {
@@ -189,30 +192,34 @@ void registerNatives() {
 
 void reset() { state = State{}; }
 
-uint32_t current(Entity ped) { return world::find(ped) ? pedOf(ped).current : 0; }
+uint32_t current(Entity ped) {
+    const Carried* own = carriedBy(ped);
+    return own ? own->current : 0;
+}
 
 bool hold(Entity ped, uint32_t hash) {
     if (!carries(ped, hash)) return false;
-    pedOf(ped).current = hash;
+    carriedBy(ped)->current = hash;
     return true;
 }
 
 void dropCurrent(Entity ped) {
-    if (!world::find(ped)) return;
-    PedWeapons& own = pedOf(ped);
-    std::erase(own.carried, own.current);
-    own.current = 0;
+    Carried* own = carriedBy(ped);
+    if (!own) return;
+    std::erase(own->carried, own->current);
+    own->current = 0;
 }
 
 void emptyAmmo(Entity ped) {
-    if (!world::find(ped)) return;
-    for (auto& [type, rounds] : pedOf(ped).ammo) rounds = 0;
+    Carried* own = carriedBy(ped);
+    if (!own) return;
+    for (auto& [type, rounds] : own->ammo) rounds = 0;
 }
 
 void spendAmmo(Entity ped, int rounds) {
     const Weapon* weapon = weaponOf(current(ped));
     if (!weapon || weapon->ammoType == 0) return;
-    int& left = pedOf(ped).ammo[weapon->ammoType];
+    int& left = carriedBy(ped)->ammo[weapon->ammoType];
     left = std::max(left - rounds, 0);
 }
 
@@ -224,19 +231,22 @@ SIM_API void sim_addWeapon(uint32_t hash, int accepted, uint32_t group, int carr
     if (carryClass > 0) carry_sim::defineClass(hash, static_cast<uint32_t>(carryClass));
 }
 SIM_API void sim_setCarryCapacity(Entity ped, int carryClass, int capacity) {
-    if (carryClass > 0 && carryClass < kClasses) pedOf(ped).capacity[carryClass] = capacity;
+    Carried* own = carriedBy(ped);
+    if (own && carryClass > 0 && carryClass < kClasses) own->capacity[carryClass] = capacity;
 }
 SIM_API void sim_giveWeaponNow(Entity ped, uint32_t hash) {
-    if (world::find(ped) && !contains(pedOf(ped).carried, hash)) pedOf(ped).carried.push_back(hash);
+    Carried* own = carriedBy(ped);
+    if (own && !contains(own->carried, hash)) own->carried.push_back(hash);
 }
 SIM_API int sim_pedCarriesWeapon(Entity ped, uint32_t hash) { return carries(ped, hash); }
 SIM_API int sim_pedHasStowedWeapon(Entity ped, uint32_t hash) {
-    return world::find(ped) && contains(pedOf(ped).stowed, hash);
+    return stows(ped, hash);
 }
-SIM_API uint32_t sim_pedCurrentWeapon(Entity ped) { return world::find(ped) ? pedOf(ped).current : 0; }
+SIM_API uint32_t sim_pedCurrentWeapon(Entity ped) { return weapons_sim::current(ped); }
 SIM_API int sim_pedAmmo(Entity ped, uint32_t ammoType) {
-    if (!world::find(ped)) return 0;
-    const auto found = pedOf(ped).ammo.find(ammoType);
-    return found == pedOf(ped).ammo.end() ? 0 : found->second;
+    const Carried* own = carriedBy(ped);
+    if (!own) return 0;
+    const auto found = own->ammo.find(ammoType);
+    return found == own->ammo.end() ? 0 : found->second;
 }
 SIM_API void sim_setRemovalAlsoTakes(int carryClass, uint32_t hash) { state.takenAlong.emplace(carryClass, hash); }

@@ -136,12 +136,6 @@ void reset() { state = State{}; }
 
 // ---- controls ------------------------------------------------------------------------------------
 
-SIM_API void sim_setWeather(uint32_t weatherHash) {
-    state.previous = weatherHash;
-    state.next = weatherHash;
-}
-SIM_API uint32_t sim_weather() { return state.next; }
-
 SIM_API void sim_weatherState(SimWeather* out) {
     *out = SimWeather{};
     out->previous = state.previous;

@@ -12,7 +12,7 @@ constexpr uint64_t kHandleTag = 0x0000000100000000ULL;
 constexpr uint64_t kGroupTag = 0x0000000200000000ULL;
 // The spot the player starts on.
 constexpr Vec3 kPlayerStart{120.5f, -340.25f, 30.0f, 0.0f};
-constexpr float kPlayerHeading = 90.0f;
+constexpr float kPlayerHeading = 1.5707964f;  // facing -x
 constexpr float kGroundHeight = 30.0f;
 
 struct Slot {
@@ -184,6 +184,13 @@ std::vector<Entity> liveEntities() {
     return live;
 }
 
+void forEachBody(const std::function<void(Entity, Body&)>& visit) {
+    for (size_t i = 1; i < slots.size(); ++i) {
+        const Entity handle{kHandleTag | i, slots[i].generation};
+        if (Body* body = find(handle)) visit(handle, *body);
+    }
+}
+
 float groundHeight() { return groundLevel; }
 
 uint32_t wantedLevel() { return wanted; }
@@ -214,8 +221,6 @@ int32_t renumberBlip(int32_t id) {
     removeBlip(id);
     return moved;
 }
-
-int blipCount() { return static_cast<int>(blips.size()); }
 
 bool waypoint(Vec3* out) {
     if (waypointPlaced && out) *out = waypointAt;
@@ -265,7 +270,9 @@ SIM_API Entity sim_addEntity(int type, ModelKey model, const Vec3* position, flo
 SIM_API int sim_removeEntity(Entity entity) {
     Slot* slot = slotOf(entity);
     if (!slot) return 0;
+    // Every area's part of it goes with it.
     slot->used = false;
+    slot->body = world::Body{};
     return 1;
 }
 
@@ -425,8 +432,6 @@ SIM_API int sim_setBodyState(Entity entity, const SimBodyState* state) {
 }
 
 SIM_API Entity sim_playerGroup() { return world::playerGroup(); }
-
-SIM_API int sim_blipCount() { return world::blipCount(); }
 
 SIM_API int sim_blip(int id, SimBlip* out) {
     const SimBlip* blip = world::findBlip(id);

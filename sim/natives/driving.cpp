@@ -22,57 +22,31 @@ constexpr uint64_t kDriverAggressiveness = 0x35EFB1C358CE09F7ULL;
 constexpr uint64_t kBeforeMission = 0x3465D18749B305EBULL;
 constexpr uint64_t kHeightAboveGround = 0x5F709C16F2C4A451ULL;
 
-constexpr float kDegreesPerRadian = 57.29578f;
 // The helicopter's landing mission and how it comes down: over the spot at the landing's speed, then
 // straight down.
 constexpr uint32_t kHeliLandMission = 20;
 constexpr float kLandingSpeed = 10.0f;
 constexpr float kDescentSpeed = 5.0f;
 
-// A ped that was given a driving task or driver settings.
-struct Driver {
-    Entity ped;
-    SimDriver seen{SIM_DRIVE_NONE, {}, {}, 0.0f, 0, -1.0f, -1.0f};
-};
+using driving::Driving;
 
-// A vehicle a task drove: it rolls on at its speed when no task drives it. A stalled one goes nowhere
-// under a task, as a car whose route is blocked, but the forward speed native still pushes it.
-struct Vehicle {
-    Entity vehicle;
-    bool stalled = false;
-    int prepared = 0;
-};
-
-struct Tasks {
-    std::vector<Driver> drivers;
-    std::vector<Vehicle> vehicles;
-};
-Tasks tasks;
-
-Driver& driverOf(Entity ped) {
-    for (Driver& driver : tasks.drivers)
-        if (driver.ped == ped) return driver;
-    tasks.drivers.push_back(Driver{ped});
-    return tasks.drivers.back();
-}
-
-Vehicle& vehicleRecord(Entity vehicle) {
-    for (Vehicle& record : tasks.vehicles)
-        if (record.vehicle == vehicle) return record;
-    tasks.vehicles.push_back(Vehicle{vehicle});
-    return tasks.vehicles.back();
+// A live vehicle's record of the tasks that drove it, null for anything else.
+Driving* vehicleRecord(Entity vehicle) {
+    world::Body* body = world::find(vehicle);
+    if (!body || body->type != SIM_VEHICLE) return nullptr;
+    body->driving.driven = true;
+    return &body->driving;
 }
 
 // The ped (words 0, 1) of a live ped, null otherwise.
-Driver* pedDriver(const uint64_t* args, int count) {
-    const world::Body* body = natives::bodyAt(args, count, 0);
-    if (!body || body->type != SIM_PED) return nullptr;
-    return &driverOf(natives::entityAt(args, count, 0));
+Driving* pedDriver(const uint64_t* args, int count) {
+    world::Body* body = natives::bodyAt(args, count, 0);
+    return body && body->type == SIM_PED ? &body->driving : nullptr;
 }
 
 // A task for the ped and the vehicle of words 2, 3, toward the point (when the task has one).
 void giveTask(const uint64_t* args, int count, int kind, const Vec3& target, float speed, uint32_t flags) {
-    Driver* driver = pedDriver(args, count);
+    Driving* driver = pedDriver(args, count);
     const world::Body* car = natives::bodyAt(args, count, 2);
     if (!driver || !car || car->type != SIM_VEHICLE) return;
     driver->seen.task = kind;
@@ -116,26 +90,25 @@ void planeMission(const uint64_t* args, int count, uint64_t*) {
 
 // Ped, speed: the running task's speed.
 void driveTaskSpeed(const uint64_t* args, int count, uint64_t*) {
-    if (Driver* driver = pedDriver(args, count)) driver->seen.speed = natives::floatAt(args, count, 2);
+    if (Driving* driver = pedDriver(args, count)) driver->seen.speed = natives::floatAt(args, count, 2);
 }
 
 // Ped, flags: the running task's style.
 void driveTaskStyle(const uint64_t* args, int count, uint64_t*) {
-    if (Driver* driver = pedDriver(args, count)) driver->seen.flags = natives::u32At(args, count, 2);
+    if (Driving* driver = pedDriver(args, count)) driver->seen.flags = natives::u32At(args, count, 2);
 }
 
 void driverAbility(const uint64_t* args, int count, uint64_t*) {
-    if (Driver* driver = pedDriver(args, count)) driver->seen.ability = natives::floatAt(args, count, 2);
+    if (Driving* driver = pedDriver(args, count)) driver->seen.ability = natives::floatAt(args, count, 2);
 }
 
 void driverAggressiveness(const uint64_t* args, int count, uint64_t*) {
-    if (Driver* driver = pedDriver(args, count)) driver->seen.aggressiveness = natives::floatAt(args, count, 2);
+    if (Driving* driver = pedDriver(args, count)) driver->seen.aggressiveness = natives::floatAt(args, count, 2);
 }
 
 // Vehicle, 1, 1, 0.
 void beforeMission(const uint64_t* args, int count, uint64_t*) {
-    const world::Body* body = natives::bodyAt(args, count, 0);
-    if (body && body->type == SIM_VEHICLE) ++vehicleRecord(natives::entityAt(args, count, 0)).prepared;
+    if (Driving* record = vehicleRecord(natives::entityAt(args, count, 0))) ++record->prepared;
 }
 
 float groundUnder(const Vec3& at) {
@@ -152,7 +125,7 @@ void heightAboveGround(const uint64_t* args, int count, uint64_t* result) {
 }
 
 void faceTowards(world::Body& car, float dx, float dy) {
-    if (dx != 0.0f || dy != 0.0f) car.heading = std::atan2(-dx, dy) * kDegreesPerRadian;
+    if (dx != 0.0f || dy != 0.0f) car.heading = std::atan2(-dx, dy);
 }
 
 // Moves the vehicle toward the point at the speed, in 3D or over x and y alone; true once it is there.
@@ -178,9 +151,8 @@ bool moveToward(world::Body& car, const Vec3& to, float speed, float seconds, bo
 }
 
 void rollForward(world::Body& car, float distance) {
-    const float radians = car.heading / kDegreesPerRadian;
-    car.position.x -= std::sin(radians) * distance;
-    car.position.y += std::cos(radians) * distance;
+    car.position.x -= std::sin(car.heading) * distance;
+    car.position.y += std::cos(car.heading) * distance;
 }
 
 // Over the spot, then straight down to the ground.
@@ -215,47 +187,37 @@ void drive(const SimDriver& task, world::Body& car, float seconds) {
     }
 }
 
-bool isStalled(Entity vehicle) {
-    for (const Vehicle& record : tasks.vehicles)
-        if (record.vehicle == vehicle) return record.stalled;
-    return false;
-}
-
 }  // namespace
 
 namespace driving {
 
 void endTasks(Entity ped) {
-    for (Driver& driver : tasks.drivers)
-        if (driver.ped == ped) driver.seen.task = SIM_DRIVE_NONE;
+    if (world::Body* body = world::find(ped)) body->driving.seen.task = SIM_DRIVE_NONE;
 }
 
 void step(float seconds) {
     std::vector<Entity> driven;
-    for (Driver& driver : tasks.drivers) {
-        if (driver.seen.task == SIM_DRIVE_NONE) continue;
+    world::forEachBody([&](Entity ped, world::Body& body) {
+        SimDriver& task = body.driving.seen;
+        if (task.task == SIM_DRIVE_NONE) return;
         // A task ends when its driver leaves the driver's seat of its vehicle.
-        if (!world::find(driver.ped) || world::occupant(driver.seen.vehicle, world::kDriverSeat) != driver.ped) {
-            driver.seen.task = SIM_DRIVE_NONE;
-            continue;
+        if (world::occupant(task.vehicle, world::kDriverSeat) != ped) {
+            task.task = SIM_DRIVE_NONE;
+            return;
         }
-        world::Body* car = world::find(driver.seen.vehicle);
-        driven.push_back(driver.seen.vehicle);
-        if (isStalled(driver.seen.vehicle)) {
+        world::Body* car = world::find(task.vehicle);
+        driven.push_back(task.vehicle);
+        if (car->driving.stalled) {
             car->state.speed = 0.0f;
-            continue;
+            return;
         }
-        drive(driver.seen, *car, seconds);
-    }
-    for (const Vehicle& record : tasks.vehicles) {
-        world::Body* car = world::find(record.vehicle);
-        if (!car || std::find(driven.begin(), driven.end(), record.vehicle) != driven.end())
-            continue;
-        rollForward(*car, car->state.speed * seconds);
-    }
+        drive(task, *car, seconds);
+    });
+    world::forEachBody([&](Entity vehicle, world::Body& car) {
+        if (car.driving.driven && std::find(driven.begin(), driven.end(), vehicle) == driven.end())
+            rollForward(car, car.state.speed * seconds);
+    });
 }
-
-void reset() { tasks = Tasks{}; }
 
 }  // namespace driving
 
@@ -280,19 +242,18 @@ void registerDriving() {
 SIM_API int sim_driver(Entity ped, SimDriver* out) {
     const world::Body* body = world::find(ped);
     if (!body || body->type != SIM_PED) return 0;
-    *out = driverOf(ped).seen;
+    *out = body->driving.seen;
     return 1;
 }
 
 SIM_API int sim_setVehicleStalled(Entity vehicle, int stalled) {
-    const world::Body* body = world::find(vehicle);
-    if (!body || body->type != SIM_VEHICLE) return 0;
-    vehicleRecord(vehicle).stalled = stalled != 0;
+    Driving* record = vehicleRecord(vehicle);
+    if (!record) return 0;
+    record->stalled = stalled != 0;
     return 1;
 }
 
 SIM_API int sim_vehiclePrepared(Entity vehicle) {
-    for (const Vehicle& record : tasks.vehicles)
-        if (record.vehicle == vehicle) return record.prepared;
-    return 0;
+    const world::Body* body = world::find(vehicle);
+    return body ? body->driving.prepared : 0;
 }

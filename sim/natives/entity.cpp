@@ -16,7 +16,6 @@ constexpr uint64_t kSetEntityHeading = 0xBA3B9AE430D463F9ULL;
 constexpr uint64_t kSetEntityVisible = 0x37B27ED0E86B4B03ULL;
 constexpr uint64_t kOffsetInWorld = 0x4F1ED7B7E7660CD7ULL;
 constexpr uint64_t kForwardSpeed = 0x60ED09180606D50BULL;
-constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 
 void entityExists(const uint64_t* args, int count, uint64_t* result) {
     natives::answer32(result, natives::bodyAt(args, count, 0) ? 1 : 0);
@@ -53,7 +52,7 @@ void setEntityPosition(const uint64_t* args, int count, uint64_t*) {
     body->position = at;
 }
 
-// Entity, heading in degrees as a float word.
+// Entity, heading in radians as a float word.
 void setEntityHeading(const uint64_t* args, int count, uint64_t*) {
     if (world::Body* body = natives::bodyAt(args, count, 0)) body->heading = natives::floatAt(args, count, 2);
 }
@@ -64,14 +63,14 @@ void setEntityVisible(const uint64_t* args, int count, uint64_t*) {
 }
 
 // Entity, an offset vector in the entity's own axes (x to its right, y ahead, z up); the world
-// position of that point. Heading 0 looks along +y and grows counter-clockwise.
+// position of that point. Heading 0 looks along +y and grows counter-clockwise, in radians.
 void offsetInWorld(const uint64_t* args, int count, uint64_t* result) {
     const world::Body* body = natives::bodyAt(args, count, 0);
     if (!body) return;
     const Vec3 offset = natives::vectorAt(args, count, 2);
     const Vec3 from = world::positionOf(*body);
-    const float c = std::cos(body->heading * kRadiansPerDegree);
-    const float s = std::sin(body->heading * kRadiansPerDegree);
+    const float c = std::cos(body->heading);
+    const float s = std::sin(body->heading);
     natives::answerVector(result, Vec3{from.x + offset.x * c - offset.y * s, from.y + offset.x * s + offset.y * c,
                                        from.z + offset.z, 0.0f});
 }

@@ -116,14 +116,6 @@ SIM_API int sim_vehicleLocks(Entity entity, SimVehicleLocks* out) {
     return 1;
 }
 
-SIM_API int sim_setVehicleLocks(Entity entity, const SimVehicleLocks* locks) {
-    world::Body* vehicle = vehicleOf(entity);
-    if (!vehicle) return 0;
-    settle(*vehicle);
-    vehicle->locks = *locks;
-    return 1;
-}
-
 SIM_API int sim_setVehicleRelock(Entity entity, double seconds, int times) {
     world::Body* vehicle = vehicleOf(entity);
     if (!vehicle) return 0;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "internal.h"
@@ -43,7 +41,6 @@ struct State {
     int traceDelay = 0;
     int32_t nextTrace = 1;
     std::map<int32_t, Trace> traces;
-    std::set<std::pair<uint64_t, uint64_t>> noReload;
     std::vector<SimExplosion> explosions;
     std::vector<Vec3> fires;
     std::vector<SimForce> forces;
@@ -147,12 +144,7 @@ void currentWeapon(const uint64_t* args, int count, uint64_t* result) {
 
 // Ped, on.
 void infiniteAmmoClip(const uint64_t* args, int count, uint64_t*) {
-    const Entity ped = natives::entityAt(args, count, 0);
-    if (!world::find(ped)) return;
-    if (natives::u32At(args, count, 2) != 0)
-        state.noReload.insert({ped.w0, ped.w1});
-    else
-        state.noReload.erase({ped.w0, ped.w1});
+    if (world::Body* body = natives::bodyAt(args, count, 0)) body->weapons.noReload = natives::u32At(args, count, 2) != 0;
 }
 
 void dropCurrent(const uint64_t* args, int count, uint64_t*) {
@@ -225,10 +217,14 @@ SIM_API int sim_setPedShooting(Entity ped, int shooting) {
     return 1;
 }
 SIM_API int sim_setPedCurrentWeapon(Entity ped, uint32_t hash) { return weapons_sim::hold(ped, hash) ? 1 : 0; }
-SIM_API int sim_pedNoReload(Entity ped) { return state.noReload.count({ped.w0, ped.w1}) ? 1 : 0; }
+SIM_API int sim_pedNoReload(Entity ped) {
+    const world::Body* body = world::find(ped);
+    return body && body->weapons.noReload ? 1 : 0;
+}
 SIM_API int sim_fireRounds(Entity ped, int rounds) {
-    if (!world::find(ped)) return 0;
-    if (!state.noReload.count({ped.w0, ped.w1})) weapons_sim::spendAmmo(ped, rounds);
+    const world::Body* body = world::find(ped);
+    if (!body) return 0;
+    if (!body->weapons.noReload) weapons_sim::spendAmmo(ped, rounds);
     return 1;
 }
 SIM_API int sim_explosionCount() { return static_cast<int>(state.explosions.size()); }

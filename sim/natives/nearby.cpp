@@ -26,7 +26,6 @@ constexpr uint64_t kScreenFromWorld = 0x3374F13934AF2850ULL;
 
 // How far around its centre the game's list reaches.
 constexpr float kListRange = 200.0f;
-constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 constexpr float kDefaultFov = 50.0f;
 // Behind the player's starting spot, looking at its head.
 constexpr Vec3 kDefaultCameraPosition{120.5f, -344.25f, 31.0f, 0.0f};
@@ -130,7 +129,7 @@ void renderedAt(const uint64_t*, int, uint64_t* result) {
 
 // Rotation order (2); the rotation in the units the game build uses.
 void cameraTurn(const uint64_t*, int, uint64_t* result) {
-    const float scale = rotationsInRadians ? kRadiansPerDegree : 1.0f;
+    const float scale = rotationsInRadians ? world::kRadiansPerDegree : 1.0f;
     natives::answerVector(result, Vec3{cameraRotation.x * scale, cameraRotation.y * scale,
                                        cameraRotation.z * scale, 0.0f});
 }

@@ -188,10 +188,6 @@ SIM_API void sim_setRelationshipValue(float value) { relationship.value = value;
 
 SIM_API void sim_setRelationshipRange(int32_t lower, int32_t upper, uint8_t flag) { writeRange(lower, upper, flag); }
 
-SIM_API void sim_setRelationshipRecordPresent(int present) { pointImageAt(present ? theRecord() : nullptr); }
-
-SIM_API void* sim_relationshipRecord() { return theRecord(); }
-
 SIM_API int sim_criminalProfile(uint32_t character, SimCriminalProfile* out) {
     const Profile* profile = profileAt(character);
     if (!profile || !out) return 0;

@@ -2,8 +2,6 @@
 // switch that lets it be damaged, the engine power that lasts a frame, the top speed change, and
 // its rotation over the tilt and heading the physics keep.
 #include <algorithm>
-#include <map>
-#include <utility>
 
 #include "internal.h"
 
@@ -22,26 +20,15 @@ constexpr uint64_t kTopSpeed = 0x8B353295CA526C73ULL;
 constexpr uint64_t kTireBurst = 0x0522993D57192214ULL;
 constexpr uint64_t kRotation = 0x3CD34B701F635079ULL;
 constexpr uint64_t kSetRotation = 0x0121BBE16337CEB2ULL;
-constexpr float kWhole = 1000.0f;
+using vehicle_care_sim::Care;
+using vehicle_care_sim::kWhole;
 constexpr float kWorst = -4000.0f;
 constexpr int kTires = 8;
 
-struct Care {
-    float engine = kWhole, body = kWhole, tank = kWhole;
-    bool canBeDamaged = true;
-    float power = 1.0f;
-    uint64_t powerFrame = 0;  // the frame index it was set in, plus one (0: never)
-    float topSpeedPercent = 0;
-    int topSpeedCalls = 0;
-};
-
-std::map<std::pair<uint64_t, uint64_t>, Care> cares;
-
-// A live vehicle's care (made on first ask); null for anything else.
+// A live vehicle's care (its record's part); null for anything else.
 Care* careOf(Entity vehicle) {
-    const world::Body* body = world::find(vehicle);
-    if (!body || body->type != SIM_VEHICLE) return nullptr;
-    return &cares[{vehicle.w0, vehicle.w1}];
+    world::Body* body = world::find(vehicle);
+    return body && body->type == SIM_VEHICLE ? &body->care : nullptr;
 }
 
 Care* careAt(const uint64_t* args, int count) { return careOf(natives::entityAt(args, count, 0)); }
@@ -90,14 +77,16 @@ void tireBurst(const uint64_t* args, int count, uint64_t* result) {
     natives::answer32(result, burst ? 1 : 0);
 }
 
-// Vehicle, order 2 -> (pitch, roll, heading) in degrees.
+// Vehicle, order 2 -> (pitch, roll, heading) in degrees: the rotation natives give degrees though the
+// heading native gives radians.
 void rotation(const uint64_t* args, int count, uint64_t* result) {
     const Entity vehicle = natives::entityAt(args, count, 0);
     const world::Body* body = world::find(vehicle);
     if (!body) return;
     SimVehiclePhysics physics{};
     const bool tilted = sim_vehiclePhysics(vehicle, &physics) != 0;
-    natives::answerVector(result, Vec3{tilted ? physics.pitch : 0.0f, tilted ? physics.roll : 0.0f, body->heading, 0.0f});
+    natives::answerVector(result, Vec3{tilted ? physics.pitch : 0.0f, tilted ? physics.roll : 0.0f,
+                                       body->heading / world::kRadiansPerDegree, 0.0f});
 }
 
 // Vehicle, rotation, order, 1: the tilt and heading become the rotation's.
@@ -107,7 +96,7 @@ void setRotation(const uint64_t* args, int count, uint64_t*) {
     if (!body || body->type != SIM_VEHICLE) return;
     const Vec3 to = natives::vectorAt(args, count, 2);
     sim_setVehicleTilt(vehicle, to.x, to.y);
-    body->heading = to.z;
+    body->heading = to.z * world::kRadiansPerDegree;
 }
 
 }  // namespace
@@ -130,8 +119,6 @@ void registerNatives() {
     add(kRotation, 3, rotation);
     add(kSetRotation, 6, setRotation);
 }
-
-void reset() { cares.clear(); }
 
 }  // namespace vehicle_care_sim
 

@@ -298,14 +298,20 @@ TEST(AutoDrive, CruiseAroundIsForCarsOnly) {
     EXPECT_EQ(session::notified("Cruise Around works in cars only"), 1);
     EXPECT_EQ(sim_nativeCallsOf(kDriveWander), 0u);
 
-    const Entity car = drive(kCar, 50, 0, 30);
+    const float heading = 1.0f;
+    const Entity car = drive(kCar, 50, 0, 30, heading);
     choose("Cruise Around");
     EXPECT_EQ(session::notified("Cruise Around: on (90 km/h). A driving key or End takes over"), 1);
     EXPECT_EQ(session::lastNativeArgs(kDriveWander), taskWords(car, {f(kFullSpeed), i(0x000C00AB), i(0)}));
     EXPECT_EQ(session::drawnValue("Drive to Waypoint"), "Cruising");
     keypress::tap(kKeys, kMenuKey);
     sim_runFrames(2 * kFramesPerSecond);
-    EXPECT_GT(positionOf(car).y, 40.0f);
+    // On along its heading: (-sin h, cos h).
+    const Vec3 at = positionOf(car);
+    const float gone = std::hypot(at.x - 50.0f, at.y);
+    EXPECT_GT(gone, 40.0f);
+    EXPECT_NEAR((at.x - 50.0f) / gone, -std::sin(heading), 0.01f);
+    EXPECT_NEAR(at.y / gone, std::cos(heading), 0.01f);
 }
 
 TEST(AutoDrive, TheDriverTakesOverWithAKeyOrThePadAfterTheFirstSecond) {
@@ -770,6 +776,18 @@ TEST(AutoDrive, TheHotkeyStartsAndStopsIt) {
     keypress::tap(kKeys, kMenuKey);
     keypress::tap(kKeys, kAutoDriveKey);
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 1u);
+}
+
+TEST(AutoDrive, TheCarFacesTheWayItDrives) {
+    start("autodrive-facing");
+    const Entity car = drive(kCar, 0, 0, 30, 1.0f);
+    setWaypoint(-300, 300);
+    keypress::tap(kKeys, kAutoDriveKey);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_NEAR(sim_entityHeading(car), std::atan2(300.0f, 300.0f), 0.01f);  // atan2(-dx, dy)
+    const Vec3 at = positionOf(car);
+    EXPECT_LT(at.x, -5.0f);
+    EXPECT_NEAR(at.x, -at.y, 0.01f);
 }
 
 TEST(AutoDrive, TurnEverythingOffStopsItSilently) {

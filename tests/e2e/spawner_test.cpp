@@ -437,14 +437,21 @@ TEST(Spawner, ASpawnInACrowdedStreetLandsClearOfEveryCarAndOfYou) {
     start("spawner-crowded");
     for (const ModelBox& box : kBoxes) sim_setModelBox(box.model, &box.minimum, &box.maximum);
     const Entity player = sim_playerPed();
-    sim_setEntityHeading(player, 0);
+    EXPECT_NEAR(sim_entityHeading(player), 1.5707964f, 1e-6);  // the game starts it facing -x, in radians
+    const float heading = 1.0f;
+    sim_setEntityHeading(player, heading);
     Vec3 here;
     sim_entityPosition(player, &here);
+    // (lateral, forward) in the player's frame: its right axis (cos h, sin h), ahead (-sin h, cos h).
+    const auto around = [&](float lateral, float forward) {
+        return Vec3{here.x + lateral * std::cos(heading) - forward * std::sin(heading),
+                    here.y + lateral * std::sin(heading) + forward * std::cos(heading), 30.6f, 0};
+    };
     const float parked[][2] = {{0, 5},     {3.8f, 5.5f},  {-3.8f, 4.5f}, {7.6f, 9},     {-7.6f, 0},
                                {11.4f, 5}, {-11.4f, 5},   {3.3f, 0.5f},  {-3.3f, -0.5f}};
     for (const auto& offset : parked) {
-        const Vec3 at{here.x + offset[0], here.y + offset[1], 30.6f, 0};
-        sim_addEntity(SIM_VEHICLE, kDominator, &at, 0);
+        const Vec3 at = around(offset[0], offset[1]);
+        sim_addEntity(SIM_VEHICLE, kDominator, &at, heading);
     }
     const std::vector<Entity> before = liveVehicles();
     ASSERT_EQ(before.size(), 9u);
@@ -458,8 +465,9 @@ TEST(Spawner, ASpawnInACrowdedStreetLandsClearOfEveryCarAndOfYou) {
     EXPECT_FALSE(overlap(boxOf(banshee), boxOf(player)));
     Vec3 at;
     sim_entityPosition(banshee, &at);
-    EXPECT_NEAR(at.x, here.x, 0.01);
-    EXPECT_NEAR(at.y, here.y + 11.4f, 0.01);  // the second row: 4.8 m ahead and one row of 6.6 m
+    const Vec3 secondRow = around(0, 11.4f);  // the second row: 4.8 m ahead and one row of 6.6 m
+    EXPECT_NEAR(at.x, secondRow.x, 0.01);
+    EXPECT_NEAR(at.y, secondRow.y, 0.01);
     EXPECT_NEAR(at.z, 30.85f, 0.01);          // its origin 0.5 m over the ground, dropped from 0.35 m
     EXPECT_EQ(session::logCount(
                   madeLine("Banshee", banshee, "ground found at 30.0, 0 earlier removed, you stay where you are").c_str()),
@@ -612,11 +620,16 @@ TEST(Spawner, TheSpawnedCarIsUnlockedAndItsTrackerTakenOff) {
 TEST(Spawner, OnTheRoadLinesTheCarUpOnTheNearestRoadNode) {
     start("spawner-road", "experimental = 1\n");
     const Entity player = sim_playerPed();
-    sim_setEntityHeading(player, 0);
+    const float heading = 1.0f;
+    sim_setEntityHeading(player, heading);
     Vec3 here;
     sim_entityPosition(player, &here);
-    const Vec3 node{here.x + 12, here.y + 20, 30, 0};
+    // The node 14 m ahead is the one nearest the first probe, 8 m ahead; the one 14 m along +y would
+    // be, were the heading read as degrees.
+    const Vec3 node{here.x - 14 * std::sin(heading), here.y + 14 * std::cos(heading), 30, 0};
     sim_addRoadNode(&node, 1.2f);
+    const Vec3 alongY{here.x, here.y + 14, 30, 0};
+    sim_addRoadNode(&alongY, 0.3f);
     openSpawner();
     ASSERT_TRUE(session::goToRow(kKeys, "Placement"));
     keypress::tap(kKeys, VK_RIGHT);
@@ -630,7 +643,7 @@ TEST(Spawner, OnTheRoadLinesTheCarUpOnTheNearestRoadNode) {
     EXPECT_NEAR(at.y, node.y, 0.01);
     EXPECT_NEAR(at.z, 31.35f, 0.01);  // the typical car's origin 1 m over the road, dropped from 0.35 m
     EXPECT_FLOAT_EQ(sim_entityHeading(banshee), 1.2f);
-    EXPECT_EQ(session::logCount("[Quorvane] spawn: on the road, 23.3 m from you"), 1);
+    EXPECT_EQ(session::logCount("[Quorvane] spawn: on the road, 14.0 m from you"), 1);
     EXPECT_EQ(session::logCount(madeLine("Banshee", banshee, "ground found at 30.0, 0 earlier removed, you're in it").c_str()),
               1);
     expectOnlyKnownNatives();

@@ -9,6 +9,7 @@
 
 #include "core/hash.h"
 #include "game/natives.h"
+#include "game/natives/entity.h"
 #include "game_support.h"
 #include "sim.h"
 
@@ -127,7 +128,7 @@ TEST_F(GameTest, EntityHelpersReadAndMoveWhatTheGameHas) {
 
 TEST_F(GameTest, OffsetsFollowTheEntitysOwnAxes) {
     const Entity north = addPed(Vec3{10, 20, 30, 0}, 0.0f);
-    const Entity west = addPed(Vec3{10, 20, 30, 0}, 90.0f);
+    const Entity west = addPed(Vec3{10, 20, 30, 0}, 1.5707964f);  // a quarter turn, in radians
     const Vec3 ahead = game::offsetFromEntity(north, 0, 5, 1);
     EXPECT_NEAR(ahead.x, 10.0f, 1e-4);
     EXPECT_NEAR(ahead.y, 25.0f, 1e-4);
@@ -137,6 +138,15 @@ TEST_F(GameTest, OffsetsFollowTheEntitysOwnAxes) {
     EXPECT_NEAR(turned.x, 5.0f, 1e-4);
     EXPECT_NEAR(turned.y, 22.0f, 1e-4);
     EXPECT_EQ(pushed(kOffsetFromEntity), (std::vector<uint64_t>{west.w0, west.w1, bits(2) | bits(5) << 32, 0}));
+}
+
+// The heading native gives radians; the rotation natives give and take degrees.
+TEST_F(GameTest, TheRotationIsInDegreesWhereTheHeadingIsInRadians) {
+    const Entity car = addVehicle(Vec3{10, 20, 30, 0}, 1.0f);
+    EXPECT_NEAR(natives::entity::entityRotation(car).z, 57.29578f, 1e-3);
+    natives::entity::setEntityRotation(car, Vec3{0, 0, 90.0f, 0});
+    EXPECT_NEAR(game::entityHeading(car), 1.5707964f, 1e-5);
+    sim_removeEntity(car);
 }
 
 TEST_F(GameTest, TheGroundProbeStartsHighAndTrustsOnlyAFiniteHeight) {

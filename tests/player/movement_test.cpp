@@ -264,7 +264,7 @@ TEST_F(MovementTest, JumpHeightSetsTheLaunchSpeedWithOneMetreTheLeast) {
 
 TEST_F(MovementTest, JumpForwardFromStandingLeavesAlongTheForwardVector) {
     player::effects()->jumpForward45 = 1;
-    sim_setEntityHeading(ped, 30.0f);  // the sim's forward at 30 degrees is (-0.5, 0.866)
+    sim_setEntityHeading(ped, 0.5235988f);  // forward at 30 degrees (in radians) is (-0.5, 0.866)
     const JumpRun run = runJump(10.0f);
     const float dx = run.end.x - run.start.x, dy = run.end.y - run.start.y;
     const float distance = std::hypot(dx, dy);

@@ -412,13 +412,20 @@ TEST_F(WalletTest, ACharacterSharingTheStoryCharactersInventoryHasNoWalletOfItsO
     const Vec3 at{1, 2, 30, 0};
     const Entity other = sim_addEntity(SIM_PED, 0x1234, &at, 0);
     sim_shareInventory(other, Entity{});
+    // Jason's own ped, left for another: the story character is another ped than the one controlled.
+    sim_setStoryPed(game::kJason, story);
     game::forgetRuntimeState();
     ASSERT_TRUE(game::rememberStoryPed(story));
     sim_givePlayerPed(other);
+    ASSERT_TRUE(game::sameEntity(game::storyPed(), story));
     int64_t cash = -1;
+    const int lookups = sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_BY_ID);
     EXPECT_EQ(wallet::characterCash(other, &cash), wallet::kNoWallet);
+    // Its object led to an inventory, the story character's: the two were compared.
+    EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_BY_ID), lookups + 2);
     EXPECT_EQ(pay(other, 1000), wallet::kNoWallet);
     sim_givePlayerPed(story);
+    sim_setStoryPed(game::kJason, Entity{});
     game::forgetRuntimeState();
     EXPECT_EQ(stacks(wallet::kWallet), (std::vector<int64_t>{800}));
 }

@@ -456,6 +456,8 @@ TEST_F(Spawn, DeletingPutsEveryoneOutFirst) {
     for (const Case& c : cases) {
         sim_clearTranscript();
         const Entity car = worldCar(0);
+        const float heading = 1.0f;
+        sim_setEntityHeading(car, heading);
         sim_setVehicleSeats(car, 8);
         const Vec3 carAt = where(car);
         const Vec3 standing{carAt.x + 30.0f, carAt.y, kGround, 0.0f};
@@ -476,7 +478,10 @@ TEST_F(Spawn, DeletingPutsEveryoneOutFirst) {
         }
         EXPECT_EQ(sim_pedVehicle(player), Entity{});
         if (c.playerIn) {
-            EXPECT_NEAR(distance2d(where(player), carAt), c.playerKeepsSeat ? 2.5f : 0.0f, 0.01f);
+            // Out on the car's left: 2.5 m along its right axis (cos h, sin h), backwards.
+            const float out = c.playerKeepsSeat ? 2.5f : 0.0f;
+            EXPECT_NEAR(where(player).x, carAt.x - out * std::cos(heading), 0.01f);
+            EXPECT_NEAR(where(player).y, carAt.y - out * std::sin(heading), 0.01f);
         }
         EXPECT_TRUE(noted("Deleted Test Car"));
         EXPECT_FALSE(logged("deleted on try"));
