@@ -14,8 +14,7 @@
 
 #include "core/gameinput.h"
 #include "sim.h"
-#include "support/gameinput_fixture.h"
-#include "support/layer_fixture.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
@@ -44,17 +43,17 @@ struct Layer {
 
 Layer loadLayer() {
     Layer layer;
-    layer.module = layer_fixture::load();
+    layer.module = fixtures::loadLayer();
     if (!layer.module) return layer;
-    layer.state = layer_fixture::exported<StateRead>(layer.module, "layerXInputState");
-    layer.stateEx = layer_fixture::exported<StateRead>(layer.module, "layerXInputStateEx");
-    layer.capabilities = layer_fixture::exported<CapabilitiesRead>(layer.module, "layerXInputCapabilities");
-    layer.rumble = layer_fixture::exported<Rumble>(layer.module, "layerXInputRumble");
-    layer.importTarget = layer_fixture::exported<ImportTarget>(layer.module, "layerImportTarget");
+    layer.state = fixtures::exported<StateRead>(layer.module, "layerXInputState");
+    layer.stateEx = fixtures::exported<StateRead>(layer.module, "layerXInputStateEx");
+    layer.capabilities = fixtures::exported<CapabilitiesRead>(layer.module, "layerXInputCapabilities");
+    layer.rumble = fixtures::exported<Rumble>(layer.module, "layerXInputRumble");
+    layer.importTarget = fixtures::exported<ImportTarget>(layer.module, "layerImportTarget");
     return layer;
 }
 
-void finish(const Layer& layer) { layer_fixture::finish(layer.module); }
+void finish(const Layer& layer) { fixtures::finishLayer(layer.module); }
 
 // The emulated pad block a stub reads: its first word is the user index the pad answers for.
 int32_t* padUserIndex(void* stub) {
@@ -108,11 +107,11 @@ struct GameInput {
 
 GameInput importGameInput() {
     GameInput game;
-    const HMODULE module = gameinput_fixture::load();
+    const HMODULE module = fixtures::loadGameInput();
     if (!module) return game;
-    const auto create = layer_fixture::exported<const void*>(module, "GameInputCreate");
-    const auto setReadings = layer_fixture::exported<void (*)(int, int)>(module, "fakeSetReadings");
-    game.setPad = layer_fixture::exported<void (*)(const gameinput::GamepadState*)>(module, "fakeSetPad");
+    const auto create = fixtures::exported<const void*>(module, "GameInputCreate");
+    const auto setReadings = fixtures::exported<void (*)(int, int)>(module, "fakeSetReadings");
+    game.setPad = fixtures::exported<void (*)(const gameinput::GamepadState*)>(module, "fakeSetPad");
     if (!create || !setReadings || !game.setPad || sim_setGameInputImport(1, create) != 1) return GameInput{};
     setReadings(1, 1);
     static const gameinput::GamepadState resting{};

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "sim.h"
-#include "support/layer_fixture.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
@@ -35,16 +35,16 @@ struct Layer {
 // The layer's module, loaded from the game folder as the game loads it and reading the sim's keyboard.
 Layer loadLayer() {
     Layer layer;
-    layer.module = layer_fixture::load();
+    layer.module = fixtures::loadLayer();
     if (!layer.module) return layer;
-    layer.asyncDown = layer_fixture::exported<LayerRead>(layer.module, "layerAsyncKeyDown");
-    layer.stateDown = layer_fixture::exported<LayerRead>(layer.module, "layerKeyStateDown");
-    layer.bytesDown = layer_fixture::exported<LayerRead>(layer.module, "layerKeyboardStateDown");
-    layer.importTarget = layer_fixture::exported<ImportTarget>(layer.module, "layerImportTarget");
+    layer.asyncDown = fixtures::exported<LayerRead>(layer.module, "layerAsyncKeyDown");
+    layer.stateDown = fixtures::exported<LayerRead>(layer.module, "layerKeyStateDown");
+    layer.bytesDown = fixtures::exported<LayerRead>(layer.module, "layerKeyboardStateDown");
+    layer.importTarget = fixtures::exported<ImportTarget>(layer.module, "layerImportTarget");
     return layer;
 }
 
-void finish(const Layer& layer) { layer_fixture::finish(layer.module); }
+void finish(const Layer& layer) { fixtures::finishLayer(layer.module); }
 
 void hold(std::initializer_list<DWORD> keys) {
     for (DWORD vk : keys) sim_keyDown(vk);

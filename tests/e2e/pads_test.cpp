@@ -8,6 +8,7 @@
 
 #include "core/types.h"
 #include "sim.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
@@ -223,7 +224,7 @@ TEST(Pads, SDL3IsLookedForWhenTheModuleListChangesNotOnATimer) {
 
     const std::wstring sdl3 = folder + L"layer\\SDL3.dll";
     CreateDirectoryW((folder + L"layer").c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW((session::binDir() + L"\\fixtures\\gameinput.dll").c_str(), sdl3.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(fixtures::file(L"gameinput.dll").c_str(), sdl3.c_str(), FALSE));
     const HMODULE loaded = LoadLibraryW(sdl3.c_str());
     ASSERT_NE(loaded, nullptr);
     sim_runFrames(60 * 3);
