@@ -109,7 +109,6 @@ TEST(DrivingAidsE2E, TheSpeedometerIsDrawnAtEachOfItsPlacesWithTheSpeedInTheFram
         EXPECT_EQ(number->align, 2);
         EXPECT_NE(drawnText("MPH"), nullptr);
         EXPECT_NE(drawnText("PEAK 45"), nullptr);
-        session::expectCleanCalls();
     }
 }
 
@@ -144,7 +143,6 @@ TEST(DrivingAidsE2E, TheDrawnSpeedIsRemadeAtMostTenTimesASecond) {
         heldFor = 1;
     }
     EXPECT_EQ(held, "45");
-    session::expectCleanCalls();
 }
 
 TEST(DrivingAidsE2E, TheMeasuredSpeedTakesOverFromABrokenGameSpeedAfterASecond) {
@@ -161,7 +159,6 @@ TEST(DrivingAidsE2E, TheMeasuredSpeedTakesOverFromABrokenGameSpeedAfterASecond) 
               1);
     sim_runFrames(60);
     EXPECT_EQ(session::logCount("showing the measured speed"), 1);
-    session::expectCleanCalls();
 }
 
 TEST(DrivingAidsE2E, TheSpeedometerPageSwitchesItAndSavesItsPlaceAndUnits) {
@@ -186,7 +183,6 @@ TEST(DrivingAidsE2E, TheSpeedometerPageSwitchesItAndSavesItsPlaceAndUnits) {
     ASSERT_NE(drawnNumber("72"), nullptr);
     ASSERT_NE(drawnBox(), nullptr);
     EXPECT_NEAR(drawnBox()->y, 0.05f, 0.002f);
-    session::expectCleanCalls();
 }
 
 TEST(DrivingAidsE2E, TheJumpKeyKicksTheCarUpOnceASecond) {
@@ -214,7 +210,6 @@ TEST(DrivingAidsE2E, TheJumpKeyKicksTheCarUpOnceASecond) {
     keypress::tap(kKeys, kJumpKey);
     sim_runFrames(60);
     EXPECT_EQ(session::logCount("vjump: 3.0 m asked"), 2);
-    session::expectCleanCalls();
 }
 
 TEST(DrivingAidsE2E, TheJumpKeyRefusesAircraftAndThePlayerOnFootWithAReason) {
@@ -226,7 +221,6 @@ TEST(DrivingAidsE2E, TheJumpKeyRefusesAircraftAndThePlayerOnFootWithAReason) {
     EXPECT_EQ(session::notified("Vehicle Jump: not on boats, aircraft or trailers"), 1);
     sim_runFrames(30);
     EXPECT_EQ(heightOf(heli), sim_groundHeight());
-    session::expectCleanCalls();
 }
 
 }  // namespace

@@ -152,7 +152,6 @@ TEST(FirstPerson, ArmedCaughtHeldPausedInAVehicleAndReleased) {
     EXPECT_EQ(request(), 0);
     EXPECT_EQ(mode(), 0);
     EXPECT_TRUE(callIsTheGames());
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

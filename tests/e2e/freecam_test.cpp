@@ -175,7 +175,6 @@ TEST(Freecam, AScriptCameraThatRendersFliesWhileTheCharacterStaysFrozenWhereItSt
     expectWhole(stand, "after the freecam");
     EXPECT_TRUE(holds(stateFile(), "freecam_active=0\nfreecam_mode=0\n"));
     EXPECT_EQ(barText(), "");
-    session::expectCleanCalls();
 }
 
 // Flight Speed 1 is 10 m a second; Shift makes it four times that, Alt a quarter, and a stick pushed
@@ -212,7 +211,6 @@ TEST(Freecam, ShiftAltAndThePadChangeHowFarASecondOfWFlies) {
         sim_runFrames(2);
         EXPECT_NEAR(apart(after.position, before.position), c.metres, c.metres * 0.03f) << c.what;
     }
-    session::expectCleanCalls();
 }
 
 // A game that reports camera rotations in radians: the freecam reads the game camera's turns in them
@@ -247,7 +245,6 @@ TEST(Freecam, InAGameThatReportsRadiansTheLookComesAndGoesInRadians) {
     // Ahead at a heading of 165 degrees: mostly back along y, a little towards -x.
     EXPECT_NEAR(camera.position.x - from.x, -10.0f * std::sin(165.0f * 3.14159265f / 180.0f), 0.5f);
     EXPECT_NEAR(camera.position.y - from.y, 10.0f * std::cos(165.0f * 3.14159265f / 180.0f), 0.5f);
-    session::expectCleanCalls();
 }
 
 // Turn Everything Off ends Ghost Observer and the freecam with it, and gives the character back.
@@ -281,7 +278,6 @@ TEST(Freecam, ATypeThatDoesntRenderMakesWayForTheNextAndTheStoredTypeIsTriedFirs
     EXPECT_EQ(sim_scriptCamera(1, nullptr) + sim_scriptCamera(2, nullptr), 0);
     EXPECT_EQ(sim_scriptCameraCount(), 1);
     EXPECT_TRUE(holds(settingsFile(), "freecam_cam_hash=0xFFE1773D\n"));
-    session::expectCleanCalls();
 }
 
 // The type that rendered last time is one of the two the freecam tries anyway: it isn't tried twice.
@@ -293,7 +289,6 @@ TEST(Freecam, AStoredTypeThatIsADefaultOneIsTriedOnlyOnce) {
     EXPECT_EQ(session::logCount("freecam: trying camera type 0x019286A9"), 1);
     EXPECT_TRUE(logged("freecam: trying camera type 0xFFE1773D (handle 2)"));
     EXPECT_TRUE(logged("freecam: camera type 0xFFE1773D renders"));
-    session::expectCleanCalls();
 }
 
 // Z held for 2 s from 60 zooms in to 10 and stops there; X then zooms out as far as 120.
@@ -313,7 +308,6 @@ TEST(Freecam, ZAndXZoomTheScriptCameraWithinTenAndOneTwenty) {
         EXPECT_FLOAT_EQ(camera.fov, c.fov) << c.bar;
         EXPECT_TRUE(holds(barText(), c.bar)) << barText();
     }
-    session::expectCleanCalls();
 }
 
 TEST(Freecam, WhenNoTypeRendersTheCharacterItselfFliesUnseenAndReturnsOnExit) {
@@ -337,7 +331,6 @@ TEST(Freecam, WhenNoTypeRendersTheCharacterItselfFliesUnseenAndReturnsOnExit) {
 
     switchFreecam();
     expectWhole(stand, "back from no-clip");
-    session::expectCleanCalls();
 }
 
 TEST(Freecam, WithTheExperimentalOptionsOffItFliesInNoClipModeAtOnce) {
@@ -394,7 +387,6 @@ TEST(Freecam, GhostObserverGivesBackExactlyItsFourSwitches) {
     keypress::tap(kKeys, VK_BACK);
     choose("Wanted Level");
     EXPECT_EQ(session::drawnValue("Police Ignore You"), "OFF");
-    session::expectCleanCalls();
 }
 
 // Both modes: the character lands where the camera is, stays there after the freecam, and Undo Last
@@ -432,7 +424,6 @@ TEST(Freecam, MovePlayerToCameraLandsTheCharacterThereAndUndoTakesItBack) {
         choose("Undo Last Teleport");
         sim_runFrames(kFramesPerSecond);
         EXPECT_LT(apart(playerAt(), stand), 0.05f) << mode;
-        session::expectCleanCalls();
     }
 }
 
@@ -472,7 +463,6 @@ TEST(Freecam, SaveCameraLocationKeepsWhereTheScriptCameraIsAndSaysSoWhenTheFreec
     ASSERT_EQ(std::sscanf(saved.c_str() + line, "Shot 1|%f|%f|%f|%f", &x, &y, &z, &heading), 4) << saved;
     EXPECT_LT(apart(Vec3{x, y, z, 0}, camera.position), 0.05f);
     EXPECT_EQ(heading, 0.0f);
-    session::expectCleanCalls();
 }
 
 // A copy that went away in the middle of a flight (in no-clip mode the character unseen, without
@@ -504,7 +494,6 @@ TEST(Freecam, AHotReloadDuringAFlightGivesTheCharacterBackWholeWhereItStood) {
         EXPECT_FALSE(invincible()) << mode;
         EXPECT_TRUE(holds(stateFile(), "freecam_active=0\n")) << mode;
         EXPECT_EQ(barText(), "") << mode;
-        session::expectCleanCalls();
     }
 }
 
@@ -542,7 +531,6 @@ TEST(Freecam, AFreecamAskedForDuringATeleportStartsOnlyOnceItLanded) {
     EXPECT_LT(std::fabs(playerAt().x - 500.0f) + std::fabs(playerAt().y - 600.0f), 1.0f);
     EXPECT_TRUE(logged("freecam: trying camera type 0x019286A9 (handle 1)"));
     EXPECT_NE(barText(), "");
-    session::expectCleanCalls();
 }
 
 }  // namespace

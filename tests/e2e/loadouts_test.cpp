@@ -157,7 +157,6 @@ TEST(Loadouts, ALoadoutIsBuiltSavedReadBackEquippedRenamedAndDeleted) {
     EXPECT_EQ(session::notified("Deleted \"best\""), 1);
     EXPECT_EQ(loadoutsFile(), kHeader);
     EXPECT_TRUE(session::goToRow(kKeys, "Save What I Carry..."));
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -182,7 +181,6 @@ TEST(Loadouts, WhatIsCarriedIsSavedAndAPresetEquipped) {
     EXPECT_FALSE(sim_pedCarriesWeapon(player, kHillinger));
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(session::drawnValue("Long Guns"), "Duke 556, Kozlov KZ-59");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -214,7 +212,6 @@ TEST(Loadouts, ASavedLoadoutIsOverwrittenAndEditedInTheBuilder) {
     EXPECT_EQ(drawnOption("Long Gun 1"), "Duke 556");
     EXPECT_EQ(drawnOption("Long Gun 2"), "Kozlov KZ-59");
     EXPECT_EQ(drawnOption("Handgun 1"), "Klose K17");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

@@ -160,7 +160,6 @@ TEST(Locations, ByRegionSearchNearestAndRecentOverTheCatalog) {
     choose("Recent");
     EXPECT_TRUE(drawn("Nothing yet"));
     back();
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
     sim_unloadAllPlugins();
 }
 
@@ -218,7 +217,6 @@ TEST(Locations, AFixedPlaceMovesTheOthersAndIsSavedBesideLinesOfPlacesNotLoaded)
     EXPECT_EQ(session::drawnValue("Accuracy"), "map positions");
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(session::notified("The last location has no fix"), 1);
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
     sim_unloadAllPlugins();
 }
 

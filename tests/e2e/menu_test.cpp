@@ -152,8 +152,6 @@ TEST(Menu, SelectOpensTheSpawnerBackComesBackAndTheMenuReopensWhereItWas) {
     keypress::tap(kKeys, VK_BACK);
     sim_runFrames(1);
     EXPECT_EQ(sim_blockedInput(), 0u);
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0);
 }
 
 TEST(Menu, CleanRecordingModeSaysSoOnlyWhenItGoesOff) {

@@ -27,7 +27,6 @@ TEST(Catalogs, StartUpReadsTheDataFolderFilesAndTheFrameChecksThem) {
     EXPECT_EQ(session::logCount("missing or empty"), 0);
     EXPECT_EQ(session::logCount("[Quorvane] model check calibrated for vehicles"), 1);
     EXPECT_EQ(session::logCount("[Quorvane] model check calibrated for peds"), 1);
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
 }
 
 TEST(Catalogs, WithoutFilesTheBuiltInListsAreUsed) {

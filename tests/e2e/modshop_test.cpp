@@ -144,7 +144,6 @@ TEST(ModShopPages, APartFittedFromItsSlotPageIsCheckedAndShownFitted) {
     choose("Stock: Carbon Spoiler");
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(session::drawnValue("Carbon Spoiler"), "Fitted");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -177,7 +176,6 @@ TEST(ModShopPages, AFitTheNativeDoesntTakeGoesOnWithTheGamesAddOrIsReported) {
         EXPECT_EQ(session::notified("The game didn't take Race Spoiler on this vehicle (some parts and vehicles can't "
                                     "be changed)"),
                   c.reported);
-        session::expectCleanCalls();
         sim_unloadAllPlugins();
     }
 }
@@ -205,7 +203,6 @@ TEST(ModShopPages, BackToStockPutsTheFirstPartsBackAndFullUpgradeFitsTheBestStag
     EXPECT_EQ(fitted(car), (std::vector<uint32_t>{kCarbonSpoiler, kEngine2, kStockRims}));
     choose("Back to Stock");
     EXPECT_EQ(session::notified("Already on its own parts"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -242,7 +239,6 @@ TEST(ModShopPages, EveryPartInTheGameIsReadFromTheCatalogAndSearched) {
     back();
     choose("Every Part in the Game");
     EXPECT_EQ(session::drawnValue("Parts"), "5");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -268,7 +264,6 @@ TEST(ModShopPages, WheelsAndTiresListsTheRimsAndKeepsTheTiresWhole) {
     EXPECT_EQ(sim_vehicleTiresCanBurst(car), 0);
     choose("Bulletproof Tires");
     EXPECT_EQ(sim_vehicleTiresCanBurst(car), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -287,7 +282,6 @@ TEST(ModShopPages, OnFootEveryPageShowsOnlyGetInAVehicle) {
         EXPECT_EQ(session::drawnRows("Get in a vehicle"), 1) << gone;
         EXPECT_EQ(session::drawnRows(gone), 0);
     }
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

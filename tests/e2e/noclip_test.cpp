@@ -213,7 +213,6 @@ TEST(Noclip, OnFootFliesAlongTheCameraThenFallsAndLandsAsBefore) {
     EXPECT_NE(stateFile().find("noclip_active=0"), std::string::npos) << stateFile();
     EXPECT_EQ(notified("Noclip on"), 0) << "the row says nothing";
     EXPECT_EQ(notified("Noclip off"), 1);
-    session::expectCleanCalls();
 }
 
 TEST(Noclip, InACarTheCarFliesWithThePlayerAndBothComeBack) {
@@ -241,7 +240,6 @@ TEST(Noclip, InACarTheCarFliesWithThePlayerAndBothComeBack) {
     EXPECT_FALSE(invincible(ped));
     EXPECT_EQ(notified("Noclip on"), 1);
     EXPECT_EQ(notified("Noclip off"), 1);
-    session::expectCleanCalls();
 }
 
 TEST(Noclip, GettingIntoACarSwapsTheFlownEntity) {

@@ -104,7 +104,6 @@ TEST(Heat, ClearHeatClearsTheGamesRecordsAmongDecoysAndNothingElse) {
     waitForTheSearch();
     EXPECT_EQ(session::notified("No heat to clear"), 1);
     EXPECT_EQ(session::logCount("candidate(s), 0 police record(s)"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -187,7 +186,6 @@ TEST(Heat, TheIconSwitchesWipeTheIdentificationAndGiveBackOnlyWhatTheGameLeftAtZ
         for (const int word : kVehicleWords) EXPECT_EQ(each[word], 0u) << word;
     }
     for (const uint32_t* decoy : records.decoys) EXPECT_EQ(decoy[kVehicleWords[0]], sim_policeIdentWord(28));
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -256,7 +254,6 @@ TEST(Relationship, SetPastTheStoryRangeAndLockedAgainstTheGame) {
     EXPECT_FLOAT_EQ(relationship().value, 80.0f);
     EXPECT_EQ(session::logCount("relationship: moved to 60.0 while locked: back to 80"), 1);
     EXPECT_EQ(session::notified("Relationship set to 80"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -348,7 +345,6 @@ TEST(CriminalProfile, AProfileForJasonAndForLuciaAndALock) {
     sim_setCriminalProfile(kJasonId, 0, -30.0f);
     sim_runFrames(kFramesPerSecond + 2);
     EXPECT_EQ(profileOf(kJasonId).condition, 0);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

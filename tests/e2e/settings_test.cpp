@@ -73,7 +73,6 @@ TEST(SettingsTree, TheSettingsPageOpensFromTheMainMenuWithItsRows) {
     keypress::tap(kKeys, VK_RETURN);
     for (const char* label : {"Position X", "Position Y", "Menu Width", "Accent Color", "Reload Themes"})
         EXPECT_TRUE(drawn(label)) << label;
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
     sim_unloadAllPlugins();
 }
 

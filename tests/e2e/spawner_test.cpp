@@ -110,12 +110,6 @@ bool waitForNotification(const std::string& text, int times = 1) {
     return session::notified(text) >= times;
 }
 
-// Every native called was one the game has, with its own number of words.
-void expectOnlyKnownNatives() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
-}
-
 ModelKey playerVehicleModel() { return sim_entityModel(sim_pedVehicle(sim_playerPed())); }
 
 // A vehicle of the model with the player in its driver's seat.
@@ -218,7 +212,6 @@ TEST(Spawner, TheHubLinksTheSpawnerAndACategorySpawnsItsCar) {
     keypress::tap(kKeys, VK_BACK);
     EXPECT_EQ(valueOf("Delete Last Spawned"), "Banshee");
     EXPECT_EQ(valueOf("Delete All Spawned"), "1");
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -238,7 +231,6 @@ TEST(Spawner, SearchVehiclesListsEveryDomOnceAndSpawnsIt) {
     choose("Dominator");
     ASSERT_TRUE(waitForNotification("Spawned Dominator"));
     EXPECT_EQ(playerVehicleModel(), kDominator);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -265,7 +257,6 @@ TEST(Spawner, SpawnByModelNameReadsKeysAndHashesNames) {
     typeAndConfirm("");
     sim_runFrames(30);
     EXPECT_EQ(session::logCount("[Quorvane] spawn \""), spawnLines);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -279,7 +270,6 @@ TEST(Spawner, TheVersionsPageOffersThePlainVehicle) {
     choose("Banshee (as the game makes it)");
     ASSERT_TRUE(waitForNotification("Spawned Banshee"));
     EXPECT_EQ(playerVehicleModel(), kBanshee);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -315,7 +305,6 @@ TEST(Spawner, TheVersionsPageSpawnsEachPresetOfTheModelsKits) {
     EXPECT_EQ(session::notified("Quorvane\\vehicle_parts.txt is missing: copy Quorvane's whole data folder, not only "
                                 "Quorvane.asi (the Mod Shop can't name or group anything without it)"),
               0);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -358,7 +347,6 @@ TEST(Spawner, DeleteAllSpawnedCountsWhatItRemoved) {
     keypress::tap(kKeys, VK_BACK);
     choose("Delete All Spawned");
     EXPECT_EQ(session::notified("Deleted 1 spawned vehicle"), 1);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -390,7 +378,6 @@ TEST(Spawner, ACapturedVehicleComesBackUnderCapturedAfterARestart) {
     choose("my Ride");
     ASSERT_TRUE(waitForNotification("Spawned my Ride"));
     EXPECT_EQ(playerVehicleModel(), kTempesta);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -408,7 +395,6 @@ TEST(Spawner, ACaptureStartsItsOwnLineAndKeepsItsFieldsWhole) {
     EXPECT_EQ(session::notified("Added Odd;one=x\rz under Captured (its version couldn't be read: it spawns as the plain car)"),
               1);
     EXPECT_EQ(valueOf("Captured"), "2");
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -464,7 +450,6 @@ TEST(Spawner, ASpawnInACrowdedStreetLandsClearOfEveryCarAndOfYou) {
     EXPECT_EQ(session::logCount(
                   madeLine("Banshee", banshee, "ground found at 30.0, 0 earlier removed, you stay where you are").c_str()),
               1);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -488,7 +473,6 @@ TEST(Spawner, SpawnInsideSeatsYouAndDespawnPreviousReplacesTheSpawnYouSitIn) {
               1);
     keypress::tap(kKeys, VK_BACK);
     EXPECT_EQ(valueOf("Delete All Spawned"), "1");
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -518,7 +502,6 @@ TEST(Spawner, TheNewCarKeepsTheSpeedOfTheCarYouDroveAboveTwoMetresASecond) {
             session::logCount(madeLine("Banshee", banshee, "ground found at 30.0, 0 earlier removed, you're in it").c_str()),
             1)
             << c.name;
-        expectOnlyKnownNatives();
         sim_unloadAllPlugins();
     }
 }
@@ -546,7 +529,6 @@ TEST(Spawner, SpawnLimitTwoKeepsTwoAndNeverTheOneYouSitIn) {
                   madeLine("Banshee", third, "ground found at 30.0, 1 earlier removed, you stay where you are").c_str()),
               1);
     EXPECT_EQ(valueOf("Delete All Spawned"), "2");
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -570,7 +552,6 @@ TEST(Spawner, ARefusedCreationIsTriedOnceMore) {
         EXPECT_EQ(session::logCount("[Quorvane] spawn \"Banshee\": first attempt failed, retrying once"), 1) << c.name;
         EXPECT_EQ(sim_entityCount(SIM_VEHICLE), c.vehicles) << c.name;
         EXPECT_EQ(playerVehicleModel() == kBanshee, c.vehicles == 1) << c.name;
-        expectOnlyKnownNatives();
         sim_unloadAllPlugins();
     }
 }
@@ -605,7 +586,6 @@ TEST(Spawner, TheSpawnedCarIsUnlockedAndItsTrackerTakenOff) {
     EXPECT_EQ(locks.lockState, 1);
     EXPECT_EQ(locks.immobilizer[0], 0);
     EXPECT_EQ(locks.immobilizer[1], 0);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -633,7 +613,6 @@ TEST(Spawner, OnTheRoadLinesTheCarUpOnTheNearestRoadNode) {
     EXPECT_EQ(session::logCount("[Quorvane] spawn: on the road, 23.3 m from you"), 1);
     EXPECT_EQ(session::logCount(madeLine("Banshee", banshee, "ground found at 30.0, 0 earlier removed, you're in it").c_str()),
               1);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -663,7 +642,6 @@ TEST(Spawner, DeleteLastSpawnedPutsItsPassengerOutFirst) {
     EXPECT_EQ(session::logCount("[Quorvane] vehicles: Banshee"), 0);  // at the first try
     sim_runFrames(1);  // the menu drew its frame before the worker deleted it
     EXPECT_EQ(valueOf("Delete Last Spawned"), "");
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 

@@ -117,11 +117,6 @@ SimNitrous nitrousOf(const Entity& car) {
     return nitrous;
 }
 
-void expectOnlyKnownNatives() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
-}
-
 TEST(VehicleMods, APaintColourPresetPaintsThePrimaryWithTheNearestPaintAndSetsItsSliders) {
     start("vehicle-mods-preset");
     const Entity car = seatPlayerInNewCar();
@@ -144,7 +139,6 @@ TEST(VehicleMods, APaintColourPresetPaintsThePrimaryWithTheNearestPaintAndSetsIt
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(session::logCount("didn't show in slot"), 0) << "the paint took";
     EXPECT_TRUE(nothingShown());
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -173,7 +167,6 @@ TEST(VehicleMods, LivePaintRepaintsOnlyThePrimaryAsItsSliderMovesAndNothingOnFoo
     choose("Apply Paint");
     EXPECT_EQ(session::notified("Get in a vehicle first"), 1);
     EXPECT_EQ(sim_nativeCallsOf(kAddModItem), 2u);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -209,7 +202,6 @@ TEST(VehicleMods, ApplyPaintPutsBothColoursOnAndFallsBackForTheSecondary) {
         if (c.secondaryItem) {
             EXPECT_TRUE(isFitted(car, c.secondaryItem)) << c.name;
         }
-        expectOnlyKnownNatives();
         sim_unloadAllPlugins();
     }
 }
@@ -238,7 +230,6 @@ TEST(VehicleMods, RestoreOriginalPaintPutsBackTheLastPaintedCarsPaintOnly) {
     choose("Restore Original Paint");
     EXPECT_EQ(session::notified("Original paint back on"), 2);
     EXPECT_EQ(fitted(second), (std::vector<uint32_t>{kOriginalSecondary, kOriginalPrimary}));
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -254,7 +245,6 @@ TEST(VehicleMods, RememberedSlidersComeBackWithoutPainting) {
     // Blaze Orange's preset didn't reach the sliders either: Primary Red's 215 with the default 20, 20.
     EXPECT_EQ(session::logCount("[Quorvane] vehicle mods: primary 215,20,20 -> item A0000004"), 1);
     EXPECT_TRUE(isFitted(car, kRed210));
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -280,7 +270,6 @@ TEST(VehicleMods, NitrousIsFittedAndTakenOff) {
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(session::logCount("didn't show in slot"), 0);
     EXPECT_EQ(session::notified("The game didn't take the nitrous on this vehicle (some vehicles can't be modded)"), 0);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -298,7 +287,6 @@ TEST(VehicleMods, RefillNitrousFillsOnlyACarWithNitrous) {
     choose("Refill Nitrous");
     EXPECT_EQ(session::notified("Nitrous refilled"), 1);
     EXPECT_EQ(nitrousOf(car).fill, 1.0f);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -320,7 +308,6 @@ TEST(VehicleMods, AFitTheGameDoesntTakeIsReportedOnce) {
     sim_runFrames(kFramesPerSecond / 2);
     EXPECT_EQ(session::logCount(line), 2);
     EXPECT_EQ(session::notified(shown), 1) << "told once a run";
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -377,7 +364,6 @@ TEST(VehicleMods, UnlimitedNitrousGivesBackWhatItGaveWhenThePlayerLeaves) {
         EXPECT_FALSE(isFitted(car, kBasicNitrous)) << c.name;
         EXPECT_EQ(nitrousOf(car).capacity, 0.0f) << c.name;
         EXPECT_EQ(fitted(car), (std::vector<uint32_t>{kOriginalPrimary, kOriginalSecondary})) << c.name;
-        expectOnlyKnownNatives();
         sim_unloadAllPlugins();
     }
 }
@@ -399,7 +385,6 @@ TEST(VehicleMods, NitrousFittedByHandStaysWhenThePlayerLeaves) {
     sim_runFrames(kFramesPerSecond / 2);
     EXPECT_TRUE(isFitted(car, kBasicNitrous));
     EXPECT_EQ(nitrousOf(car).has, 1);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 

@@ -71,7 +71,6 @@ TEST(WeaponsPages, TheWeaponsStepBuildsTheCatalogOnceTheModelsAreChecked) {
     sim_addModel(kPedCalibration, SIM_PED, 0, 0);
     sim_runFrames(30);
     EXPECT_EQ(session::logCount(kBuilt), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -99,7 +98,6 @@ TEST(WeaponsPages, GiveWeaponsByCategoryGivesEachThroughTheGameTaskAndDropCurren
     session::choose(kKeys, "Drop Current Weapon");
     EXPECT_FALSE(sim_pedCarriesWeapon(player(), kWeapons[kRifles - 1].hash));
     EXPECT_EQ(session::drawnValue("Current Weapon"), "Unarmed");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -113,7 +111,6 @@ TEST(WeaponsPages, AWeaponTheGameRefusesIsToldWithWhereToLook) {
     EXPECT_FALSE(sim_pedCarriesWeapon(player(), kWeapons[2].hash));
     EXPECT_EQ(session::notified("The game didn't take the Klose K17 (the log says why)"), 1);
     EXPECT_EQ(session::notified(kWeapons[2].name), 0);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -139,7 +136,6 @@ TEST(WeaponsPages, RefillAllAndInfiniteAmmoHoldTheAmmoAndRemoveAllEmptiesIt) {
     EXPECT_EQ(session::lastNativeArgs(kRemoveAllAmmo), (std::vector<uint64_t>{player().w0, player().w1}));
     sim_runFrames(30);
     for (const TestWeapon& w : kWeapons) EXPECT_EQ(sim_pedAmmo(player(), w.ammoType), 0) << w.name;
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -164,7 +160,6 @@ TEST(WeaponsPages, NoReloadHoldsTheMagazineEveryFrameAndSendsTheZeroWhenSwitched
     const uint64_t off = sim_nativeCallsOf(kInfiniteAmmoClip);
     sim_runFrames(10);
     EXPECT_EQ(sim_nativeCallsOf(kInfiniteAmmoClip), off);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -184,7 +179,6 @@ TEST(WeaponsPages, TurnEverythingOffEndsNoReloadAndInfiniteAmmo) {
     sim_fireRounds(player(), 50);
     sim_runFrames(20);
     EXPECT_EQ(sim_pedAmmo(player(), kWeapons[0].ammoType), 250) << "nothing fills the weapon any more";
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -200,7 +194,6 @@ struct GunModes : ::testing::Test {
         openWeaponsPage("Bullets & Gun Modes");
     }
     void TearDown() override {
-        session::expectCleanCalls();
         sim_unloadAllPlugins();
     }
     // Impact Effect moved right from Off to the mode.

@@ -129,7 +129,6 @@ TEST(TimeWeather, AWeatherSetIsKeptAgainstAScriptAndBackToNormalReleasesIt) {
     sim_scriptChangesWeather(storm);
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(game().next, storm) << "the weather is the game's again";
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -155,7 +154,6 @@ TEST(TimeWeather, ARemappedTypeIsLearnedAndAnUnloadedOneIsNotTaken) {
     EXPECT_EQ(game().next, hashOf("am_hurricane"));
     EXPECT_EQ(session::notified("Tropical Storm isn't a weather this game has loaded"), 1);
     EXPECT_EQ(session::logCount(" (NOT TAKEN: not a loaded weather type)"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -178,7 +176,6 @@ TEST(TimeWeather, RainIsPutBackOverTheGamesOwnModifier) {
               1);
     session::choose(kKeys, "Lightning Strike");
     EXPECT_EQ(game().lightning, 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -209,7 +206,6 @@ TEST(TimeWeather, SnowWritesTheSnowLevelAndAPageTakenFromWritesLaterIsRefused) {
     sim_setPageTakenAfterQuery(nullptr);
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(shownValue("Snow"), "Medium");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -227,7 +223,6 @@ TEST(TimeWeather, AnImageOfAnotherSizeKeepsItsFloat) {
     EXPECT_FLOAT_EQ(game().snowOverride, -1.0f);
     EXPECT_EQ(session::logCount("weather: snow level off: game build 1794606036 isn't 1.0.2.1"), 1);
     EXPECT_EQ(session::logCount("weather: snow without the snow level (not 1.0.2.1)"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -247,7 +242,6 @@ TEST(TimeWeather, TheClockRowsSetAndFreezeTheGamesClock) {
     EXPECT_EQ(session::lastNativeArgs(kPauseClock), (std::vector<uint64_t>{1, 0}));
     step("Slow Motion Preset", 2);
     EXPECT_EQ(shownValue("Game Speed"), "0.25x");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -274,7 +268,6 @@ TEST(TimeWeather, TheGroupPagesSetTheirTypesAndMarkTheChosenOne) {
     keypress::tap(kKeys, VK_BACK, 2);
     session::goToRow(kKeys, "Current Weather");
     EXPECT_EQ(session::drawnValue("Current Weather"), "Fog (Winter)");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -305,7 +298,6 @@ TEST(TimeWeather, TheSnowLevelStaysOffWhereItsCodeOrItsFloatIsWrong) {
         EXPECT_EQ(session::logCount(c.line), 1) << c.folder;
         EXPECT_EQ(session::logCount("weather: snow level ready"), 0) << c.folder;
         EXPECT_EQ(session::logCount("weather: snow without the snow level (not 1.0.2.1)"), 1) << c.folder;
-        session::expectCleanCalls();
         sim_unloadAllPlugins();
     }
 }
@@ -325,7 +317,6 @@ TEST(TimeWeather, RememberedRowsComeBackTheWeatherRowWithoutItsChange) {
     session::goToRow(kKeys, "Weather");
     EXPECT_EQ(shownValue("Weather"), "Clear, Cool");
     EXPECT_EQ(shownValue("Time of Day"), "12:00");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

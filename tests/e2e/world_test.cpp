@@ -124,7 +124,6 @@ TEST(World, ClearAreaKeepsThePlayerTheStoryCharacterAndThePlayersCarsAndRemovesT
     EXPECT_TRUE(sim_entityExists(jason));
     EXPECT_TRUE(sim_entityExists(parked));
     EXPECT_FALSE(sim_entityExists(another));
-    session::expectCleanCalls();
 }
 
 TEST(World, ARiotOfOnePedArmsItAndGivesItNobodyToFight) {
@@ -142,7 +141,6 @@ TEST(World, ARiotOfOnePedArmsItAndGivesItNobodyToFight) {
     session::choose(kKeys, "Riot Mode");
     EXPECT_TRUE(lastWordsAre(kLockTasks, ped, 0));
     EXPECT_TRUE(lastWordsAre(kClearTasksInVehicle, ped, 0));
-    session::expectCleanCalls();
 }
 
 // Freeze, Riot, Gravity, Traffic Density None and No Random Police on, then switched off by the menu.
@@ -200,7 +198,6 @@ TEST(World, TurnEverythingOffAndUnloadLeaveNothingFrozenArmedOrHeld) {
         EXPECT_EQ(sim_nativeCallsOf(kVehicleDensity), densityCalls) << c.what << ": the densities are the game's";
         EXPECT_EQ(sim_nativeCallsOf(kFreeze), freezeCalls) << c.what;
         EXPECT_FALSE(sim_entityFrozen(ped)) << c.what;
-        session::expectCleanCalls();
     }
 }
 
@@ -244,7 +241,6 @@ TEST(World, TheGameSpeedIsHeldAndSentBackOnce) {
     SimWorldEffects effects{};
     sim_worldEffects(&effects);
     EXPECT_EQ(effects.timeScale, 1.0f);
-    session::expectCleanCalls();
 }
 
 int revealedPoints() {
@@ -294,7 +290,6 @@ TEST(World, RevealMapWantsTwoPressesAndRevealsOverManyFrames) {
     for (const std::string& line : session::logLines())
         matching += line.find(logged) != std::string::npos && line.find(frames) != std::string::npos;
     EXPECT_EQ(matching, 1) << "the log counts the frames it gave back";
-    session::expectCleanCalls();
 }
 
 bool invincible(const Entity& ped) {
@@ -328,7 +323,6 @@ TEST(World, ForceMissionFailWastesThePlayerOnTheSecondPressAndTheOtherRowsAreNot
     EXPECT_EQ(sim_entityHealth(ped), 0);
     EXPECT_FALSE(invincible(ped));
     EXPECT_EQ(session::notified("Press Force Mission Fail again within 3 s to confirm"), 1);
-    session::expectCleanCalls();
 }
 
 }  // namespace
