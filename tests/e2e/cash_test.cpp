@@ -13,12 +13,11 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
 // The rows that change money through the game's code are experimental.
 constexpr const char* kExperimental = "experimental = 1\n";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 std::vector<int64_t> wallet(int kind = SIM_CASH_WALLET) {
     std::vector<int64_t> out(16);
@@ -39,39 +38,14 @@ void openCashBank(const char* name, std::vector<int64_t> cash, std::vector<int64
     sim_setGameImage(timeStamp, 0x0B06D000);
     give(SIM_CASH_WALLET, cash);
     give(SIM_CASH_BANK, bank);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
-    keypress::tap(kKeys, kMenuKey);
-    session::goToRow(kKeys, "Player");
-    keypress::tap(kKeys, VK_RETURN);
-    session::goToRow(kKeys, "Cash & Bank");
-    keypress::tap(kKeys, VK_RETURN);
+    ASSERT_NE(session::start(folder), nullptr);
+    session::openPage({"Player", "Cash & Bank"});
 }
 
-void activate(const char* label) {
-    session::goToRow(kKeys, label);
-    keypress::tap(kKeys, VK_RETURN);
-}
+void activate(const char* label) { session::choose(label); }
 
-// Every text the last frame drew, lines joined by blanks, so a wrapped description reads whole.
-std::string drawnText() {
-    std::string text;
-    for (int i = 0; i < sim_drawCount(); ++i) {
-        const SimDraw* draw = sim_draw(i);
-        if (draw->kind != SIM_DRAW_TEXT) continue;
-        std::string piece = draw->text;
-        for (char& c : piece)
-            if (c == '\n') c = ' ';
-        text += piece + " ";
-    }
-    return text;
-}
-
-int drawnCount(const std::string& text) {
-    int count = 0;
-    for (int i = 0; i < sim_drawCount(); ++i) count += sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text;
-    return count;
-}
+using session::drawnCount;
+using session::drawnText;
 
 TEST(CashPage, AddCashPaysThroughTheGameInItsJob) {
     openCashBank("cash-add", {1000}, {5000});

@@ -140,10 +140,8 @@ bool startWithDualSense(const char* name, DualSenseGame& out) {
     out.pad = sim_hidAddDevice(kSony, kDualSense, kGenericDesktop, kGamePad, 64, 0);
     const std::vector<uint8_t> released = dualSenseReport(0x08);
     sim_hidSetReport(out.pad, released.data(), static_cast<int>(released.size()));
-    out.plugin = session::loadPlugin(out.folder);
-    if (!out.plugin) return false;
-    sim_runFrames(3);
-    return true;
+    out.plugin = session::start(out.folder);
+    return out.plugin != nullptr;
 }
 
 constexpr const char* kShownLine = "[Quorvane] pads: the layer doesn't read your DualSense (none of 3 presses reached "
@@ -173,8 +171,7 @@ TEST(EmulatedPad, TheLayersXInputImportsGetStubsThatPassThroughWhileNoPadIsShown
     ASSERT_TRUE(layer.module && layer.state && layer.stateEx && layer.capabilities && layer.rumble);
     XINPUT_STATE before{};
     const DWORD unhooked = layer.state(0, &before);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     for (int slot : kXInputImports) EXPECT_NE(layer.importTarget(slot), nullptr) << slot;
     XINPUT_STATE state{};
     XINPUT_CAPABILITIES capabilities{};
@@ -202,17 +199,15 @@ TEST(EmulatedPad, ALaterCopyCarriesThePadOnAndAnXInputPadTakesItAway) {
     const std::vector<uint8_t> cross = dualSenseReport(0x28);
     sim_hidSetReport(pad, cross.data(), static_cast<int>(cross.size()));
 
-    HMODULE first = session::loadPlugin(folder);
+    HMODULE first = session::start(folder);
     ASSERT_NE(first, nullptr);
-    sim_runFrames(3);
     void* stub = layer.importTarget(kXInputByName);
     *padUserIndex(stub) = 0;
     sim_unloadPlugin(first);
     EXPECT_EQ(layer.state(0, &state), unhooked);  // nothing fed it yet
 
     sim_clearTranscript();
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(layer.importTarget(kXInputByName), stub);  // adopted, not stacked
     EXPECT_EQ(session::logCount("[Quorvane] pads: carrying on the emulated Xbox pad of the copy before"), 1);
     ASSERT_TRUE(framesUntil([&] { return layer.state(0, &state) == ERROR_SUCCESS; }, 300));
@@ -234,11 +229,11 @@ TEST(EmulatedPad, ALaterCopyCarriesThePadOnAndAnXInputPadTakesItAway) {
     EXPECT_EQ(capabilities.Gamepad.wButtons, 0xF3FF);
 
     // The menu keeps the pads: its d-pad, A and B are hidden from the layer.
-    sim_tapKey(VK_F7);
+    sim_tapKey(session::kMenuKey);
     sim_runFrames(2);
     ASSERT_EQ(layer.state(0, &state), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(state.Gamepad.wButtons, 0);
-    sim_tapKey(VK_F7);
+    sim_tapKey(session::kMenuKey);
 
     connectXInputPad(layer, unhooked);
     finish(layer);
@@ -264,15 +259,14 @@ TEST(EmulatedPad, AReloadAtOnceStartsTheNewCopyAndItCarriesTheShownPadOn) {
     HMODULE still = nullptr;
     EXPECT_FALSE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                     reinterpret_cast<LPCWSTR>(started.plugin), &still));  // gone with the unload
-    ASSERT_NE(session::loadPlugin(started.folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(started.folder), nullptr);
     EXPECT_EQ(session::logCount("gave no sign of ending"), 0);  // the old reader left by itself
     EXPECT_EQ(session::logCount(" ready (game "), 1);
     EXPECT_EQ(session::logCount("[Quorvane] pads: carrying on the emulated Xbox pad of the copy before"), 1);
-    sim_tapKey(VK_F7);
+    sim_tapKey(session::kMenuKey);
     sim_runFrames(20);
     EXPECT_GT(sim_drawCount(), 0);
-    sim_tapKey(VK_F7);
+    sim_tapKey(session::kMenuKey);
     // Past the old copy's last feed, the pad answers with what the new reader reads.
     paceFrames(90);
     const std::vector<uint8_t> released = dualSenseReport(0x08);

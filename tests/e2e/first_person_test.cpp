@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;
+using session::kMenuKey;
 constexpr DWORD kFirstPersonKey = VK_F11;
 constexpr int kFramesPerSecond = 60;
 constexpr uint32_t kMode = 0x98;
@@ -27,8 +27,8 @@ constexpr uint32_t kCallDisplacement = 0x4224458;
 constexpr uint32_t kCallNext = 0x422445C;
 const std::string kSettings = "first_person_key=0x7A\n";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
-const keypress::Keyboard kOneFrame{nullptr, sim_runFrames, 0, 1};
+const keypress::Keyboard kKeys = session::keyboard();
+const keypress::Keyboard kOneFrame = session::keyboard(1);
 
 std::wstring gameFolder;
 
@@ -37,8 +37,7 @@ void start(const char* name, uint32_t timeDateStamp = 0, const std::string& more
     gameFolder = folder;
     session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kSettings + moreSettings);
     if (timeDateStamp) sim_setGameImage(timeDateStamp, 0x0B06D000);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
 int request() { return sim_cameraField(kRequest); }
@@ -56,18 +55,9 @@ uint64_t armedStub() {
     return stub;
 }
 
-// Each row in turn found and selected.
-void follow(std::initializer_list<const char*> rows) {
-    for (const char* row : rows) {
-        session::goToRow(kKeys, row);
-        keypress::tap(kKeys, VK_RETURN);
-    }
-}
+using session::follow;
 
-void openFirstPersonPage() {
-    keypress::tap(kKeys, kMenuKey);
-    follow({"Player", "First Person"});
-}
+void openFirstPersonPage() { session::openPage({"Player", "First Person"}); }
 
 // Every text the last frame drew, one after another.
 std::string drawnTexts() {

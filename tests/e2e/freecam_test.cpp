@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;   // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr DWORD kGhostKey = VK_F9;  // Ghost Observer's
 constexpr DWORD kWaypointKey = VK_F10;
 constexpr int kFramesPerSecond = 60;
@@ -26,29 +26,25 @@ constexpr uint32_t kScriptedFlyCamera = 0xFFE1773D;  // "DEFAULT_SCRIPTED_FLY_CA
 constexpr char kNoClipNotice[] =
     "Freecam: using no-clip mode (the script camera didn't render). Your character returns on exit.";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 std::wstring folder;
 
 HMODULE start(const char* name, const char* settings = "waypoint_key=F10\n") {
     folder = session::prepare(name);
     session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
-    const HMODULE module = session::loadPlugin(folder);
+    const HMODULE module = session::start(folder);
     EXPECT_NE(module, nullptr);
-    sim_runFrames(3);
     return module;
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 // The menu opens where it was closed: each page is left with Back, down to the menu closing at the
 // root, so that it opens on the Main Menu again.
 void closeFrom(int depth) { keypress::tap(kKeys, VK_BACK, depth + 1); }
 
-void openFreecamPage() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Creator & Freecam");
-}
+void openFreecamPage() { session::openPage({"Creator & Freecam"}); }
 
 // The Detached Freecam row switched, and the menu closed.
 void switchFreecam() {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, this executable's layer
+using session::kMenuKey;
 
 using gameinput::GamepadState;
 
@@ -76,8 +76,7 @@ const FakeGameInput& start(const char* name, int form, const void* bound = nullp
     EXPECT_EQ(sim_setGameInputImport(form, bound ? bound : f.create), 1);
     static const GamepadState resting{};
     f.setPad(&resting);
-    EXPECT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    EXPECT_NE(session::start(folder), nullptr);
     return f;
 }
 

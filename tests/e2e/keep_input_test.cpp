@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, this executable's layer
+using session::kMenuKey;
 constexpr int kImports = 8;        // the fixture's import slots: four keyboard reads, four XInput ones
 
 using LayerRead = int (*)(int);
@@ -60,8 +60,7 @@ TEST(KeepInput, WithTheMenuOpenTheLayerSeesItsKeysUpAndWASDAsTheyAre) {
     ASSERT_TRUE(layer.module && layer.asyncDown && layer.stateDown && layer.bytesDown && layer.importTarget);
     void* before[kImports];
     for (int i = 0; i < kImports; ++i) before[i] = layer.importTarget(i);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(session::logCount("keyboard: with the menu open only its keys (arrows, numpad, Enter, Backspace, F7) "
                                 "are kept from the game, WASD and the rest still reach it: 4 keyboard import(s) of "
                                 "e2e_tests.exe"),
@@ -95,8 +94,7 @@ TEST(KeepInput, ABoundKeyKeptFromTheGameRunsItsRowAndTheLayerSeesItUp) {
                        "keybind.1=J|none|0|1|menu_settings|Turn Everything Off|Settings\n");
     const Layer layer = loadLayer();
     ASSERT_TRUE(layer.module && layer.asyncDown && layer.stateDown && layer.bytesDown && layer.importTarget);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     hold({'J', 'K'});
     sim_runFrames(2);
     EXPECT_EQ(layer.sees('J'), 0);
@@ -114,9 +112,8 @@ TEST(KeepInput, ACopyLoadedLaterAdoptsTheStubsTheFirstOneLeft) {
     const std::wstring folder = session::prepare("keep-input-again");
     const Layer layer = loadLayer();
     ASSERT_TRUE(layer.module && layer.asyncDown && layer.stateDown && layer.bytesDown && layer.importTarget);
-    HMODULE first = session::loadPlugin(folder);
+    HMODULE first = session::start(folder);
     ASSERT_NE(first, nullptr);
-    sim_runFrames(3);
     void* stubs[4];
     for (int i = 0; i < 4; ++i) stubs[i] = layer.importTarget(i);
 
@@ -130,8 +127,7 @@ TEST(KeepInput, ACopyLoadedLaterAdoptsTheStubsTheFirstOneLeft) {
     EXPECT_EQ(sim_blockedInput(), 0u);
 
     sim_clearTranscript();
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(layer.importTarget(i), stubs[i]) << i;  // adopted, not stacked
     EXPECT_EQ(session::logCount("4 keyboard import(s) of e2e_tests.exe"), 1);
     sim_tapKey(kMenuKey);
@@ -148,8 +144,7 @@ TEST(KeepInput, WithMenuKeysOnlyOffNoImportIsHookedAndRiriVodeKeepsTheWholeKeybo
     const Layer layer = loadLayer();
     ASSERT_TRUE(layer.module && layer.importTarget);
     void* before = layer.importTarget(0);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(layer.importTarget(0), before);
     EXPECT_EQ(session::logCount("keyboard import(s)"), 0);
     sim_tapKey(kMenuKey);
@@ -164,8 +159,7 @@ TEST(KeepInput, TheKeyboardCheckLogsWhatTheLayerAndWindowsSayOfAHeldKey) {
     const std::wstring folder = session::prepare("keep-input-check");
     const Layer layer = loadLayer();
     ASSERT_NE(layer.module, nullptr);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     hold({'S'});
     sim_runFrames(60);
     EXPECT_EQ(session::logCount("keyboard check"), 0);  // the menu is closed
@@ -202,8 +196,7 @@ TEST(KeepInput, AFaultWhileLookingAtTheLayersImportsStopsTheStep) {
         if (!c.hookedFirst) {
             ASSERT_TRUE(VirtualProtect(imports, 1, PAGE_NOACCESS, &previous));
         }
-        ASSERT_NE(session::loadPlugin(folder), nullptr);
-        sim_runFrames(3);
+        ASSERT_NE(session::start(folder), nullptr);
         if (c.hookedFirst) {
             ASSERT_TRUE(VirtualProtect(imports, 1, PAGE_NOACCESS, &previous));
         }

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
 constexpr ModelKey kCar = 0x00000000000B0001ULL;
 constexpr uint64_t kFitModItem = 0xF8D9720AB9633C40ULL;
@@ -46,7 +45,7 @@ constexpr char kPartNames[] =
     "P|1A000021|Duck Tail\n"
     "P|1A000022|Carbon Lip\n";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 using mod_items::filedPart;
 
@@ -89,14 +88,10 @@ Entity seatPlayerInNewCar() {
     return car;
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 // The one way to the Mod Shop page: the menu opened, the Vehicle page, its link chosen.
-void openModShop() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Vehicle");
-    choose("Mod Shop");
-}
+void openModShop() { session::openPage({"Vehicle", "Mod Shop"}); }
 
 void openSpoiler() {
     openModShop();

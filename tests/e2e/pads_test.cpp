@@ -92,8 +92,7 @@ std::wstring prepare(const char* name) {
 }
 
 void start(const std::wstring& folder) {
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
 TEST(Pads, HidPadsOpenAndNavigateTheMenuInTheirOwnButtonNames) {
@@ -182,8 +181,7 @@ TEST(Pads, EachPadsSettingOffItsDefaultIsLoggedOnceInItsOrder) {
 TEST(Pads, WithoutGetPadStateTheMenuReadsXInputFromTheSystemFolder) {
     const std::wstring folder = session::prepare("pads-xinput");
     sim_setExportAvailable("getPadState", 0);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(session::logCount("[Quorvane] pads: Xbox pads (and Steam Input / DS4Windows) through XInput; "), 1);
 
     // A DLL of that name beside the game must never be the one loaded.

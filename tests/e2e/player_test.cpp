@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr int kFramesPerSecond = 60;
 constexpr uint64_t kSetInvincible = 0x3BD903475A3C78C9ULL;
 constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
@@ -23,27 +23,18 @@ constexpr uint64_t kPlayerPed = 0x6471F11FF69D8A77ULL;
 constexpr float kGround = 30.0f;
 
 // Each tap through the sim, two frames after it.
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 void start(const char* name, const char* settings = nullptr) {
     const std::wstring folder = session::prepare(name);
     if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
-void openPlayer() {
-    keypress::tap(kKeys, kMenuKey);
-    session::goToRow(kKeys, "Player");
-    keypress::tap(kKeys, VK_RETURN);
-}
+void openPlayer() { session::openPage({"Player"}); }
 
 // A page the Player page links to, by its row's label.
-void openPlayerSubPage(const char* label) {
-    openPlayer();
-    session::goToRow(kKeys, label);
-    keypress::tap(kKeys, VK_RETURN);
-}
+void openPlayerSubPage(const char* label) { session::openPage({"Player", label}); }
 
 // Back from a page the Player page links to, to the main menu, and Turn Everything Off on the Settings page.
 void turnEverythingOffFromPlayerSubPage() {

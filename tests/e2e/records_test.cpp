@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
 constexpr uint32_t kOtherBuild = 0x6AF783D5;
 constexpr uint32_t kJasonId = 0x257E5BAC;
@@ -31,23 +30,16 @@ constexpr int kClothingWords[] = {12, 13, 14};
 constexpr int kVehicleWords[] = {28, 29};
 constexpr int kKindWord = 52;
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 void start(const char* name, const char* settings = nullptr) {
     const std::wstring folder = session::prepare(name);
     if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
 // Opens the pages by their rows' labels from the main menu.
-void open(std::initializer_list<const char*> path) {
-    keypress::tap(kKeys, kMenuKey);
-    for (const char* label : path) {
-        session::goToRow(kKeys, label);
-        keypress::tap(kKeys, VK_RETURN);
-    }
-}
+void open(std::initializer_list<const char*> path) { session::openPage(path); }
 
 void select(const char* label) {
     session::goToRow(kKeys, label);

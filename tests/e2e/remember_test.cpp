@@ -11,9 +11,9 @@
 namespace {
 
 constexpr int kFramesPerSecond = 60;
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 // Each tap through the sim, two frames after it.
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 TEST(RememberOptions, TheRestoreComesFiveSecondsAfterThePlayerExistsAndOnlyWhenOn) {
     struct Case {

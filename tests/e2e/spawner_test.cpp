@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,7 +20,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr int kFramesPerSecond = 60;
 constexpr uint64_t kClearTasksOnFoot = 0x834CDF67555CB075ULL;
 // Model keys: the names' own keys (MurmurHash3 of the lower-cased name), or the key the line gives.
@@ -50,7 +49,8 @@ constexpr char kCatalog[] =
     "Super|tempesta|0xC5DFEB180225A12A|name=Tempesta (Wrapped);presets=0x015C91B5,0x62E1CF09\n"
     "Odd|odd;one=x\rz|0x00000000000E0001\n";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
+using session::typeAndConfirm;
 
 std::wstring folder;
 
@@ -71,33 +71,9 @@ void start(const char* name, const char* settings = nullptr, const char* capture
     loadAndSettle();
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
-void openSpawner() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Spawner");
-    choose("Vehicle Spawner");
-}
-
-// Types into the text entry: letters (upper case with Shift), digits, blanks.
-void type(const std::string& text) {
-    for (const char c : text) {
-        if (c == ' ') {
-            keypress::tap(kKeys, VK_SPACE);
-            continue;
-        }
-        const bool upper = std::isupper(static_cast<unsigned char>(c));
-        if (upper) sim_keyDown(VK_SHIFT);
-        keypress::tap(kKeys, static_cast<DWORD>(std::toupper(static_cast<unsigned char>(c))));
-        if (upper) sim_keyUp(VK_SHIFT);
-    }
-}
-
-void typeAndConfirm(const std::string& text, int erase = 0) {
-    keypress::tap(kKeys, VK_BACK, erase);
-    type(text);
-    keypress::tap(kKeys, VK_RETURN);
-}
+void openSpawner() { session::openPage({"Spawner", "Vehicle Spawner"}); }
 
 // The value of the row with that label, once it is selected (so that it is on screen).
 std::string valueOf(const std::string& label) {

@@ -24,8 +24,7 @@ TEST(Startup, AttachRegistersTwoScriptsAndTheKeyboardHandler) {
 
 TEST(Startup, ReadyLineAndGreetingOnTheKnownBuild) {
     const std::wstring folder = session::prepare("ready");
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(session::logCount(kReady), 1);
     EXPECT_NE(session::readLogFile(folder).find(kReady), std::string::npos);
     const auto shown = session::notifications();
@@ -38,8 +37,7 @@ TEST(Startup, ReadyLineAndGreetingOnTheKnownBuild) {
 TEST(Startup, UntestedBuildIsNamedButNothingIsSkipped) {
     const std::wstring folder = session::prepare("untested");
     sim_setGameVersion(1234567);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(session::logCount("[Quorvane] v0.11.1-alpha ready (game 1234567, RiriVode 011100, VIctory)"), 1);
     const auto shown = session::notifications();
     ASSERT_EQ(shown.size(), 1u);
@@ -82,9 +80,9 @@ TEST(Startup, PerfLogTimesTheFrameAndReportsEveryTenSeconds) {
         EXPECT_EQ(sim_perfLogValue(), 1);
         // The menu open: the menu step draws the main page every frame, work that takes real time
         // while the game clock stands still within the frame.
-        sim_keyDown(VK_F7);
+        sim_keyDown(session::kMenuKey);
         sim_runFrames(1);
-        sim_keyUp(VK_F7);
+        sim_keyUp(session::kMenuKey);
         sim_runFrames(589);
         EXPECT_EQ(session::logCount(" frames in "), 0);
         sim_runFrames(20);

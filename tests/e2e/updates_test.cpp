@@ -36,9 +36,9 @@ void runPastTheCheck(int sessions) {
 
 // The colour of the banner's version text with the menu open.
 uint32_t versionColour() {
-    sim_keyDown(VK_F7);
+    sim_keyDown(session::kMenuKey);
     sim_runFrames(1);
-    sim_keyUp(VK_F7);
+    sim_keyUp(session::kMenuKey);
     sim_runFrames(20);
     for (int i = 0; i < sim_drawCount(); ++i) {
         const SimDraw* draw = sim_draw(i);

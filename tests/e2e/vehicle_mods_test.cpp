@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
 constexpr ModelKey kCar = 0x00000000000B0001ULL;
 constexpr uint64_t kAddModItem = 0xF8D9720AB9633C40ULL;
@@ -39,7 +38,7 @@ constexpr uint32_t kFourthBlack = 0xC0000001;        // 0,0,0 of the fourth kind
 constexpr char kFittedNitrousLine[] =
     "[Quorvane] vehicle mods: Unlimited Nitrous: fitted nitrous to a car that had none";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 using mod_items::paint;
 using mod_items::part;
@@ -80,14 +79,10 @@ Entity seatPlayerInNewCar() {
 
 void getOut() { sim_setPedInVehicle(sim_playerPed(), Entity{}, -1); }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 // The one way to the Vehicle Modifications page: the menu opened, its link chosen.
-void openVehicleModifications() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Vehicle");
-    choose("Vehicle Modifications");
-}
+void openVehicleModifications() { session::openPage({"Vehicle", "Vehicle Modifications"}); }
 
 void openPaint() {
     openVehicleModifications();

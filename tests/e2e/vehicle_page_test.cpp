@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr ModelKey kCar = 0x7DA1D5000000F001ULL;
 constexpr char kVehicles[] = "Sports|e2evpcar|0x7DA1D5000000F001|title=Page Car\n";
 constexpr uint64_t kPower = 0xAD41E5E73182066BULL;
@@ -32,16 +32,15 @@ constexpr uint64_t kSetBody = 0x0D73985FAA33551BULL;
 constexpr uint64_t kSetTank = 0x1C4136B3954D6E71ULL;
 constexpr uint64_t kFixTire = 0xE96DF8FD94B93678ULL;
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 void start(const char* name) {
     const std::wstring folder = session::prepare(name);
     session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", kVehicles);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 // From the closed menu to a page under the Vehicle page (null: the Vehicle page itself).
 void openVehiclePage(const char* subPage) {

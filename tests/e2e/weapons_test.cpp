@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr uint64_t kGiveItemTask = 0xF6B90B9A3B4F8493ULL;
 constexpr uint64_t kInfiniteAmmoClip = 0x494358BE0455E1F9ULL;
 constexpr uint64_t kFillLoadedAmmo = 0x543FAA0BF5D54848ULL;
@@ -41,7 +40,7 @@ constexpr TestWeapon kWeapons[] = {
 };
 constexpr int kRifles = 2;
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 Entity player() { return sim_playerPed(); }
 
@@ -49,16 +48,11 @@ void start(const char* name) {
     const std::wstring folder = session::prepare(name);
     for (const TestWeapon& w : kWeapons)
         sim_addWeapon(w.hash, 1, sim_nameHash(w.group), w.carryClass, w.ammoType, w.maxAmmo);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
 // Opens the menu and a page the Weapons page links to.
-void openWeaponsPage(const char* label) {
-    keypress::tap(kKeys, kMenuKey);
-    session::choose(kKeys, "Weapons");
-    session::choose(kKeys, label);
-}
+void openWeaponsPage(const char* label) { session::openPage({"Weapons", label}); }
 
 // No page need ask for the catalog: the weapons' step builds it once the models are checked, and not
 // before.

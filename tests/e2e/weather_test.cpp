@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr int kFramesPerSecond = 60;
 constexpr uint64_t kSetWeatherType = 0x01F6A4A5A6E8B0E5ULL;
 constexpr uint64_t kSetClockTime = 0x04D21127C5AD3A60ULL;
 constexpr uint64_t kPauseClock = 0x6D40C881B2E5A6F3ULL;
 constexpr uint32_t kSnowPage = SIM_SNOW_LEVEL_FLOAT & ~0xFFFu;
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 SimWeather game() {
     SimWeather state{};
@@ -56,8 +56,7 @@ void goToTimeWeather() {
 void openTimeWeather(const char* name, const std::string& settings = "") {
     const std::wstring folder = session::prepare(name);
     if (!settings.empty()) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     keypress::tap(kKeys, kMenuKey);
     goToTimeWeather();
 }
@@ -213,8 +212,7 @@ TEST(TimeWeather, AnImageOfAnotherSizeKeepsItsFloat) {
     const std::wstring folder = session::prepare("weather-size");
     session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "experimental = 1\n");
     sim_setGameImage(0x6AF783D4, 0x0B100000);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     keypress::tap(kKeys, kMenuKey);
     goToTimeWeather();
     session::choose(kKeys, "Snow Day");
@@ -288,8 +286,7 @@ TEST(TimeWeather, TheSnowLevelStaysOffWhereItsCodeOrItsFloatIsWrong) {
         const std::wstring folder = session::prepare(c.folder);
         session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "experimental = 1\n");
         ASSERT_EQ(sim_setGamePageProtection(c.page, c.protect), 1) << c.folder;
-        ASSERT_NE(session::loadPlugin(folder), nullptr);
-        sim_runFrames(3);
+        ASSERT_NE(session::start(folder), nullptr);
         keypress::tap(kKeys, kMenuKey);
         goToTimeWeather();
         session::choose(kKeys, "Snow Day");

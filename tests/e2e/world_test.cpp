@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
 constexpr uint32_t kJason = 0x072B3FF4;
 constexpr ModelKey kJasonModel = 0x00E5E5E5E5E5E5E5ULL;
@@ -32,12 +31,11 @@ constexpr int kRevealPoints = 573 * 733;
 constexpr int kPointsBetweenLooks = 64;
 
 // Each tap through the sim, two frames after it.
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 std::wstring start(const char* name) {
     const std::wstring folder = session::prepare(name);
-    EXPECT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    EXPECT_NE(session::start(folder), nullptr);
     return folder;
 }
 
@@ -57,10 +55,7 @@ Entity add(int type, float dx) {
 }
 
 // From the closed menu to a page, row by row.
-void follow(std::initializer_list<const char*> rows) {
-    keypress::tap(kKeys, kMenuKey);
-    for (const char* row : rows) session::choose(kKeys, row);
-}
+void follow(std::initializer_list<const char*> rows) { session::openPage(rows); }
 
 bool lastWordsAre(uint64_t hash, const Entity& entity, uint64_t value) {
     const std::vector<uint64_t> words = session::lastNativeArgs(hash);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,16 @@ HMODULE loadPlugin(const std::wstring& folder) {
     return sim_loadPlugin((folder + L"mods\\Quorvane.asi").c_str());
 }
 
+HMODULE start(const std::wstring& folder) {
+    HMODULE plugin = loadPlugin(folder);
+    if (plugin) sim_runFrames(3);
+    return plugin;
+}
+
+keypress::Keyboard keyboard(int framesAfter, int framesHeld) {
+    return keypress::Keyboard{nullptr, sim_runFrames, framesHeld, framesAfter};
+}
+
 bool loadWithCatalog(const std::wstring& folder, const std::vector<SimModItem>& catalog) {
     sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
     if (!loadPlugin(folder)) return false;
@@ -151,6 +162,12 @@ int drawnRows(const std::string& label) {
     return count;
 }
 
+int drawnCount(const std::string& text) {
+    int count = 0;
+    for (int i = 0; i < sim_drawCount(); ++i) count += sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text;
+    return count;
+}
+
 std::string drawnValue(const std::string& label) {
     const SimDraw* row = drawnLabel(label);
     if (!row) return "";
@@ -209,6 +226,41 @@ void choose(const keypress::Keyboard& keyboard, const std::string& label) {
     keypress::tap(keyboard, VK_RETURN);
 }
 
+void choose(const std::string& label) { choose(keyboard(), label); }
+
+void follow(std::initializer_list<const char*> rows) {
+    for (const char* row : rows) choose(row);
+}
+
+void openPage(const keypress::Keyboard& keyboard, std::initializer_list<const char*> rows) {
+    keypress::tap(keyboard, kMenuKey);
+    for (const char* row : rows) choose(keyboard, row);
+}
+
+void openPage(std::initializer_list<const char*> rows) { openPage(keyboard(), rows); }
+
+void type(const std::string& text) {
+    const keypress::Keyboard keys = keyboard();
+    for (const char c : text) {
+        const bool upper = std::isupper(static_cast<unsigned char>(c));
+        DWORD vk = static_cast<DWORD>(std::toupper(static_cast<unsigned char>(c)));
+        if (c == ' ') vk = VK_SPACE;
+        if (c == '-') vk = VK_OEM_MINUS;
+        if (c == '.') vk = VK_OEM_PERIOD;
+        if (c == ',') vk = VK_OEM_COMMA;
+        if (upper) sim_keyDown(VK_SHIFT);
+        keypress::tap(keys, vk);
+        if (upper) sim_keyUp(VK_SHIFT);
+    }
+}
+
+void typeAndConfirm(const std::string& text, int erase) {
+    const keypress::Keyboard keys = keyboard();
+    keypress::tap(keys, VK_BACK, erase);
+    type(text);
+    keypress::tap(keys, VK_RETURN);
+}
+
 int notified(const std::string& text) {
     int count = 0;
     for (const std::string& shown : notifications()) count += shown == text;
@@ -219,11 +271,6 @@ std::vector<uint64_t> lastNativeArgs(uint64_t hash) {
     std::vector<uint64_t> words(32);
     words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
     return words;
-}
-
-void expectCleanCalls() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
 }
 
 uint64_t floatWords(float low, float high) {
