@@ -110,15 +110,7 @@ int runUntilNotified(const std::string& text, int maxFrames) {
     return -1;
 }
 
-// Runs frames until a log line holding the text appears after `from`, at most maxFrames; its index.
-int runUntilLogged(const char* text, int from, int maxFrames) {
-    for (int frame = 0; frame < maxFrames; ++frame) {
-        const int at = sim_findLog(text, from);
-        if (at >= 0) return at;
-        sim_runFrames(1);
-    }
-    return sim_findLog(text, from);
-}
+using session::runUntilLogged;
 
 // The value a number or list row shows between its arrows on the label's line, "" when none.
 std::string shownBetweenArrows(const std::string& label) {

@@ -33,8 +33,7 @@ void give(int kind, std::vector<int64_t> stacks) {
 // the Cash & Bank page open.
 void openCashBank(const char* name, std::vector<int64_t> cash, std::vector<int64_t> bank,
                   uint32_t timeStamp = 0x6AF783D4) {
-    const std::wstring folder = session::prepare(name);
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kExperimental);
+    const std::wstring folder = session::prepare(name, kExperimental);
     sim_setGameImage(timeStamp, 0x0B06D000);
     give(SIM_CASH_WALLET, cash);
     give(SIM_CASH_BANK, bank);

@@ -59,26 +59,7 @@ using session::follow;
 
 void openFirstPersonPage() { session::openPage({"Player", "First Person"}); }
 
-// Every text the last frame drew, one after another.
-std::string drawnTexts() {
-    std::string all;
-    for (int i = 0; i < sim_drawCount(); ++i) {
-        const SimDraw* at = sim_draw(i);
-        if (at->kind != SIM_DRAW_TEXT) continue;
-        std::string text = at->text;
-        for (char& c : text)
-            if (c == '\n') c = ' ';
-        all += text + " ";
-    }
-    return all;
-}
-
-// Texts the last frame drew that are exactly this one.
-int drawnCount(const std::string& text) {
-    int count = 0;
-    for (int i = 0; i < sim_drawCount(); ++i) count += sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text;
-    return count;
-}
+using session::drawnCount;
 
 // The player in a new car's driver seat, or out of it, and two frames on: the step's and the update's.
 bool getIntoACar() {
@@ -275,7 +256,7 @@ TEST(FirstPerson, AFaultInTheComponentSwitchesItOffForTheSessionWithOneLogLine) 
     openFirstPersonPage();
     // The three rows marked unavailable, the reason on the switch's row.
     EXPECT_EQ(drawnCount("N/A"), 3);
-    EXPECT_NE(drawnTexts().find("Not available: a game memory access failed; First Person is off until you restart."),
+    EXPECT_NE(session::drawnText().find("Not available: a game memory access failed; First Person is off until you restart."),
               std::string::npos);
     sim_unloadAllPlugins();
 }
@@ -341,8 +322,8 @@ TEST(FirstPerson, TheStubsCodePageIsExecuteReadAndNearTheCall) {
 TEST(FirstPerson, OnAnotherBuildTheRowsSayWhyTheyAreUnavailable) {
     start("first-person-other-build", 0x6AF783D5);
     openFirstPersonPage();
-    EXPECT_NE(drawnTexts().find("Not available: needs game build 1.0.2.1 (this one is 6AF783D5)."), std::string::npos)
-        << drawnTexts();
+    EXPECT_NE(session::drawnText().find("Not available: needs game build 1.0.2.1 (this one is 6AF783D5)."), std::string::npos)
+        << session::drawnText();
     EXPECT_EQ(drawnCount("N/A"), 3);
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(session::notified("First Person: not available in this game build"), 1);

@@ -68,8 +68,7 @@ const FakeGameInput& fake() {
 // with the plug-in loaded and its first frames run; the game has its readings unless told otherwise.
 const FakeGameInput& start(const char* name, int form, const void* bound = nullptr, const char* settings = "",
                            bool readings = true) {
-    const std::wstring folder = session::prepare(name);
-    if (*settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+    const std::wstring folder = session::prepare(name, settings);
     const FakeGameInput& f = fake();
     EXPECT_TRUE(f.create && f.setPad && f.setKeys && f.gameSeesPad && f.gameSeesKeys && f.trapCalls && f.setReadings);
     f.setReadings(readings, readings);

@@ -139,8 +139,7 @@ TEST(KeepInput, ACopyLoadedLaterAdoptsTheStubsTheFirstOneLeft) {
 }
 
 TEST(KeepInput, WithMenuKeysOnlyOffNoImportIsHookedAndRiriVodeKeepsTheWholeKeyboard) {
-    const std::wstring folder = session::prepare("keep-input-off");
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "menu_keys_only = 0\n");
+    const std::wstring folder = session::prepare("keep-input-off", "menu_keys_only = 0\n");
     const Layer layer = loadLayer();
     ASSERT_TRUE(layer.module && layer.importTarget);
     void* before = layer.importTarget(0);

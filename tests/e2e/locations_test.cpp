@@ -67,10 +67,7 @@ float drawnAt(const std::string& label) {
 
 using session::typeAndConfirm;
 
-int runUntilLogged(const char* text, int from, int maxFrames) {
-    for (int frame = 0; frame < maxFrames && sim_findLog(text, from) < 0; ++frame) sim_runFrames(1);
-    return sim_findLog(text, from);
-}
+using session::runUntilLogged;
 
 Vec3 playerAt() {
     Vec3 at;

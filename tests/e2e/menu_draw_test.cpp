@@ -59,8 +59,7 @@ const keypress::Keyboard kKeys = session::keyboard(1, 1);
 
 // A game folder with the plug-in, optional settings and banner picture, run to its ready line.
 std::wstring startGame(const char* name, const std::string& settings, bool banner) {
-    const std::wstring folder = session::prepare(name);
-    if (!settings.empty()) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+    const std::wstring folder = session::prepare(name, settings);
     if (banner) {
         // The PNG signature and header the host and the aspect reader look at: 400 x 100 pixels.
         const char header[] = "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x01\x90\0\0\0\x64\x08\x06\0\0\0";

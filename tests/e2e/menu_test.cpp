@@ -182,8 +182,7 @@ TEST(Menu, ReloadPluginsAnswersItsPadCombo) {
     };
     for (const Case c : {Case{"menu-reload", true, true}, Case{"menu-no-reload", false, false},
                          Case{"menu-reload-refused", true, false}}) {
-        const std::wstring folder = session::prepare(c.name);
-        session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "reload_plugins_pad = LB+RB\r\n");
+        const std::wstring folder = session::prepare(c.name, "reload_plugins_pad = LB+RB\r\n");
         if (!c.hookHasReload) sim_setExportAvailable("requestPluginReload", 0);
         if (c.hookHasReload && !c.hookReloads) sim_setPluginReloadRefused(1);
         ASSERT_NE(session::start(folder), nullptr);

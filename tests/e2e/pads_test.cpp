@@ -86,8 +86,7 @@ bool framesUntil(Test test) {
 
 // A game folder with the plug-in; pads plugged in before the game starts are found at its first frame.
 std::wstring prepare(const char* name) {
-    const std::wstring folder = session::prepare(name);
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "accent=0\n");
+    const std::wstring folder = session::prepare(name, "accent=0\n");
     return folder;
 }
 

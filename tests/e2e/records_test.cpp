@@ -32,9 +32,8 @@ constexpr int kKindWord = 52;
 
 const keypress::Keyboard kKeys = session::keyboard();
 
-void start(const char* name, const char* settings = nullptr) {
-    const std::wstring folder = session::prepare(name);
-    if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+void start(const char* name, const char* settings = "") {
+    const std::wstring folder = session::prepare(name, settings);
     ASSERT_NE(session::start(folder), nullptr);
 }
 

@@ -65,8 +65,7 @@ TEST(RememberOptions, ThePlayerGoingAwayStartsTheFiveSecondsAgain) {
 // "Police Ignore You" is a Wanted Level row kept under the Player page's key: stored alone it still
 // comes back, the police leave the player alone, and the Wanted Level page shows it on.
 TEST(RememberOptions, ARowKeptUnderThePlayerPagesKeyComesBackOnTheWantedPage) {
-    const std::wstring folder = session::prepare("remember-police");
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "remember.player.Police Ignore You=1\n");
+    const std::wstring folder = session::prepare("remember-police", "remember.player.Police Ignore You=1\n");
     ASSERT_NE(session::loadPlugin(folder), nullptr);
     sim_runFrames(6 * kFramesPerSecond);
     EXPECT_EQ(session::logCount("[Quorvane] remember: player.Police Ignore You = 1"), 1);

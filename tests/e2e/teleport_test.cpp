@@ -34,8 +34,7 @@ using session::typeAndConfirm;
 std::wstring folder;
 
 void start(const char* name, const char* bookmarks = nullptr) {
-    folder = session::prepare(name);
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kSettings);
+    folder = session::prepare(name, kSettings);
     if (bookmarks) session::writeFile(folder, L"mods\\Quorvane\\bookmarks.txt", bookmarks);
     ASSERT_NE(session::start(folder), nullptr);
 }
@@ -74,15 +73,7 @@ void putPlayer(float x, float y, float z, float heading) {
     sim_setEntityHeading(sim_playerPed(), heading);
 }
 
-// Runs frames until a log line holding the text appears after `from`, at most maxFrames; its index.
-int runUntilLogged(const char* text, int from, int maxFrames) {
-    for (int frame = 0; frame < maxFrames; ++frame) {
-        const int at = sim_findLog(text, from);
-        if (at >= 0) return at;
-        sim_runFrames(1);
-    }
-    return sim_findLog(text, from);
-}
+using session::runUntilLogged;
 
 std::string logLine(int index) { return index >= 0 ? sim_logLine(index) : ""; }
 

@@ -18,9 +18,8 @@ constexpr const char* kNothingRead =
     "[Quorvane] updates: no release version could be read (offline, or the servers didn't answer); nothing said";
 
 // A game folder with the plug-in loaded and its first frame run.
-std::wstring startGame(const char* name, const char* settings = nullptr) {
-    const std::wstring folder = session::prepare(name);
-    if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+std::wstring startGame(const char* name, const char* settings = "") {
+    const std::wstring folder = session::prepare(name, settings);
     EXPECT_NE(session::loadPlugin(folder), nullptr);
     sim_runFrames(1);
     return folder;

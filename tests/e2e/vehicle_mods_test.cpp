@@ -60,9 +60,8 @@ size_t shownAtStart = 0;  // the start-up's own notifications
 // Nothing was shown since the start-up.
 bool nothingShown() { return session::notifications().size() == shownAtStart; }
 
-void start(const char* name, const char* settings = nullptr, const std::vector<SimModItem>& catalog = kCatalog) {
-    folder = session::prepare(name);
-    if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+void start(const char* name, const char* settings = "", const std::vector<SimModItem>& catalog = kCatalog) {
+    folder = session::prepare(name, settings);
     sim_addModel(kCar, SIM_VEHICLE, 0, 3);
     ASSERT_TRUE(session::loadWithCatalog(folder, catalog));
     shownAtStart = session::notifications().size();
@@ -183,7 +182,7 @@ TEST(VehicleMods, ApplyPaintPutsBothColoursOnAndFallsBackForTheSecondary) {
          "Paint on (no matching paint for the other colour)"},
     };
     for (const Case& c : cases) {
-        start(c.name, nullptr, c.catalog);
+        start(c.name, "", c.catalog);
         const Entity car = seatPlayerInNewCar();
         openPaint();
         choose("Live Paint");  // off: the sliders only pick

@@ -54,8 +54,7 @@ void goToTimeWeather() {
 
 // A fresh game with the settings given, the plug-in loaded and the Time & Weather page open.
 void openTimeWeather(const char* name, const std::string& settings = "") {
-    const std::wstring folder = session::prepare(name);
-    if (!settings.empty()) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+    const std::wstring folder = session::prepare(name, settings);
     ASSERT_NE(session::start(folder), nullptr);
     keypress::tap(kKeys, kMenuKey);
     goToTimeWeather();
@@ -209,8 +208,7 @@ TEST(TimeWeather, SnowWritesTheSnowLevelAndAPageTakenFromWritesLaterIsRefused) {
 }
 
 TEST(TimeWeather, AnImageOfAnotherSizeKeepsItsFloat) {
-    const std::wstring folder = session::prepare("weather-size");
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "experimental = 1\n");
+    const std::wstring folder = session::prepare("weather-size", "experimental = 1\n");
     sim_setGameImage(0x6AF783D4, 0x0B100000);
     ASSERT_NE(session::start(folder), nullptr);
     keypress::tap(kKeys, kMenuKey);
@@ -283,8 +281,7 @@ TEST(TimeWeather, TheSnowLevelStaysOffWhereItsCodeOrItsFloatIsWrong) {
          "weather: snow level off: its value isn't writable (protect 0x2)"},
     };
     for (const Case& c : cases) {
-        const std::wstring folder = session::prepare(c.folder);
-        session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "experimental = 1\n");
+        const std::wstring folder = session::prepare(c.folder, "experimental = 1\n");
         ASSERT_EQ(sim_setGamePageProtection(c.page, c.protect), 1) << c.folder;
         ASSERT_NE(session::start(folder), nullptr);
         keypress::tap(kKeys, kMenuKey);

@@ -75,6 +75,12 @@ std::wstring prepare(const char* name) {
     return text;
 }
 
+std::wstring prepare(const char* name, const std::string& settings) {
+    const std::wstring folder = prepare(name);
+    if (!settings.empty()) writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+    return folder;
+}
+
 void writeFile(const std::wstring& folder, const std::wstring& relative, const std::string& text) {
     const fs::path path = fs::path(folder) / relative;
     fs::create_directories(path.parent_path());
@@ -128,6 +134,11 @@ int logCount(const char* text) {
     int count = 0;
     for (int at = sim_findLog(text, 0); at >= 0; at = sim_findLog(text, at + 1)) ++count;
     return count;
+}
+
+int runUntilLogged(const char* text, int from, int maxFrames) {
+    for (int frame = 0; frame < maxFrames && sim_findLog(text, from) < 0; ++frame) sim_runFrames(1);
+    return sim_findLog(text, from);
 }
 
 std::string readLogFile(const std::wstring& folder) { return readFile(folder, L"RiriVode.log"); }

@@ -22,6 +22,8 @@ constexpr DWORD kMenuKey = VK_F7;
 std::wstring binDir();
 // A fresh game folder bin\games\<name>\ with mods\Quorvane.asi; the sim is reset and logs there.
 std::wstring prepare(const char* name);
+// prepare, with mods\Quorvane\settings.ini holding the text (no file when it is empty).
+std::wstring prepare(const char* name, const std::string& settings);
 // Writes a file (UTF-8 text as given) under the game folder, creating its folders.
 void writeFile(const std::wstring& folder, const std::wstring& relative, const std::string& text);
 // Loads mods\Quorvane.asi of the folder into the sim.
@@ -41,6 +43,9 @@ std::vector<std::string> logLines();
 std::vector<std::string> notifications();
 // Lines of the log that contain the text.
 int logCount(const char* text);
+// Runs frames until a log line holding the text appears after index `from`, at most maxFrames; the
+// line's index, -1 when none came.
+int runUntilLogged(const char* text, int from, int maxFrames);
 // The text of RiriVode.log in the folder.
 std::string readLogFile(const std::wstring& folder);
 // The bytes of a file under the game folder, "" when it is missing.
