@@ -53,12 +53,7 @@ void switchFreecam() {
     closeFrom(1);
 }
 
-void hold(DWORD vk, int frames) {
-    sim_keyDown(vk);
-    sim_runFrames(frames);
-    sim_keyUp(vk);
-    sim_runFrames(1);
-}
+void hold(DWORD vk, int frames) { session::hold({vk}, frames); }
 
 Vec3 positionOf(Entity entity) {
     Vec3 at{};

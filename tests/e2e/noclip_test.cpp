@@ -47,27 +47,13 @@ using session::choose;
 
 // The Noclip row flipped on the Movement page, and the menu closed.
 void flipNoclipRow() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Player");
-    choose("Movement");
-    choose("Noclip");
+    session::openPage({"Player", "Movement", "Noclip"});
     keypress::tap(kKeys, kMenuKey);
 }
 
-void unloadFromTheMenu() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Settings");
-    choose("Advanced");
-    choose("Unload Quorvane");
-}
+void unloadFromTheMenu() { session::openPage({"Settings", "Advanced", "Unload Quorvane"}); }
 
-// Holds the keys for a number of frames, then lets them go.
-void hold(const std::vector<DWORD>& keys, int frames) {
-    for (const DWORD vk : keys) sim_keyDown(vk);
-    sim_runFrames(frames);
-    for (const DWORD vk : keys) sim_keyUp(vk);
-    sim_runFrames(1);
-}
+using session::hold;
 
 void lookAt(float pitchDegrees, float yawDegrees) {
     const Vec3 rotation{pitchDegrees, 0, yawDegrees, 0};

@@ -173,6 +173,13 @@ int drawnRows(const std::string& label) {
     return count;
 }
 
+void hold(const std::vector<DWORD>& keys, int frames) {
+    for (const DWORD vk : keys) sim_keyDown(vk);
+    sim_runFrames(frames);
+    for (const DWORD vk : keys) sim_keyUp(vk);
+    sim_runFrames(1);
+}
+
 int drawnCount(const std::string& text) {
     int count = 0;
     for (int i = 0; i < sim_drawCount(); ++i) count += sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text;

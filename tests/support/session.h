@@ -83,6 +83,8 @@ void openPage(std::initializer_list<const char*> rows);
 void type(const std::string& text);
 // `erase` taps of Backspace over the offered text, the text typed, and Enter.
 void typeAndConfirm(const std::string& text, int erase = 0);
+// The keys held down through the sim for that many frames, then let go, and one frame on.
+void hold(const std::vector<DWORD>& keys, int frames);
 // How many notifications so far are that text, whole.
 int notified(const std::string& text);
 // The 64-bit words the native was last called with (none when it never was).
