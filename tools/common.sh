@@ -62,8 +62,13 @@ ensure_packages() {
     done
 }
 
+# Configure options a command adds to the build (tools/test: warnings as errors); the build folder's
+# cache keeps what an earlier command set.
+CONFIGURE_OPTIONS=()
+
 build_all() {
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-posix.cmake" >/dev/null
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-posix.cmake" \
+        "${CONFIGURE_OPTIONS[@]}" >/dev/null
     cmake --build "$BUILD" "$@"
 }
 

@@ -5,7 +5,6 @@
 // location; a car braking at a saved location for at most 4 s; the hotkey; Turn Everything Off.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,7 +16,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr DWORD kAutoDriveKey = VK_END;
 constexpr int kFramesPerSecond = 60;
 
@@ -42,7 +41,7 @@ constexpr char kVehicles[] =
 constexpr char kBookmarksHeader[] =
     "# Quorvane bookmarks: name|x|y|z|heading (radians). Edit freely while the game is closed.\n";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 std::wstring folder;
 
@@ -54,8 +53,7 @@ void start(const char* name, const std::string& settings = "", const char* bookm
     session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", kVehicles);
     if (bookmarks) session::writeFile(folder, L"mods\\Quorvane\\bookmarks.txt", std::string(kBookmarksHeader) + bookmarks);
     for (const ModelKey model : {kCar, kBoat, kHeli, kPlane, kUnlisted}) sim_addModel(model, SIM_VEHICLE, model == kBoat, 0);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
 // The player in the driver's seat of a new vehicle of the model.
@@ -91,20 +89,11 @@ Entity startStalled(float y) {
     return car;
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
-void openAutoDrive() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Vehicle");
-    choose("Auto Drive");
-}
+void openAutoDrive() { session::openPage({"Vehicle", "Auto Drive"}); }
 
-// Types lower-case letters, digits and blanks into the text entry and confirms.
-void typeAndConfirm(const std::string& text) {
-    for (const char c : text)
-        keypress::tap(kKeys, c == ' ' ? VK_SPACE : static_cast<DWORD>(std::toupper(static_cast<unsigned char>(c))));
-    keypress::tap(kKeys, VK_RETURN);
-}
+using session::typeAndConfirm;
 
 int notifiedStarting(const std::string& text) {
     int count = 0;
@@ -121,15 +110,7 @@ int runUntilNotified(const std::string& text, int maxFrames) {
     return -1;
 }
 
-// Runs frames until a log line holding the text appears after `from`, at most maxFrames; its index.
-int runUntilLogged(const char* text, int from, int maxFrames) {
-    for (int frame = 0; frame < maxFrames; ++frame) {
-        const int at = sim_findLog(text, from);
-        if (at >= 0) return at;
-        sim_runFrames(1);
-    }
-    return sim_findLog(text, from);
-}
+using session::runUntilLogged;
 
 // The value a number or list row shows between its arrows on the label's line, "" when none.
 std::string shownBetweenArrows(const std::string& label) {

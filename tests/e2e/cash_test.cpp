@@ -13,12 +13,11 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
 // The rows that change money through the game's code are experimental.
 constexpr const char* kExperimental = "experimental = 1\n";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 std::vector<int64_t> wallet(int kind = SIM_CASH_WALLET) {
     std::vector<int64_t> out(16);
@@ -34,44 +33,18 @@ void give(int kind, std::vector<int64_t> stacks) {
 // the Cash & Bank page open.
 void openCashBank(const char* name, std::vector<int64_t> cash, std::vector<int64_t> bank,
                   uint32_t timeStamp = 0x6AF783D4) {
-    const std::wstring folder = session::prepare(name);
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kExperimental);
+    const std::wstring folder = session::prepare(name, kExperimental);
     sim_setGameImage(timeStamp, 0x0B06D000);
     give(SIM_CASH_WALLET, cash);
     give(SIM_CASH_BANK, bank);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
-    keypress::tap(kKeys, kMenuKey);
-    session::goToRow(kKeys, "Player");
-    keypress::tap(kKeys, VK_RETURN);
-    session::goToRow(kKeys, "Cash & Bank");
-    keypress::tap(kKeys, VK_RETURN);
+    ASSERT_NE(session::start(folder), nullptr);
+    session::openPage({"Player", "Cash & Bank"});
 }
 
-void activate(const char* label) {
-    session::goToRow(kKeys, label);
-    keypress::tap(kKeys, VK_RETURN);
-}
+void activate(const char* label) { session::choose(label); }
 
-// Every text the last frame drew, lines joined by blanks, so a wrapped description reads whole.
-std::string drawnText() {
-    std::string text;
-    for (int i = 0; i < sim_drawCount(); ++i) {
-        const SimDraw* draw = sim_draw(i);
-        if (draw->kind != SIM_DRAW_TEXT) continue;
-        std::string piece = draw->text;
-        for (char& c : piece)
-            if (c == '\n') c = ' ';
-        text += piece + " ";
-    }
-    return text;
-}
-
-int drawnCount(const std::string& text) {
-    int count = 0;
-    for (int i = 0; i < sim_drawCount(); ++i) count += sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text;
-    return count;
-}
+using session::drawnCount;
+using session::drawnText;
 
 TEST(CashPage, AddCashPaysThroughTheGameInItsJob) {
     openCashBank("cash-add", {1000}, {5000});
@@ -90,7 +63,6 @@ TEST(CashPage, AddCashPaysThroughTheGameInItsJob) {
                                 "posted"),
               1);
     EXPECT_EQ(session::drawnValue("Cash"), "$11,000");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -107,7 +79,6 @@ TEST(CashPage, SetCashRewritesTheWalletAndPostsTheHudMessage) {
     EXPECT_EQ(hud[0], 10000);  // total, cash, stash, bank
     EXPECT_EQ(hud[1], 5000);
     EXPECT_EQ(hud[3], 5000);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -126,7 +97,6 @@ TEST(CashPage, LockCashHoldsAgainstTheGamesSpending) {
     sim_runFrames(5 * kFramesPerSecond);
     EXPECT_EQ(wallet(), (std::vector<int64_t>{5000}));
     EXPECT_EQ(session::logCount("player: locked cash was empty: paid 5000 back in (ok)"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -141,7 +111,6 @@ TEST(CashPage, AddBuckMeRaisesTheBankAndTheLockKeepsIt) {
     sim_runFrames(3 * kFramesPerSecond);
     EXPECT_EQ(wallet(SIM_CASH_BANK), (std::vector<int64_t>{105000}));
     EXPECT_EQ(session::logCount("player: BuckMe 100000 while locked: back to 105000"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -166,7 +135,6 @@ TEST(CashPage, OnAnotherBuildTheRowsSayWhyAndChangeNothing) {
     EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_WALK), 0);
     EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_PAYMENT), 0);
     EXPECT_EQ(session::drawnValue("BuckMe"), "n/a");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr DWORD kJumpKey = 'J';
 constexpr ModelKey kCar = 0x7DA1D5000000E001ULL;
 constexpr ModelKey kHeli = 0x7DA1D5000000E002ULL;
@@ -23,7 +23,7 @@ constexpr char kVehicles[] =
     "Helicopters|e2eaidheli|0x7DA1D5000000E002\n";
 constexpr float kBoxWidth = 0.17f / (1920.0f / 1080.0f);
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 std::wstring folder;
 
@@ -31,8 +31,7 @@ void start(const char* name, const std::string& settings) {
     folder = session::prepare(name);
     session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
     session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", kVehicles);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
 // The player drives a car the game moves at that speed along +y.
@@ -47,11 +46,7 @@ Entity driveCar(ModelKey model, float speed) {
 }
 
 // The one way to the Speedometer page from the closed menu.
-void openSpeedometerPage() {
-    keypress::tap(kKeys, kMenuKey);
-    session::choose(kKeys, "Vehicle");
-    session::choose(kKeys, "Speedometer");
-}
+void openSpeedometerPage() { session::openPage({"Vehicle", "Speedometer"}); }
 
 // The text drawn in the last frame, null when none.
 const SimDraw* drawnText(const std::string& text) {
@@ -109,7 +104,6 @@ TEST(DrivingAidsE2E, TheSpeedometerIsDrawnAtEachOfItsPlacesWithTheSpeedInTheFram
         EXPECT_EQ(number->align, 2);
         EXPECT_NE(drawnText("MPH"), nullptr);
         EXPECT_NE(drawnText("PEAK 45"), nullptr);
-        session::expectCleanCalls();
     }
 }
 
@@ -144,7 +138,6 @@ TEST(DrivingAidsE2E, TheDrawnSpeedIsRemadeAtMostTenTimesASecond) {
         heldFor = 1;
     }
     EXPECT_EQ(held, "45");
-    session::expectCleanCalls();
 }
 
 TEST(DrivingAidsE2E, TheMeasuredSpeedTakesOverFromABrokenGameSpeedAfterASecond) {
@@ -161,7 +154,6 @@ TEST(DrivingAidsE2E, TheMeasuredSpeedTakesOverFromABrokenGameSpeedAfterASecond) 
               1);
     sim_runFrames(60);
     EXPECT_EQ(session::logCount("showing the measured speed"), 1);
-    session::expectCleanCalls();
 }
 
 TEST(DrivingAidsE2E, TheSpeedometerPageSwitchesItAndSavesItsPlaceAndUnits) {
@@ -186,7 +178,6 @@ TEST(DrivingAidsE2E, TheSpeedometerPageSwitchesItAndSavesItsPlaceAndUnits) {
     ASSERT_NE(drawnNumber("72"), nullptr);
     ASSERT_NE(drawnBox(), nullptr);
     EXPECT_NEAR(drawnBox()->y, 0.05f, 0.002f);
-    session::expectCleanCalls();
 }
 
 TEST(DrivingAidsE2E, TheJumpKeyKicksTheCarUpOnceASecond) {
@@ -214,7 +205,6 @@ TEST(DrivingAidsE2E, TheJumpKeyKicksTheCarUpOnceASecond) {
     keypress::tap(kKeys, kJumpKey);
     sim_runFrames(60);
     EXPECT_EQ(session::logCount("vjump: 3.0 m asked"), 2);
-    session::expectCleanCalls();
 }
 
 TEST(DrivingAidsE2E, TheJumpKeyRefusesAircraftAndThePlayerOnFootWithAReason) {
@@ -226,7 +216,6 @@ TEST(DrivingAidsE2E, TheJumpKeyRefusesAircraftAndThePlayerOnFootWithAReason) {
     EXPECT_EQ(session::notified("Vehicle Jump: not on boats, aircraft or trailers"), 1);
     sim_runFrames(30);
     EXPECT_EQ(heightOf(heli), sim_groundHeight());
-    session::expectCleanCalls();
 }
 
 }  // namespace

@@ -14,8 +14,7 @@
 
 #include "core/gameinput.h"
 #include "sim.h"
-#include "support/gameinput_fixture.h"
-#include "support/layer_fixture.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
@@ -44,17 +43,17 @@ struct Layer {
 
 Layer loadLayer() {
     Layer layer;
-    layer.module = layer_fixture::load();
+    layer.module = fixtures::loadLayer();
     if (!layer.module) return layer;
-    layer.state = layer_fixture::exported<StateRead>(layer.module, "layerXInputState");
-    layer.stateEx = layer_fixture::exported<StateRead>(layer.module, "layerXInputStateEx");
-    layer.capabilities = layer_fixture::exported<CapabilitiesRead>(layer.module, "layerXInputCapabilities");
-    layer.rumble = layer_fixture::exported<Rumble>(layer.module, "layerXInputRumble");
-    layer.importTarget = layer_fixture::exported<ImportTarget>(layer.module, "layerImportTarget");
+    layer.state = fixtures::exported<StateRead>(layer.module, "layerXInputState");
+    layer.stateEx = fixtures::exported<StateRead>(layer.module, "layerXInputStateEx");
+    layer.capabilities = fixtures::exported<CapabilitiesRead>(layer.module, "layerXInputCapabilities");
+    layer.rumble = fixtures::exported<Rumble>(layer.module, "layerXInputRumble");
+    layer.importTarget = fixtures::exported<ImportTarget>(layer.module, "layerImportTarget");
     return layer;
 }
 
-void finish(const Layer& layer) { layer_fixture::finish(layer.module); }
+void finish(const Layer& layer) { fixtures::finishLayer(layer.module); }
 
 // The emulated pad block a stub reads: its first word is the user index the pad answers for.
 int32_t* padUserIndex(void* stub) {
@@ -108,11 +107,11 @@ struct GameInput {
 
 GameInput importGameInput() {
     GameInput game;
-    const HMODULE module = gameinput_fixture::load();
+    const HMODULE module = fixtures::loadGameInput();
     if (!module) return game;
-    const auto create = layer_fixture::exported<const void*>(module, "GameInputCreate");
-    const auto setReadings = layer_fixture::exported<void (*)(int, int)>(module, "fakeSetReadings");
-    game.setPad = layer_fixture::exported<void (*)(const gameinput::GamepadState*)>(module, "fakeSetPad");
+    const auto create = fixtures::exported<const void*>(module, "GameInputCreate");
+    const auto setReadings = fixtures::exported<void (*)(int, int)>(module, "fakeSetReadings");
+    game.setPad = fixtures::exported<void (*)(const gameinput::GamepadState*)>(module, "fakeSetPad");
     if (!create || !setReadings || !game.setPad || sim_setGameInputImport(1, create) != 1) return GameInput{};
     setReadings(1, 1);
     static const gameinput::GamepadState resting{};
@@ -141,10 +140,8 @@ bool startWithDualSense(const char* name, DualSenseGame& out) {
     out.pad = sim_hidAddDevice(kSony, kDualSense, kGenericDesktop, kGamePad, 64, 0);
     const std::vector<uint8_t> released = dualSenseReport(0x08);
     sim_hidSetReport(out.pad, released.data(), static_cast<int>(released.size()));
-    out.plugin = session::loadPlugin(out.folder);
-    if (!out.plugin) return false;
-    sim_runFrames(3);
-    return true;
+    out.plugin = session::start(out.folder);
+    return out.plugin != nullptr;
 }
 
 constexpr const char* kShownLine = "[Quorvane] pads: the layer doesn't read your DualSense (none of 3 presses reached "
@@ -174,8 +171,7 @@ TEST(EmulatedPad, TheLayersXInputImportsGetStubsThatPassThroughWhileNoPadIsShown
     ASSERT_TRUE(layer.module && layer.state && layer.stateEx && layer.capabilities && layer.rumble);
     XINPUT_STATE before{};
     const DWORD unhooked = layer.state(0, &before);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     for (int slot : kXInputImports) EXPECT_NE(layer.importTarget(slot), nullptr) << slot;
     XINPUT_STATE state{};
     XINPUT_CAPABILITIES capabilities{};
@@ -203,17 +199,15 @@ TEST(EmulatedPad, ALaterCopyCarriesThePadOnAndAnXInputPadTakesItAway) {
     const std::vector<uint8_t> cross = dualSenseReport(0x28);
     sim_hidSetReport(pad, cross.data(), static_cast<int>(cross.size()));
 
-    HMODULE first = session::loadPlugin(folder);
+    HMODULE first = session::start(folder);
     ASSERT_NE(first, nullptr);
-    sim_runFrames(3);
     void* stub = layer.importTarget(kXInputByName);
     *padUserIndex(stub) = 0;
     sim_unloadPlugin(first);
     EXPECT_EQ(layer.state(0, &state), unhooked);  // nothing fed it yet
 
     sim_clearTranscript();
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(layer.importTarget(kXInputByName), stub);  // adopted, not stacked
     EXPECT_EQ(session::logCount("[Quorvane] pads: carrying on the emulated Xbox pad of the copy before"), 1);
     ASSERT_TRUE(framesUntil([&] { return layer.state(0, &state) == ERROR_SUCCESS; }, 300));
@@ -235,11 +229,11 @@ TEST(EmulatedPad, ALaterCopyCarriesThePadOnAndAnXInputPadTakesItAway) {
     EXPECT_EQ(capabilities.Gamepad.wButtons, 0xF3FF);
 
     // The menu keeps the pads: its d-pad, A and B are hidden from the layer.
-    sim_tapKey(VK_F7);
+    sim_tapKey(session::kMenuKey);
     sim_runFrames(2);
     ASSERT_EQ(layer.state(0, &state), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(state.Gamepad.wButtons, 0);
-    sim_tapKey(VK_F7);
+    sim_tapKey(session::kMenuKey);
 
     connectXInputPad(layer, unhooked);
     finish(layer);
@@ -265,15 +259,14 @@ TEST(EmulatedPad, AReloadAtOnceStartsTheNewCopyAndItCarriesTheShownPadOn) {
     HMODULE still = nullptr;
     EXPECT_FALSE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                     reinterpret_cast<LPCWSTR>(started.plugin), &still));  // gone with the unload
-    ASSERT_NE(session::loadPlugin(started.folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(started.folder), nullptr);
     EXPECT_EQ(session::logCount("gave no sign of ending"), 0);  // the old reader left by itself
     EXPECT_EQ(session::logCount(" ready (game "), 1);
     EXPECT_EQ(session::logCount("[Quorvane] pads: carrying on the emulated Xbox pad of the copy before"), 1);
-    sim_tapKey(VK_F7);
+    sim_tapKey(session::kMenuKey);
     sim_runFrames(20);
     EXPECT_GT(sim_drawCount(), 0);
-    sim_tapKey(VK_F7);
+    sim_tapKey(session::kMenuKey);
     // Past the old copy's last feed, the pad answers with what the new reader reads.
     paceFrames(90);
     const std::vector<uint8_t> released = dualSenseReport(0x08);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;
+using session::kMenuKey;
 constexpr DWORD kFirstPersonKey = VK_F11;
 constexpr int kFramesPerSecond = 60;
 constexpr uint32_t kMode = 0x98;
@@ -27,8 +27,8 @@ constexpr uint32_t kCallDisplacement = 0x4224458;
 constexpr uint32_t kCallNext = 0x422445C;
 const std::string kSettings = "first_person_key=0x7A\n";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
-const keypress::Keyboard kOneFrame{nullptr, sim_runFrames, 0, 1};
+const keypress::Keyboard kKeys = session::keyboard();
+const keypress::Keyboard kOneFrame = session::keyboard(1);
 
 std::wstring gameFolder;
 
@@ -37,8 +37,7 @@ void start(const char* name, uint32_t timeDateStamp = 0, const std::string& more
     gameFolder = folder;
     session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kSettings + moreSettings);
     if (timeDateStamp) sim_setGameImage(timeDateStamp, 0x0B06D000);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
 int request() { return sim_cameraField(kRequest); }
@@ -56,39 +55,11 @@ uint64_t armedStub() {
     return stub;
 }
 
-// Each row in turn found and selected.
-void follow(std::initializer_list<const char*> rows) {
-    for (const char* row : rows) {
-        session::goToRow(kKeys, row);
-        keypress::tap(kKeys, VK_RETURN);
-    }
-}
+using session::follow;
 
-void openFirstPersonPage() {
-    keypress::tap(kKeys, kMenuKey);
-    follow({"Player", "First Person"});
-}
+void openFirstPersonPage() { session::openPage({"Player", "First Person"}); }
 
-// Every text the last frame drew, one after another.
-std::string drawnTexts() {
-    std::string all;
-    for (int i = 0; i < sim_drawCount(); ++i) {
-        const SimDraw* at = sim_draw(i);
-        if (at->kind != SIM_DRAW_TEXT) continue;
-        std::string text = at->text;
-        for (char& c : text)
-            if (c == '\n') c = ' ';
-        all += text + " ";
-    }
-    return all;
-}
-
-// Texts the last frame drew that are exactly this one.
-int drawnCount(const std::string& text) {
-    int count = 0;
-    for (int i = 0; i < sim_drawCount(); ++i) count += sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text;
-    return count;
-}
+using session::drawnCount;
 
 // The player in a new car's driver seat, or out of it, and two frames on: the step's and the update's.
 bool getIntoACar() {
@@ -152,7 +123,6 @@ TEST(FirstPerson, ArmedCaughtHeldPausedInAVehicleAndReleased) {
     EXPECT_EQ(request(), 0);
     EXPECT_EQ(mode(), 0);
     EXPECT_TRUE(callIsTheGames());
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -286,7 +256,7 @@ TEST(FirstPerson, AFaultInTheComponentSwitchesItOffForTheSessionWithOneLogLine) 
     openFirstPersonPage();
     // The three rows marked unavailable, the reason on the switch's row.
     EXPECT_EQ(drawnCount("N/A"), 3);
-    EXPECT_NE(drawnTexts().find("Not available: a game memory access failed; First Person is off until you restart."),
+    EXPECT_NE(session::drawnText().find("Not available: a game memory access failed; First Person is off until you restart."),
               std::string::npos);
     sim_unloadAllPlugins();
 }
@@ -352,8 +322,8 @@ TEST(FirstPerson, TheStubsCodePageIsExecuteReadAndNearTheCall) {
 TEST(FirstPerson, OnAnotherBuildTheRowsSayWhyTheyAreUnavailable) {
     start("first-person-other-build", 0x6AF783D5);
     openFirstPersonPage();
-    EXPECT_NE(drawnTexts().find("Not available: needs game build 1.0.2.1 (this one is 6AF783D5)."), std::string::npos)
-        << drawnTexts();
+    EXPECT_NE(session::drawnText().find("Not available: needs game build 1.0.2.1 (this one is 6AF783D5)."), std::string::npos)
+        << session::drawnText();
     EXPECT_EQ(drawnCount("N/A"), 3);
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(session::notified("First Person: not available in this game build"), 1);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;   // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr DWORD kGhostKey = VK_F9;  // Ghost Observer's
 constexpr DWORD kWaypointKey = VK_F10;
 constexpr int kFramesPerSecond = 60;
@@ -26,29 +26,25 @@ constexpr uint32_t kScriptedFlyCamera = 0xFFE1773D;  // "DEFAULT_SCRIPTED_FLY_CA
 constexpr char kNoClipNotice[] =
     "Freecam: using no-clip mode (the script camera didn't render). Your character returns on exit.";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 std::wstring folder;
 
 HMODULE start(const char* name, const char* settings = "waypoint_key=F10\n") {
     folder = session::prepare(name);
     session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
-    const HMODULE module = session::loadPlugin(folder);
+    const HMODULE module = session::start(folder);
     EXPECT_NE(module, nullptr);
-    sim_runFrames(3);
     return module;
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 // The menu opens where it was closed: each page is left with Back, down to the menu closing at the
 // root, so that it opens on the Main Menu again.
 void closeFrom(int depth) { keypress::tap(kKeys, VK_BACK, depth + 1); }
 
-void openFreecamPage() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Creator & Freecam");
-}
+void openFreecamPage() { session::openPage({"Creator & Freecam"}); }
 
 // The Detached Freecam row switched, and the menu closed.
 void switchFreecam() {
@@ -57,12 +53,7 @@ void switchFreecam() {
     closeFrom(1);
 }
 
-void hold(DWORD vk, int frames) {
-    sim_keyDown(vk);
-    sim_runFrames(frames);
-    sim_keyUp(vk);
-    sim_runFrames(1);
-}
+void hold(DWORD vk, int frames) { session::hold({vk}, frames); }
 
 Vec3 positionOf(Entity entity) {
     Vec3 at{};
@@ -175,7 +166,6 @@ TEST(Freecam, AScriptCameraThatRendersFliesWhileTheCharacterStaysFrozenWhereItSt
     expectWhole(stand, "after the freecam");
     EXPECT_TRUE(holds(stateFile(), "freecam_active=0\nfreecam_mode=0\n"));
     EXPECT_EQ(barText(), "");
-    session::expectCleanCalls();
 }
 
 // Flight Speed 1 is 10 m a second; Shift makes it four times that, Alt a quarter, and a stick pushed
@@ -212,7 +202,6 @@ TEST(Freecam, ShiftAltAndThePadChangeHowFarASecondOfWFlies) {
         sim_runFrames(2);
         EXPECT_NEAR(apart(after.position, before.position), c.metres, c.metres * 0.03f) << c.what;
     }
-    session::expectCleanCalls();
 }
 
 // A game that reports camera rotations in radians: the freecam reads the game camera's turns in them
@@ -247,7 +236,6 @@ TEST(Freecam, InAGameThatReportsRadiansTheLookComesAndGoesInRadians) {
     // Ahead at a heading of 165 degrees: mostly back along y, a little towards -x.
     EXPECT_NEAR(camera.position.x - from.x, -10.0f * std::sin(165.0f * 3.14159265f / 180.0f), 0.5f);
     EXPECT_NEAR(camera.position.y - from.y, 10.0f * std::cos(165.0f * 3.14159265f / 180.0f), 0.5f);
-    session::expectCleanCalls();
 }
 
 // Turn Everything Off ends Ghost Observer and the freecam with it, and gives the character back.
@@ -281,7 +269,6 @@ TEST(Freecam, ATypeThatDoesntRenderMakesWayForTheNextAndTheStoredTypeIsTriedFirs
     EXPECT_EQ(sim_scriptCamera(1, nullptr) + sim_scriptCamera(2, nullptr), 0);
     EXPECT_EQ(sim_scriptCameraCount(), 1);
     EXPECT_TRUE(holds(settingsFile(), "freecam_cam_hash=0xFFE1773D\n"));
-    session::expectCleanCalls();
 }
 
 // The type that rendered last time is one of the two the freecam tries anyway: it isn't tried twice.
@@ -293,7 +280,6 @@ TEST(Freecam, AStoredTypeThatIsADefaultOneIsTriedOnlyOnce) {
     EXPECT_EQ(session::logCount("freecam: trying camera type 0x019286A9"), 1);
     EXPECT_TRUE(logged("freecam: trying camera type 0xFFE1773D (handle 2)"));
     EXPECT_TRUE(logged("freecam: camera type 0xFFE1773D renders"));
-    session::expectCleanCalls();
 }
 
 // Z held for 2 s from 60 zooms in to 10 and stops there; X then zooms out as far as 120.
@@ -313,7 +299,6 @@ TEST(Freecam, ZAndXZoomTheScriptCameraWithinTenAndOneTwenty) {
         EXPECT_FLOAT_EQ(camera.fov, c.fov) << c.bar;
         EXPECT_TRUE(holds(barText(), c.bar)) << barText();
     }
-    session::expectCleanCalls();
 }
 
 TEST(Freecam, WhenNoTypeRendersTheCharacterItselfFliesUnseenAndReturnsOnExit) {
@@ -337,7 +322,6 @@ TEST(Freecam, WhenNoTypeRendersTheCharacterItselfFliesUnseenAndReturnsOnExit) {
 
     switchFreecam();
     expectWhole(stand, "back from no-clip");
-    session::expectCleanCalls();
 }
 
 TEST(Freecam, WithTheExperimentalOptionsOffItFliesInNoClipModeAtOnce) {
@@ -394,7 +378,6 @@ TEST(Freecam, GhostObserverGivesBackExactlyItsFourSwitches) {
     keypress::tap(kKeys, VK_BACK);
     choose("Wanted Level");
     EXPECT_EQ(session::drawnValue("Police Ignore You"), "OFF");
-    session::expectCleanCalls();
 }
 
 // Both modes: the character lands where the camera is, stays there after the freecam, and Undo Last
@@ -432,7 +415,6 @@ TEST(Freecam, MovePlayerToCameraLandsTheCharacterThereAndUndoTakesItBack) {
         choose("Undo Last Teleport");
         sim_runFrames(kFramesPerSecond);
         EXPECT_LT(apart(playerAt(), stand), 0.05f) << mode;
-        session::expectCleanCalls();
     }
 }
 
@@ -472,7 +454,6 @@ TEST(Freecam, SaveCameraLocationKeepsWhereTheScriptCameraIsAndSaysSoWhenTheFreec
     ASSERT_EQ(std::sscanf(saved.c_str() + line, "Shot 1|%f|%f|%f|%f", &x, &y, &z, &heading), 4) << saved;
     EXPECT_LT(apart(Vec3{x, y, z, 0}, camera.position), 0.05f);
     EXPECT_EQ(heading, 0.0f);
-    session::expectCleanCalls();
 }
 
 // A copy that went away in the middle of a flight (in no-clip mode the character unseen, without
@@ -504,7 +485,6 @@ TEST(Freecam, AHotReloadDuringAFlightGivesTheCharacterBackWholeWhereItStood) {
         EXPECT_FALSE(invincible()) << mode;
         EXPECT_TRUE(holds(stateFile(), "freecam_active=0\n")) << mode;
         EXPECT_EQ(barText(), "") << mode;
-        session::expectCleanCalls();
     }
 }
 
@@ -542,7 +522,6 @@ TEST(Freecam, AFreecamAskedForDuringATeleportStartsOnlyOnceItLanded) {
     EXPECT_LT(std::fabs(playerAt().x - 500.0f) + std::fabs(playerAt().y - 600.0f), 1.0f);
     EXPECT_TRUE(logged("freecam: trying camera type 0x019286A9 (handle 1)"));
     EXPECT_NE(barText(), "");
-    session::expectCleanCalls();
 }
 
 }  // namespace

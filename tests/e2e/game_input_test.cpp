@@ -8,19 +8,14 @@
 
 #include "sim.h"
 #include "core/gameinput.h"
-#include "support/gameinput_fixture.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, this executable's layer
+using session::kMenuKey;
 
 using gameinput::GamepadState;
-
-template <typename Fn>
-Fn exported(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 // The fixture, loaded once for the run: its tables keep the stubs a copy put there, as the layer's
 // would for the game's whole run.
@@ -53,17 +48,17 @@ struct FakeGameInput {
 const FakeGameInput& fake() {
     static const FakeGameInput loaded = [] {
         FakeGameInput f;
-        f.module = gameinput_fixture::load();
+        f.module = fixtures::loadGameInput();
         if (!f.module) return f;
-        f.create = exported<const void*>(f.module, "GameInputCreate");
-        f.trap = exported<const void*>(f.module, "fakeTrap");
-        f.setPad = exported<void (*)(const GamepadState*)>(f.module, "fakeSetPad");
-        f.setKeys = exported<void (*)(const uint8_t*, int)>(f.module, "fakeSetKeys");
-        f.gameSeesPad = exported<int (*)(GamepadState*)>(f.module, "fakeGameSeesPad");
-        f.gameSeesKeys = exported<int (*)(uint8_t*, int, int*)>(f.module, "fakeGameSeesKeys");
-        f.trapCalls = exported<int (*)()>(f.module, "fakeTrapCalls");
-        f.openReadings = exported<int (*)()>(f.module, "fakeOpenReadings");
-        f.setReadings = exported<void (*)(int, int)>(f.module, "fakeSetReadings");
+        f.create = fixtures::exported<const void*>(f.module, "GameInputCreate");
+        f.trap = fixtures::exported<const void*>(f.module, "fakeTrap");
+        f.setPad = fixtures::exported<void (*)(const GamepadState*)>(f.module, "fakeSetPad");
+        f.setKeys = fixtures::exported<void (*)(const uint8_t*, int)>(f.module, "fakeSetKeys");
+        f.gameSeesPad = fixtures::exported<int (*)(GamepadState*)>(f.module, "fakeGameSeesPad");
+        f.gameSeesKeys = fixtures::exported<int (*)(uint8_t*, int, int*)>(f.module, "fakeGameSeesKeys");
+        f.trapCalls = fixtures::exported<int (*)()>(f.module, "fakeTrapCalls");
+        f.openReadings = fixtures::exported<int (*)()>(f.module, "fakeOpenReadings");
+        f.setReadings = fixtures::exported<void (*)(int, int)>(f.module, "fakeSetReadings");
         return f;
     }();
     return loaded;
@@ -73,16 +68,14 @@ const FakeGameInput& fake() {
 // with the plug-in loaded and its first frames run; the game has its readings unless told otherwise.
 const FakeGameInput& start(const char* name, int form, const void* bound = nullptr, const char* settings = "",
                            bool readings = true) {
-    const std::wstring folder = session::prepare(name);
-    if (*settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+    const std::wstring folder = session::prepare(name, settings);
     const FakeGameInput& f = fake();
     EXPECT_TRUE(f.create && f.setPad && f.setKeys && f.gameSeesPad && f.gameSeesKeys && f.trapCalls && f.setReadings);
     f.setReadings(readings, readings);
     EXPECT_EQ(sim_setGameInputImport(form, bound ? bound : f.create), 1);
     static const GamepadState resting{};
     f.setPad(&resting);
-    EXPECT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    EXPECT_NE(session::start(folder), nullptr);
     return f;
 }
 
@@ -217,7 +210,7 @@ TEST(GameInput, AGameThatOnlyNamesGameInputIsReachedThroughItsTrueEntry) {
 
 TEST(GameInput, ACopyLoadedAgainAdoptsTheStubsInTheReadingTable) {
     const FakeGameInput& f = start("gameinput-again", 1);
-    const auto entry = exported<const void* (*)(int)>(f.module, "fakeReadingEntry");
+    const auto entry = fixtures::exported<const void* (*)(int)>(f.module, "fakeReadingEntry");
     ASSERT_NE(entry, nullptr);
     const void* stubs[] = {entry(gameinput::kGetKeyCount), entry(gameinput::kGetKeyState),
                            entry(gameinput::kGetGamepadState)};

@@ -78,7 +78,7 @@ TEST(Instance, ACopyThatWaitedIgnoresThePressesMadeBeforeItTookOver) {
     HMODULE first = startOwnerAndWaiter("waiter-keys");
     ASSERT_NE(first, nullptr);
     for (int press = 0; press < 2; ++press) {
-        sim_tapKey(VK_F7);
+        sim_tapKey(session::kMenuKey);
         sim_runFrames(5);
     }
     ASSERT_EQ(sim_blockedInput(), 0u);  // the owner opened and closed its menu
@@ -87,7 +87,7 @@ TEST(Instance, ACopyThatWaitedIgnoresThePressesMadeBeforeItTookOver) {
     EXPECT_EQ(session::logCount(kReadyPart), 2);
     EXPECT_EQ(sim_drawCount(), 0);
     EXPECT_EQ(sim_blockedInput(), 0u);
-    sim_tapKey(VK_F7);
+    sim_tapKey(session::kMenuKey);
     sim_runFrames(5);
     EXPECT_GT(sim_drawCount(), 0);  // its own presses count
 }

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "sim.h"
-#include "support/layer_fixture.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, this executable's layer
+using session::kMenuKey;
 constexpr int kImports = 8;        // the fixture's import slots: four keyboard reads, four XInput ones
 
 using LayerRead = int (*)(int);
@@ -35,16 +35,16 @@ struct Layer {
 // The layer's module, loaded from the game folder as the game loads it and reading the sim's keyboard.
 Layer loadLayer() {
     Layer layer;
-    layer.module = layer_fixture::load();
+    layer.module = fixtures::loadLayer();
     if (!layer.module) return layer;
-    layer.asyncDown = layer_fixture::exported<LayerRead>(layer.module, "layerAsyncKeyDown");
-    layer.stateDown = layer_fixture::exported<LayerRead>(layer.module, "layerKeyStateDown");
-    layer.bytesDown = layer_fixture::exported<LayerRead>(layer.module, "layerKeyboardStateDown");
-    layer.importTarget = layer_fixture::exported<ImportTarget>(layer.module, "layerImportTarget");
+    layer.asyncDown = fixtures::exported<LayerRead>(layer.module, "layerAsyncKeyDown");
+    layer.stateDown = fixtures::exported<LayerRead>(layer.module, "layerKeyStateDown");
+    layer.bytesDown = fixtures::exported<LayerRead>(layer.module, "layerKeyboardStateDown");
+    layer.importTarget = fixtures::exported<ImportTarget>(layer.module, "layerImportTarget");
     return layer;
 }
 
-void finish(const Layer& layer) { layer_fixture::finish(layer.module); }
+void finish(const Layer& layer) { fixtures::finishLayer(layer.module); }
 
 void hold(std::initializer_list<DWORD> keys) {
     for (DWORD vk : keys) sim_keyDown(vk);
@@ -60,8 +60,7 @@ TEST(KeepInput, WithTheMenuOpenTheLayerSeesItsKeysUpAndWASDAsTheyAre) {
     ASSERT_TRUE(layer.module && layer.asyncDown && layer.stateDown && layer.bytesDown && layer.importTarget);
     void* before[kImports];
     for (int i = 0; i < kImports; ++i) before[i] = layer.importTarget(i);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(session::logCount("keyboard: with the menu open only its keys (arrows, numpad, Enter, Backspace, F7) "
                                 "are kept from the game, WASD and the rest still reach it: 4 keyboard import(s) of "
                                 "e2e_tests.exe"),
@@ -95,8 +94,7 @@ TEST(KeepInput, ABoundKeyKeptFromTheGameRunsItsRowAndTheLayerSeesItUp) {
                        "keybind.1=J|none|0|1|menu_settings|Turn Everything Off|Settings\n");
     const Layer layer = loadLayer();
     ASSERT_TRUE(layer.module && layer.asyncDown && layer.stateDown && layer.bytesDown && layer.importTarget);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     hold({'J', 'K'});
     sim_runFrames(2);
     EXPECT_EQ(layer.sees('J'), 0);
@@ -114,9 +112,8 @@ TEST(KeepInput, ACopyLoadedLaterAdoptsTheStubsTheFirstOneLeft) {
     const std::wstring folder = session::prepare("keep-input-again");
     const Layer layer = loadLayer();
     ASSERT_TRUE(layer.module && layer.asyncDown && layer.stateDown && layer.bytesDown && layer.importTarget);
-    HMODULE first = session::loadPlugin(folder);
+    HMODULE first = session::start(folder);
     ASSERT_NE(first, nullptr);
-    sim_runFrames(3);
     void* stubs[4];
     for (int i = 0; i < 4; ++i) stubs[i] = layer.importTarget(i);
 
@@ -130,8 +127,7 @@ TEST(KeepInput, ACopyLoadedLaterAdoptsTheStubsTheFirstOneLeft) {
     EXPECT_EQ(sim_blockedInput(), 0u);
 
     sim_clearTranscript();
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(layer.importTarget(i), stubs[i]) << i;  // adopted, not stacked
     EXPECT_EQ(session::logCount("4 keyboard import(s) of e2e_tests.exe"), 1);
     sim_tapKey(kMenuKey);
@@ -143,13 +139,11 @@ TEST(KeepInput, ACopyLoadedLaterAdoptsTheStubsTheFirstOneLeft) {
 }
 
 TEST(KeepInput, WithMenuKeysOnlyOffNoImportIsHookedAndRiriVodeKeepsTheWholeKeyboard) {
-    const std::wstring folder = session::prepare("keep-input-off");
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "menu_keys_only = 0\n");
+    const std::wstring folder = session::prepare("keep-input-off", "menu_keys_only = 0\n");
     const Layer layer = loadLayer();
     ASSERT_TRUE(layer.module && layer.importTarget);
     void* before = layer.importTarget(0);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(layer.importTarget(0), before);
     EXPECT_EQ(session::logCount("keyboard import(s)"), 0);
     sim_tapKey(kMenuKey);
@@ -164,8 +158,7 @@ TEST(KeepInput, TheKeyboardCheckLogsWhatTheLayerAndWindowsSayOfAHeldKey) {
     const std::wstring folder = session::prepare("keep-input-check");
     const Layer layer = loadLayer();
     ASSERT_NE(layer.module, nullptr);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     hold({'S'});
     sim_runFrames(60);
     EXPECT_EQ(session::logCount("keyboard check"), 0);  // the menu is closed
@@ -202,8 +195,7 @@ TEST(KeepInput, AFaultWhileLookingAtTheLayersImportsStopsTheStep) {
         if (!c.hookedFirst) {
             ASSERT_TRUE(VirtualProtect(imports, 1, PAGE_NOACCESS, &previous));
         }
-        ASSERT_NE(session::loadPlugin(folder), nullptr);
-        sim_runFrames(3);
+        ASSERT_NE(session::start(folder), nullptr);
         if (c.hookedFirst) {
             ASSERT_TRUE(VirtualProtect(imports, 1, PAGE_NOACCESS, &previous));
         }

@@ -12,26 +12,14 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, this executable's layer
+using session::kMenuKey;
 constexpr uint32_t kKeptAll = 3;
 
 // Each tap through the sim, one frame after it.
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 1};
-
-HMODULE start(const std::wstring& folder) {
-    HMODULE plugin = session::loadPlugin(folder);
-    sim_runFrames(3);
-    return plugin;
-}
+const keypress::Keyboard kKeys = session::keyboard(1);
 
 // From the closed menu: open it, open Settings and open the page of the row of that label.
-void openFromSettings(const char* label) {
-    keypress::tap(kKeys, kMenuKey);
-    session::goToRow(kKeys, "Settings");
-    keypress::tap(kKeys, VK_RETURN);
-    session::goToRow(kKeys, label);
-    keypress::tap(kKeys, VK_RETURN);
-}
+void openFromSettings(const char* label) { session::openPage(kKeys, {"Settings", label}); }
 
 bool shown(const std::string& text) {
     for (const std::string& line : session::notifications())
@@ -41,7 +29,7 @@ bool shown(const std::string& text) {
 
 TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
     const std::wstring folder = session::prepare("keys-hotkey");
-    HMODULE plugin = start(folder);
+    HMODULE plugin = session::start(folder);
     ASSERT_NE(plugin, nullptr);
     openFromSettings("Hotkeys");
     session::goToRow(kKeys, "Open / Close Menu");
@@ -56,7 +44,7 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
     ASSERT_TRUE(sim_unloadPlugin(plugin));
     // The background writer keeps the copy mapped until settings.ini is written.
     ASSERT_TRUE(sim_waitUntilUnmapped(plugin, 5000));
-    ASSERT_NE(start(folder), nullptr);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_GE(session::logCount("F6 opens the menu"), 1);
     keypress::tap(kKeys, kMenuKey);
     sim_runFrames(2);
@@ -67,7 +55,7 @@ TEST(Keys, AHotkeyCapturedOnTheHotkeysPageOpensTheMenuAfterAReload) {
 
 TEST(Keys, AKeyBindingMadeThroughAddBindingRunsItsRowWithTheMenuClosed) {
     const std::wstring folder = session::prepare("keys-binding");
-    ASSERT_NE(start(folder), nullptr);
+    ASSERT_NE(session::start(folder), nullptr);
     openFromSettings("Key Bindings");
     session::goToRow(kKeys, "Add Binding");
     keypress::tap(kKeys, VK_RETURN);  // back on the Settings page, picking a row
@@ -103,7 +91,7 @@ TEST(Keys, AKeyBindingMadeThroughAddBindingRunsItsRowWithTheMenuClosed) {
 TEST(Keys, ARiriVodeWithoutTheKeyExportsKeepsItsReloadKey) {
     const std::wstring folder = session::prepare("keys-old-hook");
     sim_setExportAvailable("setHookKey", 0);
-    ASSERT_NE(start(folder), nullptr);
+    ASSERT_NE(session::start(folder), nullptr);
     openFromSettings("Hotkeys");
     session::goToRow(kKeys, "Reload Plugins");
     keypress::tap(kKeys, VK_RETURN);

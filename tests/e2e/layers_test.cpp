@@ -96,8 +96,7 @@ TEST(Layers, RiriVodesKeysMoveTheMenuKeyOnlyWhenItCanTell) {
         const std::wstring folder = session::prepare(c.folder);
         sim_setHookKey(c.which, 118);
         if (c.missingExport) sim_setExportAvailable(c.missingExport, 0);
-        ASSERT_NE(session::loadPlugin(folder), nullptr);
-        sim_runFrames(3);
+        ASSERT_NE(session::start(folder), nullptr);
         const std::string ready = std::string(", VIctory): ") + c.menuKey + " opens the menu";
         EXPECT_EQ(session::logCount(ready.c_str()), 1) << c.folder;
         const auto shown = session::notifications();

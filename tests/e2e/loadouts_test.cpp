@@ -4,7 +4,6 @@
 // again), and a preset equipped from the Loadouts page.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
 constexpr uint32_t kKnownBuild = 0x6AF783D4;
 constexpr uint32_t kKnownSize = 0x0B06D000;
@@ -33,7 +31,7 @@ struct TestWeapon {
 };
 const TestWeapon kWeapons[] = {{kKozlov, 3}, {kDuke, 3}, {kHillinger, 3}, {kKlose, 2}, {kKnife, 1}};
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 std::wstring folder;
 
@@ -43,25 +41,15 @@ void loadGame() {
     sim_setScriptTaskOutcome(2, 5, 0);
     for (const TestWeapon& weapon : kWeapons)
         sim_addWeapon(weapon.hash, 1, 0, weapon.carryClass, weapon.hash ^ 0xA0000000u, 90);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 // The one way to the Loadouts page.
-void openLoadouts() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Weapons");
-    choose("Loadouts");
-}
+void openLoadouts() { session::openPage({"Weapons", "Loadouts"}); }
 
-// Types lower-case letters into the text entry over `erase` characters of the offered text.
-void typeAndConfirm(const std::string& text, int erase) {
-    keypress::tap(kKeys, VK_BACK, erase);
-    for (const char c : text) keypress::tap(kKeys, static_cast<DWORD>(std::toupper(static_cast<unsigned char>(c))));
-    keypress::tap(kKeys, VK_RETURN);
-}
+using session::typeAndConfirm;
 
 // The option a list row shows, drawn centred on the row's line; "" when the row isn't drawn.
 std::string drawnOption(const std::string& label) {
@@ -157,7 +145,6 @@ TEST(Loadouts, ALoadoutIsBuiltSavedReadBackEquippedRenamedAndDeleted) {
     EXPECT_EQ(session::notified("Deleted \"best\""), 1);
     EXPECT_EQ(loadoutsFile(), kHeader);
     EXPECT_TRUE(session::goToRow(kKeys, "Save What I Carry..."));
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -182,7 +169,6 @@ TEST(Loadouts, WhatIsCarriedIsSavedAndAPresetEquipped) {
     EXPECT_FALSE(sim_pedCarriesWeapon(player, kHillinger));
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(session::drawnValue("Long Guns"), "Duke 556, Kozlov KZ-59");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -214,7 +200,6 @@ TEST(Loadouts, ASavedLoadoutIsOverwrittenAndEditedInTheBuilder) {
     EXPECT_EQ(drawnOption("Long Gun 1"), "Duke 556");
     EXPECT_EQ(drawnOption("Long Gun 2"), "Kozlov KZ-59");
     EXPECT_EQ(drawnOption("Handgun 1"), "Klose K17");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

@@ -5,7 +5,6 @@
 // fails, told as a failure, the fix holding until the locations are reloaded.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,7 +16,6 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
 constexpr uint64_t kRequestCollision = 0x9D5FCC36F5C8DF0EULL;
 constexpr uint64_t kSetHeading = 0xBA3B9AE430D463F9ULL;
@@ -31,7 +29,7 @@ constexpr char kCatalog[] =
 constexpr char kFixesHeader[] =
     "# Quorvane: exact spots you saved with Locations > Fix Last Location (id | x | y | z)\n";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 std::wstring folder;
 
@@ -39,21 +37,16 @@ void start(const char* name, const char* fixes = nullptr) {
     folder = session::prepare(name);
     session::writeFile(folder, L"mods\\Quorvane\\locations.txt", kCatalog);
     if (fixes) session::writeFile(folder, L"mods\\Quorvane\\locations_fixes.txt", fixes);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     const Vec3 home{0, 0, 30, 0};
     sim_setEntityPosition(sim_playerPed(), &home);
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 void back(int times = 1) { keypress::tap(kKeys, VK_BACK, times); }
 
-void openLocations() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Teleport");
-    choose("Locations");
-}
+void openLocations() { session::openPage({"Teleport", "Locations"}); }
 
 // A row of that label is on the page drawn last.
 bool drawn(const std::string& label) {
@@ -72,18 +65,9 @@ float drawnAt(const std::string& label) {
     return -1;
 }
 
-// Types lower-case letters and blanks into the text entry, then confirms.
-void typeAndConfirm(const std::string& text, int erase = 0) {
-    keypress::tap(kKeys, VK_BACK, erase);
-    for (const char c : text)
-        keypress::tap(kKeys, c == ' ' ? VK_SPACE : static_cast<DWORD>(std::toupper(static_cast<unsigned char>(c))));
-    keypress::tap(kKeys, VK_RETURN);
-}
+using session::typeAndConfirm;
 
-int runUntilLogged(const char* text, int from, int maxFrames) {
-    for (int frame = 0; frame < maxFrames && sim_findLog(text, from) < 0; ++frame) sim_runFrames(1);
-    return sim_findLog(text, from);
-}
+using session::runUntilLogged;
 
 Vec3 playerAt() {
     Vec3 at;
@@ -160,7 +144,6 @@ TEST(Locations, ByRegionSearchNearestAndRecentOverTheCatalog) {
     choose("Recent");
     EXPECT_TRUE(drawn("Nothing yet"));
     back();
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
     sim_unloadAllPlugins();
 }
 
@@ -218,7 +201,6 @@ TEST(Locations, AFixedPlaceMovesTheOthersAndIsSavedBesideLinesOfPlacesNotLoaded)
     EXPECT_EQ(session::drawnValue("Accuracy"), "map positions");
     keypress::tap(kKeys, VK_RETURN);
     EXPECT_EQ(session::notified("The last location has no fix"), 1);
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
     sim_unloadAllPlugins();
 }
 

@@ -55,26 +55,24 @@ std::string textIn(const std::vector<Drawn>& calls, uint32_t rgba, float minY = 
 }
 
 // Each key held through one frame and let go before the next.
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 1, 1};
+const keypress::Keyboard kKeys = session::keyboard(1, 1);
 
 // A game folder with the plug-in, optional settings and banner picture, run to its ready line.
 std::wstring startGame(const char* name, const std::string& settings, bool banner) {
-    const std::wstring folder = session::prepare(name);
-    if (!settings.empty()) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+    const std::wstring folder = session::prepare(name, settings);
     if (banner) {
         // The PNG signature and header the host and the aspect reader look at: 400 x 100 pixels.
         const char header[] = "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x01\x90\0\0\0\x64\x08\x06\0\0\0";
         session::writeFile(folder, L"mods\\Quorvane\\banner.png", std::string(header, sizeof header - 1));
     }
-    EXPECT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    EXPECT_NE(session::start(folder), nullptr);
     EXPECT_EQ(session::logCount(" ready (game "), 1);
     return folder;
 }
 
 // Opens the menu with F7 and lets its fade-in finish.
 void openMenu() {
-    keypress::tap(kKeys, VK_F7);
+    keypress::tap(kKeys, session::kMenuKey);
     sim_runFrames(20);
 }
 
@@ -192,7 +190,7 @@ TEST(MenuDraw, AMissingBannerDrawsTheWordMarkAndSaysSoOnce) {
     EXPECT_GE(red, 2);
     EXPECT_GE(white, 2);
     sim_runFrames(120);
-    keypress::tap(kKeys, VK_F7);
+    keypress::tap(kKeys, session::kMenuKey);
     sim_runFrames(30);
     openMenu();
     EXPECT_EQ(session::logCount(kWordMarkLog), 1);
@@ -200,12 +198,12 @@ TEST(MenuDraw, AMissingBannerDrawsTheWordMarkAndSaysSoOnce) {
 
 TEST(MenuDraw, FadesInAndSlidesThenFadesOut) {
     startGame("menu-draw-fade", kVioletSettings, true);
-    sim_keyDown(VK_F7);
+    sim_keyDown(session::kMenuKey);
     float lastX = -1;
     uint32_t lastAlpha = 0;
     for (int frame = 0; frame < 12; ++frame) {
         sim_runFrames(1);
-        if (frame == 0) sim_keyUp(VK_F7);
+        if (frame == 0) sim_keyUp(session::kMenuKey);
         const auto title = textsOf(frameDraws(), "MAIN MENU");
         ASSERT_EQ(title.size(), 2u) << frame;
         const uint32_t alpha = title[1].call.rgba & 0xFF;
@@ -216,7 +214,7 @@ TEST(MenuDraw, FadesInAndSlidesThenFadesOut) {
     }
     EXPECT_EQ(lastAlpha, 0xFFu);
     EXPECT_NEAR(lastX, 0.03f + 0.012f, 1e-6f);  // menu_x + padding, at rest
-    keypress::tap(kKeys, VK_F7);
+    keypress::tap(kKeys, session::kMenuKey);
     int drawnFrames = 1;
     for (; drawnFrames < 30 && sim_drawCount() > 0; ++drawnFrames) sim_runFrames(1);
     EXPECT_GE(drawnFrames, 7);   // the closing animation is drawn to its end

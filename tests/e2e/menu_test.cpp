@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;   // the menu's automatic key under VIctory, this executable's layer
+using session::kMenuKey;
 constexpr DWORD kCleanKey = VK_F8;  // Clean Recording Mode's
 constexpr uint16_t kMenuCombo = 0x0204;    // RB + d-pad left
 constexpr uint16_t kReloadCombo = 0x0300;  // LB + RB, as settings.ini gives it below
 constexpr uint32_t kKeptAll = 3;           // the keyboard and the pads
 
 // Each tap through the sim, one frame after it.
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 1};
+const keypress::Keyboard kKeys = session::keyboard(1);
 
 void setPad(uint16_t buttons) {
     PadReport report;
@@ -31,9 +31,7 @@ void setPad(uint16_t buttons) {
 
 HMODULE start(const char* name) {
     const std::wstring folder = session::prepare(name);
-    HMODULE plugin = session::loadPlugin(folder);
-    sim_runFrames(3);
-    return plugin;
+    return session::start(folder);
 }
 
 int notificationCount(const char* text) {
@@ -152,8 +150,6 @@ TEST(Menu, SelectOpensTheSpawnerBackComesBackAndTheMenuReopensWhereItWas) {
     keypress::tap(kKeys, VK_BACK);
     sim_runFrames(1);
     EXPECT_EQ(sim_blockedInput(), 0u);
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0);
 }
 
 TEST(Menu, CleanRecordingModeSaysSoOnlyWhenItGoesOff) {
@@ -186,12 +182,10 @@ TEST(Menu, ReloadPluginsAnswersItsPadCombo) {
     };
     for (const Case c : {Case{"menu-reload", true, true}, Case{"menu-no-reload", false, false},
                          Case{"menu-reload-refused", true, false}}) {
-        const std::wstring folder = session::prepare(c.name);
-        session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "reload_plugins_pad = LB+RB\r\n");
+        const std::wstring folder = session::prepare(c.name, "reload_plugins_pad = LB+RB\r\n");
         if (!c.hookHasReload) sim_setExportAvailable("requestPluginReload", 0);
         if (c.hookHasReload && !c.hookReloads) sim_setPluginReloadRefused(1);
-        ASSERT_NE(session::loadPlugin(folder), nullptr);
-        sim_runFrames(3);
+        ASSERT_NE(session::start(folder), nullptr);
         // RiriVode answers the reload key itself: the key does nothing here.
         keypress::tap(kKeys, static_cast<DWORD>(sim_hookKey(1)));
         sim_runFrames(2);

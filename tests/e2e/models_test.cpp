@@ -20,14 +20,12 @@ TEST(Catalogs, StartUpReadsTheDataFolderFilesAndTheFrameChecksThem) {
                        "Gangs|g_m_m_guardia_00\nAnimals/Birds/Sky|a_c_parrot_01||name=Parrot\n");
     sim_addModel(kBuffalo, SIM_VEHICLE, 0, 0);
     sim_addModel(kPlayerStory, SIM_PED, 0, 0);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(session::logCount("\\mods\\Quorvane\\vehicles.txt: 3 models in 2 categories"), 1);
     EXPECT_EQ(session::logCount("\\mods\\Quorvane\\peds.txt: 2 models in 2 categories"), 1);
     EXPECT_EQ(session::logCount("missing or empty"), 0);
     EXPECT_EQ(session::logCount("[Quorvane] model check calibrated for vehicles"), 1);
     EXPECT_EQ(session::logCount("[Quorvane] model check calibrated for peds"), 1);
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
 }
 
 TEST(Catalogs, WithoutFilesTheBuiltInListsAreUsed) {

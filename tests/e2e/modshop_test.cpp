@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
 constexpr ModelKey kCar = 0x00000000000B0001ULL;
 constexpr uint64_t kFitModItem = 0xF8D9720AB9633C40ULL;
@@ -46,7 +45,7 @@ constexpr char kPartNames[] =
     "P|1A000021|Duck Tail\n"
     "P|1A000022|Carbon Lip\n";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 using mod_items::filedPart;
 
@@ -89,14 +88,10 @@ Entity seatPlayerInNewCar() {
     return car;
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 // The one way to the Mod Shop page: the menu opened, the Vehicle page, its link chosen.
-void openModShop() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Vehicle");
-    choose("Mod Shop");
-}
+void openModShop() { session::openPage({"Vehicle", "Mod Shop"}); }
 
 void openSpoiler() {
     openModShop();
@@ -144,7 +139,6 @@ TEST(ModShopPages, APartFittedFromItsSlotPageIsCheckedAndShownFitted) {
     choose("Stock: Carbon Spoiler");
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(session::drawnValue("Carbon Spoiler"), "Fitted");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -177,7 +171,6 @@ TEST(ModShopPages, AFitTheNativeDoesntTakeGoesOnWithTheGamesAddOrIsReported) {
         EXPECT_EQ(session::notified("The game didn't take Race Spoiler on this vehicle (some parts and vehicles can't "
                                     "be changed)"),
                   c.reported);
-        session::expectCleanCalls();
         sim_unloadAllPlugins();
     }
 }
@@ -205,7 +198,6 @@ TEST(ModShopPages, BackToStockPutsTheFirstPartsBackAndFullUpgradeFitsTheBestStag
     EXPECT_EQ(fitted(car), (std::vector<uint32_t>{kCarbonSpoiler, kEngine2, kStockRims}));
     choose("Back to Stock");
     EXPECT_EQ(session::notified("Already on its own parts"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -242,7 +234,6 @@ TEST(ModShopPages, EveryPartInTheGameIsReadFromTheCatalogAndSearched) {
     back();
     choose("Every Part in the Game");
     EXPECT_EQ(session::drawnValue("Parts"), "5");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -268,7 +259,6 @@ TEST(ModShopPages, WheelsAndTiresListsTheRimsAndKeepsTheTiresWhole) {
     EXPECT_EQ(sim_vehicleTiresCanBurst(car), 0);
     choose("Bulletproof Tires");
     EXPECT_EQ(sim_vehicleTiresCanBurst(car), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -287,7 +277,6 @@ TEST(ModShopPages, OnFootEveryPageShowsOnlyGetInAVehicle) {
         EXPECT_EQ(session::drawnRows("Get in a vehicle"), 1) << gone;
         EXPECT_EQ(session::drawnRows(gone), 0);
     }
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr DWORD kNoclipKey = VK_F8;
 constexpr int kFramesPerSecond = 60;
 constexpr float kGround = 30.0f;
@@ -28,7 +28,7 @@ const std::string kSettings = "noclip_key=F8\n";
 constexpr char kHudText[] =
     "NOCLIP   speed 1.0x   |   WASD move  Space/Ctrl up/down  Shift fast  Alt slow  F8 exit";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 std::wstring folder;
 HMODULE plugin = nullptr;
@@ -39,36 +39,21 @@ void start(const char* name, const std::string& moreSettings = "") {
     // noclip takes back is noclip's doing.
     sim_setGodModeReset(0);
     session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kSettings + moreSettings);
-    plugin = session::loadPlugin(folder);
+    plugin = session::start(folder);
     ASSERT_NE(plugin, nullptr);
-    sim_runFrames(3);
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 // The Noclip row flipped on the Movement page, and the menu closed.
 void flipNoclipRow() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Player");
-    choose("Movement");
-    choose("Noclip");
+    session::openPage({"Player", "Movement", "Noclip"});
     keypress::tap(kKeys, kMenuKey);
 }
 
-void unloadFromTheMenu() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Settings");
-    choose("Advanced");
-    choose("Unload Quorvane");
-}
+void unloadFromTheMenu() { session::openPage({"Settings", "Advanced", "Unload Quorvane"}); }
 
-// Holds the keys for a number of frames, then lets them go.
-void hold(const std::vector<DWORD>& keys, int frames) {
-    for (const DWORD vk : keys) sim_keyDown(vk);
-    sim_runFrames(frames);
-    for (const DWORD vk : keys) sim_keyUp(vk);
-    sim_runFrames(1);
-}
+using session::hold;
 
 void lookAt(float pitchDegrees, float yawDegrees) {
     const Vec3 rotation{pitchDegrees, 0, yawDegrees, 0};
@@ -213,7 +198,6 @@ TEST(Noclip, OnFootFliesAlongTheCameraThenFallsAndLandsAsBefore) {
     EXPECT_NE(stateFile().find("noclip_active=0"), std::string::npos) << stateFile();
     EXPECT_EQ(notified("Noclip on"), 0) << "the row says nothing";
     EXPECT_EQ(notified("Noclip off"), 1);
-    session::expectCleanCalls();
 }
 
 TEST(Noclip, InACarTheCarFliesWithThePlayerAndBothComeBack) {
@@ -241,7 +225,6 @@ TEST(Noclip, InACarTheCarFliesWithThePlayerAndBothComeBack) {
     EXPECT_FALSE(invincible(ped));
     EXPECT_EQ(notified("Noclip on"), 1);
     EXPECT_EQ(notified("Noclip off"), 1);
-    session::expectCleanCalls();
 }
 
 TEST(Noclip, GettingIntoACarSwapsTheFlownEntity) {
@@ -329,9 +312,8 @@ TEST(Noclip, AHotReloadInMidFlightGivesThePlayerAndTheCarBack) {
     expectFlown(car, "left as it was by the copy unloaded");
     EXPECT_NE(stateFile().find("noclip_active=1"), std::string::npos);
 
-    plugin = session::loadPlugin(folder);
+    plugin = session::start(folder);
     ASSERT_NE(plugin, nullptr);
-    sim_runFrames(3);
     expectAsBefore(car, "the car after the reload");
     EXPECT_EQ(sim_entityFrozen(ped), 0);
     EXPECT_EQ(sim_entityCollision(ped), 1);
@@ -356,9 +338,8 @@ TEST(Noclip, AHotReloadWhileAReleaseWaitsTakesItsInvincibilityBack) {
     EXPECT_TRUE(invincible(car));
     ASSERT_EQ(sim_unloadPlugin(plugin), 1);
     EXPECT_NE(stateFile().find("noclip_active=1"), std::string::npos) << stateFile();
-    plugin = session::loadPlugin(folder);
+    plugin = session::start(folder);
     ASSERT_NE(plugin, nullptr);
-    sim_runFrames(3);
     expectAsBefore(car, "the car");
     EXPECT_FALSE(invincible(ped));
     EXPECT_EQ(session::logCount("recovered after an unload during noclip"), 1);

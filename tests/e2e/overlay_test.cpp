@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under VIctory, this executable's layer
+using session::kMenuKey;
 
 // Opens the menu, keeps it open for three seconds and closes it.
 void openForThreeSeconds() {

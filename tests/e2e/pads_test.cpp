@@ -8,6 +8,7 @@
 
 #include "core/types.h"
 #include "sim.h"
+#include "support/fixtures.h"
 #include "support/session.h"
 
 namespace {
@@ -85,14 +86,12 @@ bool framesUntil(Test test) {
 
 // A game folder with the plug-in; pads plugged in before the game starts are found at its first frame.
 std::wstring prepare(const char* name) {
-    const std::wstring folder = session::prepare(name);
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "accent=0\n");
+    const std::wstring folder = session::prepare(name, "accent=0\n");
     return folder;
 }
 
 void start(const std::wstring& folder) {
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
 TEST(Pads, HidPadsOpenAndNavigateTheMenuInTheirOwnButtonNames) {
@@ -181,8 +180,7 @@ TEST(Pads, EachPadsSettingOffItsDefaultIsLoggedOnceInItsOrder) {
 TEST(Pads, WithoutGetPadStateTheMenuReadsXInputFromTheSystemFolder) {
     const std::wstring folder = session::prepare("pads-xinput");
     sim_setExportAvailable("getPadState", 0);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(session::logCount("[Quorvane] pads: Xbox pads (and Steam Input / DS4Windows) through XInput; "), 1);
 
     // A DLL of that name beside the game must never be the one loaded.
@@ -223,7 +221,7 @@ TEST(Pads, SDL3IsLookedForWhenTheModuleListChangesNotOnATimer) {
 
     const std::wstring sdl3 = folder + L"layer\\SDL3.dll";
     CreateDirectoryW((folder + L"layer").c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW((session::binDir() + L"\\fixtures\\gameinput.dll").c_str(), sdl3.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(fixtures::file(L"gameinput.dll").c_str(), sdl3.c_str(), FALSE));
     const HMODULE loaded = LoadLibraryW(sdl3.c_str());
     ASSERT_NE(loaded, nullptr);
     sim_runFrames(60 * 3);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr int kFramesPerSecond = 60;
 constexpr uint64_t kSetInvincible = 0x3BD903475A3C78C9ULL;
 constexpr uint64_t kSetHealth = 0x742054EA53D89812ULL;
@@ -23,27 +23,17 @@ constexpr uint64_t kPlayerPed = 0x6471F11FF69D8A77ULL;
 constexpr float kGround = 30.0f;
 
 // Each tap through the sim, two frames after it.
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
-void start(const char* name, const char* settings = nullptr) {
-    const std::wstring folder = session::prepare(name);
-    if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+void start(const char* name, const char* settings = "") {
+    const std::wstring folder = session::prepare(name, settings);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
-void openPlayer() {
-    keypress::tap(kKeys, kMenuKey);
-    session::goToRow(kKeys, "Player");
-    keypress::tap(kKeys, VK_RETURN);
-}
+void openPlayer() { session::openPage({"Player"}); }
 
 // A page the Player page links to, by its row's label.
-void openPlayerSubPage(const char* label) {
-    openPlayer();
-    session::goToRow(kKeys, label);
-    keypress::tap(kKeys, VK_RETURN);
-}
+void openPlayerSubPage(const char* label) { session::openPage({"Player", label}); }
 
 // Back from a page the Player page links to, to the main menu, and Turn Everything Off on the Settings page.
 void turnEverythingOffFromPlayerSubPage() {
@@ -105,7 +95,6 @@ TEST(PlayerPage, GodModeComesBackAfterTheGameTakesItOffAndGoesOffOnce) {
     EXPECT_EQ(session::lastNativeArgs(kSetInvincible), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
     sim_runFrames(2 * kFramesPerSecond);
     EXPECT_EQ(sim_nativeCallsOf(kSetInvincible), callsBefore + 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -119,7 +108,6 @@ TEST(PlayerPage, HealFillsHealthToTheMaximum) {
     EXPECT_EQ(sim_entityHealth(ped), 200);
     EXPECT_EQ(session::lastNativeArgs(kSetHealth), (std::vector<uint64_t>{ped.w0, ped.w1, 200, 0, 0, 0, 0}));
     EXPECT_EQ(session::notified("Healed"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -140,7 +128,6 @@ TEST(PlayerPage, SetWantedLevelThenLockItAgainstTheGame) {
     sim_runFrames(kFramesPerSecond + 5);
     EXPECT_EQ(session::logCount("[Quorvane] player: wanted level 1 while locked: back to 3"), 1);
     EXPECT_EQ(sim_wantedCap(), 5u);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -161,7 +148,6 @@ TEST(PlayerPage, NeverWantedHoldsZeroAndPutsTheCapItFoundBack) {
     EXPECT_EQ(sim_wantedCap(), 4u);
     sim_pedVitals(sim_playerPed(), &vitals);
     EXPECT_EQ(vitals.neverWanted, 0);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -191,7 +177,6 @@ TEST(PlayerPage, ASuperJumpFromStandingReachesTheChosenHeight) {
     sim_pedMotion(ped, &motion);
     EXPECT_EQ(motion.inAir, 0);
     sim_setPedKinematic(ped, 0);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -219,7 +204,6 @@ TEST(PlayerPage, TurnEverythingOffSwitchesEveryPlayerEffectOff) {
     sim_pedVitals(ped, &vitals);
     EXPECT_FALSE(invincible());
     EXPECT_EQ(vitals.frozen, 0);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -243,7 +227,6 @@ TEST(PlayerPage, TurnEverythingOffLiftsTheWantedLockAndPutsTheCapBack) {
     sim_runFrames(2 * kFramesPerSecond);
     EXPECT_EQ(sim_nativeCallsOf(kSetWanted), setsBefore);
     EXPECT_EQ(session::logCount("[Quorvane] player: wanted level 1 while locked: back to 6"), 0);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -256,7 +239,6 @@ TEST(PlayerPage, RememberOptionsBringsGodModeBackButNotFreezePlayer) {
     SimVitals vitals{};
     sim_pedVitals(sim_playerPed(), &vitals);
     EXPECT_EQ(vitals.frozen, 0);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
 constexpr uint32_t kOtherBuild = 0x6AF783D5;
 constexpr uint32_t kJasonId = 0x257E5BAC;
@@ -31,23 +30,15 @@ constexpr int kClothingWords[] = {12, 13, 14};
 constexpr int kVehicleWords[] = {28, 29};
 constexpr int kKindWord = 52;
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
-void start(const char* name, const char* settings = nullptr) {
-    const std::wstring folder = session::prepare(name);
-    if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+void start(const char* name, const char* settings = "") {
+    const std::wstring folder = session::prepare(name, settings);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
 // Opens the pages by their rows' labels from the main menu.
-void open(std::initializer_list<const char*> path) {
-    keypress::tap(kKeys, kMenuKey);
-    for (const char* label : path) {
-        session::goToRow(kKeys, label);
-        keypress::tap(kKeys, VK_RETURN);
-    }
-}
+void open(std::initializer_list<const char*> path) { session::openPage(path); }
 
 void select(const char* label) {
     session::goToRow(kKeys, label);
@@ -104,7 +95,6 @@ TEST(Heat, ClearHeatClearsTheGamesRecordsAmongDecoysAndNothingElse) {
     waitForTheSearch();
     EXPECT_EQ(session::notified("No heat to clear"), 1);
     EXPECT_EQ(session::logCount("candidate(s), 0 police record(s)"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -187,7 +177,6 @@ TEST(Heat, TheIconSwitchesWipeTheIdentificationAndGiveBackOnlyWhatTheGameLeftAtZ
         for (const int word : kVehicleWords) EXPECT_EQ(each[word], 0u) << word;
     }
     for (const uint32_t* decoy : records.decoys) EXPECT_EQ(decoy[kVehicleWords[0]], sim_policeIdentWord(28));
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -256,7 +245,6 @@ TEST(Relationship, SetPastTheStoryRangeAndLockedAgainstTheGame) {
     EXPECT_FLOAT_EQ(relationship().value, 80.0f);
     EXPECT_EQ(session::logCount("relationship: moved to 60.0 while locked: back to 80"), 1);
     EXPECT_EQ(session::notified("Relationship set to 80"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -348,7 +336,6 @@ TEST(CriminalProfile, AProfileForJasonAndForLuciaAndALock) {
     sim_setCriminalProfile(kJasonId, 0, -30.0f);
     sim_runFrames(kFramesPerSecond + 2);
     EXPECT_EQ(profileOf(kJasonId).condition, 0);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

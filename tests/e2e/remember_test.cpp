@@ -11,9 +11,9 @@
 namespace {
 
 constexpr int kFramesPerSecond = 60;
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 // Each tap through the sim, two frames after it.
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 TEST(RememberOptions, TheRestoreComesFiveSecondsAfterThePlayerExistsAndOnlyWhenOn) {
     struct Case {
@@ -65,8 +65,7 @@ TEST(RememberOptions, ThePlayerGoingAwayStartsTheFiveSecondsAgain) {
 // "Police Ignore You" is a Wanted Level row kept under the Player page's key: stored alone it still
 // comes back, the police leave the player alone, and the Wanted Level page shows it on.
 TEST(RememberOptions, ARowKeptUnderThePlayerPagesKeyComesBackOnTheWantedPage) {
-    const std::wstring folder = session::prepare("remember-police");
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "remember.player.Police Ignore You=1\n");
+    const std::wstring folder = session::prepare("remember-police", "remember.player.Police Ignore You=1\n");
     ASSERT_NE(session::loadPlugin(folder), nullptr);
     sim_runFrames(6 * kFramesPerSecond);
     EXPECT_EQ(session::logCount("[Quorvane] remember: player.Police Ignore You = 1"), 1);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,7 +15,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr int kFramesPerSecond = 60;
 constexpr uint32_t kKnownBuild = 0x6AF783D4;
 constexpr uint32_t kKnownSize = 0x0B06D000;
@@ -35,7 +34,8 @@ constexpr char kHeader[] =
     "part,...\n"
     "# Hashes in hex. An empty slot is slot:0. count = how many slots the page shows (10 to 200).\n";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
+using session::typeAndConfirm;
 
 std::wstring folder;
 
@@ -59,28 +59,12 @@ void start(const char* name) {
     loadGame();
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 // The one way to the Saved Vehicles page: the menu opened, the Vehicle page, its link chosen.
-void openSavedVehicles() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Vehicle");
-    choose("Saved Vehicles");
-}
+void openSavedVehicles() { session::openPage({"Vehicle", "Saved Vehicles"}); }
 
 void closeMenu() { keypress::tap(kKeys, kMenuKey); }
-
-// Types into the text entry over `erase` characters of the offered text: letters, upper case with Shift.
-void typeAndConfirm(const std::string& text, int erase) {
-    keypress::tap(kKeys, VK_BACK, erase);
-    for (const char c : text) {
-        const bool upper = std::isupper(static_cast<unsigned char>(c));
-        if (upper) sim_keyDown(VK_SHIFT);
-        keypress::tap(kKeys, static_cast<DWORD>(std::toupper(static_cast<unsigned char>(c))));
-        if (upper) sim_keyUp(VK_SHIFT);
-    }
-    keypress::tap(kKeys, VK_RETURN);
-}
 
 bool framesUntil(const std::function<bool()>& done, int frames) {
     for (int frame = 0; frame < frames && !done(); ++frame) sim_runFrames(1);
@@ -95,11 +79,6 @@ std::vector<uint32_t> fitted(const Entity& car) {
 }
 
 Entity playerVehicle() { return sim_pedVehicle(sim_playerPed()); }
-
-void expectOnlyKnownNatives() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
-}
 
 TEST(SavedVehicles, AModdedCarIsSavedAndAfterARestartSpawnedBackOneToOne) {
     start("saved-vehicles-back");
@@ -154,7 +133,6 @@ TEST(SavedVehicles, AModdedCarIsSavedAndAfterARestartSpawnedBackOneToOne) {
     float dirt = -1;
     ASSERT_EQ(sim_vehicleDirt(copy, &dirt), 1);
     EXPECT_FLOAT_EQ(dirt, 0.5f);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -194,7 +172,6 @@ TEST(SavedVehicles, ASlotIsRenamedRefusedARenameItCantWriteAndDeleted) {
     EXPECT_TRUE(session::goToRow(kKeys, "No Saved Vehicles"));
     ASSERT_TRUE(session::goToRow(kKeys, "Slots Used"));
     EXPECT_EQ(session::drawnValue("Slots Used"), "0 / 10");
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 

@@ -12,23 +12,18 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr uint64_t kGetClosestPed = 0x58807E9B3CC54789;
 
 // Each tap through the sim, two frames after it.
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 void start(const char* name) {
     const std::wstring folder = session::prepare(name);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
-void openSettings() {
-    keypress::tap(kKeys, kMenuKey);
-    session::goToRow(kKeys, "Settings");
-    keypress::tap(kKeys, VK_RETURN);
-}
+void openSettings() { session::openPage({"Settings"}); }
 
 // Settings > Advanced > Diagnostics.
 void openDiagnostics() {
@@ -73,15 +68,13 @@ TEST(SettingsTree, TheSettingsPageOpensFromTheMainMenuWithItsRows) {
     keypress::tap(kKeys, VK_RETURN);
     for (const char* label : {"Position X", "Position Y", "Menu Width", "Accent Color", "Reload Themes"})
         EXPECT_TRUE(drawn(label)) << label;
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
     sim_unloadAllPlugins();
 }
 
 TEST(SettingsTree, DiagnosticsReadsMissingForANativeTheBuildLacksWithoutCallingIt) {
     const std::wstring folder = session::prepare("settings-diagnostics");
     sim_setNativeAvailable(kGetClosestPed, 0);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     openSettings();
     openDiagnostics();
     EXPECT_TRUE(drawn("Plugin version."));

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,7 +20,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr int kFramesPerSecond = 60;
 constexpr uint64_t kClearTasksOnFoot = 0x834CDF67555CB075ULL;
 // Model keys: the names' own keys (MurmurHash3 of the lower-cased name), or the key the line gives.
@@ -50,7 +49,8 @@ constexpr char kCatalog[] =
     "Super|tempesta|0xC5DFEB180225A12A|name=Tempesta (Wrapped);presets=0x015C91B5,0x62E1CF09\n"
     "Odd|odd;one=x\rz|0x00000000000E0001\n";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
+using session::typeAndConfirm;
 
 std::wstring folder;
 
@@ -71,33 +71,9 @@ void start(const char* name, const char* settings = nullptr, const char* capture
     loadAndSettle();
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
-void openSpawner() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Spawner");
-    choose("Vehicle Spawner");
-}
-
-// Types into the text entry: letters (upper case with Shift), digits, blanks.
-void type(const std::string& text) {
-    for (const char c : text) {
-        if (c == ' ') {
-            keypress::tap(kKeys, VK_SPACE);
-            continue;
-        }
-        const bool upper = std::isupper(static_cast<unsigned char>(c));
-        if (upper) sim_keyDown(VK_SHIFT);
-        keypress::tap(kKeys, static_cast<DWORD>(std::toupper(static_cast<unsigned char>(c))));
-        if (upper) sim_keyUp(VK_SHIFT);
-    }
-}
-
-void typeAndConfirm(const std::string& text, int erase = 0) {
-    keypress::tap(kKeys, VK_BACK, erase);
-    type(text);
-    keypress::tap(kKeys, VK_RETURN);
-}
+void openSpawner() { session::openPage({"Spawner", "Vehicle Spawner"}); }
 
 // The value of the row with that label, once it is selected (so that it is on screen).
 std::string valueOf(const std::string& label) {
@@ -108,12 +84,6 @@ std::string valueOf(const std::string& label) {
 bool waitForNotification(const std::string& text, int times = 1) {
     for (int frame = 0; frame < 10 * kFramesPerSecond && session::notified(text) < times; ++frame) sim_runFrames(1);
     return session::notified(text) >= times;
-}
-
-// Every native called was one the game has, with its own number of words.
-void expectOnlyKnownNatives() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
 }
 
 ModelKey playerVehicleModel() { return sim_entityModel(sim_pedVehicle(sim_playerPed())); }
@@ -218,7 +188,6 @@ TEST(Spawner, TheHubLinksTheSpawnerAndACategorySpawnsItsCar) {
     keypress::tap(kKeys, VK_BACK);
     EXPECT_EQ(valueOf("Delete Last Spawned"), "Banshee");
     EXPECT_EQ(valueOf("Delete All Spawned"), "1");
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -238,7 +207,6 @@ TEST(Spawner, SearchVehiclesListsEveryDomOnceAndSpawnsIt) {
     choose("Dominator");
     ASSERT_TRUE(waitForNotification("Spawned Dominator"));
     EXPECT_EQ(playerVehicleModel(), kDominator);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -265,7 +233,6 @@ TEST(Spawner, SpawnByModelNameReadsKeysAndHashesNames) {
     typeAndConfirm("");
     sim_runFrames(30);
     EXPECT_EQ(session::logCount("[Quorvane] spawn \""), spawnLines);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -279,7 +246,6 @@ TEST(Spawner, TheVersionsPageOffersThePlainVehicle) {
     choose("Banshee (as the game makes it)");
     ASSERT_TRUE(waitForNotification("Spawned Banshee"));
     EXPECT_EQ(playerVehicleModel(), kBanshee);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -315,7 +281,6 @@ TEST(Spawner, TheVersionsPageSpawnsEachPresetOfTheModelsKits) {
     EXPECT_EQ(session::notified("Quorvane\\vehicle_parts.txt is missing: copy Quorvane's whole data folder, not only "
                                 "Quorvane.asi (the Mod Shop can't name or group anything without it)"),
               0);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -358,7 +323,6 @@ TEST(Spawner, DeleteAllSpawnedCountsWhatItRemoved) {
     keypress::tap(kKeys, VK_BACK);
     choose("Delete All Spawned");
     EXPECT_EQ(session::notified("Deleted 1 spawned vehicle"), 1);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -390,7 +354,6 @@ TEST(Spawner, ACapturedVehicleComesBackUnderCapturedAfterARestart) {
     choose("my Ride");
     ASSERT_TRUE(waitForNotification("Spawned my Ride"));
     EXPECT_EQ(playerVehicleModel(), kTempesta);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -408,7 +371,6 @@ TEST(Spawner, ACaptureStartsItsOwnLineAndKeepsItsFieldsWhole) {
     EXPECT_EQ(session::notified("Added Odd;one=x\rz under Captured (its version couldn't be read: it spawns as the plain car)"),
               1);
     EXPECT_EQ(valueOf("Captured"), "2");
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -472,7 +434,6 @@ TEST(Spawner, ASpawnInACrowdedStreetLandsClearOfEveryCarAndOfYou) {
     EXPECT_EQ(session::logCount(
                   madeLine("Banshee", banshee, "ground found at 30.0, 0 earlier removed, you stay where you are").c_str()),
               1);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -496,7 +457,6 @@ TEST(Spawner, SpawnInsideSeatsYouAndDespawnPreviousReplacesTheSpawnYouSitIn) {
               1);
     keypress::tap(kKeys, VK_BACK);
     EXPECT_EQ(valueOf("Delete All Spawned"), "1");
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -526,7 +486,6 @@ TEST(Spawner, TheNewCarKeepsTheSpeedOfTheCarYouDroveAboveTwoMetresASecond) {
             session::logCount(madeLine("Banshee", banshee, "ground found at 30.0, 0 earlier removed, you're in it").c_str()),
             1)
             << c.name;
-        expectOnlyKnownNatives();
         sim_unloadAllPlugins();
     }
 }
@@ -554,7 +513,6 @@ TEST(Spawner, SpawnLimitTwoKeepsTwoAndNeverTheOneYouSitIn) {
                   madeLine("Banshee", third, "ground found at 30.0, 1 earlier removed, you stay where you are").c_str()),
               1);
     EXPECT_EQ(valueOf("Delete All Spawned"), "2");
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -578,7 +536,6 @@ TEST(Spawner, ARefusedCreationIsTriedOnceMore) {
         EXPECT_EQ(session::logCount("[Quorvane] spawn \"Banshee\": first attempt failed, retrying once"), 1) << c.name;
         EXPECT_EQ(sim_entityCount(SIM_VEHICLE), c.vehicles) << c.name;
         EXPECT_EQ(playerVehicleModel() == kBanshee, c.vehicles == 1) << c.name;
-        expectOnlyKnownNatives();
         sim_unloadAllPlugins();
     }
 }
@@ -613,7 +570,6 @@ TEST(Spawner, TheSpawnedCarIsUnlockedAndItsTrackerTakenOff) {
     EXPECT_EQ(locks.lockState, 1);
     EXPECT_EQ(locks.immobilizer[0], 0);
     EXPECT_EQ(locks.immobilizer[1], 0);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -646,7 +602,6 @@ TEST(Spawner, OnTheRoadLinesTheCarUpOnTheNearestRoadNode) {
     EXPECT_EQ(session::logCount("[Quorvane] spawn: on the road, 14.0 m from you"), 1);
     EXPECT_EQ(session::logCount(madeLine("Banshee", banshee, "ground found at 30.0, 0 earlier removed, you're in it").c_str()),
               1);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -676,7 +631,6 @@ TEST(Spawner, DeleteLastSpawnedPutsItsPassengerOutFirst) {
     EXPECT_EQ(session::logCount("[Quorvane] vehicles: Banshee"), 0);  // at the first try
     sim_runFrames(1);  // the menu drew its frame before the worker deleted it
     EXPECT_EQ(valueOf("Delete Last Spawned"), "");
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 

@@ -24,8 +24,7 @@ TEST(Startup, AttachRegistersTwoScriptsAndTheKeyboardHandler) {
 
 TEST(Startup, ReadyLineAndGreetingOnTheKnownBuild) {
     const std::wstring folder = session::prepare("ready");
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(session::logCount(kReady), 1);
     EXPECT_NE(session::readLogFile(folder).find(kReady), std::string::npos);
     const auto shown = session::notifications();
@@ -38,8 +37,7 @@ TEST(Startup, ReadyLineAndGreetingOnTheKnownBuild) {
 TEST(Startup, UntestedBuildIsNamedButNothingIsSkipped) {
     const std::wstring folder = session::prepare("untested");
     sim_setGameVersion(1234567);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_EQ(session::logCount("[Quorvane] v0.11.1-alpha ready (game 1234567, RiriVode 011100, VIctory)"), 1);
     const auto shown = session::notifications();
     ASSERT_EQ(shown.size(), 1u);
@@ -82,9 +80,9 @@ TEST(Startup, PerfLogTimesTheFrameAndReportsEveryTenSeconds) {
         EXPECT_EQ(sim_perfLogValue(), 1);
         // The menu open: the menu step draws the main page every frame, work that takes real time
         // while the game clock stands still within the frame.
-        sim_keyDown(VK_F7);
+        sim_keyDown(session::kMenuKey);
         sim_runFrames(1);
-        sim_keyUp(VK_F7);
+        sim_keyUp(session::kMenuKey);
         sim_runFrames(589);
         EXPECT_EQ(session::logCount(" frames in "), 0);
         sim_runFrames(20);
@@ -113,8 +111,6 @@ TEST(Startup, NoTimingWithoutPerfLog) {
     ASSERT_NE(session::loadPlugin(folder), nullptr);
     sim_runFrames(700);
     EXPECT_EQ(session::logCount("[Quorvane] perf:"), 0);
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0);
 }
 
 // The plug-in must load beside any game: no runtime DLL of the toolchain may be among its imports,
@@ -182,8 +178,6 @@ TEST(Startup, TheFrameLearnsTheRotationUnitsAndFollowsTheAim) {
     sim_runFrames(30);
     EXPECT_GT(sim_nativeCallsOf(0xB7CB1BED799F158EULL), 0u);  // is the camera settled
     EXPECT_GE(sim_nativeCallsOf(0xF47CF152597E83EEULL), 29u);  // what the player aims at
-    EXPECT_EQ(sim_unknownNativeCount(), 0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // hotkeys with the menu closed.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,7 +16,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr DWORD kWaypointKey = VK_F10;
 constexpr DWORD kUndoKey = VK_HOME;
 constexpr int kFramesPerSecond = 60;
@@ -29,41 +28,22 @@ constexpr char kHeader[] =
     "# Quorvane bookmarks: name|x|y|z|heading (radians). Edit freely while the game is closed.\n";
 constexpr char kSettings[] = "waypoint_key=F10\nundo_teleport_key=Home\n";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
+using session::typeAndConfirm;
 
 std::wstring folder;
 
 void start(const char* name, const char* bookmarks = nullptr) {
-    folder = session::prepare(name);
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kSettings);
+    folder = session::prepare(name, kSettings);
     if (bookmarks) session::writeFile(folder, L"mods\\Quorvane\\bookmarks.txt", bookmarks);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 void openTeleport() {
     keypress::tap(kKeys, kMenuKey);
     choose("Teleport");
-}
-
-// Types the text into the text entry: lower-case letters, digits, blanks, '-', '.' and ','.
-void type(const std::string& text) {
-    for (const char c : text) {
-        DWORD vk = static_cast<DWORD>(std::toupper(static_cast<unsigned char>(c)));
-        if (c == ' ') vk = VK_SPACE;
-        if (c == '-') vk = VK_OEM_MINUS;
-        if (c == '.') vk = VK_OEM_PERIOD;
-        if (c == ',') vk = VK_OEM_COMMA;
-        keypress::tap(kKeys, vk);
-    }
-}
-
-void typeAndConfirm(const std::string& text, int erase = 0) {
-    keypress::tap(kKeys, VK_BACK, erase);
-    type(text);
-    keypress::tap(kKeys, VK_RETURN);
 }
 
 SimGroundArea area(float x, float y, float height, int streamFrames) {
@@ -93,15 +73,7 @@ void putPlayer(float x, float y, float z, float heading) {
     sim_setEntityHeading(sim_playerPed(), heading);
 }
 
-// Runs frames until a log line holding the text appears after `from`, at most maxFrames; its index.
-int runUntilLogged(const char* text, int from, int maxFrames) {
-    for (int frame = 0; frame < maxFrames; ++frame) {
-        const int at = sim_findLog(text, from);
-        if (at >= 0) return at;
-        sim_runFrames(1);
-    }
-    return sim_findLog(text, from);
-}
+using session::runUntilLogged;
 
 std::string logLine(int index) { return index >= 0 ? sim_logLine(index) : ""; }
 
@@ -355,8 +327,7 @@ TEST(Teleport, BookmarksAreSavedRenamedDeletedAndReadBackAfterARestart) {
               "dock|-50.000|75.500|30.000|0.0000\n");
 
     sim_unloadAllPlugins();
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     EXPECT_GE(sim_findLog("[Quorvane] bookmarks: 1 loaded", 0), 0);
     openTeleport();
     choose("Saved Locations");

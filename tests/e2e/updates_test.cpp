@@ -18,9 +18,8 @@ constexpr const char* kNothingRead =
     "[Quorvane] updates: no release version could be read (offline, or the servers didn't answer); nothing said";
 
 // A game folder with the plug-in loaded and its first frame run.
-std::wstring startGame(const char* name, const char* settings = nullptr) {
-    const std::wstring folder = session::prepare(name);
-    if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+std::wstring startGame(const char* name, const char* settings = "") {
+    const std::wstring folder = session::prepare(name, settings);
     EXPECT_NE(session::loadPlugin(folder), nullptr);
     sim_runFrames(1);
     return folder;
@@ -36,9 +35,9 @@ void runPastTheCheck(int sessions) {
 
 // The colour of the banner's version text with the menu open.
 uint32_t versionColour() {
-    sim_keyDown(VK_F7);
+    sim_keyDown(session::kMenuKey);
     sim_runFrames(1);
-    sim_keyUp(VK_F7);
+    sim_keyUp(session::kMenuKey);
     sim_runFrames(20);
     for (int i = 0; i < sim_drawCount(); ++i) {
         const SimDraw* draw = sim_draw(i);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
 constexpr ModelKey kCar = 0x00000000000B0001ULL;
 constexpr uint64_t kAddModItem = 0xF8D9720AB9633C40ULL;
@@ -39,7 +38,7 @@ constexpr uint32_t kFourthBlack = 0xC0000001;        // 0,0,0 of the fourth kind
 constexpr char kFittedNitrousLine[] =
     "[Quorvane] vehicle mods: Unlimited Nitrous: fitted nitrous to a car that had none";
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 using mod_items::paint;
 using mod_items::part;
@@ -61,9 +60,8 @@ size_t shownAtStart = 0;  // the start-up's own notifications
 // Nothing was shown since the start-up.
 bool nothingShown() { return session::notifications().size() == shownAtStart; }
 
-void start(const char* name, const char* settings = nullptr, const std::vector<SimModItem>& catalog = kCatalog) {
-    folder = session::prepare(name);
-    if (settings) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+void start(const char* name, const char* settings = "", const std::vector<SimModItem>& catalog = kCatalog) {
+    folder = session::prepare(name, settings);
     sim_addModel(kCar, SIM_VEHICLE, 0, 3);
     ASSERT_TRUE(session::loadWithCatalog(folder, catalog));
     shownAtStart = session::notifications().size();
@@ -80,14 +78,10 @@ Entity seatPlayerInNewCar() {
 
 void getOut() { sim_setPedInVehicle(sim_playerPed(), Entity{}, -1); }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 // The one way to the Vehicle Modifications page: the menu opened, its link chosen.
-void openVehicleModifications() {
-    keypress::tap(kKeys, kMenuKey);
-    choose("Vehicle");
-    choose("Vehicle Modifications");
-}
+void openVehicleModifications() { session::openPage({"Vehicle", "Vehicle Modifications"}); }
 
 void openPaint() {
     openVehicleModifications();
@@ -117,11 +111,6 @@ SimNitrous nitrousOf(const Entity& car) {
     return nitrous;
 }
 
-void expectOnlyKnownNatives() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
-}
-
 TEST(VehicleMods, APaintColourPresetPaintsThePrimaryWithTheNearestPaintAndSetsItsSliders) {
     start("vehicle-mods-preset");
     const Entity car = seatPlayerInNewCar();
@@ -144,7 +133,6 @@ TEST(VehicleMods, APaintColourPresetPaintsThePrimaryWithTheNearestPaintAndSetsIt
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(session::logCount("didn't show in slot"), 0) << "the paint took";
     EXPECT_TRUE(nothingShown());
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -173,7 +161,6 @@ TEST(VehicleMods, LivePaintRepaintsOnlyThePrimaryAsItsSliderMovesAndNothingOnFoo
     choose("Apply Paint");
     EXPECT_EQ(session::notified("Get in a vehicle first"), 1);
     EXPECT_EQ(sim_nativeCallsOf(kAddModItem), 2u);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -195,7 +182,7 @@ TEST(VehicleMods, ApplyPaintPutsBothColoursOnAndFallsBackForTheSecondary) {
          "Paint on (no matching paint for the other colour)"},
     };
     for (const Case& c : cases) {
-        start(c.name, nullptr, c.catalog);
+        start(c.name, "", c.catalog);
         const Entity car = seatPlayerInNewCar();
         openPaint();
         choose("Live Paint");  // off: the sliders only pick
@@ -209,7 +196,6 @@ TEST(VehicleMods, ApplyPaintPutsBothColoursOnAndFallsBackForTheSecondary) {
         if (c.secondaryItem) {
             EXPECT_TRUE(isFitted(car, c.secondaryItem)) << c.name;
         }
-        expectOnlyKnownNatives();
         sim_unloadAllPlugins();
     }
 }
@@ -238,7 +224,6 @@ TEST(VehicleMods, RestoreOriginalPaintPutsBackTheLastPaintedCarsPaintOnly) {
     choose("Restore Original Paint");
     EXPECT_EQ(session::notified("Original paint back on"), 2);
     EXPECT_EQ(fitted(second), (std::vector<uint32_t>{kOriginalSecondary, kOriginalPrimary}));
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -254,7 +239,6 @@ TEST(VehicleMods, RememberedSlidersComeBackWithoutPainting) {
     // Blaze Orange's preset didn't reach the sliders either: Primary Red's 215 with the default 20, 20.
     EXPECT_EQ(session::logCount("[Quorvane] vehicle mods: primary 215,20,20 -> item A0000004"), 1);
     EXPECT_TRUE(isFitted(car, kRed210));
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -280,7 +264,6 @@ TEST(VehicleMods, NitrousIsFittedAndTakenOff) {
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(session::logCount("didn't show in slot"), 0);
     EXPECT_EQ(session::notified("The game didn't take the nitrous on this vehicle (some vehicles can't be modded)"), 0);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -298,7 +281,6 @@ TEST(VehicleMods, RefillNitrousFillsOnlyACarWithNitrous) {
     choose("Refill Nitrous");
     EXPECT_EQ(session::notified("Nitrous refilled"), 1);
     EXPECT_EQ(nitrousOf(car).fill, 1.0f);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -320,7 +302,6 @@ TEST(VehicleMods, AFitTheGameDoesntTakeIsReportedOnce) {
     sim_runFrames(kFramesPerSecond / 2);
     EXPECT_EQ(session::logCount(line), 2);
     EXPECT_EQ(session::notified(shown), 1) << "told once a run";
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -377,7 +358,6 @@ TEST(VehicleMods, UnlimitedNitrousGivesBackWhatItGaveWhenThePlayerLeaves) {
         EXPECT_FALSE(isFitted(car, kBasicNitrous)) << c.name;
         EXPECT_EQ(nitrousOf(car).capacity, 0.0f) << c.name;
         EXPECT_EQ(fitted(car), (std::vector<uint32_t>{kOriginalPrimary, kOriginalSecondary})) << c.name;
-        expectOnlyKnownNatives();
         sim_unloadAllPlugins();
     }
 }
@@ -399,7 +379,6 @@ TEST(VehicleMods, NitrousFittedByHandStaysWhenThePlayerLeaves) {
     sim_runFrames(kFramesPerSecond / 2);
     EXPECT_TRUE(isFitted(car, kBasicNitrous));
     EXPECT_EQ(nitrousOf(car).has, 1);
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 

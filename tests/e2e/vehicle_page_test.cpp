@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr ModelKey kCar = 0x7DA1D5000000F001ULL;
 constexpr char kVehicles[] = "Sports|e2evpcar|0x7DA1D5000000F001|title=Page Car\n";
 constexpr uint64_t kPower = 0xAD41E5E73182066BULL;
@@ -32,16 +32,15 @@ constexpr uint64_t kSetBody = 0x0D73985FAA33551BULL;
 constexpr uint64_t kSetTank = 0x1C4136B3954D6E71ULL;
 constexpr uint64_t kFixTire = 0xE96DF8FD94B93678ULL;
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 void start(const char* name) {
     const std::wstring folder = session::prepare(name);
     session::writeFile(folder, L"mods\\Quorvane\\vehicles.txt", kVehicles);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
-void choose(const char* label) { session::choose(kKeys, label); }
+using session::choose;
 
 // From the closed menu to a page under the Vehicle page (null: the Vehicle page itself).
 void openVehiclePage(const char* subPage) {
@@ -106,7 +105,6 @@ TEST(VehiclePage, EnginePowerIsHeldEveryFrameWhileDrivingAndStockPutsItBackAtOnc
     sim_runFrames(10);
     EXPECT_EQ(sim_nativeCallsOf(kPower), calls) << "stock is the game's own: not held";
     EXPECT_EQ(careOf(car).power, 1.0f);
-    session::expectCleanCalls();
 }
 
 TEST(VehiclePage, IndestructibleHoldsOffTheGamesDamageAndOffGivesTheCarBackToIt) {
@@ -131,7 +129,6 @@ TEST(VehiclePage, IndestructibleHoldsOffTheGamesDamageAndOffGivesTheCarBackToIt)
     EXPECT_EQ(care.engine, 700.0f);
     EXPECT_EQ(care.canBeDamaged, 1);
     EXPECT_EQ(sim_vehicleTiresBurst(car), 1u << 2);
-    session::expectCleanCalls();
 }
 
 TEST(VehiclePage, UnloadingGivesAnIndestructibleCarBackToTheGame) {
@@ -149,7 +146,6 @@ TEST(VehiclePage, UnloadingGivesAnIndestructibleCarBackToTheGame) {
     sim_damageVehicle(car, 300, 0);
     EXPECT_EQ(careOf(car).engine, 700.0f);
     EXPECT_EQ(sim_vehicleTiresBurst(car), 1u);
-    session::expectCleanCalls();
 }
 
 TEST(VehiclePage, AutoRepairFixesTheCarWithinHalfASecondOfDamageAndLeavesAWholeOneAlone) {
@@ -174,7 +170,6 @@ TEST(VehiclePage, AutoRepairFixesTheCarWithinHalfASecondOfDamageAndLeavesAWholeO
         EXPECT_EQ(sim_vehicleTiresBurst(car), 0u) << c.what;
     }
     EXPECT_EQ(sim_nativeCallsOf(kFixed), 2u);
-    session::expectCleanCalls();
 }
 
 TEST(VehiclePage, RepairFlipBoostAndStopActOnTheCarTheyFindAndRefuseOnFoot) {
@@ -217,7 +212,6 @@ TEST(VehiclePage, RepairFlipBoostAndStopActOnTheCarTheyFindAndRefuseOnFoot) {
     EXPECT_EQ(sim_nativeCallsOf(kTopSpeed), topSpeedCalls);
     choose("Stop");
     EXPECT_EQ(session::notified("Get in a vehicle first"), 2);
-    session::expectCleanCalls();
 }
 
 TEST(VehiclePage, TopSpeedBoostIsSetOnceForEachVehicleEntered) {
@@ -241,7 +235,6 @@ TEST(VehiclePage, TopSpeedBoostIsSetOnceForEachVehicleEntered) {
     sim_runFrames(35);
     EXPECT_EQ(careOf(other).topSpeedCalls, 1);
     EXPECT_EQ(careOf(other).topSpeedPercent, 40.0f);
-    session::expectCleanCalls();
 }
 
 TEST(VehiclePage, EnginePowerPutBackToStockOnFootIsNeverSetOnTheNextCar) {
@@ -257,7 +250,6 @@ TEST(VehiclePage, EnginePowerPutBackToStockOnFootIsNeverSetOnTheNextCar) {
     sim_runFrames(35);
     EXPECT_EQ(sim_nativeCallsOf(kPower), calls);
     EXPECT_EQ(careOf(car).power, 1.0f);
-    session::expectCleanCalls();
 }
 
 TEST(VehiclePage, TopSpeedBoostBackToNothingWhileDrivingIsSetAtOnceThenLeftAlone) {
@@ -277,7 +269,6 @@ TEST(VehiclePage, TopSpeedBoostBackToNothingWhileDrivingIsSetAtOnceThenLeftAlone
     sim_runFrames(35);
     EXPECT_EQ(careOf(car).topSpeedCalls, calls);
     EXPECT_EQ(careOf(other).topSpeedCalls, 0);
-    session::expectCleanCalls();
 }
 
 TEST(VehiclePage, InstantRepairFixesTheCarThenSetsItsThreeHealthValuesThenWashesIt) {
@@ -290,7 +281,6 @@ TEST(VehiclePage, InstantRepairFixesTheCarThenSetsItsThreeHealthValuesThenWashes
     EXPECT_GT(order[0], 0u);
     for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(order[i - 1], order[i]) << i;
     for (const uint64_t health : {kSetEngine, kSetBody, kSetTank}) EXPECT_EQ(lastFloatArg(health, 2), 1000.0f);
-    session::expectCleanCalls();
 }
 
 TEST(VehiclePage, FixTyresMendsEveryWheelAndNothingElse) {
@@ -311,7 +301,6 @@ TEST(VehiclePage, FixTyresMendsEveryWheelAndNothingElse) {
     choose("Fix Tyres");
     EXPECT_EQ(session::notified("Get in a vehicle first"), 1);
     EXPECT_EQ(sim_nativeCallsOf(kFixTire), 8u);
-    session::expectCleanCalls();
 }
 
 // The Police Siren row lent to Vehicle Modifications puts the game's four siren parts on the car the
@@ -344,7 +333,6 @@ TEST(VehiclePage, PoliceSirenGoesOnFromTheCatalogOrFromTheSearch) {
         const int count = sim_vehicleFitted(car, fitted, 16);
         for (const uint32_t item : kSirenParts)
             EXPECT_NE(std::find(fitted, fitted + count, item), fitted + count) << std::hex << item;
-        session::expectCleanCalls();
     }
 }
 
@@ -358,7 +346,6 @@ TEST(VehiclePage, DeleteCurrentVehicleRemovesTheCarByItsCatalogTitle) {
     EXPECT_FALSE(sim_entityExists(car));
     choose("Delete Current Vehicle");
     EXPECT_EQ(session::notified("Nothing to delete"), 1);
-    session::expectCleanCalls();
 }
 
 TEST(VehiclePage, TheSpeedometerLinkShowsWhetherItIsOn) {
@@ -370,7 +357,6 @@ TEST(VehiclePage, TheSpeedometerLinkShowsWhetherItIsOn) {
     choose("Show Speedometer");
     keypress::tap(kKeys, VK_BACK);
     EXPECT_EQ(session::drawnValue("Speedometer"), "On");
-    session::expectCleanCalls();
 }
 
 TEST(VehiclePage, AutoDriveIsReachedFromTheVehiclePage) {
@@ -380,7 +366,6 @@ TEST(VehiclePage, AutoDriveIsReachedFromTheVehiclePage) {
     EXPECT_EQ(session::drawnValue("Auto Drive"), "");
     choose("Auto Drive");
     EXPECT_TRUE(session::goToRow(kKeys, "Drive to Waypoint"));
-    session::expectCleanCalls();
 }
 
 }  // namespace

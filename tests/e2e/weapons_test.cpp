@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr uint64_t kGiveItemTask = 0xF6B90B9A3B4F8493ULL;
 constexpr uint64_t kInfiniteAmmoClip = 0x494358BE0455E1F9ULL;
 constexpr uint64_t kFillLoadedAmmo = 0x543FAA0BF5D54848ULL;
@@ -41,7 +40,7 @@ constexpr TestWeapon kWeapons[] = {
 };
 constexpr int kRifles = 2;
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 Entity player() { return sim_playerPed(); }
 
@@ -49,16 +48,11 @@ void start(const char* name) {
     const std::wstring folder = session::prepare(name);
     for (const TestWeapon& w : kWeapons)
         sim_addWeapon(w.hash, 1, sim_nameHash(w.group), w.carryClass, w.ammoType, w.maxAmmo);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
 }
 
 // Opens the menu and a page the Weapons page links to.
-void openWeaponsPage(const char* label) {
-    keypress::tap(kKeys, kMenuKey);
-    session::choose(kKeys, "Weapons");
-    session::choose(kKeys, label);
-}
+void openWeaponsPage(const char* label) { session::openPage({"Weapons", label}); }
 
 // No page need ask for the catalog: the weapons' step builds it once the models are checked, and not
 // before.
@@ -71,7 +65,6 @@ TEST(WeaponsPages, TheWeaponsStepBuildsTheCatalogOnceTheModelsAreChecked) {
     sim_addModel(kPedCalibration, SIM_PED, 0, 0);
     sim_runFrames(30);
     EXPECT_EQ(session::logCount(kBuilt), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -99,7 +92,6 @@ TEST(WeaponsPages, GiveWeaponsByCategoryGivesEachThroughTheGameTaskAndDropCurren
     session::choose(kKeys, "Drop Current Weapon");
     EXPECT_FALSE(sim_pedCarriesWeapon(player(), kWeapons[kRifles - 1].hash));
     EXPECT_EQ(session::drawnValue("Current Weapon"), "Unarmed");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -113,7 +105,6 @@ TEST(WeaponsPages, AWeaponTheGameRefusesIsToldWithWhereToLook) {
     EXPECT_FALSE(sim_pedCarriesWeapon(player(), kWeapons[2].hash));
     EXPECT_EQ(session::notified("The game didn't take the Klose K17 (the log says why)"), 1);
     EXPECT_EQ(session::notified(kWeapons[2].name), 0);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -139,7 +130,6 @@ TEST(WeaponsPages, RefillAllAndInfiniteAmmoHoldTheAmmoAndRemoveAllEmptiesIt) {
     EXPECT_EQ(session::lastNativeArgs(kRemoveAllAmmo), (std::vector<uint64_t>{player().w0, player().w1}));
     sim_runFrames(30);
     for (const TestWeapon& w : kWeapons) EXPECT_EQ(sim_pedAmmo(player(), w.ammoType), 0) << w.name;
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -164,7 +154,6 @@ TEST(WeaponsPages, NoReloadHoldsTheMagazineEveryFrameAndSendsTheZeroWhenSwitched
     const uint64_t off = sim_nativeCallsOf(kInfiniteAmmoClip);
     sim_runFrames(10);
     EXPECT_EQ(sim_nativeCallsOf(kInfiniteAmmoClip), off);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -184,7 +173,6 @@ TEST(WeaponsPages, TurnEverythingOffEndsNoReloadAndInfiniteAmmo) {
     sim_fireRounds(player(), 50);
     sim_runFrames(20);
     EXPECT_EQ(sim_pedAmmo(player(), kWeapons[0].ammoType), 250) << "nothing fills the weapon any more";
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -200,7 +188,6 @@ struct GunModes : ::testing::Test {
         openWeaponsPage("Bullets & Gun Modes");
     }
     void TearDown() override {
-        session::expectCleanCalls();
         sim_unloadAllPlugins();
     }
     // Impact Effect moved right from Off to the mode.

@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
+using session::kMenuKey;
 constexpr int kFramesPerSecond = 60;
 constexpr uint64_t kSetWeatherType = 0x01F6A4A5A6E8B0E5ULL;
 constexpr uint64_t kSetClockTime = 0x04D21127C5AD3A60ULL;
 constexpr uint64_t kPauseClock = 0x6D40C881B2E5A6F3ULL;
 constexpr uint32_t kSnowPage = SIM_SNOW_LEVEL_FLOAT & ~0xFFFu;
 
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 SimWeather game() {
     SimWeather state{};
@@ -54,10 +54,8 @@ void goToTimeWeather() {
 
 // A fresh game with the settings given, the plug-in loaded and the Time & Weather page open.
 void openTimeWeather(const char* name, const std::string& settings = "") {
-    const std::wstring folder = session::prepare(name);
-    if (!settings.empty()) session::writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    const std::wstring folder = session::prepare(name, settings);
+    ASSERT_NE(session::start(folder), nullptr);
     keypress::tap(kKeys, kMenuKey);
     goToTimeWeather();
 }
@@ -129,7 +127,6 @@ TEST(TimeWeather, AWeatherSetIsKeptAgainstAScriptAndBackToNormalReleasesIt) {
     sim_scriptChangesWeather(storm);
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(game().next, storm) << "the weather is the game's again";
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -155,7 +152,6 @@ TEST(TimeWeather, ARemappedTypeIsLearnedAndAnUnloadedOneIsNotTaken) {
     EXPECT_EQ(game().next, hashOf("am_hurricane"));
     EXPECT_EQ(session::notified("Tropical Storm isn't a weather this game has loaded"), 1);
     EXPECT_EQ(session::logCount(" (NOT TAKEN: not a loaded weather type)"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -178,7 +174,6 @@ TEST(TimeWeather, RainIsPutBackOverTheGamesOwnModifier) {
               1);
     session::choose(kKeys, "Lightning Strike");
     EXPECT_EQ(game().lightning, 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -209,16 +204,13 @@ TEST(TimeWeather, SnowWritesTheSnowLevelAndAPageTakenFromWritesLaterIsRefused) {
     sim_setPageTakenAfterQuery(nullptr);
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(shownValue("Snow"), "Medium");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
 TEST(TimeWeather, AnImageOfAnotherSizeKeepsItsFloat) {
-    const std::wstring folder = session::prepare("weather-size");
-    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "experimental = 1\n");
+    const std::wstring folder = session::prepare("weather-size", "experimental = 1\n");
     sim_setGameImage(0x6AF783D4, 0x0B100000);
-    ASSERT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    ASSERT_NE(session::start(folder), nullptr);
     keypress::tap(kKeys, kMenuKey);
     goToTimeWeather();
     session::choose(kKeys, "Snow Day");
@@ -227,7 +219,6 @@ TEST(TimeWeather, AnImageOfAnotherSizeKeepsItsFloat) {
     EXPECT_FLOAT_EQ(game().snowOverride, -1.0f);
     EXPECT_EQ(session::logCount("weather: snow level off: game build 1794606036 isn't 1.0.2.1"), 1);
     EXPECT_EQ(session::logCount("weather: snow without the snow level (not 1.0.2.1)"), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -247,7 +238,6 @@ TEST(TimeWeather, TheClockRowsSetAndFreezeTheGamesClock) {
     EXPECT_EQ(session::lastNativeArgs(kPauseClock), (std::vector<uint64_t>{1, 0}));
     step("Slow Motion Preset", 2);
     EXPECT_EQ(shownValue("Game Speed"), "0.25x");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -274,7 +264,6 @@ TEST(TimeWeather, TheGroupPagesSetTheirTypesAndMarkTheChosenOne) {
     keypress::tap(kKeys, VK_BACK, 2);
     session::goToRow(kKeys, "Current Weather");
     EXPECT_EQ(session::drawnValue("Current Weather"), "Fog (Winter)");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
@@ -292,11 +281,9 @@ TEST(TimeWeather, TheSnowLevelStaysOffWhereItsCodeOrItsFloatIsWrong) {
          "weather: snow level off: its value isn't writable (protect 0x2)"},
     };
     for (const Case& c : cases) {
-        const std::wstring folder = session::prepare(c.folder);
-        session::writeFile(folder, L"mods\\Quorvane\\settings.ini", "experimental = 1\n");
+        const std::wstring folder = session::prepare(c.folder, "experimental = 1\n");
         ASSERT_EQ(sim_setGamePageProtection(c.page, c.protect), 1) << c.folder;
-        ASSERT_NE(session::loadPlugin(folder), nullptr);
-        sim_runFrames(3);
+        ASSERT_NE(session::start(folder), nullptr);
         keypress::tap(kKeys, kMenuKey);
         goToTimeWeather();
         session::choose(kKeys, "Snow Day");
@@ -305,7 +292,6 @@ TEST(TimeWeather, TheSnowLevelStaysOffWhereItsCodeOrItsFloatIsWrong) {
         EXPECT_EQ(session::logCount(c.line), 1) << c.folder;
         EXPECT_EQ(session::logCount("weather: snow level ready"), 0) << c.folder;
         EXPECT_EQ(session::logCount("weather: snow without the snow level (not 1.0.2.1)"), 1) << c.folder;
-        session::expectCleanCalls();
         sim_unloadAllPlugins();
     }
 }
@@ -325,7 +311,6 @@ TEST(TimeWeather, RememberedRowsComeBackTheWeatherRowWithoutItsChange) {
     session::goToRow(kKeys, "Weather");
     EXPECT_EQ(shownValue("Weather"), "Clear, Cool");
     EXPECT_EQ(shownValue("Time of Day"), "12:00");
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD kMenuKey = VK_F7;  // the menu's automatic key under this executable's layer
 constexpr int kFramesPerSecond = 60;
 constexpr uint32_t kJason = 0x072B3FF4;
 constexpr ModelKey kJasonModel = 0x00E5E5E5E5E5E5E5ULL;
@@ -32,12 +31,11 @@ constexpr int kRevealPoints = 573 * 733;
 constexpr int kPointsBetweenLooks = 64;
 
 // Each tap through the sim, two frames after it.
-const keypress::Keyboard kKeys{nullptr, sim_runFrames, 0, 2};
+const keypress::Keyboard kKeys = session::keyboard();
 
 std::wstring start(const char* name) {
     const std::wstring folder = session::prepare(name);
-    EXPECT_NE(session::loadPlugin(folder), nullptr);
-    sim_runFrames(3);
+    EXPECT_NE(session::start(folder), nullptr);
     return folder;
 }
 
@@ -57,10 +55,7 @@ Entity add(int type, float dx) {
 }
 
 // From the closed menu to a page, row by row.
-void follow(std::initializer_list<const char*> rows) {
-    keypress::tap(kKeys, kMenuKey);
-    for (const char* row : rows) session::choose(kKeys, row);
-}
+void follow(std::initializer_list<const char*> rows) { session::openPage(rows); }
 
 bool lastWordsAre(uint64_t hash, const Entity& entity, uint64_t value) {
     const std::vector<uint64_t> words = session::lastNativeArgs(hash);
@@ -124,7 +119,6 @@ TEST(World, ClearAreaKeepsThePlayerTheStoryCharacterAndThePlayersCarsAndRemovesT
     EXPECT_TRUE(sim_entityExists(jason));
     EXPECT_TRUE(sim_entityExists(parked));
     EXPECT_FALSE(sim_entityExists(another));
-    session::expectCleanCalls();
 }
 
 TEST(World, ARiotOfOnePedArmsItAndGivesItNobodyToFight) {
@@ -142,7 +136,6 @@ TEST(World, ARiotOfOnePedArmsItAndGivesItNobodyToFight) {
     session::choose(kKeys, "Riot Mode");
     EXPECT_TRUE(lastWordsAre(kLockTasks, ped, 0));
     EXPECT_TRUE(lastWordsAre(kClearTasksInVehicle, ped, 0));
-    session::expectCleanCalls();
 }
 
 // Freeze, Riot, Gravity, Traffic Density None and No Random Police on, then switched off by the menu.
@@ -200,7 +193,6 @@ TEST(World, TurnEverythingOffAndUnloadLeaveNothingFrozenArmedOrHeld) {
         EXPECT_EQ(sim_nativeCallsOf(kVehicleDensity), densityCalls) << c.what << ": the densities are the game's";
         EXPECT_EQ(sim_nativeCallsOf(kFreeze), freezeCalls) << c.what;
         EXPECT_FALSE(sim_entityFrozen(ped)) << c.what;
-        session::expectCleanCalls();
     }
 }
 
@@ -244,7 +236,6 @@ TEST(World, TheGameSpeedIsHeldAndSentBackOnce) {
     SimWorldEffects effects{};
     sim_worldEffects(&effects);
     EXPECT_EQ(effects.timeScale, 1.0f);
-    session::expectCleanCalls();
 }
 
 int revealedPoints() {
@@ -294,7 +285,6 @@ TEST(World, RevealMapWantsTwoPressesAndRevealsOverManyFrames) {
     for (const std::string& line : session::logLines())
         matching += line.find(logged) != std::string::npos && line.find(frames) != std::string::npos;
     EXPECT_EQ(matching, 1) << "the log counts the frames it gave back";
-    session::expectCleanCalls();
 }
 
 bool invincible(const Entity& ped) {
@@ -328,7 +318,6 @@ TEST(World, ForceMissionFailWastesThePlayerOnTheSecondPressAndTheOtherRowsAreNot
     EXPECT_EQ(sim_entityHealth(ped), 0);
     EXPECT_FALSE(invincible(ped));
     EXPECT_EQ(session::notified("Press Force Mission Fail again within 3 s to confirm"), 1);
-    session::expectCleanCalls();
 }
 
 }  // namespace

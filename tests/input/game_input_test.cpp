@@ -10,7 +10,7 @@
 
 #include "core/ririvode.h"
 #include "sim.h"
-#include "support/session.h"
+#include "support/fixtures.h"
 #include "input/game_input.h"
 
 namespace {
@@ -159,12 +159,11 @@ struct FakeGameInput {
 const FakeGameInput& fake() {
     static const FakeGameInput loaded = [] {
         FakeGameInput f;
-        const std::wstring path = session::binDir() + L"\\fixtures\\gameinput.dll";
-        f.module = LoadLibraryW(path.c_str());
+        f.module = fixtures::loadGameInput();
         if (!f.module) return f;
-        f.create = reinterpret_cast<void*>(GetProcAddress(f.module, "GameInputCreate"));
-        f.trap = reinterpret_cast<void*>(GetProcAddress(f.module, "fakeTrap"));
-        f.trapCalls = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(f.module, "fakeTrapCalls")));
+        f.create = fixtures::exported<void*>(f.module, "GameInputCreate");
+        f.trap = fixtures::exported<void*>(f.module, "fakeTrap");
+        f.trapCalls = fixtures::exported<int (*)()>(f.module, "fakeTrapCalls");
         return f;
     }();
     return loaded;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sim.h"
-#include "support/session.h"
+#include "support/fixtures.h"
 #include "input/keep_input.h"
 #include "input/key_filters.h"
 
@@ -256,9 +256,8 @@ std::wstring modulePath(HMODULE module) {
 }
 
 TEST(KeepInput, TheLayersModulesAreTheExecutableAndTheGameFoldersOwnButNoCopyOfOurs) {
-    const std::wstring bin = session::binDir();
-    HMODULE layer = LoadLibraryW((bin + L"\\fixtures\\layer_input.dll").c_str());
-    HMODULE olderCopy = LoadLibraryW((bin + L"\\fixtures\\older_copy.dll").c_str());
+    HMODULE layer = fixtures::openLayer();
+    HMODULE olderCopy = LoadLibraryW(fixtures::file(L"older_copy.dll").c_str());
     ASSERT_TRUE(layer && olderCopy);
     struct Case {
         HMODULE module;
@@ -301,20 +300,16 @@ TEST(KeepInput, WithoutAKeyboardFilterTheMenuKeepsTheWholeKeyboardThroughRiriVod
 TEST(KeepInput, WithTheLayersKeyboardHookedTheMenuKeepsOnlyItsKeys) {
     sim_reset();
     pads::resetKeepInputState();
-    const std::wstring path = session::binDir() + L"\\fixtures\\layer_input.dll";
-    HMODULE layer = LoadLibraryW(path.c_str());
+    HMODULE layer = fixtures::loadLayer();
     ASSERT_NE(layer, nullptr);
-    sim_redirectModule(layer);
-    auto asyncDown = reinterpret_cast<LayerRead>(reinterpret_cast<void*>(GetProcAddress(layer, "layerAsyncKeyDown")));
-    auto stateDown = reinterpret_cast<LayerRead>(reinterpret_cast<void*>(GetProcAddress(layer, "layerKeyStateDown")));
-    auto bytesDown =
-        reinterpret_cast<LayerRead>(reinterpret_cast<void*>(GetProcAddress(layer, "layerKeyboardStateDown")));
-    auto rawKey = reinterpret_cast<LayerRawKey>(reinterpret_cast<void*>(GetProcAddress(layer, "layerRawKey")));
+    auto asyncDown = fixtures::exported<LayerRead>(layer, "layerAsyncKeyDown");
+    auto stateDown = fixtures::exported<LayerRead>(layer, "layerKeyStateDown");
+    auto bytesDown = fixtures::exported<LayerRead>(layer, "layerKeyboardStateDown");
+    auto rawKey = fixtures::exported<LayerRawKey>(layer, "layerRawKey");
     ASSERT_TRUE(asyncDown && stateDown && bytesDown && rawKey);
     const auto seen = [&](int vk) { return asyncDown(vk) + stateDown(vk) + bytesDown(vk); };  // 3: down in all
 
-    auto importTarget =
-        reinterpret_cast<void* (*)(int)>(reinterpret_cast<void*>(GetProcAddress(layer, "layerImportTarget")));
+    auto importTarget = fixtures::exported<void* (*)(int)>(layer, "layerImportTarget");
     ASSERT_NE(importTarget, nullptr);
     pads::setMenuKeysOnly(true);
     pads::hookLayerImports();

@@ -15,6 +15,7 @@
 #include "pad_support.h"
 #include "sim.h"
 #include "support/file_scratch.h"
+#include "support/fixtures.h"
 #include "support/locale_files.h"
 #include "support/session.h"
 #include "input/hid_pads.h"
@@ -94,7 +95,7 @@ TEST(LayerAnalysis, MarkersAreFoundInAModulesReadOnlyData) {
     // This executable holds the product's own marker table.
     EXPECT_TRUE(pads::searchMarkers(GetModuleHandleW(nullptr), bits));
     EXPECT_EQ(bits, 7u);
-    HMODULE layer = LoadLibraryW((session::binDir() + L"\\fixtures\\layer_input.dll").c_str());
+    HMODULE layer = fixtures::openLayer();
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(pads::searchMarkers(layer, bits));
     EXPECT_EQ(bits, 0u);
@@ -195,7 +196,7 @@ TEST_F(Sdl3Note, AnEarlierInstallersSdl3IsNotedInTheUsersLanguage) {
     const std::wstring folder = session::binDir() + L"\\sdl3-layer";
     CreateDirectoryW(folder.c_str(), nullptr);
     path = folder + L"\\SDL3.dll";
-    ASSERT_TRUE(CopyFileW((session::binDir() + L"\\fixtures\\gameinput.dll").c_str(), path.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(fixtures::file(L"gameinput.dll").c_str(), path.c_str(), FALSE));
     sdl3 = LoadLibraryW(path.c_str());
     ASSERT_NE(sdl3, nullptr);
     uint64_t size = 0, digest = 0;

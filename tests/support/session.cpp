@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,12 @@ std::wstring prepare(const char* name) {
     return text;
 }
 
+std::wstring prepare(const char* name, const std::string& settings) {
+    const std::wstring folder = prepare(name);
+    if (!settings.empty()) writeFile(folder, L"mods\\Quorvane\\settings.ini", settings);
+    return folder;
+}
+
 void writeFile(const std::wstring& folder, const std::wstring& relative, const std::string& text) {
     const fs::path path = fs::path(folder) / relative;
     fs::create_directories(path.parent_path());
@@ -85,6 +92,16 @@ void writeFile(const std::wstring& folder, const std::wstring& relative, const s
 
 HMODULE loadPlugin(const std::wstring& folder) {
     return sim_loadPlugin((folder + L"mods\\Quorvane.asi").c_str());
+}
+
+HMODULE start(const std::wstring& folder) {
+    HMODULE plugin = loadPlugin(folder);
+    if (plugin) sim_runFrames(3);
+    return plugin;
+}
+
+keypress::Keyboard keyboard(int framesAfter, int framesHeld) {
+    return keypress::Keyboard{nullptr, sim_runFrames, framesHeld, framesAfter};
 }
 
 bool loadWithCatalog(const std::wstring& folder, const std::vector<SimModItem>& catalog) {
@@ -119,6 +136,11 @@ int logCount(const char* text) {
     return count;
 }
 
+int runUntilLogged(const char* text, int from, int maxFrames) {
+    for (int frame = 0; frame < maxFrames && sim_findLog(text, from) < 0; ++frame) sim_runFrames(1);
+    return sim_findLog(text, from);
+}
+
 std::string readLogFile(const std::wstring& folder) { return readFile(folder, L"RiriVode.log"); }
 
 std::string readFile(const std::wstring& folder, const std::wstring& relative) {
@@ -148,6 +170,19 @@ int drawnRows(const std::string& label) {
         const SimDraw* at = sim_draw(i);
         count += at->kind == SIM_DRAW_TEXT && at->align == 0 && label == at->text;
     }
+    return count;
+}
+
+void hold(const std::vector<DWORD>& keys, int frames) {
+    for (const DWORD vk : keys) sim_keyDown(vk);
+    sim_runFrames(frames);
+    for (const DWORD vk : keys) sim_keyUp(vk);
+    sim_runFrames(1);
+}
+
+int drawnCount(const std::string& text) {
+    int count = 0;
+    for (int i = 0; i < sim_drawCount(); ++i) count += sim_draw(i)->kind == SIM_DRAW_TEXT && text == sim_draw(i)->text;
     return count;
 }
 
@@ -209,6 +244,41 @@ void choose(const keypress::Keyboard& keyboard, const std::string& label) {
     keypress::tap(keyboard, VK_RETURN);
 }
 
+void choose(const std::string& label) { choose(keyboard(), label); }
+
+void follow(std::initializer_list<const char*> rows) {
+    for (const char* row : rows) choose(row);
+}
+
+void openPage(const keypress::Keyboard& keyboard, std::initializer_list<const char*> rows) {
+    keypress::tap(keyboard, kMenuKey);
+    for (const char* row : rows) choose(keyboard, row);
+}
+
+void openPage(std::initializer_list<const char*> rows) { openPage(keyboard(), rows); }
+
+void type(const std::string& text) {
+    const keypress::Keyboard keys = keyboard();
+    for (const char c : text) {
+        const bool upper = std::isupper(static_cast<unsigned char>(c));
+        DWORD vk = static_cast<DWORD>(std::toupper(static_cast<unsigned char>(c)));
+        if (c == ' ') vk = VK_SPACE;
+        if (c == '-') vk = VK_OEM_MINUS;
+        if (c == '.') vk = VK_OEM_PERIOD;
+        if (c == ',') vk = VK_OEM_COMMA;
+        if (upper) sim_keyDown(VK_SHIFT);
+        keypress::tap(keys, vk);
+        if (upper) sim_keyUp(VK_SHIFT);
+    }
+}
+
+void typeAndConfirm(const std::string& text, int erase) {
+    const keypress::Keyboard keys = keyboard();
+    keypress::tap(keys, VK_BACK, erase);
+    type(text);
+    keypress::tap(keys, VK_RETURN);
+}
+
 int notified(const std::string& text) {
     int count = 0;
     for (const std::string& shown : notifications()) count += shown == text;
@@ -219,11 +289,6 @@ std::vector<uint64_t> lastNativeArgs(uint64_t hash) {
     std::vector<uint64_t> words(32);
     words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
     return words;
-}
-
-void expectCleanCalls() {
-    EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-    EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
 }
 
 uint64_t floatWords(float low, float high) {

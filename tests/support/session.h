@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,26 @@
 
 namespace session {
 
+// The menu's key in this executable: the automatic one of VIctory, the layer a game runs under when
+// its executable is named as no other layer's.
+constexpr DWORD kMenuKey = VK_F7;
+
 // The folder of the running test executable (where the build puts RiriVode.dll and Quorvane.asi).
 std::wstring binDir();
 // A fresh game folder bin\games\<name>\ with mods\Quorvane.asi; the sim is reset and logs there.
 std::wstring prepare(const char* name);
+// prepare, with mods\Quorvane\settings.ini holding the text (no file when it is empty).
+std::wstring prepare(const char* name, const std::string& settings);
 // Writes a file (UTF-8 text as given) under the game folder, creating its folders.
 void writeFile(const std::wstring& folder, const std::wstring& relative, const std::string& text);
 // Loads mods\Quorvane.asi of the folder into the sim.
 HMODULE loadPlugin(const std::wstring& folder);
+// Loads the folder's plug-in and runs its first three frames, in which it starts; null, and no frame
+// run, when it doesn't load.
+HMODULE start(const std::wstring& folder);
+// The keyboard of the end-to-end tests: the sim delivers each tap to the handler the plug-in
+// registered, with framesAfter frames after each tap and framesHeld between its key-down and key-up.
+keypress::Keyboard keyboard(int framesAfter = 2, int framesHeld = 0);
 // Puts the catalog in the game's mod items, loads the folder's plug-in and runs its first 30 frames;
 // false when the plug-in doesn't load.
 bool loadWithCatalog(const std::wstring& folder, const std::vector<SimModItem>& catalog);
@@ -30,6 +43,9 @@ std::vector<std::string> logLines();
 std::vector<std::string> notifications();
 // Lines of the log that contain the text.
 int logCount(const char* text);
+// Runs frames until a log line holding the text appears after index `from`, at most maxFrames; the
+// line's index, -1 when none came.
+int runUntilLogged(const char* text, int from, int maxFrames);
 // The text of RiriVode.log in the folder.
 std::string readLogFile(const std::wstring& folder);
 // The bytes of a file under the game folder, "" when it is missing.
@@ -44,6 +60,8 @@ std::string centredValue(const std::string& label);
 std::string drawnText();
 // How often the last frame drew a row of that label.
 int drawnRows(const std::string& label);
+// How many texts the last frame drew that read exactly so, wherever and however aligned.
+int drawnCount(const std::string& text);
 // Whether the last frame drew the row of that label on the menu's page, selected.
 bool rowSelected(const std::string& label);
 // Moves the selection on the menu's page with keyboard's taps of Down, or of Up while the row is drawn
@@ -52,12 +70,25 @@ bool rowSelected(const std::string& label);
 bool goToRow(const keypress::Keyboard& keyboard, const std::string& label);
 // goToRow, then Enter on the row; the test fails when the page has no such row.
 void choose(const keypress::Keyboard& keyboard, const std::string& label);
+// choose with the keyboard() of the end-to-end tests.
+void choose(const std::string& label);
+// Each row chosen in turn with the keyboard(), each on the page the one before opened.
+void follow(std::initializer_list<const char*> rows);
+// From the closed menu: the menu key, then each row chosen in turn, with the keyboard's frames.
+void openPage(const keypress::Keyboard& keyboard, std::initializer_list<const char*> rows);
+// openPage with the keyboard() of the end-to-end tests.
+void openPage(std::initializer_list<const char*> rows);
+// Types the text into the open text entry with the keyboard(): letters (an upper-case one with Shift
+// held around it), digits, blanks, '-', '.' and ','.
+void type(const std::string& text);
+// `erase` taps of Backspace over the offered text, the text typed, and Enter.
+void typeAndConfirm(const std::string& text, int erase = 0);
+// The keys held down through the sim for that many frames, then let go, and one frame on.
+void hold(const std::vector<DWORD>& keys, int frames);
 // How many notifications so far are that text, whole.
 int notified(const std::string& text);
 // The 64-bit words the native was last called with (none when it never was).
 std::vector<uint64_t> lastNativeArgs(uint64_t hash);
-// The plug-in called no native the game doesn't know, and none with the wrong number of words.
-void expectCleanCalls();
 // An entity's handle as state.ini holds it ("%016llX:%016llX").
 std::string handleText(const Entity& entity);
 // This run of the game as state.ini names it: the process's creation time and id.
