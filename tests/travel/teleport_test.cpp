@@ -232,6 +232,71 @@ TEST_F(TeleportEngine, ARoofThatStreamsInWhileSettlingIsWhereThePlayerLands) {
     EXPECT_FLOAT_EQ(heard[0].position.z, 18);
 }
 
+// The ground moves again after the settle would have ended had the first move not restarted it: the
+// player lands on the last height.
+TEST_F(TeleportEngine, GroundThatMovesWhileSettlingRestartsTheSettle) {
+    SimGroundArea block{-1900, 1900, 50, 10, 30, 1, 1, 0, 0};
+    const int id = sim_addGroundArea(&block);
+    teleport::Target target;
+    target.position = Vec3{-1900, 1900, 0, 0};
+    ASSERT_TRUE(teleport::request(target));
+    for (int frame = 0; frame < 5 * kFramesPerSecond && playerAt().z > 12; ++frame) sim_runFrames(1);
+    sim_runFrames(5);
+    block.height = 17;
+    sim_setGroundArea(id, &block);
+    sim_runFrames(9);
+    block.height = 20;
+    sim_setGroundArea(id, &block);
+    runUntilIdle(5 * kFramesPerSecond);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_FLOAT_EQ(heard[0].position.z, 21);
+}
+
+// Where a search or an exact spot puts the player, how its collision was confirmed, how long it took
+// at most, and the floor the sink watch then holds them above.
+TEST_F(TeleportEngine, EachKindOfGroundPutsThePlayerOnItsSurfaceWithItsOwnSinkFloor) {
+    struct Case {
+        const char* what;
+        SimGroundArea area;
+        bool exactSpot;
+        float z;  // the exact spot's height
+        float finalZ;
+        bool inWater;
+        float floor;
+        const char* logged;
+        int longestMs;
+    };
+    const Case cases[] = {
+        {"water over ground that streams in", {1100, 1100, 50, 0, 10, 1, 1, 1, 2}, false, 0, 2.5f, true, -10,
+         "ground 0.0, water 2.0 found in", 1000},
+        {"ground that reports no collision", {1300, 1100, 50, 5, 10, 1, 0, 0, 0}, false, 0, 6, false, 1,
+         "(held at 40 m, collision found by probe), put at 6.0", 1000},
+        {"an exact spot over ground", {1500, 1100, 50, 5, 0, 1, 1, 0, 0}, true, 40, 40, false, 32,
+         "exact spot (1500.0, 1100.0, 40.0), collision reported loaded in", 1000},
+        {"an exact spot over ground that reports no collision", {1700, 1100, 50, 5, 0, 1, 0, 0, 0}, true, 40, 40,
+         false, 32, "exact spot (1700.0, 1100.0, 40.0), collision found by probe in", 1000},
+    };
+    for (const Case& c : cases) {
+        sim_addGroundArea(&c.area);
+        heard.clear();
+        teleport::Target target = exact(c.area.x, c.area.y, c.z);
+        if (!c.exactSpot) target.mode = teleport::kGroundSearch;
+        const int logsBefore = sim_logCount();
+        ASSERT_TRUE(teleport::request(target)) << c.what;
+        runUntilIdle(12 * kFramesPerSecond);
+        ASSERT_EQ(heard.size(), 1u) << c.what;
+        EXPECT_FLOAT_EQ(heard[0].position.z, c.finalZ) << c.what;
+        EXPECT_EQ(heard[0].inWater, c.inWater) << c.what;
+        EXPECT_FLOAT_EQ(teleport::sinkWatch().floor, c.floor) << c.what;
+        const int line = sim_findLog(c.logged, logsBefore);
+        ASSERT_GE(line, 0) << c.what;
+        const std::string text = sim_logLine(line);
+        const size_t in = text.rfind(" in ");
+        ASSERT_NE(in, std::string::npos) << text;
+        EXPECT_LT(std::stoi(text.substr(in + 4)), c.longestMs) << text;
+    }
+}
+
 // The sink watch queues its put-back behind a job that starts another teleport first: the put-back
 // then finds a newer generation and leaves the player where the newer teleport put them.
 TEST_F(TeleportEngine, APutBackQueuedBeforeANewerTeleportDoesNothing) {
