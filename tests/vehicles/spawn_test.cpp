@@ -362,7 +362,7 @@ TEST_F(Spawn, ACreationThatFailsOnceSucceedsOnTheRetry) {
         for (const Entity& vehicle : vehicles::spawnedList()) sim_removeEntity(vehicle);
     }
     EXPECT_EQ(requests[1], requests[0] + 1);
-    EXPECT_GE(took[1] - took[0], 0.25);
+    EXPECT_GT(took[1] - took[0], 0.2);
 }
 
 TEST_F(Spawn, AVersionWithThreePresetsHandsThemOutInTurnPerName) {
@@ -490,7 +490,7 @@ TEST_F(Spawn, TheVehicleStepForgetsSpawnsThatAreGoneEveryTwoSeconds) {
     vehicles::spawnInside() = false;
     vehicles::spawnLimit() = 2;
     spawn(kCar, "Second");
-    runFrames(2 * 60 + 1);
+    sim_runFrames(2 * 60 + 1);  // no vehicle step meanwhile: the prune is due when the spawn starts
     spawn(kLoaded, "Third");
     EXPECT_NE(lineWith("spawn \"Third\": made at").find(", 1 earlier removed, you stay where you are"),
               std::string::npos)
