@@ -217,39 +217,40 @@ TEST_F(TeleportEngine, FreezePlayerKeepsThePlayerFrozenAfterwards) {
     EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 0);
 }
 
+// The ground found first moves while the player settles on it: a roof that streams in over the
+// terrain, and a second move after the settle would have ended had the first not restarted it.
 TEST_F(TeleportEngine, ARoofThatStreamsInWhileSettlingIsWhereThePlayerLands) {
-    SimGroundArea block{-900, 900, 50, 10, 30, 1, 1, 0, 0};
-    const int id = sim_addGroundArea(&block);
-    teleport::Target target;
-    target.position = Vec3{-900, 900, 0, 0};
-    ASSERT_TRUE(teleport::request(target));
-    for (int frame = 0; frame < 5 * kFramesPerSecond && playerAt().z > 12; ++frame) sim_runFrames(1);
-    block.height = 17;  // the roof comes in over the terrain found first
-    sim_setGroundArea(id, &block);
-    runUntilIdle(5 * kFramesPerSecond);
-    EXPECT_NEAR(playerAt().z, 18, 0.01f);
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_FLOAT_EQ(heard[0].position.z, 18);
-}
-
-// The ground moves again after the settle would have ended had the first move not restarted it: the
-// player lands on the last height.
-TEST_F(TeleportEngine, GroundThatMovesWhileSettlingRestartsTheSettle) {
-    SimGroundArea block{-1900, 1900, 50, 10, 30, 1, 1, 0, 0};
-    const int id = sim_addGroundArea(&block);
-    teleport::Target target;
-    target.position = Vec3{-1900, 1900, 0, 0};
-    ASSERT_TRUE(teleport::request(target));
-    for (int frame = 0; frame < 5 * kFramesPerSecond && playerAt().z > 12; ++frame) sim_runFrames(1);
-    sim_runFrames(5);
-    block.height = 17;
-    sim_setGroundArea(id, &block);
-    sim_runFrames(9);
-    block.height = 20;
-    sim_setGroundArea(id, &block);
-    runUntilIdle(5 * kFramesPerSecond);
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_FLOAT_EQ(heard[0].position.z, 21);
+    struct Move {
+        int framesBefore;  // after the one before (the first: after the settle began)
+        float height;
+    };
+    struct Case {
+        float x;
+        std::vector<Move> moves;
+        float landed;
+    };
+    const Case cases[] = {
+        {-900, {{0, 17}}, 18},
+        {-1900, {{5, 17}, {9, 20}}, 21},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        SimGroundArea block{c.x, 900, 50, 10, 30, 1, 1, 0, 0};
+        const int id = sim_addGroundArea(&block);
+        teleport::Target target;
+        target.position = Vec3{c.x, 900, 0, 0};
+        ASSERT_TRUE(teleport::request(target));
+        for (int frame = 0; frame < 5 * kFramesPerSecond && playerAt().z > 12; ++frame) sim_runFrames(1);
+        for (const Move& move : c.moves) {
+            sim_runFrames(move.framesBefore);
+            block.height = move.height;
+            sim_setGroundArea(id, &block);
+        }
+        runUntilIdle(5 * kFramesPerSecond);
+        EXPECT_NEAR(playerAt().z, c.landed, 0.01f) << c.x;
+        ASSERT_EQ(heard.size(), 1u) << c.x;
+        EXPECT_FLOAT_EQ(heard[0].position.z, c.landed) << c.x;
+    }
 }
 
 // Where a search or an exact spot puts the player, how its collision was confirmed, how long it took
