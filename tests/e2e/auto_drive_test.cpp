@@ -548,7 +548,7 @@ TEST(AutoDrive, AHelicopterLandsAtASavedLocation) {
     EXPECT_EQ(notifiedStarting("Auto Drive: you've arrived at"), 0);
     const Vec3 at = positionOf(heli);
     EXPECT_NEAR(at.y, 800, 0.01f);
-    EXPECT_LT(at.z, 32.0f);
+    EXPECT_NEAR(at.z, 30.0f, 0.01f) << "low is not enough: it has come to rest on the ground";
 }
 
 TEST(AutoDrive, AStalledHelicopterTriesAgainAfter16sAndALandingEndsAfter40s) {

@@ -100,6 +100,40 @@ TEST(CashPage, LockCashHoldsAgainstTheGamesSpending) {
     sim_unloadAllPlugins();
 }
 
+// While the player plays another ped, the story character's wallet is the game's to spend: the lock
+// waits.
+TEST(CashPage, LockCashWaitsWhileThePlayerIsAnotherPed) {
+    constexpr uint32_t kJason = 0x072B3FF4;
+    constexpr ModelKey kJasonModel = 0x00E5E5E5E5E5E5E5ULL;
+    const std::wstring folder = session::prepare("cash-lock-away");
+    const Vec3 at{10, 10, 30, 0};
+    const Entity jason = sim_addEntity(SIM_PED, kJasonModel, &at, 0);
+    sim_setStoryPed(kJason, jason);
+    sim_setEntityVisible(jason, 0);
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kExperimental);
+    session::writeFile(folder, L"mods\\Quorvane\\state.ini",
+                       "# Quorvane runtime state\naway=1\noriginal_char=072B3FF4\noriginal_ped=" +
+                           session::handleText(jason) + "\noriginal_session=" + session::thisGameRun() + "\n");
+    const int64_t locked[] = {5000};
+    ASSERT_EQ(sim_setWalletStacks(jason, SIM_CASH_WALLET, locked, 1), 1);
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(120);
+    ASSERT_EQ(session::logCount("restore state: away from story character 0x072B3FF4 (this run of the game)"), 1);
+    keypress::tap(kKeys, kMenuKey);
+    session::choose(kKeys, "Player");
+    session::choose(kKeys, "Cash & Bank");
+    activate("Lock Cash");
+    ASSERT_EQ(session::notified("Cash locked on $5,000"), 1);
+    const int64_t spent[] = {3500};
+    ASSERT_EQ(sim_setWalletStacks(jason, SIM_CASH_WALLET, spent, 1), 1);
+    sim_runFrames(3 * kFramesPerSecond);
+    int64_t now[4] = {};
+    EXPECT_EQ(sim_walletStacks(jason, SIM_CASH_WALLET, now, 4), 1);
+    EXPECT_EQ(now[0], 3500);
+    EXPECT_EQ(session::logCount("while locked: back to"), 0);
+    sim_unloadAllPlugins();
+}
+
 TEST(CashPage, AddBuckMeRaisesTheBankAndTheLockKeepsIt) {
     openCashBank("cash-buckme", {1000}, {3000, 2000});
     activate("Add BuckMe");  // $100,000

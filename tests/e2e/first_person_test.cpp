@@ -174,6 +174,30 @@ TEST(FirstPerson, AnUnknownEarlierRequestComesBackAfterTheViewLeftFirstPerson) {
     EXPECT_EQ(request(), -1);
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(request(), -1);
+
+    // A request the game set meanwhile is the game's: only the 0 given back is replaced.
+    keypress::tap(kKeys, kFirstPersonKey);
+    sim_runFrames(1);
+    ASSERT_EQ(mode(), 2);
+    keypress::tap(kOneFrame, kFirstPersonKey);
+    ASSERT_EQ(request(), 0);
+    sim_setCameraField(kRequest, 3);
+    sim_runFrames(3 * kFramesPerSecond);
+    EXPECT_EQ(request(), 3);
+    sim_unloadAllPlugins();
+}
+
+// A known earlier request is given back at once, in the frame First Person goes off.
+TEST(FirstPerson, AKnownEarlierRequestIsGivenBackAtOnce) {
+    start("first-person-known-request");
+    sim_setCameraField(kRequest, 1);
+    keypress::tap(kKeys, kFirstPersonKey);
+    sim_runFrames(1);
+    ASSERT_EQ(mode(), 2);
+    keypress::tap(kOneFrame, kFirstPersonKey);
+    EXPECT_EQ(request(), 1);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(request(), 1);
     sim_unloadAllPlugins();
 }
 
@@ -236,6 +260,32 @@ TEST(FirstPerson, DetachWhileArmedPutsTheCallBack) {
     sim_unloadAllPlugins();
     EXPECT_EQ(session::logCount("firstperson: call site restored"), 1);
     EXPECT_TRUE(callIsTheGames());
+    sim_setCameraUpdates(1);
+
+    // Held when the library detaches: the request goes back with the call.
+    start("first-person-detach-held");
+    keypress::tap(kKeys, kFirstPersonKey);
+    ASSERT_EQ(request(), 2);
+    sim_unloadAllPlugins();
+    EXPECT_EQ(request(), 0);
+}
+
+// A fault while the call waits armed for the next catch puts the call back with the rest.
+TEST(FirstPerson, AFaultWhileArmedPutsTheCallBack) {
+    start("first-person-fault-armed");
+    keypress::tap(kKeys, kFirstPersonKey);
+    ASSERT_EQ(request(), 2);
+    sim_setCameraUpdates(0);
+    sim_runFrames(4 * kFramesPerSecond);  // the next check arms the call, and no update comes to catch
+    ASSERT_FALSE(callIsTheGames());
+    sim_setCameraField(kRequest, 0);  // the game's, before the page turns read-only
+    sim_setCameraComponentReadOnly(1);
+    sim_runFrames(2);
+    EXPECT_EQ(session::logCount("firstperson: fault (write request): switched off for the session"), 1);
+    EXPECT_TRUE(callIsTheGames());
+    sim_setCameraComponentReadOnly(0);
+    sim_setCameraUpdates(1);
+    sim_unloadAllPlugins();
 }
 
 TEST(FirstPerson, AFaultInTheComponentSwitchesItOffForTheSessionWithOneLogLine) {

@@ -168,6 +168,27 @@ TEST(Freecam, AScriptCameraThatRendersFliesWhileTheCharacterStaysFrozenWhereItSt
     EXPECT_EQ(barText(), "");
 }
 
+// Freeze Player is the player's: the freecam's stop leaves the character frozen, not even a frame free.
+TEST(Freecam, FreezePlayerOutlastsTheFreecam) {
+    start("freecam-freeze-player");
+    keypress::tap(kKeys, kMenuKey);
+    choose("Player");
+    choose("Movement");
+    choose("Freeze Player");
+    closeFrom(2);
+    switchFreecam();
+    sim_runFrames(kFramesPerSecond / 2);
+    switchFreecam();
+    int thawed = 0;
+    for (int frame = 0; frame < kFramesPerSecond; ++frame) {
+        thawed += sim_entityFrozen(sim_playerPed()) == 0;
+        sim_runFrames(1);
+    }
+    EXPECT_EQ(thawed, 0);
+    EXPECT_TRUE(holds(stateFile(), "freecam_active=0\n"));
+    session::expectCleanCalls();
+}
+
 // Flight Speed 1 is 10 m a second; Shift makes it four times that, Alt a quarter, and a stick pushed
 // all the way adds its own 10 m to W's (the freecam doesn't clamp the sum).
 TEST(Freecam, ShiftAltAndThePadChangeHowFarASecondOfWFlies) {

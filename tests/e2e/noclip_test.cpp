@@ -218,6 +218,21 @@ TEST(Noclip, InACarTheCarFliesWithThePlayerAndBothComeBack) {
     expectNear(positionOf(ped), 20, 20, kGround, "the rider with it");
     EXPECT_EQ(sim_pedVehicle(ped), car);
 
+    // Keys and a pad pushed all the way together: each axis is held to its full share.
+    PadReport pad{};
+    pad.thumbLX = pad.thumbLY = 32767;
+    pad.rightTrigger = 255;
+    sim_setPad(&pad, 1);
+    for (const DWORD vk : {DWORD{'W'}, DWORD{'D'}, DWORD{VK_SPACE}}) sim_keyDown(vk);
+    sim_runFrames(kFramesPerSecond);
+    const PadReport resting{};
+    sim_setPad(&resting, 0);
+    for (const DWORD vk : {DWORD{'W'}, DWORD{'D'}, DWORD{VK_SPACE}}) sim_keyUp(vk);
+    sim_runFrames(1);
+    expectNear(positionOf(car), 30, 30, kGround + 10, "keys and pad");
+    place(car, 20, 20, kGround);
+    sim_runFrames(1);
+
     keypress::tap(kKeys, kNoclipKey);
     sim_runFrames(2);
     expectAsBefore(car, "the car");
@@ -225,6 +240,34 @@ TEST(Noclip, InACarTheCarFliesWithThePlayerAndBothComeBack) {
     EXPECT_FALSE(invincible(ped));
     EXPECT_EQ(notified("Noclip on"), 1);
     EXPECT_EQ(notified("Noclip off"), 1);
+}
+
+// The player's own God Mode and Freeze Player are theirs: noclip's release takes neither away, not
+// even for a frame.
+TEST(Noclip, GodModeAndFreezePlayerOutlastTheFlight) {
+    start("noclip-effects");
+    const Entity ped = sim_playerPed();
+    keypress::tap(kKeys, kMenuKey);
+    choose("Player");
+    choose("God Mode");
+    choose("Movement");
+    choose("Freeze Player");
+    keypress::tap(kKeys, kMenuKey);
+    sim_runFrames(kFramesPerSecond);
+    keypress::tap(kKeys, kNoclipKey);
+    sim_runFrames(kFramesPerSecond / 2);
+    keypress::tap(kKeys, kNoclipKey);
+    int thawed = 0;
+    int mortal = 0;
+    for (int frame = 0; frame < kFramesPerSecond; ++frame) {
+        thawed += sim_entityFrozen(ped) == 0;
+        mortal += !invincible(ped);
+        sim_runFrames(1);
+    }
+    EXPECT_EQ(thawed, 0);
+    EXPECT_EQ(mortal, 0);
+    EXPECT_NE(stateFile().find("noclip_active=0"), std::string::npos) << stateFile();
+    session::expectCleanCalls();
 }
 
 TEST(Noclip, GettingIntoACarSwapsTheFlownEntity) {

@@ -133,6 +133,27 @@ TEST(SavedVehicles, AModdedCarIsSavedAndAfterARestartSpawnedBackOneToOne) {
     float dirt = -1;
     ASSERT_EQ(sim_vehicleDirt(copy, &dirt), 1);
     EXPECT_FLOAT_EQ(dirt, 0.5f);
+
+    // Right on the slot puts it on the car the player is in, stripped meanwhile.
+    const uint32_t stripped[] = {kLightbar};
+    sim_setVehicleFitted(copy, stripped, 1);
+    ASSERT_TRUE(session::goToRow(kKeys, "1. Mine"));
+    keypress::tap(kKeys, VK_RIGHT);
+    EXPECT_TRUE(framesUntil([&] { return fitted(copy) == fitted(original); }, 10 * kFramesPerSecond));
+    EXPECT_EQ(playerVehicle(), copy) << "put on this vehicle, not a new one";
+
+    // Save Current As... into a slot picked on its page, under a typed name.
+    choose("Save Current As...");
+    choose("2. (empty)");
+    typeAndConfirm("Twin", 9);  // over the offered "Dominator"
+    EXPECT_EQ(session::notified("Saved Twin in slot 2: 4 parts, 1:1"), 1);
+    EXPECT_NE(session::readFile(folder, savedFile()).find("\nslot.2=Twin|dominator|01A1AE9AB2380F78|"), std::string::npos)
+        << session::readFile(folder, savedFile());
+
+    // Add More Slots shows its ten more at once.
+    choose("Add More Slots");
+    EXPECT_EQ(session::notified("20 Saved Vehicle slots"), 1);
+    EXPECT_EQ(session::drawnValue("Slots Used"), "2 / 20");
     sim_unloadAllPlugins();
 }
 

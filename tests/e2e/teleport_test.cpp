@@ -283,6 +283,15 @@ TEST(Teleport, TypedCoordinatesGoToTheExactSpotOrAreRefused) {
     EXPECT_EQ(session::notified("That's off the map: x and y go from -16000 to 16000, z from -200 to 2600"), 1);
     sim_runFrames(kFramesPerSecond);
     expectNear(playerAt(), 120.5f, -340, 21);
+    // Two numbers land on the ground there, and Undo goes back to where they were typed.
+    addGround(300, 400, 12, 0);
+    choose("Go to Coordinates...");
+    typeAndConfirm("300 400");
+    sim_runFrames(2 * kFramesPerSecond);
+    expectNear(playerAt(), 300, 400, 13);
+    choose("Undo Last Teleport");
+    sim_runFrames(kFramesPerSecond);
+    expectNear(playerAt(), 120.5f, -340, 21);
     sim_unloadAllPlugins();
 }
 

@@ -330,6 +330,7 @@ TEST(VehicleMods, UnlimitedNitrousGivesBackWhatItGaveWhenThePlayerLeaves) {
         sim_runFrames(kFramesPerSecond / 2);
         EXPECT_EQ(session::logCount(kFittedNitrousLine), 1) << c.name;
         EXPECT_EQ(isFitted(car, kBasicNitrous), !c.fitRefused) << c.name;
+        EXPECT_EQ(nitrousOf(car).capacity, 0.0f) << c.name << ": the part fitted has a second to show first";
         sim_runFrames(kFramesPerSecond);
         EXPECT_EQ(session::logCount("[Quorvane] vehicle mods: Unlimited Nitrous: no nitrous part took: gave the car a "
                                     "capacity of its own"),

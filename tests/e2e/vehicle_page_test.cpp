@@ -188,11 +188,13 @@ TEST(VehiclePage, RepairFlipBoostAndStopActOnTheCarTheyFindAndRefuseOnFoot) {
     EXPECT_EQ(lastFloatArg(kDirt, 2), 0.0f);
     EXPECT_EQ(sim_vehicleTiresBurst(car), 0u);
 
+    sim_setEntityHeading(car, 1.0f);
     choose("Flip Upright");
     SimVehiclePhysics physics{};
     ASSERT_TRUE(sim_vehiclePhysics(car, &physics));
     EXPECT_EQ(physics.pitch, 0.0f);
     EXPECT_EQ(physics.roll, 0.0f);
+    EXPECT_NEAR(sim_entityHeading(car), 1.0f, 0.001f) << "back on its wheels facing the same way";
 
     choose("Performance");
     choose("Speed Boost");
@@ -212,6 +214,39 @@ TEST(VehiclePage, RepairFlipBoostAndStopActOnTheCarTheyFindAndRefuseOnFoot) {
     EXPECT_EQ(sim_nativeCallsOf(kTopSpeed), topSpeedCalls);
     choose("Stop");
     EXPECT_EQ(session::notified("Get in a vehicle first"), 2);
+
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    // A boost the car has already is raised at once, not left to the step that boosts a new car.
+    ASSERT_TRUE(session::goToRow(kKeys, "Top Speed Boost"));
+    keypress::tap(kKeys, VK_RIGHT, 4);
+    sim_runFrames(35);
+    ASSERT_EQ(careOf(car).topSpeedPercent, 20.0f);
+    sim_damageVehicle(car, 300, -1);
+    choose("Max Performance");
+    EXPECT_EQ(session::notified("Max performance"), 1);
+    EXPECT_EQ(session::centredValue("Engine Power"), "x5");
+    EXPECT_EQ(session::centredValue("Top Speed Boost"), "+40%");
+    EXPECT_EQ(careOf(car).engine, 1000.0f);
+    EXPECT_EQ(careOf(car).topSpeedPercent, 40.0f);
+    sim_runFrames(35);
+    EXPECT_EQ(careOf(car).power, 5.0f);
+    sim_damageVehicle(car, 300, -1);
+    EXPECT_EQ(careOf(car).engine, 1000.0f) << "indestructible";
+}
+
+// A row's value is read afresh for another vehicle at once, not kept from the last one.
+TEST(VehiclePage, TheRefuelValueFollowsTheVehicleAtOnce) {
+    start("vehicle-page-fuel-value");
+    const Entity car = driveCar(0);
+    sim_setVehicleTank(car, 60, 30);
+    openVehiclePage("Fuel & Keys");
+    EXPECT_EQ(session::drawnValue("Refuel"), "50%");
+    const Vec3 at{10, 0, sim_groundHeight(), 0};
+    const Entity other = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
+    sim_setVehicleTank(other, 60, 15);
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), other, -1));
+    sim_runFrames(1);
+    EXPECT_EQ(session::drawnValue("Refuel"), "25%");
 }
 
 TEST(VehiclePage, TopSpeedBoostIsSetOnceForEachVehicleEntered) {

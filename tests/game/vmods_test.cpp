@@ -410,6 +410,24 @@ TEST_F(VmodsTest, AFittedListIsReadWholeOrNotAtAll) {
     EXPECT_TRUE(vmods::gameBound()) << "a list that can't be read switches nothing off";
 }
 
+// More than 1,024 fitted entries are refused by the bound alone, though each of them could be read.
+TEST_F(VmodsTest, AFittedListOver1024IsRefusedEvenWhenEveryEntryIsUsable) {
+    std::vector<SimModItem> catalog;
+    Items items;
+    for (uint32_t i = 0; i < 1025; ++i) {
+        items.push_back(0x2C000000u + i);
+        catalog.push_back(modItem(items.back(), kSpoilerSlot));
+    }
+    sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
+    const Entity vehicle = kittedVehicle();
+    for (const size_t count : {size_t{1024}, size_t{1025}}) {
+        sim_setVehicleFitted(vehicle, items.data(), static_cast<int>(count));
+        std::vector<vmods::FittedPart> parts;
+        EXPECT_EQ(recordOf(vehicle).fittedParts(parts), count <= 1024) << count;
+        EXPECT_EQ(parts.size(), count <= 1024 ? count : 0u) << count;
+    }
+}
+
 TEST_F(VmodsTest, AKitListIsCutAt512AndItsArrayStillFreed) {
     const Entity vehicle = kittedVehicle();
     Items offered(600);

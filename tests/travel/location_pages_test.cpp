@@ -91,6 +91,10 @@ TEST_F(ListPage, ADescriptionSaysWhereHowSureAndWhatItsTagsMean) {
     EXPECT_EQ(locations::placeDescription(tagged),
               "Bay  |  Food  |  Approximate map position: if you land off, go to the right spot and use Fix Last "
               "Location. Not confirmed by the mappers. Demolished in game.");
+    tagged.tags = "may-not-exist";
+    EXPECT_EQ(locations::placeDescription(tagged),
+              "Bay  |  Food  |  Approximate map position: if you land off, go to the right spot and use Fix Last "
+              "Location. Not confirmed by the mappers.");
     locations::setFix(0, true, Vec3{1, 2, 3, 0});
     locations::calibrate();
     EXPECT_EQ(locations::placeDescription(all[0]), "Bay  |  Food  |  Exact spot (checked in game).");

@@ -124,8 +124,9 @@ TEST_F(Catalog, SavingTheFixesKeepsTheLinesOfIdsTheCatalogDoesNotHoldNow) {
     locations::loadLines({"a|0|0|0|R|D|C||A", "b|10|0|0|R|D|C||B", "c|20|0|0|R|D|C||C"}, {"a|1|2|3"});
     locations::setFix(1, true, Vec3{11.004f, -2.5f, 7, 0});
     locations::setFix(0, false, Vec3{});
-    const std::vector<std::string> old = {"# Quorvane: exact spots", "a|1|2|3", " addon:pier | 4 | 5 | 6 ",
-                                          "addon:bad|nan|1|1", "", "c|not|a|fix"};
+    const std::vector<std::string> old = {
+        "# Quorvane: exact spots you saved with Locations > Fix Last Location (id | x | y | z)", "a|1|2|3",
+        " addon:pier | 4 | 5 | 6 ", "addon:bad|nan|1|1", "", "c|not|a|fix"};
     EXPECT_EQ(locations::fixesText(old),
               "# Quorvane: exact spots you saved with Locations > Fix Last Location (id | x | y | z)\n"
               "b|11.00|-2.50|7.00\n"

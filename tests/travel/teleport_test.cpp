@@ -217,19 +217,85 @@ TEST_F(TeleportEngine, FreezePlayerKeepsThePlayerFrozenAfterwards) {
     EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 0);
 }
 
+// The ground found first moves while the player settles on it: a roof that streams in over the
+// terrain, and a second move after the settle would have ended had the first not restarted it.
 TEST_F(TeleportEngine, ARoofThatStreamsInWhileSettlingIsWhereThePlayerLands) {
-    SimGroundArea block{-900, 900, 50, 10, 30, 1, 1, 0, 0};
-    const int id = sim_addGroundArea(&block);
-    teleport::Target target;
-    target.position = Vec3{-900, 900, 0, 0};
-    ASSERT_TRUE(teleport::request(target));
-    for (int frame = 0; frame < 5 * kFramesPerSecond && playerAt().z > 12; ++frame) sim_runFrames(1);
-    block.height = 17;  // the roof comes in over the terrain found first
-    sim_setGroundArea(id, &block);
-    runUntilIdle(5 * kFramesPerSecond);
-    EXPECT_NEAR(playerAt().z, 18, 0.01f);
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_FLOAT_EQ(heard[0].position.z, 18);
+    struct Move {
+        int framesBefore;  // after the one before (the first: after the settle began)
+        float height;
+    };
+    struct Case {
+        float x;
+        std::vector<Move> moves;
+        float landed;
+    };
+    const Case cases[] = {
+        {-900, {{0, 17}}, 18},
+        {-1900, {{5, 17}, {9, 20}}, 21},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        SimGroundArea block{c.x, 900, 50, 10, 30, 1, 1, 0, 0};
+        const int id = sim_addGroundArea(&block);
+        teleport::Target target;
+        target.position = Vec3{c.x, 900, 0, 0};
+        ASSERT_TRUE(teleport::request(target));
+        for (int frame = 0; frame < 5 * kFramesPerSecond && playerAt().z > 12; ++frame) sim_runFrames(1);
+        for (const Move& move : c.moves) {
+            sim_runFrames(move.framesBefore);
+            block.height = move.height;
+            sim_setGroundArea(id, &block);
+        }
+        runUntilIdle(5 * kFramesPerSecond);
+        EXPECT_NEAR(playerAt().z, c.landed, 0.01f) << c.x;
+        ASSERT_EQ(heard.size(), 1u) << c.x;
+        EXPECT_FLOAT_EQ(heard[0].position.z, c.landed) << c.x;
+    }
+}
+
+// Where a search or an exact spot puts the player, how its collision was confirmed, how long it took
+// at most, and the floor the sink watch then holds them above.
+TEST_F(TeleportEngine, EachKindOfGroundPutsThePlayerOnItsSurfaceWithItsOwnSinkFloor) {
+    struct Case {
+        const char* what;
+        SimGroundArea area;
+        bool exactSpot;
+        float z;  // the exact spot's height
+        float finalZ;
+        bool inWater;
+        float floor;
+        const char* logged;
+        int longestMs;
+    };
+    const Case cases[] = {
+        {"water over ground that streams in", {1100, 1100, 50, 0, 10, 1, 1, 1, 2}, false, 0, 2.5f, true, -10,
+         "ground 0.0, water 2.0 found in", 1000},
+        {"ground that reports no collision", {1300, 1100, 50, 5, 10, 1, 0, 0, 0}, false, 0, 6, false, 1,
+         "(held at 40 m, collision found by probe), put at 6.0", 1000},
+        {"an exact spot over ground", {1500, 1100, 50, 5, 0, 1, 1, 0, 0}, true, 40, 40, false, 32,
+         "exact spot (1500.0, 1100.0, 40.0), collision reported loaded in", 1000},
+        {"an exact spot over ground that reports no collision", {1700, 1100, 50, 5, 0, 1, 0, 0, 0}, true, 40, 40,
+         false, 32, "exact spot (1700.0, 1100.0, 40.0), collision found by probe in", 1000},
+    };
+    for (const Case& c : cases) {
+        sim_addGroundArea(&c.area);
+        heard.clear();
+        teleport::Target target = exact(c.area.x, c.area.y, c.z);
+        if (!c.exactSpot) target.mode = teleport::kGroundSearch;
+        const int logsBefore = sim_logCount();
+        ASSERT_TRUE(teleport::request(target)) << c.what;
+        runUntilIdle(12 * kFramesPerSecond);
+        ASSERT_EQ(heard.size(), 1u) << c.what;
+        EXPECT_FLOAT_EQ(heard[0].position.z, c.finalZ) << c.what;
+        EXPECT_EQ(heard[0].inWater, c.inWater) << c.what;
+        EXPECT_FLOAT_EQ(teleport::sinkWatch().floor, c.floor) << c.what;
+        const int line = sim_findLog(c.logged, logsBefore);
+        ASSERT_GE(line, 0) << c.what;
+        const std::string text = sim_logLine(line);
+        const size_t in = text.rfind(" in ");
+        ASSERT_NE(in, std::string::npos) << text;
+        EXPECT_LT(std::stoi(text.substr(in + 4)), c.longestMs) << text;
+    }
 }
 
 // The sink watch queues its put-back behind a job that starts another teleport first: the put-back

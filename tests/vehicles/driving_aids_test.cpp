@@ -198,6 +198,23 @@ TEST_F(DrivingAids, BrakePowerTakesItsShareOffTheHorizontalSpeedWhileSIsHeld) {
     vehicles::brakePower() = 5;  // Instant
     drive(1);
     EXPECT_EQ(physics(car).velocity.y, 0.0f);
+
+    // The pad's left trigger pressed past 64 is the brake too.
+    keypress::release(ui::keyboardHandler, kBrakeKey);
+    vehicles::brakePower() = 1;
+    for (const uint8_t trigger : {uint8_t{64}, uint8_t{65}}) {
+        moving(car, 0, 30, -1);
+        PadReport pad{};
+        pad.leftTrigger = trigger;
+        sim_setPad(&pad, 1);
+        drive(30);
+        if (trigger > 64)
+            EXPECT_LT(physics(car).velocity.y, 29.0f) << int{trigger};
+        else
+            EXPECT_NEAR(physics(car).velocity.y, 30.0f, 1e-4) << int{trigger};
+    }
+    const PadReport resting{};
+    sim_setPad(&resting, 0);
 }
 
 TEST_F(DrivingAids, BrakePowerLeavesReversingCrawlingHitchesPassengersAndTeleportsToTheGame) {

@@ -308,6 +308,7 @@ TEST_F(PresetsKeepBody, ItPutsBackOnlyTheBodyPartsThePresetTookOff) {
         const int frames = keepBody(kTowPreset, &answer);
         EXPECT_TRUE(answer) << c.addPartFaults;
         EXPECT_GT(frames, kLandsAfter) << "it waited for the parts to come off";
+        EXPECT_GE(frames, kLandsAfter + 5) << "and gave what it put back five frames to settle";
         EXPECT_EQ(fitted(), c.after) << c.addPartFaults;
         ASSERT_EQ(presetLines().size(), 1u) << c.addPartFaults;
         EXPECT_EQ(presetLines()[0], c.line);

@@ -178,6 +178,18 @@ TEST_F(SavedVehicles, TheFirstSaveWritesTheHeaderTheSlotAndThenTheCount) {
     EXPECT_EQ(savedvehicles::countText(), "1 / 10");
 }
 
+// Where the game lists no slots for the car's kit, every slot vehicle_parts.txt knows is read instead.
+TEST_F(SavedVehicles, WithoutTheGamesSlotListEverySlotKnownIsRead) {
+    ASSERT_TRUE(util::writeFile(util::dataDir() + L"vehicle_parts.txt", "S|C0FFEE|Body|Spoiler\nS|B0B0B0|Body|Bumper\n"));
+    sim_setVehicleKit(car, kKit, nullptr, 0);
+    const uint32_t fitted[] = {kSpoilerB};
+    sim_setVehicleFitted(car, fitted, 1);
+    savedvehicles::saveCurrent(0, false);
+    EXPECT_NE(fileText().find("|00000000|00000000|-1.00|C0FFEE:1A000002|1A000002\n"), std::string::npos) << fileText();
+    EXPECT_TRUE(logged("saved vehicles: Tailgater (tailgater): kit 00000000, preset 00000000, 1 slots (every known "
+                       "slot), 1 parts"));
+}
+
 TEST_F(SavedVehicles, TheCountIsKeptBetweenTenAndTwoHundred) {
     const struct Case {
         const char* file;
@@ -262,20 +274,31 @@ TEST_F(SavedVehicles, ARenameWhoseWriteFailsSaysSoAndLeavesTheFileAsItWas) {
 TEST_F(SavedVehicles, PuttingBackFitsTheSlotsAddsTheLoosePartsAndSetsAnEditedDirt) {
     const SavedVehicle saved = record("Mine", "tailgater", util::murmurLower("tailgater"), kKit, 0, 0.5f,
                                       {{kSpoilerSlot, kSpoilerB}}, {kSpoilerB, kLoose});
-    const uint32_t fitted[] = {kSpoilerA};
-    sim_setVehicleFitted(car, fitted, 1);
-    const Entity target = car;
-    ASSERT_TRUE(inWorker([target, saved] { savedvehicles::putBack(target, saved); }));
-    uint32_t items[8] = {};
-    const int count = sim_vehicleFitted(car, items, 8);
-    std::vector<uint32_t> now(items, items + count);
-    std::sort(now.begin(), now.end());
-    EXPECT_EQ(now, (std::vector<uint32_t>{kSpoilerB, kLoose}));
-    float dirt = -1;
-    ASSERT_EQ(sim_vehicleDirt(car, &dirt), 1);
-    EXPECT_FLOAT_EQ(dirt, 0.5f);
-    EXPECT_TRUE(logged("saved vehicles: Mine back: preset 00000000 (kit was 4B170001, saved 4B170001), 1 slots, 1 loose "
-                       "parts added"));
+    // A part its slot pair names is that slot's, even when the slot refuses it: never added loose.
+    const struct Case {
+        bool slotRefused;
+        std::vector<uint32_t> now;
+    } cases[] = {{false, {kSpoilerB, kLoose}}, {true, {kLoose}}};
+    for (const Case& c : cases) {
+        sim_clearTranscript();
+        const uint32_t fitted[] = {kSpoilerA};
+        sim_setVehicleFitted(car, fitted, 1);
+        sim_setFitRefused(car, kSpoilerSlot, c.slotRefused ? 1 : 0);
+        const Entity target = car;
+        ASSERT_TRUE(inWorker([target, saved] { savedvehicles::putBack(target, saved); }));
+        sim_setFitRefused(car, kSpoilerSlot, 0);
+        uint32_t items[8] = {};
+        const int count = sim_vehicleFitted(car, items, 8);
+        std::vector<uint32_t> now(items, items + count);
+        std::sort(now.begin(), now.end());
+        EXPECT_EQ(now, c.now) << c.slotRefused;
+        float dirt = -1;
+        ASSERT_EQ(sim_vehicleDirt(car, &dirt), 1);
+        EXPECT_FLOAT_EQ(dirt, 0.5f);
+        EXPECT_TRUE(logged("saved vehicles: Mine back: preset 00000000 (kit was 4B170001, saved 4B170001), 1 slots, 1 "
+                           "loose parts added"))
+            << c.slotRefused;
+    }
 }
 
 // Another model is refused; on the same model of another kit a slot without a preset gets the first

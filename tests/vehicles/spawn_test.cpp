@@ -13,6 +13,7 @@
 #include "game/models.h"
 #include "game/natives.h"
 #include "game/natives/entity.h"
+#include "game/natives/streaming.h"
 #include "game/natives/vehicle.h"
 #include "game/spawning.h"
 #include "sim.h"
@@ -343,11 +344,20 @@ TEST_F(Spawn, ACreationThatFailsOnceSucceedsOnTheRetry) {
         int refusals;
         bool made;
     } cases[] = {{0, true}, {1, true}, {2, false}};
+    // How long the job ran and how often it asked for the model, by refusals: the retry waits and
+    // asks for the model again first.
+    double took[3] = {};
+    uint64_t requests[3] = {};
     for (const Case& c : cases) {
         sim_clearTranscript();
         vehicles::resetSpawnState();
         sim_refuseVehicleCreations(c.refusals);
+        const double from = sim_clockSeconds();
+        const uint64_t requestsBefore = sim_nativeCallsOf(natives::streaming::kRequestModel);
         const Entity made = spawn(kCar, "Stubborn");
+        took[c.refusals] = sim_clockSeconds() - from;
+        requests[c.refusals] = sim_nativeCallsOf(natives::streaming::kRequestModel) - requestsBefore;
+        EXPECT_FALSE(sim_modelLoaded(kCar)) << c.refusals;
         EXPECT_EQ(sim_entityExists(made) != 0, c.made) << c.refusals;
         EXPECT_EQ(logged("[Quorvane] spawn \"Stubborn\": first attempt failed, retrying once"), c.refusals > 0)
             << c.refusals;
@@ -357,6 +367,8 @@ TEST_F(Spawn, ACreationThatFailsOnceSucceedsOnTheRetry) {
         sim_refuseVehicleCreations(0);
         for (const Entity& vehicle : vehicles::spawnedList()) sim_removeEntity(vehicle);
     }
+    EXPECT_EQ(requests[1], requests[0] + 1);
+    EXPECT_GT(took[1] - took[0], 0.2);
 }
 
 TEST_F(Spawn, AVersionWithThreePresetsHandsThemOutInTurnPerName) {
@@ -377,6 +389,26 @@ TEST_F(Spawn, AVersionWithThreePresetsHandsThemOutInTurnPerName) {
         EXPECT_EQ(vehicles::appliedPreset(made), c.preset) << round;
         ++round;
     }
+    // The version goes on three frames after the vehicle appears, not in the frame it is made.
+    std::vector<Entity> before(256);
+    before.resize(static_cast<size_t>(std::min(sim_liveEntities(before.data(), 256), 256)));
+    vehicles::queueSpawn(kCar, "Version", police, {});
+    int appeared = -1;
+    int versioned = -1;
+    for (int frame = 0; frame < kMostFrames && versioned < 0; ++frame) {
+        runFrames(1);
+        std::vector<Entity> live(256);
+        live.resize(static_cast<size_t>(std::min(sim_liveEntities(live.data(), 256), 256)));
+        for (const Entity& entity : live) {
+            if (std::find(before.begin(), before.end(), entity) != before.end()) continue;
+            if (appeared < 0) appeared = frame;
+            if (sim_vehicleAppliedPreset(entity) != 0) versioned = frame;
+        }
+    }
+    runUntilIdle();
+    EXPECT_GE(appeared, 0);
+    EXPECT_GE(versioned - appeared, 3);
+
     // A plain spawn of the same model takes no preset.
     const Entity plain = spawn(kCar, "Plain");
     EXPECT_EQ(sim_vehicleAppliedPreset(plain), 0u);
@@ -429,9 +461,20 @@ TEST_F(Spawn, AFreshSpawnThatSankIsPutBackOnce) {
         runUntilIdle();
         sim_setVehicleSinking(0, -1);
         const Entity made = vehicles::lastSpawned();
+        const uint64_t stops = sim_nativeCallsOf(natives::entity::kSetVelocity);
         runFrames(60);
         EXPECT_EQ(logged("[Quorvane] spawn \"Sinker\": it sank to z 26.5 (ground 30.0): put back at "), c.putBack)
             << c.under;
+        // Put back at rest: the speed of the fall would carry it through again.
+        EXPECT_EQ(sim_nativeCallsOf(natives::entity::kSetVelocity) - stops, c.putBack ? 1u : 0u) << c.under;
+        if (c.putBack) {
+            uint64_t words[4] = {};
+            ASSERT_EQ(sim_lastNativeArgs(natives::entity::kSetVelocity, words, 4), 4);
+            EXPECT_EQ(words[0], made.w0);
+            EXPECT_EQ(words[1], made.w1);
+            EXPECT_EQ(words[2], 0u);
+            EXPECT_EQ(words[3], 0u);
+        }
         EXPECT_FLOAT_EQ(where(made).z, c.putBack ? madeAt.z : kGround - c.under) << c.under;
     }
 }
@@ -446,6 +489,19 @@ TEST_F(Spawn, TheVehicleStepForgetsSpawnsThatAreGoneEveryTwoSeconds) {
     EXPECT_EQ(vehicles::spawnedList(), std::vector<Entity>{first});
     EXPECT_EQ(vehicles::lastSpawned(), Entity{});
     EXPECT_EQ(vehicles::lastSpawnedLabel(), "Going");
+
+    // A prune due while a spawn job runs waits for it: the job counts the vehicles it removed itself.
+    constexpr ModelKey kLoaded = 0x51A7C0DE00000003ULL;
+    sim_addModel(kLoaded, SIM_VEHICLE, 0, 0);
+    vehicles::spawnInside() = false;
+    vehicles::spawnLimit() = 2;
+    spawn(kCar, "Second");
+    sim_runFrames(2 * 60 + 1);  // no vehicle step meanwhile: the prune is due when the spawn starts
+    spawn(kLoaded, "Third");
+    EXPECT_NE(lineWith("spawn \"Third\": made at").find(", 1 earlier removed, you stay where you are"),
+              std::string::npos)
+        << lineWith("spawn \"Third\": made at");
+    sim_removeModel(kLoaded);
 }
 
 TEST_F(Spawn, DeletingPutsEveryoneOutFirst) {
@@ -469,7 +525,17 @@ TEST_F(Spawn, DeletingPutsEveryoneOutFirst) {
         if (c.playerIn) seatPlayerIn(car);
         sim_setPedKeepsSeat(player, c.playerKeepsSeat ? 1 : 0);
         vehicles::deleteVehicle(car, "Test Car");
+        // The game is given 150 ms to let a player it was asked to put out go before the delete.
+        const double asked = sim_clockSeconds();
+        double goneAfter = -1;
+        for (int frame = 0; frame < kMostFrames && goneAfter < 0; ++frame) {
+            runFrames(1);
+            if (!sim_entityExists(car)) goneAfter = sim_clockSeconds() - asked;
+        }
         runUntilIdle();
+        if (c.playerIn) {
+            EXPECT_GE(goneAfter, 0.15) << c.playerKeepsSeat;
+        }
         EXPECT_FALSE(sim_entityExists(car)) << c.playerIn << c.playerKeepsSeat;
         for (const Entity& ped : {passenger, back}) {
             EXPECT_TRUE(sim_entityExists(ped));
@@ -573,6 +639,15 @@ TEST_F(Spawn, ItsLogLinesAndNotifications) {
     EXPECT_TRUE(logged("[Quorvane] spawn \"Nope\": key 0x51A7C0DE000000FF, IS_MODEL_VALID 0, IS_MODEL_A_VEHICLE 0"));
     EXPECT_TRUE(noted("\"Nope\" isn't a model in this game build (key 0x51A7C0DE000000FF)"));
     EXPECT_FALSE(logged("model loaded"));
+
+    // A model that doesn't say it loaded within the 5 s is still tried: the creation may take it.
+    constexpr ModelKey kSlow = 0x51A7C0DE00000004ULL;
+    sim_addModel(kSlow, SIM_VEHICLE, 0, 100000);
+    sim_clearTranscript();
+    EXPECT_TRUE(sim_entityExists(spawn(kSlow, "Slow")));
+    EXPECT_TRUE(logged("[Quorvane] spawn \"Slow\": model loaded 0"));
+    EXPECT_TRUE(noted("Spawned Slow"));
+    sim_removeModel(kSlow);
 
     // Eight may wait; the ninth is turned away.
     vehicles::despawnPrevious() = false;

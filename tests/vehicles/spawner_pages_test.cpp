@@ -14,6 +14,7 @@
 #include "game/models.h"
 #include "sim.h"
 #include "vehicles/spawn.h"
+#include "vehicles/trackers.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ struct PresetCycling : ::testing::Test {
         jobs::resetState();
         vehicles::resetSpawnState();
         vehicles::resetSpawnerPagesState();
+        trackers::resetState();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     }
     void offer(const std::vector<uint32_t>& presets) {
@@ -73,7 +75,15 @@ TEST_F(PresetCycling, StepsFromTheRememberedPresetOrFromTheEnds) {
         {{kA, kB, kA, kC}, kA, {+1}, {kC}, "4 of 4"},  // from the last place that holds it
         {{kA, kB, kC}, kC, {+1}, {kA}, "1 of 3"},
     };
+    // kB carries a tracker: the car it is put on goes to the tracker watch, keeping its look.
+    const auto watched = [this] {
+        for (const trackers::TrackerWatch& entry : trackers::watched())
+            if (entry.vehicle == car && entry.keepLook && entry.name == "Banshee") return true;
+        return false;
+    };
     for (const Case& c : cases) {
+        trackers::resetState();
+        trackers::setPresetTables({kB}, {}, {});
         offer(c.list);
         vehicles::rememberPreset(car, c.remembered);
         for (size_t i = 0; i < c.steps.size(); ++i) {
@@ -82,6 +92,7 @@ TEST_F(PresetCycling, StepsFromTheRememberedPresetOrFromTheEnds) {
             EXPECT_EQ(vehicles::appliedPreset(car), c.applied[i]) << c.position << " step " << i;
         }
         EXPECT_EQ(vehicles::presetPositionText(), c.position);
+        EXPECT_EQ(watched(), c.applied.back() == kB) << c.position;
         EXPECT_EQ(lastNotification(), std::string("Banshee: preset ") + c.position);
         char line[96];
         std::snprintf(line, sizeof line, "presets: Banshee preset 0x%08X (%s)", c.applied.back(), c.position);

@@ -149,7 +149,7 @@ TEST_F(Trackers, ATrackerTheGamePutsBackIsRemovedAgain) {
 TEST_F(Trackers, AStuckTrackerMakesAPlainCarTrackerFreeWhileAPoliceVersionKeepsItsLook) {
     // Where the tracker-free preset comes from: nowhere (the tables as they ship), the presets the
     // game lists for the car, or the model's own pairs when the car lists none.
-    enum Tables { kNone, kListed, kModelPair };
+    enum Tables { kNone, kListed, kModelPair, kStrippingOnly };
     struct Case {
         const char* what;
         bool keepLook;
@@ -168,16 +168,23 @@ TEST_F(Trackers, AStuckTrackerMakesAPlainCarTrackerFreeWhileAPoliceVersionKeepsI
          "trackers: Banshee: every preset of banshee has a tracker; only the remove call is left", 3, kRefused},
         {"police version", true, kListed, 0, "trackers: Banshee (banshee): tracker 0x8BC8BE8D stays on after 3 tries",
          3, kRefused},
+        // A tracker-free preset that takes the body off would leave the car a shell: never chosen.
+        {"plain car, its only tracker-free preset strips the body", false, kStrippingOnly, 0,
+         "trackers: Banshee: every preset of banshee has a tracker; only the remove call is left", 3, kRefused},
     };
+    constexpr uint32_t kStrippingFree = 0x526BC3A0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         trackers::resetState();
         if (c.tables == kListed) trackers::setPresetTables({kTrackerPreset}, {kFreePreset}, {});
         if (c.tables == kModelPair)
             trackers::setPresetTables({kTrackerPreset}, {kFreePreset}, {{util::joaat("banshee"), kFreePreset}});
+        if (c.tables == kStrippingOnly)
+            trackers::setPresetTables({kTrackerPreset}, {kStrippingFree},
+                                      {{util::joaat("banshee"), kStrippingFree}});
         sim_clearTranscript();
         const Entity car = spawn({kBumper, kTracker});
-        const uint32_t listed[] = {kTrackerPreset, kFreePreset};
+        const uint32_t listed[] = {kTrackerPreset, c.tables == kStrippingOnly ? kStrippingFree : kFreePreset};
         sim_setVehiclePresets(car, listed, c.tables == kModelPair ? 1 : 2);
         sim_definePreset(kFreePreset, 0, &kBumper, 1, 0);
         sim_setModItemReturn(car, kTracker, 0, -1);
@@ -222,26 +229,31 @@ TEST_F(Trackers, ACarWatchedTwiceHasOneEntryAndNoTrackersOffWatchesOnlyByHand) {
 TEST_F(Trackers, AnotherPartInTheTrackerSlotIsRemovedToo) {
     struct Case {
         bool sticks;
+        bool byHand;
         const char* logLine;
+        const char* notice;  // "" for none
     };
+    const char* const kUnknownStays = "trackers: Police Banshee (banshee): tracker 0x5EEDF00D stays on after 3 tries "
+                                      "(not a known tracker item: the slot reader may be off)";
     const Case cases[] = {
-        {false, "trackers: Police Banshee (banshee): tracker off, still off 5 s later"},
-        {true, "trackers: Police Banshee (banshee): tracker 0x5EEDF00D stays on after 3 tries (not a known tracker item: "
-               "the slot reader may be off)"},
+        {false, false, "trackers: Police Banshee (banshee): tracker off, still off 5 s later", ""},
+        {true, false, kUnknownStays, ""},
+        // The player who asked is told, whatever the part is.
+        {true, true, kUnknownStays, "Couldn't remove the tracker from Police Banshee (the game refused)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.sticks ? "sticks" : "comes off");
+        SCOPED_TRACE(c.sticks ? (c.byHand ? "sticks, by hand" : "sticks") : "comes off");
         sim_clearTranscript();
         const Entity car = spawn({kOddItem});
         if (c.sticks) sim_setModItemReturn(car, kOddItem, 0, -1);
         const uint64_t before = removeCalls();
-        trackers::watch(car, true, "Police Banshee", false);
+        trackers::watch(car, true, "Police Banshee", c.byHand);
         runFor(6);
         EXPECT_TRUE(logged("trackers: Police Banshee: tracker 0x5EEDF00D fitted"));
         EXPECT_TRUE(logged(c.logLine));
         EXPECT_EQ(fitted(car, kOddItem), c.sticks);
         EXPECT_EQ(removeCalls() - before, static_cast<uint64_t>((c.sticks ? 3 : 1) * (kRemoveCallsPerRound + 1)));
-        EXPECT_TRUE(notifications().empty());
+        EXPECT_EQ(notifications(), noticesOf(c.notice));
     }
 }
 
@@ -292,6 +304,13 @@ TEST_F(Trackers, TheRowsValueSaysWhetherATrackerIsOn) {
     EXPECT_EQ(trackers::statusText(without), "None");
     EXPECT_EQ(trackers::statusText(gone), "");
     EXPECT_EQ(trackers::statusText(Entity{}), "");
+    // A slot reader that answers the slot's own hash is reading something else: no answer.
+    std::vector<SimModItem> catalog;
+    for (uint32_t item : trackers::trackerItems) catalog.push_back(part(item, trackers::kTrackerSlot));
+    catalog.push_back(part(trackers::kTrackerSlot, trackers::kTrackerSlot));
+    sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
+    const Entity ownHash = spawn({trackers::kTrackerSlot});
+    EXPECT_EQ(trackers::statusText(ownHash), "?");
     makeUnreadable(false);
     EXPECT_EQ(trackers::statusText(withTracker), "?");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/hash.h"
+#include "core/ririvode.h"
 #include "weapons/give.h"
 #include "weapons/loadout_pages.h"
 #include "weapons_support.h"
@@ -30,7 +31,8 @@ struct TestWeapon {
 // body of other weapons: two rifles, two pistols, a bat and a torch (a tool, no class) that the
 // game's removal of long guns also takes.
 constexpr uint32_t kOldRifleA = 0x7E573001, kOldRifleB = 0x7E573002, kOldPistolA = 0x7E573003,
-                   kOldPistolB = 0x7E573004, kOldBat = 0x7E573005, kTorch = 0x7E573006, kMusket = 0x7E573007;
+                   kOldPistolB = 0x7E573004, kOldBat = 0x7E573005, kTorch = 0x7E573006, kMusket = 0x7E573007,
+                   kOddClub = 0x7E573008;
 const TestWeapon kWeapons[] = {
     {0x5DD5E66D, "Kozlov KZ-59", "GROUP_RIFLE", 3},      {0x298D4E30, "Duke 556", "GROUP_RIFLE", 3},
     {0x5875B5DC, "Klose K17", "GROUP_PISTOL", 2},        {0xA96D4140, "Scorpio Akulus", "GROUP_REVOLVER", 2},
@@ -45,6 +47,7 @@ const TestWeapon kWeapons[] = {
     {kOldRifleB, "Old Rifle B", "GROUP_RIFLE", 3},       {kOldPistolA, "Old Pistol A", "GROUP_PISTOL", 2},
     {kOldPistolB, "Old Pistol B", "GROUP_PISTOL", 2},    {kOldBat, "Old Bat", "GROUP_MELEE", 1},
     {kTorch, "Torch", "GROUP_TOOL", -1},                 {kMusket, "Old Musket", "GROUP_RIFLE", -1},
+    {kOddClub, "Odd Club", "GROUP_MELEE", 3},  // a melee weapon the game carries as a long gun
 };
 constexpr uint32_t kFullBody[] = {kOldRifleA, kOldRifleB, kOldPistolA, kOldPistolB, kOldBat, kTorch};
 
@@ -193,6 +196,18 @@ TEST_F(Equip, TheCarriedWeaponsAreTakenAtMostEveryHalfSecond) {
     EXPECT_EQ(weapons::carriedNamesOfKind(weapons::kMelee), "Old Bat");
 }
 
+// A kind carried in two classes takes a removal for each: the first pass leaves the other class on.
+TEST_F(Equip, AKindCarriedInTwoClassesIsClearedPassByPass) {
+    const Entity player = sim_playerPed();
+    for (const uint32_t hash : {kOldBat, kOddClub}) sim_giveWeaponNow(player, hash);
+    equip({"Knife", {0x4969611C}}, false);
+    EXPECT_TRUE(sim_pedCarriesWeapon(player, 0x4969611C));
+    EXPECT_FALSE(sim_pedCarriesWeapon(player, kOldBat));
+    EXPECT_FALSE(sim_pedCarriesWeapon(player, kOddClub));
+    EXPECT_EQ(logged("not fully cleared"), 0);
+    EXPECT_EQ(lastNotification(), "Loadout ready: Knife");
+}
+
 // A long gun by its group alone has no class to remove by: the chosen one is still given.
 TEST_F(Equip, AKindWithoutAClassToRemoveByIsGivenAnyway) {
     const Entity player = sim_playerPed();
@@ -235,6 +250,17 @@ TEST_F(Equip, ASecondEquipWhileOneRunsIsRefused) {
     EXPECT_FALSE(weapons::equipBusy());
     EXPECT_EQ(lastNotification(), "Loadout ready: Assault");
     EXPECT_TRUE(sim_pedCarriesWeapon(sim_playerPed(), 0x5DD5E66D));
+    EXPECT_FALSE(sim_pedCarriesWeapon(sim_playerPed(), 0x2E40179C));
+
+    // Another job under way refuses it too.
+    jobs::queue("Waiting", [] {
+        for (int frame = 0; frame < 30; ++frame) scriptWait(0);
+    });
+    sim_runFrames(1);
+    weapons::queueEquip(weapons::presetLoadout(1), false);
+    EXPECT_EQ(lastNotification(), "Still working on the last request");
+    EXPECT_FALSE(weapons::equipBusy());
+    for (int frame = 0; frame < 1200 && jobs::busy(); ++frame) sim_runFrames(1);
     EXPECT_FALSE(sim_pedCarriesWeapon(sim_playerPed(), 0x2E40179C));
 }
 

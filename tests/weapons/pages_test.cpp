@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/hash.h"
+#include "core/jobs.h"
 #include "ui/menu.h"
+#include "weapons/loadouts.h"
 #include "weapons_support.h"
 
 namespace {
@@ -92,5 +94,25 @@ TEST_F(WeaponPagesInGame, CurrentWeaponNamesTheWeaponInTheHandsBeforeAnythingEls
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->valueText(), "Kozlov KZ-59");
 }
+
+// A weapon given from its category page is in the carried list at once, not when the list is next due.
+TEST_F(WeaponPagesInGame, AWeaponGivenFromItsCategoryIsCarriedAtOnce) {
+    constexpr uint32_t kKozlov = 0x5DD5E66D;
+    sim_addWeapon(kKozlov, 1, util::joaat("GROUP_RIFLE"), 3, 0xA0000021, 300);
+    weapons::resetLoadouts();
+    const int first = weapons::buildPages();
+    ui::buildPage(first + 4);
+    const ui::Row* rifles = rowOf(*ui::pageAt(first + 4), "Assault Rifles");
+    ASSERT_NE(rifles, nullptr);
+    rifles->action();
+    ui::buildPage(first + 5);
+    const ui::Row* kozlov = rowOf(*ui::pageAt(first + 5), "Kozlov KZ-59");
+    ASSERT_NE(kozlov, nullptr);
+    EXPECT_TRUE(weapons::carriedWeapons().empty());
+    kozlov->action();
+    for (int frame = 0; frame < 600 && jobs::busy(); ++frame) sim_runFrames(1);
+    EXPECT_EQ(weapons::carriedWeapons(), std::vector<uint32_t>{kKozlov});
+}
+
 
 }  // namespace

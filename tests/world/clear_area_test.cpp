@@ -143,6 +143,16 @@ TEST_F(ClearArea, ReachesOnlyAsFarAsTheRadius) {
     world::clearArea(25.0f, world::kEverything, world::clearRounds(25.0f), false, false);
     EXPECT_FALSE(sim_entityExists(inside));
     EXPECT_TRUE(sim_entityExists(outside));
+
+    // Past the 200 m the game's list reaches around the player, a ped is found through one nearer,
+    // and still only within the radius.
+    const Entity nearer = add(SIM_PED, 150.0f);
+    const Entity further = add(SIM_PED, 240.0f);
+    const Entity beyond = add(SIM_PED, 300.0f);
+    world::clearArea(250.0f, world::kEverything, world::clearRounds(250.0f), false, false);
+    EXPECT_FALSE(sim_entityExists(nearer));
+    EXPECT_FALSE(sim_entityExists(further)) << "reached through the one at 150 m";
+    EXPECT_TRUE(sim_entityExists(beyond));
 }
 
 TEST(ClearRounds, GrowWithTheRadius) {

@@ -133,6 +133,9 @@ TEST_F(Weather, BlizzardThenLightPutsTheGaleBack) {
     EXPECT_EQ(game().next, util::joaat("am_drizzle"));
     EXPECT_FLOAT_EQ(game().strength, 1.0f);
     EXPECT_FLOAT_EQ(game().snowOverride, 0.6f);
+    // The weather before the snow is the one before the first preset, not the first preset's.
+    weather::snowOff();
+    EXPECT_EQ(weather::view().chosen, -1);
 }
 
 TEST_F(Weather, ABreezeSetByHandGoesBackWhenTheSnowEnds) {
@@ -217,6 +220,11 @@ TEST_F(Weather, ARainModuleIsCheckedEveryTwoSeconds) {
     EXPECT_EQ(game().modifier, 7) << "checked again too soon";
     weather::keep(putBack + 2.0);
     EXPECT_EQ(game().modifier, ours);
+
+    // A modifier put in ours' place since is someone else's: clearing leaves it.
+    sim_replaceTimecycleModifier(7);
+    weather::clearTimecycle();
+    EXPECT_EQ(game().modifier, 7);
 }
 
 TEST_F(Weather, ResetIfChangedHandsBackOnlyWhatWasChanged) {
