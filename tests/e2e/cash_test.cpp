@@ -119,7 +119,7 @@ TEST(CashPage, LockCashWaitsWhileThePlayerIsAnotherPed) {
     ASSERT_NE(session::loadPlugin(folder), nullptr);
     sim_runFrames(120);
     ASSERT_EQ(session::logCount("restore state: away from story character 0x072B3FF4 (this run of the game)"), 1);
-    keypress::tap(kKeys, kMenuKey);
+    keypress::tap(kKeys, session::kMenuKey);
     session::choose(kKeys, "Player");
     session::choose(kKeys, "Cash & Bank");
     activate("Lock Cash");

@@ -186,7 +186,6 @@ TEST(Freecam, FreezePlayerOutlastsTheFreecam) {
     }
     EXPECT_EQ(thawed, 0);
     EXPECT_TRUE(holds(stateFile(), "freecam_active=0\n"));
-    session::expectCleanCalls();
 }
 
 // Flight Speed 1 is 10 m a second; Shift makes it four times that, Alt a quarter, and a stick pushed

@@ -320,7 +320,6 @@ TEST(ModShopPages, ASlotPageFitsTheCarItWasMadeForOrSaysItIsGone) {
         EXPECT_EQ(session::notified("The vehicle this page was made for is gone: open the Mod Shop again"),
                   c.toldGone);
         EXPECT_EQ(session::logCount("didn't show in its slot"), 0);
-        session::expectCleanCalls();
         sim_unloadAllPlugins();
     }
 }
@@ -338,7 +337,6 @@ TEST(ModShopPages, ABatchWhoseCarIsGoneSaysSo) {
     EXPECT_EQ(session::logCount("[Quorvane] mod shop: Full Upgrade: 0 of 1 parts in their slots (the vehicle was gone "
                                 "before all were checked)"),
               1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

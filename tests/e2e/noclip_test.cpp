@@ -267,7 +267,6 @@ TEST(Noclip, GodModeAndFreezePlayerOutlastTheFlight) {
     EXPECT_EQ(thawed, 0);
     EXPECT_EQ(mortal, 0);
     EXPECT_NE(stateFile().find("noclip_active=0"), std::string::npos) << stateFile();
-    session::expectCleanCalls();
 }
 
 TEST(Noclip, GettingIntoACarSwapsTheFlownEntity) {

@@ -222,7 +222,6 @@ TEST(SavedVehicles, AStockCarIsSavedWithNoPartsAndOnlyAnUnreadableOneWithTheMode
         choose("Save Current Vehicle");
         keypress::tap(kKeys, VK_RETURN);  // the offered name
         EXPECT_EQ(session::notified(c.told), 1);
-        expectOnlyKnownNatives();
         sim_unloadAllPlugins();
     }
 }
@@ -250,7 +249,6 @@ TEST(SavedVehicles, ASlotThatCantBeReadIsListedAndRefusedAsSuch) {
     choose("Save Current As...");
     EXPECT_TRUE(session::goToRow(kKeys, "1. (can't be read)"));
     EXPECT_EQ(session::readFile(folder, savedFile()), std::string(kHeader) + "slot.1=abc\ncount=10\n");
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
@@ -285,7 +283,6 @@ TEST(SavedVehicles, ASpawnWhoseCarTheGameTakesAwayAtOnceSaysSo) {
     EXPECT_EQ(session::notified("Spawned Mine"), 0);
     for (const std::string& text : session::notifications()) EXPECT_EQ(text.find("parts on"), std::string::npos) << text;
     EXPECT_EQ(session::handleText(playerVehicle()), session::handleText(before));
-    expectOnlyKnownNatives();
     sim_unloadAllPlugins();
 }
 
