@@ -199,7 +199,9 @@ TEST(VehiclePage, RepairFlipBoostAndStopActOnTheCarTheyFindAndRefuseOnFoot) {
     choose("Performance");
     choose("Speed Boost");
     ASSERT_TRUE(sim_vehiclePhysics(car, &physics));
-    EXPECT_NEAR(physics.velocity.y, 35.0f, 0.01f);
+    // Along the heading of 1.0 the flip kept.
+    EXPECT_NEAR(std::hypot(physics.velocity.x, physics.velocity.y), 35.0f, 0.01f);
+    EXPECT_NEAR(physics.velocity.y, 35.0f * std::cos(1.0f), 0.01f);
     choose("Stop");
     ASSERT_TRUE(sim_vehiclePhysics(car, &physics));
     EXPECT_EQ(physics.velocity.x, 0.0f);
