@@ -21,6 +21,9 @@ std::wstring prepare(const char* name);
 void writeFile(const std::wstring& folder, const std::wstring& relative, const std::string& text);
 // Loads mods\Quorvane.asi of the folder into the sim.
 HMODULE loadPlugin(const std::wstring& folder);
+// Loads it as loadPlugin does, and runs its first 3 frames, while a program that shares the file under
+// the game folder with nobody holds it open (it can't be read, yet a write could replace it).
+HMODULE loadPluginWhileUnreadable(const std::wstring& folder, const std::wstring& relative);
 // Puts the catalog in the game's mod items, loads the folder's plug-in and runs its first 30 frames;
 // false when the plug-in doesn't load.
 bool loadWithCatalog(const std::wstring& folder, const std::vector<SimModItem>& catalog);
