@@ -111,6 +111,14 @@ void notifyWriteFailed() {
 void buildMainPage(ui::Menu& page);
 void buildSlotPickPage(ui::Menu& page, int mode);
 
+// What a page shows while the file is there but can't be read.
+void addUnreadableRow(ui::Menu& page) {
+    page.addInfo("vehicles_saved.ini can't be read",
+                 "The file is there but couldn't be opened (another program may have it open), so nothing is saved "
+                 "over it. Opening this page again reads it again.",
+                 {});
+}
+
 }  // namespace
 
 namespace savedvehicles {
@@ -425,11 +433,7 @@ void buildMainPage(ui::Menu& page) {
     page.addLink("Save Current As...", pages.save,
                  "Saves the vehicle you're in into a slot you pick, replacing what's there.", {});
     const util::Settings file = loadFile();
-    if (file.unreadable)
-        page.addInfo("vehicles_saved.ini can't be read",
-                     "The file is there but couldn't be opened (another program may have it open), so nothing is "
-                     "saved over it. Opening this page again reads it again.",
-                     {});
+    if (file.unreadable) addUnreadableRow(page);
     int shown = 0;
     for (int slot = 1; slot <= count; ++slot) {
         const std::string value = file.get(slotKey(slot), "");
@@ -460,6 +464,11 @@ void buildSlotPickPage(ui::Menu& page, int mode) {
     using namespace savedvehicles;
     const int count = slotCount();
     const util::Settings file = loadFile();
+    // Every slot would read as empty, and no pick could be saved.
+    if (file.unreadable) {
+        addUnreadableRow(page);
+        return;
+    }
     for (int slot = 1; slot <= count; ++slot) {
         const std::string value = file.get(slotKey(slot), "");
         const SavedVehicle saved = parseSlot(value);

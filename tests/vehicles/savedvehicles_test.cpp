@@ -268,13 +268,20 @@ TEST_F(SavedVehicles, AFileThatCantBeReadIsNeverReplacedAndThePageSaysSo) {
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const int main = savedvehicles::buildPages();
-    ui::buildPage(main);
-    const auto hasRow = [main](const std::string& label) {
-        const std::vector<ui::Row>& rows = ui::pageAt(main)->rows;
+    const auto hasRow = [](int page, const std::string& label) {
+        const std::vector<ui::Row>& rows = ui::pageAt(page)->rows;
         return std::any_of(rows.begin(), rows.end(), [&](const ui::Row& row) { return row.label == label; });
     };
-    EXPECT_TRUE(hasRow("vehicles_saved.ini can't be read"));
-    EXPECT_FALSE(hasRow("No Saved Vehicles"));
+    ui::buildPage(main);
+    EXPECT_TRUE(hasRow(main, "vehicles_saved.ini can't be read"));
+    EXPECT_FALSE(hasRow(main, "No Saved Vehicles"));
+    for (const ui::Row& link : std::vector<ui::Row>(ui::pageAt(main)->rows)) {
+        if (link.label != "Save Current As..." && link.label != "Delete a Slot...") continue;
+        ui::buildPage(link.targetPage);
+        EXPECT_TRUE(hasRow(link.targetPage, "vehicles_saved.ini can't be read")) << link.label;
+        EXPECT_FALSE(hasRow(link.targetPage, "1. (empty)")) << link.label;
+        EXPECT_FALSE(hasRow(link.targetPage, "No Saved Vehicles")) << link.label;
+    }
     EXPECT_EQ(savedvehicles::slotCount(), 10);
     savedvehicles::saveCurrent(0, false);
     savedvehicles::saveCurrent(3, true);
@@ -288,8 +295,8 @@ TEST_F(SavedVehicles, AFileThatCantBeReadIsNeverReplacedAndThePageSaysSo) {
     EXPECT_EQ(fileText(), kept);
     EXPECT_EQ(savedvehicles::slotCount(), 40);
     ui::buildPage(main);
-    EXPECT_FALSE(hasRow("vehicles_saved.ini can't be read"));
-    EXPECT_TRUE(hasRow("1. Kept"));
+    EXPECT_FALSE(hasRow(main, "vehicles_saved.ini can't be read"));
+    EXPECT_TRUE(hasRow(main, "1. Kept"));
 }
 
 TEST_F(SavedVehicles, ARenameWhoseWriteFailsSaysSoAndLeavesTheFileAsItWas) {
