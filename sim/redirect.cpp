@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <cwctype>
@@ -174,6 +175,36 @@ HMODULE WINAPI countedGetModuleHandleW(LPCWSTR name) {
     return GetModuleHandleW(name);
 }
 
+// What redirected modules did to make their writes durable, since the reset: one line per call.
+std::mutex syncLock;
+std::string syncCalls;
+
+std::string lastNameOf(const std::wstring& path) {
+    const size_t cut = path.find_last_of(L"\\/");
+    const std::wstring name = cut == std::wstring::npos ? path : path.substr(cut + 1);
+    return std::string(name.begin(), name.end());
+}
+
+BOOL WINAPI recordedFlushFileBuffers(HANDLE file) {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetFinalPathNameByHandleW(file, path, MAX_PATH, FILE_NAME_NORMALIZED);
+    {
+        std::lock_guard<std::mutex> hold(syncLock);
+        syncCalls += "flush " + lastNameOf(std::wstring(path, length < MAX_PATH ? length : 0)) + "\n";
+    }
+    return FlushFileBuffers(file);
+}
+
+BOOL WINAPI recordedMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    {
+        std::lock_guard<std::mutex> hold(syncLock);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%lX", static_cast<unsigned long>(flags));
+        syncCalls += "move " + lastNameOf(from ? from : L"") + " " + lastNameOf(to ? to : L"") + " " + hex + "\n";
+    }
+    return MoveFileExW(from, to, flags);
+}
+
 bool isSwitchedOff(const char* name) {
     std::lock_guard<std::mutex> hold(exportsLock);
     return switchedOff.count(std::string_view(name)) != 0;
@@ -195,6 +226,8 @@ void* virtualKernelCall(const char* name) {
         {"Module32NextW", reinterpret_cast<void*>(timedModule32NextW)},
         {"VirtualQuery", game_image::virtualQueryReplacement()},
         {"GetModuleHandleW", reinterpret_cast<void*>(countedGetModuleHandleW)},
+        {"FlushFileBuffers", reinterpret_cast<void*>(recordedFlushFileBuffers)},
+        {"MoveFileExW", reinterpret_cast<void*>(recordedMoveFileExW)},
     };
     if (void* device = hid::kernelReplacement(name)) return device;
     return redirect::replacementNamed(entries, name);
@@ -382,6 +415,10 @@ void reset() {
         std::lock_guard<std::mutex> hold(lookupsLock);
         moduleLookups.clear();
     }
+    {
+        std::lock_guard<std::mutex> hold(syncLock);
+        syncCalls.clear();
+    }
     beginFrame();
 }
 
@@ -397,6 +434,16 @@ SIM_API int sim_moduleLookups(const wchar_t* name) {
     std::lock_guard<std::mutex> hold(lookupsLock);
     const auto found = moduleLookups.find(loweredName(name));
     return found == moduleLookups.end() ? 0 : found->second;
+}
+
+SIM_API int sim_fileSyncCalls(char* out, int size) {
+    std::lock_guard<std::mutex> hold(syncLock);
+    if (out && size > 0) {
+        const size_t copied = std::min(syncCalls.size(), static_cast<size_t>(size - 1));
+        std::memcpy(out, syncCalls.data(), copied);
+        out[copied] = 0;
+    }
+    return static_cast<int>(syncCalls.size());
 }
 
 SIM_API int sim_largeHeapBlocks() { return largeCount.load(); }

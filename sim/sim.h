@@ -205,6 +205,10 @@ SIM_API void sim_setHookVersion(uint32_t version);  // default 0x011100
 SIM_API void sim_setExportAvailable(const char* name, int available);
 // GetModuleHandleW calls of redirected modules with this module name (any case) since the reset.
 SIM_API int sim_moduleLookups(const wchar_t* name);
+// What redirected modules did since the reset to make their writes durable, one line per call in
+// call order: "flush <file name>" for FlushFileBuffers, "move <from name> <to name> <flags in hex>"
+// for MoveFileExW. Copies at most size - 1 bytes and a terminating 0 to out; the whole length.
+SIM_API int sim_fileSyncCalls(char* out, int size);
 // Game image stand-in: a PE header with this time stamp and size of image at getGameBase (defaults
 // 0x6AF783D4, 0x0B06D000). The whole size is reserved; only the first 64 KB (the header and one
 // .text section from 0x1000) and the pages of the game routines' stubs (the game's script tasks,

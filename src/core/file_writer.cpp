@@ -1,6 +1,6 @@
 #include "core/file_writer.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -10,6 +10,7 @@
 namespace {
 
 constexpr SIZE_T kWriterStack = 64 * 1024;
+constexpr size_t kWriteBlock = 1u << 20;  // one WriteFile call takes a DWORD of bytes
 
 // Whoever holds both takes writeLock first and queueLock second; queueLock is never held while a
 // file is written, so a script that queues or reads only ever waits for a map look-up.
@@ -60,13 +61,22 @@ bool pendingContents(const std::wstring& path, std::string* out) {
 
 bool writeAtomic(const std::wstring& path, const std::string& contents) {
     const std::wstring temporary = path + L".tmp";
-    FILE* file = _wfopen(temporary.c_str(), L"wb");
-    if (!file) return false;
-    const size_t written = fwrite(contents.data(), 1, contents.size(), file);
-    const bool closed = fclose(file) == 0;
+    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < contents.size();) {
+        const DWORD wanted = static_cast<DWORD>(std::min<size_t>(contents.size() - done, kWriteBlock));
+        DWORD written = 0;
+        ok = WriteFile(file, contents.data() + done, wanted, &written, nullptr) && written == wanted;
+        done += written;
+    }
+    // The data reaches the disk before the name does: after a power cut the file is then the old one
+    // or the new one, never a new name over data that was still in the cache.
+    ok = ok && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
     // A temporary file left behind after any failure would sit beside the data for good.
-    if (!closed || written != contents.size() ||
-        !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!ok || !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(temporary.c_str());
         return false;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/file_writer.h"
+#include "core/log.h"
 #include "core/runtime.h"
 #include "core/text.h"
 
@@ -100,6 +101,19 @@ HANDLE openRegularFile(const std::wstring& path) {
     return INVALID_HANDLE_VALUE;
 }
 
+// The bytes of the path's queued write or of the file, and what stood there. Only "no such file or
+// folder" is missing: any other failure means something is there that a write must not replace.
+util::FileRead readWhole(const std::wstring& path, std::string* bytes) {
+    bytes->clear();
+    if (util::pendingContents(path, bytes)) return util::FileRead::Read;
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return util::FileRead::Missing;
+        return util::FileRead::Unreadable;
+    }
+    return util::readRegularFile(path, bytes, SIZE_MAX) ? util::FileRead::Read : util::FileRead::Unreadable;
+}
+
 }  // namespace
 
 namespace util {
@@ -149,14 +163,48 @@ void splitLinesInto(const char* data, size_t length, std::vector<std::string>& l
 
 std::vector<std::string> readLines(const std::wstring& path) {
     std::vector<std::string> lines;
-    std::string queued;
-    if (pendingContents(path, &queued)) {
-        splitWhole(queued, lines);
-        return lines;
-    }
-    std::string bytes;
-    if (readRegularFile(path, &bytes, SIZE_MAX)) splitWhole(bytes, lines);
+    readLinesChecked(path, lines);
     return lines;
+}
+
+FileRead readLinesChecked(const std::wstring& path, std::vector<std::string>& lines) {
+    lines.clear();
+    std::string bytes;
+    const FileRead found = readWhole(path, &bytes);
+    if (found == FileRead::Read) splitWhole(bytes, lines);
+    return found;
+}
+
+std::string listFileText(const std::string& header, const std::vector<std::string>& entries,
+                         const std::vector<KeptLine>& kept) {
+    std::string text = header;
+    size_t next = 0;
+    const auto keptUpTo = [&](size_t before) {
+        for (; next < kept.size() && kept[next].before <= before; ++next) text += kept[next].text + "\n";
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        keptUpTo(i);
+        text += entries[i] + "\n";
+    }
+    keptUpTo(SIZE_MAX);
+    return text;
+}
+
+bool isListHeader(const std::string& line, const std::string& header) {
+    const size_t colon = header.find(':');
+    const size_t length = colon == std::string::npos ? header.size() : colon + 1;
+    return line.compare(0, length, header, 0, length) == 0;
+}
+
+void entryRemoved(std::vector<KeptLine>& kept, size_t index) {
+    for (KeptLine& line : kept)
+        if (line.before > index) --line.before;
+}
+
+void refuseUnreadable(const std::wstring& path) {
+    const std::string name = lastComponent(path);
+    log("files: %s is there but can't be read, so it is not replaced", name.c_str());
+    notify("Couldn't save %s: the file is there but can't be read, so it was left as it is", name.c_str());
 }
 
 std::string readText(const std::wstring& path) {

@@ -16,8 +16,21 @@ std::wstring dataDir();
 void gamePath(std::wstring& folder, std::wstring& exeName);
 // The lines of a text file or of its queued write (UTF-8 byte-order mark skipped, "\r\n" or "\n"),
 // in UTF-8: a file in UTF-16 with its byte-order mark (either order) is turned into UTF-8 first.
-// Empty when it is missing.
+// Empty when it is missing or can't be read.
 std::vector<std::string> readLines(const std::wstring& path);
+// What a read of a path found there.
+enum class FileRead {
+    Read,        // the file or its queued write was read whole
+    Missing,     // nothing stands at the path and no write of it is queued
+    Unreadable,  // something stands there but couldn't be read: held open by another program, access
+                 // denied, a folder or a device of that name. Never to be replaced as if it were empty.
+};
+// readLines, telling a missing file from one that is there but can't be read.
+FileRead readLinesChecked(const std::wstring& path, std::vector<std::string>& lines);
+// The refusal to replace a file that is there but couldn't be read: a log line and the notification
+// that says so, naming the file. For every load-modify-save file, whose next save would otherwise
+// put the little that was read in place of everything the user kept there.
+void refuseUnreadable(const std::wstring& path);
 // The whole text of a file or of its queued write, turned into UTF-8 as readLines turns it, not split
 // into lines: for a reader that keeps one block and points into it. Empty when it is missing.
 std::string readText(const std::wstring& path);
@@ -25,6 +38,21 @@ std::string readText(const std::wstring& path);
 // blocks and `first` tells the start of the file, where a byte-order mark may stand.
 void splitLinesInto(const char* data, size_t length, std::vector<std::string>& lines, std::string& partial,
                     bool first);
+// A line of a hand-edited list file that its reader didn't take as an entry (a comment, a typo), kept
+// so that the next save writes it back as it was, where it stood among the entries.
+struct KeptLine {
+    size_t before = 0;  // how many entries stood above it
+    std::string text;   // the line as read, without its line break
+};
+// The whole text of a list file: the header, then the entry lines (each without its line break) with
+// the kept lines back in their places; a kept line below the last entry stays below it.
+std::string listFileText(const std::string& header, const std::vector<std::string>& entries,
+                         const std::vector<KeptLine>& kept);
+// The (trimmed) line is the list file's header or an older wording of it: it begins as the header
+// does up to and including its first ':'. Never kept, since every save writes the header anew.
+bool isListHeader(const std::string& line, const std::string& header);
+// The entry at index was removed from the list: the kept lines below it move up with the others.
+void entryRemoved(std::vector<KeptLine>& kept, size_t index);
 // The path names an existing file or one queued to be written (a folder doesn't count).
 bool fileExists(const std::wstring& path);
 // A path component that Windows takes for a device in whatever folder it stands: CON, PRN, AUX,

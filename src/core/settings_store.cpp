@@ -67,8 +67,11 @@ namespace util {
 bool Settings::load(const std::wstring& path) {
     pairs.clear();
     positions.clear();
-    if (!fileExists(path)) return false;
-    for (const std::string& raw : readLines(path)) {
+    std::vector<std::string> lines;
+    const FileRead found = readLinesChecked(path, lines);
+    unreadable = found == FileRead::Unreadable;
+    if (found != FileRead::Read) return false;
+    for (const std::string& raw : lines) {
         const std::string line = trim(raw);
         if (isComment(line)) continue;
         const size_t eq = line.find('=');
@@ -120,10 +123,18 @@ void Settings::setInt(const std::string& key, int value) { set(key, formatPlain(
 void Settings::setFloat(const std::string& key, float value) { set(key, formatPlain("%.4f", value)); }
 
 bool Settings::save(const std::wstring& path, const char* header) const {
+    if (unreadable) {
+        refuseUnreadable(path);
+        return false;
+    }
     return writeFile(path, fileText(pairs, header));
 }
 
 void Settings::saveAsync(const std::wstring& path, const char* header) const {
+    if (unreadable) {
+        refuseUnreadable(path);
+        return;
+    }
     writeFileAsync(path, fileText(pairs, header));
 }
 

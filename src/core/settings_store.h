@@ -17,9 +17,13 @@ struct Settings {
     // The place of each key in pairs, so a load of many keys costs one look-up per line; rebuilt by
     // set when pairs was shortened behind its back, and never trusted without checking the key.
     std::unordered_map<std::string, size_t> positions;
+    // The last load found the file there but couldn't read it (held open by another program, access
+    // denied, a folder of that name): the store is empty, and save and saveAsync refuse to put it in
+    // place of the keys that couldn't be read.
+    bool unreadable = false;
 
     // Empties the store and reads the file, or the write of it still queued; false when there is
-    // neither (a folder doesn't count).
+    // neither or it can't be read (a folder doesn't count, and is unreadable).
     bool load(const std::wstring& path);
     // The value of the key, else def.
     std::string get(const std::string& key, const std::string& def) const;
@@ -35,9 +39,11 @@ struct Settings {
     // set with the value written "%.4f", never translated.
     void setFloat(const std::string& key, float value);
     // Writes the header (null for none; its last line gets a missing "\n") and the pairs at once,
-    // dropping any queued write of the path; false when the write failed and the old file stayed.
+    // dropping any queued write of the path; false when the write failed and the old file stayed, or
+    // was refused (with its notification) because the load found it unreadable.
     bool save(const std::wstring& path, const char* header) const;
-    // The same text handed to the background writer; returns at once, a failure is logged.
+    // The same text handed to the background writer; returns at once, a failure is logged (a refusal
+    // as save's).
     void saveAsync(const std::wstring& path, const char* header) const;
 };
 

@@ -86,4 +86,11 @@ std::string utf8Prefix(const std::string& text, size_t n) {
     return text;
 }
 
+std::string utf8Cut(const std::string& text, size_t bytes) {
+    if (text.size() <= bytes) return text;
+    size_t end = bytes;
+    while (end > 0 && isContinuation(text[end])) --end;
+    return text.substr(0, end);
+}
+
 }  // namespace util

@@ -23,5 +23,7 @@ std::wstring toWide(const std::string& text);
 size_t utf8Length(const std::string& text);
 // The first n code points, never cutting one apart; the whole text when it has n or fewer.
 std::string utf8Prefix(const std::string& text, size_t n);
+// The longest start of the text of at most `bytes` bytes that cuts no character apart.
+std::string utf8Cut(const std::string& text, size_t bytes);
 
 }  // namespace util

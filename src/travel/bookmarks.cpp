@@ -24,11 +24,6 @@ constexpr const char* kFileHeader =
 constexpr size_t kLeastPieces = 4;
 constexpr size_t kHeadingPiece = 4;
 constexpr double kDeleteConfirmSeconds = 3.0;
-// Typed coordinates beyond these lie past the edge of the game's world, where no ground ever
-// streams in and the game itself stops moving entities: a typing slip, not a place.
-constexpr float kMapHalfExtent = 16000.0f;
-constexpr float kLowestZ = -200.0f;
-constexpr float kHighestZ = 2600.0f;
 
 // The undo list and the bookmarks: the UI script's, with the undo push and drop also made by the
 // teleport's worker job (never at the same moment).
@@ -36,6 +31,8 @@ struct State {
     std::vector<bookmarks::UndoEntry> undo;
     uint32_t lastUndoId = 0;
     std::vector<bookmarks::Bookmark> list;
+    std::vector<util::KeptLine> kept;  // the file's lines that aren't bookmarks
+    bool unreadable = false;           // the file is there but couldn't be read: never replaced
     int selected = -1;
     double deleteDeadline = 0;
 };
@@ -50,7 +47,11 @@ float pieceNumber(const std::string& piece) { return std::strtof(util::trim(piec
 // all) and the list in memory as it is now. Every change tells its success only when this holds: after
 // "Couldn't save bookmarks.txt" a success line would say the change outlives the session.
 bool save() {
-    if (util::writeFile(filePath(), bookmarks::fileText(state.list))) return true;
+    if (state.unreadable) {
+        util::refuseUnreadable(filePath());
+        return false;
+    }
+    if (util::writeFile(filePath(), bookmarks::fileText(state.list, state.kept))) return true;
     util::notify("Couldn't save bookmarks.txt");
     return false;
 }
@@ -130,13 +131,24 @@ size_t undoCount() { return state.undo.size(); }
 
 // ---- bookmarks.txt ----
 
-std::vector<Bookmark> readLines(const std::vector<std::string>& lines) {
+std::vector<Bookmark> readLines(const std::vector<std::string>& lines, std::vector<util::KeptLine>* kept) {
     std::vector<Bookmark> list;
+    const auto keep = [&](size_t number) {
+        if (kept) kept->push_back({list.size(), lines[number - 1]});
+    };
     for (size_t number = 1; number <= lines.size(); ++number) {
         const std::string line = util::trim(lines[number - 1]);
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || util::isListHeader(line, kFileHeader)) continue;
+        if (line[0] == '#') {
+            keep(number);
+            continue;
+        }
         const std::vector<std::string> pieces = util::split(line, '|');
-        if (pieces.size() < kLeastPieces) continue;
+        if (pieces.size() < kLeastPieces) {
+            util::log("bookmarks: line %zu skipped: not name|x|y|z", number);
+            keep(number);
+            continue;
+        }
         Bookmark bookmark;
         // A hand-edited name may be left empty or hold a stray CR: cleaned as a typed one, so no row
         // goes without a label.
@@ -147,6 +159,7 @@ std::vector<Bookmark> readLines(const std::vector<std::string>& lines) {
         if (!std::isfinite(bookmark.position.x) || !std::isfinite(bookmark.position.y) ||
             !std::isfinite(bookmark.position.z) || !std::isfinite(bookmark.heading)) {
             util::log("bookmarks: line %zu skipped: a number that isn't finite", number);
+            keep(number);
             continue;
         }
         list.push_back(std::move(bookmark));
@@ -155,18 +168,28 @@ std::vector<Bookmark> readLines(const std::vector<std::string>& lines) {
 }
 
 void load() {
-    state.list = readLines(util::readLines(filePath()));
+    std::vector<std::string> lines;
+    state.unreadable = util::readLinesChecked(filePath(), lines) == util::FileRead::Unreadable;
+    state.kept.clear();
+    state.list = readLines(lines, &state.kept);
     state.selected = -1;
+    if (state.unreadable) util::log("bookmarks: bookmarks.txt is there but can't be read");
     util::log("bookmarks: %zu loaded", state.list.size());
 }
 
-std::string fileText(const std::vector<Bookmark>& list) {
-    std::string text = kFileHeader;
+bool unreadable() { return state.unreadable; }
+
+std::string fileText(const std::vector<Bookmark>& list, const std::vector<util::KeptLine>& kept) {
+    std::vector<std::string> entries;
+    entries.reserve(list.size());
+    // The name is joined, not formatted: a name of any length is written whole.
     for (const Bookmark& bookmark : list)
-        text += util::formatPlain("%s|%.3f|%.3f|%.3f|%.4f\n", bookmark.name.c_str(),
-                                  static_cast<double>(bookmark.position.x), static_cast<double>(bookmark.position.y),
-                                  static_cast<double>(bookmark.position.z), static_cast<double>(bookmark.heading));
-    return text;
+        entries.push_back(bookmark.name + util::formatPlain("|%.3f|%.3f|%.3f|%.4f",
+                                                            static_cast<double>(bookmark.position.x),
+                                                            static_cast<double>(bookmark.position.y),
+                                                            static_cast<double>(bookmark.position.z),
+                                                            static_cast<double>(bookmark.heading)));
+    return util::listFileText(kFileHeader, entries, kept);
 }
 
 std::string cleanName(const std::string& typed, size_t count) {
@@ -212,9 +235,8 @@ bool readCoordinates(const std::string& typed, Coordinates* out, std::string* wh
         *why = util::format("Type two or three numbers, e.g. 120.5 -340 21");
         return false;
     }
-    const bool offMap = std::fabs(numbers[0]) > kMapHalfExtent || std::fabs(numbers[1]) > kMapHalfExtent ||
-                        (count == 3 && (numbers[2] < kLowestZ || numbers[2] > kHighestZ));
-    if (offMap) {
+    // Typed coordinates off the map are a typing slip, not a place: told before anything else.
+    if (!teleport::onMap(game::makeVec3(numbers[0], numbers[1], count == 3 ? numbers[2] : 0.0f), count == 3)) {
         *why = util::format("That's off the map: x and y go from -16000 to 16000, z from -200 to 2600");
         return false;
     }
@@ -361,6 +383,7 @@ void deleteSelected(double now) {
     }
     const std::string name = bookmark->name;
     state.list.erase(state.list.begin() + state.selected);
+    util::entryRemoved(state.kept, static_cast<size_t>(state.selected));
     state.deleteDeadline = 0;
     state.selected = -1;
     if (save()) util::notify("Deleted \"%s\"", name.c_str());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
 #include "core/types.h"
 #include "travel/service.h"
 
@@ -55,14 +56,18 @@ const UndoEntry* lastUndo();
 size_t undoCount();
 
 // ---- bookmarks.txt ----
-// Reads bookmarks.txt into the list (a missing file gives an empty one) and logs the count.
+// Reads bookmarks.txt into the list (a missing file gives an empty one) and logs the count. A file
+// that is there but can't be read leaves the list empty and every save refused until a load reads it.
 void load();
-// The list read from a file's lines: '#' and blank lines skipped, lines of fewer than four pieces
-// skipped, a line with a number that isn't finite skipped with a log line naming it; names cleaned as
+// The file can't be read: the Saved Locations page says so.
+bool unreadable();
+// The list read from a file's lines: blank lines and the header skipped; comments ('#') and lines
+// that aren't a bookmark (fewer than four pieces, a number that isn't finite: each logged once with
+// its number and why) go to *kept when given, to be written back as they were; names cleaned as
 // typed ones are.
-std::vector<Bookmark> readLines(const std::vector<std::string>& lines);
-// The whole file for a list, header line first.
-std::string fileText(const std::vector<Bookmark>& list);
+std::vector<Bookmark> readLines(const std::vector<std::string>& lines, std::vector<util::KeptLine>* kept = nullptr);
+// The whole file for a list, header line first, the kept lines back in their places.
+std::string fileText(const std::vector<Bookmark>& list, const std::vector<util::KeptLine>& kept = {});
 // A typed name made fit for the list: CR, LF and '|' become blanks, trimmed, a leading '#' (a comment
 // to the file's reader) dropped, and an empty name becomes "Spot %zu" with count + 1.
 std::string cleanName(const std::string& typed, size_t count);

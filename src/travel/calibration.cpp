@@ -42,8 +42,16 @@ namespace locations {
 Calibration fit(const std::vector<Loc>& places) {
     Calibration out;
     std::vector<const Loc*> fixedPlaces;
-    for (const Loc& place : places)
-        if (place.fixed) fixedPlaces.push_back(&place);
+    for (const Loc& place : places) {
+        if (!place.fixed) continue;
+        // A fix off the map (typed into the file by hand) would drag every other place off with it.
+        if (!teleport::onMap(game::makeVec3(place.mapX, place.mapY, 0), false) ||
+            !teleport::onMap(game::makeVec3(place.exactX, place.exactY, place.exactZ), true)) {
+            util::log("locations: the fix of %s is off the map: left out of the calibration", place.id.c_str());
+            continue;
+        }
+        fixedPlaces.push_back(&place);
+    }
     out.fixedCount = static_cast<int32_t>(fixedPlaces.size());
     if (fixedPlaces.empty()) return out;
 
@@ -82,6 +90,15 @@ Calibration fit(const std::vector<Loc>& places) {
     out.d = static_cast<float>(d);
     out.tx = static_cast<float>(ex - (c * mx - d * my));
     out.ty = static_cast<float>(ey - (c * my + d * mx));
+    // The last word before every place moves: a fit that isn't finite or shifts by more than the map
+    // is wide would put them all where no teleport may go.
+    const bool sane = std::isfinite(out.c) && std::isfinite(out.d) && std::fabs(out.tx) <= 2 * teleport::kMapHalfExtent &&
+                      std::fabs(out.ty) <= 2 * teleport::kMapHalfExtent;
+    if (!sane) {
+        util::log("locations: the calibration from %d fixes is off the map: places stay at their map positions",
+                  out.fixedCount);
+        return Calibration{1, 0, 0, 0, out.fixedCount, 0};
+    }
 
     float errors = 0;
     for (const Loc* place : fixedPlaces) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/file_writer.h"
 #include "core/files.h"
@@ -28,6 +30,7 @@ struct State {
     std::vector<std::string> regions;
     std::map<std::string, std::vector<std::string>> districts;
     std::vector<std::string> categories;
+    bool fixesUnreadable = false;  // locations_fixes.txt was there but couldn't be read at the load
 };
 State state;
 
@@ -37,8 +40,10 @@ std::wstring fixesPath() { return util::dataDir() + L"locations_fixes.txt"; }
 // A field as a number: text that is no number reads 0.
 float fieldNumber(const std::string& field) { return std::strtof(util::trim(field).c_str(), nullptr); }
 
-void addOnce(std::vector<std::string>& list, const std::string& text) {
-    if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+// Sorted in byte order with repeats gone: one sort for the whole list rather than a search per place.
+void sortOnce(std::vector<std::string>& list) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 
 std::string searchTextOf(const locations::Loc& place) {
@@ -51,18 +56,23 @@ std::string searchTextOf(const locations::Loc& place) {
     return util::toLower(joined);
 }
 
-bool holdsId(const std::string& id) {
-    return std::any_of(state.places.begin(), state.places.end(),
-                       [&id](const locations::Loc& place) { return place.id == id; });
+// The places of each id, looked up once per fix line rather than searched for.
+std::unordered_map<std::string, std::vector<size_t>> placesById() {
+    std::unordered_map<std::string, std::vector<size_t>> byId;
+    for (size_t index = 0; index < state.places.size(); ++index) byId[state.places[index].id].push_back(index);
+    return byId;
 }
 
 void applyFixes(const std::vector<std::string>& fixLines) {
+    const std::unordered_map<std::string, std::vector<size_t>> byId = placesById();
     int number = 0;
     for (const std::string& line : fixLines) {
         locations::Fix fix;
         if (!locations::readFixLine(line, ++number, &fix)) continue;
-        for (locations::Loc& place : state.places) {
-            if (place.id != fix.id) continue;
+        const auto found = byId.find(fix.id);
+        if (found == byId.end()) continue;
+        for (const size_t index : found->second) {
+            locations::Loc& place = state.places[index];
             place.fixed = true;
             place.exactX = fix.x;
             place.exactY = fix.y;
@@ -81,21 +91,26 @@ void load() {
         const std::vector<std::string> addon = game::slots().addonCatalogLines(kAddonPlaceLines);
         lines.insert(lines.end(), addon.begin(), addon.end());
     }
-    loadLines(lines, util::readLines(fixesPath()));
+    std::vector<std::string> fixLines;
+    const bool fixesUnreadable = util::readLinesChecked(fixesPath(), fixLines) == util::FileRead::Unreadable;
+    loadLines(lines, fixLines);
+    state.fixesUnreadable = fixesUnreadable;
+    if (fixesUnreadable) util::log("locations: locations_fixes.txt is there but can't be read");
 }
 
 void loadLines(const std::vector<std::string>& placeLines, const std::vector<std::string>& fixLines) {
     state = State{};
+    std::unordered_set<std::string> seenRegions;
     for (const std::string& line : placeLines) {
         Loc place;
         if (!readLine(line, &place)) continue;
-        addOnce(state.regions, place.region);
-        addOnce(state.districts[place.region], place.district);
-        addOnce(state.categories, place.category);
+        if (seenRegions.insert(place.region).second) state.regions.push_back(place.region);
+        state.districts[place.region].push_back(place.district);
+        state.categories.push_back(place.category);
         state.places.push_back(std::move(place));
     }
-    for (auto& [region, list] : state.districts) std::sort(list.begin(), list.end());
-    std::sort(state.categories.begin(), state.categories.end());
+    for (auto& [region, list] : state.districts) sortOnce(list);
+    sortOnce(state.categories);
     applyFixes(fixLines);
     calibrate();
     forgetRecent();
@@ -152,17 +167,28 @@ std::string fixesText(const std::vector<std::string>& oldLines) {
     std::string text = kFixesHeader;
     for (const Loc& place : state.places)
         if (place.fixed)
-            text += util::formatPlain("%s|%.2f|%.2f|%.2f\n", place.id.c_str(), static_cast<double>(place.exactX),
-                                      static_cast<double>(place.exactY), static_cast<double>(place.exactZ));
+            text += place.id + util::formatPlain("|%.2f|%.2f|%.2f\n", static_cast<double>(place.exactX),
+                                                 static_cast<double>(place.exactY), static_cast<double>(place.exactZ));
+    std::unordered_set<std::string> held;
+    for (const Loc& place : state.places) held.insert(place.id);
     int number = 0;
     for (const std::string& line : oldLines) {
         Fix fix;
-        if (readFixLine(line, ++number, &fix) && !holdsId(fix.id)) text += util::trim(line) + "\n";
+        if (readFixLine(line, ++number, &fix) && !held.count(fix.id)) text += util::trim(line) + "\n";
     }
     return text;
 }
 
-bool saveFixes() { return util::writeFile(fixesPath(), fixesText(util::readLines(fixesPath()))); }
+bool saveFixes() {
+    // Written from the places' fixes, which a file that couldn't be read never gave them: the exact
+    // spots it holds would be gone.
+    std::vector<std::string> oldLines;
+    if (state.fixesUnreadable || util::readLinesChecked(fixesPath(), oldLines) == util::FileRead::Unreadable) {
+        util::refuseUnreadable(fixesPath());
+        return false;
+    }
+    return util::writeFile(fixesPath(), fixesText(oldLines));
+}
 
 const std::vector<Loc>& places() { return state.places; }
 const std::vector<std::string>& regions() { return state.regions; }

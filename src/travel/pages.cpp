@@ -86,7 +86,12 @@ void buildSavedLocationsPage(ui::Menu& page) {
                    });
     page.addAction("Save Camera Location...", "Save where the freecam is (freecam must be on).", saveCameraLocation);
     const std::vector<bookmarks::Bookmark>& list = bookmarks::all();
-    if (list.empty())
+    if (bookmarks::unreadable())
+        page.addInfo("bookmarks.txt can't be read",
+                     "The file is there but couldn't be opened (another program may have it open), so nothing is "
+                     "saved over it. Settings > Reload Data Files reads it again.",
+                     {});
+    else if (list.empty())
         page.addInfo("No saved locations yet",
                      "Save Current Location above keeps where you stand; Save Camera Location where the freecam is.",
                      {});

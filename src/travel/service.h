@@ -39,8 +39,19 @@ struct Result {
     int32_t elapsedMs = 0;  // spent holding or searching
 };
 
-// Queues the teleport job "Teleporting" for the target; refused, with the reason told, while the
-// freecam runs, a teleport is busy or the job queue is full. UI script.
+// Where a target may lie: past these x and y is the edge of the game's world, where no ground ever
+// streams in and the game itself stops moving entities; an exact spot's z outside its range is no
+// floor of it either.
+constexpr float kMapHalfExtent = 16000.0f;
+constexpr float kLowestZ = -200.0f;
+constexpr float kHighestZ = 2600.0f;
+
+// The position lies on the map: finite, x and y within the half extent, and for an exact spot z
+// within its range (a ground search's z is only a hint).
+bool onMap(const Vec3& position, bool exactSpot);
+// Queues the teleport job "Teleporting" for the target; refused, with the reason told, for a target
+// off the map (whatever sent it there: a typed text, a file, a calibration), while the freecam runs,
+// a teleport is busy or the job queue is full. UI script.
 bool request(const Target& target);
 // The whole teleport, then the addons' teleport event when it placed the entity. Inside a worker job.
 Result run(Target&& target);

@@ -219,7 +219,20 @@ const char* exactCollisionText(bool held, bool collisionReported) {
     return collisionReported ? "reported loaded" : "found by probe";
 }
 
+bool onMap(const Vec3& position, bool exactSpot) {
+    const auto within = [](float value, float low, float high) { return std::isfinite(value) && value >= low && value <= high; };
+    return within(position.x, -kMapHalfExtent, kMapHalfExtent) && within(position.y, -kMapHalfExtent, kMapHalfExtent) &&
+           (exactSpot ? within(position.z, kLowestZ, kHighestZ) : std::isfinite(position.z));
+}
+
 bool request(const Target& target) {
+    if (!onMap(target.position, target.mode == kExactSpot)) {
+        util::log("teleport: %s refused: %g %g %g is off the map", target.label.empty() ? "there" : target.label.c_str(),
+                  static_cast<double>(target.position.x), static_cast<double>(target.position.y),
+                  static_cast<double>(target.position.z));
+        util::notify("That's off the map: x and y go from -16000 to 16000, z from -200 to 2600");
+        return false;
+    }
     if (freecam::isActive()) {
         util::notify("Turn the freecam off first");
         return false;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kCaptureSeconds = 10.0;   // a capture that gets nothing this long is cancelled
 constexpr double kAfterEscSeconds = 0.5;   // the game gets no keys this long after a captured Esc
-constexpr size_t kMaxTyped = 40;           // typing adds characters only below this many bytes
 constexpr unsigned kPadB = 0x2000;
 constexpr int kEsc = 27, kEnter = 13, kBackspace = 8, kPadA = 195, kPadBKey = 196;
 constexpr int kWaiting = -1;
@@ -225,7 +224,7 @@ void textEntryTick() {
             continue;
         }
         const char c = typedCharacter(vk, shift);
-        if (c != 0 && state.typed.size() < kMaxTyped) state.typed += c;
+        if (c != 0 && state.typed.size() < kTextEntryBytes) state.typed += c;
     }
 }
 

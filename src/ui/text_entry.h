@@ -3,10 +3,14 @@
 // waits for the next named key or two pad buttons held together, and text entry, which lets the user
 // type a short text. Both are started by menu actions and advanced by the menu step; the keyboard
 // handler feeds captured keys in from any thread.
+#include <cstddef>
 #include <functional>
 #include <string>
 
 namespace ui {
+
+// Typing adds characters only below this many bytes: what a text offered for editing is cut to.
+constexpr size_t kTextEntryBytes = 40;
 
 // Capture results besides a key (1-255): a pad combo is this plus its two button bits.
 constexpr int kCapturedPadCombo = 0x10000;

@@ -126,10 +126,21 @@ void waitWhileExists(const Entity& vehicle, int frames) {
     for (int frame = 0; frame < frames && game::entityExists(vehicle); ++frame) scriptWait(0);
 }
 
-void notifyWriteFailed() { util::notify("Couldn't write vehicles_saved.ini"); }
+// A write refused because the file can't be read was told by the store, with why.
+void notifyWriteFailed() {
+    if (!loadFile().unreadable) util::notify("Couldn't write vehicles_saved.ini");
+}
 
 void buildMainPage(ui::Menu& page);
 void buildSlotPickPage(ui::Menu& page, int mode);
+
+// What a page shows while the file is there but can't be read.
+void addUnreadableRow(ui::Menu& page) {
+    page.addInfo("vehicles_saved.ini can't be read",
+                 "The file is there but couldn't be opened (another program may have it open), so nothing is saved "
+                 "over it. Opening this page again reads it again.",
+                 {});
+}
 
 }  // namespace
 
@@ -156,8 +167,13 @@ std::string countText() {
 }
 
 int slotCount() {
-    if (!state.slotCount) state.slotCount = std::clamp(loadFile().getInt(kCountKey, kMinSlots), kMinSlots, kMaxSlots);
-    return state.slotCount;
+    if (state.slotCount) return state.slotCount;
+    const util::Settings file = loadFile();
+    const int count = std::clamp(file.getInt(kCountKey, kMinSlots), kMinSlots, kMaxSlots);
+    // A file that can't be read now tells its count once it can: kept, the 10 shown meanwhile would
+    // become the count the next write puts there.
+    if (!file.unreadable) state.slotCount = count;
+    return count;
 }
 
 int usedCount() {
@@ -166,7 +182,7 @@ int usedCount() {
     const int count = slotCount();
     int used = 0;
     for (int slot = 1; slot <= count; ++slot) used += !file.get(slotKey(slot), "").empty();
-    state.usedCount = used;
+    if (!file.unreadable) state.usedCount = used;
     return used;
 }
 
@@ -194,8 +210,9 @@ std::string cleanName(const std::string& name) {
 }
 
 std::string slotLine(const SavedVehicle& vehicle) {
-    std::string line = util::formatPlain("%s|%s|%016llX|%08X|%08X|%.2f|", cleanName(vehicle.name).c_str(),
-                                         vehicle.model.c_str(), static_cast<unsigned long long>(vehicle.key),
+    // The texts are joined, not formatted: a name or model of any length is written whole.
+    std::string line = cleanName(vehicle.name) + "|" + vehicle.model +
+                       util::formatPlain("|%016llX|%08X|%08X|%.2f|", static_cast<unsigned long long>(vehicle.key),
                                          vehicle.kit, vehicle.preset, static_cast<double>(vehicle.dirt));
     std::string pairs;
     for (const SlotPart& pair : vehicle.slots)
@@ -207,7 +224,8 @@ SavedVehicle parseSlot(const std::string& line) {
     SavedVehicle vehicle;
     const std::vector<std::string> pieces = util::split(line, '|');
     if (pieces.size() < 3) return vehicle;
-    vehicle.name = util::trim(pieces[0]);
+    // Cut to what text entry takes, so the name offered for renaming is one the user can edit.
+    vehicle.name = util::utf8Cut(util::trim(pieces[0]), ui::kTextEntryBytes);
     vehicle.model = util::trim(pieces[1]);
     vehicle.key = std::strtoull(util::trim(pieces[2]).c_str(), nullptr, 16);
     if (pieces.size() > 3) vehicle.kit = readHex32(pieces[3]);
@@ -308,11 +326,16 @@ void saveCurrent(int slot, bool askName) {
         util::notify("Get in the vehicle you want to save first");
         return;
     }
+    const util::Settings file = loadFile();
+    if (file.unreadable) {
+        util::refuseUnreadable(filePath());
+        return;
+    }
     if (!slot) {
         // A value that can't be read is a hand edit: only an explicit pick replaces it.
         const int count = slotCount();
         for (int candidate = 1; candidate <= count && !slot; ++candidate)
-            if (slotValue(candidate).empty()) slot = candidate;
+            if (file.get(slotKey(candidate), "").empty()) slot = candidate;
         if (!slot) {
             util::notify("All %d slots are full: replace one, delete one, or Add More Slots", count);
             return;
@@ -428,6 +451,7 @@ void buildMainPage(ui::Menu& page) {
     page.addLink("Save Current As...", pages.save,
                  "Saves the vehicle you're in into a slot you pick, replacing what's there.", {});
     const util::Settings file = loadFile();
+    if (file.unreadable) addUnreadableRow(page);
     int shown = 0;
     for (int slot = 1; slot <= count; ++slot) {
         const std::string value = file.get(slotKey(slot), "");
@@ -444,7 +468,7 @@ void buildMainPage(ui::Menu& page) {
             .setOnRight([slot] { putOnCurrent(slot); }, "Put On This Vehicle");
         ++shown;
     }
-    if (!shown)
+    if (!shown && !file.unreadable)
         page.addInfo("No Saved Vehicles",
                      "Sit in a vehicle and press Save Current Vehicle: everything on it is saved 1:1.", {});
     page.addLink("Rename a Slot...", pages.rename, "Gives a saved vehicle a new name.", {});
@@ -461,6 +485,11 @@ void buildSlotPickPage(ui::Menu& page, int mode) {
     using namespace savedvehicles;
     const int count = slotCount();
     const util::Settings file = loadFile();
+    // Every slot would read as empty, and no pick could be saved.
+    if (file.unreadable) {
+        addUnreadableRow(page);
+        return;
+    }
     for (int slot = 1; slot <= count; ++slot) {
         const std::string value = file.get(slotKey(slot), "");
         const SavedVehicle saved = parseSlot(value);

@@ -392,8 +392,9 @@ void appendCaptured(const std::string& typedName) {
     // A file whose last line has no line feed (typed by hand) would take the capture onto that line.
     std::string line;
     if (std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n') line = "\n";
-    line += util::formatPlain("Captured|%s|0x%016llX|%s\n", capture.modelName.c_str(),
-                              static_cast<unsigned long long>(capture.key), text.c_str());
+    // Joined, not formatted: the line is written whole whatever its texts' length.
+    line += "Captured|" + capture.modelName +
+            util::formatPlain("|0x%016llX|", static_cast<unsigned long long>(capture.key)) + text + "\n";
     std::fseek(file, 0, SEEK_END);
     std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);

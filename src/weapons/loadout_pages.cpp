@@ -118,8 +118,7 @@ void deleteSelected() {
         return;
     }
     const std::string name = chosen->name;
-    std::vector<weapons::Loadout>& list = weapons::savedLoadouts();
-    list.erase(list.begin() + state.selected);
+    weapons::eraseLoadout(static_cast<size_t>(state.selected));
     state.deleteDeadline = 0;
     state.selected = -1;
     if (weapons::saveLoadouts()) util::notify("Deleted \"%s\"", name.c_str());
@@ -155,6 +154,11 @@ void buildLoadoutsPage(ui::Menu& page) {
             .setKey("preset " + std::to_string(index))
             .setValueText(i18n::translate("Preset"));
     }
+    if (weapons::loadoutsUnreadable())
+        page.addInfo("loadouts.txt can't be read",
+                     "The file is there but couldn't be opened (another program may have it open), so nothing is "
+                     "saved over it. Opening this page again reads it again.",
+                     {});
     const std::vector<weapons::Loadout>& list = weapons::savedLoadouts();
     for (size_t index = 0; index < list.size(); ++index) {
         page.addLink(list[index].name, state.saved, weapons::loadoutText(list[index]),

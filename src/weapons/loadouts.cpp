@@ -38,7 +38,9 @@ constexpr LoadoutPreset kPresets[kPresetCount] = {
 // equip job on the worker script (never at the same moment).
 struct State {
     bool loaded = false;
+    bool unreadable = false;  // the file is there but couldn't be read: never replaced
     std::vector<Loadout> saved;
+    std::vector<util::KeptLine> kept;  // the file's lines that aren't loadouts
     std::vector<uint32_t> carried;
     double carriedAt = -1.0;
 };
@@ -70,51 +72,82 @@ Loadout presetLoadout(int index) {
 }
 
 void loadLoadouts() {
-    if (state.loaded) return;
+    if (state.loaded && !state.unreadable) return;
+    std::vector<std::string> lines;
+    const bool again = state.loaded;
     state.loaded = true;
-    state.saved = readLoadoutLines(util::readLines(filePath()));
+    state.unreadable = util::readLinesChecked(filePath(), lines) == util::FileRead::Unreadable;
+    if (state.unreadable) {
+        if (!again) util::log("loadouts: loadouts.txt is there but can't be read");
+        return;
+    }
+    state.kept.clear();
+    state.saved = readLoadoutLines(lines, &state.kept);
 }
 
+bool loadoutsUnreadable() { return state.unreadable; }
+
 bool saveLoadouts() {
-    if (util::writeFile(filePath(), loadoutsFileText(state.saved))) return true;
+    if (state.unreadable) {
+        util::refuseUnreadable(filePath());
+        return false;
+    }
+    if (util::writeFile(filePath(), loadoutsFileText(state.saved, state.kept))) return true;
     util::notify("Couldn't save loadouts.txt");
     return false;
 }
 
+void eraseLoadout(size_t index) {
+    if (index >= state.saved.size()) return;
+    state.saved.erase(state.saved.begin() + static_cast<std::ptrdiff_t>(index));
+    util::entryRemoved(state.kept, index);
+}
+
 std::vector<Loadout>& savedLoadouts() {
-    loadLoadouts();
+    if (!state.loaded) loadLoadouts();
     return state.saved;
 }
 
-std::vector<Loadout> readLoadoutLines(const std::vector<std::string>& lines) {
+std::vector<Loadout> readLoadoutLines(const std::vector<std::string>& lines, std::vector<util::KeptLine>* kept) {
     std::vector<Loadout> list;
-    for (const std::string& raw : lines) {
-        const std::string line = util::trim(raw);
-        if (line.empty() || line[0] == '#') continue;
+    for (size_t number = 1; number <= lines.size(); ++number) {
+        const std::string line = util::trim(lines[number - 1]);
+        if (line.empty() || util::isListHeader(line, kFileHeader)) continue;
         const std::vector<std::string> pieces = util::split(line, '|');
-        if (pieces.size() < 2) continue;
+        const char* why = pieces.size() < 2                ? "no bar between a name and its hashes"
+                          : util::trim(pieces[0]).empty() ? "no name before the bar"
+                                                          : nullptr;
+        if (line[0] == '#' || why) {
+            if (line[0] != '#') util::log("loadouts: line %zu skipped: %s", number, why);
+            if (kept) kept->push_back({list.size(), lines[number - 1]});
+            continue;
+        }
         Loadout loadout{util::trim(pieces[0]), {}};
-        if (loadout.name.empty()) continue;
-        for (const std::string& piece : util::split(pieces[1], ','))
-            if (const uint32_t hash = pieceHash(piece)) loadout.weapons.push_back(hash);
+        for (const std::string& piece : util::split(pieces[1], ',')) {
+            if (const uint32_t hash = pieceHash(piece))
+                loadout.weapons.push_back(hash);
+            else if (!util::trim(piece).empty())
+                util::log("loadouts: line %zu: \"%s\" dropped: not a weapon hash", number, util::trim(piece).c_str());
+        }
         list.push_back(std::move(loadout));
     }
     return list;
 }
 
-std::string loadoutsFileText(const std::vector<Loadout>& list) {
-    std::string text = kFileHeader;
+std::string loadoutsFileText(const std::vector<Loadout>& list, const std::vector<util::KeptLine>& kept) {
+    std::vector<std::string> entries;
+    entries.reserve(list.size());
     for (const Loadout& loadout : list) {
-        text += loadout.name + "|";
+        std::string line = loadout.name + "|";
         bool first = true;
         for (const uint32_t hash : loadout.weapons) {
             if (!hash) continue;
-            text += util::formatPlain(first ? "%08X" : ",%08X", hash);
+            line += util::formatPlain(first ? "%08X" : ",%08X", hash);
             first = false;
         }
-        text += "\n";
+        entries.push_back(std::move(line));
     }
-    return text;
+    return util::listFileText(kFileHeader, entries, kept);
 }
 
 void splitByKind(const std::vector<uint32_t>& weapons, std::vector<uint32_t> (&byKind)[kKindCount],

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
 #include "core/types.h"
 #include "weapons/catalog.h"
 
@@ -30,19 +31,26 @@ constexpr int kPlaceKinds[] = {kLongGun, kHandgun, kMelee, kThrowable};
 // The preset of that index (0 to 3), named with its translated name; an empty loadout for another.
 Loadout presetLoadout(int index);
 
-// Reads loadouts.txt the first time; later calls do nothing.
+// Reads loadouts.txt the first time; later calls do nothing, unless the file was there but couldn't be
+// read, when each call tries again (a read that fails again leaves the list as it is).
 void loadLoadouts();
-// Rewrites loadouts.txt from the list; false (with the "Couldn't save loadouts.txt" notification) when
-// the file can't be written, the list in memory keeping the change.
+// The file is there but couldn't be read: every save is refused, and the Loadouts page says so.
+bool loadoutsUnreadable();
+// Rewrites loadouts.txt from the list; false (with the "Couldn't save loadouts.txt" notification, or
+// the refusal to replace a file that couldn't be read) when the file wasn't written, the list in
+// memory keeping the change.
 bool saveLoadouts();
+// Removes the saved loadout at index (the lines kept around the others stay where they stood).
+void eraseLoadout(size_t index);
 // The saved list, in file order (read first when it wasn't yet).
 std::vector<Loadout>& savedLoadouts();
-// The loadouts of a file's lines: '#' and blank lines skipped, a line without a bar or with an empty
-// name skipped, pieces that aren't a whole hexadecimal 32-bit number or that read 0 dropped, text
-// after a second bar ignored.
-std::vector<Loadout> readLoadoutLines(const std::vector<std::string>& lines);
-// The whole file for a list, header line first.
-std::string loadoutsFileText(const std::vector<Loadout>& list);
+// The loadouts of a file's lines: blank lines and the header skipped, comments ('#') and lines without
+// a bar or with an empty name (logged once each with its number and why) handed to *kept when given,
+// to be written back as they were; pieces that aren't a whole hexadecimal 32-bit number or that read
+// 0 dropped (logged), text after a second bar ignored.
+std::vector<Loadout> readLoadoutLines(const std::vector<std::string>& lines, std::vector<util::KeptLine>* kept = nullptr);
+// The whole file for a list, header line first, the kept lines back in their places.
+std::string loadoutsFileText(const std::vector<Loadout>& list, const std::vector<util::KeptLine>& kept = {});
 
 // Sorts the weapons into per-kind lists in order: 0, weapons not in the catalog, kind other and
 // repeats skipped; one past its kind's places joins *noRoom by its display name (", " between)

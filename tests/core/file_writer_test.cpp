@@ -26,6 +26,13 @@ int exactLogCount(const std::string& line) {
     return count;
 }
 
+// The sim's record of the durability calls made so far.
+std::string syncCalls() {
+    std::string calls(static_cast<size_t>(sim_fileSyncCalls(nullptr, 0)), '\0');
+    sim_fileSyncCalls(calls.data(), static_cast<int>(calls.size()) + 1);
+    return calls;
+}
+
 // A folder where the temporary file would go makes every write of the path fail.
 void blockTemporary(const std::wstring& path) { CreateDirectoryW((path + L".tmp").c_str(), nullptr); }
 
@@ -40,6 +47,19 @@ TEST(FilesWriter, WriteAtomicReplacesTheWholeFileAndLeavesNoTemporary) {
     }
     EXPECT_TRUE(util::writeFile(path, "through writeFile"));
     EXPECT_EQ(scratch::onDisk(path), "through writeFile");
+}
+
+// The new data reaches the disk before its name does, and the move itself is written through: after
+// a power cut the file is the old one or the new one, never an empty one.
+TEST(FilesWriter, TheTemporaryIsFlushedAndThenMovedOverWithWriteThrough) {
+    const std::wstring path = scratch::folder(L"writer-durable") + L"durable.txt";
+    scratch::put(path, "old");
+    const std::string before = syncCalls();
+    ASSERT_TRUE(util::writeFile(path, "new"));
+    const std::string after = syncCalls();
+    ASSERT_EQ(after.compare(0, before.size(), before), 0);
+    EXPECT_EQ(after.substr(before.size()), "flush durable.txt.tmp\nmove durable.txt.tmp durable.txt 9\n");
+    EXPECT_EQ(scratch::onDisk(path), "new");
 }
 
 TEST(FilesWriter, FailedImmediateWriteKeepsTheOldFileAndLogsNothing) {

@@ -112,6 +112,42 @@ TEST(Files, MissingFilesAndFoldersAreNotFiles) {
     EXPECT_TRUE(util::readLines(folder + L"empty.ini").empty());
 }
 
+// Only a path with nothing at it is missing: a file another program holds open and a folder of the
+// name are there, and a save must never take them for empty files.
+TEST(Files, ReadLinesCheckedTellsAMissingFileFromOneThatCantBeRead) {
+    const std::wstring folder = scratch::folder(L"files-unreadable");
+    scratch::put(folder + L"held.txt", "a\nb\n");
+    scratch::put(folder + L"empty.txt", "");
+    CreateDirectoryW((folder + L"sub.txt").c_str(), nullptr);
+    const HANDLE held = scratch::holdUnreadable(folder + L"held.txt");
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const struct Case {
+        const wchar_t* name;
+        util::FileRead found;
+    } cases[] = {{L"held.txt", util::FileRead::Unreadable}, {L"sub.txt", util::FileRead::Unreadable},
+                 {L"missing.txt", util::FileRead::Missing}, {L"nowhere\\missing.txt", util::FileRead::Missing},
+                 {L"empty.txt", util::FileRead::Read}};
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = {"stale"};
+        EXPECT_EQ(util::readLinesChecked(folder + c.name, lines), c.found) << util::toUtf8(c.name);
+        EXPECT_TRUE(lines.empty()) << util::toUtf8(c.name);
+    }
+    CloseHandle(held);
+    std::vector<std::string> lines;
+    EXPECT_EQ(util::readLinesChecked(folder + L"held.txt", lines), util::FileRead::Read);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(Files, KeptLinesAreWrittenBackWhereTheyStoodAmongTheEntries) {
+    std::vector<util::KeptLine> kept = {{0, "# mine"}, {1, "typo|1"}, {1, "  # two  "}, {9, "# last"}};
+    EXPECT_EQ(util::listFileText("# header\n", {"a", "b"}, kept), "# header\n# mine\na\ntypo|1\n  # two  \nb\n# last\n");
+    EXPECT_EQ(util::listFileText("# header\n", {}, kept), "# header\n# mine\ntypo|1\n  # two  \n# last\n");
+    util::entryRemoved(kept, 0);
+    EXPECT_EQ(util::listFileText("", {"b", "c"}, kept), "# mine\ntypo|1\n  # two  \nb\nc\n# last\n");
+    util::entryRemoved(kept, 7);
+    EXPECT_EQ(kept[3].before, 7u);
+}
+
 TEST(Files, DeviceNamesInAnyCaseWithAnyExtensionOrTrailingBlanksAndDots) {
     for (const char* name : {"CON", "con", "PRN", "AUX", "aux.png", "AUX.PNG", "aux .png", "aux.", "aux...",
                              "aux  ", "aux . png", "Nul.txt", "nul.tar.gz", "COM1", "com9.png", "LPT1",

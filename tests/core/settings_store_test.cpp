@@ -10,6 +10,7 @@
 #include "core/files.h"
 #include "core/i18n.h"
 #include "core/log.h"
+#include "sim.h"
 #include "support/file_scratch.h"
 #include "support/locale_files.h"
 
@@ -234,6 +235,36 @@ TEST(Settings, FailedSaveAnswersFalseAndKeepsTheOldFile) {
     CreateDirectoryW((path + L".tmp").c_str(), nullptr);
     EXPECT_FALSE(holding("menu_x", "0.9").save(path, kHeader));
     EXPECT_EQ(scratch::onDisk(path), "menu_x=0.1\n");
+}
+
+// Loaded while another program held it, the store is empty: saving it, at once or in the background,
+// would put the few keys set since in place of every key the user had.
+TEST(Settings, AFileThatCouldntBeReadIsNeverReplacedBySaveOrSaveAsync) {
+    const std::wstring path = scratch::folder(L"settings-unreadable") + L"settings.ini";
+    scratch::put(path, "menu_x=0.1\ntheme=Dark\n");
+    const HANDLE held = scratch::holdUnreadable(path);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    util::Settings settings;
+    EXPECT_FALSE(settings.load(path));
+    CloseHandle(held);
+    EXPECT_TRUE(settings.unreadable);
+    EXPECT_TRUE(settings.pairs.empty());
+    settings.set("menu_x", "0.9");
+    const int from = sim_notificationCount();
+    EXPECT_FALSE(settings.save(path, kHeader));
+    settings.saveAsync(path, kHeader);
+    EXPECT_FALSE(util::pendingContents(path, nullptr));
+    EXPECT_EQ(scratch::onDisk(path), "menu_x=0.1\ntheme=Dark\n");
+    int refusals = 0;
+    for (int i = from; i < sim_notificationCount(); ++i)
+        refusals += std::string(sim_notification(i)) ==
+                    "Couldn't save settings.ini: the file is there but can't be read, so it was left as it is";
+    EXPECT_EQ(refusals, 2);
+    ASSERT_TRUE(settings.load(path));
+    EXPECT_FALSE(settings.unreadable);
+    settings.set("menu_x", "0.9");
+    ASSERT_TRUE(settings.save(path, nullptr));
+    EXPECT_EQ(scratch::onDisk(path), "menu_x=0.9\ntheme=Dark\n");
 }
 
 TEST(Settings, SaveAsyncReadsBackAtOnceBeforeTheDiskHasIt) {

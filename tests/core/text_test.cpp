@@ -57,6 +57,14 @@ TEST(Text, Utf8LengthCountsCodePoints) {
     EXPECT_EQ(util::utf8Length("plain"), 5u);
 }
 
+TEST(Text, Utf8CutKeepsAtMostThatManyBytesAndNeverCutsACharacter) {
+    const std::string text = kE + "a" + kEuro + "b";  // bytes: 2, 1, 3, 1
+    const std::vector<std::pair<size_t, std::string>> cases = {
+        {0, ""}, {1, ""}, {2, kE}, {3, kE + "a"}, {4, kE + "a"}, {5, kE + "a"}, {6, kE + "a" + kEuro}, {7, text}, {40, text},
+    };
+    for (const auto& [bytes, start] : cases) EXPECT_EQ(util::utf8Cut(text, bytes), start) << bytes;
+}
+
 TEST(Text, Utf8PrefixNeverCutsACodePoint) {
     const std::string text = kE + "a" + kEuro + "b";
     const std::vector<std::pair<size_t, std::string>> cases = {

@@ -203,6 +203,40 @@ TEST(Loadouts, ASavedLoadoutIsOverwrittenAndEditedInTheBuilder) {
     sim_unloadAllPlugins();
 }
 
+// Read while another program held it, loadouts.txt looks empty: the page says it can't be read and no
+// save replaces it. Opened again once it can be read, the page reads it, and a save keeps the
+// comment and the line the reader skips where they stood.
+TEST(Loadouts, AFileThatCantBeReadIsNeverReplacedAndItsHandEditedLinesSurvive) {
+    folder = session::prepare("loadouts-unreadable");
+    const std::string old = std::string(kHeader) + "# mine\nold|5DD5E66D\nno bar\n";
+    session::writeFile(folder, L"mods\\Quorvane\\loadouts.txt", old);
+    loadGame();
+    sim_giveWeaponNow(sim_playerPed(), kKlose);
+    const HANDLE held = CreateFileW((folder + L"mods\\Quorvane\\loadouts.txt").c_str(), GENERIC_READ,
+                                    FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    openLoadouts();
+    EXPECT_TRUE(session::goToRow(kKeys, "loadouts.txt can't be read"));
+    choose("Save What I Carry...");
+    typeAndConfirm("new", 9);
+    EXPECT_EQ(session::notified("Couldn't save loadouts.txt: the file is there but can't be read, so it was left as it "
+                                "is"),
+              1);
+    EXPECT_EQ(session::notified("Saved \"new\""), 0);
+    EXPECT_EQ(session::notified("Couldn't save loadouts.txt"), 0);
+    CloseHandle(held);
+    EXPECT_EQ(loadoutsFile(), old);
+    keypress::tap(kKeys, VK_BACK);
+    choose("Loadouts");
+    EXPECT_TRUE(session::goToRow(kKeys, "old"));
+    EXPECT_EQ(session::drawnRows("loadouts.txt can't be read"), 0);
+    EXPECT_EQ(session::logCount("loadouts: line 4 skipped: no bar between a name and its hashes"), 1);
+    choose("Save What I Carry...");
+    typeAndConfirm("new", 9);
+    EXPECT_EQ(loadoutsFile(), std::string(kHeader) + "# mine\nold|5DD5E66D\nno bar\nnew|5875B5DC\n");
+    sim_unloadAllPlugins();
+}
+
 // The writer replaces the file whole or not at all: while another program holds it, the old file
 // stays, the new loadout is kept in the list and no "Saved" is told.
 TEST(Loadouts, AFileThatCantBeWrittenKeepsTheOldFileAndTheListInMemory) {

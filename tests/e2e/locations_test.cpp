@@ -204,6 +204,31 @@ TEST(Locations, AFixedPlaceMovesTheOthersAndIsSavedBesideLinesOfPlacesNotLoaded)
     sim_unloadAllPlugins();
 }
 
+// Read while another program held it, locations_fixes.txt gave no fixes: the next save, written from
+// the places' fixes, would lose every spot in it, so it is refused, and the file stays as it was.
+TEST(Locations, AFixesFileThatCantBeReadIsNeverReplaced) {
+    const std::string old = std::string(kFixesHeader) + "dock|990|1000|31\n";
+    folder = session::prepare("locations-unreadable");
+    session::writeFile(folder, L"mods\\Quorvane\\locations.txt", kCatalog);
+    session::writeFile(folder, L"mods\\Quorvane\\locations_fixes.txt", old);
+    ASSERT_NE(session::loadPluginWhileUnreadable(folder, L"mods\\Quorvane\\locations_fixes.txt"), nullptr);
+    EXPECT_EQ(session::logCount("locations: locations_fixes.txt is there but can't be read"), 1);
+    putPlayer(0, 0, 30);
+    openLocations();
+    teleportToHarbourPlace("Harbour Diner");
+    const int from = sim_logCount();
+    ASSERT_GE(runUntilLogged("teleport: Harbour Diner: (1200.0, 1000.0) ground 30.0", from, 5 * kFramesPerSecond), 0);
+    sim_runFrames(3 * kFramesPerSecond);
+    back(3);
+    putPlayer(1190, 1000, 31);
+    choose("Fix Last Location");
+    EXPECT_EQ(session::notified("Couldn't save locations_fixes.txt: the file is there but can't be read, so it was left "
+                                "as it is"),
+              1);
+    EXPECT_EQ(fixesFile(), old);
+    sim_unloadAllPlugins();
+}
+
 // A fix the file didn't take must not read as saved: it holds until the locations are read again.
 TEST(Locations, AFailedSaveOfTheFixesIsToldAndTheFixHoldsUntilTheReload) {
     start("locations-unsaved");

@@ -388,10 +388,13 @@ TEST(Spawner, RememberOptionsKeepsTheOptionsUnderTheSpawnerPage) {
     sim_runFrames(4 * kFramesPerSecond);
     keypress::tap(kKeys, kMenuKey);  // closing the menu writes the settings
     sim_runFrames(kFramesPerSecond);
+    // In the background, flushed to the disk first: the writer keeps the copy mapped until it's done.
+    const HMODULE plugin = GetModuleHandleW(L"Quorvane.asi");
+    sim_unloadAllPlugins();
+    ASSERT_TRUE(sim_waitUntilUnmapped(plugin, 5000));
     const std::string settings = session::readFile(folder, L"mods\\Quorvane\\settings.ini");
     EXPECT_NE(settings.find("remember.vehicle_spawner.Spawn Limit=21"), std::string::npos) << settings;
     EXPECT_NE(settings.find("remember.vehicle_spawner.Spawn Inside=0"), std::string::npos) << settings;
-    sim_unloadAllPlugins();
 }
 
 // Parked cars fill the first row ahead, its far ends and both sides: the next row ahead is clear.

@@ -399,6 +399,66 @@ TEST(Teleport, AChangeOfABookmarkThatCantBeSavedIsNeverToldAsDone) {
     sim_unloadAllPlugins();
 }
 
+// Read while another program held it, bookmarks.txt looks empty: the page says it can't be read and
+// no save replaces it, though the file could be written now.
+TEST(Teleport, ABookmarksFileThatCantBeReadIsNeverReplacedAndThePageSaysSo) {
+    const std::string old = std::string(kHeader) + "old|1.000|2.000|3.000|0.0000\n";
+    folder = session::prepare("teleport-bookmarks-unreadable");
+    session::writeFile(folder, L"mods\\Quorvane\\settings.ini", kSettings);
+    session::writeFile(folder, L"mods\\Quorvane\\bookmarks.txt", old);
+    ASSERT_NE(session::loadPluginWhileUnreadable(folder, L"mods\\Quorvane\\bookmarks.txt"), nullptr);
+    putPlayer(100, 200, 30, 0);
+    openTeleport();
+    choose("Saved Locations");
+    EXPECT_EQ(session::drawnRows("bookmarks.txt can't be read"), 1);
+    EXPECT_EQ(session::drawnRows("No saved locations yet"), 0);
+    choose("Save Current Location...");
+    typeAndConfirm("new", 6);
+    EXPECT_EQ(session::notified("Couldn't save bookmarks.txt: the file is there but can't be read, so it was left as it is"),
+              1);
+    EXPECT_EQ(session::notified("Saved \"new\""), 0);
+    EXPECT_EQ(bookmarksFile(), old);
+    sim_unloadAllPlugins();
+}
+
+// "Edit freely", the header says: a comment and a line the reader skips are written back where they
+// stood, and the skipped line is logged once, at the load.
+TEST(Teleport, HandEditedLinesOfBookmarksSurviveASave) {
+    const std::string edited = std::string(kHeader) + "# my spots\nold|1|2|3\nTypo|1|2\n# the end\n";
+    start("teleport-bookmarks-edited", edited.c_str());
+    EXPECT_EQ(session::logCount("bookmarks: line 4 skipped: not name|x|y|z"), 1);
+    putPlayer(100, 200, 30, 0);
+    openTeleport();
+    choose("Saved Locations");
+    choose("Save Current Location...");
+    typeAndConfirm("new", 6);
+    EXPECT_EQ(bookmarksFile(), std::string(kHeader) +
+                                   "# my spots\nold|1.000|2.000|3.000|0.0000\nTypo|1|2\n# the end\n"
+                                   "new|100.000|200.000|30.000|0.0000\n");
+    choose("old");
+    choose("Delete");
+    keypress::tap(kKeys, VK_RETURN);
+    EXPECT_EQ(bookmarksFile(),
+              std::string(kHeader) + "# my spots\nTypo|1|2\n# the end\nnew|100.000|200.000|30.000|0.0000\n");
+    EXPECT_EQ(session::logCount("bookmarks: line 4 skipped"), 1);
+    sim_unloadAllPlugins();
+}
+
+// A bookmark typed into the file far off the map is refused by the teleport, with the bound's words.
+TEST(Teleport, ABookmarkOffTheMapIsNotTeleportedTo) {
+    const std::string offMap = std::string(kHeader) + "far|100000000|0|30|0\n";
+    start("teleport-bookmark-far", offMap.c_str());
+    putPlayer(10, 20, 30, 0);
+    openTeleport();
+    choose("Saved Locations");
+    choose("far");
+    choose("Teleport Here");
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(session::notified("That's off the map: x and y go from -16000 to 16000, z from -200 to 2600"), 1);
+    expectNear(playerAt(), 10, 20, 30);
+    sim_unloadAllPlugins();
+}
+
 TEST(Teleport, BothHotkeysWorkWithTheMenuClosed) {
     start("teleport-hotkeys");
     putPlayer(10, 20, 30, 0.25f);

@@ -41,6 +41,13 @@ inline void put(const std::wstring& path, const std::string& bytes) {
     fclose(file);
 }
 
+// Holds the file open as a program that shares it with nobody may (a sync client, a scanner): it
+// can't be read, yet a write would still move a new file over it. Closed with CloseHandle.
+inline HANDLE holdUnreadable(const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
 inline bool onDiskExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A pause of real time. Sleep won't do: in this executable it is the sim's, which only yields.

@@ -143,6 +143,16 @@ int runUntilLogged(const char* text, int from, int maxFrames) {
 
 std::string readLogFile(const std::wstring& folder) { return readFile(folder, L"RiriVode.log"); }
 
+HMODULE loadPluginWhileUnreadable(const std::wstring& folder, const std::wstring& relative) {
+    const HANDLE held = CreateFileW((folder + relative).c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(held, INVALID_HANDLE_VALUE);
+    const HMODULE plugin = loadPlugin(folder);
+    sim_runFrames(3);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    return plugin;
+}
+
 std::string readFile(const std::wstring& folder, const std::wstring& relative) {
     std::string text;
     FILE* file = _wfopen((folder + relative).c_str(), L"rb");

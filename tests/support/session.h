@@ -34,6 +34,9 @@ HMODULE start(const std::wstring& folder);
 // The keyboard of the end-to-end tests: the sim delivers each tap to the handler the plug-in
 // registered, with framesAfter frames after each tap and framesHeld between its key-down and key-up.
 keypress::Keyboard keyboard(int framesAfter = 2, int framesHeld = 0);
+// Loads it as loadPlugin does, and runs its first 3 frames, while a program that shares the file under
+// the game folder with nobody holds it open (it can't be read, yet a write could replace it).
+HMODULE loadPluginWhileUnreadable(const std::wstring& folder, const std::wstring& relative);
 // Puts the catalog in the game's mod items, loads the folder's plug-in and runs its first 30 frames;
 // false when the plug-in doesn't load.
 bool loadWithCatalog(const std::wstring& folder, const std::vector<SimModItem>& catalog);

@@ -214,6 +214,38 @@ TEST(BookmarksFile, WrittenWithItsHeaderAndReadBackAtTheSamePrecision) {
     EXPECT_EQ(bookmarks::fileText(bookmarks::readLines(lines)), text);
 }
 
+// "Edit freely", the header says: a line the reader can't take and a comment stay where they stood at
+// the next save, and each skipped line is logged once, with its number and why.
+TEST(BookmarksFile, SkippedLinesAndCommentsAreLoggedAndWrittenBackAsTheyWere) {
+    const int from = sim_logCount();
+    std::vector<util::KeptLine> kept;
+    const std::vector<bookmarks::Bookmark> list = bookmarks::readLines(
+        {"# Quorvane bookmarks: an older header", "# my spots", "Pier|1|2|3", "Typo|1|2", "  Inf|inf|2|3  ",
+         "Roof|4|5|6|0.5", "# the end"},
+        &kept);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_GE(sim_findLog("[Quorvane] bookmarks: line 4 skipped: not name|x|y|z", from), 0);
+    EXPECT_GE(sim_findLog("[Quorvane] bookmarks: line 5 skipped: a number that isn't finite", from), 0);
+    EXPECT_EQ(sim_findLog("[Quorvane] bookmarks: line 2", from), -1);
+    const std::string header =
+        "# Quorvane bookmarks: name|x|y|z|heading (radians). Edit freely while the game is closed.\n";
+    EXPECT_EQ(bookmarks::fileText(list, kept), header +
+                                                   "# my spots\n"
+                                                   "Pier|1.000|2.000|3.000|0.0000\n"
+                                                   "Typo|1|2\n"
+                                                   "  Inf|inf|2|3  \n"
+                                                   "Roof|4.000|5.000|6.000|0.5000\n"
+                                                   "# the end\n");
+}
+
+// A name of any length is joined into its line, never cut by a formatter's buffer.
+TEST(BookmarksFile, ALongNameIsWrittenWhole) {
+    const std::string name(3000, 'n');
+    EXPECT_EQ(bookmarks::fileText({{name, {1, 2, 3, 0}, 0.5f}}),
+              "# Quorvane bookmarks: name|x|y|z|heading (radians). Edit freely while the game is closed.\n" + name +
+                  "|1.000|2.000|3.000|0.5000\n");
+}
+
 TEST(TravelFlags, NothingIsBusyOrFlyingBeforeAnyTeleport) {
     teleport::resetBusyState();
     EXPECT_FALSE(teleport::isBusy());

@@ -111,6 +111,41 @@ TEST(Calibration, OneFixIsAPureShiftAndNoneLeavesTheMapAsItIs) {
     EXPECT_LT(sim_findLog("locations: calibrated", from), 0);
 }
 
+// A fix typed into the file far off the map would drag every place after it: it is left out of the
+// fit, logged.
+TEST(Calibration, AFixOffTheMapIsLeftOutOfTheFit) {
+    const int from = sim_logCount();
+    locations::Loc outside = fixedAt(30, 40, 3e38f, 28);
+    outside.id = "far";
+    const locations::Calibration fit = locations::fit({outside, fixedAt(30, 40, 35, 28)});
+    EXPECT_EQ(fit.fixedCount, 1);
+    EXPECT_FLOAT_EQ(fit.tx, 5);
+    EXPECT_FLOAT_EQ(fit.ty, -12);
+    EXPECT_GE(sim_findLog("locations: the fix of far is off the map: left out of the calibration", from), 0);
+}
+
+// Fixes each on the map can still agree on a fit that moves places off it (here nearly a half turn
+// and a scale of 1.24 about a corner): refused, and every place stays at its map position.
+TEST(Calibration, AFitThatWouldMovePlacesOffTheMapIsRefused) {
+    std::vector<locations::Loc> fixes;
+    for (const float x : {13600.0f, 14400.0f})
+        for (const float y : {13600.0f, 14400.0f}) fixes.push_back(movedBy(x, y, 1.24, 170, 35111, 29083));
+    for (const locations::Loc& place : fixes) {
+        ASSERT_LE(std::fabs(place.exactX), 16000.0f);
+        ASSERT_LE(std::fabs(place.exactY), 16000.0f);
+    }
+    const int from = sim_logCount();
+    const locations::Calibration fit = locations::fit(fixes);
+    EXPECT_FLOAT_EQ(fit.c, 1);
+    EXPECT_FLOAT_EQ(fit.d, 0);
+    EXPECT_FLOAT_EQ(fit.tx, 0);
+    EXPECT_FLOAT_EQ(fit.ty, 0);
+    EXPECT_EQ(fit.fixedCount, 4);
+    EXPECT_GE(sim_findLog("locations: the calibration from 4 fixes is off the map: places stay at their map positions",
+                          from),
+              0);
+}
+
 struct Places : ::testing::Test {
     void SetUp() override {
         locations::resetState();
@@ -201,6 +236,17 @@ TEST_F(Places, TheRecentListKeepsFifteenNewestFirstWithoutRepeats) {
     locations::loadLines(lines, {});
     EXPECT_TRUE(locations::recent().empty());
     EXPECT_EQ(locations::lastPlace(), -1);
+}
+
+// A place whose line puts it far off the map is refused by the teleport, not sent there.
+TEST_F(Places, APlaceOffTheMapIsNotTeleportedTo) {
+    locations::loadLines({"far|1e30|0|0|R|D|C||Far Away", "high|100|100|1e8|R|D|C||High Up"}, {});
+    const int from = sim_notificationCount();
+    EXPECT_FALSE(locations::teleportTo(0));
+    EXPECT_FALSE(locations::teleportTo(1));
+    EXPECT_FALSE(teleport::isBusy());
+    EXPECT_TRUE(notified("That's off the map: x and y go from -16000 to 16000, z from -200 to 2600", from));
+    EXPECT_TRUE(locations::recent().empty());
 }
 
 // A refused teleport leaves the last place and the recent list as they were; a name that no place

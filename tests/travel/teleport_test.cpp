@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,40 @@ TEST_F(TeleportEngine, APlacementPostsTheTeleportEventWithWhereThePlayerWasPut) 
     EXPECT_FALSE(heard[0].inWater);
     EXPECT_EQ(notified("Teleported to there", from), 1);
     EXPECT_FALSE(teleport::isBusy());
+}
+
+// The typed coordinates' bound holds for every target, whatever sent it (a bookmark, a place, a fix):
+// off the map the request is refused and told, and nothing moves.
+TEST_F(TeleportEngine, ATargetOffTheMapIsRefusedWhateverSentIt) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct Case {
+        float x, y, z;
+        int32_t mode;
+        bool onMap;
+    } cases[] = {
+        {1e8f, 0, 30, teleport::kExactSpot, false},      {0, 1e30f, 30, teleport::kExactSpot, false},
+        {0, 0, 2601, teleport::kExactSpot, false},       {0, 0, -201, teleport::kExactSpot, false},
+        {16000.5f, 0, 30, teleport::kExactSpot, false},  {nan, 0, 30, teleport::kExactSpot, false},
+        {0, 0, inf, teleport::kExactSpot, false},        {1e8f, 0, 0, teleport::kGroundSearch, false},
+        {0, -inf, 0, teleport::kGroundSearch, false},    {0, 0, nan, teleport::kGroundSearch, false},
+        {16000, -16000, 2600, teleport::kExactSpot, true}, {-16000, 16000, -200, teleport::kExactSpot, true},
+    };
+    putPlayer(1, 2, 30);
+    for (const Case& c : cases) {
+        teleport::Target target = exact(c.x, c.y, c.z);
+        target.mode = c.mode;
+        const int from = sim_notificationCount();
+        EXPECT_EQ(teleport::request(target), c.onMap) << c.x << " " << c.y << " " << c.z;
+        EXPECT_EQ(notified("That's off the map: x and y go from -16000 to 16000, z from -200 to 2600", from),
+                  c.onMap ? 0 : 1)
+            << c.x << " " << c.y << " " << c.z;
+        EXPECT_EQ(teleport::isBusy(), c.onMap);
+        runUntilIdle(5 * kFramesPerSecond);
+        if (!c.onMap) {
+            EXPECT_FLOAT_EQ(playerAt().x, 1) << c.x << " " << c.y << " " << c.z;
+        }
+        putPlayer(1, 2, 30);
+    }
 }
 
 TEST_F(TeleportEngine, AQuietTargetTellsOnlyItsFailure) {

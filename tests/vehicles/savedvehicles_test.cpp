@@ -25,6 +25,7 @@
 #include "sim.h"
 #include "support/mod_items.h"
 #include "ui/menu.h"
+#include "ui/text_entry.h"
 #include "vehicles/modshop.h"
 #include "vehicles/modshop_parts.h"
 
@@ -118,6 +119,22 @@ TEST(SavedSlotText, AWrittenLineReadsBackAsItWas) {
 constexpr uint32_t kKit = 0x4B170001;
 constexpr uint32_t kSpoilerSlot = 0x00C0FFEE;
 constexpr uint32_t kSpoilerA = 0x1A000001, kSpoilerB = 0x1A000002, kLoose = 0x1A000009;
+
+// A name over a formatter's buffer once cut the line and took the model, key, kit and preset with it:
+// the line carries everything whatever its length, and the name is cut where it is read to what text
+// entry takes, so the one offered for renaming can be edited.
+TEST(SavedSlotText, ALongNameIsWrittenWholeAndCutWhereItIsRead) {
+    std::string name;
+    for (int i = 0; i < 1500; ++i) name += "\xC3\xA9";  // é, two bytes each
+    const SavedVehicle vehicle = record(name, "tailgater", 0x1234, 0x4B170001, 0x1111, 0.5f, {{0xC0FFEE, 0x1A}}, {0x1B});
+    const std::string line = savedvehicles::slotLine(vehicle);
+    EXPECT_EQ(line, name + "|tailgater|0000000000001234|4B170001|00001111|0.50|C0FFEE:1A|1B");
+    SavedVehicle want = vehicle;
+    want.name = name.substr(0, 40);
+    expectSame(savedvehicles::parseSlot(line), want, "long name");
+    const SavedVehicle odd = savedvehicles::parseSlot("a" + name + "|m|1");
+    EXPECT_EQ(odd.name, "a" + name.substr(0, 38));
+}
 
 struct SavedVehicles : ::testing::Test {
     Entity car;
@@ -252,6 +269,47 @@ TEST_F(SavedVehicles, AValueThatCantBeReadIsOfferedForReplacingNeverAsEmpty) {
         EXPECT_EQ(row->description, c.description) << c.link << " " << c.label;
     }
     EXPECT_EQ(rowOf(rowOf(main, "Save Current As...")->targetPage, "1. (empty)"), nullptr);
+}
+
+// Read while another program held it, the file looks empty: no save, delete or new slot count may
+// replace it, each refusal says why, the page says the file can't be read, and its count of 40 is
+// neither lost nor written over once it can be read again.
+TEST_F(SavedVehicles, AFileThatCantBeReadIsNeverReplacedAndThePageSaysSo) {
+    const std::string kept = std::string(kHeader) + "slot.1=Kept|tailgater|1|0|0|-1.00||\ncount=40\n";
+    putFile(kept);
+    const HANDLE held = CreateFileW(savedvehicles::filePath().c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const int main = savedvehicles::buildPages();
+    const auto hasRow = [](int page, const std::string& label) {
+        const std::vector<ui::Row>& rows = ui::pageAt(page)->rows;
+        return std::any_of(rows.begin(), rows.end(), [&](const ui::Row& row) { return row.label == label; });
+    };
+    ui::buildPage(main);
+    EXPECT_TRUE(hasRow(main, "vehicles_saved.ini can't be read"));
+    EXPECT_FALSE(hasRow(main, "No Saved Vehicles"));
+    for (const ui::Row& link : std::vector<ui::Row>(ui::pageAt(main)->rows)) {
+        if (link.label != "Save Current As..." && link.label != "Delete a Slot...") continue;
+        ui::buildPage(link.targetPage);
+        EXPECT_TRUE(hasRow(link.targetPage, "vehicles_saved.ini can't be read")) << link.label;
+        EXPECT_FALSE(hasRow(link.targetPage, "1. (empty)")) << link.label;
+        EXPECT_FALSE(hasRow(link.targetPage, "No Saved Vehicles")) << link.label;
+    }
+    EXPECT_EQ(savedvehicles::slotCount(), 10);
+    savedvehicles::saveCurrent(0, false);
+    savedvehicles::saveCurrent(3, true);
+    EXPECT_FALSE(ui::textEntryActive());  // refused before a name is asked for
+    savedvehicles::deleteSlot(1, savedvehicles::parseSlot("Kept|tailgater|1"));
+    savedvehicles::addMoreSlots();
+    CloseHandle(held);
+    const char* refusal = "Couldn't save vehicles_saved.ini: the file is there but can't be read, so it was left as it is";
+    EXPECT_EQ(notified(refusal), 4);
+    EXPECT_EQ(notified("Couldn't write vehicles_saved.ini"), 0);
+    EXPECT_EQ(fileText(), kept);
+    EXPECT_EQ(savedvehicles::slotCount(), 40);
+    ui::buildPage(main);
+    EXPECT_FALSE(hasRow(main, "vehicles_saved.ini can't be read"));
+    EXPECT_TRUE(hasRow(main, "1. Kept"));
 }
 
 TEST_F(SavedVehicles, ARenameWhoseWriteFailsSaysSoAndLeavesTheFileAsItWas) {

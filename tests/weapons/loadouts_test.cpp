@@ -92,6 +92,29 @@ TEST(LoadoutLines, TheFileIsWrittenAsItIsReadBack) {
     EXPECT_EQ(back[1].name, "None");
 }
 
+// "Edit freely", the header says: a line the reader can't take and a comment stay where they stood at
+// the next save, each skipped line logged once with its number and why, and a dropped piece named.
+TEST(LoadoutLines, SkippedLinesAndCommentsAreLoggedAndWrittenBackAsTheyWere) {
+    const int from = sim_logCount();
+    std::vector<util::KeptLine> kept;
+    std::vector<weapons::Loadout> list = weapons::readLoadoutLines(
+        {"# Quorvane loadouts: an older header", "# mine", "Mine|7E572001,12ZZ", "no bar here", " |7E572004", "# two",
+         "Two|7E572004"},
+        &kept);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_GE(sim_findLog("[Quorvane] loadouts: line 4 skipped: no bar between a name and its hashes", from), 0);
+    EXPECT_GE(sim_findLog("[Quorvane] loadouts: line 5 skipped: no name before the bar", from), 0);
+    EXPECT_GE(sim_findLog("[Quorvane] loadouts: line 3: \"12ZZ\" dropped: not a weapon hash", from), 0);
+    EXPECT_EQ(sim_findLog("[Quorvane] loadouts: line 2", from), -1);
+    const std::string header =
+        "# Quorvane loadouts: name|weapon hashes (hex), any order. Edit freely while the game is closed.\n";
+    EXPECT_EQ(weapons::loadoutsFileText(list, kept),
+              header + "# mine\nMine|7E572001\nno bar here\n |7E572004\n# two\nTwo|7E572004\n");
+    list.erase(list.begin());
+    util::entryRemoved(kept, 0);
+    EXPECT_EQ(weapons::loadoutsFileText(list, kept), header + "# mine\nno bar here\n |7E572004\n# two\nTwo|7E572004\n");
+}
+
 TEST_F(Loadouts, TheSplitFillsEachKindsPlacesAndNamesWhatHasNoRoom) {
     struct Case {
         std::vector<uint32_t> weapons;
