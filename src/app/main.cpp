@@ -23,6 +23,7 @@
 #include "core/settings_store.h"
 #include "core/updates.h"
 #include "game/entities.h"
+#include "game/give_back.h"
 #include "game/models.h"
 #include "game/nearby.h"
 #include "game/spawning.h"
@@ -166,6 +167,8 @@ constexpr FrameStep kFeatureSteps[] = {
     {"noclip::tick", [](const Frame& f) { noclip::tick(f.now, f.dt, f.player); }},
     {"freecam::tick", [](const Frame& f) { freecam::tick(f.now, f.dt); }},
     {"firstperson::tick", [](const Frame& f) { firstperson::tick(f.now); }},
+    // What a feature couldn't give back to the game's memory on an earlier frame, tried again.
+    {"give_back::retry", [](const Frame&) { give_back::retry(); }},
 };
 
 // The drawing steps, after every per-frame step, in their fixed order.

@@ -23,6 +23,7 @@
 #include "core/runtime.h"
 #include "core/updates.h"
 #include "game/carry.h"
+#include "game/give_back.h"
 #include "game/models.h"
 #include "game/natives.h"
 #include "game/natives/camera.h"
@@ -391,6 +392,8 @@ void unload() {
     vehicles::unload();
     // Nor would a release still waiting for its entity to land ever end: its invincibility goes now.
     noclip::endReleases();
+    // No frame runs from here on to try again what the game's memory refused: the last try is now.
+    give_back::finish();
     ui::closeMenu();
     // No frame runs from here on, so nothing would hand the kept keys back to the game later.
     ui::releaseGameInput();
