@@ -351,14 +351,15 @@ TEST_F(Weather, TheSnowLevelIsGivenBackOnALaterFrameAndAfterAFault) {
 // A level whose write was refused is no level of this module's: the end of the snow leaves the
 // game's own.
 TEST_F(Weather, OnlyALevelThisModuleWroteIsGivenBack) {
+    constexpr float kGames = 0.25f;  // the game's own override, as it might set it
+    *reinterpret_cast<float*>(getGameBase() + SIM_SNOW_LEVEL_FLOAT) = kGames;
+    ASSERT_TRUE(weather::bindSnowLevel());
     ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READONLY), 1);
     weather::setSnow(2);
     ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READWRITE), 1);
-    const float games = game().snowOverride;
-    ASSERT_NE(games, 0.6f);
     weather::snowOff();
     give_back::retry();
-    EXPECT_FLOAT_EQ(game().snowOverride, games);
+    EXPECT_FLOAT_EQ(game().snowOverride, kGames);
 }
 
 }  // namespace
