@@ -311,6 +311,31 @@ TEST_F(FirstPerson, ACallTheGameRefusedToTakeBackIsGivenBackOnALaterFrame) {
     }
 }
 
+// Switched on again while the call's give-back still waits, First Person takes the call as it finds it,
+// still on the stub, and catches the camera through it.
+TEST_F(FirstPerson, OnAgainWhileTheCallsGiveBackWaitsItTakesTheCallBack) {
+    holdFirstPerson();
+    sim_setCameraUpdates(0);
+    firstperson::tick(4.2);  // armed again
+    MEMORY_BASIC_INFORMATION info;
+    ASSERT_NE(VirtualQuery(reinterpret_cast<const void*>(getGameBase() + kCallPage), &info, sizeof info), 0u);
+    ASSERT_EQ(sim_setGamePageProtection(kCallPage, PAGE_NOACCESS), 1);
+    firstperson::set(false);
+    ASSERT_EQ(sim_setGamePageProtection(kCallPage, info.Protect), 1);
+    ASSERT_FALSE(callIsTheGames());
+    firstperson::set(true);
+    firstperson::tick(5.0);
+    EXPECT_TRUE(firstperson::isOn());
+    EXPECT_EQ(armings(), 3);
+    sim_setCameraUpdates(1);
+    sim_runFrames(1);
+    firstperson::tick(5.1);  // caught: the call is the game's again
+    EXPECT_TRUE(callIsTheGames());
+    give_back::retry();
+    EXPECT_TRUE(callIsTheGames());
+    EXPECT_EQ(sim_cameraField(kRequest), 2);
+}
+
 // A request the component takes no store for when it is given back is a fault, and is given back once
 // the component takes stores again.
 TEST_F(FirstPerson, ARequestTheComponentRefusedIsGivenBackOnALaterFrame) {
