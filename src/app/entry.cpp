@@ -9,6 +9,7 @@
 #include "core/loaded_modules.h"
 #include "core/ririvode.h"
 #include "core/runtime.h"
+#include "game/give_back.h"
 #include "ui/keyboard.h"
 #include "ui/navigation.h"
 #include "input/pads.h"
@@ -33,6 +34,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             // The camera request given back and the game's camera call its own target again before this
             // copy's code goes (Body Shape's shutdown, when it comes, goes just before).
             firstperson::shutdown();
+            // What the game's memory refused on the last frames gets its last try before the code goes.
+            give_back::finish();
             // The loader's notices must not reach this DLL's code once it is gone.
             loaded_modules::stopWatching();
             // RiriVode keeps what it was last told: a copy leaving with the menu open must not leave

@@ -26,6 +26,7 @@
 #include "core/settings_store.h"
 #include "core/updates.h"
 #include "game/entities.h"
+#include "game/give_back.h"
 #include "game/models.h"
 #include "game/nearby.h"
 #include "game/spawning.h"
@@ -126,6 +127,7 @@ const Step lateSpawnsStep = {"game::collectLateSpawns", [](const Frame&) { game:
 const Step rememberStep = {"remember::tick", [](const Frame& f) { remember::tick(f.now, f.player); }};
 const Step updatesStep = {"updates::tick", [](const Frame& f) { updates::tick(f.now); }};
 const Step transformStep = {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }};
+const Step giveBackStep = {"give_back::retry", [](const Frame&) { give_back::retry(); }};
 
 // The steps that come before the frame's two hotkeys, in their fixed order.
 constexpr const Step* kMenuSteps[] = {&padsStep, &menuStep};
@@ -164,6 +166,8 @@ constexpr const Step* kFeatureSteps[] = {
     &camera::noclipStep,
     &camera::freecamStep,
     &camera::firstPersonStep,
+    // What a feature couldn't give back to the game's memory on an earlier frame, tried again.
+    &giveBackStep,
 };
 
 // The drawing steps, after every per-frame step, in their fixed order.

@@ -21,6 +21,7 @@
 #include "core/runtime.h"
 #include "core/updates.h"
 #include "game/carry.h"
+#include "game/give_back.h"
 #include "game/models.h"
 #include "game/natives.h"
 #include "game/natives/camera.h"
@@ -364,6 +365,8 @@ void unload() {
     // Turn Everything Off leaves some switches as they are (the vehicle's); an unload must still leave
     // the game as it was.
     features::unloadAll();
+    // No frame runs from here on to try again what the game's memory refused: the last try is now.
+    give_back::finish();
     ui::closeMenu();
     // No frame runs from here on, so nothing would hand the kept keys back to the game later.
     ui::releaseGameInput();

@@ -17,6 +17,7 @@
 #include "core/ririvode.h"
 #include "core/settings_store.h"
 #include "game/entities.h"
+#include "game/give_back.h"
 #include "game/image_binding.h"
 #include "game/memory.h"
 #include "game/patch.h"
@@ -169,8 +170,33 @@ bool placeStub() {
     return state.stub != nullptr;
 }
 
+// The binding's own verdict: nothing is written into an image it didn't bind or after a fault.
+bool bound() { return image_binding::bind(state.binding, decideBinding); }
+
+// A call whose give-back waits still goes to the stub: armed again, it is ours once more.
+bool takeBackWaitingCall() {
+    int32_t found = 0;
+    uint32_t original = 0;
+    if (!readCallDisplacement(&found) || found != static_cast<int32_t>(stubDisplacement()) ||
+        !give_back::reclaim(callDisplacement(), &original))
+        return false;
+    std::atomic_ref<uint64_t>(*slot()).store(0);
+    state.armed = true;
+    util::log("firstperson: armed (stub %p)", static_cast<void*>(state.stub));
+    return true;
+}
+
 bool arm() {
     if (state.armed) return true;
+    if (!bound()) {
+        state.armFailure = state.binding.reason;
+        return false;
+    }
+    if (give_back::isWaiting(callDisplacement())) {
+        if (takeBackWaitingCall()) return true;
+        state.armFailure = englishText("the game's code can't be changed");
+        return false;
+    }
     if (!state.stub && !placeStub()) {
         state.armFailure = englishText("no memory near the game for the catch stub");
         return false;
@@ -198,25 +224,41 @@ bool arm() {
 }
 
 // Gives the call back its own displacement, unless another program has changed the call since we did:
-// then the site is its, and writing ours over it would break that program.
+// then the site is its, and writing ours over it would break that program. Refused just now, it is
+// tried again on later frames, after a fault too.
 void restoreCallSite() {
     if (!state.armed) return;
-    int32_t found = 0;
-    if (readCallDisplacement(&found) && found != stubDisplacement()) {
-        state.armed = false;
-        util::log("firstperson: the call site was changed by another program since; left as it is");
-        return;
-    }
-    if (patch::writeCodeWord(callDisplacement(), static_cast<uint32_t>(state.savedDisplacement)))
-        state.armed = false;
-    util::log("firstperson: call site restored%s", state.armed ? " FAILED" : "");
+    state.armed = false;
+    give_back::Word call = give_back::word("firstperson", "the call site", callDisplacement(),
+                                           static_cast<uint32_t>(state.savedDisplacement),
+                                           static_cast<uint32_t>(stubDisplacement()));
+    call.code = true;
+    if (give_back::giveBack(call) == give_back::Result::Given) util::log("firstperson: call site restored");
 }
 
 // ---- the component and the request -------------------------------------------------------------
 
+// The component's request as this module wrote it (`written`), to be given back as `original` while
+// the component lives.
+give_back::Result giveRequestBack(int32_t original, int32_t written) {
+    give_back::Word request = give_back::word(
+        "firstperson", "the camera request", reinterpret_cast<uint32_t*>(state.component + numbers().fieldRequest),
+        static_cast<uint32_t>(original), static_cast<uint32_t>(written));
+    request.fingerprint = [component = state.component] { return isComponent(component); };
+    request.fingerprintLost = "the camera component is gone";
+    return give_back::giveBack(request);
+}
+
+// What the request goes back to from first person: the value found before, or 0 when none is known.
+int32_t requestBefore() {
+    const int32_t firstPerson = numbers().firstPersonMode;
+    return state.savedRequest >= 0 && state.savedRequest != firstPerson ? state.savedRequest : 0;
+}
+
 void fault(const char* step) {
     image_binding::switchOff(state.binding,
                              englishText("a game memory access failed; First Person is off until you restart"));
+    if (state.applied && state.component) giveRequestBack(requestBefore(), numbers().firstPersonMode);
     state.on = false;
     state.applied = false;
     state.component = 0;
@@ -297,9 +339,10 @@ void release(double now) {
     if (!readField(n.fieldRequest, &request)) return fault("read request");
     // Otherwise the game has changed it already.
     if (request != n.firstPersonMode) return;
-    const bool known = state.savedRequest >= 0 && state.savedRequest != n.firstPersonMode;
-    const int32_t value = known ? state.savedRequest : 0;
-    if (!writeField(n.fieldRequest, value)) return fault("restore request");
+    const int32_t value = requestBefore();
+    const give_back::Result given = giveRequestBack(value, n.firstPersonMode);
+    if (given == give_back::Result::Waiting) return fault("restore request");
+    if (given == give_back::Result::Left) return;
     state.restoring = value != state.savedRequest;
     state.restoreUntil = now + kRestoreWatchSeconds;
 }
@@ -315,7 +358,8 @@ void watchRestore(double now) {
     int32_t request = 0;
     if (!readField(n.fieldMode, &mode) || !readField(n.fieldRequest, &request)) return fault("read mode");
     if (mode == n.firstPersonMode && now < state.restoreUntil) return;
-    if (request == 0 && !writeField(n.fieldRequest, state.savedRequest)) return fault("write request");
+    if (request == 0 && giveRequestBack(state.savedRequest, 0) == give_back::Result::Waiting)
+        return fault("write request");
     state.restoring = false;
 }
 
@@ -380,11 +424,10 @@ void switchOff() {
 }
 
 void shutdown() {
-    if (state.binding.state == image_binding::State::Bound) {
-        release(0);
-        state.restoring = false;
-        restoreCallSite();
-    }
+    // Whatever the binding's state: a module switched off by a fault still gives back what it wrote.
+    release(0);
+    state.restoring = false;
+    restoreCallSite();
     state.on = false;
 }
 
@@ -464,7 +507,8 @@ void labDump(const std::string& argument) {
     util::log("lab: fp: supported %d%s%s, on %d, patched %d, component %llX, applied %d, saved %d, restoring %d, in "
               "vehicles %d",
               usable ? 1 : 0, usable ? "" : " (", usable ? "" : (why + ")").c_str(), state.on ? 1 : 0,
-              state.armed ? 1 : 0, static_cast<unsigned long long>(state.component), state.applied ? 1 : 0,
+              state.armed || (state.stub && give_back::isWaiting(callDisplacement())) ? 1 : 0,
+              static_cast<unsigned long long>(state.component), state.applied ? 1 : 0,
               state.savedRequest, state.restoring ? 1 : 0, state.inVehicles ? 1 : 0);
     if (argument == "on") {
         set(true);

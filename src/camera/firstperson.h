@@ -12,8 +12,10 @@
 // it keeps, both kept for the life of the process and reused by every later arming.
 // Uses the build's table (builds/build_table.h) for every number of the game, the code patching
 // module (game/patch.h) for the stub and the call's displacement, guarded game memory (game/memory.h)
-// for every read and write of the game's memory, the travel flags and the Ghost Observer slot for
-// the pauses, ui/ for the rows and the hotkey, core/ for the log, notifications, texts and settings.
+// for every read and write of the game's memory, game/give_back.h for giving the request and the
+// call back (tried again on later frames when the game refuses them), the travel flags and the Ghost
+// Observer slot for the pauses, ui/ for the rows and the hotkey, core/ for the log, notifications,
+// texts and settings.
 // Runs on the UI script, but for shutdown (the library's detach) and the stub, which runs on whatever
 // game thread runs the camera update and only stores the component's address into its slot.
 #include <string>
@@ -40,8 +42,8 @@ void set(bool on);
 // Off without a notification: the request given back and the game's call put back (Turn Everything
 // Off and unloading).
 void switchOff();
-// At the library's detach: the request given back and the game's call put back; safe under the
-// loader lock.
+// At the library's detach: the request given back and the game's call put back, after a fault too;
+// safe under the loader lock.
 void shutdown();
 // The lab's "fp": the module's state in the log, then "on", "off" or "catch" run, and the caught
 // component's fields logged.

@@ -5,10 +5,11 @@
 //
 // Owns its binding (game/image_binding.h's record: the image identity and the code checks, decided
 // once, and the first fault switching the module off until the game is restarted), the last
-// inventory id looked at and the limits each inventory had before its first raise.
+// inventory id looked at and, for each inventory, the limits it raised there: where, from what and to
+// what, until they are given back.
 // Uses the build's table (builds/build_table.h), game/image_binding.h and game/memory.h for the checks,
-// every read and every store, the fault guard (core/guard.h) around every call into game code, the
-// inventory natives.
+// every read and every store, game/give_back.h for giving raised limits back, the fault guard
+// (core/guard.h) around every call into game code, the inventory natives.
 // Runs on the UI script and in worker jobs; the two scripts give the frame back in turn, so the plain
 // state needs no lock.
 #include <cstdint>
@@ -37,7 +38,10 @@ bool isAvailable(std::string* reason);
 bool readLimits(const Entity& ped, Limits* out);
 // Raises each limit below the wanted count (kept to 1..50); true when afterwards all three reach it.
 bool raiseLimits(const Entity& ped, int wanted);
-// Puts back the limits the inventory had before it was first raised (2/2/1 when it never was here).
+// Gives back the limits this module raised in the ped's inventory, each to what it held before the
+// first raise, with no call into the game and after a fault too; one the game refuses just now is
+// tried again on later frames, one the game changed since or in a record that lost a character's
+// fingerprint is left (logged). True when all are back, or nothing was raised there.
 bool restoreLimits(const Entity& ped);
 // The game's carry class of the weapon, 0 to 16; -1 when the game gives none, not bound or off.
 int weaponClass(uint32_t weaponHash);

@@ -93,6 +93,14 @@ void reportPayment(wallet::Status status, int64_t amount, int64_t before, int64_
     notifyCashChange(before, after, amount, true);
 }
 
+// A lock whose own write or payment faulted would do nothing from then on (the fault switched cash
+// editing off for the session): it goes off and says why instead of staying on in silence.
+void endCashLockAfter(wallet::Status status) {
+    if (status != wallet::kFaulted || !state.cashLock) return;
+    state.cashLock = false;
+    util::notify("Lock Cash off: %s", statusWords(status).c_str());
+}
+
 void holdCash() {
     if (!state.cashLock || state.lockedCash < 1 || game::isAwayFromStoryCharacter()) return;
     const int64_t cash = player::walletCash();
@@ -100,7 +108,7 @@ void holdCash() {
         if (cash == state.lockedCash) return;
         util::log("player: cash %lld while locked: back to %lld", static_cast<long long>(cash),
                   static_cast<long long>(state.lockedCash));
-        wallet::setCash(state.lockedCash, nullptr, nullptr, wallet::kWallet);
+        endCashLockAfter(wallet::setCash(state.lockedCash, nullptr, nullptr, wallet::kWallet));
         return;
     }
     if (state.refillQueued || !wallet::canPay(nullptr)) return;
@@ -112,6 +120,7 @@ void holdCash() {
             util::log("player: locked cash was empty: paid %lld back in (%s)", static_cast<long long>(amount),
                       wallet::statusText(status));
             state.refillQueued = false;
+            endCashLockAfter(status);
         }))
         state.refillQueued = false;
 }

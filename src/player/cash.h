@@ -23,7 +23,8 @@ int64_t walletCash();
 int64_t buckMeBalance();
 
 // The player step's share: the cash lock every 2 s (set back, or paid back in when the wallet is
-// empty) and the BuckMe lock (put back what was spent), while cash editing is available.
+// empty; off, with a notification, once its write or payment faulted) and the BuckMe lock (put back
+// what was spent), while cash editing is available.
 void holdCashLocks(double now);
 
 // ---- the Cash & Bank rows ----

@@ -75,27 +75,61 @@ bool searchable(const MEMORY_BASIC_INFORMATION& region) {
            (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) == 0;
 }
 
+// The switches as they stand, on one valid record.
+void applyTo(heat::KnownRecord& entry) {
+    auto* record = reinterpret_cast<uint32_t*>(entry.address);
+    const bool keep[3] = {state.appearance, state.clothing, state.vehicle};
+    for (const int range : {kAppearance, kClothing, kVehicle}) {
+        if (keep[range])
+            heat::restoreRange(record, entry.ranges[range]);
+        else
+            heat::wipeRange(record, entry.ranges[range]);
+    }
+}
+
+// A record that can still be read but fails its tests may be the game halfway through rewriting it:
+// it stays known, with the words wiped from it, across one failed recheck, and gets the switches as
+// they stand when it passes again. It goes at the second failure in a row, or at once when it can't
+// be read.
+enum class Check { Unreadable, Failed, Passed };
+
+Check check(const heat::KnownRecord& entry) {
+    const auto* at = reinterpret_cast<const void*>(entry.address);
+    if (entry.address < heat::kSearchFrom || !guard::read(at, recordCopy, numbers().recordBytes))
+        return Check::Unreadable;
+    return heat::copyLevel(recordCopy) ? Check::Passed : Check::Failed;
+}
+
+// Keeps the entries for which keep is true, in their order.
+template <typename Keep>
+void keepKnown(Keep keep) {
+    size_t kept = 0;
+    for (heat::KnownRecord& entry : state.known)
+        if (keep(entry)) state.known[kept++] = entry;
+    state.known.resize(kept);
+}
+
 void dropStale(bool resetIcons) {
     if (state.known.empty()) return;
-    std::erase_if(state.known, [](const heat::KnownRecord& entry) {
-        return heat::recordLevel(reinterpret_cast<const void*>(entry.address)) == 0;
+    keepKnown([](heat::KnownRecord& entry) {
+        const Check now = check(entry);
+        if (now == Check::Unreadable || (now == Check::Failed && entry.missed)) return false;
+        if (now == Check::Passed && entry.missed) applyTo(entry);
+        entry.missed = now == Check::Failed;
+        return true;
     });
     if (state.known.empty() && resetIcons) switchesOn();
 }
 
+// The switches on every record that passes; one that fails now gets them when it passes again.
 void applyLocks() {
-    dropStale(false);
-    for (heat::KnownRecord& entry : state.known) {
-        if (heat::recordLevel(reinterpret_cast<const void*>(entry.address)) == 0) continue;
-        auto* record = reinterpret_cast<uint32_t*>(entry.address);
-        const bool keep[3] = {state.appearance, state.clothing, state.vehicle};
-        for (const int range : {kAppearance, kClothing, kVehicle}) {
-            if (keep[range])
-                heat::restoreRange(record, entry.ranges[range]);
-            else
-                heat::wipeRange(record, entry.ranges[range]);
-        }
-    }
+    keepKnown([](heat::KnownRecord& entry) {
+        const Check now = check(entry);
+        if (now == Check::Unreadable) return false;
+        if (now == Check::Passed) applyTo(entry);
+        entry.missed = now == Check::Failed;
+        return true;
+    });
 }
 
 std::string onOff(bool on) { return i18n::translate(on ? "on" : "off"); }
@@ -150,20 +184,23 @@ void iconsJob() {
     notifyIcons();
 }
 
-// Ends the search of one record: its kind hash from the value just copied to 0.
-void clearRecord(uint64_t address, int* count, int* highest) {
+// Ends the search of one record: its kind hash from the value just copied to 0. True when it did.
+bool clearRecord(uint64_t address, int* count, int* highest) {
     const int level = heat::recordLevel(reinterpret_cast<const void*>(address));
-    if (!level) return;
+    if (!level) return false;
     auto* kind = reinterpret_cast<uint32_t*>(address + numbers().kindOffset);
-    if (!heat::compareExchange32(kind, recordCopy[wordOf(numbers().kindOffset)], 0)) return;
+    if (!heat::compareExchange32(kind, recordCopy[wordOf(numbers().kindOffset)], 0)) return false;
     ++*count;
     *highest = std::max(*highest, level);
+    return true;
 }
 
 void clearJob() {
     int count = 0;
     int highest = 0;
-    for (const heat::KnownRecord& entry : state.known) clearRecord(entry.address, &count, &highest);
+    // A record this search ended fails its tests for good: it goes at the recheck below.
+    for (heat::KnownRecord& entry : state.known)
+        if (clearRecord(entry.address, &count, &highest)) entry.missed = true;
     void* found[heat::kMostRecords];
     const int more = heat::findRecords(found, heat::kMostRecords);
     for (int i = 0; i < more; ++i) clearRecord(reinterpret_cast<uint64_t>(found[i]), &count, &highest);

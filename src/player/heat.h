@@ -37,10 +37,12 @@ struct IdentRange {
     bool wiped = false;
 };
 
-// A record the search found: its address, then its appearance, clothing and vehicle ranges.
+// A record the search found: its address, then its appearance, clothing and vehicle ranges, and
+// whether its last recheck failed.
 struct KnownRecord {
     uint64_t address = 0;
     IdentRange ranges[3];
+    bool missed = false;
 };
 
 // ---- the Heat page ----
@@ -55,8 +57,9 @@ void clearIdentification();
 void clearHeat();
 // "..." while a search runs, else the highest heat level known "%d", or "-".
 std::string levelText();
-// Per-frame step: once a second, while records are known and no search runs, drops those that no
-// longer validate (and with the last one, every switch goes back on).
+// Per-frame step: once a second, while records are known and no search runs, drops those that can't
+// be read or failed two rechecks in a row (and with the last one, every switch goes back on); one
+// that passes again after a failed recheck gets the switches as they stand.
 void tick(double now);
 
 // ---- the parts, for the jobs and the tests ----

@@ -11,6 +11,7 @@
 #include "core/i18n.h"
 #include "core/log.h"
 #include "core/ririvode.h"
+#include "game/give_back.h"
 #include "game/image_binding.h"
 #include "game/memory.h"
 #include "game/natives.h"
@@ -59,6 +60,9 @@ struct State {
     int putBacks = 0;
     image_binding::Binding snowLevel{"snow level"};
     uint64_t snowLevelAddress = 0;
+    // The level this module wrote last and hasn't given back yet (its bits).
+    bool snowLevelWritten = false;
+    uint32_t writtenLevel = 0;
     // The pages addItems registers once.
     int moreTypesPage = -1;
     int groupPages[weather_table::kGroupCount] = {-1, -1, -1, -1, -1, -1, -1};
@@ -88,6 +92,12 @@ std::string nameOf(uint32_t hash, bool translated) {
 
 bool hasForcedWeather() { return game::hasNative(n::GET_FORCED_WEATHER); }
 uint32_t persistentWeather() { return hasForcedWeather() ? n::forcedWeather().persistent : 0; }
+
+uint32_t bitsOf(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 void sendWind(int row) {
     state.windRow = row;
@@ -127,6 +137,17 @@ bool decideSnowLevel(uint64_t base, std::string*) {
     util::log("weather: snow level ready (override now %.2f)", now);
     state.snowLevelAddress = address;
     return true;
+}
+
+// The level this module wrote goes back to "none", whatever became of the binding since: a fault
+// that switched it off leaves what was written before it to be given back all the same.
+void giveBackSnowLevel() {
+    if (!state.snowLevelWritten) return;
+    state.snowLevelWritten = false;
+    auto* const address = reinterpret_cast<uint32_t*>(state.snowLevelAddress);
+    if (give_back::giveBack(give_back::word("weather", "the snow level", address, bitsOf(kNoSnowLevel),
+                                            state.writtenLevel)) == give_back::Result::Given)
+        util::log("weather: snow level %.2f (game snow level %.2f)", kNoSnowLevel, n::snowLevel());
 }
 
 // ---- the group pages ---------------------------------------------------------------------------
@@ -375,7 +396,7 @@ void snowOff() {
     state.snowRow = 0;
     if (!state.activeSnow) return;
     state.activeSnow = 0;
-    writeSnowLevel(kNoSnowLevel);
+    giveBackSnowLevel();
     clearTimecycle();
     if (state.windRow != 0) sendWind(0);
     if (state.beforeSnow >= 0)
@@ -396,14 +417,19 @@ bool writeSnowLevel(float level) {
                   static_cast<unsigned>(protectionOf(state.snowLevelAddress)));
         return false;
     }
-    uint32_t bits = 0;
-    std::memcpy(&bits, &level, sizeof bits);
-    if (!memory::writeU32Guarded(reinterpret_cast<uint32_t*>(state.snowLevelAddress), bits)) {
+    const uint32_t bits = bitsOf(level);
+    auto* const address = reinterpret_cast<uint32_t*>(state.snowLevelAddress);
+    if (!memory::writeU32Guarded(address, bits)) {
         image_binding::switchOff(state.snowLevel, image_binding::kSwitchedOff);
         util::log("weather: writing the snow level faulted; it is left alone for this session");
         util::notify("Snow level switched off after a fault this session (RiriVode.log)");
         return false;
     }
+    // Written again, the level is this module's once more: an earlier give-back still waiting is moot.
+    uint32_t none = 0;
+    give_back::reclaim(address, &none);
+    state.snowLevelWritten = true;
+    state.writtenLevel = bits;
     util::log("weather: snow level %.2f (game snow level %.2f)", level, n::snowLevel());
     return true;
 }

@@ -40,6 +40,7 @@ TEST(FrameSteps, RunInTheirFixedOrder) {
         "speedometer::tick",   "game::transformTick",
         "world::tick",         "noclip::tick",
         "freecam::tick",       "firstperson::tick",
+        "give_back::retry",
         "freecam::drawHud",    "noclip::drawHud",
         "speedometer::draw",
     };

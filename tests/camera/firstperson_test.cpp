@@ -2,7 +2,10 @@
 // (no image, another build, the camera call changed or of another shape, code that isn't the build's,
 // the camera class moved), each with its reason and log line, and bytes compared exactly where a table
 // has them; a call hooked after the binding never armed over, and with the component known tried
-// again 30 s later; the freecam and Ghost Observer pausing it; the lab's line. Tables with known bytes or moved offsets are the tests' own and never ship.
+// again 30 s later; the freecam and Ghost Observer pausing it; the lab's line and its catch, which
+// arms nothing unbound or after a fault; the call and the request that the game refused to take back
+// given back on a later frame, after a fault too. Tables with known bytes or moved offsets are the
+// tests' own and never ship.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +16,7 @@
 #include "builds/build_table.h"
 #include "camera/firstperson.h"
 #include "core/ririvode.h"
+#include "game/give_back.h"
 #include "game/slots.h"
 #include "sim.h"
 #include "support/session.h"
@@ -24,17 +28,23 @@ constexpr uint32_t kSize = 0x0B06D000;
 constexpr uint32_t kCallInstruction = 0x4224457;
 constexpr uint32_t kCallDisplacement = 0x4224458;
 constexpr uint32_t kCallee = 0xAA00F0;
+constexpr uint32_t kCallPage = kCallDisplacement & ~0xFFFu;
+constexpr uint32_t kRequest = 0xA8;
 
 struct FirstPerson : ::testing::Test {
     void SetUp() override {
         sim_reset();
         sim_redirectModule(GetModuleHandleW(nullptr));
         firstperson::resetState();
+        give_back::resetState();
     }
     void TearDown() override {
         game::slots().freecamActive = {};
         game::slots().ghostObserverOn = {};
+        sim_setCameraComponentReadOnly(0);
+        sim_setCameraUpdates(1);
         firstperson::resetState();
+        give_back::resetState();
     }
 };
 
@@ -247,6 +257,124 @@ TEST_F(FirstPerson, TheFreecamAndGhostObserverPauseIt) {
     }
     firstperson::set(false);
     EXPECT_EQ(sim_cameraField(kRequest), 0);
+}
+
+bool callIsTheGames() { return sim_cameraCallDisplacement() == sim_cameraGameDisplacement(); }
+
+// On, with the component caught and its request held at first person; the call is the game's again.
+void holdFirstPerson() {
+    firstperson::set(true);
+    firstperson::tick(1.0);  // armed
+    sim_runFrames(1);        // the game's update runs into the stub
+    firstperson::tick(1.1);  // caught and held
+    ASSERT_EQ(sim_cameraField(kRequest), 2);
+    ASSERT_TRUE(callIsTheGames());
+}
+
+// A write of 2 that faults while held: the game changed the request and the component takes no store.
+void faultWhileHeld() {
+    sim_setCameraField(kRequest, 1);
+    sim_setCameraComponentReadOnly(1);
+    firstperson::tick(4.3);
+    ASSERT_TRUE(logged("firstperson: fault (write request): switched off for the session"));
+}
+
+// The call put back while its page can't be read is given back on the first frame it can again, when
+// First Person was switched off and when a fault switched it off for the session alike.
+TEST_F(FirstPerson, ACallTheGameRefusedToTakeBackIsGivenBackOnALaterFrame) {
+    const struct Case {
+        const char* name;
+        std::function<void()> putBack;
+    } cases[] = {
+        {"switched off", [] { firstperson::set(false); }},
+        {"a fault", faultWhileHeld},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.name);
+        holdFirstPerson();
+        sim_setCameraUpdates(0);
+        firstperson::tick(4.2);  // the 3 s check arms again; no update runs into the stub
+        ASSERT_FALSE(callIsTheGames());
+        MEMORY_BASIC_INFORMATION info;
+        ASSERT_NE(VirtualQuery(reinterpret_cast<const void*>(getGameBase() + kCallPage), &info, sizeof info), 0u);
+        ASSERT_EQ(sim_setGamePageProtection(kCallPage, PAGE_NOACCESS), 1);
+        c.putBack();
+        give_back::retry();
+        ASSERT_EQ(sim_setGamePageProtection(kCallPage, info.Protect), 1);
+        EXPECT_FALSE(callIsTheGames()) << "refused while the page couldn't be read";
+        give_back::retry();
+        EXPECT_TRUE(callIsTheGames());
+        EXPECT_EQ(session::logCount("firstperson: giving back the call site was refused (its page can't be read)"), 1);
+        EXPECT_EQ(session::logCount("firstperson: the call site given back after 3 tries"), 1);
+        TearDown();
+    }
+}
+
+// Switched on again while the call's give-back still waits, First Person takes the call as it finds it,
+// still on the stub, and catches the camera through it.
+TEST_F(FirstPerson, OnAgainWhileTheCallsGiveBackWaitsItTakesTheCallBack) {
+    holdFirstPerson();
+    sim_setCameraUpdates(0);
+    firstperson::tick(4.2);  // armed again
+    MEMORY_BASIC_INFORMATION info;
+    ASSERT_NE(VirtualQuery(reinterpret_cast<const void*>(getGameBase() + kCallPage), &info, sizeof info), 0u);
+    ASSERT_EQ(sim_setGamePageProtection(kCallPage, PAGE_NOACCESS), 1);
+    firstperson::set(false);
+    ASSERT_EQ(sim_setGamePageProtection(kCallPage, info.Protect), 1);
+    ASSERT_FALSE(callIsTheGames());
+    firstperson::set(true);
+    firstperson::tick(5.0);
+    EXPECT_TRUE(firstperson::isOn());
+    EXPECT_EQ(armings(), 3);
+    sim_setCameraUpdates(1);
+    sim_runFrames(1);
+    firstperson::tick(5.1);  // caught: the call is the game's again
+    EXPECT_TRUE(callIsTheGames());
+    give_back::retry();
+    EXPECT_TRUE(callIsTheGames());
+    EXPECT_EQ(sim_cameraField(kRequest), 2);
+}
+
+// A request the component takes no store for when it is given back is a fault, and is given back once
+// the component takes stores again.
+TEST_F(FirstPerson, ARequestTheComponentRefusedIsGivenBackOnALaterFrame) {
+    holdFirstPerson();
+    sim_setCameraComponentReadOnly(1);
+    firstperson::set(false);
+    EXPECT_TRUE(logged("firstperson: fault (restore request): switched off for the session"));
+    give_back::retry();
+    EXPECT_EQ(sim_cameraField(kRequest), 2);
+    sim_setCameraComponentReadOnly(0);
+    give_back::retry();
+    EXPECT_EQ(sim_cameraField(kRequest), 0);
+    EXPECT_EQ(session::logCount("firstperson: the camera request given back after 3 tries"), 1);
+}
+
+// The lab's catch arms the call only where the binding holds: never on another build's image, and
+// never after a fault.
+TEST_F(FirstPerson, TheLabsCatchArmsNothingUnboundOrAfterAFault) {
+    const struct Case {
+        const char* name;
+        std::function<void()> before;
+    } cases[] = {
+        {"another build", [] { sim_setGameImage(0x6AF783D5, kSize); }},
+        {"after a fault",
+         [] {
+             holdFirstPerson();
+             faultWhileHeld();
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.name);
+        c.before();
+        sim_setCameraUpdates(0);
+        firstperson::labDump("catch");
+        EXPECT_TRUE(callIsTheGames());
+        EXPECT_TRUE(logged("lab: fp catch: armed 0, slot "));
+        TearDown();
+    }
 }
 
 }  // namespace

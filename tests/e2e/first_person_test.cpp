@@ -334,7 +334,7 @@ TEST(FirstPerson, TheRestoreLeavesACallAnotherProgramChangedAlone) {
                                              static_cast<int64_t>(getGameBase() + kCallNext));
     ASSERT_EQ(sim_writeCameraCode(kCallDisplacement, reinterpret_cast<const uint8_t*>(&theirs), 4), 1);
     keypress::tap(kKeys, kFirstPersonKey);
-    EXPECT_EQ(session::logCount("firstperson: the call site was changed by another program since; left as it is"), 1);
+    EXPECT_EQ(session::logCount("firstperson: the call site was changed since; left as it is"), 1);
     EXPECT_EQ(session::logCount("firstperson: call site restored"), 0);
     EXPECT_EQ(sim_cameraCallDisplacement(), theirs);
     // Their hook goes on to the game's callee.

@@ -1,8 +1,10 @@
 // The Time & Weather page in the real plug-in, driven with keys: a weather set and kept against a
 // game script that changes it, Back to Normal handing it back, a type the game remaps or hasn't
 // loaded, rain kept over the game's own timecycle modifier, snow with 1.0.2.1's snow level written,
-// a snow level page taken away from writes later refused without a crash, an image of another size
-// left alone, and the clock rows.
+// a snow level page taken away from writes later refused without a crash, and given back at the end
+// of the snow on the first frame its page takes stores again (or tried a last time at the unload), an
+// image of another size left alone,
+// and the clock rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -204,6 +206,36 @@ TEST(TimeWeather, SnowWritesTheSnowLevelAndAPageTakenFromWritesLaterIsRefused) {
     sim_setPageTakenAfterQuery(nullptr);
     sim_runFrames(kFramesPerSecond);
     EXPECT_EQ(shownValue("Snow"), "Medium");
+    sim_unloadAllPlugins();
+}
+
+TEST(TimeWeather, ASnowLevelItsPageRefusedAtTheEndIsGivenBackOnALaterFrame) {
+    openTimeWeather("weather-snow-back", "experimental = 1\n");
+    step("Snow", 1);  // Flurries
+    ASSERT_FLOAT_EQ(game().snowOverride, 0.4f);
+    ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READONLY), 1);
+    step("Snow", -1);  // Off
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_FLOAT_EQ(game().snowOverride, 0.4f);
+    EXPECT_EQ(session::logCount("weather: giving back the snow level was refused (its page isn't writable)"), 1);
+    ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READWRITE), 1);
+    sim_runFrames(2);
+    EXPECT_FLOAT_EQ(game().snowOverride, -0.01f);
+    EXPECT_EQ(session::logCount("weather: the snow level given back after"), 1);
+
+    // Refused at the unload, it gets its last try there, and the log says it stayed.
+    step("Snow", 1);
+    ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READONLY), 1);
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::choose(kKeys, "Settings");
+    session::choose(kKeys, "Advanced");
+    session::choose(kKeys, "Unload Quorvane");
+    EXPECT_EQ(session::notified("Quorvane unloaded"), 1);
+    EXPECT_EQ(session::logCount("weather: the snow level not given back before the unload (its page isn't writable)"),
+              1);
+    EXPECT_FLOAT_EQ(game().snowOverride, 0.4f);
+    ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READWRITE), 1);
+    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 

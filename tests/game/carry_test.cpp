@@ -1,7 +1,8 @@
 // Carry limits against the stand-in image's inventory records: the count a raise aims at, raising
-// and putting back what the inventory had before, a record without a character's fingerprint left
-// alone, a record that takes no writes, the weapons' carry classes, another build's lock reason and the
-// first fault switching the module off.
+// and giving back only what was raised, to what the inventory had before; a record without a
+// character's fingerprint left alone, raised or not; a record that takes no writes, whose give-back
+// waits for a later frame; the weapons' carry classes, another build's lock reason and the first fault
+// switching the module off, with what was raised before it still given back.
 #include "game/carry.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "game/entities.h"
+#include "game/give_back.h"
 #include "sim.h"
 
 namespace {
@@ -46,6 +48,7 @@ int logCount(const char* text) {
 struct CarryTest : ::testing::Test {
     void SetUp() override {
         carry::resetState();
+        give_back::resetState();
         ASSERT_EQ(sim_setWalletStacks(Entity{}, SIM_CASH_WALLET, nullptr, 0), 1);
         setLimits(2, 2, 1);
         sim_clearTranscript();
@@ -58,6 +61,7 @@ struct CarryTest : ::testing::Test {
         sim_setGameImage(kKnownBuild, kKnownSize);
         // A fault switched the module off for the session: the other tests start from a fresh one.
         carry::resetState();
+        give_back::resetState();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     }
 };
@@ -116,23 +120,47 @@ TEST_F(CarryTest, RestoringPutsBackWhatTheInventoryHadBeforeTheRaise) {
     ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{3, 4, 2}));
     EXPECT_GE(sim_findLog("limits back to 3/4/2 (from 20/20/20)", 0), 0);
-    // Limits this module never raised go back to the game's own.
+    // Limits this module never raised, or a raise that changed nothing, are not its to give back.
     setLimits(7, 7, 7);
     ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
-    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
-    EXPECT_GE(sim_findLog("limits back to 2/2/1 (from 7/7/7)", 0), 0);
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{7, 7, 7}));
+    setLimits(12, 12, 12);
+    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 10));
+    ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{12, 12, 12}));
+    EXPECT_EQ(logCount("limits back to 2/2/1"), 0);
+    EXPECT_EQ(logCount("nothing raised here to give back"), 2);
 }
 
-TEST_F(CarryTest, ARecordThatTakesNoWritesIsNeitherWrittenNorAFault) {
+// Only the one limit raised is given back; the game's change of another since is kept.
+TEST_F(CarryTest, ALimitTheGameChangedSinceIsLeftAsItIs) {
+    setLimits(9, 9, 3);
+    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 6));
+    sim_setCarryLimitWord(Entity{}, 2, 4);
+    sim_setCarryLimitWord(Entity{}, 5, 8);
+    sim_clearTranscript();
+    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{9, 4, 8}));
+    EXPECT_EQ(logCount("third limit was changed since; left as it is"), 1);
+    EXPECT_EQ(logCount("carry: inventory"), 1);
+}
+
+// Refused, the give-back is told once per limit and waits for a frame on which the record takes
+// stores again.
+TEST_F(CarryTest, ARecordThatTakesNoWritesIsNeitherWrittenNorAFaultAndIsGivenBackLater) {
     ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 5));
     ASSERT_EQ(sim_setCarryRecordProtection(Entity{}, PAGE_READONLY), 1);
     EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    give_back::retry();
+    give_back::retry();
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{5, 5, 5}));
     std::string reason;
     EXPECT_TRUE(carry::isAvailable(&reason)) << reason;
+    EXPECT_EQ(logCount("was refused (its page isn't writable); it is tried again every frame until it holds"), 3);
     ASSERT_EQ(sim_setCarryRecordProtection(Entity{}, PAGE_READWRITE), 1);
-    ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
+    give_back::retry();
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
+    EXPECT_EQ(logCount("limit given back after 4 tries"), 3);
 }
 
 TEST_F(CarryTest, ARaiseSkipsTheWordsItsPageWontTake) {
@@ -149,9 +177,21 @@ TEST_F(CarryTest, ARecordWithoutTheFingerprintIsLeftAloneAndLoggedOnce) {
     carry::Limits read;
     EXPECT_FALSE(carry::readLimits(game::playerPed(), &read));
     EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 50));
-    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_TRUE(carry::restoreLimits(game::playerPed())) << "nothing raised, nothing to give back";
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
     EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 40 50); left alone"), 1);
+}
+
+// A record that lost a character's fingerprint since the raise is never written, and the log says why.
+TEST_F(CarryTest, ARestoreIntoARecordThatLostItsFingerprintIsRefusedAndSaysSo) {
+    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 10));
+    ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 40), 1);
+    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{10, 10, 10}));
+    EXPECT_EQ(logCount("limit not given back: its record no longer looks like a character's; left as it is"), 3);
+    ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 50), 1);
+    give_back::retry();
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{10, 10, 10})) << "refused for good";
 }
 
 TEST_F(CarryTest, AnotherInventoryWithoutTheFingerprintIsLoggedAgain) {
@@ -187,8 +227,23 @@ TEST_F(CarryTest, AFaultInTheLookupTurnsCarryOffForTheSession) {
     EXPECT_FALSE(carry::isAvailable(&reason));
     EXPECT_EQ(reason, "turned off after a fault");
     EXPECT_EQ(carry::weaponClass(0x1111), -1);
-    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_TRUE(carry::restoreLimits(game::playerPed())) << "nothing raised, nothing to give back";
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
+}
+
+// Switched off by a fault, the module still gives back what it raised before, with no call into the
+// game.
+TEST_F(CarryTest, LimitsRaisedBeforeAFaultAreStillGivenBack) {
+    setLimits(3, 4, 2);
+    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 10));
+    ASSERT_EQ(sim_setWeaponCarryClass(0x1111, 2), 1);
+    sim_setGameRoutineFault(SIM_ROUTINE_WEAPON_DEFINITION, 1);
+    EXPECT_EQ(carry::weaponClass(0x1111), -1);
+    ASSERT_FALSE(carry::isAvailable(nullptr));
+    const int lookups = sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_LOOKUP);
+    EXPECT_TRUE(carry::restoreLimits(game::playerPed()));
+    EXPECT_EQ(limits(), (std::array<uint32_t, 3>{3, 4, 2}));
+    EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_LOOKUP), lookups);
 }
 
 TEST_F(CarryTest, AFaultInTheDefinitionLookupTurnsCarryOff) {

@@ -1,7 +1,10 @@
 // The Cash & Bank rows' actions and the locks they set, on the stand-in image's inventory: amount
-// indexes out of range clamped, Lock Cash refusing an empty wallet, and a change with the lock on that
-// moves the locked amount only to what the game reads back.
+// indexes out of range clamped, Lock Cash refusing an empty wallet, a change with the lock on that
+// moves the locked amount only to what the game reads back, and the lock going off, told, when its
+// own write faults.
 #include "player/cash.h"
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,25 @@ TEST_F(CashRows, AChangeTheGameDoesntKeepIsToldAsAFailure) {
     EXPECT_TRUE(notified("Cash not changed: the game didn't keep the new amount, so the old one was put back"));
     for (int i = 0; i < sim_notificationCount(); ++i)
         EXPECT_EQ(std::string(sim_notification(i)).rfind("Cash $", 0), std::string::npos) << sim_notification(i);
+}
+
+// The wallet write the lock makes to hold its amount faults (the item's page taken from stores): cash
+// editing is off for the session, so the lock goes off and says why instead of staying on in silence.
+TEST_F(CashRows, ALockWhoseWriteFaultsGoesOffAndSaysWhy) {
+    give(SIM_CASH_WALLET, {5000});
+    *player::cashLockFlag() = true;
+    player::lockCashChanged();
+    ASSERT_EQ(player::lockedCash(), 5000);
+    sim_spendWalletCash(1000);
+    void* item = sim_walletItemAt(Entity{}, SIM_CASH_WALLET, 0);
+    ASSERT_NE(item, nullptr);
+    DWORD previous = 0;
+    ASSERT_TRUE(VirtualProtect(item, 1, PAGE_READONLY, &previous));
+    player::holdCashLocks(1000.0);
+    VirtualProtect(item, 1, previous, &previous);
+    EXPECT_EQ(stacks(SIM_CASH_WALLET), (std::vector<int64_t>{4000}));
+    EXPECT_FALSE(*player::cashLockFlag());
+    EXPECT_TRUE(notified("Lock Cash off: the game code faulted; cash editing is off until you restart"));
 }
 
 }  // namespace

@@ -146,16 +146,26 @@ int notificationsStartingWith(const std::string& start) {
     return count;
 }
 
+// A fresh game with no search queued and nothing known, and a police record at heat level 4 in it.
+uint32_t* freshGameWithARecord() {
+    sim_resetGame();
+    sim_redirectModule(GetModuleHandleW(nullptr));
+    jobs::resetState();
+    heat::resetState();
+    return sim_addPoliceRecord(4, SIM_POLICE_RECORD, 0x1000);
+}
+
+// The search's frames, run until it has ended (it gives the frame back every 4 ms of the clock).
+void runUntilTheSearchEnds() {
+    for (int frames = 0; frames < 1000 && heat::searchRunning(); ++frames) sim_runFrames(1);
+}
+
 // The search runs on the worker script (the area's environment registers it): while it is queued or
 // runs, Clear Heat is refused and a switch changed is applied by the search itself, with one
 // notification. The search gives the frame back every 4 ms of the clock, so the test runs frames
 // until it has ended rather than a fixed count.
 TEST(HeatSearch, WhileASearchRunsClearHeatIsRefusedAndASwitchChangedIsAppliedOnce) {
-    sim_resetGame();
-    sim_redirectModule(GetModuleHandleW(nullptr));
-    jobs::resetState();
-    heat::resetState();
-    uint32_t* record = sim_addPoliceRecord(4, SIM_POLICE_RECORD, 0x1000);
+    uint32_t* record = freshGameWithARecord();
     ASSERT_NE(record, nullptr);
     *heat::clothingIconSwitch() = false;
     heat::iconSwitchChanged();
@@ -165,7 +175,7 @@ TEST(HeatSearch, WhileASearchRunsClearHeatIsRefusedAndASwitchChangedIsAppliedOnc
     EXPECT_EQ(notificationsStartingWith("Heat: still looking for the police records, a moment"), 1);
     *heat::vehicleIconSwitch() = false;
     heat::iconSwitchChanged();
-    for (int frames = 0; frames < 1000 && heat::searchRunning(); ++frames) sim_runFrames(1);
+    runUntilTheSearchEnds();
     EXPECT_FALSE(heat::searchRunning());
     EXPECT_EQ(heat::levelText(), "4");
     for (const int word : {12, 13, 14, 28, 29}) EXPECT_EQ(record[word], 0u) << word;
@@ -173,6 +183,36 @@ TEST(HeatSearch, WhileASearchRunsClearHeatIsRefusedAndASwitchChangedIsAppliedOnc
     EXPECT_EQ(notificationsStartingWith("Clothing icon "), 1);
     EXPECT_EQ(notificationsStartingWith("Clothing icon off, appearance icon on, vehicle icon off ("), 1);
     EXPECT_EQ(record[52], 0x622EEB4Eu);
+    sim_resetGame();
+    heat::resetState();
+}
+
+// A record that fails one recheck (the game halfway through rewriting it) stays known with the words
+// its icons took: switched back on, the icon gets the game's words back. Two failures in a row drop it,
+// and with the last record every switch goes back on.
+TEST(HeatSearch, ARecordThatFailsOneRecheckKeepsTheWordsItsIconsTook) {
+    uint32_t* record = freshGameWithARecord();
+    ASSERT_NE(record, nullptr);
+    heat::clearIdentification();
+    runUntilTheSearchEnds();
+    ASSERT_EQ(record[12], 0u);
+    record[1] = 2;  // fails its tests for one recheck
+    heat::tick(100.0);
+    EXPECT_EQ(heat::knownCount(), 1u);
+    EXPECT_FALSE(*heat::clothingIconSwitch());
+    record[1] = 1;
+    heat::tick(101.0);
+    *heat::clothingIconSwitch() = true;
+    heat::iconSwitchChanged();
+    runUntilTheSearchEnds();
+    for (const int word : {12, 13, 14}) EXPECT_EQ(record[word], sim_policeIdentWord(word)) << word;
+    EXPECT_EQ(record[28], 0u) << "the vehicle icon is still off";
+
+    record[1] = 2;
+    heat::tick(102.0);
+    heat::tick(103.0);
+    EXPECT_EQ(heat::knownCount(), 0u);
+    EXPECT_TRUE(*heat::vehicleIconSwitch());
     sim_resetGame();
     heat::resetState();
 }

@@ -1,6 +1,7 @@
 // The weather module against the simulated game, called as the Time & Weather rows call it: the
 // weather table's groups and hashes, snow handing over to rain, the snow presets' wind, the Wind row's
-// speeds and the way back to the game's weather.
+// speeds, the way back to the game's weather, and the snow level given back only when written, on a
+// later frame when its page refused it, after a fault too.
 #include "world/weather.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 
 #include "core/clock.h"
 #include "core/hash.h"
+#include "core/ririvode.h"
+#include "game/give_back.h"
 #include "sim.h"
 #include "support/session.h"
 #include "ui/menu.h"
@@ -20,6 +23,8 @@
 namespace {
 
 using weather_table::kTypes;
+
+constexpr uint32_t kSnowPage = SIM_SNOW_LEVEL_FLOAT & ~0xFFFu;
 
 int typeIndex(const char* id) {
     const int index = weather_table::indexOfId(id);
@@ -48,6 +53,12 @@ protected:
     void SetUp() override {
         sim_resetGame();
         weather::resetState();
+        give_back::resetState();
+    }
+    void TearDown() override {
+        sim_setPageTakenAfterQuery(nullptr);
+        sim_setGamePageProtection(kSnowPage, PAGE_READWRITE);
+        give_back::resetState();
     }
 };
 
@@ -307,6 +318,56 @@ TEST_F(Weather, EachSnowPresetSetsItsWeatherHailSnowLevelAndWind) {
         EXPECT_FLOAT_EQ(game().wind, c.wind) << c.preset;
         EXPECT_EQ(weather::view().snow, c.preset);
     }
+}
+
+// The end of the snow gives the level back even when its page refused it then, on the first frame it
+// takes stores again, or when a fault switched the snow level off after the level was written.
+TEST_F(Weather, TheSnowLevelIsGivenBackOnALaterFrameAndAfterAFault) {
+    const struct Case {
+        const char* name;
+        std::function<void()> before;  // between the snow and its end
+        std::function<void()> after;    // what lets the page take stores again
+    } cases[] = {
+        {"a page that takes no stores at the end",
+         [] { ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READONLY), 1); },
+         [] { ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READWRITE), 1); }},
+        {"a fault before the end",
+         [] {
+             ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READONLY), 1);
+             sim_setPageTakenAfterQuery(reinterpret_cast<const void*>(getGameBase() + kSnowPage));
+             weather::setSnow(4);
+             sim_setPageTakenAfterQuery(nullptr);
+             ASSERT_FALSE(weather::bindSnowLevel()) << "switched off";
+         },
+         [] { ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READWRITE), 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        weather::setSnow(3);
+        ASSERT_FLOAT_EQ(game().snowOverride, 0.8f);
+        c.before();
+        weather::snowOff();
+        give_back::retry();
+        c.after();
+        give_back::retry();
+        EXPECT_FLOAT_EQ(game().snowOverride, -0.01f);
+        TearDown();
+    }
+}
+
+// A level whose write was refused is no level of this module's: the end of the snow leaves the
+// game's own.
+TEST_F(Weather, OnlyALevelThisModuleWroteIsGivenBack) {
+    constexpr float kGames = 0.25f;  // the game's own override, as it might set it
+    *reinterpret_cast<float*>(getGameBase() + SIM_SNOW_LEVEL_FLOAT) = kGames;
+    ASSERT_TRUE(weather::bindSnowLevel());
+    ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READONLY), 1);
+    weather::setSnow(2);
+    ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READWRITE), 1);
+    weather::snowOff();
+    give_back::retry();
+    EXPECT_FLOAT_EQ(game().snowOverride, kGames);
 }
 
 }  // namespace
