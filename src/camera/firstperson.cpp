@@ -61,7 +61,6 @@ State state;
 
 constexpr const char* kSettingKey = "first_person_vehicles";
 // Below it no object of the game lies.
-constexpr uint64_t kLowestObject = 0x10000;
 // The PE header's offset at image offset 60 lies in this range in any image the game ships.
 constexpr int32_t kLowestHeader = 64;
 constexpr int32_t kHighestHeader = 4096;
@@ -108,7 +107,7 @@ uint64_t slotValue() { return state.stub ? std::atomic_ref<uint64_t>(*slot()).lo
 
 bool isComponent(uint64_t address) {
     uint64_t classPointer = 0;
-    return address > kLowestObject && carry::readValue(address, &classPointer) &&
+    return address > guard::kLowestAddress && carry::readValue(address, &classPointer) &&
            classPointer == gameAt(numbers().componentClass);
 }
 

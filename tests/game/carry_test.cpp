@@ -75,7 +75,7 @@ TEST_F(CarryTest, BindsOnTheKnownImageAndReadsACharactersLimits) {
     EXPECT_TRUE(carry::isAvailable(&reason));
     EXPECT_EQ(reason, "");
     carry::Limits read;
-    ASSERT_TRUE(carry::readLimits(game::playerPed(), &read));
+    ASSERT_TRUE(carry::readLimits(natives::player::playerPed(), &read));
     EXPECT_NE(read.inventory, 0u);
     EXPECT_EQ(read.longGuns, 2);
     EXPECT_EQ(read.handguns, 2);
@@ -100,7 +100,7 @@ TEST_F(CarryTest, RaisingWritesOnlyTheLimitsBelowTheTarget) {
         carry::resetState();
         setLimits(c.before[0], c.before[1], c.before[2]);
         sim_clearTranscript();
-        EXPECT_TRUE(carry::raiseLimits(game::playerPed(), c.wanted)) << c.name;
+        EXPECT_TRUE(carry::raiseLimits(natives::player::playerPed(), c.wanted)) << c.name;
         EXPECT_EQ(limits(), c.after) << c.name;
         EXPECT_EQ(sim_findLog("carry: inventory", 0) >= 0, c.logged) << c.name;
     }
@@ -109,35 +109,35 @@ TEST_F(CarryTest, RaisingWritesOnlyTheLimitsBelowTheTarget) {
 
 TEST_F(CarryTest, RestoringPutsBackWhatTheInventoryHadBeforeTheRaise) {
     setLimits(3, 4, 2);
-    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 10));
+    ASSERT_TRUE(carry::raiseLimits(natives::player::playerPed(), 10));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{10, 10, 10}));
     EXPECT_GE(sim_findLog("limits 3/4/2 -> 10/10/10", 0), 0);
-    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 20)) << "a second raise keeps the first limits";
-    ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
+    ASSERT_TRUE(carry::raiseLimits(natives::player::playerPed(), 20)) << "a second raise keeps the first limits";
+    ASSERT_TRUE(carry::restoreLimits(natives::player::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{3, 4, 2}));
     EXPECT_GE(sim_findLog("limits back to 3/4/2 (from 20/20/20)", 0), 0);
     // Limits this module never raised go back to the game's own.
     setLimits(7, 7, 7);
-    ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
+    ASSERT_TRUE(carry::restoreLimits(natives::player::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
     EXPECT_GE(sim_findLog("limits back to 2/2/1 (from 7/7/7)", 0), 0);
 }
 
 TEST_F(CarryTest, ARecordThatTakesNoWritesIsNeitherWrittenNorAFault) {
-    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 5));
+    ASSERT_TRUE(carry::raiseLimits(natives::player::playerPed(), 5));
     ASSERT_EQ(sim_setCarryRecordProtection(Entity{}, PAGE_READONLY), 1);
-    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_FALSE(carry::restoreLimits(natives::player::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{5, 5, 5}));
     std::string reason;
     EXPECT_TRUE(carry::isAvailable(&reason)) << reason;
     ASSERT_EQ(sim_setCarryRecordProtection(Entity{}, PAGE_READWRITE), 1);
-    ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
+    ASSERT_TRUE(carry::restoreLimits(natives::player::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
 }
 
 TEST_F(CarryTest, ARaiseSkipsTheWordsItsPageWontTake) {
     ASSERT_EQ(sim_setCarryRecordProtection(Entity{}, PAGE_READONLY), 1);
-    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 5));
+    EXPECT_FALSE(carry::raiseLimits(natives::player::playerPed(), 5));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{5, 2, 1})) << "the long-gun limit goes through the game's native";
     std::string reason;
     EXPECT_TRUE(carry::isAvailable(&reason)) << reason;
@@ -147,9 +147,9 @@ TEST_F(CarryTest, ARaiseSkipsTheWordsItsPageWontTake) {
 TEST_F(CarryTest, ARecordWithoutTheFingerprintIsLeftAloneAndLoggedOnce) {
     ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 40), 1);
     carry::Limits read;
-    EXPECT_FALSE(carry::readLimits(game::playerPed(), &read));
-    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 50));
-    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_FALSE(carry::readLimits(natives::player::playerPed(), &read));
+    EXPECT_FALSE(carry::raiseLimits(natives::player::playerPed(), 50));
+    EXPECT_FALSE(carry::restoreLimits(natives::player::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
     EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 40 50); left alone"), 1);
 }
@@ -161,7 +161,7 @@ TEST_F(CarryTest, AnotherInventoryWithoutTheFingerprintIsLoggedAgain) {
     ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 40), 1);
     ASSERT_EQ(sim_setCarryLimitWord(other, 8, 30), 1);
     carry::Limits read;
-    for (const Entity& ped : {game::playerPed(), other, other, game::playerPed()})
+    for (const Entity& ped : {natives::player::playerPed(), other, other, natives::player::playerPed()})
         EXPECT_FALSE(carry::readLimits(ped, &read));
     EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 40 50); left alone"), 2);
     EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 50 30); left alone"), 1);
@@ -180,14 +180,14 @@ TEST_F(CarryTest, WeaponsHaveTheClassTheirDefinitionGives) {
 TEST_F(CarryTest, AFaultInTheLookupTurnsCarryOffForTheSession) {
     ASSERT_EQ(sim_setWeaponCarryClass(0x1111, 2), 1);
     sim_setGameRoutineFault(SIM_ROUTINE_INVENTORY_LOOKUP, 1);
-    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 10));
+    EXPECT_FALSE(carry::raiseLimits(natives::player::playerPed(), 10));
     EXPECT_GE(sim_findLog("carry: the inventory lookup faulted; carry limits are left alone for this session", 0), 0);
     sim_setGameRoutineFault(SIM_ROUTINE_INVENTORY_LOOKUP, 0);
     std::string reason;
     EXPECT_FALSE(carry::isAvailable(&reason));
     EXPECT_EQ(reason, "turned off after a fault");
     EXPECT_EQ(carry::weaponClass(0x1111), -1);
-    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_FALSE(carry::restoreLimits(natives::player::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
 }
 
@@ -236,7 +236,7 @@ TEST_F(CarryTest, AnotherBuildIsLockedWithItsTimeStamp) {
     std::string reason;
     EXPECT_FALSE(carry::isAvailable(&reason));
     EXPECT_EQ(reason, "needs game build 1.0.2.1 (this one is 6B000000)");
-    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 10));
+    EXPECT_FALSE(carry::raiseLimits(natives::player::playerPed(), 10));
     EXPECT_EQ(sim_nativeCallsOf(0x8534B36C6846E0EFULL), nativeCalls);
     EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_LOOKUP), lookups);
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
