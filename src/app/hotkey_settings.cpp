@@ -30,7 +30,6 @@ struct Pages {
 Pages pages;
 
 constexpr int kInsert = VK_INSERT;  // RiriVode's reload key until the user moves it
-constexpr int kKeyedSlots = 10;     // slot 10's key is RiriVode's own
 constexpr int kMenuSteeringButtons = 0x300F;  // the d-pad, A and B also move through the menu
 constexpr int kSlotEntries = 16;
 
@@ -179,7 +178,7 @@ void setReloadKey(int result) {
     const int old = ui::hookKey(1);
     std::string owner, binding;
     const std::string name = keys::name(vk);
-    const int user = vk > 0 ? userSlotWithKey(vk, ui::HotkeyReloadPlugins, kKeyedSlots) : -1;
+    const int user = vk > 0 ? userSlotWithKey(vk, ui::HotkeyReloadPlugins, ui::kKeyedSlots) : -1;
     if (vk == old) {
         util::notify("%s unchanged", title.c_str());
     } else if (vk > 0 && ui::reservedKeyOwner(vk, &owner)) {
@@ -205,7 +204,7 @@ void clearHotkey(int slot) {
     if (slot == ui::HotkeyReloadPlugins && ui::canSetHookKeys() && ui::hookKey(1) != kInsert) {
         std::string user;
         if (!keybinds::keyInUse(kInsert, -1, &user)) {
-            for (int other = 0; other < kKeyedSlots && user.empty(); ++other)
+            for (int other = 0; other < ui::kKeyedSlots && user.empty(); ++other)
                 if (ui::hotkeyKey(other) == kInsert)
                     user = util::format("Insert is the %s hotkey", slotTitle(other).c_str());
         }
@@ -274,7 +273,7 @@ bool padComboTaken(int combo, std::string* why) {
 }
 
 void buildHotkeysPage(ui::Menu& page) {
-    for (int slot = 0; slot < kKeyedSlots; ++slot) {
+    for (int slot = 0; slot < ui::kKeyedSlots; ++slot) {
         page.addAction(ui::hotkeyTitle(slot),
                        "Press this, then the key you want: F1-F12, a letter (not W, A, S or D) or a digit (it reaches "
                        "the game too), Home, End, Page Up/Down, Delete, numpad 9 * / - + ., Scroll Lock, Pause or ; ' "

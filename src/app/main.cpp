@@ -209,7 +209,7 @@ void frameHotkeys() {
 void runFrame(double now, float dt) {
     if (main::unloaded) return;
     main::perfFrameStart();
-    if (!state.recoveryDone && game::entityIsSet(game::playerPed())) {
+    if (!state.recoveryDone && game::entityIsSet(natives::player::playerPed())) {
         freecam::recoverAfterUnload();
         noclip::recoverAfterUnload();
         state.recoveryDone = true;
@@ -220,7 +220,7 @@ void runFrame(double now, float dt) {
     runSteps(kMenuSteps, frame);
     frameHotkeys();
     runSteps(kBindingSteps, frame);
-    frame.player = game::playerPed();
+    frame.player = natives::player::playerPed();
     runSteps(kFeatureSteps, frame);
     runSteps(kDrawSteps, frame);
     main::perfReport(now);

@@ -19,7 +19,6 @@ namespace {
 
 settings::Globals& record = settings::globals();
 
-constexpr int kKeyedSlots = 10;  // slot 10's key is RiriVode's own, kept in RiriVode.ini
 
 // People edit settings.ini by hand; this tells them what the hotkey, combo and binding keys accept.
 constexpr const char* kHeader =
@@ -137,7 +136,7 @@ void writeKey(util::Settings& file, const GlobalKey& row) {
 }
 
 void loadKeys(const util::Settings& file) {
-    for (int slot = 0; slot < kKeyedSlots; ++slot) {
+    for (int slot = 0; slot < ui::kKeyedSlots; ++slot) {
         const char* key = ui::hotkeySettingKey(slot);
         const std::string text = readSetting(file, key);
         int32_t& stored = record.hotkeyKeys[slot];
@@ -256,7 +255,7 @@ void save() {
     for (const GlobalKey& row : kGlobalKeys) writeKey(file, row);
 
     for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
-        if (slot < kKeyedSlots) file.set(ui::hotkeySettingKey(slot), keyText(record.hotkeyKeys[slot]));
+        if (slot < ui::kKeyedSlots) file.set(ui::hotkeySettingKey(slot), keyText(record.hotkeyKeys[slot]));
         file.set(padSettingKey(slot), padText(slot, record.hotkeyPads[slot]));
     }
     // Never read: Reload Plugins' key is RiriVode's, so a hand-written one goes at the next save.

@@ -56,8 +56,6 @@ State state;
 [[maybe_unused]] const bool enrolled = image_binding::enrol(state.binding);
 
 constexpr const char* kSettingKey = "first_person_vehicles";
-// Below it no object of the game lies.
-constexpr uint64_t kLowestObject = 0x10000;
 constexpr double kRecheckSeconds = 3;
 constexpr double kRetryArmingSeconds = 30;
 constexpr double kQuietUpdateSeconds = 5;
@@ -101,7 +99,7 @@ uint64_t slotValue() { return state.stub ? std::atomic_ref<uint64_t>(*slot()).lo
 
 bool isComponent(uint64_t address) {
     uint64_t classPointer = 0;
-    return address > kLowestObject && memory::readValue(address, &classPointer) &&
+    return address > guard::kLowestAddress && memory::readValue(address, &classPointer) &&
            classPointer == gameAt(numbers().componentClass);
 }
 

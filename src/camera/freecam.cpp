@@ -165,8 +165,8 @@ bool tryNextCameraType(double now) {
 
 void useNoClip() {
     state.mode = freecam::kNoClip;
-    const Entity ped = game::playerPed();
-    state.camPos = game::entityPosition(ped);
+    const Entity ped = natives::player::playerPed();
+    state.camPos = natives::entity::entityPosition(ped);
     natives::entity::setEntityCollision(ped, false);
     util::notify("Freecam: using no-clip mode (the script camera didn't render). Your character returns on exit.");
 }
@@ -177,9 +177,9 @@ void addType(uint32_t type) {
 }
 
 void start(double now) {
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     if (!game::entityIsSet(ped)) return;
-    state.standPos = game::entityPosition(ped);
+    state.standPos = natives::entity::entityPosition(ped);
     state.camPos = natives::camera::gameplayCameraPosition();
     const Vec3 rot = gameCameraRotationInDegrees();
     state.look.yaw = rot.z;
@@ -203,19 +203,19 @@ void start(double now) {
 }
 
 void stop() {
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     const bool hasPed = game::entityIsSet(ped);
     if (state.mode == freecam::kScriptCamera) {
         if (state.camera >= 0) dropCamera();
         giveViewBack();
     } else if (state.mode == freecam::kNoClip && hasPed) {
         natives::entity::setEntityCollision(ped, true);
-        game::setEntityPosition(ped, state.standPos);
+        natives::entity::setEntityPosition(ped, state.standPos);
     }
     if (hasPed) {
         const player::Effects& fx = *player::effects();
         if (!fx.freezePlayer) natives::entity::freezeEntity(ped, false);
-        if (!fx.invisible) game::setEntityVisible(ped, 1);
+        if (!fx.invisible) natives::entity::setEntityVisible(ped, 1);
     }
     state.mode = freecam::kOff;
     writeState(false);
@@ -326,7 +326,7 @@ void tick(double now, float frameSeconds) {
     if (state.requested && state.mode == kOff && !teleport::isBusy()) start(now);
     if (!state.requested && state.mode != kOff) stop();
     if (state.mode == kOff) return;
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     if (!game::entityIsSet(ped)) return;
     pads::keepInputFromGame(pads::kKeepKeyboard);
     natives::entity::freezeEntity(ped, true);
@@ -337,9 +337,9 @@ void tick(double now, float frameSeconds) {
         checkRendering(now);
     }
     if (state.mode == kNoClip) {
-        game::setEntityVisible(ped, 0);
+        natives::entity::setEntityVisible(ped, 0);
         natives::entity::setEntityCollision(ped, false);
-        game::setEntityPosition(ped, state.camPos);
+        natives::entity::setEntityPosition(ped, state.camPos);
     }
 }
 
@@ -366,15 +366,15 @@ void recoverAfterUnload() {
     file.load(game::runtimeStatePath());
     if (file.getInt("freecam_active", 0) == 0) return;
     giveViewBack();
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     if (game::entityIsSet(ped)) {
         natives::entity::setEntityCollision(ped, true);
         natives::entity::freezeEntity(ped, false);
-        game::setEntityVisible(ped, 1);
+        natives::entity::setEntityVisible(ped, 1);
         engine::setPedInvincible(ped, false);
         Vec3 stand;
         if (std::sscanf(file.get("freecam_stand", "").c_str(), "%f %f %f", &stand.x, &stand.y, &stand.z) == 3)
-            game::setEntityPosition(ped, stand);
+            natives::entity::setEntityPosition(ped, stand);
     }
     writeState(false);
     util::log("recovered the camera after an unload during freecam");
@@ -416,7 +416,7 @@ void setGhostObserver(bool on) {
 
 bool viewPosition(Vec3& out) {
     if (state.mode == kOff) return false;
-    out = state.mode == kScriptCamera ? state.camPos : game::entityPosition(game::playerPed());
+    out = state.mode == kScriptCamera ? state.camPos : natives::entity::entityPosition(natives::player::playerPed());
     return true;
 }
 
@@ -432,21 +432,21 @@ void movePlayerToCamera() {
         util::notify("Freecam is off");
         return;
     }
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     if (!game::entityIsSet(ped)) return;
     Vec3 target = state.camPos;
     if (state.mode == kScriptCamera) {
         bookmarks::pushUndo();
     } else {
         // The character is at the camera already; Undo takes it back to where it stood.
-        target = game::entityPosition(ped);
+        target = natives::entity::entityPosition(ped);
         bookmarks::pushUndoFrom(state.standPos);
     }
     // Where the character now stands is where it stays on exit, and where a copy after this one
     // puts it back.
     state.standPos = target;
     writeState(true);
-    game::setEntityPosition(ped, target);
+    natives::entity::setEntityPosition(ped, target);
     util::notify("Moved to the camera");
 }
 

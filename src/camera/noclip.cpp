@@ -116,7 +116,7 @@ void startFlying(const Entity& entity, const Entity& rider, double now) {
     forgetReleasesOf(rider);
     state.flown = entity;
     state.rider = rider;
-    state.wantedPos = state.lastSetPos = game::entityPosition(entity);
+    state.wantedPos = state.lastSetPos = en::entityPosition(entity);
     en::setEntityCollision(entity, false);
     en::freezeEntity(entity, true);
     holdEntity(entity);
@@ -171,7 +171,7 @@ void tickReleases(double now, const Entity& ped) {
 float keyAxis(bool plus, bool minus) { return (plus ? 1.0f : 0.0f) - (minus ? 1.0f : 0.0f); }
 
 void move(double now, float dt) {
-    const Vec3 before = game::entityPosition(state.flown);
+    const Vec3 before = en::entityPosition(state.flown);
     if (game::distance(before, state.lastSetPos) > kMovedAway) state.wantedPos = before;
     const Vec3 rot = natives::camera::gameplayCameraRotation();
     const float unit = game::rotationsInDegrees() ? kRadiansPerDegree : 1.0f;
@@ -196,9 +196,9 @@ void move(double now, float dt) {
     state.wantedPos = noclip::movedTarget(state.wantedPos, yaw, pitch, f, r, u, step);
     en::freezeEntity(state.flown, true);
     en::setEntityCollision(state.flown, false);
-    game::setEntityPosition(state.flown, state.wantedPos);
+    en::setEntityPosition(state.flown, state.wantedPos);
     en::setEntityHeading(state.flown, yaw);
-    state.lastSetPos = game::entityPosition(state.flown);
+    state.lastSetPos = en::entityPosition(state.flown);
     if (!state.movedLogged && (f != 0 || r != 0 || u != 0)) {
         state.movedLogged = true;
         util::log("noclip: moving: wanted %.1f %.1f %.1f, now at %.1f %.1f %.1f (was %.1f %.1f %.1f)", state.wantedPos.x,
@@ -340,7 +340,7 @@ void switchOff() {
 }
 
 void endReleases() {
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     for (const Release& r : state.releases) endRelease(r, ped);
     state.releases.clear();
     settleState();
@@ -355,7 +355,7 @@ void recoverAfterUnload() {
         release(vehicle, false);
         en::setEntityInvincible(vehicle, false);
     }
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     if (game::entityExists(ped)) {
         release(ped, true);
         if (!player::effects()->godMode) en::setEntityInvincible(ped, false);

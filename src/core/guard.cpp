@@ -132,9 +132,6 @@ __attribute__((noinline)) bool guarded(Body body, const void* argument, guard::F
     return false;
 }
 
-constexpr uint64_t kPageSize = 4096;
-// The first 64 KB are never mapped: a pointer that low is a null pointer with an offset.
-constexpr uint64_t kLowestAddress = 0x10000;
 constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
                             PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
@@ -159,7 +156,7 @@ void remember(guard::ReadableRegions& seen, uint64_t page, const guard::Readable
     if (seen.count < guard::ReadableRegions::kMost)
         seen.regions[seen.count++] = region;
     else
-        seen.regions[(page / kPageSize) % guard::ReadableRegions::kMost] = region;
+        seen.regions[(page / guard::kPageSize) % guard::ReadableRegions::kMost] = region;
 }
 
 void callWork(const void* argument) { (*static_cast<const std::function<void()>*>(argument))(); }

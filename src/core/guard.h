@@ -39,6 +39,12 @@ bool run(const std::function<void()>& work, Fault* fault = nullptr);
 // Copies length bytes from address into out without a std::function; false (out partly written)
 // when a byte could not be read or written.
 bool read(const void* address, void* out, size_t length, Fault* fault = nullptr);
+// The first 64 KB are never mapped: a pointer that low is a null pointer with an offset, never a place
+// in the game. The lowest address any read of game memory takes.
+constexpr uint64_t kLowestAddress = 0x10000;
+// One page of memory, the unit Windows maps and protects.
+constexpr uint64_t kPageSize = 4096;
+
 // The regions the readable-range test found readable for a caller that walks many small records
 // lying close together, so that a walk of hundreds costs a few queries. The caller keeps it and
 // empties it (count 0) when what it walks may have been freed or moved.

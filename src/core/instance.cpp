@@ -275,10 +275,6 @@ bool otherCopyOwns() {
     return owner != 0 && owner != key;
 }
 
-void rescan() {
-    if (!record || owned) scanModules();
-}
-
 std::string statusText() {
     if (!record) return i18n::translate("no check");
     const long long changes = static_cast<long long>(record->changes.load());

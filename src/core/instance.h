@@ -17,8 +17,6 @@ bool heartbeat(double now);
 void release();
 // Another copy holds the game.
 bool otherCopyOwns();
-// Runs the module scan now when this copy may (no shared record, or it owns the game).
-void rescan();
 // One line for the Diagnostics page: who runs the game and how often it changed hands.
 std::string statusText();
 // Looks at every loaded module once: older copies are stopped, copies that wait are logged, other

@@ -17,7 +17,6 @@ constexpr int kMaxDescriptors = 512;
 constexpr int kMaxEntries = 4096;
 constexpr DWORD kMaxExportNames = 65536;
 constexpr size_t kLongestName = 512;  // with its terminating zero
-constexpr uint64_t kPageSize = 4096;
 
 // ---- guarded copies --------------------------------------------------------------------------------
 
@@ -47,7 +46,7 @@ Text textAt(const pe_image::Headers& headers, uint64_t rva, char* out, size_t ca
         const uint64_t at = rva + got;
         if (at >= imageSize(headers)) return Text::Unreadable;
         const uint64_t address = reinterpret_cast<uint64_t>(headers.base) + at;
-        const uint64_t toPageEnd = kPageSize - (address & (kPageSize - 1));
+        const uint64_t toPageEnd = guard::kPageSize - (address & (guard::kPageSize - 1));
         const size_t chunk =
             static_cast<size_t>(std::min({toPageEnd, uint64_t{capacity - got}, imageSize(headers) - at}));
         if (!copy(headers.base + at, out + got, chunk, seen)) return Text::Unreadable;

@@ -89,10 +89,6 @@ void perfAdd(const char* name, double ms) {
     if (state.perfCount < kMaxPerfEntries) state.perfTable[state.perfCount++] = PerfEntry{name, ms, ms};
 }
 
-void perfStep(const char* name, double ms) {
-    if (timingOn) perfAdd(name, ms);
-}
-
 void perfReport(double now) {
     if (!timingOn) return;
     const double frameMs = static_cast<double>(perfNowNs() - state.window.frameStartNs) / 1e6;

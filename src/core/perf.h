@@ -21,8 +21,6 @@ long long perfNowNs();
 void perfFrameStart();
 // Records one measurement in the timing table (at most 64 names, first-measured order).
 void perfAdd(const char* name, double ms);
-// perfAdd when timing is on, else nothing: lets modules time parts of their own work.
-void perfStep(const char* name, double ms);
 // Called at the end of every running frame: every 10 s logs the five most expensive names.
 void perfReport(double now);
 // The timing table as it stands (for the report and its checks).

@@ -24,24 +24,23 @@ engine::Point3 toPoint(const Vec3& vector) { return engine::Point3{vector.x, vec
 namespace engine {
 
 // ---- the game helpers with Point3 in place of Vec3 ----
-Point3 entityPosition(const Entity& entity) { return toPoint(game::entityPosition(entity)); }
+Point3 entityPosition(const Entity& entity) { return toPoint(natives::entity::entityPosition(entity)); }
 void setEntityPosition(const Entity& entity, const Point3& position) {
-    game::setEntityPosition(entity, toVec3(position));
+    natives::entity::setEntityPosition(entity, toVec3(position));
 }
 Point3 offsetFromEntity(const Entity& entity, float x, float y, float z) {
-    return toPoint(game::offsetFromEntity(entity, x, y, z));
+    return toPoint(natives::entity::offsetFromEntity(entity, x, y, z));
 }
 bool groundZ(const Point3& position, float* z) { return game::groundZ(toVec3(position), z); }
 bool createPed(ModelKey model, const Point3& position, float heading, Entity* out) {
     return game::createPed(model, toVec3(position), heading, out);
 }
-void deleteEntity(Entity& entity) { game::deleteEntity(entity); }
 bool worldToScreen(const Point3& point, float* x, float* y) { return game::worldToScreen(toVec3(point), x, y); }
 
 // ---- entity and ped state ----
-bool pedInAnyVehicle(const Entity& ped) { return game::pedInAnyVehicle(ped, 0, 0, 0) != 0; }
-bool playerIsFreeAiming() { return natives::player::playerIsFreeAiming(game::playerIndex()); }
-bool playerIsShooting() { return pedIsShooting(game::playerPed()); }
+bool pedInAnyVehicle(const Entity& ped) { return natives::ped::pedInAnyVehicle(ped, 0, 0, 0) != 0; }
+bool playerIsFreeAiming() { return natives::player::playerIsFreeAiming(natives::player::playerIndex()); }
+bool playerIsShooting() { return natives::ped::pedIsShooting(natives::player::playerPed()); }
 
 // ---- ped tasks ----
 void taskGoToEntityOffset(const Entity& ped, const Entity& target, const Point3& offset, float speed) {
@@ -61,7 +60,7 @@ void lockPedTasks(const Entity& ped) {
 // ---- ped setup ----
 bool putPedInVehicleSeat(const Entity& ped, const Entity& vehicle, int seat) {
     natives::ped::setPedIntoVehicle(ped, vehicle, seat);
-    const Entity seated = pedInVehicleSeat(vehicle, seat);
+    const Entity seated = natives::vehicle::pedInVehicleSeat(vehicle, seat);
     return game::entityIsSet(seated) && game::sameEntity(seated, ped);
 }
 void setPedMaxAndHealth(const Entity& ped, int value) {

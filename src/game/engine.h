@@ -3,21 +3,22 @@
 // visuals' labels, arrows and minimap blips, the speedometer): one small function per question or
 // order, each calling one native (sometimes two) with its fixed extra words and answering a plain
 // typed value, so that feature code never spells a native hash. An operation that is one native as
-// the game takes it is that native's wrapper in its area header under game/natives/, named here; the
-// others convert, check or call a few. The build-dependent operations of the engine module (combat
-// profile, attribute and float reads, wanted level, down and dead tests, the game's is-dead answer
-// `entityIsDead`) are in game/engine_build.h, included here.
+// the game takes it is called by its wrapper's one name in its area header under game/natives/
+// (natives::ped::pedIsDeadOrDying), not through here; these convert, check or call a few. The
+// build-dependent operations of the engine module (combat profile, attribute and float reads, wanted
+// level, down and dead tests, the game's is-dead answer `entityIsDead`) are in game/engine_build.h,
+// included here with the area headers those features call.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
-// Uses the area wrappers of game/natives/, game/entities.h and game/nearby.h for the helpers it
-// forwards to and for the camera rotation units.
+// Uses the area wrappers of game/natives/, game/entities.h, game/nearby.h and game/spawning.h
+// for the calls and for the camera rotation units.
 // Runs on the two RiriVode scripts only (the UI script's steps and worker jobs), where natives may be
-// called; requestModel waits, so only where waiting is allowed.
+// called; createPed may wait for the model, so only where waiting is allowed.
 //
 // No wrapper checks that an entity exists unless its comment says so: the game answers for a missing
 // one. Blip ids are 32-bit; 0 is no blip, and the blip-adding natives also answer -1 for none.
 //
-// Sections: forwarders; entity and ped state; groups and relationships; ped tasks; ped setup; blips;
+// Sections: Point3 helpers; ped state; ped tasks; ped setup; blips;
 // camera, clock and waypoint; loadouts.
 #include <cstdint>
 #include <string>
@@ -42,21 +43,7 @@ struct Point3 {
     float x = 0, y = 0, z = 0;
 };
 
-// ---- the game helpers (game/entities.h, game/nearby.h), some with Point3 in place of Vec3 ----
-using game::aimedPed;
-using game::entityExists;
-using game::entityHeading;
-using game::entityModel;
-using game::giveCheatLoadout;
-using game::isPed;
-using game::nearbyPeds;
-using game::pedsAroundEntity;
-using game::playerAimTarget;
-using game::playerPed;
-using game::playerVehicle;
-using game::releaseModel;
-using game::requestModel;
-using game::vehiclesAroundEntity;
+// ---- the game helpers (game/entities.h, game/spawning.h) with Point3 in place of Vec3 ----
 Point3 entityPosition(const Entity& entity);
 void setEntityPosition(const Entity& entity, const Point3& position);
 // The world position of a point in the entity's own axes: x to its side, y forward, z up.
@@ -65,59 +52,16 @@ Point3 offsetFromEntity(const Entity& entity, float x, float y, float z);
 bool groundZ(const Point3& position, float* z);
 // Creates a ped through the game's script task, else RiriVode's spawn; true with *out set when made.
 bool createPed(ModelKey model, const Point3& position, float heading, Entity* out);
-// Deletes the entity (never the player's ped); the handle is cleared when it went.
-void deleteEntity(Entity& entity);
 // The point's screen position as fractions of the window; true when it is on the screen.
 bool worldToScreen(const Point3& point, float* x, float* y);
 
-// ---- entity and ped state ----
-using natives::combat::pedCombatTarget;
-using natives::combat::pedInCombatWith;
-using natives::entity::entityDamagedBy;
-using natives::entity::entityHealth;
-using natives::entity::entityIsInAir;
-using natives::entity::entityMaxHealth;
-using natives::entity::entitySpeed;
-using natives::entity::entityWasDamaged;
-using natives::ped::callNativePedPedFloat;
-using natives::ped::pedIsAirborne;
-using natives::ped::pedIsDeadOrDying;
-using natives::ped::pedIsFleeing;
-using natives::ped::pedIsHuman;
-using natives::ped::pedIsPlayer;
-using natives::ped::pedIsRagdoll;
-using natives::ped::pedIsShooting;
-using natives::ped::pedMoveMode;
-using natives::ped::pedSeesEntity;
-using natives::ped::pedVehicle;
-using natives::vehicle::isVehicleSeatFree;
-using natives::vehicle::pedInVehicleSeat;
+// ---- ped state ----
 // The ped sits in a vehicle.
 bool pedInAnyVehicle(const Entity& ped);
 bool playerIsFreeAiming();
 bool playerIsShooting();
 
-// ---- groups (handles like entities) and relationship groups (32-bit hashes) ----
-using natives::group::callNativePedGroupFlag;
-using natives::group::callNativePedPed;
-using natives::group::callNativePedPedOne;
-using natives::group::callNativePedZeroB;
-using natives::group::callNativePedZeroHash;
-using natives::group::pedGroup;
-using natives::group::pedHomeGroup;
-using natives::group::pedIsGroupMember;
-using natives::group::pedRelationshipGroup;
-using natives::group::relationshipBetween;
-using natives::group::removePedFromGroup;
-using natives::group::setPedAsGroupMember;
-using natives::group::setPedHomeGroup;
-using natives::group::setPedRelationshipGroup;
-
 // ---- ped tasks ----
-using natives::task::callNativePedZeroA;
-using natives::task::callNativePedZeroZero;
-using natives::task::taskCombatPed;
-using natives::task::taskStandStill;
 // Walks or runs at the speed to the point given in the target's own axes, and keeps following.
 void taskGoToEntityOffset(const Entity& ped, const Entity& target, const Point3& offset, float speed);
 // Clears the ped's tasks, by the on-foot or the in-vehicle native.
@@ -126,10 +70,6 @@ void clearPedTasks(const Entity& ped, bool onFoot);
 void lockPedTasks(const Entity& ped);
 
 // ---- ped setup ----
-using natives::entity::clearEntityDamage;
-using natives::entity::markMissionEntity;
-using natives::entity::setEntityHeading;
-using natives::ped::setPedMoveRate;
 // Seats the ped; true when the game now has exactly that ped in the seat (false for somebody else or
 // nobody).
 bool putPedInVehicleSeat(const Entity& ped, const Entity& vehicle, int seat);

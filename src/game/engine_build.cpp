@@ -106,21 +106,21 @@ uint32_t playerWantedLevel() { return playerWantedLevel(*buildTable()); }
 
 uint32_t playerWantedLevel(const BuildTable& table) {
     if (table.wantedLevelNative == 0) return 0;
-    return natives::player::playerWantedLevel(table.wantedLevelNative, game::playerIndex());
+    return natives::player::playerWantedLevel(table.wantedLevelNative, natives::player::playerIndex());
 }
 
 bool pedIsDown(const Entity& ped) {
     const BuildTable& table = *buildTable();
     if (!game::entityExists(ped) || entityIsDead(ped)) return true;
-    const int32_t now = entityHealth(ped);
+    const int32_t now = natives::entity::entityHealth(ped);
     if (now <= table.downHealth) return true;
     if (now > table.injuredCeiling) return false;
-    return pedIsRagdoll(ped);
+    return natives::ped::pedIsRagdoll(ped);
 }
 
 bool pedCountsAsDead(const Entity& ped) {
     const BuildTable& table = *buildTable();
-    if (entityHealth(ped) <= table.downHealth && entityMaxHealth(ped) > kDeadMaxHealthFactor * table.downHealth)
+    if (natives::entity::entityHealth(ped) <= table.downHealth && natives::entity::entityMaxHealth(ped) > kDeadMaxHealthFactor * table.downHealth)
         return true;
     return entityIsDead(ped);
 }

@@ -13,9 +13,7 @@
 
 namespace {
 
-constexpr int kDriverSeat = -1;
 constexpr int kLastSeat = 15;
-constexpr int kNoSeat = -2;
 // The ground probe starts this high and looks down.
 constexpr float kProbeHeight = 1000.0f;
 constexpr int kModelWaitMs = 50;
@@ -51,44 +49,44 @@ bool groundZ(Vec3 position, float* z) {
 
 bool isPed(const Entity& entity) { return entityExists(entity) && natives::entity::entityIsAPed(entity); }
 
-Entity playerVehicle() { return natives::ped::pedVehicle(playerPed()); }
+Entity playerVehicle() { return natives::ped::pedVehicle(natives::player::playerPed()); }
 
 Entity playerVehicleOrPed() {
     const Entity vehicle = playerVehicle();
-    return entityIsSet(vehicle) ? vehicle : playerPed();
+    return entityIsSet(vehicle) ? vehicle : natives::player::playerPed();
 }
 
 bool playerIsDriver() {
-    const Entity player = playerPed();
-    if (pedInAnyVehicle(player, 0, 0, 0) == 0) return false;
+    const Entity player = natives::player::playerPed();
+    if (natives::ped::pedInAnyVehicle(player, 0, 0, 0) == 0) return false;
     const Entity vehicle = natives::ped::pedVehicle(player);
     if (!entityExists(vehicle)) return false;
-    return sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, kDriverSeat), player);
+    return sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, game::kDriverSeat), player);
 }
 
 int seatOfPed(const Entity& vehicle, const Entity& ped) {
-    if (!entityExists(vehicle)) return kNoSeat;
-    for (int seat = kDriverSeat; seat <= kLastSeat; ++seat)
+    if (!entityExists(vehicle)) return game::kNoSeat;
+    for (int seat = game::kDriverSeat; seat <= kLastSeat; ++seat)
         if (sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, seat), ped)) return seat;
-    return kNoSeat;
+    return game::kNoSeat;
 }
 
 void placePed(const Entity& ped, const Vec3& position, float heading, const Entity& vehicle, int seat) {
-    if (seat >= kDriverSeat && entityExists(vehicle)) {
+    if (seat >= game::kDriverSeat && entityExists(vehicle)) {
         natives::ped::setPedIntoVehicle(ped, vehicle, seat);
         return;
     }
-    setEntityPosition(ped, position);
+    natives::entity::setEntityPosition(ped, position);
     natives::entity::setEntityHeading(ped, heading);
 }
 
 Entity playerAimTarget() {
     Entity target;
-    return natives::player::playerAimedEntity(playerIndex(), &target) ? target : Entity{};
+    return natives::player::playerAimedEntity(natives::player::playerIndex(), &target) ? target : Entity{};
 }
 
 void makeVisible(const Entity& entity) {
-    if (entityIsSet(entity)) setEntityVisible(entity, 1);
+    if (entityIsSet(entity)) natives::entity::setEntityVisible(entity, 1);
 }
 
 void giveCheatLoadout(const Entity& ped, int index) {

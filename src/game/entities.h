@@ -1,7 +1,7 @@
 #pragma once
 // The small entity, player and model helpers the whole system reads and changes the game through:
-// those that are one native as the game takes it are the area wrappers themselves (game/natives/),
-// named here; the others check first or call a few, and two vector helpers.
+// each checks first or calls a few natives (one that is a single native as the game takes it is
+// called by its area wrapper's own name, game/natives/), and two vector helpers.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses the area wrappers of game/natives/ for the calls, util::joaat for the loadout ids and
@@ -11,7 +11,8 @@
 //
 // The null entity (both words zero) is never an error: entityExists, isPed and entityModel answer
 // false or 0 for it without calling the game, makeVisible and giveCheatLoadout do nothing; the
-// position, heading, visibility, offset and vehicle helpers pass it on and return what the game
+// position, heading, visibility and offset wrappers of game/natives/entity.h and the vehicle
+// helpers pass it on and return what the game
 // answers. A ModelKey of 0 makes every model helper answer false, or do nothing, without a call.
 #include <cstdint>
 
@@ -22,15 +23,9 @@
 
 namespace game {
 
-// ---- one native each: the area wrappers ----
-using natives::entity::entityHeading;
-using natives::entity::entityPosition;
-using natives::entity::offsetFromEntity;
-using natives::entity::setEntityPosition;
-using natives::entity::setEntityVisible;
-using natives::ped::pedInAnyVehicle;
-using natives::player::playerIndex;
-using natives::player::playerPed;
+// The seat numbers the game and seatOfPed use beside a passenger seat's 0 to 15.
+constexpr int kDriverSeat = -1;
+constexpr int kNoSeat = -2;
 
 // ---- entities ----
 bool entityExists(const Entity& entity);

@@ -18,7 +18,6 @@ constexpr uint64_t kImageHeadBytes = 1024;
 // A place that only holds a pointer has to be readable for one.
 constexpr size_t kPointerBytes = 8;
 constexpr size_t kLongestSignature = 64;
-constexpr uint64_t kPageSize = 4096;
 constexpr DWORD kExecuteBits = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
 // Marks an English text that its caller translates where it is shown: tools/make-en-locale finds the
@@ -116,7 +115,7 @@ bool identityMatches(uint64_t base, std::string* reason) {
 }
 
 bool isExecutable(uint64_t address, uint64_t length) {
-    for (uint64_t page = address & ~(kPageSize - 1); page < address + length; page += kPageSize) {
+    for (uint64_t page = address & ~(guard::kPageSize - 1); page < address + length; page += guard::kPageSize) {
         MEMORY_BASIC_INFORMATION info;
         if (!VirtualQuery(reinterpret_cast<const void*>(page), &info, sizeof info) || info.State != MEM_COMMIT ||
             !(info.Protect & kExecuteBits))

@@ -1,3 +1,5 @@
+// Looks. Sections: state and numbers; binding and guarded calls; resolving the model; the look
+// list; the dress loop; operations.
 #include "game/looks.h"
 
 // Index: state and numbers; binding and guarded calls; resolving the model; the look list; the

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint64_t kPageSize = 4096;
-constexpr uint64_t kLowestAddress = 0x10000;
 constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
 }  // namespace
@@ -15,8 +13,8 @@ constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READW
 namespace memory {
 
 bool isWritableRange(uint64_t address, uint64_t length) {
-    if (address < kLowestAddress || address + length <= address) return false;
-    for (uint64_t page = address & ~(kPageSize - 1); page < address + length; page += kPageSize) {
+    if (address < guard::kLowestAddress || address + length <= address) return false;
+    for (uint64_t page = address & ~(guard::kPageSize - 1); page < address + length; page += guard::kPageSize) {
         MEMORY_BASIC_INFORMATION info;
         if (!VirtualQuery(reinterpret_cast<const void*>(page), &info, sizeof info) || info.State != MEM_COMMIT ||
             (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || !(info.Protect & kWritable))

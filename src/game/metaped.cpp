@@ -1,3 +1,6 @@
+// MetaPed. Sections: state and numbers; binding and guarded calls; reaching a ped's look and
+// reading its list; categories; the loader and pieces; the dress sequence; records and categories;
+// dressing, loading and stripping.
 #include "game/metaped.h"
 
 // Index: state and numbers; binding and guarded calls; reaching a ped's look and reading its

@@ -3,7 +3,9 @@
 // of the game's result area, the cache of which natives the running build has, and the generic call
 // shapes through which the lab and the self test call natives named in their own files. Each native
 // the program names is spelled once, with its typed wrapper, in game/natives/<area>.h: the rest of
-// the program calls those wrappers, never call() itself.
+// the program calls those wrappers, never call() itself. A file that names an area often aliases it,
+// always by the one alias of that area: vn (vehicle), en (entity), mods (vehicle_mods), nos (nitrous),
+// clk (clock), inv (inventory), task, camera, character, combat, streaming.
 //
 // Owns the native cache: {hash, present} pairs, filled on first use of each and kept for the plug-in's life.
 // Uses RiriVode's nativeInit, nativePush64, nativeCall and nativeExists.

@@ -116,7 +116,7 @@ void offer(Gathering& gathering, const Entity& candidate) {
     } else if (!game::entityExists(candidate) || !natives::entity::entityIsAVehicle(candidate)) {
         return;
     }
-    const float away = game::distance(game::entityPosition(candidate), gathering.centre);
+    const float away = game::distance(natives::entity::entityPosition(candidate), gathering.centre);
     if (away > gathering.radius) return;
     gathering.result.push_back(candidate);
     gathering.distances.push_back(away);
@@ -153,10 +153,10 @@ void gatherByProbes(Gathering& gathering) {
 
 Gathering gatherAroundPlayer(float radius, int max, bool peds) {
     Gathering gathering;
-    const Entity player = game::playerPed();
+    const Entity player = natives::player::playerPed();
     if (!game::entityIsSet(player)) return gathering;
     gathering.excluded = peds ? player : game::playerVehicle();
-    gathering.centre = game::entityPosition(player);
+    gathering.centre = natives::entity::entityPosition(player);
     gathering.radius = radius;
     gathering.max = max;
     gathering.peds = peds;
@@ -236,7 +236,7 @@ std::vector<Entity> nearbyPeds(float radius, int max) {
 std::vector<Entity> nearbyVehicles(float radius, int max) { return gatherAroundPlayer(radius, max, false).result; }
 
 std::vector<Entity> pedsAroundEntity(const Entity& centre, int max) {
-    const Entity player = playerPed();
+    const Entity player = natives::player::playerPed();
     return listAround(kPedList, centre, max, [&](const Entity& entry) {
         return !sameEntity(entry, player) && !sameEntity(entry, centre) && isPed(entry) &&
                !natives::ped::pedIsPlayer(entry);
@@ -270,7 +270,7 @@ void learnRotationUnits(const Entity& player) {
     if (!entityIsSet(player)) return;
     const Vec3 cam = gameplayCameraPosition();
     const Vec3 rot = gameplayCameraRotation();
-    Vec3 head = entityPosition(player);
+    Vec3 head = natives::entity::entityPosition(player);
     head.z += kHeadHeight;
     const Vec3 d = minus(head, cam);
     const float length = std::sqrt(dot(d, d));

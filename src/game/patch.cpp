@@ -90,19 +90,18 @@ void* tickCount64Address() {
 
 namespace {
 
-constexpr size_t kPage = 0x1000;
 
 // The stub's pages at a free place: the code page execute-read, the rest read/write. Null (nothing
 // kept) when the place was taken meanwhile or the protection can't be set.
 void* stubAt(uint64_t at, const uint8_t* code, size_t size, size_t dataPages) {
-    const size_t bytes = kPage * (1 + dataPages);
+    const size_t bytes = guard::kPageSize * (1 + dataPages);
     auto* page = static_cast<uint8_t*>(
         VirtualAlloc(reinterpret_cast<void*>(at), bytes, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE));
     if (!page) return nullptr;
     std::memcpy(page, code, size);
     DWORD previous = 0;
-    if (!VirtualProtect(page, kPage, PAGE_EXECUTE_READ, &previous) ||
-        (dataPages && !VirtualProtect(page + kPage, kPage * dataPages, PAGE_READWRITE, &previous))) {
+    if (!VirtualProtect(page, guard::kPageSize, PAGE_EXECUTE_READ, &previous) ||
+        (dataPages && !VirtualProtect(page + guard::kPageSize, guard::kPageSize * dataPages, PAGE_READWRITE, &previous))) {
         VirtualFree(page, 0, MEM_RELEASE);
         return nullptr;
     }
@@ -113,7 +112,7 @@ void* stubAt(uint64_t at, const uint8_t* code, size_t size, size_t dataPages) {
 }  // namespace
 
 void* makeStubNear(uint64_t address, const uint8_t* code, size_t size, size_t dataPages) {
-    if (size > kPage) return nullptr;
+    if (size > guard::kPageSize) return nullptr;
     SYSTEM_INFO system{};
     GetSystemInfo(&system);
     const uint64_t granularity = system.dwAllocationGranularity ? system.dwAllocationGranularity : 0x10000;

@@ -91,8 +91,8 @@ bool deleteEntity(Entity& entity) {
         entity = Entity{};
         return true;
     }
-    if (sameEntity(entity, playerPed())) return false;
-    engine::markMissionEntity(entity);
+    if (sameEntity(entity, natives::player::playerPed())) return false;
+    natives::entity::markMissionEntity(entity);
     // The delete native of the entity's kind, then the entity one if it is still there.
     if (isPed(entity))
         natives::ped::deletePed(entity);

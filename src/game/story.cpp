@@ -51,8 +51,6 @@ constexpr int kStepMs = 50;
 constexpr int kHandleLength = 33;
 constexpr size_t kHandleColon = 16;
 constexpr uint32_t kLastAmbientPopulation = 5;
-constexpr int kNoSeat = -2;
-constexpr int kDriverSeat = -1;
 
 // What the manager read, learned and keeps between frames: the two scripts', which never run at once.
 // forgetRuntimeState puts it back as at load.
@@ -104,17 +102,17 @@ using natives::misc::loadingScreenUp;
 using natives::player::playerCharacter;
 // The player's model for a ModelChanged event, read only while someone listens (else 0).
 ModelKey playerModelForListeners() {
-    return events::anyoneListening() ? game::entityModel(game::playerPed()) : ModelKey{};
+    return events::anyoneListening() ? game::entityModel(natives::player::playerPed()) : ModelKey{};
 }
 // The player hid on purpose, so the visibility window after a change leaves them hidden.
 bool hiddenOnPurpose() {
     return game::says(game::slots().playerInvisible) || game::says(game::slots().ghostObserverOn);
 }
 void moveTo(const Entity& entity, const Vec3& at, float heading) {
-    game::setEntityPosition(entity, at);
-    engine::setEntityHeading(entity, heading);
+    natives::entity::setEntityPosition(entity, at);
+    natives::entity::setEntityHeading(entity, heading);
 }
-bool alive(const Entity& ped) { return game::entityExists(ped) && !engine::pedIsDeadOrDying(ped); }
+bool alive(const Entity& ped) { return game::entityExists(ped) && !natives::ped::pedIsDeadOrDying(ped); }
 // Where a new body is made: half a metre above the spot, so it doesn't start in the ground.
 Vec3 creationSpot(Vec3 spot) {
     spot.z += kSpawnRaise;
@@ -123,7 +121,7 @@ Vec3 creationSpot(Vec3 spot) {
 }
 // A new body starts with the larger of the old body's health and its own maximum.
 void carryHealth(const Entity& body, int32_t oldHealth) {
-    if (oldHealth > 0) natives::entity::setEntityHealth(body, std::max(oldHealth, engine::entityMaxHealth(body)));
+    if (oldHealth > 0) natives::entity::setEntityHealth(body, std::max(oldHealth, natives::entity::entityMaxHealth(body)));
 }
 double now() { return util::nowSeconds(); }
 void openVisibilityWindow() { state.visibleUntil = now() + kVisibleSeconds; }
@@ -233,7 +231,7 @@ int modelIsTheirs(uint32_t character, ModelKey model) {
 }
 
 int storyStatus() {
-    const Entity p = playerPed();
+    const Entity p = natives::player::playerPed();
     if (!state.runtime.away || !entityExists(p)) return kStoryIsCharacter;
     if (entityExists(state.runtime.hiddenStoryPed))
         return sameEntity(p, state.runtime.hiddenStoryPed) ? kStoryIsCharacter : kStoryAway;
@@ -257,27 +255,22 @@ int storyStatus() {
 
 bool isAwayFromStoryCharacter() {
     loadRuntimeState();
-    if (entityIsSet(state.runtime.hiddenStoryPed) && !sameEntity(playerPed(), state.runtime.hiddenStoryPed))
+    if (entityIsSet(state.runtime.hiddenStoryPed) && !sameEntity(natives::player::playerPed(), state.runtime.hiddenStoryPed))
         return true;
     return storyStatus() == kStoryAway;
 }
 
 Entity storyPed() {
     loadRuntimeState();
-    const Entity p = playerPed();
+    const Entity p = natives::player::playerPed();
     const Entity s = state.runtime.hiddenStoryPed;
     return entityExists(s) && !sameEntity(s, p) ? s : p;
-}
-
-uint32_t originalCharacterId() {
-    loadRuntimeState();
-    return state.runtime.originalCharacter;
 }
 
 bool restoreNeeded() {
     loadRuntimeState();
     if (isAwayFromStoryCharacter() || storyStatus() == kStoryUndecided) return true;
-    const Entity p = playerPed();
+    const Entity p = natives::player::playerPed();
     if (entityIsSet(state.standInPed) && sameEntity(p, state.standInPed)) return true;
     if (!entityExists(p) || loadingScreenUp() || !storyRecordAvailable() || leadOfPed(p) >= 0 ||
         game::says(slots().playerIsAnimal))
@@ -340,7 +333,7 @@ bool rememberStoryPed(const Entity& ped) {
 }
 
 void hidePed(const Entity& ped, bool hide) {
-    setEntityVisible(ped, hide ? 0u : 1u);
+    natives::entity::setEntityVisible(ped, hide ? 0u : 1u);
     natives::entity::setEntityCollision(ped, !hide);
     natives::entity::freezeEntity(ped, hide);
     natives::entity::setEntityInvincible(ped, hide);
@@ -350,17 +343,17 @@ void showPed(const Entity& ped) {
     natives::entity::freezeEntity(ped, false);
     natives::entity::setEntityCollision(ped, true);
     natives::entity::setEntityInvincible(ped, false);
-    setEntityVisible(ped, 1u);
+    natives::entity::setEntityVisible(ped, 1u);
 }
 
 void giveBackBorrowedPed(const Entity& ped) {
-    if (!entityExists(ped) || sameEntity(ped, playerPed())) return;
+    if (!entityExists(ped) || sameEntity(ped, natives::player::playerPed())) return;
     if (isOwnSpawn(ped)) return;
     natives::entity::handBackEntity(ped);
 }
 
 void leavePed(const Entity& oldPed, bool borrowed) {
-    if (!entityExists(oldPed) || sameEntity(oldPed, playerPed())) return;
+    if (!entityExists(oldPed) || sameEntity(oldPed, natives::player::playerPed())) return;
     if (sameEntity(oldPed, state.runtime.hiddenStoryPed)) {
         hidePed(oldPed, true);
         return;
@@ -385,7 +378,7 @@ void leavePed(const Entity& oldPed, bool borrowed) {
 }
 
 void leavePedForStory(const Entity& oldPed, bool borrowed, const Entity& story) {
-    if (!entityExists(oldPed) || sameEntity(oldPed, playerPed()) || sameEntity(oldPed, story)) return;
+    if (!entityExists(oldPed) || sameEntity(oldPed, natives::player::playerPed()) || sameEntity(oldPed, story)) return;
     if (sameEntity(oldPed, state.standInPed)) {
         // The stand-in of a rebuild that didn't finish wears the character's model: no model they became.
         Entity doomed = oldPed;
@@ -401,16 +394,16 @@ void leavePedForStory(const Entity& oldPed, bool borrowed, const Entity& story) 
         return;
     }
     showPed(oldPed);
-    setEntityPosition(oldPed, offsetFromEntity(story, -kBesideOldBody, 0, 0));
+    natives::entity::setEntityPosition(oldPed, natives::entity::offsetFromEntity(story, -kBesideOldBody, 0, 0));
 }
 
 bool takeControl(const Entity& ped, uint32_t mode) {
-    natives::player::givePlayerControlOfPed(playerIndex(), ped, mode);
+    natives::player::givePlayerControlOfPed(natives::player::playerIndex(), ped, mode);
     for (int look = 0; look < kControlLooks; ++look) {
-        if (sameEntity(playerPed(), ped)) return true;
+        if (sameEntity(natives::player::playerPed(), ped)) return true;
         scriptWait(kStepMs);
     }
-    return sameEntity(playerPed(), ped);
+    return sameEntity(natives::player::playerPed(), ped);
 }
 
 // ---- runtime state file ----
@@ -466,7 +459,7 @@ std::wstring runtimeStatePath() { return util::dataDir() + L"state.ini"; }
 
 void loadRuntimeState() {
     if (state.runtime.loaded) return;
-    const Entity p = playerPed();
+    const Entity p = natives::player::playerPed();
     if (!entityIsSet(p)) return;
     state.runtime.loaded = true;
     util::Settings file;
@@ -538,16 +531,16 @@ void saveRuntimeState() {
 // ---- model change and Play as NPC ----
 const char* takeOverRefusal(const Entity& ped) {
     if (!isPed(ped)) return "That ped is gone";
-    if (sameEntity(ped, playerPed())) return "That's you";
-    if (engine::pedIsPlayer(ped)) return "That's you";
+    if (sameEntity(ped, natives::player::playerPed())) return "That's you";
+    if (natives::ped::pedIsPlayer(ped)) return "That's you";
     loadRuntimeState();
     if (sameEntity(ped, state.runtime.hiddenStoryPed))
         return "That's your own character: use Restore Original Character";
-    if (engine::pedIsDeadOrDying(ped)) return "That ped is dead";
-    if (!engine::pedIsHuman(ped)) return "Animals can't be taken over: become one in Spawner > Ped Spawner > Animals";
+    if (natives::ped::pedIsDeadOrDying(ped)) return "That ped is dead";
+    if (!natives::ped::pedIsHuman(ped)) return "Animals can't be taken over: become one in Spawner > Ped Spawner > Animals";
     if (isGuard(ped)) return "That's one of your bodyguards";
     if (pedStoryCharacter(ped)) return "Story characters can't be taken over";
-    if (pedInAnyVehicle(ped, 0, 0, 0)) return "That ped is in a vehicle";
+    if (natives::ped::pedInAnyVehicle(ped, 0, 0, 0)) return "That ped is in a vehicle";
     if (isOwnSpawn(ped)) return nullptr;
     const uint32_t type = natives::entity::entityPopulationType(ped);
     if (type >= 1 && type <= kLastAmbientPopulation) return nullptr;
@@ -556,11 +549,11 @@ const char* takeOverRefusal(const Entity& ped) {
 }
 
 const char* switchBlocker() {
-    const Entity p = playerPed();
-    if (!entityExists(p) || engine::pedIsDeadOrDying(p)) return "No player character to switch from";
+    const Entity p = natives::player::playerPed();
+    if (!entityExists(p) || natives::ped::pedIsDeadOrDying(p)) return "No player character to switch from";
     if (switchUnderWay()) return "Wait for the character switch to finish";
     if (loadingScreenUp()) return "Wait for the loading screen to finish";
-    if (pedInAnyVehicle(p, 0, 0, 0)) return "Get out of the vehicle first";
+    if (natives::ped::pedInAnyVehicle(p, 0, 0, 0)) return "Get out of the vehicle first";
     return nullptr;
 }
 
@@ -571,14 +564,14 @@ struct Spot {
     Vec3 position;
     float heading = 0;
     Entity vehicle;
-    int seat = kNoSeat;
+    int seat = game::kNoSeat;
 };
 
 Spot spotOf(const Entity& p, bool beside) {
     Spot spot;
-    spot.position = beside ? offsetFromEntity(p, kBesideOldBody, 0, 0) : entityPosition(p);
-    spot.heading = entityHeading(p);
-    spot.vehicle = engine::pedVehicle(p);
+    spot.position = beside ? natives::entity::offsetFromEntity(p, kBesideOldBody, 0, 0) : natives::entity::entityPosition(p);
+    spot.heading = natives::entity::entityHeading(p);
+    spot.vehicle = natives::ped::pedVehicle(p);
     spot.seat = seatOfPed(spot.vehicle, p);
     return spot;
 }
@@ -595,7 +588,7 @@ void undoRemember(bool remembered) {
 bool changeModel(ModelKey model) {
     Busy busy;
     loadRuntimeState();
-    const Entity p = playerPed();
+    const Entity p = natives::player::playerPed();
     if (!entityIsSet(p) || !model) return false;
     const Entity s = state.runtime.hiddenStoryPed;
     if (entityExists(s) && entityModel(s) == model && !sameEntity(p, s)) return restoreOriginalCharacter(nullptr);
@@ -608,7 +601,7 @@ bool changeModel(ModelKey model) {
         util::log("model 0x%016llX didn't report loaded; creating anyway", key(model));
     const bool b0 = state.runtime.borrowed;
     const Spot spot = spotOf(p, b0);
-    const int32_t h0 = engine::entityHealth(p);
+    const int32_t h0 = natives::entity::entityHealth(p);
     Entity n;
     const bool created = createPedQuietly(model, creationSpot(spot.position), spot.heading, &n);
     releaseModel(model);
@@ -617,7 +610,7 @@ bool changeModel(ModelKey model) {
         return false;
     }
     makeVisible(n);
-    engine::markMissionEntity(n);
+    natives::entity::markMissionEntity(n);
     const bool remembered = rememberStoryPed(p);
     if (!takeControl(n, 1)) {
         util::log("model change: control didn't move to the new ped");
@@ -646,7 +639,7 @@ bool changeModel(ModelKey model) {
 bool playAsNpc(const Entity& ped) {
     Busy busy;
     loadRuntimeState();
-    const Entity p = playerPed();
+    const Entity p = natives::player::playerPed();
     if (!entityExists(p) || takeOverRefusal(ped)) return false;
     const bool b0 = state.runtime.borrowed;
     const Spot spot = spotOf(p, b0);
@@ -704,7 +697,7 @@ void waitForReady(const Entity& ped, int looks) {
 // A rebuild on the way that failed after the hand-over leaves the player in its stand-in, with the
 // state it saved pointing the way back: that is no return to the story character.
 bool backOnStoryCharacter(uint32_t c, const char* how, std::string* err) {
-    const Entity p = game::playerPed();
+    const Entity p = natives::player::playerPed();
     if (game::entityIsSet(state.standInPed) && game::sameEntity(p, state.standInPed)) {
         util::log("restore: 0x%08X wasn't built afresh: you're still in a stand-in of them", c);
         setReason(err, i18n::translate("the game didn't hand control back"));
@@ -763,7 +756,7 @@ Entity storyPedFromRecord(uint32_t c) {
 }
 
 bool restoreFromRecord(std::string* err) {
-    const Entity p = playerPed();
+    const Entity p = natives::player::playerPed();
     const int status = storyStatus();
     const bool b0 = state.runtime.borrowed;
     // Already that character: built afresh where they stand when their body is doubtful.
@@ -772,10 +765,10 @@ bool restoreFromRecord(std::string* err) {
         return backOnStoryCharacter(c, "rebuilt in place", err);
     };
     Spot spot;
-    spot.vehicle = engine::pedVehicle(p);
+    spot.vehicle = natives::ped::pedVehicle(p);
     spot.seat = seatOfPed(spot.vehicle, p);
-    spot.position = b0 || spot.seat >= kDriverSeat ? offsetFromEntity(p, kBesideOldBody, 0, 0) : entityPosition(p);
-    spot.heading = entityHeading(p);
+    spot.position = b0 || spot.seat >= game::kDriverSeat ? natives::entity::offsetFromEntity(p, kBesideOldBody, 0, 0) : natives::entity::entityPosition(p);
+    spot.heading = natives::entity::entityHeading(p);
     const std::vector<uint32_t> candidates = restoreCandidates(p);
     util::log("restore: from %llX:%llX (model 0x%016llX, story character 0x%08X, player character 0x%08X), %zu to try",
               w0(p), w1(p), key(entityModel(p)), pedStoryCharacter(p), playerCharacter(), candidates.size());
@@ -783,7 +776,7 @@ bool restoreFromRecord(std::string* err) {
         if (entityExists(p) && pedStoryCharacter(p) == c) return inPlace(c);
         const Entity s = storyPedFromRecord(c);
         if (!entityExists(s)) continue;
-        if (sameEntity(s, playerPed())) return inPlace(c);
+        if (sameEntity(s, natives::player::playerPed())) return inPlace(c);
         showPed(s);
         engine::clearPedTasks(s, true);
         moveTo(s, spot.position, spot.heading);
@@ -799,10 +792,10 @@ bool restoreFromRecord(std::string* err) {
         leavePedForStory(p, b0, s);
         if (b0)
             moveTo(s, spot.position, spot.heading);
-        else if (spot.seat >= kDriverSeat && !entityExists(p))
+        else if (spot.seat >= game::kDriverSeat && !entityExists(p))
             placePed(s, spot.position, spot.heading, spot.vehicle, spot.seat);
         else
-            moveTo(s, entityPosition(s), spot.heading);
+            moveTo(s, natives::entity::entityPosition(s), spot.heading);
         rebuildIfNotTheirs(c, false);
         if (c != candidates.front())
             util::notify("Your own story character wouldn't come back, so you're %s", leadName(c).c_str());
@@ -815,7 +808,7 @@ bool restoreFromRecord(std::string* err) {
 
 void rebuildIfNotTheirs(uint32_t c, bool whenUnknown) {
     if (!c) return;
-    const ModelKey m = entityModel(playerPed());
+    const ModelKey m = entityModel(natives::player::playerPed());
     const int r = modelIsTheirs(c, m);
     if (r == 1 || (r == -1 && !whenUnknown)) return;
     util::log("restore: 0x%08X is in %s body (0x%016llX): rebuilding them from their record", c,
@@ -824,7 +817,7 @@ void rebuildIfNotTheirs(uint32_t c, bool whenUnknown) {
         util::log("restore: rebuilding 0x%08X failed", c);
         return;
     }
-    const ModelKey now = entityModel(playerPed());
+    const ModelKey now = entityModel(natives::player::playerPed());
     if (now != m) rememberBecameModel(m);
     util::log("restore: rebuilt 0x%08X: body 0x%016llX%s", c, key(now), modelIsTheirs(c, now) == 0 ? " (still not theirs)" : "");
 }
@@ -835,11 +828,11 @@ namespace {
 bool restoreCharacter(std::string* err) {
     Busy busy;
     loadRuntimeState();
-    for (int look = 0; look < kPlayerWaitLooks && !entityExists(playerPed()); ++look) scriptWait(kPlayerWaitMs);
+    for (int look = 0; look < kPlayerWaitLooks && !entityExists(natives::player::playerPed()); ++look) scriptWait(kPlayerWaitMs);
     for (int look = 0; look < kLoadingWaitLooks && (loadingScreenUp() || switchUnderWay()); ++look) scriptWait(kPlayerWaitMs);
     if (loadingScreenUp() || switchUnderWay())
         util::log("restore: still a loading screen or a switch after 15 s; trying anyway");
-    const Entity p = playerPed();
+    const Entity p = natives::player::playerPed();
     if (!entityExists(p)) {
         setReason(err, i18n::translate("there's no player in the world yet"));
         return false;
@@ -851,7 +844,7 @@ bool restoreCharacter(std::string* err) {
         return backOnStoryCharacter(state.runtime.originalCharacter, "already in it", err);
     }
     const uint32_t tied = entityExists(s) ? pedStoryCharacter(s) : 0;
-    const bool usable = entityExists(s) && !engine::pedIsDeadOrDying(s) &&
+    const bool usable = entityExists(s) && !natives::ped::pedIsDeadOrDying(s) &&
                         (!state.runtime.originalCharacter || !tied || tied == state.runtime.originalCharacter);
     if (usable) {
         const bool b0 = state.runtime.borrowed;
@@ -860,7 +853,7 @@ bool restoreCharacter(std::string* err) {
         moveTo(s, spot.position, spot.heading);
         if (takeControl(s, b0 ? 0 : 1)) {
             leavePedForStory(p, b0, s);
-            if (!b0 && spot.seat >= kDriverSeat && !entityExists(p))
+            if (!b0 && spot.seat >= game::kDriverSeat && !entityExists(p))
                 placePed(s, spot.position, spot.heading, spot.vehicle, spot.seat);
             makeVisible(s);
             const uint32_t c = state.runtime.originalCharacter ? state.runtime.originalCharacter : pedStoryCharacter(s);
@@ -915,7 +908,7 @@ bool switchLead(bool toJason, std::string* err) {
     Busy busy;
     const char* name = toJason ? "Jason" : "Lucia";
     const uint32_t w = toJason ? kJason : kLucia;
-    const Entity p = playerPed();
+    const Entity p = natives::player::playerPed();
     int lead = -1;
     if (entityExists(p)) lead = sameEntity(p, recordPed(kJason)) ? 1 : sameEntity(p, recordPed(kLucia)) ? 0 : -1;
     if (lead == (toJason ? 1 : 0)) return true;
@@ -941,31 +934,31 @@ bool switchLead(bool toJason, std::string* err) {
     }
     if (!entityExists(t))
         return refuseLead(name, err, util::format("the game wouldn't bring %s into the world right now", leadName(w).c_str()));
-    if (engine::pedIsDeadOrDying(t)) return refuseLead(name, err, util::format("%s is down right now", leadName(w).c_str()));
+    if (natives::ped::pedIsDeadOrDying(t)) return refuseLead(name, err, util::format("%s is down right now", leadName(w).c_str()));
     util::log("lead switch to %s: in the world %s, visible %d, in a vehicle %d, other-protagonist native %d", name,
-              broughtIn ? "(brought in)" : "already", entityIsVisible(t) ? 1 : 0, pedInAnyVehicle(t, 0, 0, 0) ? 1 : 0,
+              broughtIn ? "(brought in)" : "already", entityIsVisible(t) ? 1 : 0, natives::ped::pedInAnyVehicle(t, 0, 0, 0) ? 1 : 0,
               natives::character::otherProtagonistTest() ? 1 : 0);
     const Entity j = p;
     // Read as a living ped's position, the spot the new lead takes once control moved.
-    const Vec3 kept = entityPosition(j, true);
-    const float heading = entityHeading(j);
+    const Vec3 kept = natives::entity::entityPosition(j, true);
+    const float heading = natives::entity::entityHeading(j);
     natives::entity::freezeEntity(t, false);
     natives::entity::setEntityCollision(t, true);
-    if (!entityIsVisible(t)) setEntityVisible(t, 1u);
+    if (!entityIsVisible(t)) natives::entity::setEntityVisible(t, 1u);
     engine::clearPedTasks(t, true);
-    moveTo(t, offsetFromEntity(j, kBesideOldBody, 0, 0), heading);
+    moveTo(t, natives::entity::offsetFromEntity(j, kBesideOldBody, 0, 0), heading);
     scriptWait(kSettleWaitMs);
     waitForReady(t, kSettleLooks);
     if (!natives::character::pedReadyForControl(t))
         util::log("lead switch to %s: the game's ready check still says no after 2 s; switching anyway", name);
-    natives::player::givePlayerControlOfPed(playerIndex(), t, 0);
+    natives::player::givePlayerControlOfPed(natives::player::playerIndex(), t, 0);
     for (int look = 0; look < kControlMoveLooks; ++look) {
-        if (!sameEntity(playerPed(), t)) {
+        if (!sameEntity(natives::player::playerPed(), t)) {
             scriptWait(kStepMs);
             continue;
         }
         scriptWait(kAfterControlMs);
-        if (entityExists(j)) moveTo(j, offsetFromEntity(j, -kOldLeadAside, 0, 0), heading);
+        if (entityExists(j)) moveTo(j, natives::entity::offsetFromEntity(j, -kOldLeadAside, 0, 0), heading);
         moveTo(t, kept, heading);
         for (int wait = 0; wait < kSwitchFinishLooks && (switchUnderWay() || loadingScreenUp()); ++wait)
             scriptWait(kStepMs);
@@ -1012,7 +1005,7 @@ struct Rebuild {
     Vec3 spot;
     float heading = 0;
     Entity vehicle;
-    int seat = kNoSeat;
+    int seat = game::kNoSeat;
     game::ViewHold hold;
     // What the manager held before the player went into the stand-in, held again once out of it.
     game::RuntimeState before;
@@ -1031,8 +1024,8 @@ void standInNotice(const Rebuild& r, const char* what) {
 }
 
 bool inPlace(const Entity& n, const Rebuild& r) {
-    if (r.seat >= kDriverSeat && game::entityExists(r.vehicle)) return game::sameEntity(engine::pedVehicle(n), r.vehicle);
-    return game::distance(game::entityPosition(n), r.spot) < kOffSpot;
+    if (r.seat >= game::kDriverSeat && game::entityExists(r.vehicle)) return game::sameEntity(natives::ped::pedVehicle(n), r.vehicle);
+    return game::distance(natives::entity::entityPosition(n), r.spot) < kOffSpot;
 }
 
 // Before control moves, state.ini says what gets the player back from the hidden stand-in: away
@@ -1068,12 +1061,12 @@ bool moveIntoStandIn(Rebuild& r, ModelKey m) {
         util::log("wardrobe rebuild: the stand-in of 0x%016llX wasn't made: nothing changed", key(m));
         return false;
     }
-    engine::markMissionEntity(stand);
+    natives::entity::markMissionEntity(stand);
     game::hidePed(stand, true);
     enterStandIn(r, stand);
     if (!game::takeControl(stand, 1)) {
         scriptWait(kStandInRetryMs);
-        if (!game::sameEntity(game::playerPed(), stand)) {
+        if (!game::sameEntity(natives::player::playerPed(), stand)) {
             util::log("wardrobe rebuild: control didn't go to the stand-in: nothing changed");
             leaveStandIn(r);
             return false;
@@ -1084,7 +1077,7 @@ bool moveIntoStandIn(Rebuild& r, ModelKey m) {
 
 // The new body on the player's spot, in control, settled or held there by the per-frame watch.
 bool takeNewBody(Rebuild& r, const Entity& n, int32_t h0) {
-    const float d = game::distance(game::entityPosition(n), r.spot);
+    const float d = game::distance(natives::entity::entityPosition(n), r.spot);
     const bool distant = d > kOffSpot;
     if (distant) {
         game::hidePed(n, true);
@@ -1124,25 +1117,25 @@ bool takeNewBody(Rebuild& r, const Entity& n, int32_t h0) {
 }
 
 bool rebuildBody(Rebuild& r) {
-    const Entity p = game::playerPed();
+    const Entity p = natives::player::playerPed();
     const bool oldExists = game::entityExists(r.old);
     const bool oldHidden =
         game::isAwayFromStoryCharacter() && oldExists && game::sameEntity(r.old, state.runtime.hiddenStoryPed);
-    r.spot = game::entityPosition(r.playing || !oldExists ? p : r.old);
+    r.spot = natives::entity::entityPosition(r.playing || !oldExists ? p : r.old);
     int32_t h0 = 0;
     ModelKey m = 0;
     if (r.playing) {
-        r.heading = game::entityHeading(p);
-        r.vehicle = engine::pedVehicle(p);
+        r.heading = natives::entity::entityHeading(p);
+        r.vehicle = natives::ped::pedVehicle(p);
         r.seat = game::seatOfPed(r.vehicle, p);
-        if (engine::pedIsDeadOrDying(p)) {
+        if (natives::ped::pedIsDeadOrDying(p)) {
             util::log("wardrobe rebuild: 0x%08X is dead: not built afresh now", r.c);
             return false;
         }
-        h0 = engine::entityHealth(p);
+        h0 = natives::entity::entityHealth(p);
         m = game::entityModel(p);
     } else {
-        r.heading = game::entityHeading(oldExists ? r.old : p);
+        r.heading = natives::entity::entityHeading(oldExists ? r.old : p);
     }
     if (r.playing) {
         r.hold = game::holdView();
@@ -1246,7 +1239,7 @@ bool wardrobeRebuild(uint32_t c) {
     r.record = createdRecordFor(c);
     if (!entityIsSet(r.record) || !natives::character::recordIsValid(r.record)) return false;
     r.old = pedOfRecord(r.record);
-    r.playing = entityExists(r.old) && sameEntity(r.old, playerPed());
+    r.playing = entityExists(r.old) && sameEntity(r.old, natives::player::playerPed());
     const bool rebuilt = rebuildBody(r);
     releaseView(r.hold);
     if (state.standInView >= 0) {
@@ -1271,9 +1264,9 @@ void transformTick(double t, const Entity& p) {
     loadRuntimeState();
     if (busyCount > 0 || !entityIsSet(p)) return;
     if (entityIsSet(state.held.ped)) {
-        if (t > state.held.deadline || !sameEntity(p, state.held.ped) || entityExists(engine::pedVehicle(p))) {
+        if (t > state.held.deadline || !sameEntity(p, state.held.ped) || entityExists(natives::ped::pedVehicle(p))) {
             state.held = SpotHold{};
-        } else if (distance(entityPosition(p), state.held.position) > kOffSpot) {
+        } else if (distance(natives::entity::entityPosition(p), state.held.position) > kOffSpot) {
             util::log("wardrobe rebuild: the game moved you off your spot again: put back");
             moveTo(p, state.held.position, state.held.heading);
         }
@@ -1309,17 +1302,17 @@ void transformTick(double t, const Entity& p) {
             return;
         }
     }
-    if (t < state.visibleUntil && !hiddenOnPurpose() && !entityIsVisible(p)) setEntityVisible(p, 1u);
+    if (t < state.visibleUntil && !hiddenOnPurpose() && !entityIsVisible(p)) natives::entity::setEntityVisible(p, 1u);
     const Entity kept = state.runtime.hiddenStoryPed;
     if (entityExists(kept) && t >= state.nextPark) {
         state.nextPark = t + kCheckEverySeconds;
-        Vec3 below = entityPosition(p);
+        Vec3 below = natives::entity::entityPosition(p);
         below.z -= kParkDepth;
         below.w = 0;
         natives::entity::moveEntity(kept, below);
         if (entityIsVisible(kept)) hidePed(kept, true);
     }
-    if (!entityExists(p) || !engine::pedIsDeadOrDying(p) || !isAwayFromStoryCharacter()) {
+    if (!entityExists(p) || !natives::ped::pedIsDeadOrDying(p) || !isAwayFromStoryCharacter()) {
         state.diedAt = 0;
         return;
     }

@@ -69,7 +69,6 @@ bool isAwayFromStoryCharacter();
 bool restoreNeeded();
 // The body story features act on: the hidden story ped while away, else the player ped.
 Entity storyPed();
-uint32_t originalCharacterId();
 // 1 Jason, 0 Lucia, -1 neither (or no such ped).
 int leadOfPed(const Entity& ped);
 // The character the game ties the ped to; 0 for none.

@@ -1,3 +1,5 @@
+// Vehicle mods bound to the game. Sections: state and numbers; guarded memory and pages; binding
+// and the game's routines; the catalog walk; the record; the catalog readers; paint.
 #include "game/vmods.h"
 
 // Index: state and numbers; guarded memory and pages; binding and the game's routines; the record;
@@ -24,7 +26,6 @@ namespace {
 const engine::VehicleModNumbers& numbers() { return engine::build1021().vehicleMods; }
 
 // What a pointer read from the game must lie in before it is followed.
-constexpr uint64_t kLowestPointer = 0x10000;
 constexpr uint64_t kHighestPointer = 0x7FFFFFFFFFFFULL;
 constexpr size_t kMostKitItems = 512;
 constexpr uint32_t kMostFitted = 1024;
@@ -64,7 +65,7 @@ State state;
 
 // ---- guarded memory and pages ------------------------------------------------------------------
 
-bool usable(uint64_t pointer) { return pointer >= kLowestPointer && pointer <= kHighestPointer; }
+bool usable(uint64_t pointer) { return pointer >= guard::kLowestAddress && pointer <= kHighestPointer; }
 
 template <typename T>
 T fieldAt(const unsigned char* bytes, uint64_t offset) {

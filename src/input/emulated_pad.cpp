@@ -369,10 +369,6 @@ namespace pads {
 
 // ---- the block and placing a stub --------------------------------------------------------------------
 
-const patch::StubTemplate& xinputStubTemplate(XInputStub stub) {
-    return kXInputStubCode[stub < kXInputStubs ? stub : XInputStubGetState];
-}
-
 XInputStub xinputStubFor(const char* name) {
     if (std::strcmp(name, "XInputGetState") == 0 || std::strcmp(name, "XInputGetStateEx") == 0)
         return XInputStubGetState;

@@ -97,8 +97,6 @@ constexpr int kWatching = 0;
 constexpr int kShown = 1;
 constexpr int kGivenUp = 2;
 
-// The XInput stub's code.
-const patch::StubTemplate& xinputStubTemplate(XInputStub stub);
 // Puts XInput stub `type` into the slot, or adopts ours already there (and its block when this copy
 // has none); false when the slot was left alone.
 bool placeXInputFilter(void** slot, XInputStub type);

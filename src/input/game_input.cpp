@@ -340,7 +340,6 @@ namespace pads {
 
 // ---- the gamepad stub --------------------------------------------------------------------------------
 
-const patch::StubTemplate& gamepadStubTemplate() { return kGamepadStub; }
 
 GamepadFilterRecord* gamepadFilterAt(const void* target) {
     return static_cast<GamepadFilterRecord*>(const_cast<void*>(patch::stubRecordAt(

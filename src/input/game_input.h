@@ -40,8 +40,6 @@ struct GamepadFilterRecord {
 };
 static_assert(sizeof(GamepadFilterRecord) == 48);
 
-// The gamepad stub's code.
-const patch::StubTemplate& gamepadStubTemplate();
 // The gamepad stub's record at target, null when target isn't one of ours.
 GamepadFilterRecord* gamepadFilterAt(const void* target);
 // Puts the gamepad stub into a reading table's GetGamepadState entry, or adopts the stub already

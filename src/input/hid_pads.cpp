@@ -1,3 +1,5 @@
+// The HID pad reader. Sections: report decoding; shared state; the reader thread's own state;
+// opening and closing devices; reading; the operations.
 #include "input/hid_pads.h"
 
 #include <windows.h>
@@ -249,6 +251,8 @@ void storeReport(const HidDevice& device, const pads::PadState& state) {
     reports.push_back({device.id, device.kind, state, now});
 }
 
+// ---- opening and closing devices ----------------------------------------------------------------
+
 void closeHidDevice(HidDevice& device) {
     {
         std::lock_guard<std::mutex> hold(pads::padsMutex());
@@ -376,6 +380,8 @@ bool enumerateHidPads(Reader& reader) {
     return changed;
 }
 
+// ---- reading ------------------------------------------------------------------------------------
+
 void startReads(Reader& reader) {
     for (auto& device : reader.devices) {
         if (device->handle == INVALID_HANDLE_VALUE || device->pending) continue;
@@ -494,6 +500,8 @@ void startReader() {
 int familyOf(int kind) { return kind == pads::kSwitchPro ? pads::kFamilySwitch : pads::kFamilyPlayStation; }
 
 }  // namespace
+
+// ---- the operations -----------------------------------------------------------------------------
 
 namespace pads {
 

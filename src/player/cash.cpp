@@ -113,7 +113,7 @@ void holdCash() {
     }
     if (state.refillQueued || !wallet::canPay(nullptr)) return;
     state.refillQueued = true;
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     const int64_t amount = state.lockedCash;
     if (!jobs::queue("Refilling locked cash", [ped, amount] {
             const wallet::Status status = wallet::payCharacter(ped, amount, nullptr, nullptr);
@@ -185,7 +185,7 @@ void addCash() {
         addOrSetCash(false);
         return;
     }
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     const int64_t amount = amountAt(kCashAmounts, state.cashAmountIndex);
     jobs::queue("Adding cash", [ped, amount] {
         int64_t before = 0;
@@ -247,7 +247,7 @@ void lockBuckMeChanged() {
 std::string cashText() {
     if (wallet::canPay(nullptr)) {
         int64_t cash = 0;
-        const wallet::Status status = wallet::characterCash(game::playerPed(), &cash);
+        const wallet::Status status = wallet::characterCash(natives::player::playerPed(), &cash);
         if (status == wallet::kOk) return moneyText(cash);
         if (status == wallet::kNoWallet) return i18n::translate("no wallet");
     }

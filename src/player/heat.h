@@ -20,10 +20,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/guard.h"
+
 namespace heat {
 
 // Where the search looks: committed private read-write memory in this range.
-constexpr uint64_t kSearchFrom = 0x10000;
+constexpr uint64_t kSearchFrom = guard::kLowestAddress;
 constexpr uint64_t kSearchEnd = 0x200000000ULL;
 constexpr size_t kChunkBytes = 64 * 1024;
 constexpr size_t kHitsPerChunk = 64;
@@ -80,8 +82,7 @@ bool compareExchange32(uint32_t* at, uint32_t expected, uint32_t desired);
 // Wipes the range's non-zero words to 0, remembering them; gives back only words still 0.
 void wipeRange(uint32_t* record, IdentRange& range);
 void restoreRange(uint32_t* record, IdentRange& range);
-// The known records (the tests read them).
-size_t knownCount();
+// A search for records is running (the tests wait for it).
 bool searchRunning();
 
 // Forgets everything this module learned or was handed since load (each test starts from it).

@@ -77,7 +77,7 @@ bool anyState(const uint64_t (&tests)[N], const Entity& ped) {
     return false;
 }
 
-bool inAir(const Entity& ped) { return engine::entityIsInAir(ped) || engine::pedIsAirborne(ped); }
+bool inAir(const Entity& ped) { return natives::entity::entityIsInAir(ped) || natives::ped::pedIsAirborne(ped); }
 
 Vec3 velocity(const Entity& ped) { return natives::entity::entityVelocity(ped); }
 void setVelocity(const Entity& ped, float x, float y, float z) {
@@ -126,7 +126,7 @@ void armSuperJump(const Entity& ped) {
         state.jump.directionX = f.x / length;
         state.jump.directionY = f.y / length;
     }
-    state.jump.lastPosition = game::entityPosition(ped);
+    state.jump.lastPosition = natives::entity::entityPosition(ped);
     state.jump.peakHeight = state.jump.lastPosition.z;
     setJumpProtection(ped, true);
 }
@@ -160,7 +160,7 @@ void climb(const Entity& ped, float height, float dt) {
 // The flight: forces that keep the horizontal velocity on the push and the vertical on the ballistic
 // curve of the launch speed, a wall that holds the ped switching the steering off.
 void fly(const Entity& ped, float dt) {
-    const Vec3 position = game::entityPosition(ped);
+    const Vec3 position = natives::entity::entityPosition(ped);
     state.jump.peakHeight = std::max(state.jump.peakHeight, position.z);
     state.jump.groundTime = 0;
     const Vec3 v = velocity(ped);
@@ -205,7 +205,7 @@ void fly(const Entity& ped, float dt) {
 // Back on the ground after a launch: a hard landing stops dead, a jump pressed again after the ped
 // left the ground starts the next one, and a second on the ground ends the jump.
 void land(const Entity& ped, bool airborne, float dt) {
-    const Vec3 position = game::entityPosition(ped);
+    const Vec3 position = natives::entity::entityPosition(ped);
     state.jump.lastPosition = position;
     if (airborne) return;
     state.jump.landed = true;
@@ -249,10 +249,10 @@ void applyRunSpeed(const Entity& ped, float requestedMultiplier, float frameSeco
         state.run.ped = ped;
     }
     state.run.sinceLastPush += dt;
-    engine::setPedMoveRate(ped, std::min(multiplier, kMostMoveRate));
+    natives::ped::setPedMoveRate(ped, std::min(multiplier, kMostMoveRate));
     const Vec3 v = velocity(ped);
     const float speed = std::hypot(v.x, v.y);
-    if (engine::entityIsInAir(ped) || engine::pedIsAirborne(ped) || natives::ped::pedIsJumping(ped)) {
+    if (natives::entity::entityIsInAir(ped) || natives::ped::pedIsAirborne(ped) || natives::ped::pedIsJumping(ped)) {
         state.run.boost = state.run.ramp = 0;
         // A jump keeps the speed it had on the ground: what the last push added is taken back.
         if (state.run.sinceLastPush < kAirHoldWindow && speed > state.run.groundSpeed + 0.5f && speed > 0.1f) {
@@ -311,7 +311,7 @@ void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
         armSuperJump(ped);
     }
     if (effects.freezePlayer || noclip::isActive() || teleport::isBusy() || !natives::ped::pedIsOnFoot(ped) ||
-        engine::pedIsDeadOrDying(ped)) {
+        natives::ped::pedIsDeadOrDying(ped)) {
         endSuperJump();
         return;
     }
@@ -345,8 +345,8 @@ void catchFall(const Entity& ped, double now) {
         state.fall.tracking = false;
         return;
     }
-    const bool airborne = engine::entityIsInAir(ped);
-    const float z = game::entityPosition(ped).z;
+    const bool airborne = natives::entity::entityIsInAir(ped);
+    const float z = natives::entity::entityPosition(ped).z;
     // A jump in height between frames is a teleport, not a fall.
     if (state.fall.tracking && std::fabs(z - state.fall.lastSeenHeight) > kPositionJump) clearFallMeasurements();
     state.fall.lastSeenHeight = z;

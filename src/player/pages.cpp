@@ -268,7 +268,7 @@ std::function<std::string()> cashTextGetter() {
     auto ped = std::make_shared<Entity>();
     auto cached = std::make_shared<std::function<std::string()>>(cachedEvery(kCashTextEvery, player::cashText));
     return [ped, cached] {
-        const Entity now = game::playerPed();
+        const Entity now = natives::player::playerPed();
         if (!game::sameEntity(now, *ped)) {
             *ped = now;
             *cached = cachedEvery(kCashTextEvery, player::cashText);

@@ -149,14 +149,14 @@ void keepRagdollOff(const Entity& ped, double now) {
 void regenerate(const Entity& ped, double now) {
     if (now < state.nextRegeneration) return;
     state.nextRegeneration = now + kRegenerationEvery;
-    const int32_t current = engine::entityHealth(ped);
-    const int32_t maximum = engine::entityMaxHealth(ped);
+    const int32_t current = natives::entity::entityHealth(ped);
+    const int32_t maximum = natives::entity::entityMaxHealth(ped);
     if (!game::sameEntity(ped, state.regenerationPed))
         state.regenerationPed = ped;
     else if (current < state.lastHealth)
         state.healDelayUntil = now + kHealDelay;
     state.lastHealth = current;
-    if (current <= 0 || maximum <= 0 || current >= maximum || now < state.healDelayUntil || engine::pedIsDeadOrDying(ped))
+    if (current <= 0 || maximum <= 0 || current >= maximum || now < state.healDelayUntil || natives::ped::pedIsDeadOrDying(ped))
         return;
     const int32_t healed = player::healedHealth(current, maximum);
     natives::entity::setEntityHealth(ped, healed);
@@ -197,7 +197,7 @@ void applyEffectGroup(const Entity& ped, double now) {
     state.effectRefreshAt = now + kEffectGroupEvery;
     const player::Effects& fx = *player::effects();
     if (fx.godMode) engine::setPedInvincible(ped, true);
-    if (fx.invisible) game::setEntityVisible(ped, 0);
+    if (fx.invisible) natives::entity::setEntityVisible(ped, 0);
     if (fx.freezePlayer) natives::entity::freezeEntity(ped, true);
     if (fx.policeIgnoreYou) natives::player::setPoliceIgnorePed(ped, true);
     if (fx.everyoneIgnoresYou) natives::player::setEveryoneIgnoresPed(ped, true);
@@ -279,12 +279,12 @@ void tick(double now, const Entity& ped) {
 }
 
 void applyEffectsOff(const Effects& before) {
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     if (!game::entityIsSet(ped)) return;
     const Effects& now = *effects();
     if (before.godMode && !now.godMode) engine::setPedInvincible(ped, false);
     if (before.superJump && !now.superJump) endSuperJump();
-    if (before.invisible && !now.invisible) game::setEntityVisible(ped, 1);
+    if (before.invisible && !now.invisible) natives::entity::setEntityVisible(ped, 1);
     for (const SwitchUndo& undo : kSwitchUndos)
         if (before.*undo.flag && !(now.*undo.flag)) undo.set(ped, false);
     if (before.noRagdoll && !now.noRagdoll) {
@@ -307,7 +307,7 @@ void applyEffectsOff(const Effects& before) {
         }
     }
     if (!runSpeedIsOff(before.runSpeed) && runSpeedIsOff(now.runSpeed))
-        engine::setPedMoveRate(ped, kRunSpeedOff);
+        natives::ped::setPedMoveRate(ped, kRunSpeedOff);
     state.effectRefreshAt = 0;
 }
 
@@ -325,7 +325,7 @@ void effectsOff() {
 }
 
 void setWantedLevel(int stars) {
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     clearPedWantedLevel(ped);
     stars = std::clamp(stars, 0, kMostStars);
     if (stars == kMostStars) {
@@ -346,15 +346,15 @@ void restoreWantedCap() {
 }
 
 void heal() {
-    const Entity ped = game::playerPed();
-    natives::entity::setEntityHealth(ped, engine::entityMaxHealth(ped));
+    const Entity ped = natives::player::playerPed();
+    natives::entity::setEntityHealth(ped, natives::entity::entityMaxHealth(ped));
     refillVitals(ped);
     util::notify("Healed");
 }
 
 void armourVest(double now) {
-    const Entity ped = game::playerPed();
-    if (!game::entityExists(ped) || engine::pedIsDeadOrDying(ped)) {
+    const Entity ped = natives::player::playerPed();
+    if (!game::entityExists(ped) || natives::ped::pedIsDeadOrDying(ped)) {
         util::notify("No player character right now");
         return;
     }
@@ -377,7 +377,7 @@ void armourVest(double now) {
 }
 
 void refillFocus() {
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     if (!focusOn(ped)) {
         util::notify("No Focus to refill: this character's Focus is off");
         return;
@@ -399,13 +399,13 @@ void bringOtherProtagonist() {
         util::notify("The other character is not available");
         return;
     }
-    game::setEntityPosition(other, game::offsetFromEntity(game::playerPed(), 0, kBringAhead, 0));
+    natives::entity::setEntityPosition(other, natives::entity::offsetFromEntity(natives::player::playerPed(), 0, kBringAhead, 0));
     util::notify("Brought the other character");
 }
 
 void clearWantedLevel() {
     restoreWantedCap();
-    clearPedWantedLevel(game::playerPed());
+    clearPedWantedLevel(natives::player::playerPed());
     if (state.wantedLock) state.lockedStars = 0;
     util::notify("Wanted level cleared");
 }
@@ -431,7 +431,7 @@ void wantedLockChanged() {
 }
 
 void runSpeedChanged() {
-    if (runSpeedIsOff(effects()->runSpeed)) engine::setPedMoveRate(game::playerPed(), kRunSpeedOff);
+    if (runSpeedIsOff(effects()->runSpeed)) natives::ped::setPedMoveRate(natives::player::playerPed(), kRunSpeedOff);
 }
 
 bool* wantedLockFlag() { return &state.wantedLock; }
@@ -445,7 +445,7 @@ std::string wantedText() {
 }
 
 std::string armourText() {
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     if (!game::entityExists(ped)) return "-";
     if (state.armourRequest != kNoRequest) return "...";
     const float capacity = armourCapacity(ped);
@@ -454,7 +454,7 @@ std::string armourText() {
 }
 
 std::string focusText() {
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     if (!hasFocusNatives() || !game::entityExists(ped)) return "";
     if (!focusOn(ped)) return i18n::translate("off");
     return util::formatPlain("%.1f", pedFocusMeter(ped));

@@ -21,7 +21,6 @@ constexpr int kLowest = 0;
 constexpr int kHighest = 100;
 // The grades' upper ends, by grade.
 constexpr int kGradeEnds[] = {20, 60, 85};
-constexpr uint64_t kLowestRecord = 0x10000;
 constexpr double kCheckAfter = 0.25;
 constexpr double kLockEvery = 2.0;
 constexpr double kNowTextEvery = 0.5;
@@ -214,7 +213,7 @@ uint64_t findRecord(Range* range) {
     // must be that build's before anything of it is trusted.
     if (!base || !image_binding::identityMatches(base, nullptr)) return 0;
     uint64_t record = 0;
-    if (!memory::readValue(base + numbers().recordWord, &record) || record < kLowestRecord) return 0;
+    if (!memory::readValue(base + numbers().recordWord, &record) || record < guard::kLowestAddress) return 0;
     Range read;
     if (!memory::readValue(record + numbers().rangeUpper, &read.upper) ||
         !memory::readValue(record + numbers().rangeLower, &read.lower) ||

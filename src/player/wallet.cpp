@@ -1,3 +1,5 @@
+// The wallet. Sections: state and numbers; guarded calls and pages; binding; the player's inventory
+// and its walk; changing a kind's stacks; paying a character; the operations.
 #include "player/wallet.h"
 
 // Index: state and numbers; guarded calls and pages; binding; the player's inventory and its walk;
@@ -28,7 +30,6 @@ const engine::WalletNumbers& numbers() { return engine::build1021().wallet; }
 
 constexpr int64_t kMostStack = 1000000000000LL;  // a larger stack is no cash item of this build
 constexpr int64_t kMostCharacterCash = 2000000000LL;
-constexpr uint64_t kLowestPointer = 0x10000;
 constexpr size_t kMostItems = 8;
 constexpr int kPaymentPolls = 15;
 constexpr DWORD kPollMs = 100;
@@ -112,7 +113,7 @@ wallet::Status switchOff(const char* step) {
 }
 
 bool usable(uint64_t address, uint64_t length) {
-    return address >= kLowestPointer && address + length > address;
+    return address >= guard::kLowestAddress && address + length > address;
 }
 
 
@@ -415,7 +416,7 @@ bool callCharacterCash(const InventoryRef& ref, int64_t* cash) {
 
 // Steps shared by paying and reading: the ped's own wallet and its cash.
 wallet::Status reachCharacter(const Entity& ped, InventoryRef* ref, int64_t* cash) {
-    if (!game::entityExists(ped) || !game::sameEntity(ped, game::playerPed())) return wallet::kNoPlayer;
+    if (!game::entityExists(ped) || !game::sameEntity(ped, natives::player::playerPed())) return wallet::kNoPlayer;
     if (!findInventory(ped, ref)) return switchOff("finding the character's inventory");
     if (!hasOwnWallet(*ref)) return wallet::kNoWallet;
     const Entity story = game::storyPed();
@@ -512,7 +513,7 @@ Status payCharacter(const Entity& ped, int64_t amount, int64_t* before, int64_t*
     for (int poll = 1; poll <= kPaymentPolls; ++poll) {
         scriptWait(kPollMs);
         InventoryRef again;
-        if (!game::sameEntity(ped, game::playerPed()) || !findInventory(ped, &again) || again.address != ref.address)
+        if (!game::sameEntity(ped, natives::player::playerPed()) || !findInventory(ped, &again) || again.address != ref.address)
             return kNotInTime;
         int64_t now = 0;
         if (!callCharacterCash(ref, &now)) return switchOff("the character's cash getter");

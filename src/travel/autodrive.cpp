@@ -1,3 +1,5 @@
+// Auto Drive. Sections: state and numbers; starting and ending a run; the run's states; names and
+// natives; the operations.
 #include "travel/autodrive.h"
 
 #include <windows.h>
@@ -29,15 +31,16 @@
 #include "ui/navigation.h"
 #include "ui/slots.h"
 
+// ---- state and numbers --------------------------------------------------------------------------
+
 namespace {
 
 namespace task = natives::task;
-namespace vehicle = natives::vehicle;
+namespace vn = natives::vehicle;
 
 constexpr float kKmhPerMps = 3.6f;
 constexpr int kSlowedKmh = 40;
 constexpr int kPlaneLeastKmh = 250;
-constexpr int kDriverSeat = -1;
 
 // How often the run is looked at: driving and landing, then stopping and backing up.
 constexpr double kLongStep = 0.25;
@@ -118,9 +121,11 @@ bool isAir(autodrive::VehicleKind kind) { return kind == autodrive::KindHelicopt
 
 float arrivalRadius(autodrive::VehicleKind kind) { return isAir(kind) ? kAirArrival : kGroundArrival; }
 
+// ---- starting and ending a run ------------------------------------------------------------------
+
 bool drivesIt(const Entity& ped, const Entity& car) {
     return game::entityIsSet(ped) && game::entityIsSet(car) && game::entityExists(car) &&
-           game::sameEntity(vehicle::pedInVehicleSeat(car, kDriverSeat), ped);
+           game::sameEntity(vn::pedInVehicleSeat(car, game::kDriverSeat), ped);
 }
 
 float taskSpeed() { return autodrive::speedMps(record.speedKmh, record.slowed, record.kind); }
@@ -138,7 +143,7 @@ float distanceToEnd(const Vec3& at) { return std::min(distance2D(at, record.targ
 bool endRun() {
     if (record.state == autodrive::StateOff) return false;
     record.state = autodrive::StateOff;
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     if (game::entityExists(ped)) task::clearPedTasksInVehicle(ped);
     record.vehicle = Entity{};
     return true;
@@ -151,14 +156,14 @@ void setTarget(const Vec3& destination, const Vec3& from) {
     record.driveTo = destination;
     record.slowed = false;
     if (record.kind != autodrive::KindCar || !autodrive::drivingStyle(record.style).keepsToRoads ||
-        !game::hasNative(vehicle::kClosestRoadNode))
+        !game::hasNative(vn::kClosestRoadNode))
         return;
     const Vec3 probes[] = {destination, game::makeVec3(destination.x, destination.y, from.z)};
     float best = kRoadPointReach;
     for (const Vec3& probe : probes) {
         Vec3 node;
         float heading = 0;
-        if (!vehicle::closestRoadNode(probe, &node, &heading)) continue;
+        if (!vn::closestRoadNode(probe, &node, &heading)) continue;
         if (!std::isfinite(node.x) || !std::isfinite(node.y) || !std::isfinite(node.z)) continue;
         const float away = distance2D(node, destination);
         if (away < best) {
@@ -175,7 +180,7 @@ void issueTask(const Entity& ped, const Entity& car) {
     const int flags = static_cast<int>(style.flags);
     if (game::hasNative(task::kDriverAbility)) task::setDriverAbility(ped, 1.0f);
     if (game::hasNative(task::kDriverAggressiveness)) task::setDriverAggressiveness(ped, style.aggressiveness);
-    if (record.kind != autodrive::KindCar) vehicle::prepareForMission(car);
+    if (record.kind != autodrive::KindCar) vn::prepareForMission(car);
     const double kmh = static_cast<double>(speed * kKmhPerMps);
     if (record.destinationKind == autodrive::DestinationCruise) {
         task::taskDriveWander(ped, car, speed, style.flags);
@@ -206,10 +211,12 @@ void issueTask(const Entity& ped, const Entity& car) {
               kmh, style.name, flags);
 }
 
+// ---- the run's states ---------------------------------------------------------------------------
+
 // A vehicle other than the player's stands within 4.5 m of the point.
 bool vehicleNear(const Vec3& point) {
     for (const Entity& other : game::nearbyVehicles(kScanRadius, kScanMost))
-        if (game::distance(game::entityPosition(other), point) < kInTheWay) return true;
+        if (game::distance(natives::entity::entityPosition(other), point) < kInTheWay) return true;
     return false;
 }
 
@@ -245,10 +252,10 @@ void arrive(const Entity& ped, const Entity& car, double now) {
 
 void brake(const Entity& car, float speed, double now) {
     if (speed >= kStoppedBelow && now <= record.deadline) {
-        vehicle::setForwardSpeed(car, kBrakeShare * speed);
+        vn::setForwardSpeed(car, kBrakeShare * speed);
         return;
     }
-    vehicle::setForwardSpeed(car, 0.0f);
+    vn::setForwardSpeed(car, 0.0f);
     const std::string label = record.label;
     endRun();
     if (label.empty())
@@ -266,11 +273,11 @@ void land(const Entity& car, float speed, double now) {
 }
 
 void backUp(const Entity& ped, const Entity& car, double now) {
-    if (now < record.deadline && !vehicleNear(game::offsetFromEntity(car, 0.0f, -kBackUpRoom, 0.0f))) {
-        vehicle::setForwardSpeed(car, kBackUpSpeed);
+    if (now < record.deadline && !vehicleNear(natives::entity::offsetFromEntity(car, 0.0f, -kBackUpRoom, 0.0f))) {
+        vn::setForwardSpeed(car, kBackUpSpeed);
         return;
     }
-    vehicle::setForwardSpeed(car, 0.0f);
+    vn::setForwardSpeed(car, 0.0f);
     record.stillSince = -1;
     record.state = autodrive::StateDriving;
     issueTask(ped, car);
@@ -285,7 +292,7 @@ void checkStandingStill(const Entity& ped, const Entity& car, float speed, doubl
         return;
     }
     const bool air = isAir(record.kind);
-    const bool ahead = !air && vehicleNear(game::offsetFromEntity(car, 0.0f, kAheadOffset, 0.0f));
+    const bool ahead = !air && vehicleNear(natives::entity::offsetFromEntity(car, 0.0f, kAheadOffset, 0.0f));
     if (record.stillSince < 0) {
         record.stillSince = now;
         return;
@@ -301,7 +308,7 @@ void checkStandingStill(const Entity& ped, const Entity& car, float speed, doubl
         util::notify("Auto Drive off: the car isn't moving (no road route?)");
         return;
     }
-    const bool behind = !air && vehicleNear(game::offsetFromEntity(car, 0.0f, -kAheadOffset, 0.0f));
+    const bool behind = !air && vehicleNear(natives::entity::offsetFromEntity(car, 0.0f, -kAheadOffset, 0.0f));
     util::log("autodrive: standing still for %.0f s (%s ahead, %s behind), trying again (%d)", still,
               whatIsThere(ahead), whatIsThere(behind), record.retries);
     if (air || ahead || behind) {
@@ -315,7 +322,7 @@ void checkStandingStill(const Entity& ped, const Entity& car, float speed, doubl
 }
 
 void drive(const Entity& ped, const Entity& car, float speed, double now) {
-    const Vec3 at = game::entityPosition(car);
+    const Vec3 at = natives::entity::entityPosition(car);
     if (record.destinationKind == autodrive::DestinationWaypoint) {
         Vec3 waypoint;
         if (!readWaypoint(&waypoint)) {
@@ -352,7 +359,7 @@ void drive(const Entity& ped, const Entity& car, float speed, double now) {
 
 // The run's step, when it is due.
 void step(double now) {
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     if (!game::entityExists(ped) || natives::ped::pedIsDeadOrDying(ped)) {
         endRun();
         return;
@@ -381,6 +388,8 @@ void step(double now) {
             return;
     }
 }
+
+// ---- names and natives --------------------------------------------------------------------------
 
 // The task native a run of this kind needs, 0 for a car driving to a destination (always there).
 uint64_t neededNative(autodrive::DestinationKind destination, autodrive::VehicleKind kind) {
@@ -413,6 +422,8 @@ std::string translatedKindName(autodrive::VehicleKind kind) {
 }
 
 }  // namespace
+
+// ---- the operations -----------------------------------------------------------------------------
 
 namespace autodrive {
 
@@ -485,7 +496,7 @@ void saveSettings() {
 void applySettings() {
     saveSettings();
     if (record.state != StateDriving) return;
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     const Entity car = game::playerVehicle();
     if (game::entityExists(ped) && drivesIt(ped, car)) issueTask(ped, car);
 }
@@ -496,7 +507,7 @@ int* styleSetting() { return &record.style; }
 
 void start(DestinationKind destination, const Vec3& point, const std::string& label) {
     loadSettings();
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     const Entity car = game::playerVehicle();
     if (!drivesIt(ped, car)) {
         util::notify("Get in the driver's seat first");
@@ -514,7 +525,7 @@ void start(DestinationKind destination, const Vec3& point, const std::string& la
         util::notify("%s: not available in this game build", what.c_str());
         return;
     }
-    const Vec3 at = game::entityPosition(car);
+    const Vec3 at = natives::entity::entityPosition(car);
     if (destination != DestinationCruise && distance2D(at, point) < arrivalRadius(kind)) {
         util::notify("You're already there");
         return;
@@ -570,7 +581,7 @@ std::string statusText() {
     const Entity car = game::playerVehicle();
     if (game::entityIsSet(car))
         text += util::format(" (%.1f km)",
-                             static_cast<double>(distance2D(game::entityPosition(car), record.driveTo) / 1000.0f));
+                             static_cast<double>(distance2D(natives::entity::entityPosition(car), record.driveTo) / 1000.0f));
     return text;
 }
 

@@ -30,7 +30,7 @@ struct Pages {
 };
 Pages pages;
 
-Vec3 playerPlace() { return game::entityPosition(game::playerVehicleOrPed()); }
+Vec3 playerPlace() { return natives::entity::entityPosition(game::playerVehicleOrPed()); }
 
 // One destination row of the two lists: its distance is read when it is drawn.
 void addDestination(ui::Menu& page, const bookmarks::Place& place, size_t index) {

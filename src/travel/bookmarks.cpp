@@ -64,9 +64,9 @@ bookmarks::Bookmark* selectedBookmark() {
 // Where the player, or the vehicle the player sits in, is and faces.
 void currentPlace(Vec3* position, float* heading) {
     const Entity body = game::playerVehicleOrPed();
-    *position = game::entityPosition(body);
+    *position = natives::entity::entityPosition(body);
     position->w = 0;
-    *heading = game::entityHeading(body);
+    *heading = natives::entity::entityHeading(body);
 }
 
 // The newest undo entry, the oldest dropped past the limit; its id.
@@ -101,7 +101,7 @@ uint32_t pushUndoFrom(const Vec3& position) {
     if (!game::entityExists(body)) return 0;
     Vec3 from = position;
     from.w = 0;
-    return pushUndoEntry(from, game::entityHeading(body));
+    return pushUndoEntry(from, natives::entity::entityHeading(body));
 }
 
 void dropUndo(uint32_t id) {

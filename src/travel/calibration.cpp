@@ -152,7 +152,7 @@ void fixLast() {
         util::notify("Teleport to a location first");
         return;
     }
-    const Vec3 here = game::entityPosition(game::playerVehicleOrPed());
+    const Vec3 here = natives::entity::entityPosition(game::playerVehicleOrPed());
     const Vec3 spot = teleportPosition(*place);
     const float away = std::hypot(here.x - spot.x, here.y - spot.y);
     const std::string name = placeName(*place);

@@ -45,7 +45,7 @@ bool hasTag(const locations::Loc& place, const char* word) { return place.tags.f
 
 bool isInterior(const locations::Loc& place) { return hasTag(place, "enterable"); }
 
-Vec3 playerPlace() { return game::entityPosition(game::playerVehicleOrPed()); }
+Vec3 playerPlace() { return natives::entity::entityPosition(game::playerVehicleOrPed()); }
 
 int32_t interiorsCount() {
     const double now = util::nowSeconds();

@@ -26,7 +26,7 @@ struct Pages {
 };
 Pages pages;
 
-Vec3 playerPlace() { return game::entityPosition(game::playerVehicleOrPed()); }
+Vec3 playerPlace() { return natives::entity::entityPosition(game::playerVehicleOrPed()); }
 
 std::string undoValue() {
     const bookmarks::UndoEntry* last = bookmarks::lastUndo();

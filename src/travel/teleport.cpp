@@ -138,7 +138,7 @@ teleport::Result searchAndPlace(const teleport::Target& target, const Entity& en
     const float offset = teleport::placementOffset(ped, probe.inWater, ped ? 0.0f : vehicles::originHeight(entity));
     const float finalZ = probe.surfaceZ + offset;
     const Vec3 placed = game::makeVec3(x, y, finalZ);
-    game::setEntityPosition(entity, placed);
+    natives::entity::setEntityPosition(entity, placed);
     if (target.hasHeading) teleport::applyHeading(entity, target);
     teleport::release(entity);
 
@@ -173,8 +173,8 @@ teleport::Result executeHeld(const teleport::Target& target) {
         util::notify("Can't teleport right now");
         return {};
     }
-    const Vec3 origin = game::entityPosition(entity);
-    const float originHeading = game::entityHeading(entity);
+    const Vec3 origin = natives::entity::entityPosition(entity);
+    const float originHeading = natives::entity::entityHeading(entity);
     const uint32_t undoEntry = target.recordUndo ? bookmarks::pushUndo() : 0;
     state.watch.active = false;
     const std::string label = target.label.empty() ? i18n::translate("there") : target.label;
@@ -276,7 +276,7 @@ void tick(double now) {
         watch.active = false;
         return;
     }
-    const float z = game::entityPosition(watch.entity).z;
+    const float z = natives::entity::entityPosition(watch.entity).z;
     if (z >= watch.floor) return;
     SinkWatch copy = watch;
     watch.active = false;
@@ -302,7 +302,7 @@ GroundProbe findGround(const Entity& entity, float x, float y, float hintZ) {
         for (const Probe& step : plan) {
             const double stepStart = util::nowSeconds();
             const Vec3 spot = game::makeVec3(x, y, step.height);
-            game::setEntityPosition(entity, spot);
+            natives::entity::setEntityPosition(entity, spot);
             for (;;) {
                 if (goneOrDead(entity)) {
                     probe.elapsedMs = msSince(begin);
@@ -310,7 +310,7 @@ GroundProbe findGround(const Entity& entity, float x, float y, float hintZ) {
                 }
                 natives::streaming::requestCollisionAt(spot);
                 if (step.height > kHighProbe) natives::streaming::requestCollisionAt(game::makeVec3(x, y, kLowCollisionZ));
-                game::setEntityPosition(entity, spot);
+                natives::entity::setEntityPosition(entity, spot);
                 if (game::groundZ(spot, &ground)) {
                     found = true;
                     probe.heldAt = step.height;
@@ -342,7 +342,7 @@ GroundProbe findGround(const Entity& entity, float x, float y, float hintZ) {
             probe.elapsedMs = msSince(begin);
             return probe;
         }
-        game::setEntityPosition(entity, game::makeVec3(x, y, ground + offset));
+        natives::entity::setEntityPosition(entity, game::makeVec3(x, y, ground + offset));
         natives::streaming::requestCollisionAt(game::makeVec3(x, y, ground));
         float again = 0;
         if (game::groundZ(game::makeVec3(x, y, ground), &again) && std::fabs(again - ground) > kGroundMoved) {
@@ -394,13 +394,13 @@ bool holdAt(const Entity& entity, const Vec3& spot, int minMs, int maxMs, const 
     const double start = util::nowSeconds();
     double groundSince = -1;
     freeze(entity);
-    game::setEntityPosition(entity, spot);
+    natives::entity::setEntityPosition(entity, spot);
     if (headingFrom) applyHeading(entity, *headingFrom);
     for (;;) {
         if (goneOrDead(entity)) return false;
         const int32_t elapsed = msSince(start);
         natives::streaming::requestCollisionAt(spot);
-        game::setEntityPosition(entity, spot);
+        natives::entity::setEntityPosition(entity, spot);
         float ground = 0;
         const double now = util::nowSeconds();
         if (game::groundZ(spot, &ground)) {
@@ -422,7 +422,7 @@ void freeze(const Entity& entity) {
 
 void release(const Entity& entity) {
     if (!game::entityExists(entity) || noclip::isActive()) return;
-    const bool keepFrozen = game::isPed(entity) && game::sameEntity(entity, game::playerPed()) &&
+    const bool keepFrozen = game::isPed(entity) && game::sameEntity(entity, natives::player::playerPed()) &&
                             player::effects()->freezePlayer != 0;
     natives::entity::freezeEntity(entity, keepFrozen);
     natives::entity::setEntityVelocity(entity, Vec3{});

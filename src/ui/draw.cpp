@@ -1,3 +1,5 @@
+// Drawing. Sections: state and text measuring; the window, colours, rectangles, text and pictures;
+// gradients; decoding, fitting and wrapping text.
 #include "ui/draw.h"
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include "core/text.h"
 #include "game/nearby.h"
 #include "ui/theme.h"
+
+// ---- state and text measuring -------------------------------------------------------------------
 
 namespace {
 
@@ -268,6 +272,8 @@ struct Wrapper {
 
 }  // namespace
 
+// ---- the window, colours, rectangles, text and pictures -----------------------------------------
+
 namespace ui {
 
 void setWindowSize(float width, float height) {
@@ -338,6 +344,8 @@ int gradientSteps(uint32_t c1, uint32_t c2, int pixels, int cap) {
 }
 
 }  // namespace ui
+
+// ---- gradients ----------------------------------------------------------------------------------
 
 namespace {
 
@@ -430,6 +438,8 @@ void drawGradientH(float x, float y, float w, float h, uint32_t left, uint32_t r
 void drawGradientV(float x, float y, float w, float h, uint32_t top, uint32_t bottom) {
     drawGradient(x, y, w, h, top, bottom, true);
 }
+
+// ---- decoding, fitting and wrapping text --------------------------------------------------------
 
 uint32_t decodeUtf8(const std::string& text, size_t& pos) {
     if (pos >= text.size()) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kKeyedSlots = 10;  // slots 0-9; slot 10's key is RiriVode's own
 constexpr int kFallbackCount = 19;
 
 struct SlotEntry {
@@ -83,9 +82,9 @@ constexpr PadName kPadNames[] = {
 struct Resolved {
     bool known = false;
     ui::Layer layer;
-    int32_t stored[kKeyedSlots] = {};
+    int32_t stored[ui::kKeyedSlots] = {};
     int hookKeys[2] = {};
-    int keys[kKeyedSlots] = {};
+    int keys[ui::kKeyedSlots] = {};
 };
 Resolved resolved;
 
@@ -122,8 +121,8 @@ std::string joinNames(int chord, const char* separator, int family) {
 // Effective keys of slots 0-9 in slot order: a lower slot wins a contested default, and a higher slot
 // only blocks one with a key set by hand.
 void resolveKeys(const ui::Layer& layer, int* keys, int upTo) {
-    bool byHand[kKeyedSlots];
-    for (int slot = 0; slot < kKeyedSlots; ++slot) byHand[slot] = ui::isUsableHotkeyKeyUnder(layer, storedKeys()[slot]);
+    bool byHand[ui::kKeyedSlots];
+    for (int slot = 0; slot < ui::kKeyedSlots; ++slot) byHand[slot] = ui::isUsableHotkeyKeyUnder(layer, storedKeys()[slot]);
     for (int slot = 0; slot <= upTo; ++slot) {
         const int stored = storedKeys()[slot];
         if (stored < 0) {
@@ -135,7 +134,7 @@ void resolveKeys(const ui::Layer& layer, int* keys, int upTo) {
             continue;
         }
         const auto taken = [&](int vk) {
-            for (int other = 0; other < kKeyedSlots; ++other) {
+            for (int other = 0; other < ui::kKeyedSlots; ++other) {
                 if (other == slot) continue;
                 if (byHand[other] ? storedKeys()[other] == vk : other < slot && keys[other] == vk) return true;
             }
@@ -168,7 +167,6 @@ void setStoredHotkeyKey(int slot, int key) {
     if (validSlot(slot)) storedKeys()[slot] = key;
 }
 
-int storedHotkeyPad(int slot) { return validSlot(slot) ? storedPads()[slot] : 0; }
 
 void setStoredHotkeyPad(int slot, int chord) {
     if (validSlot(slot)) storedPads()[slot] = chord;
@@ -191,17 +189,17 @@ int hotkeyKey(int slot) { return hotkeyKeyUnder(currentLayer(), slot); }
 
 int hotkeyKeyUnder(const Layer& layer, int slot) {
     if (slot == HotkeyReloadPlugins) return hookKey(1);
-    if (slot < 0 || slot >= kKeyedSlots) return 0;
+    if (slot < 0 || slot >= ui::kKeyedSlots) return 0;
     const int hookKeys[2] = {hookKey(0), hookKey(1)};
     const bool same = resolved.known && resolved.layer == layer &&
-                      std::equal(resolved.stored, resolved.stored + kKeyedSlots, storedKeys()) &&
+                      std::equal(resolved.stored, resolved.stored + ui::kKeyedSlots, storedKeys()) &&
                       std::equal(hookKeys, hookKeys + 2, resolved.hookKeys);
     if (!same) {
         resolved.known = true;
         resolved.layer = layer;
-        std::copy(storedKeys(), storedKeys() + kKeyedSlots, resolved.stored);
+        std::copy(storedKeys(), storedKeys() + ui::kKeyedSlots, resolved.stored);
         std::copy(hookKeys, hookKeys + 2, resolved.hookKeys);
-        resolveKeys(layer, resolved.keys, kKeyedSlots - 1);
+        resolveKeys(layer, resolved.keys, ui::kKeyedSlots - 1);
     }
     return resolved.keys[slot];
 }

@@ -21,6 +21,8 @@ enum HotkeySlot : int {
     HotkeyReloadPlugins = 10,
 };
 constexpr int kHotkeySlots = 11;
+// The slots 0-9 whose key is ours to keep; slot 10's key is RiriVode's own, kept in RiriVode.ini.
+constexpr int kKeyedSlots = 10;
 // RB + d-pad left: the menu's combo while its slot has none of its own.
 constexpr int kDefaultMenuChord = 0x0204;
 
@@ -31,8 +33,8 @@ const char* hotkeySettingKey(int slot);
 // What the settings load stored for the slot: key 0 automatic, negative none, else a virtual key.
 int storedHotkeyKey(int slot);
 void setStoredHotkeyKey(int slot, int key);
-// What the settings load stored for the slot's pad combo (anything but two button bits: the default).
-int storedHotkeyPad(int slot);
+// Sets what the settings load stored for the slot's pad combo (anything but two button bits: the
+// default).
 void setStoredHotkeyPad(int slot, int chord);
 // The running layer's automatic key for the slot, 0 when it has none.
 int layerDefaultHotkey(int slot);

@@ -1,3 +1,4 @@
+// Key bindings. Sections: state; running bindings; the pages; the operations.
 #include "ui/keybinds.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include "ui/navigation.h"
 #include "ui/slots.h"
 #include "ui/text_entry.h"
+
+// ---- state --------------------------------------------------------------------------------------
 
 namespace {
 
@@ -47,6 +50,8 @@ struct State {
     bool toldNoFilter = false;
 };
 State state;
+
+// ---- running bindings ---------------------------------------------------------------------------
 
 // The When list's option as the Key Bindings page shows it beside a binding.
 std::string whenText(int when) {
@@ -130,6 +135,8 @@ const keybinds::Binding* chosenBinding(bool inVehicle) {
     }
     return nullptr;
 }
+
+// ---- the pages ----------------------------------------------------------------------------------
 
 void onCaptured(int index, int capturedFor, keybinds::Binding fresh, int value) {
     state.target = -1;
@@ -344,6 +351,8 @@ void buildBindingPage(ui::Menu& page) {
 }
 
 }  // namespace
+
+// ---- the operations -----------------------------------------------------------------------------
 
 namespace keybinds {
 

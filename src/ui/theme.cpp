@@ -1,3 +1,5 @@
+// Themes. Sections: state and the key tables; file and value helpers; applying a theme file; the
+// operations.
 #include "ui/theme.h"
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/slots.h"
+
+// ---- state and the key tables -------------------------------------------------------------------
 
 namespace {
 
@@ -121,6 +125,8 @@ const PictureKey kPictureKeys[] = {
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// ---- file and value helpers ---------------------------------------------------------------------
+
 bool sameTime(const FILETIME& a, const FILETIME& b) {
     return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
@@ -212,6 +218,8 @@ void scanFolder(const std::wstring& folder, const std::string& idPrefix, const s
     FindClose(find);
 }
 
+// ---- applying a theme file ----------------------------------------------------------------------
+
 void logAppliedOnce(const ui::ThemeFile& entry) {
     if (entry.id == state.loggedId && sameTime(state.applied.appliedWriteTime, state.loggedTime)) return;
     util::log("theme: %s (%s) applied", entry.name.c_str(), entry.id.c_str());
@@ -276,6 +284,8 @@ void applyFile(const ui::ThemeFile& entry) {
 }
 
 }  // namespace
+
+// ---- the operations -----------------------------------------------------------------------------
 
 namespace ui {
 

@@ -35,7 +35,6 @@ constexpr int32_t kMinFrameMs = 1, kMaxFrameMs = 250;
 // A frame's push never counts more than this much time, whatever the timer says.
 constexpr float kMostPushSeconds = 0.1f;
 constexpr int32_t kNoClock = -1;
-constexpr int kDriverSeat = -1;
 constexpr int kLeftTriggerBraking = 64;
 constexpr int kBrakeKey = 0x53;  // S
 constexpr float kMinUpright = 0.35f;
@@ -91,7 +90,7 @@ bool judgeRoadVehicle(ModelKey key) {
 bool passGate(int32_t* clock, const Entity& vehicle, bool typingStops, int32_t* dtMs) {
     if (!vehicles::frameTimeUsable(clock, natives::clock::gameTimer(), dtMs)) return false;
     if (typingStops && ui::textEntryActive()) return false;
-    if (!game::sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, kDriverSeat), game::playerPed())) return false;
+    if (!game::sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, game::kDriverSeat), natives::player::playerPed())) return false;
     return !noclip::isActive() && !teleport::isBusy();
 }
 
@@ -199,7 +198,7 @@ void gripStep(const Entity& vehicle) {
 int jump(double now, std::string* reason) {
     const Entity vehicle = game::playerVehicle();
     if (!game::entityIsSet(vehicle)) return refuse(reason, i18n::translate("Vehicle Jump: get in a vehicle first"));
-    if (!game::sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, kDriverSeat), game::playerPed()))
+    if (!game::sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, game::kDriverSeat), natives::player::playerPed()))
         return refuse(reason, i18n::translate("Vehicle Jump: only the driver can jump it"));
     if (noclip::isActive() || teleport::isBusy())
         return refuse(reason, i18n::translate("Vehicle Jump: not in Noclip or during a teleport"));

@@ -135,13 +135,13 @@ std::vector<Footprint> collectObstacles() {
         if (contains(seen, vehicle)) continue;
         seen.push_back(vehicle);
         if (!game::entityExists(vehicle)) continue;
-        const Vec3 at = game::entityPosition(vehicle);
-        boxes.push_back(footprintOf(at.x, at.y, at.z, game::entityHeading(vehicle),
+        const Vec3 at = natives::entity::entityPosition(vehicle);
+        boxes.push_back(footprintOf(at.x, at.y, at.z, natives::entity::entityHeading(vehicle),
                                     modelDimensions(game::entityModel(vehicle))));
     }
-    const Entity player = game::playerPed();
+    const Entity player = natives::player::playerPed();
     if (!game::entityIsSet(own) && game::entityExists(player)) {
-        const Vec3 at = game::entityPosition(player);
+        const Vec3 at = natives::entity::entityPosition(player);
         boxes.push_back(Footprint{at.x, at.y, at.z, 0.0f, kPedHalfSize, kPedHalfSize});
     }
     return boxes;
@@ -225,12 +225,12 @@ int groundGrade(bool found, float ground, float referenceGround, float* z) {
 }
 
 bool findSpot(const ModelDimensions& newModel, bool besideFirst, Spot& out) {
-    const Entity player = game::playerPed();
+    const Entity player = natives::player::playerPed();
     if (!game::entityExists(player)) return false;
     const Entity vehicle = game::playerVehicle();
     const Entity reference = game::entityIsSet(vehicle) ? vehicle : player;
-    const Vec3 p = game::entityPosition(reference);
-    const float h = game::entityHeading(reference);
+    const Vec3 p = natives::entity::entityPosition(reference);
+    const float h = natives::entity::entityHeading(reference);
     ModelDimensions own{0, kFootHalfSize, kFootHalfSize, kFootOriginHeight};
     if (game::entityIsSet(vehicle)) own = modelDimensions(game::entityModel(vehicle));
 
@@ -268,7 +268,7 @@ std::string placementReport(const std::string& model) {
     const ModelDimensions dims = modelDimensions(models::typedKey(name));
     std::string text = util::formatPlain("vplace %s: %.2f x %.2f m", name.c_str(), 2.0 * dims.halfLength,
                                          2.0 * dims.halfWidth);
-    const Vec3 p = game::entityPosition(game::playerVehicleOrPed());
+    const Vec3 p = natives::entity::entityPosition(game::playerVehicleOrPed());
     Vec3 node{};
     float heading = 0;
     const bool found = game::hasNative(vn::kClosestRoadNode) && roadNodeNear(p, &node, &heading);

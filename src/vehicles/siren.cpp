@@ -21,7 +21,6 @@ namespace {
 
 const engine::SirenNumbers& numbers() { return engine::build1021().siren; }
 
-constexpr uint64_t kLowestAddress = 0x10000;
 constexpr uint64_t kNearReach = 128ULL << 20;
 constexpr uint64_t kBlockBytes = 4ULL << 30;
 constexpr size_t kMostBlocks = 4;
@@ -171,7 +170,7 @@ namespace siren {
 
 bool memoryKind(uint64_t address, MemoryKind* kind) {
     MEMORY_BASIC_INFORMATION region{};
-    if (address < kLowestAddress || !VirtualQuery(pointer(address), &region, sizeof region) || !readable(region))
+    if (address < guard::kLowestAddress || !VirtualQuery(pointer(address), &region, sizeof region) || !readable(region))
         return false;
     *kind = MemoryKind{region.Type, region.Protect & kProtectionKind};
     return true;
@@ -179,7 +178,7 @@ bool memoryKind(uint64_t address, MemoryKind* kind) {
 
 bool isDefinition(uint64_t address, int part) {
     const engine::SirenNumbers& n = numbers();
-    if (part < 0 || part >= kPartCount || address < kLowestAddress) return false;
+    if (part < 0 || part >= kPartCount || address < guard::kLowestAddress) return false;
     unsigned char bytes[64] = {};
     if (n.definitionBytes > sizeof bytes || !guard::read(pointer(address), bytes, n.definitionBytes)) return false;
     return partShown(bytes) == part;
@@ -197,7 +196,7 @@ void scanRange(uint64_t start, uint64_t end, unsigned char* buffer, Scan& scan) 
     const uint64_t bufferStart = reinterpret_cast<uint64_t>(buffer);
     const uint64_t bufferEnd = bufferStart + kChunkBytes;
     scan.complete = definitionsValid();
-    for (uint64_t query = std::max(start, kLowestAddress); query < end && !scan.complete;) {
+    for (uint64_t query = std::max(start, guard::kLowestAddress); query < end && !scan.complete;) {
         MEMORY_BASIC_INFORMATION region{};
         if (!VirtualQuery(pointer(query), &region, sizeof region)) return;
         const uint64_t regionStart = reinterpret_cast<uint64_t>(region.BaseAddress);
@@ -248,7 +247,7 @@ void searchMemory(const std::vector<vmods::FittedPart>& fitted) {
         if (allocation && std::find(blocks, blocks + blockCount, allocation) == blocks + blockCount)
             blocks[blockCount++] = allocation;
     }
-    const uint64_t nearStart = lowest > kNearReach ? lowest - kNearReach : kLowestAddress;
+    const uint64_t nearStart = lowest > kNearReach ? lowest - kNearReach : guard::kLowestAddress;
     scanRange(nearStart, highest + kNearReach, buffer, scan);
     const uint64_t nearBytes = scan.bytesRead;
     for (size_t i = 0; i < blockCount && !definitionsValid(); ++i)

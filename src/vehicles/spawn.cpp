@@ -33,7 +33,6 @@ constexpr int kReloadMs = 2000;
 constexpr DWORD kRetryWaitMs = 250;
 constexpr int kVersionFrames = 3;
 constexpr int kSeatFrames = 20;
-constexpr int kDriverSeat = -1;
 constexpr int kLastSeat = 7;
 // Beside the vehicle the player drives, not ahead of it, once it moves faster than this.
 constexpr float kBesideFirstSpeed = 3.0f;
@@ -97,7 +96,7 @@ void forget(const Entity& vehicle) { std::erase(state.spawned, vehicle); }
 
 int takenSeats(const Entity& vehicle) {
     int taken = 0;
-    for (int seat = kDriverSeat; seat <= kLastSeat; ++seat)
+    for (int seat = game::kDriverSeat; seat <= kLastSeat; ++seat)
         if (game::entityExists(natives::vehicle::pedInVehicleSeat(vehicle, seat))) ++taken;
     return taken;
 }
@@ -140,7 +139,7 @@ void spawnJob() {
 
 void runSpawn(ModelKey key, const std::string& label, const std::string& variantText,
               std::function<void(const Entity&)> onSpawned) {
-    const Entity player = game::playerPed();
+    const Entity player = natives::player::playerPed();
     // Between a load and the player's ped (a loading screen, a character switch) there is nobody to
     // put it beside; saying so beats a row that seems to do nothing.
     if (!game::entityExists(player)) {
@@ -214,7 +213,7 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     state.lastSpawnedLabel = shown;
 
     if (seatInside && game::entityExists(vehicle)) {
-        natives::ped::setPedIntoVehicle(player, vehicle, kDriverSeat);
+        natives::ped::setPedIntoVehicle(player, vehicle, game::kDriverSeat);
         for (int frame = 0; frame < kSeatFrames && game::playerVehicle() != vehicle && game::entityExists(vehicle);
              ++frame)
             scriptWait(0);
@@ -334,9 +333,9 @@ void runDelete(const Entity& vehicle, const std::string& label) {
         return;
     }
     // Whoever sits in it, the player or the game's peds, is put out first: they stay in the world.
-    const Entity player = game::playerPed();
+    const Entity player = natives::player::playerPed();
     bool playerWasIn = false;
-    for (int seat = kDriverSeat; seat <= kLastSeat; ++seat) {
+    for (int seat = game::kDriverSeat; seat <= kLastSeat; ++seat) {
         const Entity ped = natives::vehicle::pedInVehicleSeat(vehicle, seat);
         if (!game::entityExists(ped)) continue;
         natives::task::clearPedTasksOnFoot(ped);
@@ -345,7 +344,7 @@ void runDelete(const Entity& vehicle, const std::string& label) {
     if (playerWasIn) {
         scriptWait(0);
         if (game::playerVehicle() == vehicle)
-            game::setEntityPosition(player, game::offsetFromEntity(vehicle, kStepOutLeft, 0, 0));
+            natives::entity::setEntityPosition(player, natives::entity::offsetFromEntity(vehicle, kStepOutLeft, 0, 0));
         scriptWait(kStepOutMs);
     }
     int tries = 0;
@@ -373,13 +372,13 @@ void tickSpawns(double now) {
             entry = state.fresh.erase(entry);
             continue;
         }
-        const float z = game::entityPosition(entry->vehicle).z;
+        const float z = natives::entity::entityPosition(entry->vehicle).z;
         if (z >= entry->groundZ - kSankBelow) {
             ++entry;
             continue;
         }
         // Put back once: a second fall means the ground there doesn't hold, and chasing it won't help.
-        game::setEntityPosition(entry->vehicle, entry->position);
+        natives::entity::setEntityPosition(entry->vehicle, entry->position);
         natives::entity::setEntityVelocity(entry->vehicle, Vec3{});
         util::log("spawn \"%s\": it sank to z %.1f (ground %.1f): put back at %.1f", entry->label.c_str(), z,
                   entry->groundZ, entry->position.z);

@@ -74,7 +74,7 @@ std::string categoryName(const std::string& name) { return i18n::translateName("
 
 void deleteAllSpawned() {
     vehicles::pruneSpawned();
-    const Entity ped = game::playerPed();
+    const Entity ped = natives::player::playerPed();
     const Entity current = game::playerVehicle();
     int deleted = 0;
     for (Entity vehicle : std::vector<Entity>(vehicles::spawnedList())) {
@@ -449,7 +449,6 @@ void cyclePreset(int step) {
 
 const std::string& presetPositionText() { return state.presetPosition; }
 
-bool& showRejectedModels() { return state.showRejected; }
 
 void resetSpawnerPagesState() {
     const State pages = state;

@@ -44,8 +44,6 @@ void appendCaptured(const std::string& typedName);
 void cyclePreset(int step);
 // The last "%d of %d" preset cycling put on a vehicle; "" at start and after a vehicle without presets.
 const std::string& presetPositionText();
-// Show Rejected Models, for its row to edit.
-bool& showRejectedModels();
 // Forgets everything this module learned or was handed since load (each test starts from it); the
 // pages stay registered.
 void resetSpawnerPagesState();

@@ -241,11 +241,11 @@ void tick(double now, const Entity& player) {
     Reading& r = state.reading;
     r.inVehicle = false;
     if (!state.on) return;
-    const Entity vehicle = game::entityIsSet(player) ? engine::pedVehicle(player) : Entity{};
-    if (!game::entityIsSet(vehicle) || !engine::entityExists(vehicle)) return;
+    const Entity vehicle = game::entityIsSet(player) ? natives::ped::pedVehicle(player) : Entity{};
+    if (!game::entityIsSet(vehicle) || !game::entityExists(vehicle)) return;
     if (!game::sameEntity(vehicle, state.measuredVehicle)) startVehicle(vehicle);
     r.inVehicle = true;
-    const float speed = engine::entitySpeed(vehicle);
+    const float speed = natives::entity::entitySpeed(vehicle);
     const bool usable = gameSpeedUsable(speed);
     r.gameSpeed = usable ? speed : -1.0f;
     const engine::Point3 at = engine::entityPosition(vehicle);

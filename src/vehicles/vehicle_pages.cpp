@@ -27,7 +27,7 @@
 
 namespace {
 
-namespace nv = natives::vehicle;
+namespace vn = natives::vehicle;
 
 constexpr float kEngineMultipliers[vehicles::kEngineLevels] = {1.0f, 1.5f, 2.0f, 3.0f, 5.0f, 10.0f, 25.0f, 50.0f};
 constexpr int kMaxPerformanceEngine = 4;  // "x5"
@@ -145,7 +145,7 @@ void buildPerformance(ui::Menu& page) {
                  "Engine power multiplier, held every frame while you drive.", [] {
                      const Entity vehicle = game::playerVehicle();
                      if (state.enginePower == 0 && game::entityIsSet(vehicle))
-                         nv::setCheatPowerIncrease(vehicle, 1.0f);
+                         vn::setCheatPowerIncrease(vehicle, 1.0f);
                  });
     page.addInt("Top Speed Boost", &state.topSpeedBoost, 0, 100, 5, "+%d%%",
                 "Raises the top speed by this percentage, in every vehicle you get into (checked in game with the "
@@ -153,7 +153,7 @@ void buildPerformance(ui::Menu& page) {
                 [] {
                     const Entity vehicle = game::playerVehicle();
                     if (game::entityIsSet(vehicle))
-                        nv::modifyTopSpeed(vehicle, static_cast<float>(state.topSpeedBoost));
+                        vn::modifyTopSpeed(vehicle, static_cast<float>(state.topSpeedBoost));
                 });
     page.addList("Brake Power", &vehicles::brakePower(), {"Stock", "2x", "3x", "5x", "10x", "Instant"},
                  "Stronger brakes for the vehicle you drive: 2x, 3x, 5x or 10x the stopping power, or Instant (a dead "
@@ -175,17 +175,17 @@ void buildPerformance(ui::Menu& page) {
         state.topSpeedBoost = kMaxPerformanceTopSpeed;
         state.indestructible = true;
         vehicles::repair(vehicle);
-        nv::modifyTopSpeed(vehicle, static_cast<float>(kMaxPerformanceTopSpeed));
+        vn::modifyTopSpeed(vehicle, static_cast<float>(kMaxPerformanceTopSpeed));
         util::notify("Max performance");
     });
     page.addAction("Speed Boost", "Adds 15 m/s in the direction you're facing.", [] {
         const Entity vehicle = vehicleOrSay();
         if (game::entityIsSet(vehicle))
-            nv::setForwardSpeed(vehicle, natives::entity::entitySpeed(vehicle) + kSpeedBoost);
+            vn::setForwardSpeed(vehicle, natives::entity::entitySpeed(vehicle) + kSpeedBoost);
     });
     page.addAction("Stop", "Brings the vehicle to a dead stop.", [] {
         const Entity vehicle = vehicleOrSay();
-        if (game::entityIsSet(vehicle)) nv::setForwardSpeed(vehicle, 0.0f);
+        if (game::entityIsSet(vehicle)) vn::setForwardSpeed(vehicle, 0.0f);
     });
 }
 
@@ -228,7 +228,7 @@ void buildProtection(ui::Menu& page) {
     page.addAction("Fix Tyres", "Repair every tyre.", [] {
         const Entity vehicle = vehicleOrSay();
         if (!game::entityIsSet(vehicle)) return;
-        for (int tire = 0; tire < kTires; ++tire) nv::fixTire(vehicle, tire);
+        for (int tire = 0; tire < kTires; ++tire) vn::fixTire(vehicle, tire);
     });
 }
 
@@ -330,16 +330,16 @@ bool& autoRepair() { return state.autoRepair; }
 
 void setIndestructible(const Entity& vehicle, bool on) {
     natives::entity::setEntityInvincible(vehicle, on);
-    nv::setCanBeDamaged(vehicle, !on);
-    nv::setTiresCanBurst(vehicle, !on);
+    vn::setCanBeDamaged(vehicle, !on);
+    vn::setTiresCanBurst(vehicle, !on);
 }
 
 void repair(const Entity& vehicle) {
-    nv::setVehicleFixed(vehicle);
-    nv::setEngineHealth(vehicle, 1000.0f);
-    nv::setBodyHealth(vehicle, 1000.0f);
-    nv::setTankHealth(vehicle, 1000.0f);
-    nv::setVehicleDirtLevel(vehicle, 0.0f);
+    vn::setVehicleFixed(vehicle);
+    vn::setEngineHealth(vehicle, 1000.0f);
+    vn::setBodyHealth(vehicle, 1000.0f);
+    vn::setTankHealth(vehicle, 1000.0f);
+    vn::setVehicleDirtLevel(vehicle, 0.0f);
 }
 
 void resetVehiclePagesState() { state = State{}; }

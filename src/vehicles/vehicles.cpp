@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace nv = natives::vehicle;
+namespace vn = natives::vehicle;
 
 constexpr double kHeldEvery = 0.5;  // s
 constexpr float kDamaged = 999.0f;
@@ -35,11 +35,11 @@ State state;
 
 // The vehicle has lost health or a tyre.
 bool damaged(const Entity& vehicle) {
-    if (nv::engineHealth(vehicle) < kDamaged || nv::bodyHealth(vehicle) < kDamaged ||
-        nv::tankHealth(vehicle) < kDamaged)
+    if (vn::engineHealth(vehicle) < kDamaged || vn::bodyHealth(vehicle) < kDamaged ||
+        vn::tankHealth(vehicle) < kDamaged)
         return true;
     for (int tire = 0; tire < kTires; ++tire)
-        if (nv::isTireBurst(vehicle, tire)) return true;
+        if (vn::isTireBurst(vehicle, tire)) return true;
     return false;
 }
 
@@ -48,7 +48,7 @@ void holdEveryHalfSecond(const Entity& vehicle) {
     if (vehicles::indestructible()) vehicles::setIndestructible(vehicle, true);
     if (vehicles::autoRepair() && damaged(vehicle)) vehicles::repair(vehicle);
     if (vehicles::topSpeedBoost() >= 1 && !(vehicle == state.topSpeedVehicle)) {
-        nv::modifyTopSpeed(vehicle, static_cast<float>(vehicles::topSpeedBoost()));
+        vn::modifyTopSpeed(vehicle, static_cast<float>(vehicles::topSpeedBoost()));
         state.topSpeedVehicle = vehicle;
     }
 }
@@ -109,7 +109,7 @@ void tick(double now, const Entity& player) {
         resetFrameClocks();
         return;
     }
-    if (enginePower() > 0) nv::setCheatPowerIncrease(vehicle, engineMultiplier(enginePower()));
+    if (enginePower() > 0) vn::setCheatPowerIncrease(vehicle, engineMultiplier(enginePower()));
     gripStep(vehicle);
     brakePowerStep(vehicle);
     if (now < state.heldAt) return;

@@ -64,7 +64,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 // The job: removes what the loadout replaces, gives what it adds, fills the ammo and reports once.
 void equipLoadout(const Loadout& loadout, bool keep) {
-    const Entity player = game::playerPed();
+    const Entity player = natives::player::playerPed();
     if (!game::entityExists(player)) {
         state.busy = false;
         util::notify("No player character right now");

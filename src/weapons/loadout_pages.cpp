@@ -63,7 +63,7 @@ void saveNew(weapons::Loadout loadout, const std::string& typed, const std::stri
 void saveWhatICarry() {
     const std::string offered = nextLoadoutName();
     ui::beginTextEntry("Name this loadout:", offered, [offered](const std::string& typed) {
-        const weapons::Loadout loadout = weapons::loadoutFromCarried(game::playerPed(), "");
+        const weapons::Loadout loadout = weapons::loadoutFromCarried(natives::player::playerPed(), "");
         if (loadout.weapons.empty()) {
             util::notify("You aren't carrying any weapons to save");
             return;
@@ -86,7 +86,7 @@ void saveBuilder() {
 void overwriteSelected() {
     weapons::Loadout* chosen = selectedLoadout();
     if (!chosen) return;
-    const weapons::Loadout carried = weapons::loadoutFromCarried(game::playerPed(), chosen->name);
+    const weapons::Loadout carried = weapons::loadoutFromCarried(natives::player::playerPed(), chosen->name);
     if (carried.weapons.empty()) {
         util::notify("You aren't carrying any weapons to save");
         return;
@@ -126,7 +126,7 @@ void deleteSelected() {
 }
 
 void fillBuilderFromCarried() {
-    weapons::loadIntoBuilder(weapons::loadoutFromCarried(game::playerPed(), "").weapons);
+    weapons::loadIntoBuilder(weapons::loadoutFromCarried(natives::player::playerPed(), "").weapons);
 }
 
 void buildLoadoutsPage(ui::Menu& page) {

@@ -185,7 +185,7 @@ const std::vector<uint32_t>& carriedWeapons() {
     const double now = util::nowSeconds();
     if (state.carriedAt < 0 || now - state.carriedAt > kCarriedCacheSeconds || now < state.carriedAt) {
         state.carried.clear();
-        const Entity player = game::playerPed();
+        const Entity player = natives::player::playerPed();
         for (const CatalogEntry& entry : catalog())
             if (hasWeapon(player, entry.hash)) state.carried.push_back(entry.hash);
         state.carriedAt = now;

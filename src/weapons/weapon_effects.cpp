@@ -60,7 +60,7 @@ bool teleportRefused() {
 void teleportTo(const Vec3& hit) {
     if (teleportRefused()) return;
     bookmarks::pushUndo();
-    game::setEntityPosition(game::playerVehicleOrPed(), game::makeVec3(hit.x, hit.y, hit.z + kTeleportRise));
+    natives::entity::setEntityPosition(game::playerVehicleOrPed(), game::makeVec3(hit.x, hit.y, hit.z + kTeleportRise));
 }
 
 // The Delete Gun never takes the player, the story characters or what they sit in: losing any of them
@@ -135,7 +135,7 @@ void applyImpact(const Entity& player) {
     if (s.oneHitKills && onSomething && natives::entity::entityIsAPed(entity))
         natives::entity::setEntityHealthBy(entity, 0, player);
     if (s.impactEffect == kExplosive || s.impactEffect == kIncendiary) {
-        const Vec3 from = game::entityPosition(player);
+        const Vec3 from = natives::entity::entityPosition(player);
         const float dx = hit.x - from.x, dy = hit.y - from.y, dz = hit.z - from.z;
         if (tooCloseForBlast(dx * dx + dy * dy + dz * dz, s.explosionSize)) return;
     }
@@ -162,7 +162,7 @@ void effectsOff() {
     s.noReload = false;
     s.oneHitKills = false;
     s.impactEffect = kOff;
-    if (noReloadWasOn) natives::weapon::setInfiniteAmmoClip(game::playerPed(), false);
+    if (noReloadWasOn) natives::weapon::setInfiniteAmmoClip(natives::player::playerPed(), false);
 }
 
 void resetEffects() { state = State{}; }

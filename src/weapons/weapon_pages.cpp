@@ -36,7 +36,7 @@ State state;
 std::string currentWeaponText() {
     // The catalog may not be built yet when the menu opens before the models are checked.
     buildCatalog();
-    const uint32_t weapon = natives::weapon::currentWeapon(game::playerPed());
+    const uint32_t weapon = natives::weapon::currentWeapon(natives::player::playerPed());
     if (weapon == kUnarmed) return i18n::translate("Unarmed");
     for (const CatalogEntry& entry : catalog())
         if (entry.hash == weapon) return displayName(weapon);
@@ -53,7 +53,7 @@ void addWeaponsRows(ui::Menu& page) {
     page.addLink("Bullets & Gun Modes", state.gunModes,
                  "Explosive and incendiary rounds, teleport / delete / force guns, one-hit kills.", {});
     page.addAction("Drop Current Weapon", "Drops the weapon in your hands.",
-                   [] { natives::weapon::dropCurrentWeapon(game::playerPed()); });
+                   [] { natives::weapon::dropCurrentWeapon(natives::player::playerPed()); });
     page.addInfo("Current Weapon", "What you're holding.", currentWeaponText);
 }
 
@@ -78,7 +78,7 @@ void buildGivePage(ui::Menu& page) {
 
 void queueGive(uint32_t hash, const std::string& label) {
     jobs::queue(util::formatPlain("Giving %s", label.c_str()).c_str(), [hash, label] {
-        if (give(game::playerPed(), hash, true)) {
+        if (give(natives::player::playerPed(), hash, true)) {
             dropCarriedCache();
             util::notify("%s", label.c_str());
         } else
@@ -104,7 +104,7 @@ void buildCategoryPage(ui::Menu& page) {
 
 void refillAll() {
     buildCatalog();
-    const Entity player = game::playerPed();
+    const Entity player = natives::player::playerPed();
     for (const CatalogEntry& entry : catalog()) refillAmmo(player, entry.hash);
     natives::weapon::fillLoadedAmmo(player);
     util::notify("Ammo refilled");
@@ -116,10 +116,10 @@ void addAmmoRows(ui::Menu& page) {
     page.addToggle("Infinite Ammo", &s.infiniteAmmo, "Keeps the weapon in your hands full.", {});
     page.addToggle("No Reload", &s.noReload, "Bottomless magazine.", [] {
         // The frame's step only ever switches it on; the game keeps it until told otherwise.
-        if (!settings().noReload) natives::weapon::setInfiniteAmmoClip(game::playerPed(), false);
+        if (!settings().noReload) natives::weapon::setInfiniteAmmoClip(natives::player::playerPed(), false);
     });
     page.addAction("Remove All Ammo", "Empties every weapon.",
-                   [] { natives::weapon::removeAllAmmo(game::playerPed()); });
+                   [] { natives::weapon::removeAllAmmo(natives::player::playerPed()); });
 }
 
 void addGunModeRows(ui::Menu& page) {

@@ -22,9 +22,6 @@ constexpr int kMostCleared = 400;
 // How many of the game's list the spreading asks of each walked ped.
 constexpr int kPedsAroundEach = 64;
 constexpr int kVehiclesAroundEach = 32;
-// The seats whose occupants count: the driver and the first three passengers.
-constexpr int kFirstSeat = -1;
-constexpr int kLastSeat = 2;
 // What the game calls a mission's own entity.
 constexpr uint32_t kMissionPopulation = 7;
 constexpr uint32_t kPopulationTypes = 16;
@@ -32,7 +29,7 @@ constexpr uint32_t kPopulationTypes = 16;
 constexpr uint32_t kGameClearFlags = 0x0B5C0583;
 
 bool within(const Entity& entity, const Vec3& centre, float radius) {
-    return game::distance(game::entityPosition(entity), centre) <= radius;
+    return game::distance(natives::entity::entityPosition(entity), centre) <= radius;
 }
 
 // A story mission's own entity, which Spare Story Missions leaves alone; what the program spawned
@@ -51,7 +48,7 @@ bool vehicleKept(const Entity& vehicle, const Entity& current, const Entity& las
                  bool populationMode) {
     if (game::sameEntity(vehicle, current) || game::sameEntity(vehicle, last) || storyMissions(vehicle)) return true;
     if (populationMode && (game::isOwnSpawn(vehicle) || what == world::kPeds)) return true;
-    for (int seat = kFirstSeat; seat <= kLastSeat; ++seat) {
+    for (int seat = game::kDriverSeat; seat <= world::kLastRiderSeat; ++seat) {
         const Entity rider = natives::vehicle::pedInVehicleSeat(vehicle, seat);
         if (!game::entityExists(rider)) continue;
         if (world::isProtected(rider, current) || storyMissions(rider) || (populationMode && game::isOwnSpawn(rider)))
@@ -75,10 +72,10 @@ int clearRounds(float radius) {
 
 AreaEntities collectArea(float radius, int max, int rounds) {
     AreaEntities found;
-    const Entity player = game::playerPed();
+    const Entity player = natives::player::playerPed();
     if (!game::entityExists(player)) return found;
     const size_t most = static_cast<size_t>(std::max(max, 0));
-    const Vec3 centre = game::entityPosition(player);
+    const Vec3 centre = natives::entity::entityPosition(player);
     const Entity current = game::playerVehicle();
     for (const Entity& ped : game::nearbyPeds(radius, max)) pushUnique(found.peds, ped, most);
     for (const Entity& vehicle : game::nearbyVehicles(radius, max)) pushUnique(found.vehicles, vehicle, most);
@@ -94,7 +91,7 @@ AreaEntities collectArea(float radius, int max, int rounds) {
                 pushUnique(found.vehicles, vehicle, most);
     }
     for (const Entity& vehicle : found.vehicles)
-        for (int seat = kFirstSeat; seat <= kLastSeat; ++seat) {
+        for (int seat = game::kDriverSeat; seat <= world::kLastRiderSeat; ++seat) {
             const Entity rider = natives::vehicle::pedInVehicleSeat(vehicle, seat);
             if (game::entityExists(rider) && !game::sameEntity(rider, player) && within(rider, centre, radius) &&
                 !natives::ped::pedIsPlayer(rider))
@@ -105,14 +102,14 @@ AreaEntities collectArea(float radius, int max, int rounds) {
 
 bool isInVehicle(const Entity& ped, const Entity& vehicle) {
     if (!game::entityIsSet(ped) || !game::entityIsSet(vehicle)) return false;
-    for (int seat = kFirstSeat; seat <= kLastSeat; ++seat)
+    for (int seat = game::kDriverSeat; seat <= world::kLastRiderSeat; ++seat)
         if (game::sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, seat), ped)) return true;
     return false;
 }
 
 // The bodyguards join these once they exist.
 bool isProtected(const Entity& ped, const Entity& playerVehicle) {
-    if (game::sameEntity(ped, game::playerPed()) || game::sameEntity(ped, game::storyPed())) return true;
+    if (game::sameEntity(ped, natives::player::playerPed()) || game::sameEntity(ped, game::storyPed())) return true;
     if (natives::ped::pedIsPlayer(ped)) return true;
     return game::entityIsSet(playerVehicle) && isInVehicle(ped, playerVehicle);
 }
@@ -139,9 +136,9 @@ std::string populationText(const std::vector<Entity>& entities) {
 
 ClearResult clearArea(float radius, ClearWhat what, int rounds, bool logPopulation, bool populationMode) {
     ClearResult result;
-    const Entity player = game::playerPed();
+    const Entity player = natives::player::playerPed();
     if (!game::entityExists(player)) return result;
-    const Vec3 centre = game::entityPosition(player);
+    const Vec3 centre = natives::entity::entityPosition(player);
     const Entity current = game::playerVehicle();
     const Entity last = natives::world::playersLastVehicle();
     const AreaEntities area = collectArea(radius, kMostCleared, rounds);
@@ -180,7 +177,7 @@ ClearResult clearArea(float radius, ClearWhat what, int rounds, bool logPopulati
                 ++result.kept;
                 continue;
             }
-            for (int seat = kFirstSeat; seat <= kLastSeat; ++seat) {
+            for (int seat = game::kDriverSeat; seat <= world::kLastRiderSeat; ++seat) {
                 const Entity rider = natives::vehicle::pedInVehicleSeat(vehicle, seat);
                 if (game::entityExists(rider) && !natives::ped::pedIsPlayer(rider)) deleted(rider);
             }
@@ -213,7 +210,7 @@ void clearAreaNow() {
 }
 
 void labArea(float radius, uint32_t flags) {
-    const Entity player = game::playerPed();
+    const Entity player = natives::player::playerPed();
     if (!game::entityExists(player)) {
         util::log("lab: area: no player");
         return;
@@ -222,7 +219,7 @@ void labArea(float radius, uint32_t flags) {
     std::vector<Entity> all = area.peds;
     all.insert(all.end(), area.vehicles.begin(), area.vehicles.end());
     util::log("lab: area %.0f: %s", radius, populationText(all).c_str());
-    natives::world::clearArea(game::entityPosition(player), radius, flags);
+    natives::world::clearArea(natives::entity::entityPosition(player), radius, flags);
     const auto gone = [](const std::vector<Entity>& list) {
         return static_cast<int>(
             std::count_if(list.begin(), list.end(), [](const Entity& e) { return !game::entityExists(e); }));

@@ -17,6 +17,10 @@
 
 namespace world {
 
+// The seats whose occupants count as the player's riders: the driver's (game::kDriverSeat) and the
+// first three passengers', 0 to this.
+constexpr int kLastRiderSeat = 2;
+
 // The peds and the vehicles found around the player, each once.
 struct AreaEntities {
     std::vector<Entity> peds;

@@ -55,7 +55,7 @@ void forceMissionFail() {
     const player::Effects before = *effects;
     effects->godMode = 0;
     player::applyEffectsOff(before);
-    natives::entity::setEntityHealth(game::playerPed(), 0);
+    natives::entity::setEntityHealth(natives::player::playerPed(), 0);
 }
 
 void resetMissionState() { state = State{}; }

@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace n = natives::clock;
+namespace clk = natives::clock;
 using weather_table::kTypes;
 
 constexpr double kKeepEvery = 0.5;
@@ -90,8 +90,8 @@ std::string nameOf(uint32_t hash, bool translated) {
     return name;
 }
 
-bool hasForcedWeather() { return game::hasNative(n::GET_FORCED_WEATHER); }
-uint32_t persistentWeather() { return hasForcedWeather() ? n::forcedWeather().persistent : 0; }
+bool hasForcedWeather() { return game::hasNative(clk::GET_FORCED_WEATHER); }
+uint32_t persistentWeather() { return hasForcedWeather() ? clk::forcedWeather().persistent : 0; }
 
 uint32_t bitsOf(float value) {
     uint32_t bits = 0;
@@ -101,7 +101,7 @@ uint32_t bitsOf(float value) {
 
 void sendWind(int row) {
     state.windRow = row;
-    weather::setWindSpeed(weather_table::kWind[row].speed);
+    clk::setWindSpeed(weather_table::kWind[row].speed);
 }
 
 // ---- the snow level ----------------------------------------------------------------------------
@@ -147,7 +147,7 @@ void giveBackSnowLevel() {
     auto* const address = reinterpret_cast<uint32_t*>(state.snowLevelAddress);
     if (give_back::giveBack(give_back::word("weather", "the snow level", address, bitsOf(kNoSnowLevel),
                                             state.writtenLevel)) == give_back::Result::Given)
-        util::log("weather: snow level %.2f (game snow level %.2f)", kNoSnowLevel, n::snowLevel());
+        util::log("weather: snow level %.2f (game snow level %.2f)", kNoSnowLevel, clk::snowLevel());
 }
 
 // ---- the group pages ---------------------------------------------------------------------------
@@ -211,7 +211,7 @@ void addItems(int page) {
         .markExperimental();
     menu->addList("Wind", &state.windRow, labelsOf(weather_table::kWind),
                   "Wind speed: trees, flags, waves. Weather Decides hands it back.",
-                  [] { setWindSpeed(weather_table::kWind[state.windRow].speed); });
+                  [] { clk::setWindSpeed(weather_table::kWind[state.windRow].speed); });
     menu->addList("Snow", &state.snowRow, labelsOf(weather_table::kSnow),
                   "GTA VI has no falling snow of its own: this is its hail effect (white flakes falling) on a "
                   "rainy sky, with the game's snow level for snow on cars and specks on the grass. Off goes back "
@@ -225,14 +225,14 @@ void addItems(int page) {
         .markExperimental();
     menu->addAction("Snow Day", "Heavy snow, straight away.", [] { setSnow(weather_table::kSnowHeavy); })
         .markExperimental();
-    menu->addAction("Lightning Strike", "A lightning flash and thunder, now.", n::forceLightning);
+    menu->addAction("Lightning Strike", "A lightning flash and thunder, now.", clk::forceLightning);
     menu->addAction("Back to Normal Weather", "Hands the weather, rain, wind and snow back to the game.", backToGame);
     menu->addInfo("Current Weather", "What the game shows now (previous -> next while it changes).", currentText);
 }
 
 void setWeather(int typeIndex) {
     if (typeIndex < 0 || typeIndex >= weather_table::kTypeCount) return;
-    const uint32_t nextBefore = n::nextWeather();
+    const uint32_t nextBefore = clk::nextWeather();
     if (state.chosen < 0) state.beforeFirst = nextBefore;
     state.chosen = typeIndex;
     state.target = weather_table::hashOf(typeIndex);
@@ -241,8 +241,8 @@ void setWeather(int typeIndex) {
     apply(true);
     if (state.keepOn) setFrozen(true);
 
-    const uint32_t previous = n::previousWeather();
-    const uint32_t next = n::nextWeather();
+    const uint32_t previous = clk::previousWeather();
+    const uint32_t next = clk::nextWeather();
     if (previous == next && next) state.learned = next;
     const bool notTaken = next != state.target && previous == next && next == nextBefore;
     const weather_table::WeatherType& type = kTypes[typeIndex];
@@ -259,11 +259,11 @@ void setWeather(int typeIndex) {
 }
 
 void apply(bool fresh) {
-    if (game::hasNative(n::SET_WEATHER_TYPE)) n::setWeatherType(state.target, 1, 1, 0, 0, fresh ? 2 : 0, 0);
+    if (game::hasNative(clk::SET_WEATHER_TYPE)) clk::setWeatherType(state.target, 1, 1, 0, 0, fresh ? 2 : 0, 0);
 }
 
 void setFrozen(bool frozen) {
-    if (game::hasNative(n::SET_WEATHER_TYPE_FROZEN)) n::setWeatherTypeFrozen(frozen);
+    if (game::hasNative(clk::SET_WEATHER_TYPE_FROZEN)) clk::setWeatherTypeFrozen(frozen);
 }
 
 void keepChanged() {
@@ -274,7 +274,7 @@ void keepChanged() {
 void keep(double now) {
     if (state.module && now >= state.nextModuleCheck) {
         state.nextModuleCheck = now + kModuleCheckEvery;
-        const int32_t found = n::timecycleModifierIndex();
+        const int32_t found = clk::timecycleModifierIndex();
         if (found != state.ourIndex) {
             applyTimecycle(kPutBackSeconds);
             ++state.putBacks;
@@ -285,8 +285,8 @@ void keep(double now) {
     }
     if (state.chosen < 0 || !state.keepOn || now < state.nextKeep) return;
     state.nextKeep = now + kKeepEvery;
-    const uint32_t previous = n::previousWeather();
-    const uint32_t next = n::nextWeather();
+    const uint32_t previous = clk::previousWeather();
+    const uint32_t next = clk::nextWeather();
     if (!state.learned && previous == next && next) state.learned = next;
     const uint32_t expected = state.learned ? state.learned : state.target;
     if (previous == expected && next == expected) return;
@@ -304,15 +304,15 @@ void release() {
     state.target = 0;
     state.learned = 0;
     setFrozen(false);
-    n::clearScriptWeather();
-    const uint32_t next = n::nextWeather();
+    clk::clearScriptWeather();
+    const uint32_t next = clk::nextWeather();
     for (const uint32_t type : {state.beforeFirst, next}) {
         if (!persistentWeather()) break;
-        if (type) n::setWeatherType(type, 1, 0, 0, 0, 0, 0);
+        if (type) clk::setWeatherType(type, 1, 0, 0, 0, 0, 0);
     }
     if (persistentWeather()) {
-        n::clearPersistentWeather();
-        n::setWeatherType(n::nextWeather(), 1, 0, 0, 0, 0, 0);
+        clk::clearPersistentWeather();
+        clk::setWeatherType(clk::nextWeather(), 1, 0, 0, 0, 0, 0);
     }
     state.beforeFirst = 0;
 }
@@ -323,10 +323,10 @@ void backToGame() {
     release();
     state.rainRow = 0;
     state.windRow = 0;
-    n::setRainLevel(kHandBack);
-    n::setWindSpeed(kHandBack);
+    clk::setRainLevel(kHandBack);
+    clk::setWindSpeed(kHandBack);
     util::log("weather: back to the game's (persistent now 0x%08X, next 0x%08X)",
-              static_cast<unsigned>(persistentWeather()), static_cast<unsigned>(n::nextWeather()));
+              static_cast<unsigned>(persistentWeather()), static_cast<unsigned>(clk::nextWeather()));
 }
 
 void resetIfChanged() {
@@ -345,14 +345,14 @@ void setTimecycle(const char* module, float strength) {
 }
 
 void applyTimecycle(float seconds) {
-    if (!state.module || !game::hasNative(n::kSetTimecycleModule)) return;
-    n::setTimecycleModule(state.module, seconds);
-    n::setTimecycleStrength(state.strength);
-    state.ourIndex = n::timecycleModifierIndex();
+    if (!state.module || !game::hasNative(clk::kSetTimecycleModule)) return;
+    clk::setTimecycleModule(state.module, seconds);
+    clk::setTimecycleStrength(state.strength);
+    state.ourIndex = clk::timecycleModifierIndex();
 }
 
 void clearTimecycle() {
-    if (state.module && n::timecycleModifierIndex() == state.ourIndex) n::clearTimecycleModifier();
+    if (state.module && clk::timecycleModifierIndex() == state.ourIndex) clk::clearTimecycleModifier();
     state.module = 0;
     state.ourIndex = -1;
 }
@@ -365,8 +365,6 @@ void rainChanged() {
     else
         clearTimecycle();
 }
-
-void setWindSpeed(float speed) { n::setWindSpeed(speed); }
 
 void setSnow(int preset) {
     if (preset < 1 || preset >= weather_table::kSnowCount) {
@@ -386,7 +384,7 @@ void setSnow(int preset) {
         util::log("weather: snow without the snow level (not 1.0.2.1)");
     if (snow.wind >= 0) {
         state.windRow = weather_table::kWindGale;
-        setWindSpeed(snow.wind);
+        clk::setWindSpeed(snow.wind);
     } else if (state.windRow == weather_table::kWindGale) {
         sendWind(0);
     }
@@ -430,7 +428,7 @@ bool writeSnowLevel(float level) {
     give_back::reclaim(address, &none);
     state.snowLevelWritten = true;
     state.writtenLevel = bits;
-    util::log("weather: snow level %.2f (game snow level %.2f)", level, n::snowLevel());
+    util::log("weather: snow level %.2f (game snow level %.2f)", level, clk::snowLevel());
     return true;
 }
 
@@ -439,8 +437,8 @@ std::string displayName(uint32_t hash) { return nameOf(hash, true); }
 std::string logName(uint32_t hash) { return nameOf(hash, false); }
 
 std::string currentText() {
-    const uint32_t previous = n::previousWeather();
-    const uint32_t next = n::nextWeather();
+    const uint32_t previous = clk::previousWeather();
+    const uint32_t next = clk::nextWeather();
     if (previous == next) return displayName(previous);
     return displayName(previous) + " -> " + displayName(next);
 }

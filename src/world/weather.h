@@ -26,8 +26,6 @@ void setWeather(int typeIndex);
 void keepChanged();
 // After the Rain row changed.
 void rainChanged();
-// Sends the wind speed; -1 hands the wind back.
-void setWindSpeed(float speed);
 // Starts snow preset p (1 to 5), or ends the snow for any other.
 void setSnow(int preset);
 // Ends the snow: the snow level, the module, the wind and the weather go back to what they were.

@@ -72,7 +72,7 @@ void dropGone(std::vector<Entity>& list) {
 }
 
 bool holdsProtected(const Entity& vehicle, const Entity& playerVehicle) {
-    for (int seat = -1; seat <= 2; ++seat) {
+    for (int seat = game::kDriverSeat; seat <= world::kLastRiderSeat; ++seat) {
         const Entity rider = natives::vehicle::pedInVehicleSeat(vehicle, seat);
         if (game::entityExists(rider) && world::isProtected(rider, playerVehicle)) return true;
     }

@@ -314,15 +314,15 @@ TEST_F(RememberOptions, TheStepRestoresAPageAFrameAndEveryValueComesBack) {
                                       "remember.rm_spread_b.Level=3\n");
     remember::load();
     const double t = 20000.0;  // far past the UI script's own clock
-    remember::tick(t, game::playerPed());  // the player's ped is seen
-    remember::tick(t + 5.0, game::playerPed());
+    remember::tick(t, natives::player::playerPed());  // the player's ped is seen
+    remember::tick(t + 5.0, natives::player::playerPed());
     EXPECT_EQ(std::vector<int>({first, fixed, second}), std::vector<int>({1, 0, 0}));
-    remember::tick(t + 5.02, game::playerPed());
+    remember::tick(t + 5.02, natives::player::playerPed());
     EXPECT_EQ(std::vector<int>({first, fixed, second}), std::vector<int>({1, 2, 0}));
     EXPECT_TRUE(notifications().empty());
-    remember::tick(t + 5.03, game::playerPed());
+    remember::tick(t + 5.03, natives::player::playerPed());
     EXPECT_EQ(std::vector<int>({first, fixed, second}), std::vector<int>({1, 2, 3}));
-    remember::tick(t + 5.05, game::playerPed());  // the pages after B hold nothing: the end
+    remember::tick(t + 5.05, natives::player::playerPed());  // the pages after B hold nothing: the end
     EXPECT_EQ(notifications(), std::vector<std::string>{"Restored 3 options from last time (Settings > Remember Options)"});
     EXPECT_EQ(remember::count(), 3);
     first = fixed = second = 0;
@@ -336,18 +336,18 @@ TEST_F(RememberOptions, RowsAreReadEveryThreeSecondsAndSoonAfterAMenuChange) {
     remember::load();            // as start-up does: the step waits for settings.ini to be read
     remember::setEnabled(true);  // nothing old comes back: the step goes straight to reading
     const double t = 10000.0;    // far past the UI script's own clock
-    remember::tick(t, game::playerPed());
+    remember::tick(t, natives::player::playerPed());
     level = 1;
-    remember::tick(t + 2.9, game::playerPed());
+    remember::tick(t + 2.9, natives::player::playerPed());
     EXPECT_EQ(remember::values().count("rm_timing.Level"), 0u);
-    remember::tick(t + 3.0, game::playerPed());
+    remember::tick(t + 3.0, natives::player::playerPed());
     EXPECT_EQ(remember::values().at("rm_timing.Level"), "1");
 
     level = 2;
     remember::markChanged();
-    remember::tick(t + 3.4, game::playerPed());
+    remember::tick(t + 3.4, natives::player::playerPed());
     EXPECT_EQ(remember::values().at("rm_timing.Level"), "1");
-    remember::tick(t + 3.5, game::playerPed());
+    remember::tick(t + 3.5, natives::player::playerPed());
     EXPECT_EQ(remember::values().at("rm_timing.Level"), "2");
     level = 0;
 }

@@ -382,7 +382,7 @@ TEST_F(SettingsPages, UnloadSwitchesThePlayersEffectsOffInTheGame) {
     ASSERT_TRUE(sim_pedVitals(ped, &start));
     player::resetPlayerState();
     player::effects()->freezePlayer = player::effects()->everyoneIgnoresYou = 1;
-    player::tick(util::nowSeconds(), game::playerPed());
+    player::tick(util::nowSeconds(), natives::player::playerPed());
     SimVitals held{};
     sim_pedVitals(ped, &held);
     ASSERT_EQ(held.frozen, 1);

@@ -79,7 +79,7 @@ TEST_F(CarryTest, BindsOnTheKnownImageAndReadsACharactersLimits) {
     EXPECT_TRUE(carry::isAvailable(&reason));
     EXPECT_EQ(reason, "");
     carry::Limits read;
-    ASSERT_TRUE(carry::readLimits(game::playerPed(), &read));
+    ASSERT_TRUE(carry::readLimits(natives::player::playerPed(), &read));
     EXPECT_NE(read.inventory, 0u);
     EXPECT_EQ(read.longGuns, 2);
     EXPECT_EQ(read.handguns, 2);
@@ -104,7 +104,7 @@ TEST_F(CarryTest, RaisingWritesOnlyTheLimitsBelowTheTarget) {
         carry::resetState();
         setLimits(c.before[0], c.before[1], c.before[2]);
         sim_clearTranscript();
-        EXPECT_TRUE(carry::raiseLimits(game::playerPed(), c.wanted)) << c.name;
+        EXPECT_TRUE(carry::raiseLimits(natives::player::playerPed(), c.wanted)) << c.name;
         EXPECT_EQ(limits(), c.after) << c.name;
         EXPECT_EQ(sim_findLog("carry: inventory", 0) >= 0, c.logged) << c.name;
     }
@@ -113,20 +113,20 @@ TEST_F(CarryTest, RaisingWritesOnlyTheLimitsBelowTheTarget) {
 
 TEST_F(CarryTest, RestoringPutsBackWhatTheInventoryHadBeforeTheRaise) {
     setLimits(3, 4, 2);
-    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 10));
+    ASSERT_TRUE(carry::raiseLimits(natives::player::playerPed(), 10));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{10, 10, 10}));
     EXPECT_GE(sim_findLog("limits 3/4/2 -> 10/10/10", 0), 0);
-    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 20)) << "a second raise keeps the first limits";
-    ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
+    ASSERT_TRUE(carry::raiseLimits(natives::player::playerPed(), 20)) << "a second raise keeps the first limits";
+    ASSERT_TRUE(carry::restoreLimits(natives::player::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{3, 4, 2}));
     EXPECT_GE(sim_findLog("limits back to 3/4/2 (from 20/20/20)", 0), 0);
     // Limits this module never raised, or a raise that changed nothing, are not its to give back.
     setLimits(7, 7, 7);
-    ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
+    ASSERT_TRUE(carry::restoreLimits(natives::player::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{7, 7, 7}));
     setLimits(12, 12, 12);
-    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 10));
-    ASSERT_TRUE(carry::restoreLimits(game::playerPed()));
+    ASSERT_TRUE(carry::raiseLimits(natives::player::playerPed(), 10));
+    ASSERT_TRUE(carry::restoreLimits(natives::player::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{12, 12, 12}));
     EXPECT_EQ(logCount("limits back to 2/2/1"), 0);
     EXPECT_EQ(logCount("nothing raised here to give back"), 2);
@@ -135,11 +135,11 @@ TEST_F(CarryTest, RestoringPutsBackWhatTheInventoryHadBeforeTheRaise) {
 // Only the one limit raised is given back; the game's change of another since is kept.
 TEST_F(CarryTest, ALimitTheGameChangedSinceIsLeftAsItIs) {
     setLimits(9, 9, 3);
-    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 6));
+    ASSERT_TRUE(carry::raiseLimits(natives::player::playerPed(), 6));
     sim_setCarryLimitWord(Entity{}, 2, 4);
     sim_setCarryLimitWord(Entity{}, 5, 8);
     sim_clearTranscript();
-    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_FALSE(carry::restoreLimits(natives::player::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{9, 4, 8}));
     EXPECT_EQ(logCount("third limit was changed since; left as it is"), 1);
     EXPECT_EQ(logCount("carry: inventory"), 1);
@@ -148,9 +148,9 @@ TEST_F(CarryTest, ALimitTheGameChangedSinceIsLeftAsItIs) {
 // Refused, the give-back is told once per limit and waits for a frame on which the record takes
 // stores again.
 TEST_F(CarryTest, ARecordThatTakesNoWritesIsNeitherWrittenNorAFaultAndIsGivenBackLater) {
-    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 5));
+    ASSERT_TRUE(carry::raiseLimits(natives::player::playerPed(), 5));
     ASSERT_EQ(sim_setCarryRecordProtection(Entity{}, PAGE_READONLY), 1);
-    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_FALSE(carry::restoreLimits(natives::player::playerPed()));
     give_back::retry();
     give_back::retry();
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{5, 5, 5}));
@@ -165,7 +165,7 @@ TEST_F(CarryTest, ARecordThatTakesNoWritesIsNeitherWrittenNorAFaultAndIsGivenBac
 
 TEST_F(CarryTest, ARaiseSkipsTheWordsItsPageWontTake) {
     ASSERT_EQ(sim_setCarryRecordProtection(Entity{}, PAGE_READONLY), 1);
-    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 5));
+    EXPECT_FALSE(carry::raiseLimits(natives::player::playerPed(), 5));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{5, 2, 1})) << "the long-gun limit goes through the game's native";
     std::string reason;
     EXPECT_TRUE(carry::isAvailable(&reason)) << reason;
@@ -175,18 +175,18 @@ TEST_F(CarryTest, ARaiseSkipsTheWordsItsPageWontTake) {
 TEST_F(CarryTest, ARecordWithoutTheFingerprintIsLeftAloneAndLoggedOnce) {
     ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 40), 1);
     carry::Limits read;
-    EXPECT_FALSE(carry::readLimits(game::playerPed(), &read));
-    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 50));
-    EXPECT_TRUE(carry::restoreLimits(game::playerPed())) << "nothing raised, nothing to give back";
+    EXPECT_FALSE(carry::readLimits(natives::player::playerPed(), &read));
+    EXPECT_FALSE(carry::raiseLimits(natives::player::playerPed(), 50));
+    EXPECT_TRUE(carry::restoreLimits(natives::player::playerPed())) << "nothing raised, nothing to give back";
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
     EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 40 50); left alone"), 1);
 }
 
 // A record that lost a character's fingerprint since the raise is never written, and the log says why.
 TEST_F(CarryTest, ARestoreIntoARecordThatLostItsFingerprintIsRefusedAndSaysSo) {
-    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 10));
+    ASSERT_TRUE(carry::raiseLimits(natives::player::playerPed(), 10));
     ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 40), 1);
-    EXPECT_FALSE(carry::restoreLimits(game::playerPed()));
+    EXPECT_FALSE(carry::restoreLimits(natives::player::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{10, 10, 10}));
     EXPECT_EQ(logCount("limit not given back: its record no longer looks like a character's; left as it is"), 3);
     ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 50), 1);
@@ -201,7 +201,7 @@ TEST_F(CarryTest, AnotherInventoryWithoutTheFingerprintIsLoggedAgain) {
     ASSERT_EQ(sim_setCarryLimitWord(Entity{}, 7, 40), 1);
     ASSERT_EQ(sim_setCarryLimitWord(other, 8, 30), 1);
     carry::Limits read;
-    for (const Entity& ped : {game::playerPed(), other, other, game::playerPed()})
+    for (const Entity& ped : {natives::player::playerPed(), other, other, natives::player::playerPed()})
         EXPECT_FALSE(carry::readLimits(ped, &read));
     EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 40 50); left alone"), 2);
     EXPECT_EQ(logCount("doesn't look like a character's (2 2 1 50 30); left alone"), 1);
@@ -220,14 +220,14 @@ TEST_F(CarryTest, WeaponsHaveTheClassTheirDefinitionGives) {
 TEST_F(CarryTest, AFaultInTheLookupTurnsCarryOffForTheSession) {
     ASSERT_EQ(sim_setWeaponCarryClass(0x1111, 2), 1);
     sim_setGameRoutineFault(SIM_ROUTINE_INVENTORY_LOOKUP, 1);
-    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 10));
+    EXPECT_FALSE(carry::raiseLimits(natives::player::playerPed(), 10));
     EXPECT_GE(sim_findLog("carry: the inventory lookup faulted; carry limits are left alone for this session", 0), 0);
     sim_setGameRoutineFault(SIM_ROUTINE_INVENTORY_LOOKUP, 0);
     std::string reason;
     EXPECT_FALSE(carry::isAvailable(&reason));
     EXPECT_EQ(reason, "turned off after a fault");
     EXPECT_EQ(carry::weaponClass(0x1111), -1);
-    EXPECT_TRUE(carry::restoreLimits(game::playerPed())) << "nothing raised, nothing to give back";
+    EXPECT_TRUE(carry::restoreLimits(natives::player::playerPed())) << "nothing raised, nothing to give back";
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));
 }
 
@@ -235,13 +235,13 @@ TEST_F(CarryTest, AFaultInTheLookupTurnsCarryOffForTheSession) {
 // game.
 TEST_F(CarryTest, LimitsRaisedBeforeAFaultAreStillGivenBack) {
     setLimits(3, 4, 2);
-    ASSERT_TRUE(carry::raiseLimits(game::playerPed(), 10));
+    ASSERT_TRUE(carry::raiseLimits(natives::player::playerPed(), 10));
     ASSERT_EQ(sim_setWeaponCarryClass(0x1111, 2), 1);
     sim_setGameRoutineFault(SIM_ROUTINE_WEAPON_DEFINITION, 1);
     EXPECT_EQ(carry::weaponClass(0x1111), -1);
     ASSERT_FALSE(carry::isAvailable(nullptr));
     const int lookups = sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_LOOKUP);
-    EXPECT_TRUE(carry::restoreLimits(game::playerPed()));
+    EXPECT_TRUE(carry::restoreLimits(natives::player::playerPed()));
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{3, 4, 2}));
     EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_LOOKUP), lookups);
 }
@@ -291,7 +291,7 @@ TEST_F(CarryTest, AnotherBuildIsLockedWithItsTimeStamp) {
     std::string reason;
     EXPECT_FALSE(carry::isAvailable(&reason));
     EXPECT_EQ(reason, "needs game build 1.0.2.1 (this one is 6B000000)");
-    EXPECT_FALSE(carry::raiseLimits(game::playerPed(), 10));
+    EXPECT_FALSE(carry::raiseLimits(natives::player::playerPed(), 10));
     EXPECT_EQ(sim_nativeCallsOf(0x8534B36C6846E0EFULL), nativeCalls);
     EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_LOOKUP), lookups);
     EXPECT_EQ(limits(), (std::array<uint32_t, 3>{2, 2, 1}));

@@ -30,7 +30,7 @@ namespace {
 namespace camera = natives::camera;
 namespace character = natives::character;
 namespace combat = natives::combat;
-namespace entity = natives::entity;
+namespace en = natives::entity;
 namespace streaming = natives::streaming;
 
 using game_support::addPed;
@@ -89,7 +89,7 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
     const int blip = engine::addBlipForCoord(point, kStyle);
     ASSERT_GT(blip, 0);
     const Vec3 vector{1, 2, 3, 0};
-    const int32_t scripted = natives::camera::createCamera(kStyle);
+    const int32_t scripted = camera::createCamera(kStyle);
     int32_t mostAmmo = 0;
     ASSERT_GE(scripted, 0);
     const int32_t cap = natives::player::wantedCap();
@@ -97,87 +97,87 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
     // A record handle the game never gave: the record natives answer for it all the same.
     const Entity record{0x5151, 0x5252};
     const std::vector<WrapperCase> cases = {
-        {"playerPed", [] { engine::playerPed(); }, {{0x6471F11FF69D8A77ULL, {}}}},
-        {"playerVehicle", [] { engine::playerVehicle(); }, {{0xE5D157829F6B52FEULL, {player, word(0)}}}},
-        {"entityExists", [&] { engine::entityExists(ped); }, {{0xD1F0E9882BD42914ULL, {ped}}}},
-        {"isPed", [&] { engine::isPed(ped); }, {{0xD225B15A307E896EULL, {ped}}}},
-        {"entityModel", [&] { engine::entityModel(ped); }, {{0x6DEF2C9A2589560CULL, {ped}}}},
+        {"playerPed", [] { natives::player::playerPed(); }, {{0x6471F11FF69D8A77ULL, {}}}},
+        {"playerVehicle", [] { game::playerVehicle(); }, {{0xE5D157829F6B52FEULL, {player, word(0)}}}},
+        {"entityExists", [&] { game::entityExists(ped); }, {{0xD1F0E9882BD42914ULL, {ped}}}},
+        {"isPed", [&] { game::isPed(ped); }, {{0xD225B15A307E896EULL, {ped}}}},
+        {"entityModel", [&] { game::entityModel(ped); }, {{0x6DEF2C9A2589560CULL, {ped}}}},
         {"entityPosition", [&] { engine::entityPosition(ped); }, {{0x6C660BB25792A0F9ULL, {ped, word(0)}}}},
-        {"entityHeading", [&] { engine::entityHeading(ped); }, {{0x91D0AAF83DCF226AULL, {ped}}}},
+        {"entityHeading", [&] { en::entityHeading(ped); }, {{0x91D0AAF83DCF226AULL, {ped}}}},
         {"setEntityPosition",
          [&] { engine::setEntityPosition(ped, point); },
          {{0xF9F5FD94F97BC258ULL, {ped, xy, z, word(0), word(0), word(0), word(0), bits(-1.0f)}}}},
         {"offsetFromEntity",
          [&] { engine::offsetFromEntity(ped, 1, 2, 3); },
          {{0x4F1ED7B7E7660CD7ULL, {ped, xy, z}}}},
-        {"releaseModel", [] { engine::releaseModel(0x1001); }, {{0xD742B065B5269106ULL, {0x1001}}}},
-        {"entityHealth", [&] { engine::entityHealth(car); }, {{0x158C3F087DC97878ULL, {car}}}},
-        {"entityMaxHealth", [&] { engine::entityMaxHealth(car); }, {{0x92E8F3C3EA28A89FULL, {car, word(0)}}}},
+        {"releaseModel", [] { game::releaseModel(0x1001); }, {{0xD742B065B5269106ULL, {0x1001}}}},
+        {"entityHealth", [&] { en::entityHealth(car); }, {{0x158C3F087DC97878ULL, {car}}}},
+        {"entityMaxHealth", [&] { en::entityMaxHealth(car); }, {{0x92E8F3C3EA28A89FULL, {car, word(0)}}}},
         {"entityIsDead", [&] { engine::entityIsDead(ped); }, {{0x18AFB44582A4E077ULL, {ped}}}},
-        {"entityIsInAir", [&] { engine::entityIsInAir(car); }, {{0xB68DFF497791C813ULL, {car}}}},
-        {"entitySpeed", [&] { engine::entitySpeed(car); }, {{0x5ACC207E04945AEFULL, {car}}}},
-        {"entityWasDamaged", [&] { engine::entityWasDamaged(ped); }, {{0xD2AD278166CB163BULL, {ped}}}},
+        {"entityIsInAir", [&] { en::entityIsInAir(car); }, {{0xB68DFF497791C813ULL, {car}}}},
+        {"entitySpeed", [&] { en::entitySpeed(car); }, {{0x5ACC207E04945AEFULL, {car}}}},
+        {"entityWasDamaged", [&] { en::entityWasDamaged(ped); }, {{0xD2AD278166CB163BULL, {ped}}}},
         {"entityDamagedBy",
-         [&] { engine::entityDamagedBy(ped, other); },
+         [&] { en::entityDamagedBy(ped, other); },
          {{0xEEBC537984918413ULL, {ped, other, word(1), word(0)}}}},
-        {"pedIsPlayer", [&] { engine::pedIsPlayer(ped); }, {{0x73934974EDACB3CBULL, {ped}}}},
-        {"pedIsHuman", [&] { engine::pedIsHuman(ped); }, {{0x566D8862467FF9E2ULL, {ped}}}},
-        {"pedIsRagdoll", [&] { engine::pedIsRagdoll(ped); }, {{0xA7E3A4AAB81B1688ULL, {ped}}}},
-        {"pedIsShooting", [&] { engine::pedIsShooting(ped); }, {{0x32F80E5ECB9E97D7ULL, {ped}}}},
-        {"pedIsFleeing", [&] { engine::pedIsFleeing(ped); }, {{0xC7E07B7D44331FF4ULL, {ped}}}},
-        {"pedIsAirborne", [&] { engine::pedIsAirborne(ped); }, {{0x0E3B205C046D5EFDULL, {ped}}}},
-        {"pedIsDeadOrDying", [&] { engine::pedIsDeadOrDying(ped); }, {{0x7736AFC7CCE82124ULL, {ped, word(1)}}}},
+        {"pedIsPlayer", [&] { natives::ped::pedIsPlayer(ped); }, {{0x73934974EDACB3CBULL, {ped}}}},
+        {"pedIsHuman", [&] { natives::ped::pedIsHuman(ped); }, {{0x566D8862467FF9E2ULL, {ped}}}},
+        {"pedIsRagdoll", [&] { natives::ped::pedIsRagdoll(ped); }, {{0xA7E3A4AAB81B1688ULL, {ped}}}},
+        {"pedIsShooting", [&] { natives::ped::pedIsShooting(ped); }, {{0x32F80E5ECB9E97D7ULL, {ped}}}},
+        {"pedIsFleeing", [&] { natives::ped::pedIsFleeing(ped); }, {{0xC7E07B7D44331FF4ULL, {ped}}}},
+        {"pedIsAirborne", [&] { natives::ped::pedIsAirborne(ped); }, {{0x0E3B205C046D5EFDULL, {ped}}}},
+        {"pedIsDeadOrDying", [&] { natives::ped::pedIsDeadOrDying(ped); }, {{0x7736AFC7CCE82124ULL, {ped, word(1)}}}},
         {"pedInAnyVehicle",
          [&] { engine::pedInAnyVehicle(ped); },
          {{0xE2DA35F466854298ULL, {ped, word(0), word(0), word(0)}}}},
-        {"pedVehicle", [&] { engine::pedVehicle(ped); }, {{0xE5D157829F6B52FEULL, {ped, word(0)}}}},
-        {"pedInVehicleSeat", [&] { engine::pedInVehicleSeat(car, -1); }, {{0x8F49AC9944BF22DDULL, {car, word(-1)}}}},
-        {"isVehicleSeatFree", [&] { engine::isVehicleSeatFree(car, 2); }, {{0x355B131B1FAD3E4EULL, {car, word(2)}}}},
-        {"pedMoveMode", [&] { engine::pedMoveMode(ped); }, {{0x03514C0A2156DBEDULL, {ped}}}},
-        {"pedSeesEntity", [&] { engine::pedSeesEntity(ped, other); }, {{0x9EF2F8DE152BD21CULL, {ped, other}}}},
-        {"pedInCombatWith", [&] { engine::pedInCombatWith(ped, other); }, {{0x9959D871B7A60E03ULL, {ped, other}}}},
-        {"pedCombatTarget", [&] { engine::pedCombatTarget(ped); }, {{0x6BFF5F4A3299015DULL, {ped}}}},
+        {"pedVehicle", [&] { natives::ped::pedVehicle(ped); }, {{0xE5D157829F6B52FEULL, {ped, word(0)}}}},
+        {"pedInVehicleSeat", [&] { natives::vehicle::pedInVehicleSeat(car, -1); }, {{0x8F49AC9944BF22DDULL, {car, word(-1)}}}},
+        {"isVehicleSeatFree", [&] { natives::vehicle::isVehicleSeatFree(car, 2); }, {{0x355B131B1FAD3E4EULL, {car, word(2)}}}},
+        {"pedMoveMode", [&] { natives::ped::pedMoveMode(ped); }, {{0x03514C0A2156DBEDULL, {ped}}}},
+        {"pedSeesEntity", [&] { natives::ped::pedSeesEntity(ped, other); }, {{0x9EF2F8DE152BD21CULL, {ped, other}}}},
+        {"pedInCombatWith", [&] { combat::pedInCombatWith(ped, other); }, {{0x9959D871B7A60E03ULL, {ped, other}}}},
+        {"pedCombatTarget", [&] { combat::pedCombatTarget(ped); }, {{0x6BFF5F4A3299015DULL, {ped}}}},
         {"callNativePedPedFloat",
-         [&] { engine::callNativePedPedFloat(ped, other, 15.0f); },
+         [&] { natives::ped::callNativePedPedFloat(ped, other, 15.0f); },
          {{0xF5ABA55C28E9B624ULL, {ped, other, bits(15.0f)}}}},
         {"playerIsFreeAiming", [] { engine::playerIsFreeAiming(); }, {{0xB41E31626C906982ULL, {word(0)}}}},
         {"playerIsShooting", [] { engine::playerIsShooting(); }, {{0x32F80E5ECB9E97D7ULL, {player}}}},
-        {"pedGroup", [&] { engine::pedGroup(ped); }, {{0x4B18598A0E9D1ECCULL, {ped}}}},
+        {"pedGroup", [&] { natives::group::pedGroup(ped); }, {{0x4B18598A0E9D1ECCULL, {ped}}}},
         {"pedIsGroupMember",
-         [&] { engine::pedIsGroupMember(ped, group); },
+         [&] { natives::group::pedIsGroupMember(ped, group); },
          {{0xCB98EE6E644FE1C7ULL, {ped, group, word(0)}}}},
         {"setPedAsGroupMember",
-         [&] { engine::setPedAsGroupMember(ped, group); },
+         [&] { natives::group::setPedAsGroupMember(ped, group); },
          {{0x9A24CE4A60CB7F01ULL, {ped, group}}}},
         {"callNativePedGroupFlag",
-         [&] { engine::callNativePedGroupFlag(ped, group, false); },
+         [&] { natives::group::callNativePedGroupFlag(ped, group, false); },
          {{0x4C0DB9B8D1D0BDBFULL, {ped, group, word(0)}}}},
-        {"removePedFromGroup", [&] { engine::removePedFromGroup(ped); }, {{0x04EB943D128BFF80ULL, {ped}}}},
-        {"pedRelationshipGroup", [&] { engine::pedRelationshipGroup(ped); }, {{0x9D26A0FB82422FB7ULL, {ped}}}},
+        {"removePedFromGroup", [&] { natives::group::removePedFromGroup(ped); }, {{0x04EB943D128BFF80ULL, {ped}}}},
+        {"pedRelationshipGroup", [&] { natives::group::pedRelationshipGroup(ped); }, {{0x9D26A0FB82422FB7ULL, {ped}}}},
         {"setPedRelationshipGroup",
-         [&] { engine::setPedRelationshipGroup(ped, kHash); },
+         [&] { natives::group::setPedRelationshipGroup(ped, kHash); },
          {{0x7D62226D37F58B53ULL, {ped, kHash}}}},
-        {"pedHomeGroup", [&] { engine::pedHomeGroup(ped); }, {{0xE84E1C71BD022F0FULL, {ped}}}},
-        {"setPedHomeGroup", [&] { engine::setPedHomeGroup(ped, kHash); }, {{0xAE786617524C0DF9ULL, {ped, kHash}}}},
+        {"pedHomeGroup", [&] { natives::group::pedHomeGroup(ped); }, {{0xE84E1C71BD022F0FULL, {ped}}}},
+        {"setPedHomeGroup", [&] { natives::group::setPedHomeGroup(ped, kHash); }, {{0xAE786617524C0DF9ULL, {ped, kHash}}}},
         {"relationshipBetween",
-         [&] { engine::relationshipBetween(ped, other); },
+         [&] { natives::group::relationshipBetween(ped, other); },
          {{0xF1508EDE145A52C5ULL, {ped, other}}}},
-        {"callNativePedZeroB", [&] { engine::callNativePedZeroB(ped); }, {{0x0E8BD0B87E6522A1ULL, {ped, word(0)}}}},
+        {"callNativePedZeroB", [&] { natives::group::callNativePedZeroB(ped); }, {{0x0E8BD0B87E6522A1ULL, {ped, word(0)}}}},
         {"callNativePedZeroHash",
-         [&] { engine::callNativePedZeroHash(ped, kHash); },
+         [&] { natives::group::callNativePedZeroHash(ped, kHash); },
          {{0x79B61FEAF10E504EULL, {ped, word(0), kHash}}}},
-        {"callNativePedPed", [&] { engine::callNativePedPed(ped, other); }, {{0xC2735C01B8F8163DULL, {ped, other}}}},
+        {"callNativePedPed", [&] { natives::group::callNativePedPed(ped, other); }, {{0xC2735C01B8F8163DULL, {ped, other}}}},
         {"callNativePedPedOne",
-         [&] { engine::callNativePedPedOne(ped, other); },
+         [&] { natives::group::callNativePedPedOne(ped, other); },
          {{0x05CB045DD0DA2651ULL, {ped, other, word(1)}}}},
         {"taskCombatPed",
-         [&] { engine::taskCombatPed(ped, other); },
+         [&] { natives::task::taskCombatPed(ped, other); },
          {{0xF8453B7B0E991B7BULL, {ped, other, word(0), word(0), word(0), word(0)}}}},
         {"taskGoToEntityOffset",
          [&] { engine::taskGoToEntityOffset(ped, other, point, 2.5f); },
          {{0xCA847381CFB51BD1ULL,
            {ped, other, xy, z, bits(2.5f), word(-1), bits(0.75f), word(1), word(0), word(0), word(0), word(0)}}}},
-        {"taskStandStill", [&] { engine::taskStandStill(ped); }, {{0x126CE6A66E641EC1ULL, {ped, word(-1)}}}},
+        {"taskStandStill", [&] { natives::task::taskStandStill(ped); }, {{0x126CE6A66E641EC1ULL, {ped, word(-1)}}}},
         {"clearPedTasks on foot",
          [&] { engine::clearPedTasks(ped, true); },
          {{0x834CDF67555CB075ULL, {ped, word(0), word(0)}}}},
@@ -187,17 +187,17 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
         {"lockPedTasks",
          [&] { engine::lockPedTasks(ped); },
          {{0x9268240B607556B2ULL, {ped, word(1)}}, {0xF043FD1068E2C789ULL, {ped, word(1)}}}},
-        {"callNativePedZeroA", [&] { engine::callNativePedZeroA(ped); }, {{0xEF8BAF568B2B1FD7ULL, {ped, word(0)}}}},
+        {"callNativePedZeroA", [&] { natives::task::callNativePedZeroA(ped); }, {{0xEF8BAF568B2B1FD7ULL, {ped, word(0)}}}},
         {"callNativePedZeroZero",
-         [&] { engine::callNativePedZeroZero(ped); },
+         [&] { natives::task::callNativePedZeroZero(ped); },
          {{0xC090DDB8AFB2AB20ULL, {ped, word(0), word(0)}}}},
         {"putPedInVehicleSeat",
          [&] { engine::putPedInVehicleSeat(ped, car, 1); },
          {{kSetPedIntoVehicle, {ped, car, word(1)}}, {0x8F49AC9944BF22DDULL, {car, word(1)}}}},
         {"setEntityHeading",
-         [&] { engine::setEntityHeading(ped, 45.0f); },
+         [&] { en::setEntityHeading(ped, 45.0f); },
          {{0xBA3B9AE430D463F9ULL, {ped, bits(45.0f)}}}},
-        {"setPedMoveRate", [&] { engine::setPedMoveRate(ped, 1.5f); }, {{0x5AF5C62EF7A407F0ULL, {ped, bits(1.5f)}}}},
+        {"setPedMoveRate", [&] { natives::ped::setPedMoveRate(ped, 1.5f); }, {{0x5AF5C62EF7A407F0ULL, {ped, bits(1.5f)}}}},
         {"setPedMaxAndHealth",
          [&] { engine::setPedMaxAndHealth(ped, 300); },
          {{0x7A68274AE9918309ULL, {ped, word(300)}},
@@ -212,9 +212,9 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
          [&] { engine::setPedRagdollBlockFlags(ped); },
          {{0x988D727BD996A138ULL, {ped, word(17)}}, {0xE4B883B7859ACA96ULL, {ped, word(1)}}}},
         {"markMissionEntity",
-         [&] { engine::markMissionEntity(ped); },
+         [&] { en::markMissionEntity(ped); },
          {{0xF7D1A79123E63D77ULL, {ped, word(1), word(1)}}}},
-        {"clearEntityDamage", [&] { engine::clearEntityDamage(ped); }, {{0xB23102F044E65382ULL, {ped}}}},
+        {"clearEntityDamage", [&] { en::clearEntityDamage(ped); }, {{0xB23102F044E65382ULL, {ped}}}},
         {"callNativesPedIntInt",
          [&] { engine::callNativesPedIntInt(ped, 100, 400); },
          {{0xE2B62149851047A3ULL, {ped, word(100)}}, {0x66F8AD239EB25FDDULL, {ped, word(400)}}}},
@@ -242,31 +242,31 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
          {{0x3D4E6E6637D30DF7ULL, {}}, {0x47DC2440B1E9DDCEULL, {}}}},
         // The area wrappers engine:: doesn't name.
         {"entityPosition of a living ped",
-         [&] { entity::entityPosition(ped, true); },
-         {{entity::kPosition, {ped, word(1)}}}},
-        {"moveEntity", [&] { entity::moveEntity(ped, vector); }, {{entity::kMove, {ped, xy, z, 1, 1, 0, bits(-1.0f)}}}},
+         [&] { en::entityPosition(ped, true); },
+         {{en::kPosition, {ped, word(1)}}}},
+        {"moveEntity", [&] { en::moveEntity(ped, vector); }, {{en::kMove, {ped, xy, z, 1, 1, 0, bits(-1.0f)}}}},
         {"setEntityHealth",
-         [&] { entity::setEntityHealth(ped, 150); },
-         {{entity::kSetHealth, {ped, word(150), 0, 0, 0, 0}}}},
+         [&] { en::setEntityHealth(ped, 150); },
+         {{en::kSetHealth, {ped, word(150), 0, 0, 0, 0}}}},
         {"setEntityCollision off",
-         [&] { entity::setEntityCollision(ped, false); },
-         {{entity::kSetCollision, {ped, 0, 0, 0}}}},
+         [&] { en::setEntityCollision(ped, false); },
+         {{en::kSetCollision, {ped, 0, 0, 0}}}},
         {"setEntityCollision on",
-         [&] { entity::setEntityCollision(ped, true); },
-         {{entity::kSetCollision, {ped, 1, 1, 0}}}},
-        {"freezeEntity", [&] { entity::freezeEntity(ped, true); }, {{entity::kFreeze, {ped, 1}}}},
-        {"entityIsVisible", [&] { entity::entityIsVisible(ped); }, {{entity::kIsVisible, {ped}}}},
-        {"entityIsAVehicle", [&] { entity::entityIsAVehicle(car); }, {{entity::kIsAVehicle, {car}}}},
-        {"entityPopulationType", [&] { entity::entityPopulationType(ped); }, {{entity::kPopulationType, {ped}}}},
-        {"entityVelocity", [&] { entity::entityVelocity(ped); }, {{entity::kVelocity, {ped, 0}}}},
-        {"setEntityVelocity", [&] { entity::setEntityVelocity(ped, vector); }, {{entity::kSetVelocity, {ped, xy, z}}}},
-        {"entityForwardVector", [&] { entity::entityForwardVector(ped); }, {{entity::kForwardVector, {ped}}}},
+         [&] { en::setEntityCollision(ped, true); },
+         {{en::kSetCollision, {ped, 1, 1, 0}}}},
+        {"freezeEntity", [&] { en::freezeEntity(ped, true); }, {{en::kFreeze, {ped, 1}}}},
+        {"entityIsVisible", [&] { en::entityIsVisible(ped); }, {{en::kIsVisible, {ped}}}},
+        {"entityIsAVehicle", [&] { en::entityIsAVehicle(car); }, {{en::kIsAVehicle, {car}}}},
+        {"entityPopulationType", [&] { en::entityPopulationType(ped); }, {{en::kPopulationType, {ped}}}},
+        {"entityVelocity", [&] { en::entityVelocity(ped); }, {{en::kVelocity, {ped, 0}}}},
+        {"setEntityVelocity", [&] { en::setEntityVelocity(ped, vector); }, {{en::kSetVelocity, {ped, xy, z}}}},
+        {"entityForwardVector", [&] { en::entityForwardVector(ped); }, {{en::kForwardVector, {ped}}}},
         {"applyForceToEntity in its frame",
-         [&] { entity::applyForceToEntity(ped, vector, true); },
-         {{entity::kApplyForce, {ped, 1, xy, z, 0, 0, 0, 1, 1, 1, 0, 1}}}},
+         [&] { en::applyForceToEntity(ped, vector, true); },
+         {{en::kApplyForce, {ped, 1, xy, z, 0, 0, 0, 1, 1, 1, 0, 1}}}},
         {"applyForceToEntity in the world's",
-         [&] { entity::applyForceToEntity(ped, vector, false); },
-         {{entity::kApplyForce, {ped, 1, xy, z, 0, 0, 0, 0, 1, 1, 0, 1}}}},
+         [&] { en::applyForceToEntity(ped, vector, false); },
+         {{en::kApplyForce, {ped, 1, xy, z, 0, 0, 0, 0, 1, 1, 0, 1}}}},
         {"pedPassesTest",
          [&] { natives::ped::pedPassesTest(natives::ped::kStateTest3, ped); },
          {{natives::ped::kStateTest3, {ped}}}},
@@ -381,8 +381,8 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
          [&] { natives::misc::startLineTrace(vector, vector, ped, 7); },
          {{natives::misc::kStartLineTrace, {xy, z, xy, z, word(-1), ped, 7}}}},
         {"setEntityHealthBy",
-         [&] { natives::entity::setEntityHealthBy(other, 0, ped); },
-         {{natives::entity::kSetHealth, {other, 0, ped, 0, 0}}}},
+         [&] { en::setEntityHealthBy(other, 0, ped); },
+         {{en::kSetHealth, {other, 0, ped, 0, 0}}}},
         {"givePlayerControlOfPed",
          [&] { natives::player::givePlayerControlOfPed(0, sim_playerPed(), 0); },
          {{natives::player::kGiveControl, {0, player, 0, 0, 0}}}},
@@ -474,32 +474,32 @@ TEST_F(GameTest, ReadsGiveWhatTheGameKeeps) {
     state.damagedBy = target;
     state.sees = target;
     ASSERT_TRUE(sim_setBodyState(ped, &state));
-    EXPECT_EQ(engine::entityHealth(car), 640);
-    EXPECT_FLOAT_EQ(engine::entitySpeed(ped), 12.5f);
-    EXPECT_TRUE(engine::entityIsInAir(ped));
-    EXPECT_TRUE(engine::pedIsAirborne(ped));
-    EXPECT_FALSE(engine::pedIsHuman(ped));
-    EXPECT_TRUE(engine::entityDamagedBy(ped, target));
-    EXPECT_FALSE(engine::entityDamagedBy(ped, car));
-    EXPECT_TRUE(engine::pedSeesEntity(ped, target));
-    engine::clearEntityDamage(ped);
-    EXPECT_FALSE(engine::entityWasDamaged(ped));
-    engine::taskCombatPed(ped, target);
-    EXPECT_EQ(engine::pedCombatTarget(ped), target);
-    EXPECT_TRUE(engine::pedInCombatWith(ped, target));
+    EXPECT_EQ(en::entityHealth(car), 640);
+    EXPECT_FLOAT_EQ(en::entitySpeed(ped), 12.5f);
+    EXPECT_TRUE(en::entityIsInAir(ped));
+    EXPECT_TRUE(natives::ped::pedIsAirborne(ped));
+    EXPECT_FALSE(natives::ped::pedIsHuman(ped));
+    EXPECT_TRUE(en::entityDamagedBy(ped, target));
+    EXPECT_FALSE(en::entityDamagedBy(ped, car));
+    EXPECT_TRUE(natives::ped::pedSeesEntity(ped, target));
+    en::clearEntityDamage(ped);
+    EXPECT_FALSE(en::entityWasDamaged(ped));
+    natives::task::taskCombatPed(ped, target);
+    EXPECT_EQ(combat::pedCombatTarget(ped), target);
+    EXPECT_TRUE(combat::pedInCombatWith(ped, target));
     engine::clearPedTasks(ped, true);
-    EXPECT_EQ(engine::pedCombatTarget(ped), Entity{});
-    engine::setPedAsGroupMember(ped, sim_playerGroup());
-    EXPECT_EQ(engine::pedGroup(ped), sim_playerGroup());
-    EXPECT_TRUE(engine::pedIsGroupMember(ped, engine::pedGroup(engine::playerPed())));
-    engine::removePedFromGroup(ped);
-    EXPECT_FALSE(engine::pedIsGroupMember(ped, sim_playerGroup()));
-    engine::setPedRelationshipGroup(ped, kHash);
-    EXPECT_EQ(engine::pedRelationshipGroup(ped), kHash);
-    EXPECT_TRUE(engine::isVehicleSeatFree(car, 0));
+    EXPECT_EQ(combat::pedCombatTarget(ped), Entity{});
+    natives::group::setPedAsGroupMember(ped, sim_playerGroup());
+    EXPECT_EQ(natives::group::pedGroup(ped), sim_playerGroup());
+    EXPECT_TRUE(natives::group::pedIsGroupMember(ped, natives::group::pedGroup(natives::player::playerPed())));
+    natives::group::removePedFromGroup(ped);
+    EXPECT_FALSE(natives::group::pedIsGroupMember(ped, sim_playerGroup()));
+    natives::group::setPedRelationshipGroup(ped, kHash);
+    EXPECT_EQ(natives::group::pedRelationshipGroup(ped), kHash);
+    EXPECT_TRUE(natives::vehicle::isVehicleSeatFree(car, 0));
     sim_setPedInVehicle(target, car, 0);
-    EXPECT_FALSE(engine::isVehicleSeatFree(car, 0));
-    EXPECT_EQ(engine::pedInVehicleSeat(car, 0), target);
+    EXPECT_FALSE(natives::vehicle::isVehicleSeatFree(car, 0));
+    EXPECT_EQ(natives::vehicle::pedInVehicleSeat(car, 0), target);
     sim_removeEntity(ped);
     sim_removeEntity(target);
     sim_removeEntity(car);

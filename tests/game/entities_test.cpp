@@ -63,12 +63,12 @@ TEST_F(GameTest, TheNullEntityAndKeyZeroAreCalledThroughOnlyWhereTheGameAnswers)
         {"makeVisible", [&] { game::makeVisible(none); }, 0},
         {"giveCheatLoadout", [&] { game::giveCheatLoadout(none, 0); }, 0},
         {"seatOfPed", [&] { EXPECT_EQ(game::seatOfPed(none, sim_playerPed()), -2); }, 0},
-        {"entityPosition", [&] { EXPECT_EQ(game::entityPosition(none).x, 0.0f); }, kEntityPosition},
-        {"entityHeading", [&] { EXPECT_EQ(game::entityHeading(none), 0.0f); }, kEntityHeading},
-        {"setEntityPosition", [&] { game::setEntityPosition(none, Vec3{1, 2, 3, 0}); }, kSetEntityPosition},
-        {"offsetFromEntity", [&] { game::offsetFromEntity(none, 0, 1, 0); }, kOffsetFromEntity},
-        {"setEntityVisible", [&] { game::setEntityVisible(none, 1); }, kSetEntityVisible},
-        {"pedInAnyVehicle", [&] { EXPECT_EQ(game::pedInAnyVehicle(none, 0, 0, 0), 0); }, kPedInAnyVehicle},
+        {"entityPosition", [&] { EXPECT_EQ(natives::entity::entityPosition(none).x, 0.0f); }, kEntityPosition},
+        {"entityHeading", [&] { EXPECT_EQ(natives::entity::entityHeading(none), 0.0f); }, kEntityHeading},
+        {"setEntityPosition", [&] { natives::entity::setEntityPosition(none, Vec3{1, 2, 3, 0}); }, kSetEntityPosition},
+        {"offsetFromEntity", [&] { natives::entity::offsetFromEntity(none, 0, 1, 0); }, kOffsetFromEntity},
+        {"setEntityVisible", [&] { natives::entity::setEntityVisible(none, 1); }, kSetEntityVisible},
+        {"pedInAnyVehicle", [&] { EXPECT_EQ(natives::ped::pedInAnyVehicle(none, 0, 0, 0), 0); }, kPedInAnyVehicle},
         {"placePed", [&] { game::placePed(none, Vec3{}, 0, car, 0); }, kSetPedIntoVehicle},
         {"requestModel", [] { EXPECT_FALSE(game::requestModel(0, 8000)); }, 0},
         {"releaseModel", [] { game::releaseModel(0); }, 0},
@@ -101,14 +101,14 @@ TEST_F(GameTest, EntityHelpersReadAndMoveWhatTheGameHas) {
     EXPECT_TRUE(game::isPed(ped));
     EXPECT_FALSE(game::isPed(car));
     EXPECT_EQ(game::entityModel(ped), kPedModel);
-    EXPECT_EQ(game::entityHeading(ped), 45.0f);
-    const Vec3 read = game::entityPosition(ped);
+    EXPECT_EQ(natives::entity::entityHeading(ped), 45.0f);
+    const Vec3 read = natives::entity::entityPosition(ped);
     EXPECT_EQ(read.x, 10.0f);
     EXPECT_EQ(read.y, 20.0f);
     EXPECT_EQ(read.z, 5.0f);
     EXPECT_EQ(pushed(kEntityPosition), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
 
-    game::setEntityPosition(ped, Vec3{1, 2, 3, 0});
+    natives::entity::setEntityPosition(ped, Vec3{1, 2, 3, 0});
     EXPECT_EQ(pushed(kSetEntityPosition),
               (std::vector<uint64_t>{ped.w0, ped.w1, 0x400000003F800000ULL, 0x40400000ULL, 0, 0, 0, 0, 0xBF800000ULL}));
     Vec3 moved;
@@ -129,12 +129,12 @@ TEST_F(GameTest, EntityHelpersReadAndMoveWhatTheGameHas) {
 TEST_F(GameTest, OffsetsFollowTheEntitysOwnAxes) {
     const Entity north = addPed(Vec3{10, 20, 30, 0}, 0.0f);
     const Entity west = addPed(Vec3{10, 20, 30, 0}, 1.5707964f);  // a quarter turn, in radians
-    const Vec3 ahead = game::offsetFromEntity(north, 0, 5, 1);
+    const Vec3 ahead = natives::entity::offsetFromEntity(north, 0, 5, 1);
     EXPECT_NEAR(ahead.x, 10.0f, 1e-4);
     EXPECT_NEAR(ahead.y, 25.0f, 1e-4);
     EXPECT_NEAR(ahead.z, 31.0f, 1e-4);
     EXPECT_EQ(ahead.w, 0.0f);
-    const Vec3 turned = game::offsetFromEntity(west, 2, 5, 0);
+    const Vec3 turned = natives::entity::offsetFromEntity(west, 2, 5, 0);
     EXPECT_NEAR(turned.x, 5.0f, 1e-4);
     EXPECT_NEAR(turned.y, 22.0f, 1e-4);
     EXPECT_EQ(pushed(kOffsetFromEntity), (std::vector<uint64_t>{west.w0, west.w1, bits(2) | bits(5) << 32, 0}));
@@ -145,7 +145,7 @@ TEST_F(GameTest, TheRotationIsInDegreesWhereTheHeadingIsInRadians) {
     const Entity car = addVehicle(Vec3{10, 20, 30, 0}, 1.0f);
     EXPECT_NEAR(natives::entity::entityRotation(car).z, 57.29578f, 1e-3);
     natives::entity::setEntityRotation(car, Vec3{0, 0, 90.0f, 0});
-    EXPECT_NEAR(game::entityHeading(car), 1.5707964f, 1e-5);
+    EXPECT_NEAR(natives::entity::entityHeading(car), 1.5707964f, 1e-5);
     sim_removeEntity(car);
 }
 
@@ -193,7 +193,7 @@ TEST_F(GameTest, ThePlayersVehicleAndSeat) {
     EXPECT_EQ(pushed(kSeatOccupant), (std::vector<uint64_t>{car.w0, car.w1, 0x00000000FFFFFFFFULL}));
     EXPECT_EQ(pushed(kPedInAnyVehicle), (std::vector<uint64_t>{player.w0, player.w1, 0, 0, 0}));
     EXPECT_EQ(game::seatOfPed(car, player), -1);
-    EXPECT_EQ(game::entityPosition(player).x, 50.0f);
+    EXPECT_EQ(natives::entity::entityPosition(player).x, 50.0f);
 
     // A passenger: in the vehicle, not driving; someone else drives.
     ASSERT_EQ(sim_setPedInVehicle(player, car, 2), 1);
@@ -250,7 +250,7 @@ TEST_F(GameTest, PlacingAPedSeatsItOrStandsItAtThePosition) {
 }
 
 TEST_F(GameTest, TheAimTargetComesThroughTheOutArea) {
-    EXPECT_EQ(game::playerIndex(), 0u);
+    EXPECT_EQ(natives::player::playerIndex(), 0u);
     EXPECT_FALSE(game::entityIsSet(game::playerAimTarget()));
     const Entity target = addPed();
     sim_setPlayerAimTarget(target);
@@ -263,7 +263,7 @@ TEST_F(GameTest, TheAimTargetComesThroughTheOutArea) {
 
 TEST_F(GameTest, VisibilityIsSetAsAsked) {
     const Entity ped = addPed();
-    game::setEntityVisible(ped, 0);
+    natives::entity::setEntityVisible(ped, 0);
     EXPECT_EQ(sim_entityVisible(ped), 0);
     EXPECT_EQ(pushed(kSetEntityVisible), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
     game::makeVisible(ped);

@@ -121,7 +121,7 @@ inline void vote(const Vec3& player, bool radians, int frames) {
     const Vec3 yaw120{0, 0, 120, 0};
     sim_setCamera(&camera, &yaw120);
     sim_setCameraRadians(radians ? 1 : 0);
-    for (int i = 0; i < frames; ++i) game::learnRotationUnits(game::playerPed());
+    for (int i = 0; i < frames; ++i) game::learnRotationUnits(natives::player::playerPed());
     sim_setCameraRadians(0);
 }
 

@@ -272,7 +272,7 @@ TEST_F(Catalogs, NothingIsCheckedBeforeThePlayerPedExists) {
     models::load();
     sim_setPlayerFromFrame(sim_frameIndex() + 1000);
     const uint64_t asked = sim_nativeCallsOf(kIsModelAVehicle) + sim_nativeCallsOf(kIsModelAPed);
-    models::validateSome(40, game::playerPed());
+    models::validateSome(40, natives::player::playerPed());
     EXPECT_EQ(models::checkedCount(models::kVehicles), 0);
     EXPECT_EQ(models::checkedCount(models::kPeds), 0);
     EXPECT_EQ(sim_nativeCallsOf(kIsModelAVehicle) + sim_nativeCallsOf(kIsModelAPed), asked);
@@ -285,19 +285,19 @@ TEST_F(Catalogs, EachListWaitsForItsCalibrationModel) {
     sim_removeModel(kPlayerStory);
     models::load();
     int from = sim_logCount();
-    models::validateSome(40, game::playerPed());
+    models::validateSome(40, natives::player::playerPed());
     EXPECT_EQ(models::checkedCount(models::kVehicles) + models::checkedCount(models::kPeds), 0);
     EXPECT_FALSE(models::validationDone());
 
     sim_addModel(kBuffalo, SIM_VEHICLE, 0, 0);
-    models::validateSome(40, game::playerPed());
+    models::validateSome(40, natives::player::playerPed());
     EXPECT_EQ(logsSince(from, "[Quorvane] model check calibrated for vehicles"), 1);
     EXPECT_EQ(models::checkedCount(models::kVehicles), 1);
     EXPECT_EQ(models::checkedCount(models::kPeds), 0);
 
     sim_addModel(kPlayerStory, SIM_PED, 0, 0);
-    models::validateSome(40, game::playerPed());
-    models::validateSome(40, game::playerPed());
+    models::validateSome(40, natives::player::playerPed());
+    models::validateSome(40, natives::player::playerPed());
     EXPECT_EQ(logsSince(from, "[Quorvane] model check calibrated for peds"), 1);
     EXPECT_EQ(logsSince(from, "calibrated for vehicles"), 1);
     EXPECT_EQ(models::checkedCount(models::kPeds), 1);
@@ -316,7 +316,7 @@ TEST_F(Catalogs, TheBudgetCountsEntriesVisitedAndEachKeyIsAskedOnce) {
     write(L"peds.txt", "Gangs|one|0x61\nGangs|two|0x62\nAnimals/Fish/Water|three|0x63\n");
     models::load();
     const uint64_t asked = sim_nativeCallsOf(kIsModelAVehicle);
-    models::validateSome(2, game::playerPed());
+    models::validateSome(2, natives::player::playerPed());
     // The second tempesta was marked with the first: it costs its unit without a question.
     EXPECT_EQ(sim_nativeCallsOf(kIsModelAVehicle) - asked, 2u);  // calibration and 0x51
     EXPECT_EQ(at(models::kVehicles, 1).check, 1);
@@ -325,26 +325,26 @@ TEST_F(Catalogs, TheBudgetCountsEntriesVisitedAndEachKeyIsAskedOnce) {
     EXPECT_EQ(models::checkedCount(models::kVehicles), 1);
 
     // What the vehicles leave of the budget goes on to the peds.
-    models::validateSome(4, game::playerPed());
+    models::validateSome(4, natives::player::playerPed());
     EXPECT_EQ(at(models::kVehicles, 2).check, -1);
     EXPECT_EQ(models::checkedCount(models::kVehicles), 2);
     EXPECT_EQ(models::validCount(models::kVehicles), 1);
     EXPECT_EQ(models::checkedCount(models::kPeds), 2);
     EXPECT_EQ(models::validCount(models::kPeds), 1);
     EXPECT_FALSE(models::validationDone());
-    models::validateSome(40, game::playerPed());
+    models::validateSome(40, natives::player::playerPed());
     EXPECT_TRUE(models::validationDone());
     EXPECT_EQ(models::checkedCount(models::kPeds), 3);
 
     // A frame after the end asks nothing; a load starts the check over, and the frames check again.
     const uint64_t askedAtTheEnd = sim_nativeCallsOf(kIsModelAVehicle) + sim_nativeCallsOf(kIsModelAPed);
-    models::validateSome(40, game::playerPed());
+    models::validateSome(40, natives::player::playerPed());
     EXPECT_EQ(sim_nativeCallsOf(kIsModelAVehicle) + sim_nativeCallsOf(kIsModelAPed), askedAtTheEnd);
     models::load();
     EXPECT_EQ(models::checkedCount(models::kVehicles), 0);
     EXPECT_EQ(at(models::kVehicles, 0).check, 0);
     EXPECT_FALSE(models::validationDone());
-    models::validateSome(40, game::playerPed());
+    models::validateSome(40, natives::player::playerPed());
     EXPECT_TRUE(models::validationDone());
     EXPECT_EQ(models::checkedCount(models::kVehicles), 2);
 }
@@ -360,7 +360,7 @@ TEST_F(Catalogs, AConfirmedBoatOutsideBoatsIsListedUnderBoatsToo) {
           "Sports|landcar|0xC1\n");
     write(L"peds.txt", "Animals/Birds/Sky|a_c_parrot_01||name=Parrot\n");
     models::load();
-    models::validateSome(40, game::playerPed());
+    models::validateSome(40, natives::player::playerPed());
     const auto& list = models::entries(models::kVehicles);
     ASSERT_EQ(list.size(), 4u);
     const models::Entry& copy = list[3];
@@ -393,7 +393,7 @@ TEST_F(Catalogs, EntriesStayPutWhileBoatCopiesAreAppended) {
     models::load();
     const models::Entry* first = models::findByKey(models::kVehicles, 0x7000);
     const models::Entry* last = &models::entries(models::kVehicles).back();
-    for (int frame = 0; frame < 10; ++frame) models::validateSome(40, game::playerPed());
+    for (int frame = 0; frame < 10; ++frame) models::validateSome(40, natives::player::playerPed());
     ASSERT_EQ(models::entries(models::kVehicles).size(), 600u);
     EXPECT_EQ(first, &models::entries(models::kVehicles)[0]);
     EXPECT_EQ(first->name, "boat000");

@@ -250,7 +250,7 @@ TEST_F(NearbyTest, RotationUnitsNeedTwelveVotesAndFourTimesTheOtherSide) {
     const Vec3 behind{player.x, player.y - 4.0f, player.z + 0.4f, 0};
     const Vec3 yaw0{0, 0, 0, 0};
     sim_setCamera(&behind, &yaw0);
-    for (int i = 0; i < 20; ++i) game::learnRotationUnits(game::playerPed());
+    for (int i = 0; i < 20; ++i) game::learnRotationUnits(natives::player::playerPed());
     vote(player, false, 11);
     EXPECT_FALSE(logged("camera rotations are")) << "11 against 0";
     vote(player, true, 3);
@@ -318,13 +318,13 @@ TEST_F(NearbyTest, AimedPedIsTheOneAimedAtNowElseARecentLiveOne) {
     const Entity other = add(SIM_PED, 6, 0);
     const Entity car = add(SIM_VEHICLE, 7, 0);
     sim_setPlayerAimTarget(ped);
-    game::trackAim(util::nowSeconds(), game::playerPed());
+    game::trackAim(util::nowSeconds(), natives::player::playerPed());
     EXPECT_EQ(game::aimedPed(2.0), ped);
     // Neither the player, a vehicle nor a dead ped is remembered.
     sim_setPedDead(other, 1);
     for (const Entity& target : {sim_playerPed(), car, other}) {
         sim_setPlayerAimTarget(target);
-        game::trackAim(util::nowSeconds(), game::playerPed());
+        game::trackAim(util::nowSeconds(), natives::player::playerPed());
     }
     sim_setPlayerAimTarget(Entity{});
     sim_advanceClock(1.5);
@@ -338,7 +338,7 @@ TEST_F(NearbyTest, AimedPedIsTheOneAimedAtNowElseARecentLiveOne) {
     EXPECT_EQ(game::aimedPed(2.0), Entity{});
     // A remembered ped that died since is not answered.
     sim_setPlayerAimTarget(ped);
-    game::trackAim(util::nowSeconds(), game::playerPed());
+    game::trackAim(util::nowSeconds(), natives::player::playerPed());
     sim_setPlayerAimTarget(Entity{});
     sim_setPedDead(ped, 1);
     EXPECT_EQ(game::aimedPed(2.0), Entity{});
@@ -348,10 +348,10 @@ TEST_F(NearbyTest, TheAimPassesOverBodyguardsWhileTheBodyguardsSaySo) {
     const Entity guard = add(SIM_PED, 5, 0);
     const Entity other = add(SIM_PED, 6, 0);
     sim_setPlayerAimTarget(other);
-    game::trackAim(util::nowSeconds(), game::playerPed());
+    game::trackAim(util::nowSeconds(), natives::player::playerPed());
     game::slots().isGuard = [guard](const Entity& ped) { return ped == guard; };
     sim_setPlayerAimTarget(guard);
-    game::trackAim(util::nowSeconds(), game::playerPed());
+    game::trackAim(util::nowSeconds(), natives::player::playerPed());
     EXPECT_EQ(game::aimedPed(2.0), other) << "a guard aimed at now gives way to the ped remembered";
     sim_setPlayerAimTarget(Entity{});
     EXPECT_EQ(game::aimedPed(2.0), other) << "and is not remembered";
@@ -359,7 +359,7 @@ TEST_F(NearbyTest, TheAimPassesOverBodyguardsWhileTheBodyguardsSaySo) {
     game::slots().isGuard = {};
     sim_setPlayerAimTarget(guard);
     EXPECT_EQ(game::aimedPed(2.0), guard);
-    game::trackAim(util::nowSeconds(), game::playerPed());
+    game::trackAim(util::nowSeconds(), natives::player::playerPed());
     sim_setPlayerAimTarget(Entity{});
     EXPECT_EQ(game::aimedPed(2.0), guard);
 }

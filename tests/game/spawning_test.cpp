@@ -262,11 +262,11 @@ TEST_F(SpawningTest, TheWrappersCreateAndDeleteThroughTheSameModule) {
     ASSERT_TRUE(ok);
     EXPECT_TRUE(game::isOwnSpawn(made));
     const Entity kept = made;
-    engine::deleteEntity(made);
+    game::deleteEntity(made);
     EXPECT_EQ(made, Entity{});
     EXPECT_FALSE(sim_entityExists(kept));
     Entity player = sim_playerPed();
-    engine::deleteEntity(player);
+    game::deleteEntity(player);
     EXPECT_EQ(player, sim_playerPed());
     EXPECT_TRUE(sim_entityExists(player));
 }

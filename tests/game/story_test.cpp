@@ -134,7 +134,7 @@ struct StoryTest : game_support::TaskPathTest {
     void tickFrames(int frames) {
         for (int i = 0; i < frames; ++i) {
             sim_runFrames(1);
-            game::transformTick(util::nowSeconds(), game::playerPed());
+            game::transformTick(util::nowSeconds(), natives::player::playerPed());
         }
     }
 };

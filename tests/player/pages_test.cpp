@@ -162,7 +162,7 @@ TEST(PlayerPages, TheIgnoreAndSuperJumpRowsLeaveTheGameAsItWasOnceOff) {
     everyone.activate();
     jump.activate();
     sim_pedJump(ped);
-    player::tick(100.0, game::playerPed());
+    player::tick(100.0, natives::player::playerPed());
     ASSERT_EQ(ignored(), 1);
     ASSERT_TRUE(player::superJumpState().armed);
     everyone.activate();

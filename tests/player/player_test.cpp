@@ -52,7 +52,7 @@ struct PlayerTest : ::testing::Test {
     }
     // Frames of the player step at 60 a second for that many seconds.
     void run(double seconds) {
-        for (double end = now + seconds; now < end; now += 1.0 / 60.0) player::tick(now, game::playerPed());
+        for (double end = now + seconds; now < end; now += 1.0 / 60.0) player::tick(now, natives::player::playerPed());
     }
     bool notified(const std::string& text) const {
         for (int i = 0; i < sim_notificationCount(); ++i)
