@@ -386,6 +386,7 @@ void restoreRange(uint32_t* record, IdentRange& range) {
     range.wiped = false;
 }
 
+size_t knownCount() { return state.known.size(); }
 bool searchRunning() { return state.searchRunning; }
 
 void resetState() { state = State{}; }

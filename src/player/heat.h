@@ -82,6 +82,8 @@ bool compareExchange32(uint32_t* at, uint32_t expected, uint32_t desired);
 // Wipes the range's non-zero words to 0, remembering them; gives back only words still 0.
 void wipeRange(uint32_t* record, IdentRange& range);
 void restoreRange(uint32_t* record, IdentRange& range);
+// The known records (the tests read them).
+size_t knownCount();
 // A search for records is running (the tests wait for it).
 bool searchRunning();
 

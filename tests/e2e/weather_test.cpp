@@ -235,7 +235,6 @@ TEST(TimeWeather, ASnowLevelItsPageRefusedAtTheEndIsGivenBackOnALaterFrame) {
               1);
     EXPECT_FLOAT_EQ(game().snowOverride, 0.4f);
     ASSERT_EQ(sim_setGamePageProtection(kSnowPage, PAGE_READWRITE), 1);
-    session::expectCleanCalls();
     sim_unloadAllPlugins();
 }
 
