@@ -262,7 +262,7 @@ void menuScript() {
     double previous = util::nowSeconds();
     for (;;) {
         const double now = util::nowSeconds();
-        ui::tick(now, static_cast<float>(now - previous));
+        navigation::tick(now, static_cast<float>(now - previous));
         previous = now;
         scriptWait(0);
     }
@@ -274,7 +274,7 @@ float floats[3] = {0.5f, 0.0f, 1.0f};
 int lists[3] = {0, 1, 2};
 
 // Twenty rows of every kind, mixed the way feature pages mix them.
-void buildRows(ui::Menu& page, int target) {
+void buildRows(menu::Menu& page, int target) {
     for (int i = 0; i < 6; ++i) page.addToggle("Bench Toggle " + std::to_string(i), &toggles[i], "A switch.", {});
     for (int i = 0; i < 4; ++i)
         page.addInt("Bench Number " + std::to_string(i), &ints[i], 0, 10, 1, nullptr, "A number.", {});
@@ -354,21 +354,21 @@ int main(int argc, char** argv) {
     sim_reset();
     sim_redirectModule(GetModuleHandleW(nullptr));
     settings::load();
-    keyboardHandlerRegister(ui::keyboardHandler);
-    const int one = ui::newPage("Bench One Row", "bench_one_row");
-    ui::pageAt(one)->builder = [](ui::Menu& page) { page.addAction("Bench Action", "A switch.", {}); };
-    const int rows = ui::newPage("Bench Rows", "bench_rows");
-    ui::pageAt(rows)->builder = [one](ui::Menu& page) { buildRows(page, one); };
+    keyboardHandlerRegister(keyboard::keyboardHandler);
+    const int one = menu::newPage("Bench One Row", "bench_one_row");
+    menu::pageAt(one)->builder = [](menu::Menu& page) { page.addAction("Bench Action", "A switch.", {}); };
+    const int rows = menu::newPage("Bench Rows", "bench_rows");
+    menu::pageAt(rows)->builder = [one](menu::Menu& page) { buildRows(page, one); };
     scriptRegister(GetModuleHandleW(nullptr), menuScript);
     sim_runFrames(1);
     tapKey(VK_F7);
-    settings::globals().accent = ui::themeIndex("bench_rows.ini");
-    ui::openPage(rows);
+    globals::globals().accent = theme::themeIndex("bench_rows.ini");
+    navigation::openPage(rows);
     sim_runFrames(30);
     const Pass full = measure(frames);
-    const int shown = ui::theme().rowsVisible;
+    const int shown = theme::theme().rowsVisible;
     print("menu step on 20 rows of every kind (linked in)", frames, full);
-    ui::openPage(one);
+    navigation::openPage(one);
     sim_runFrames(30);
     const Pass single = measure(frames);
     print("menu step on a page of one action row (linked in)", frames, single);

@@ -1,4 +1,4 @@
-// Vehicle placement with 64 vehicles around the player: the real time of one vehicles::findSpot called
+// Vehicle placement with 64 vehicles around the player: the real time of one placement::findSpot called
 // in the bench's own process, and the native calls it makes, with the vehicles parked where they
 // leave the first spot clear, where they take the 16 nearest spots, and with On the Road over one
 // road node, beside a street with nothing on it.
@@ -14,7 +14,7 @@
 namespace {
 
 constexpr ModelKey kCar = 0x6C1A7E0D2B3F4A51ULL;  // no box from the sim: the typical car
-constexpr vehicles::ModelDimensions kTypical{kCar, 2.6f, 1.15f, 1.0f};
+constexpr model_dimensions::ModelDimensions kTypical{kCar, 2.6f, 1.15f, 1.0f};
 constexpr int kAround = 64;
 constexpr int kTakenSpots = 16;
 constexpr float kGround = 30.0f;
@@ -38,11 +38,11 @@ Vec3 playerPosition() {
 void park(const Row& row) {
     const Vec3 p = playerPosition();
     const float heading = sim_entityHeading(sim_playerPed());
-    const std::vector<vehicles::Offset> grid = vehicles::besideCandidates(0.5f, 0.5f, kTypical, false);
+    const std::vector<placement::Offset> grid = placement::besideCandidates(0.5f, 0.5f, kTypical, false);
     for (int i = 0; i < row.vehicles; ++i) {
         Vec3 at{};
         if (row.nearSpotsTaken && i < kTakenSpots) {
-            const vehicles::Offset& o = grid[static_cast<size_t>(i)];
+            const placement::Offset& o = grid[static_cast<size_t>(i)];
             at = Vec3{p.x + o.lateral * std::cos(heading) - o.forward * std::sin(heading),
                       p.y + o.lateral * std::sin(heading) + o.forward * std::cos(heading), kGround + kOriginHeight, 0};
         } else {
@@ -68,20 +68,20 @@ int main(int argc, char** argv) {
         {"64 around, 16 nearest taken", true, false, kAround},
         {"64 around, on the road", false, true, kAround},
     };
-    std::printf("vehicles::findSpot for the typical car, ms a call (%d calls a row)\n", calls);
+    std::printf("placement::findSpot for the typical car, ms a call (%d calls a row)\n", calls);
     std::printf("%-30s %12s %12s %14s\n", "", "median", "worst", "natives/call");
     for (const Row& row : rows) {
         sim_reset();
         sim_runFrames(1);
         park(row);
-        vehicles::placement() = row.onTheRoad ? vehicles::kOnTheRoad : vehicles::kBesideYou;
-        settings::globals().experimental = true;
+        spawn::placement() = row.onTheRoad ? spawn::kOnTheRoad : spawn::kBesideYou;
+        globals::globals().experimental = true;
         bench::Column column{row.name, {}};
         const uint64_t nativesBefore = sim_nativeCallCount();
         for (int i = 0; i < calls; ++i) {
-            vehicles::Spot spot;
+            placement::Spot spot;
             const double start = bench::realSeconds();
-            const bool found = vehicles::findSpot(kTypical, false, spot);
+            const bool found = placement::findSpot(kTypical, false, spot);
             column.values.push_back((bench::realSeconds() - start) * 1000.0);
             if (!found) {
                 std::printf("%s: no spot found\n", row.name);

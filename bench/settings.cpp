@@ -122,7 +122,7 @@ bool benchStore(const fs::path& folder, const Size& size) {
 // The theme file goes into the data folder's themes folder, which the unit tests share: it is
 // removed again, and nothing else there is touched.
 bool benchTheme(const Size& size) {
-    const std::wstring folder = ui::themesDir();
+    const std::wstring folder = theme::themesDir();
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring path = folder + L"zz bench large.ini";
     if (!writeWhole(path, sampleTheme(size.keys))) {
@@ -133,16 +133,16 @@ bool benchTheme(const Size& size) {
     bool listed = true;
     for (int run = 0; run < size.runs && listed; ++run) {
         double start = nowMs();
-        ui::scanThemes();
+        theme::scanThemes();
         scan.values.push_back(nowMs() - start);
-        const int index = ui::themeIndex("zz bench large.ini");
+        const int index = theme::themeIndex("zz bench large.ini");
         listed = index >= 0;
-        settings::globals().accent = listed ? index : 0;
+        globals::globals().accent = listed ? index : 0;
         start = nowMs();
-        ui::applyTheme();
+        theme::applyTheme();
         apply.values.push_back(nowMs() - start);
     }
-    settings::globals().accent = 0;
+    globals::globals().accent = 0;
     DeleteFileW(path.c_str());
     if (!listed) {
         std::printf("the theme file was not listed\n");

@@ -23,11 +23,11 @@ void __freeres();
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
-            main::setModuleHandle(instance);
+            runtime::setModuleHandle(instance);
             DisableThreadLibraryCalls(instance);
             scriptRegister(instance, main::uiScript);
             scriptRegister(instance, jobs::workerScript);
-            keyboardHandlerRegister(ui::keyboardHandler);
+            keyboardHandlerRegister(keyboard::keyboardHandler);
             break;
         case DLL_PROCESS_DETACH:
             pads::shutdown();
@@ -40,8 +40,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             loaded_modules::stopWatching();
             // RiriVode keeps what it was last told: a copy leaving with the menu open must not leave
             // the game without its keys.
-            ui::releaseGameInput();
-            keyboardHandlerUnregister(ui::keyboardHandler);
+            navigation::releaseGameInput();
+            keyboardHandlerUnregister(keyboard::keyboardHandler);
             scriptUnregister(instance);
             instance::release();
             // The handler's code leaves with this DLL.

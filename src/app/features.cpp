@@ -32,7 +32,7 @@ void loadAll() {
 
 void buildAllPages() {
     for (const feature::Row* row : kRows)
-        for (const feature::PageRows& added : row->pageRows) ui::addRowsTo(added.pageKey, added.add);
+        for (const feature::PageRows& added : row->pageRows) menu::addRowsTo(added.pageKey, added.add);
     for (const feature::Row* row : kRows)
         if (row->buildPages) row->buildPages();
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-settings::Globals& record = settings::globals();
+globals::Globals& record = globals::globals();
 
 // The slot whose key capture runs: the UI script's alone.
 struct State {
@@ -33,7 +33,7 @@ constexpr int kInsert = VK_INSERT;  // RiriVode's reload key until the user move
 constexpr int kMenuSteeringButtons = 0x300F;  // the d-pad, A and B also move through the menu
 constexpr int kSlotEntries = 16;
 
-std::string slotTitle(int slot) { return i18n::translate(ui::hotkeyTitle(slot)); }
+std::string slotTitle(int slot) { return i18n::translate(hotkeys::hotkeyTitle(slot)); }
 
 // A slot that resolves to no key is named "no key" in messages, not left blank.
 std::string keyNameOrNoKey(int vk) {
@@ -46,7 +46,7 @@ std::string keyNameOrNone(int vk) {
     return name.empty() ? "none" : name;
 }
 
-std::string comboName(int combo) { return ui::padChordName(combo, false); }
+std::string comboName(int combo) { return hotkeys::padChordName(combo, false); }
 
 // "RB + Left" as a row's value shows it, "RB+Left", so a key and a combo fit beside each other.
 std::string joinedTight(const std::string& name) {
@@ -66,14 +66,14 @@ std::string joinedTight(const std::string& name) {
 // answers to the key, -1 when none.
 int userSlotWithKey(int vk, int skip, int count) {
     for (int slot = 0; slot < count; ++slot)
-        if (slot != skip && record.hotkeyKeys[slot] > 0 && ui::hotkeyKey(slot) == vk) return slot;
+        if (slot != skip && record.hotkeyKeys[slot] > 0 && hotkeys::hotkeyKey(slot) == vk) return slot;
     return -1;
 }
 
 void storeKey(int slot, int result) {
     std::string owner, binding;
     const std::string name = keys::name(result);
-    if (ui::reservedKeyOwner(result, &owner)) {
+    if (layers::reservedKeyOwner(result, &owner)) {
         util::notify("%s is %s: pick another key", name.c_str(), i18n::translate(owner).c_str());
         return;
     }
@@ -82,8 +82,8 @@ void storeKey(int slot, int result) {
         return;
     }
     int moving = -1;
-    for (int other = 0; other < ui::kHotkeySlots; ++other) {
-        if (other == slot || ui::hotkeyKey(other) != result) continue;
+    for (int other = 0; other < hotkeys::kHotkeySlots; ++other) {
+        if (other == slot || hotkeys::hotkeyKey(other) != result) continue;
         if (record.hotkeyKeys[other] > 0) {
             util::notify("%s is already %s: change that one first", name.c_str(), slotTitle(other).c_str());
             return;
@@ -97,11 +97,11 @@ void storeKey(int slot, int result) {
         return;
     }
     util::notify("%s: %s (%s moves to %s)", slotTitle(slot).c_str(), name.c_str(), slotTitle(moving).c_str(),
-                 keyNameOrNoKey(ui::hotkeyKey(moving)).c_str());
+                 keyNameOrNoKey(hotkeys::hotkeyKey(moving)).c_str());
 }
 
 // A hotkey row, after its action: the value shows the slot's key and combo, Right clears the slot.
-void wireSlotRow(ui::Menu& page, int slot, const char* rightHint) {
+void wireSlotRow(menu::Menu& page, int slot, const char* rightHint) {
     page.setValueGetter([slot] { return settings::hotkeyValueText(slot); })
         .setOnRight([slot] { settings::clearHotkey(slot); }, rightHint);
 }
@@ -114,43 +114,43 @@ int capturingSlot() { return state.capturing; }
 
 void captureHotkey(int slot) {
     state.capturing = slot;
-    ui::refreshPage();
-    ui::beginKeyCapture([slot](int result) { keyCaptured(slot, result); });
+    navigation::refreshPage();
+    text_entry::beginKeyCapture([slot](int result) { keyCaptured(slot, result); });
 }
 
 void keyCaptured(int slot, int result) {
     state.capturing = -1;
-    if (result == ui::kCaptureCancelled) {
+    if (result == text_entry::kCaptureCancelled) {
         util::notify("%s unchanged", slotTitle(slot).c_str());
-    } else if (result & ui::kCapturedPadCombo) {
+    } else if (result & text_entry::kCapturedPadCombo) {
         setPadCombo(slot, result & 0xFFFF);
         return;
-    } else if (slot == ui::HotkeyReloadPlugins) {
+    } else if (slot == hotkeys::kHotkeyReloadPlugins) {
         setReloadKey(result);
         return;
-    } else if (result == ui::kCapturedEsc) {
-        const bool menu = slot == ui::HotkeyMenu;
+    } else if (result == text_entry::kCapturedEsc) {
+        const bool menu = slot == hotkeys::kHotkeyMenu;
         record.hotkeyKeys[slot] = menu ? 0 : -1;
         save();
         if (menu)
             util::notify("%s: back to %s (the menu always has a key)", slotTitle(slot).c_str(),
-                         keyNameOrNoKey(ui::hotkeyKey(slot)).c_str());
+                         keyNameOrNoKey(hotkeys::hotkeyKey(slot)).c_str());
         else
             util::notify("%s: no key", slotTitle(slot).c_str());
     } else {
         storeKey(slot, result);
     }
-    ui::refreshPage();
+    navigation::refreshPage();
 }
 
 void setPadCombo(int slot, int combo) {
     std::string owner, binding;
     const std::string name = comboName(combo);
     int other = 0;
-    while (other < ui::kHotkeySlots && (other == slot || ui::hotkeyPadChord(other) != combo)) ++other;
-    if (ui::reservedPadChordOwner(combo, &owner)) {
+    while (other < hotkeys::kHotkeySlots && (other == slot || hotkeys::hotkeyPadChord(other) != combo)) ++other;
+    if (layers::reservedPadChordOwner(combo, &owner)) {
         util::notify("%s is %s: pick another pair", name.c_str(), i18n::translate(owner).c_str());
-    } else if (other < ui::kHotkeySlots) {
+    } else if (other < hotkeys::kHotkeySlots) {
         util::notify("%s is already %s: change that one first", name.c_str(), slotTitle(other).c_str());
     } else if (keybinds::padChordInUse(combo, &binding)) {
         util::notify("%s: change that key binding first", binding.c_str());
@@ -158,36 +158,36 @@ void setPadCombo(int slot, int combo) {
         record.hotkeyPads[slot] = combo;
         save();
         // A combo with a button that also steers the menu only fires while the menu is closed.
-        if ((combo & kMenuSteeringButtons) != 0 && slot != ui::HotkeyMenu)
+        if ((combo & kMenuSteeringButtons) != 0 && slot != hotkeys::kHotkeyMenu)
             util::notify("%s: %s on a pad (with the menu closed)", slotTitle(slot).c_str(), name.c_str());
         else
             util::notify("%s: %s on a pad", slotTitle(slot).c_str(), name.c_str());
     }
-    ui::refreshPage();
+    navigation::refreshPage();
 }
 
 void setReloadKey(int result) {
-    const std::string title = slotTitle(ui::HotkeyReloadPlugins);
-    if (!ui::canSetHookKeys()) {
+    const std::string title = slotTitle(hotkeys::kHotkeyReloadPlugins);
+    if (!layers::canSetHookKeys()) {
         util::notify(
             "This RiriVode.dll keeps Insert for Reload Plugins: install Quorvane 0.11.0's RiriVode.dll (update.bat)");
-        ui::refreshPage();
+        navigation::refreshPage();
         return;
     }
-    const int vk = result == ui::kCapturedEsc ? 0 : result;
-    const int old = ui::hookKey(1);
+    const int vk = result == text_entry::kCapturedEsc ? 0 : result;
+    const int old = layers::hookKey(1);
     std::string owner, binding;
     const std::string name = keys::name(vk);
-    const int user = vk > 0 ? userSlotWithKey(vk, ui::HotkeyReloadPlugins, ui::kKeyedSlots) : -1;
+    const int user = vk > 0 ? userSlotWithKey(vk, hotkeys::kHotkeyReloadPlugins, hotkeys::kKeyedSlots) : -1;
     if (vk == old) {
         util::notify("%s unchanged", title.c_str());
-    } else if (vk > 0 && ui::reservedKeyOwner(vk, &owner)) {
+    } else if (vk > 0 && layers::reservedKeyOwner(vk, &owner)) {
         util::notify("%s is %s: pick another key", name.c_str(), i18n::translate(owner).c_str());
     } else if (user >= 0) {
         util::notify("%s is already %s: change that one first", name.c_str(), slotTitle(user).c_str());
     } else if (vk > 0 && keybinds::keyInUse(vk, -1, &binding)) {
         util::notify("%s: change that key binding first", binding.c_str());
-    } else if (ui::setHookKey(1, vk)) {
+    } else if (layers::setHookKey(1, vk)) {
         util::log("hotkeys: RiriVode's plugin reload: %s -> %s", keyNameOrNone(old).c_str(), keyNameOrNone(vk).c_str());
         if (vk > 0)
             util::notify("%s: %s (kept in RiriVode.ini)", title.c_str(), name.c_str());
@@ -197,21 +197,21 @@ void setReloadKey(int result) {
         util::notify("RiriVode didn't take %s for Reload Plugins",
                      vk > 0 ? name.c_str() : i18n::translate("no key").c_str());
     }
-    ui::refreshPage();
+    navigation::refreshPage();
 }
 
 void clearHotkey(int slot) {
-    if (slot == ui::HotkeyReloadPlugins && ui::canSetHookKeys() && ui::hookKey(1) != kInsert) {
+    if (slot == hotkeys::kHotkeyReloadPlugins && layers::canSetHookKeys() && layers::hookKey(1) != kInsert) {
         std::string user;
         if (!keybinds::keyInUse(kInsert, -1, &user)) {
-            for (int other = 0; other < ui::kKeyedSlots && user.empty(); ++other)
-                if (ui::hotkeyKey(other) == kInsert)
+            for (int other = 0; other < hotkeys::kKeyedSlots && user.empty(); ++other)
+                if (hotkeys::hotkeyKey(other) == kInsert)
                     user = util::format("Insert is the %s hotkey", slotTitle(other).c_str());
         }
         if (!user.empty())
             util::notify("%s: Reload Plugins keeps its key", user.c_str());
         else
-            ui::setHookKey(1, kInsert);
+            layers::setHookKey(1, kInsert);
     }
     record.hotkeyKeys[slot] = 0;
     record.hotkeyPads[slot] = 0;
@@ -219,7 +219,7 @@ void clearHotkey(int slot) {
     const std::string value = hotkeyValueText(slot);
     const std::string shown = value == "-" ? i18n::translate("no key") : value;
     util::notify("%s cleared: %s", slotTitle(slot).c_str(), shown.c_str());
-    ui::refreshPage();
+    navigation::refreshPage();
 }
 
 void resetHotkeys() {
@@ -228,29 +228,29 @@ void resetHotkeys() {
         record.hotkeyPads[entry] = 0;
     }
     save();
-    util::notify("Hotkeys reset: %s / %s / %s / %s / %s", keyNameOrNoKey(ui::hotkeyKey(0)).c_str(),
-                 keyNameOrNoKey(ui::hotkeyKey(1)).c_str(), keyNameOrNoKey(ui::hotkeyKey(2)).c_str(),
-                 keyNameOrNoKey(ui::hotkeyKey(3)).c_str(), keyNameOrNoKey(ui::hotkeyKey(4)).c_str());
-    ui::refreshPage();
+    util::notify("Hotkeys reset: %s / %s / %s / %s / %s", keyNameOrNoKey(hotkeys::hotkeyKey(0)).c_str(),
+                 keyNameOrNoKey(hotkeys::hotkeyKey(1)).c_str(), keyNameOrNoKey(hotkeys::hotkeyKey(2)).c_str(),
+                 keyNameOrNoKey(hotkeys::hotkeyKey(3)).c_str(), keyNameOrNoKey(hotkeys::hotkeyKey(4)).c_str());
+    navigation::refreshPage();
 }
 
 std::string hotkeyValueText(int slot) {
-    if (state.capturing == slot && ui::isCapturingKey())
-        return i18n::translate(ui::captureWantsSecondButton() ? "Hold one, press another" : "Key or 2 pad buttons...");
-    const int vk = ui::hotkeyKey(slot);
+    if (state.capturing == slot && text_entry::isCapturingKey())
+        return i18n::translate(text_entry::captureWantsSecondButton() ? "Hold one, press another" : "Key or 2 pad buttons...");
+    const int vk = hotkeys::hotkeyKey(slot);
     const std::string name = vk > 0 ? keys::name(vk) : "";
     std::string text = name.empty() ? "-" : name;
-    if (!name.empty() && record.hotkeyKeys[slot] <= 0 && slot != ui::HotkeyReloadPlugins)
+    if (!name.empty() && record.hotkeyKeys[slot] <= 0 && slot != hotkeys::kHotkeyReloadPlugins)
         text = util::format("%s (auto)", name.c_str());
-    const int combo = ui::hotkeyPadChord(slot);
+    const int combo = hotkeys::hotkeyPadChord(slot);
     if (combo == 0) return text;
     return text + " / " + joinedTight(comboName(combo));
 }
 
 bool keyIsHotkey(int vk, std::string* why) {
     if (vk <= 0) return false;
-    for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
-        if (ui::hotkeyKey(slot) != vk) continue;
+    for (int slot = 0; slot < hotkeys::kHotkeySlots; ++slot) {
+        if (hotkeys::hotkeyKey(slot) != vk) continue;
         if (why) *why = util::format("%s is the %s hotkey", keys::name(vk).c_str(), slotTitle(slot).c_str());
         return true;
     }
@@ -260,21 +260,21 @@ bool keyIsHotkey(int vk, std::string* why) {
 bool padComboTaken(int combo, std::string* why) {
     if (combo <= 0) return false;
     std::string owner;
-    if (ui::reservedPadChordOwner(combo, &owner)) {
+    if (layers::reservedPadChordOwner(combo, &owner)) {
         if (why) *why = util::format("%s is %s", comboName(combo).c_str(), i18n::translate(owner).c_str());
         return true;
     }
-    for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
-        if (ui::hotkeyPadChord(slot) != combo) continue;
+    for (int slot = 0; slot < hotkeys::kHotkeySlots; ++slot) {
+        if (hotkeys::hotkeyPadChord(slot) != combo) continue;
         if (why) *why = util::format("%s is the %s hotkey", comboName(combo).c_str(), slotTitle(slot).c_str());
         return true;
     }
     return false;
 }
 
-void buildHotkeysPage(ui::Menu& page) {
-    for (int slot = 0; slot < ui::kKeyedSlots; ++slot) {
-        page.addAction(ui::hotkeyTitle(slot),
+void buildHotkeysPage(menu::Menu& page) {
+    for (int slot = 0; slot < hotkeys::kKeyedSlots; ++slot) {
+        page.addAction(hotkeys::hotkeyTitle(slot),
                        "Press this, then the key you want: F1-F12, a letter (not W, A, S or D) or a digit (it reaches "
                        "the game too), Home, End, Page Up/Down, Delete, numpad 9 * / - + ., Scroll Lock, Pause or ; ' "
                        ", . / [ ] =, or Insert once RiriVode's reload has another key. Esc: no key (the menu's goes "
@@ -282,15 +282,15 @@ void buildHotkeysPage(ui::Menu& page) {
                        "cancels). Right: back to automatic, no pad combo.",
                        [slot] { captureHotkey(slot); });
         wireSlotRow(page, slot, "Clear Hotkey");
-        if (slot >= ui::HotkeyWaypoint) page.setNewIn("0.11.0");
+        if (slot >= hotkeys::kHotkeyWaypoint) page.setNewIn("0.11.0");
     }
-    page.addAction(ui::hotkeyTitle(ui::HotkeyReloadPlugins),
+    page.addAction(hotkeys::hotkeyTitle(hotkeys::kHotkeyReloadPlugins),
                    "RiriVode's key that unloads every plugin and loads them again (Insert until you change it; kept "
                    "in RiriVode.ini beside RiriVode.dll). Press this, then the new key; Esc: no key at all (for a "
                    "screen overlay that also sits on Insert: give one of them another key). On a pad: hold one button "
                    "and press another. Right: back to Insert, no pad combo. Needs Quorvane 0.11.0's RiriVode.dll.",
-                   [] { captureHotkey(ui::HotkeyReloadPlugins); });
-    wireSlotRow(page, ui::HotkeyReloadPlugins, "Back to Insert");
+                   [] { captureHotkey(hotkeys::kHotkeyReloadPlugins); });
+    wireSlotRow(page, hotkeys::kHotkeyReloadPlugins, "Back to Insert");
     page.setNewIn("0.11.0");
     page.addAction("Reset Hotkeys",
                    "Back to the automatic keys for the menu, clean recording, Ghost Observer, Noclip and First "
@@ -302,19 +302,19 @@ void buildHotkeysPage(ui::Menu& page) {
                  "Every hotkey can have a pad combo: on its row, hold one pad button and press another (Xbox, "
                  "PlayStation and Switch pads, under every emulator). The menu's is RB + d-pad left until you pick "
                  "another; Reset Hotkeys puts it back.",
-                 [] { return comboName(ui::hotkeyPadChord(ui::HotkeyMenu)); })
+                 [] { return comboName(hotkeys::hotkeyPadChord(hotkeys::kHotkeyMenu)); })
         .setNewIn("0.11.0");
     page.addInfo("Emulator",
                  "The automatic keys depend on the emulator the game runs under, and the keys an emulator uses itself "
                  "can't be hotkeys: darner F1-F3, F7 and F8; larp F5-F10 (and F2 under one larp build); Nerr F1-F4, "
                  "F6, F7, F9 and F10; MiniXS F1, F3, F5-F8, F10 and F12; Vodka F5-F10.",
-                 [] { return std::string(ui::layerName()); });
+                 [] { return std::string(layers::layerName()); });
 }
 
 int registerHotkeysPage() {
     if (pages.hotkeysPageId >= 0) return pages.hotkeysPageId;
-    pages.hotkeysPageId = ui::newPage("Hotkeys", "hotkeys");
-    ui::Menu& page = *ui::pageAt(pages.hotkeysPageId);
+    pages.hotkeysPageId = menu::newPage("Hotkeys", "hotkeys");
+    menu::Menu& page = *menu::pageAt(pages.hotkeysPageId);
     page.newInside = "0.11.0";
     page.builder = buildHotkeysPage;
     return pages.hotkeysPageId;

@@ -31,7 +31,7 @@ bool keyIsHotkey(int vk, std::string* why);
 // Another program or a hotkey slot has the pad combo; why gets whose it is.
 bool padComboTaken(int combo, std::string* why);
 // Fills the Hotkeys page (id "hotkeys"); it is built again at each opening.
-void buildHotkeysPage(ui::Menu& page);
+void buildHotkeysPage(menu::Menu& page);
 // Registers the Hotkeys page with its builder once and returns its id.
 int registerHotkeysPage();
 // Forgets everything this module learned or was handed since load (each test starts from it).

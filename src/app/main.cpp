@@ -70,9 +70,9 @@ Loop loop;
 
 void readPerfSwitch() {
     util::Settings settings;
-    settings.load(settings::iniPath());
+    settings.load(globals::iniPath());
     if (settings.getInt("perf_log", 0) == 0) return;
-    main::setPerfOn();
+    perf::setPerfOn();
     util::log("perf: perf_log=1: Quorvane's per-frame steps are timed and logged every 10 s");
     if (const ririvode::SetPerfLogFn setPerfLog = hook_exports::resolved().setPerfLog) setPerfLog(1);
 }
@@ -80,21 +80,21 @@ void readPerfSwitch() {
 // The pads setting the keyboard filters follow; read here until the pads settings have their loader.
 void greet() {
     const uint32_t build = getGameVersion();
-    const std::string menuKey = keys::name(ui::hotkeyKey(ui::HotkeyMenu));
-    util::log("v%s ready (game %u, RiriVode %06X, %s): %s opens the menu", main::kVersion, build, getHookVersion(),
-              ui::layerName(), menuKey.c_str());
+    const std::string menuKey = keys::name(hotkeys::hotkeyKey(hotkeys::kHotkeyMenu));
+    util::log("v%s ready (game %u, RiriVode %06X, %s): %s opens the menu", runtime::kVersion, build, getHookVersion(),
+              layers::layerName(), menuKey.c_str());
     if (build == engine::build1021().id)
-        util::notifyOnly("Quorvane v%s ready: %s opens the menu (pad: %s)", main::kVersion, menuKey.c_str(),
-                         ui::padChordName(ui::hotkeyPadChord(ui::HotkeyMenu), false).c_str());
+        util::notifyOnly("Quorvane v%s ready: %s opens the menu (pad: %s)", runtime::kVersion, menuKey.c_str(),
+                         hotkeys::padChordName(hotkeys::hotkeyPadChord(hotkeys::kHotkeyMenu), false).c_str());
     else
-        util::notifyOnly("Quorvane v%s: untested game build %u (made for Xbox Series 1.0.2.1)", main::kVersion, build);
+        util::notifyOnly("Quorvane v%s: untested game build %u (made for Xbox Series 1.0.2.1)", runtime::kVersion, build);
 }
 
 // Claims the game for this copy, waiting while another copy runs it. Every copy's keyboard handler
 // sees every key, so what was pressed while this copy waited was meant for the other one.
 void claimGame() {
     instance::acquire();
-    ui::dropCountedPresses();
+    keyboard::dropCountedPresses();
 }
 
 void startUp() {
@@ -116,17 +116,17 @@ using feature::Frame;
 using feature::Step;
 
 // The steps of the layers below the features and of app itself, named as the features name theirs.
-const Step padsStep = {"pads::tick", [](const Frame&) { pads::tick(ui::hotkeyKey(ui::HotkeyMenu)); }};
-const Step menuStep = {"ui::tick", [](const Frame& f) { ui::tick(f.now, f.dt); }};
+const Step padsStep = {"pads::tick", [](const Frame&) { pads::tick(hotkeys::hotkeyKey(hotkeys::kHotkeyMenu)); }};
+const Step menuStep = {"navigation::tick", [](const Frame& f) { navigation::tick(f.now, f.dt); }};
 const Step keybindsStep = {"keybinds::tick", [](const Frame& f) { keybinds::tick(f.now); }};
 const Step modelsStep = {"models::validateSome",
                          [](const Frame& f) { models::validateSome(kModelsCheckedPerFrame, f.player); }};
-const Step rotationStep = {"game::learnRotationUnits", [](const Frame& f) { game::learnRotationUnits(f.player); }};
-const Step aimStep = {"game::trackAim", [](const Frame& f) { game::trackAim(f.now, f.player); }};
-const Step lateSpawnsStep = {"game::collectLateSpawns", [](const Frame&) { game::collectLateSpawns(); }};
+const Step rotationStep = {"nearby::learnRotationUnits", [](const Frame& f) { nearby::learnRotationUnits(f.player); }};
+const Step aimStep = {"nearby::trackAim", [](const Frame& f) { nearby::trackAim(f.now, f.player); }};
+const Step lateSpawnsStep = {"spawning::collectLateSpawns", [](const Frame&) { spawning::collectLateSpawns(); }};
 const Step rememberStep = {"remember::tick", [](const Frame& f) { remember::tick(f.now, f.player); }};
 const Step updatesStep = {"updates::tick", [](const Frame& f) { updates::tick(f.now); }};
-const Step transformStep = {"game::transformTick", [](const Frame& f) { game::transformTick(f.now, f.player); }};
+const Step transformStep = {"story::transformTick", [](const Frame& f) { story::transformTick(f.now, f.player); }};
 const Step giveBackStep = {"give_back::retry", [](const Frame&) { give_back::retry(); }};
 
 // The steps that come before the frame's two hotkeys, in their fixed order.
@@ -176,30 +176,30 @@ constexpr const Step* kDrawSteps[] = {&camera::freecamHud, &camera::noclipHud, &
 // Timing costs nothing while it is off: no clock is read around a step.
 template <size_t N>
 void runSteps(const Step* const (&steps)[N], const Frame& frame) {
-    if (!main::perfOn()) {
+    if (!perf::perfOn()) {
         for (const Step* step : steps) step->run(frame);
         return;
     }
     for (const Step* step : steps) {
-        const long long start = main::perfNowNs();
+        const long long start = perf::perfNowNs();
         step->run(frame);
-        main::perfAdd(step->name, static_cast<double>(main::perfNowNs() - start) / 1e6);
+        perf::perfAdd(step->name, static_cast<double>(perf::perfNowNs() - start) / 1e6);
     }
 }
 
 // Clean Recording Mode and Reload Plugins, right after the menu step has read the keys; not timed.
 void frameHotkeys() {
-    if (ui::hotkeyPressed(ui::HotkeyCleanRecording)) {
-        main::cleanRecordingMode = !main::cleanRecordingMode;
+    if (hotkeys::hotkeyPressed(hotkeys::kHotkeyCleanRecording)) {
+        runtime::cleanRecordingMode = !runtime::cleanRecordingMode;
         // Going on says nothing: the point of the mode is a clean picture.
-        if (!main::cleanRecordingMode) util::notify("Clean recording mode off");
+        if (!runtime::cleanRecordingMode) util::notify("Clean recording mode off");
     }
     // Only the pad combo counts here: RiriVode answers its own reload key itself.
-    const unsigned reloadCombo = static_cast<unsigned>(ui::hotkeyPadChord(ui::HotkeyReloadPlugins));
-    if (!state.reloadComboLetGo) state.reloadComboLetGo = (ui::padButtons().buttons & reloadCombo) != reloadCombo;
-    if (state.reloadComboLetGo && ui::hotkeyPressed(ui::HotkeyReloadPlugins)) {
+    const unsigned reloadCombo = static_cast<unsigned>(hotkeys::hotkeyPadChord(hotkeys::kHotkeyReloadPlugins));
+    if (!state.reloadComboLetGo) state.reloadComboLetGo = (keyboard::padButtons().buttons & reloadCombo) != reloadCombo;
+    if (state.reloadComboLetGo && hotkeys::hotkeyPressed(hotkeys::kHotkeyReloadPlugins)) {
         util::log("hotkeys: Reload Plugins (pad)");
-        if (!ui::reloadPlugins())
+        if (!layers::reloadPlugins())
             util::notify(
                 "This RiriVode.dll can't reload on a pad combo: install Quorvane 0.11.0's RiriVode.dll (update.bat)");
     }
@@ -207,9 +207,9 @@ void frameHotkeys() {
 
 // One frame's work: the modules' per-frame and drawing steps in their fixed order.
 void runFrame(double now, float dt) {
-    if (main::unloaded) return;
-    main::perfFrameStart();
-    if (!state.recoveryDone && game::entityIsSet(natives::player::playerPed())) {
+    if (runtime::unloaded) return;
+    perf::perfFrameStart();
+    if (!state.recoveryDone && entities::entityIsSet(natives::player::playerPed())) {
         freecam::recoverAfterUnload();
         noclip::recoverAfterUnload();
         state.recoveryDone = true;
@@ -223,7 +223,7 @@ void runFrame(double now, float dt) {
     frame.player = natives::player::playerPed();
     runSteps(kFeatureSteps, frame);
     runSteps(kDrawSteps, frame);
-    main::perfReport(now);
+    perf::perfReport(now);
 }
 
 // Nothing may unwind into the hook; a frame that throws is logged and the next one runs as usual.

@@ -62,16 +62,16 @@ constexpr Link kSpawnerLinks[] = {
 };
 
 template <size_t N>
-void addLinks(ui::Menu& page, const Link (&links)[N]) {
+void addLinks(menu::Menu& page, const Link (&links)[N]) {
     for (const Link& link : links) {
-        const int target = ui::pageByKey(link.pageKey);
-        if (ui::pageAt(target)) page.addLink(link.label, target, link.description, {});
+        const int target = menu::pageByKey(link.pageKey);
+        if (menu::pageAt(target)) page.addLink(link.label, target, link.description, {});
     }
 }
 
 // The one row app owns on a feature page.
-void addCleanRecordingRow(ui::Menu& page) {
-    page.addToggle("Clean Recording Mode", &main::cleanRecordingMode,
+void addCleanRecordingRow(menu::Menu& page) {
+    page.addToggle("Clean Recording Mode", &runtime::cleanRecordingMode,
                    "For OBS: while the menu is closed, Quorvane draws nothing (no marker, freecam bar or "
                    "notifications). Hotkey: Settings > Hotkeys.",
                    {})
@@ -87,18 +87,18 @@ namespace main {
 void buildMenu() {
     if (state.built) return;
     state.built = true;
-    const int mainPage = ui::newPage("Main Menu", "main_menu");
-    ui::addRowsTo("creator_freecam", addCleanRecordingRow);
+    const int mainPage = menu::newPage("Main Menu", "main_menu");
+    menu::addRowsTo("creator_freecam", addCleanRecordingRow);
     features::buildAllPages();
-    addSpawnerLinks(*ui::pageAt(ui::newPage("Spawner", "spawner")));
+    addSpawnerLinks(*menu::pageAt(menu::newPage("Spawner", "spawner")));
     // Last: the Settings tree reaches into every other module's pages.
     settings::buildPages();
     // The Main Menu's rows come from its builder, which runs each time the page opens.
-    ui::pageAt(mainPage)->builder = buildMainPage;
+    menu::pageAt(mainPage)->builder = buildMainPage;
 }
 
-void buildMainPage(ui::Menu& page) { addLinks(page, kMainLinks); }
+void buildMainPage(menu::Menu& page) { addLinks(page, kMainLinks); }
 
-void addSpawnerLinks(ui::Menu& page) { addLinks(page, kSpawnerLinks); }
+void addSpawnerLinks(menu::Menu& page) { addLinks(page, kSpawnerLinks); }
 
 }  // namespace main

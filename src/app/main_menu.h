@@ -10,8 +10,8 @@ namespace main {
 // settings and data files are loaded. Page ids are handed out once: a second call does nothing.
 void buildMenu();
 // The Main Menu's builder: one link per registered page, found by its key, in the menu's order.
-void buildMainPage(ui::Menu& page);
+void buildMainPage(menu::Menu& page);
 // The Spawner hub's rows: one link per registered page, found by its key, in the hub's order.
-void addSpawnerLinks(ui::Menu& page);
+void addSpawnerLinks(menu::Menu& page);
 
 }  // namespace main

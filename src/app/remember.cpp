@@ -56,41 +56,41 @@ struct State {
 };
 State state;
 
-bool isValueKind(ui::RowKind kind) {
-    return kind == ui::RowKind::Toggle || kind == ui::RowKind::Int || kind == ui::RowKind::Float ||
-           kind == ui::RowKind::List;
+bool isValueKind(menu::RowKind kind) {
+    return kind == menu::RowKind::Toggle || kind == menu::RowKind::Int || kind == menu::RowKind::Float ||
+           kind == menu::RowKind::List;
 }
 
-bool editsVariable(const ui::Row& row) {
+bool editsVariable(const menu::Row& row) {
     switch (row.kind) {
-        case ui::RowKind::Toggle:
+        case menu::RowKind::Toggle:
             return row.toggle != nullptr;
-        case ui::RowKind::Float:
+        case menu::RowKind::Float:
             return row.floatValue != nullptr;
         default:
             return row.intValue != nullptr;
     }
 }
 
-bool qualifies(const ui::Row& row) {
-    return row.remembered && isValueKind(row.kind) && row.availability != ui::Availability::Unavailable &&
+bool qualifies(const menu::Row& row) {
+    return row.remembered && isValueKind(row.kind) && row.availability != menu::Availability::Unavailable &&
            !row.key.empty() && editsVariable(row);
 }
 
 // An experimental row's value is neither read nor put back while experimental options are off.
-bool heldBack(const ui::Row& row) {
-    return row.availability == ui::Availability::Experimental && !settings::globals().experimental;
+bool heldBack(const menu::Row& row) {
+    return row.availability == menu::Availability::Experimental && !globals::globals().experimental;
 }
 
 // Visits the page's remembered rows in row order with their keys; the second row with one key on the
 // page gets "#2", the third "#3". The visitor returns false to stop the walk.
 template <typename Visit>
 void forEachRememberedRow(int page, Visit&& visit) {
-    ui::Menu* menu = ui::pageAt(page);
+    menu::Menu* menu = menu::pageAt(page);
     if (!menu || !menu->remembered) return;
     const std::string ownPrefix = remember::pageKey(page) + ".";
     std::map<std::string, int> seen;
-    for (ui::Row& row : menu->rows) {
+    for (menu::Row& row : menu->rows) {
         if (!qualifies(row)) continue;
         const std::string prefix = row.rememberPage ? remember::sanitize(row.rememberPage) + "." : ownPrefix;
         std::string key = prefix + remember::sanitize(row.key);
@@ -101,7 +101,7 @@ void forEachRememberedRow(int page, Visit&& visit) {
 }
 
 void recordDefaults(int page) {
-    forEachRememberedRow(page, [](ui::Row& row, const std::string& key) {
+    forEachRememberedRow(page, [](menu::Row& row, const std::string& key) {
         state.defaultTexts.emplace(key, remember::valueText(row));
         return true;
     });
@@ -109,12 +109,12 @@ void recordDefaults(int page) {
 
 // Pages registered since the snapshot (addon pages) get their defaults before they are used.
 void catchUp() {
-    const int pages = ui::pageCount();
+    const int pages = menu::pageCount();
     for (; state.pagesSnapshotted < pages; ++state.pagesSnapshotted) recordDefaults(state.pagesSnapshotted);
 }
 
 void captureRows(int page) {
-    forEachRememberedRow(page, [](ui::Row& row, const std::string& key) {
+    forEachRememberedRow(page, [](menu::Row& row, const std::string& key) {
         if (heldBack(row)) return true;
         const std::string text = remember::valueText(row);
         const auto found = state.defaultTexts.find(key);
@@ -153,7 +153,7 @@ bool leadingNumber(const std::string& text, long long* out) {
 bool restoreKey(int page, const std::string& wanted) {
     bool put = false;
     std::function<void()> onChange;
-    forEachRememberedRow(page, [&](ui::Row& row, const std::string& key) {
+    forEachRememberedRow(page, [&](menu::Row& row, const std::string& key) {
         if (key != wanted) return true;
         if (heldBack(row)) return false;
         // A value the user changed in this run already wins over last time's.
@@ -163,10 +163,10 @@ bool restoreKey(int page, const std::string& wanted) {
         remember::Parsed parsed;
         if (!remember::parseValue(row, stored, &parsed) || !parsed.differs) return false;
         switch (row.kind) {
-            case ui::RowKind::Toggle:
+            case menu::RowKind::Toggle:
                 *row.toggle = parsed.toggle;
                 break;
-            case ui::RowKind::Float:
+            case menu::RowKind::Float:
                 *row.floatValue = parsed.number;
                 break;
             default:
@@ -186,7 +186,7 @@ bool restoreKey(int page, const std::string& wanted) {
 // Puts back the stored values of the page's remembered rows; how many changed.
 int restoreRows(int page) {
     std::vector<std::string> present;
-    forEachRememberedRow(page, [&present](ui::Row&, const std::string& key) {
+    forEachRememberedRow(page, [&present](menu::Row&, const std::string& key) {
         if (state.kept.count(key) && std::find(present.begin(), present.end(), key) == present.end())
             present.push_back(key);
         return true;
@@ -205,7 +205,7 @@ int restoreRows(int page) {
 bool keyLeftForAnUnbuiltPage() {
     for (const auto& [key, text] : state.kept) {
         if (state.restoring.found.count(key)) continue;
-        for (int page = 0; page < ui::pageCount(); ++page) {
+        for (int page = 0; page < menu::pageCount(); ++page) {
             const std::string prefix = remember::pageKey(page) + ".";
             if (key.compare(0, prefix.size(), prefix) == 0) return true;
         }
@@ -216,13 +216,13 @@ bool keyLeftForAnUnbuiltPage() {
 // Restores one page; true when that was work (a build, or a value put back) rather than a glance.
 bool restorePage(int page) {
     Restoring& r = state.restoring;
-    ui::Menu* menu = ui::pageAt(page);
+    menu::Menu* menu = menu::pageAt(page);
     if (!menu->remembered) return false;
     if (r.rebuilt.size() <= static_cast<size_t>(page)) r.rebuilt.resize(static_cast<size_t>(page) + 1);
     if (menu->builder) {
         if (r.secondWalk ? r.rebuilt[static_cast<size_t>(page)] : !anyValueUnder(remember::pageKey(page) + "."))
             return false;
-        ui::rebuildPage(page);
+        menu::rebuildPage(page);
         r.rebuilt[static_cast<size_t>(page)] = true;
     } else if (r.secondWalk) {
         return false;  // its rows were looked at in the first walk
@@ -254,11 +254,11 @@ void finishRestore() {
 bool restoreStep() {
     Restoring& r = state.restoring;
     for (;;) {
-        if (r.page >= ui::pageCount() && !r.secondWalk) {
+        if (r.page >= menu::pageCount() && !r.secondWalk) {
             r.secondWalk = true;
             r.page = 0;
         }
-        if (r.page >= ui::pageCount() || (r.secondWalk && !keyLeftForAnUnbuiltPage())) {
+        if (r.page >= menu::pageCount() || (r.secondWalk && !keyLeftForAnUnbuiltPage())) {
             finishRestore();
             return true;
         }
@@ -278,12 +278,12 @@ std::string sanitize(const std::string& text) {
 }
 
 std::string uniquePageKey(int page) {
-    const int pages = ui::pageCount();
+    const int pages = menu::pageCount();
     if (static_cast<int>(state.uniqueKeys.size()) != pages) {
         state.uniqueKeys.clear();
         std::map<std::string, int> seen;
         for (int id = 0; id < pages; ++id) {
-            const ui::Menu& menu = *ui::pageAt(id);
+            const menu::Menu& menu = *menu::pageAt(id);
             const std::string text = sanitize(menu.id.empty() ? menu.title : menu.id);
             const int n = ++seen[text];
             state.uniqueKeys.push_back(n > 1 ? text + "#" + std::to_string(n) : text);
@@ -293,21 +293,21 @@ std::string uniquePageKey(int page) {
 }
 
 std::string pageKey(int page) {
-    const ui::Menu* menu = ui::pageAt(page);
+    const menu::Menu* menu = menu::pageAt(page);
     if (menu && !menu->rememberId.empty()) return sanitize(menu->rememberId);
     return uniquePageKey(page);
 }
 
-std::string valueText(const ui::Row& row) {
+std::string valueText(const menu::Row& row) {
     switch (row.kind) {
-        case ui::RowKind::Toggle:
+        case menu::RowKind::Toggle:
             return row.toggle && *row.toggle ? "1" : "0";
-        case ui::RowKind::Int:
+        case menu::RowKind::Int:
             return row.intValue ? std::to_string(*row.intValue) : "";
-        case ui::RowKind::Float:
+        case menu::RowKind::Float:
             // Read back by strtof in any language: never translated.
             return row.floatValue ? util::formatPlain("%.4f", static_cast<double>(*row.floatValue)) : "";
-        case ui::RowKind::List: {
+        case menu::RowKind::List: {
             if (!row.intValue) return "";
             const int index = *row.intValue;
             std::string text = std::to_string(index);
@@ -320,15 +320,15 @@ std::string valueText(const ui::Row& row) {
     }
 }
 
-bool parseValue(const ui::Row& row, const std::string& text, Parsed* out) {
+bool parseValue(const menu::Row& row, const std::string& text, Parsed* out) {
     *out = Parsed{};
     switch (row.kind) {
-        case ui::RowKind::Toggle:
+        case menu::RowKind::Toggle:
             if (!row.toggle || (text != "0" && text != "1")) return false;
             out->toggle = text == "1";
             out->differs = out->toggle != *row.toggle;
             return true;
-        case ui::RowKind::Int: {
+        case menu::RowKind::Int: {
             long long n = 0;
             if (!row.intValue || !parseInteger(text, &n)) return false;
             // As a step does: lowered to the top first, so the bottom wins when the bounds cross.
@@ -337,7 +337,7 @@ bool parseValue(const ui::Row& row, const std::string& text, Parsed* out) {
             out->differs = out->index != *row.intValue;
             return true;
         }
-        case ui::RowKind::Float: {
+        case menu::RowKind::Float: {
             if (!row.floatValue || text.empty()) return false;
             char* end = nullptr;
             float f = std::strtof(text.c_str(), &end);
@@ -347,7 +347,7 @@ bool parseValue(const ui::Row& row, const std::string& text, Parsed* out) {
             out->differs = std::fabs(f - *row.floatValue) > kFloatTolerance;
             return true;
         }
-        case ui::RowKind::List: {
+        case menu::RowKind::List: {
             if (!row.intValue) return false;
             const long long count = static_cast<long long>(row.options.size());
             long long index = -1;
@@ -371,7 +371,7 @@ bool parseValue(const ui::Row& row, const std::string& text, Parsed* out) {
 
 void load() {
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     state.enabled = file.getInt(kEnabledKey, 1) != 0;
     state.kept.clear();
     const size_t prefixLength = std::char_traits<char>::length(kPrefix);
@@ -391,14 +391,14 @@ void snapshotDefaults() {
 }
 
 void snapshotPage(int page) {
-    if (!state.snapshotted || !ui::pageAt(page)) return;
+    if (!state.snapshotted || !menu::pageAt(page)) return;
     recordDefaults(page);
 }
 
 void tick(double now, Entity player) {
     if (!state.loaded || !state.snapshotted || !state.enabled) return;
     if (!state.restored) {
-        if (!game::entityExists(player)) {
+        if (!entities::entityExists(player)) {
             state.firstSeen = -1;
             return;
         }
@@ -424,7 +424,7 @@ void markChanged() { state.changed = true; }
 
 void capture() {
     catchUp();
-    for (int page = 0; page < ui::pageCount(); ++page) captureRows(page);
+    for (int page = 0; page < menu::pageCount(); ++page) captureRows(page);
     if (state.kept != state.savedCopy) save();
 }
 
@@ -436,12 +436,12 @@ void restore() {
 
 void save() {
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     const size_t prefixLength = std::char_traits<char>::length(kPrefix);
     std::erase_if(file.pairs, [prefixLength](const auto& pair) { return pair.first.compare(0, prefixLength, kPrefix) == 0; });
     file.setInt(kEnabledKey, state.enabled ? 1 : 0);
     for (const auto& [key, value] : state.kept) file.set(kPrefix + key, value);
-    file.saveAsync(settings::iniPath(), settings::kShortHeader);
+    file.saveAsync(globals::iniPath(), settings::kShortHeader);
     settings::save();
     state.savedCopy = state.kept;
 }
@@ -449,8 +449,8 @@ void save() {
 void forgetAll() {
     state.restoring = Restoring{};
     state.kept.clear();
-    for (int page = 0; page < ui::pageCount(); ++page)
-        forEachRememberedRow(page, [](ui::Row& row, const std::string& key) {
+    for (int page = 0; page < menu::pageCount(); ++page)
+        forEachRememberedRow(page, [](menu::Row& row, const std::string& key) {
             state.defaultTexts[key] = valueText(row);
             return true;
         });
@@ -466,7 +466,7 @@ void setEnabled(bool on) {
         state.restored = true;
     }
     catchUp();
-    for (int page = 0; page < ui::pageCount(); ++page) captureRows(page);
+    for (int page = 0; page < menu::pageCount(); ++page) captureRows(page);
     save();
 }
 

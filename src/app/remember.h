@@ -50,7 +50,7 @@ std::string uniquePageKey(int page);
 // The key the page's rows are remembered under: its remember id, else its unique page key.
 std::string pageKey(int page);
 // The row's value as stored: "1"/"0", the int, "%.4f", or "index|option".
-std::string valueText(const ui::Row& row);
+std::string valueText(const menu::Row& row);
 // A stored text read back for a row: the value in the field of the row's kind (an Int row's number and
 // a List row's index in `index`), and whether it differs from the row's current value.
 struct Parsed {
@@ -60,7 +60,7 @@ struct Parsed {
     bool differs = false;
 };
 // Reads a stored text into the row's kind (clamped to its bounds); false when refused.
-bool parseValue(const ui::Row& row, const std::string& text, Parsed* out);
+bool parseValue(const menu::Row& row, const std::string& text, Parsed* out);
 // The values as they stand (for the Settings page and checks).
 const Values& values();
 // Forgets everything this module learned or was handed since load (each test starts from it).

@@ -17,7 +17,7 @@
 
 namespace {
 
-settings::Globals& record = settings::globals();
+globals::Globals& record = globals::globals();
 
 
 // People edit settings.ini by hand; this tells them what the hotkey, combo and binding keys accept.
@@ -66,28 +66,28 @@ enum class Kind {
 struct GlobalKey {
     const char* key;
     Kind kind;
-    float settings::Globals::*number = nullptr;  // Number
+    float globals::Globals::*number = nullptr;  // Number
     settings::NumberRange range{};               // Number
-    bool settings::Globals::*flag = nullptr;     // Switch
+    bool globals::Globals::*flag = nullptr;     // Switch
 };
 
 // In the order a fresh file lists them; a file that has them keeps its own order. The load reads
 // them in this order too: theme_file and holiday_2026 must stay after accent, which they override.
 constexpr GlobalKey kGlobalKeys[] = {
-    {"menu_x", Kind::Number, &settings::Globals::menuX, {0.0f, 0.75f}},
-    {"menu_y", Kind::Number, &settings::Globals::menuY, {0.0f, 0.4f}},
-    {"menu_width", Kind::Number, &settings::Globals::menuWidth, {0.2f, 0.34f}},
+    {"menu_x", Kind::Number, &globals::Globals::menuX, {0.0f, 0.75f}},
+    {"menu_y", Kind::Number, &globals::Globals::menuY, {0.0f, 0.4f}},
+    {"menu_width", Kind::Number, &globals::Globals::menuWidth, {0.2f, 0.34f}},
     {"accent", Kind::Accent},
     {"theme_file", Kind::ThemeFile},
     {"holiday_2026", Kind::Holiday},
-    {"show_logo", Kind::Switch, nullptr, {}, &settings::Globals::showLogo},
-    {"snow2", Kind::Switch, nullptr, {}, &settings::Globals::snow},
-    {"show_hints", Kind::Switch, nullptr, {}, &settings::Globals::showHints},
-    {"pricedown_headings", Kind::Switch, nullptr, {}, &settings::Globals::pricedownHeadings},
+    {"show_logo", Kind::Switch, nullptr, {}, &globals::Globals::showLogo},
+    {"snow2", Kind::Switch, nullptr, {}, &globals::Globals::snow},
+    {"show_hints", Kind::Switch, nullptr, {}, &globals::Globals::showHints},
+    {"pricedown_headings", Kind::Switch, nullptr, {}, &globals::Globals::pricedownHeadings},
     {"language", Kind::Language},
-    {"text_nudge", Kind::Number, &settings::Globals::textNudge, {-0.3f, 0.3f}},
-    {"experimental", Kind::Switch, nullptr, {}, &settings::Globals::experimental},
-    {"new_tags", Kind::Switch, nullptr, {}, &settings::Globals::newTags},
+    {"text_nudge", Kind::Number, &globals::Globals::textNudge, {-0.3f, 0.3f}},
+    {"experimental", Kind::Switch, nullptr, {}, &globals::Globals::experimental},
+    {"new_tags", Kind::Switch, nullptr, {}, &globals::Globals::newTags},
     {"update_check", Kind::ReleaseCheck},
     {"new_seen", Kind::Seen},
 };
@@ -100,23 +100,23 @@ void readKey(const util::Settings& file, const GlobalKey& row) {
         case Kind::Switch: record.*row.flag = file.getInt(row.key, record.*row.flag ? 1 : 0) != 0; break;
         case Kind::Accent:
             // The theme files count towards the accent's range, so they are scanned first.
-            ui::scanThemes();
-            record.accent = std::clamp(file.getInt(row.key, record.accent), 0, ui::themeCount() - 1);
+            theme::scanThemes();
+            record.accent = std::clamp(file.getInt(row.key, record.accent), 0, theme::themeCount() - 1);
             break;
         case Kind::ThemeFile: {
-            const int fileTheme = ui::themeIndex(file.get(row.key, ""));
+            const int fileTheme = theme::themeIndex(file.get(row.key, ""));
             if (fileTheme >= 0) record.accent = fileTheme;
             break;
         }
         case Kind::Holiday:
-            if (file.getInt(row.key, 0) == 0) record.accent = ui::kChristmasTheme;
+            if (file.getInt(row.key, 0) == 0) record.accent = theme::kChristmasTheme;
             break;
         case Kind::Language:
-            i18n::load(file.get(row.key, settings::Globals{}.language));
+            i18n::load(file.get(row.key, globals::Globals{}.language));
             record.language = i18n::languageCode();
             break;
         case Kind::ReleaseCheck: *updates::enabledFlag() = file.getInt(row.key, 1) != 0; break;
-        case Kind::Seen: ui::seenFromText(file.get(row.key, "")); break;
+        case Kind::Seen: badges::seenFromText(file.get(row.key, "")); break;
     }
 }
 
@@ -125,22 +125,22 @@ void writeKey(util::Settings& file, const GlobalKey& row) {
         case Kind::Number: file.setFloat(row.key, record.*row.number); break;
         case Kind::Switch: file.setInt(row.key, record.*row.flag ? 1 : 0); break;
         case Kind::Accent: file.setInt(row.key, record.accent); break;
-        case Kind::ThemeFile: file.set(row.key, ui::themeId(record.accent)); break;
+        case Kind::ThemeFile: file.set(row.key, theme::themeId(record.accent)); break;
         case Kind::Holiday: file.setInt(row.key, 1); break;
         case Kind::Language:
-            file.set(row.key, record.language.empty() ? settings::Globals{}.language : record.language);
+            file.set(row.key, record.language.empty() ? globals::Globals{}.language : record.language);
             break;
         case Kind::ReleaseCheck: file.setInt(row.key, *updates::enabledFlag() ? 1 : 0); break;
-        case Kind::Seen: file.set(row.key, ui::seenToText()); break;
+        case Kind::Seen: file.set(row.key, badges::seenToText()); break;
     }
 }
 
 void loadKeys(const util::Settings& file) {
-    for (int slot = 0; slot < ui::kKeyedSlots; ++slot) {
-        const char* key = ui::hotkeySettingKey(slot);
+    for (int slot = 0; slot < hotkeys::kKeyedSlots; ++slot) {
+        const char* key = hotkeys::hotkeySettingKey(slot);
         const std::string text = readSetting(file, key);
         int32_t& stored = record.hotkeyKeys[slot];
-        if (text == "none" && slot != ui::HotkeyMenu) {
+        if (text == "none" && slot != hotkeys::kHotkeyMenu) {
             stored = -1;
             continue;
         }
@@ -151,19 +151,19 @@ void loadKeys(const util::Settings& file) {
         stored = keys::parseName(text);
         if (stored == 0)
             util::log("settings: %s = %s is not a key Quorvane can use; using %s", key, text.c_str(),
-                      keyNameOrNone(ui::layerDefaultHotkey(slot)).c_str());
+                      keyNameOrNone(hotkeys::layerDefaultHotkey(slot)).c_str());
     }
 }
 
 void loadPads(const util::Settings& file) {
-    for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
+    for (int slot = 0; slot < hotkeys::kHotkeySlots; ++slot) {
         const std::string key = settings::padSettingKey(slot);
         const std::string text = readSetting(file, key);
         int32_t& stored = record.hotkeyPads[slot];
         stored = 0;
         if (text.empty() || text == "none" || text == "auto") continue;
-        const int chord = ui::parsePadChord(text);
-        if (chord != 0 && !ui::reservedPadChordOwner(chord, nullptr)) {
+        const int chord = hotkeys::parsePadChord(text);
+        if (chord != 0 && !layers::reservedPadChordOwner(chord, nullptr)) {
             stored = chord;
             continue;
         }
@@ -173,14 +173,14 @@ void loadPads(const util::Settings& file) {
 
 // The earlier slot keeps a combo that two slots name, counting the menu's automatic RB + d-pad left.
 void dropDuplicatePads() {
-    for (int slot = 1; slot < ui::kHotkeySlots; ++slot) {
+    for (int slot = 1; slot < hotkeys::kHotkeySlots; ++slot) {
         const int chord = record.hotkeyPads[slot];
         if (chord == 0) continue;
         for (int earlier = 0; earlier < slot; ++earlier) {
-            if (ui::hotkeyPadChord(earlier) != chord) continue;
+            if (hotkeys::hotkeyPadChord(earlier) != chord) continue;
             record.hotkeyPads[slot] = 0;
             util::log("settings: %s = %s is %s's too; none", settings::padSettingKey(slot).c_str(),
-                      ui::padChordName(chord, true).c_str(), ui::hotkeyTitle(earlier));
+                      hotkeys::padChordName(chord, true).c_str(), hotkeys::hotkeyTitle(earlier));
             break;
         }
     }
@@ -189,17 +189,17 @@ void dropDuplicatePads() {
 // A key that the emulator layer or RiriVode took since the file was written goes back to automatic,
 // and the player is told which key the slot answers to now.
 void releaseReservedKeys() {
-    for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
+    for (int slot = 0; slot < hotkeys::kHotkeySlots; ++slot) {
         const int vk = record.hotkeyKeys[slot];
         std::string owner;
-        if (vk <= 0 || !ui::reservedKeyOwner(vk, &owner)) continue;
+        if (vk <= 0 || !layers::reservedKeyOwner(vk, &owner)) continue;
         const std::string old = keys::name(vk);
         record.hotkeyKeys[slot] = 0;
-        const int now = ui::hotkeyKey(slot);
-        util::log("settings: %s = %s is %s; using %s instead", ui::hotkeySettingKey(slot), old.c_str(), owner.c_str(),
+        const int now = hotkeys::hotkeyKey(slot);
+        util::log("settings: %s = %s is %s; using %s instead", hotkeys::hotkeySettingKey(slot), old.c_str(), owner.c_str(),
                   keyNameOrNone(now).c_str());
         const std::string nowName = now > 0 ? keys::name(now) : i18n::translate("no key");
-        util::notifyOnly("%s: %s is %s, so it's %s now", i18n::translate(ui::hotkeyTitle(slot)).c_str(), old.c_str(),
+        util::notifyOnly("%s: %s is %s, so it's %s now", i18n::translate(hotkeys::hotkeyTitle(slot)).c_str(), old.c_str(),
                          i18n::translate(owner).c_str(), nowName.c_str());
     }
 }
@@ -211,30 +211,30 @@ std::string keyText(int stored) {
 }
 
 std::string padText(int slot, int stored) {
-    const std::string name = ui::padChordName(stored, true);
+    const std::string name = hotkeys::padChordName(stored, true);
     if (!name.empty()) return name;
-    return slot == ui::HotkeyMenu ? "auto" : "none";
+    return slot == hotkeys::kHotkeyMenu ? "auto" : "none";
 }
 
 }  // namespace
 
 namespace settings {
 
-NumberRange numberRange(float Globals::*field) {
+NumberRange numberRange(float globals::Globals::*field) {
     for (const GlobalKey& row : kGlobalKeys)
         if (row.kind == Kind::Number && row.number == field) return row.range;
     return {};
 }
 
 std::string padSettingKey(int slot) {
-    std::string key = ui::hotkeySettingKey(slot);
+    std::string key = hotkeys::hotkeySettingKey(slot);
     if (key.size() >= 4 && key.compare(key.size() - 4, 4, "_key") == 0) key.replace(key.size() - 4, 4, "_pad");
     return key;
 }
 
 void load() {
     util::Settings file;
-    file.load(iniPath());
+    file.load(globals::iniPath());
 
     // The language first, so every message below is already in the player's language.
     for (const GlobalKey& row : kGlobalKeys)
@@ -250,18 +250,18 @@ void load() {
 
 void save() {
     util::Settings file;
-    file.load(iniPath());
+    file.load(globals::iniPath());
 
     for (const GlobalKey& row : kGlobalKeys) writeKey(file, row);
 
-    for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
-        if (slot < ui::kKeyedSlots) file.set(ui::hotkeySettingKey(slot), keyText(record.hotkeyKeys[slot]));
+    for (int slot = 0; slot < hotkeys::kHotkeySlots; ++slot) {
+        if (slot < hotkeys::kKeyedSlots) file.set(hotkeys::hotkeySettingKey(slot), keyText(record.hotkeyKeys[slot]));
         file.set(padSettingKey(slot), padText(slot, record.hotkeyPads[slot]));
     }
     // Never read: Reload Plugins' key is RiriVode's, so a hand-written one goes at the next save.
     std::erase_if(file.pairs, [](const auto& pair) { return pair.first == "reload_plugins_key"; });
 
-    file.saveAsync(iniPath(), kHeader);
+    file.saveAsync(globals::iniPath(), kHeader);
 }
 
 }  // namespace settings

@@ -24,7 +24,7 @@ void load();
 // returns at once, the background writer does the write.
 void save();
 // The range of a number field of the record (menuX, menuY, menuWidth, textNudge); {0, 0} for another field.
-NumberRange numberRange(float Globals::*field);
+NumberRange numberRange(float globals::Globals::*field);
 // The settings.ini key of a slot's pad combo: its key name with "_key" turned into "_pad".
 std::string padSettingKey(int slot);
 

@@ -75,32 +75,32 @@ const std::string& countText(CountText& kept, int count) {
 namespace n = natives;
 constexpr settings::NativeCheck kNativeChecks[] = {
     {"Spawner", "spawnVehicle (RiriVode)", 0},
-    {"Spawner", "IS_MODEL_A_VEHICLE", n::streaming::IS_MODEL_A_VEHICLE},
-    {"Spawner", "SET_PED_INTO_VEHICLE", n::ped::SET_PED_INTO_VEHICLE},
-    {"Spawner", "DELETE_VEHICLE", n::vehicle::DELETE_VEHICLE},
-    {"Vehicle", "SET_VEHICLE_FIXED", n::vehicle::SET_VEHICLE_FIXED},
-    {"Vehicle", "SET_VEHICLE_CHEAT_POWER_INCREASE", n::vehicle::SET_VEHICLE_CHEAT_POWER_INCREASE},
-    {"Vehicle", "MODIFY_VEHICLE_TOP_SPEED", n::vehicle::MODIFY_VEHICLE_TOP_SPEED},
-    {"Vehicle", "GET_ENTITY_SPEED (speedometer)", n::entity::GET_ENTITY_SPEED},
-    {"Model", "SET_PLAYER_MODEL", n::player::SET_PLAYER_MODEL},
-    {"Model", "IS_MODEL_A_PED", n::streaming::IS_MODEL_A_PED},
-    {"Story", "_CREATE_PERSISTENT_CHARACTER", n::character::CREATE_PERSISTENT_CHARACTER},
-    {"NPC", "GET_PED_NEARBY_PEDS", n::ped::GET_PED_NEARBY_PEDS},
-    {"NPC", "GET_CLOSEST_PED", n::ped::GET_CLOSEST_PED},
-    {"NPC", "GET_SCREEN_COORD_FROM_WORLD_COORD", n::camera::GET_SCREEN_COORD_FROM_WORLD_COORD},
-    {"NPC", "TASK_COMBAT_PED", n::task::TASK_COMBAT_PED},
-    {"NPC", "TASK_FLEE_PED", n::task::TASK_FLEE_PED},
-    {"NPC", "_GIVE_WEAPON_COLLECTION_TO_PED", n::weapon::GIVE_WEAPON_COLLECTION_TO_PED},
-    {"Weapons", "VI_GIVE_ITEM_TO_PED_ASYNC", n::weapon::VI_GIVE_ITEM_TO_PED_ASYNC},
-    {"Weapons", "IS_PED_CARRYING_WEAPON (loadouts)", n::weapon::IS_PED_CARRYING_WEAPON},
-    {"Weapons", "_REMOVE_PED_WEAPONS_OF_TYPE (loadouts)", n::weapon::REMOVE_PED_WEAPONS_OF_TYPE},
-    {"Freecam", "CREATE_CAMERA", n::camera::CREATE_CAMERA},
-    {"Freecam", "RENDER_SCRIPT_CAMS", n::camera::RENDER_SCRIPT_CAMS},
-    {"World", "SET_TIME_SCALE", n::clock::SET_TIME_SCALE},
-    {"World", "SET_WEATHER_TYPE", n::clock::SET_WEATHER_TYPE},
-    {"World", "_SET_WEATHER_TYPE_FROZEN (Keep This Weather)", n::clock::SET_WEATHER_TYPE_FROZEN},
-    {"World", "_GET_FORCED_WEATHER", n::clock::GET_FORCED_WEATHER},
-    {"World", "CLEAR_AREA", n::world::CLEAR_AREA},
+    {"Spawner", "IS_MODEL_A_VEHICLE", n::streaming::kIsModelAVehicle},
+    {"Spawner", "SET_PED_INTO_VEHICLE", n::ped::kSetPedIntoVehicle},
+    {"Spawner", "DELETE_VEHICLE", n::vehicle::kDeleteVehicle},
+    {"Vehicle", "SET_VEHICLE_FIXED", n::vehicle::kSetVehicleFixed},
+    {"Vehicle", "SET_VEHICLE_CHEAT_POWER_INCREASE", n::vehicle::kSetVehicleCheatPowerIncrease},
+    {"Vehicle", "MODIFY_VEHICLE_TOP_SPEED", n::vehicle::kModifyVehicleTopSpeed},
+    {"Vehicle", "GET_ENTITY_SPEED (speedometer)", n::entity::kGetEntitySpeed},
+    {"Model", "SET_PLAYER_MODEL", n::player::kSetPlayerModel},
+    {"Model", "IS_MODEL_A_PED", n::streaming::kIsModelAPed},
+    {"Story", "_CREATE_PERSISTENT_CHARACTER", n::character::kCreatePersistentCharacter},
+    {"NPC", "GET_PED_NEARBY_PEDS", n::ped::kGetPedNearbyPeds},
+    {"NPC", "GET_CLOSEST_PED", n::ped::kGetClosestPed},
+    {"NPC", "GET_SCREEN_COORD_FROM_WORLD_COORD", n::camera::kGetScreenCoordFromWorldCoord},
+    {"NPC", "TASK_COMBAT_PED", n::task::kTaskCombatPed},
+    {"NPC", "TASK_FLEE_PED", n::task::kTaskFleePed},
+    {"NPC", "_GIVE_WEAPON_COLLECTION_TO_PED", n::weapon::kGiveWeaponCollectionToPed},
+    {"Weapons", "VI_GIVE_ITEM_TO_PED_ASYNC", n::weapon::kViGiveItemToPedAsync},
+    {"Weapons", "IS_PED_CARRYING_WEAPON (loadouts)", n::weapon::kIsPedCarryingWeapon},
+    {"Weapons", "_REMOVE_PED_WEAPONS_OF_TYPE (loadouts)", n::weapon::kRemovePedWeaponsOfType},
+    {"Freecam", "CREATE_CAMERA", n::camera::kCreateCamera},
+    {"Freecam", "RENDER_SCRIPT_CAMS", n::camera::kRenderScriptCams},
+    {"World", "SET_TIME_SCALE", n::clock::kSetTimeScale},
+    {"World", "SET_WEATHER_TYPE", n::clock::kSetWeatherType},
+    {"World", "_SET_WEATHER_TYPE_FROZEN (Keep This Weather)", n::clock::kSetWeatherTypeFrozen},
+    {"World", "_GET_FORCED_WEATHER", n::clock::kGetForcedWeather},
+    {"World", "CLEAR_AREA", n::world::kClearArea},
 };
 
 // The credits: what each part of the plug-in stands on and who made it.
@@ -152,25 +152,25 @@ constexpr Credit kCredits[] = {
 };
 static_assert(std::size(kCredits) == 37, "the About page holds 37 credit rows");
 
-std::string versionText() { return util::formatPlain("v%s", main::kVersion); }
+std::string versionText() { return util::formatPlain("v%s", runtime::kVersion); }
 
 // A number of the record on its row, moving within the range settings.ini is clamped to; saved at each change.
-void addNumberRow(ui::Menu& page, const char* label, float settings::Globals::*field, float step, const char* format,
+void addNumberRow(menu::Menu& page, const char* label, float globals::Globals::*field, float step, const char* format,
                   const char* description) {
     const settings::NumberRange range = settings::numberRange(field);
-    page.addFloat(label, &(settings::globals().*field), range.low, range.high, step, format, description,
+    page.addFloat(label, &(globals::globals().*field), range.low, range.high, step, format, description,
                   [] { settings::save(); });
 }
 
-void addAppearanceRows(ui::Menu& page) {
-    settings::Globals& g = settings::globals();
+void addAppearanceRows(menu::Menu& page) {
+    globals::Globals& g = globals::globals();
     const auto save = [] { settings::save(); };
-    addNumberRow(page, "Position X", &settings::Globals::menuX, 0.005f, "%.3f",
+    addNumberRow(page, "Position X", &globals::Globals::menuX, 0.005f, "%.3f",
                  "Horizontal position (0 = left edge). Saved automatically.");
-    addNumberRow(page, "Position Y", &settings::Globals::menuY, 0.005f, "%.3f", "Vertical position (0 = top edge).");
-    addNumberRow(page, "Menu Width", &settings::Globals::menuWidth, 0.005f, "%.3f",
+    addNumberRow(page, "Position Y", &globals::Globals::menuY, 0.005f, "%.3f", "Vertical position (0 = top edge).");
+    addNumberRow(page, "Menu Width", &globals::Globals::menuWidth, 0.005f, "%.3f",
                  "Width as a fraction of the screen.");
-    page.addList("Accent Color", &g.accent, ui::themeNames(),
+    page.addList("Accent Color", &g.accent, theme::themeNames(),
                  "Neon accent for the selection bar, sliders and gradients. Christmas (Limited) adds a holiday banner "
                  "(falling snow, string lights, holly and icicles) and a candy-cane title bar. Custom themes: drop a "
                  ".ini file in Quorvane\\themes and it's listed here (see themes\\README.txt). A theme file you're "
@@ -178,7 +178,7 @@ void addAppearanceRows(ui::Menu& page) {
                  save);
     page.addAction("Reload Themes", "Re-scan Quorvane\\themes for theme files (also done every time the menu opens).",
                    [] {
-                       const int count = ui::scanThemes();
+                       const int count = theme::scanThemes();
                        util::notify("%d custom theme%s found", count, i18n::pluralSuffix(count));
                    });
     page.addToggle("Show Logo Banner", &g.showLogo,
@@ -191,12 +191,12 @@ void addAppearanceRows(ui::Menu& page) {
     page.addToggle("Footer Key Hints", &g.showHints, "Show the controls under the menu.", save);
     page.addToggle("Pricedown Headings", &g.pricedownHeadings,
                    "Page titles in the GTA Pricedown font. Off: the overlay's Segoe UI.", save);
-    addNumberRow(page, "Text Vertical Nudge", &settings::Globals::textNudge, 0.02f, "%+.2f",
+    addNumberRow(page, "Text Vertical Nudge", &globals::Globals::textNudge, 0.02f, "%+.2f",
                  "Raise or lower text inside its rows if it sits off-centre on your setup.");
     page.addAction("Reset UI", "Default position, size and colours.", settings::resetMenuUi);
 }
 
-void addAdvancedRows(ui::Menu& page, int diagnostics) {
+void addAdvancedRows(menu::Menu& page, int diagnostics) {
     const std::string server = updates::releaseServerName();
     page.addToggle("Check for Updates", updates::enabledFlag(),
                    i18n::translate("A few seconds after the game starts, Quorvane asks") + " " + server +
@@ -238,8 +238,8 @@ struct SettingsLinks {
     int keyBindings;
 };
 
-void addSettingsRows(ui::Menu& page, const SettingsLinks& links) {
-    settings::Globals& g = settings::globals();
+void addSettingsRows(menu::Menu& page, const SettingsLinks& links) {
+    globals::Globals& g = globals::globals();
     page.addLink("Appearance", links.appearance,
                  "Position, size, colours and themes, the banner, snow, key hints, the heading font.", {});
     page.addList("Language", &state.languageIndex, i18n::languageNames(),
@@ -286,12 +286,12 @@ void addSettingsRows(ui::Menu& page, const SettingsLinks& links) {
         .setNewIn(kNewIn);
     page.addAction("Mark All as Seen", "Takes every NEW tag of this version away at once.",
                    [] {
-                       ui::markAllSeen();
+                       badges::markAllSeen();
                        settings::save();
                        util::notify("Every NEW tag marked as seen");
                    })
         .setValueGetter([] {
-            const int count = ui::countNew();
+            const int count = badges::countNew();
             return count == 0 ? std::string() : countText(state.newTags, count);
         });
     page.addToggle("Experimental Options", &g.experimental,
@@ -305,7 +305,7 @@ void addSettingsRows(ui::Menu& page, const SettingsLinks& links) {
     page.addLink("About", links.about, "Version, credits and licences.", {});
 }
 
-void addAboutRows(ui::Menu& page) {
+void addAboutRows(menu::Menu& page) {
     page.addInfo("Quorvane", "A story-mode menu for GTA VI, built on the RiriVode SDK.", versionText);
     page.addInfo("Target", "", {}).setValueText("Xbox Series 1.0.2.1");
     for (const Credit& credit : kCredits) page.addInfo(credit.label, credit.description, {});
@@ -317,40 +317,40 @@ void addAboutRows(ui::Menu& page) {
 namespace settings {
 
 int buildPages() {
-    const int settingsPage = ui::newPage("Settings", "menu_settings");
-    const int appearance = ui::newPage("Appearance", "menu_appearance");
-    const int advanced = ui::newPage("Advanced", "menu_advanced");
-    const int diagnostics = ui::newPage("Diagnostics", "diagnostics");
-    const int about = ui::newPage("About", "about");
+    const int settingsPage = menu::newPage("Settings", "menu_settings");
+    const int appearance = menu::newPage("Appearance", "menu_appearance");
+    const int advanced = menu::newPage("Advanced", "menu_advanced");
+    const int diagnostics = menu::newPage("Diagnostics", "diagnostics");
+    const int about = menu::newPage("About", "about");
     const int hotkeys = registerHotkeysPage();
     const int keyBindings = keybinds::buildPages();
-    for (int page : {settingsPage, appearance, advanced}) ui::pageAt(page)->remembered = false;
-    ui::pageAt(diagnostics)->builder = buildDiagnosticsPage;
+    for (int page : {settingsPage, appearance, advanced}) menu::pageAt(page)->remembered = false;
+    menu::pageAt(diagnostics)->builder = buildDiagnosticsPage;
 
-    state.languageIndex = i18n::languageIndex(globals().language);
-    addAppearanceRows(*ui::pageAt(appearance));
-    addAdvancedRows(*ui::pageAt(advanced), diagnostics);
-    addAboutRows(*ui::pageAt(about));
-    addSettingsRows(*ui::pageAt(settingsPage), SettingsLinks{appearance, advanced, about, hotkeys, keyBindings});
+    state.languageIndex = i18n::languageIndex(globals::globals().language);
+    addAppearanceRows(*menu::pageAt(appearance));
+    addAdvancedRows(*menu::pageAt(advanced), diagnostics);
+    addAboutRows(*menu::pageAt(about));
+    addSettingsRows(*menu::pageAt(settingsPage), SettingsLinks{appearance, advanced, about, hotkeys, keyBindings});
     return settingsPage;
 }
 
 void applyLanguage() {
     const char* code = i18n::languageCodeAt(state.languageIndex);
-    globals().language = code;
+    globals::globals().language = code;
     save();
     util::notify("Language saved: %s. Reload Quorvane to apply it.", code);
 }
 
 void resetMenuUi() {
-    Globals& g = globals();
-    const Globals kept = g;
-    g = Globals{};
+    globals::Globals& g = globals::globals();
+    const globals::Globals kept = g;
+    g = globals::Globals{};
     g.experimental = kept.experimental;
     g.newTags = kept.newTags;
     std::copy(std::begin(kept.hotkeyKeys), std::end(kept.hotkeyKeys), std::begin(g.hotkeyKeys));
     std::copy(std::begin(kept.hotkeyPads), std::end(kept.hotkeyPads), std::begin(g.hotkeyPads));
-    main::cleanRecordingMode = false;
+    runtime::cleanRecordingMode = false;
     save();
     util::notify("Menu UI reset");
 }
@@ -367,10 +367,10 @@ void unload() {
     features::unloadAll();
     // No frame runs from here on to try again what the game's memory refused: the last try is now.
     give_back::finish();
-    ui::closeMenu();
+    navigation::closeMenu();
     // No frame runs from here on, so nothing would hand the kept keys back to the game later.
-    ui::releaseGameInput();
-    main::unloaded = true;
+    navigation::releaseGameInput();
+    runtime::unloaded = true;
     util::notify("Quorvane unloaded");
 }
 
@@ -382,7 +382,7 @@ void reloadDataFiles() {
     events::postPlain(events::Kind::DataReloaded);
 }
 
-void buildDiagnosticsPage(ui::Menu& page) {
+void buildDiagnosticsPage(menu::Menu& page) {
     page.addInfo("Quorvane", "Plugin version.", {}).setValueText(versionText());
     const uint32_t build = getGameVersion();
     page.addInfo("Game Build", "Quorvane was built and checked against Xbox Series 1.0.2.1.", {})
@@ -401,7 +401,7 @@ void buildDiagnosticsPage(ui::Menu& page) {
             .setValueText(util::formatPlain("%d / %d / %zu", models::validCount(list), models::checkedCount(list),
                                             models::entries(list).size()));
     page.addInfo("Camera Rotation Units", "Learned in game from the gameplay camera.", {})
-        .setValueText(i18n::translate(game::rotationsInDegrees() ? "degrees" : "radians"));
+        .setValueText(i18n::translate(nearby::rotationsInDegrees() ? "degrees" : "radians"));
     // A job that waits for the worker's next frame counts as running: it is about to.
     std::string job = jobs::runningName();
     if (job.empty()) job = jobs::nextName();
@@ -415,7 +415,7 @@ void buildDiagnosticsPage(ui::Menu& page) {
         .setValueText(carryClasses ? i18n::translate("read from the game")
                                    : util::format("by weapon group (%s)", i18n::translate(carryReason).c_str()));
     for (const NativeCheck& check : kNativeChecks) {
-        const bool there = check.hash == 0 || game::hasNative(check.hash);
+        const bool there = check.hash == 0 || natives::hasNative(check.hash);
         page.addInfo(util::formatPlain("%s: %s", i18n::translate(check.area).c_str(), check.native),
                      there ? "Bound in this game build." : "NOT found in this game build: the feature can't work.", {})
             .setValueText(i18n::translate(there ? "bound" : "MISSING"))

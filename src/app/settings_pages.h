@@ -29,7 +29,7 @@ void unload();
 // Re-reads the data files of the data folder and tells the addons.
 void reloadDataFiles();
 // The Diagnostics page's builder: every value is read when the page is built.
-void buildDiagnosticsPage(ui::Menu& page);
+void buildDiagnosticsPage(menu::Menu& page);
 // The natives the Diagnostics page checks, in its order.
 const NativeCheck* nativeChecks(int* count);
 // Forgets everything this module learned or was handed since load (each test starts from it): the

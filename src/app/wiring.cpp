@@ -16,7 +16,7 @@
 namespace wiring {
 
 void fillSlots() {
-    ui::Slots& menu = ui::slots();
+    slots::Slots& menu = slots::slots();
     menu.saveSettings = settings::save;
     menu.keyIsHotkey = settings::keyIsHotkey;
     menu.padComboTaken = settings::padComboTaken;
@@ -26,13 +26,13 @@ void fillSlots() {
     menu.pageBuilt = remember::snapshotPage;
     menu.rememberedRowChanged = remember::markChanged;
 
-    game::slots().playerInvisible = [] { return player::effects()->invisible != 0; };
+    game::slots().playerInvisible = [] { return effects::effects()->invisible != 0; };
     game::slots().noclipActive = noclip::flying;
     game::slots().freecamActive = [] { return freecam::currentMode() != freecam::kOff; };
     game::slots().freecamView = freecam::viewPosition;
     game::slots().ghostObserverOn = freecam::isGhostObserver;
 
-    weapons::setCarryClassSource(carry::weaponClass);
+    catalog::setCarryClassSource(carry::weaponClass);
 }
 
 }  // namespace wiring

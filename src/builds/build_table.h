@@ -353,8 +353,8 @@ struct BuildTable {
     CarryNumbers carry;
     WeatherNumbers weather;
     HeatNumbers heat;
-    int32_t combatAttributes[kCombatAttributeCount];  // by engine::CombatAttribute
-    int32_t combatFloats[kCombatFloatCount];          // by engine::CombatFloat
+    int32_t combatAttributes[kCombatAttributeCount];  // by engine_build::CombatAttribute
+    int32_t combatFloats[kCombatFloatCount];          // by engine_build::CombatFloat
     int32_t setting1Map[kSetting1Count];
     int32_t setting0Map[kSetting0Count];
     int32_t setting2Map[kSetting2Count];

@@ -11,9 +11,9 @@
 namespace {
 
 // The Player page's link to the First Person page the player folder registers for these rows.
-void addFirstPersonLink(ui::Menu& page) {
-    const int target = ui::pageByKey("player_first_person");
-    if (!ui::pageAt(target)) return;
+void addFirstPersonLink(menu::Menu& page) {
+    const int target = menu::pageByKey("player_first_person");
+    if (!menu::pageAt(target)) return;
     page.addLink("First Person", target,
                  "The game's own first-person view, also in vehicles (hotkey: Settings > Hotkeys).", {})
         .setValueGetter([] { return i18n::translate(firstperson::isOn() ? "On" : "Off"); });
@@ -46,8 +46,8 @@ constexpr const feature::Step* kDraws[] = {&freecamHud, &noclipHud};
 // Those features read the player's switches, so the player's pages can't reach up to them.
 constexpr feature::PageRows kPageRows[] = {
     {"player", addFirstPersonLink},
-    {"player_movement", [](ui::Menu& page) { noclip::addRows(page); }},  // first on Movement
-    {"player_first_person", [](ui::Menu& page) { firstperson::addRows(page); }},
+    {"player_movement", [](menu::Menu& page) { noclip::addRows(page); }},  // first on Movement
+    {"player_first_person", [](menu::Menu& page) { firstperson::addRows(page); }},
 };
 
 const feature::Row kRow = {

@@ -322,7 +322,7 @@ uint64_t trackComponent(double now) {
 // "freecam", "vehicle", or empty while nothing pauses it.
 const char* pauseReason() {
     if (freecam::isActive() || game::says(game::slots().ghostObserverOn)) return "freecam";
-    if (!state.inVehicles && game::playerVehicle() != Entity{}) return "vehicle";
+    if (!state.inVehicles && entities::playerVehicle() != Entity{}) return "vehicle";
     return "";
 }
 
@@ -377,7 +377,7 @@ void readSettingsOnce() {
     if (state.settingsRead) return;
     state.settingsRead = true;
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     state.inVehicles = file.getInt(kSettingKey, 0) != 0;
 }
 
@@ -389,7 +389,7 @@ namespace firstperson {
 
 void tick(double now) {
     readSettingsOnce();
-    if (ui::hotkeyPressed(ui::HotkeyFirstPerson)) set(!state.on);
+    if (hotkeys::hotkeyPressed(hotkeys::kHotkeyFirstPerson)) set(!state.on);
     if (state.binding.faulted) return;
     if (state.restoring) watchRestore(now);
     if (state.binding.faulted || !state.on || !trackComponent(now)) return;
@@ -449,7 +449,7 @@ std::string statusText() {
 
 // ---- rows and settings -------------------------------------------------------------------------
 
-ui::Menu& addRows(ui::Menu& page) {
+menu::Menu& addRows(menu::Menu& page) {
     readSettingsOnce();
     std::string why;
     const bool usable = supported(&why);
@@ -462,11 +462,11 @@ ui::Menu& addRows(ui::Menu& page) {
             "game's own head hiding and aiming. Off goes back to the view you had. Pauses in the freecam and Ghost "
             "Observer, and in vehicles unless First Person In Vehicles is on. Hotkey: see Settings > Hotkeys. Game "
             "build 1.0.2.1 only.");
-        const uint8_t layer = ui::layerKind();
-        if (layer == ui::LayerLarp)
+        const uint8_t layer = layers::layerKind();
+        if (layer == layers::kLayerLarp)
             description += " " + i18n::translate("larp has its own first person (F7, and its F10 menu); use one of the "
                                                  "two: while larp's is on, this one can't turn it off.");
-        else if (layer == ui::LayerVodka)
+        else if (layer == layers::kLayerVodka)
             description += " " + i18n::translate("Vodka has its own first person (F7, and its F10 menu); use one of "
                                                  "the two: while Vodka's is on, this one can't turn it off.");
     }
@@ -492,9 +492,9 @@ ui::Menu& addRows(ui::Menu& page) {
 
 void saveSettings() {
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     file.setInt(kSettingKey, state.inVehicles ? 1 : 0);
-    file.save(settings::iniPath(), QUORVANE_SETTINGS_FIRST_LINE);
+    file.save(globals::iniPath(), QUORVANE_SETTINGS_FIRST_LINE);
 }
 
 // ---- the lab -----------------------------------------------------------------------------------

@@ -24,7 +24,7 @@ namespace engine {
 struct BuildTable;
 }
 
-namespace ui {
+namespace menu {
 struct Menu;
 }
 
@@ -36,7 +36,7 @@ void tick(double now);
 // The First Person switch.
 bool isOn();
 // Adds the First Person, First Person In Vehicles and First Person View rows to the page.
-ui::Menu& addRows(ui::Menu& page);
+menu::Menu& addRows(menu::Menu& page);
 // Switches First Person, with a notification; turning it on where it isn't supported only tells why.
 void set(bool on);
 // Off without a notification: the request given back and the game's call put back (Turn Everything

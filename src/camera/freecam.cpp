@@ -65,7 +65,7 @@ struct State {
     bool requested = false;
     freecam::Mode mode = freecam::kOff;
     bool ghost = false;
-    player::Effects savedEffects;
+    effects::Effects savedEffects;
     int camera = -1;
     std::vector<uint32_t> cameraTypes;
     size_t nextType = 0;
@@ -84,21 +84,21 @@ struct State {
 State state;
 
 
-float toDegrees(float gameAngle) { return game::rotationsInDegrees() ? gameAngle : gameAngle * kDegreesPerRadian; }
-float toGameAngle(float degrees) { return game::rotationsInDegrees() ? degrees : degrees * kRadiansPerDegree; }
+float toDegrees(float gameAngle) { return nearby::rotationsInDegrees() ? gameAngle : gameAngle * kDegreesPerRadian; }
+float toGameAngle(float degrees) { return nearby::rotationsInDegrees() ? degrees : degrees * kRadiansPerDegree; }
 
 Vec3 gameCameraRotationInDegrees() {
     const Vec3 rot = natives::camera::gameplayCameraRotation();
-    return game::makeVec3(toDegrees(rot.x), toDegrees(rot.y), toDegrees(rot.z));
+    return entities::makeVec3(toDegrees(rot.x), toDegrees(rot.y), toDegrees(rot.z));
 }
 
 bool anyDown(std::initializer_list<int> keys) {
     for (const int vk : keys)
-        if (ui::keyDown(vk)) return true;
+        if (keyboard::keyDown(vk)) return true;
     return false;
 }
 
-int held(int vk) { return ui::keyDown(vk) ? 1 : 0; }
+int held(int vk) { return keyboard::keyDown(vk) ? 1 : 0; }
 
 float stick(int16_t value) {
     const float v = static_cast<float>(value) / kStickFull;
@@ -109,21 +109,21 @@ float stick(int16_t value) {
 // back where it stood rather than where the no-clip anchor left it.
 void writeState(bool active) {
     util::Settings file;
-    file.load(game::runtimeStatePath());
+    file.load(story::runtimeStatePath());
     file.setInt("freecam_active", active ? 1 : 0);
     file.setInt("freecam_mode", state.mode);
     if (active)
         file.set("freecam_stand", util::formatPlain("%.2f %.2f %.2f", static_cast<double>(state.standPos.x),
                                                     static_cast<double>(state.standPos.y),
                                                     static_cast<double>(state.standPos.z)));
-    file.save(game::runtimeStatePath(), kStateHeader);
+    file.save(story::runtimeStatePath(), kStateHeader);
 }
 
 void writeCameraType(uint32_t type) {
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     file.set("freecam_cam_hash", util::formatPlain("0x%08X", type));
-    file.save(settings::iniPath(), nullptr);
+    file.save(globals::iniPath(), nullptr);
 }
 
 void giveViewBack() {
@@ -141,7 +141,7 @@ void updateCamera() {
     if (state.mode != freecam::kScriptCamera || state.camera < 0) return;
     natives::camera::setCameraPosition(state.camera, state.camPos);
     natives::camera::setCameraRotation(state.camera,
-                                       game::makeVec3(toGameAngle(state.look.pitch), 0, toGameAngle(state.look.yaw)));
+                                       entities::makeVec3(toGameAngle(state.look.pitch), 0, toGameAngle(state.look.yaw)));
     natives::camera::setCameraFov(state.camera, state.fov);
 }
 
@@ -178,7 +178,7 @@ void addType(uint32_t type) {
 
 void start(double now) {
     const Entity ped = natives::player::playerPed();
-    if (!game::entityIsSet(ped)) return;
+    if (!entities::entityIsSet(ped)) return;
     state.standPos = natives::entity::entityPosition(ped);
     state.camPos = natives::camera::gameplayCameraPosition();
     const Vec3 rot = gameCameraRotationInDegrees();
@@ -188,7 +188,7 @@ void start(double now) {
 
     state.cameraTypes.clear();
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     const uint32_t stored = static_cast<uint32_t>(std::strtoul(file.get("freecam_cam_hash", "0").c_str(), nullptr, 0));
     if (stored != 0) state.cameraTypes.push_back(stored);
     addType(util::joaat("DEFAULT_SCRIPTED_CAMERA"));
@@ -196,7 +196,7 @@ void start(double now) {
     state.nextType = 0;
     state.mode = freecam::kScriptCamera;
 
-    if (!settings::globals().experimental || !game::hasNative(natives::camera::CREATE_CAMERA) ||
+    if (!globals::globals().experimental || !natives::hasNative(natives::camera::kCreateCamera) ||
         !tryNextCameraType(now))
         useNoClip();
     writeState(true);
@@ -204,7 +204,7 @@ void start(double now) {
 
 void stop() {
     const Entity ped = natives::player::playerPed();
-    const bool hasPed = game::entityIsSet(ped);
+    const bool hasPed = entities::entityIsSet(ped);
     if (state.mode == freecam::kScriptCamera) {
         if (state.camera >= 0) dropCamera();
         giveViewBack();
@@ -213,7 +213,7 @@ void stop() {
         natives::entity::setEntityPosition(ped, state.standPos);
     }
     if (hasPed) {
-        const player::Effects& fx = *player::effects();
+        const effects::Effects& fx = *effects::effects();
         if (!fx.freezePlayer) natives::entity::freezeEntity(ped, false);
         if (!fx.invisible) natives::entity::setEntityVisible(ped, 1);
     }
@@ -226,7 +226,7 @@ void step(float dt) {
     const Vec3 previous = state.havePrev ? state.prevRot : rot;
     int arrowYaw = 0;
     int arrowPitch = 0;
-    if (!ui::menuOpen()) {
+    if (!navigation::menuOpen()) {
         arrowYaw = held(VK_LEFT) - held(VK_RIGHT);
         arrowPitch = held(VK_UP) - held(VK_DOWN);
     }
@@ -235,7 +235,7 @@ void step(float dt) {
     state.havePrev = true;
 
     float f = 0, r = 0, u = 0;
-    if (!ui::textEntryActive()) {
+    if (!text_entry::textEntryActive()) {
         f = static_cast<float>(held('W') - held('S'));
         r = static_cast<float>(held('D') - held('A'));
         u = static_cast<float>((anyDown({VK_SPACE, 'E'}) ? 1 : 0) -
@@ -243,7 +243,7 @@ void step(float dt) {
         state.fov = freecam::zoomedFov(state.fov, held('X') - held('Z'), dt);
     }
     pads::PadState pad;
-    if (util::readMenuPad(pad)) {
+    if (pads::readMenuPad(pad)) {
         f += stick(pad.thumbLY);
         r += stick(pad.thumbLX);
         u += static_cast<float>(pad.rightTrigger) / kTriggerFull - static_cast<float>(pad.leftTrigger) / kTriggerFull;
@@ -252,8 +252,8 @@ void step(float dt) {
                          (anyDown({VK_MENU, VK_LMENU, VK_RMENU}) ? 0.25f : 1.0f) * state.speed * kBaseSpeed * dt;
     const float yaw = state.look.yaw * kRadiansPerDegree;
     const float pitch = state.look.pitch * kRadiansPerDegree;
-    const Vec3 forward = game::makeVec3(-std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch));
-    const Vec3 right = game::makeVec3(std::cos(yaw), std::sin(yaw), 0);
+    const Vec3 forward = entities::makeVec3(-std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch));
+    const Vec3 right = entities::makeVec3(std::cos(yaw), std::sin(yaw), 0);
     state.camPos.x += (r * right.x + f * forward.x) * metres;
     state.camPos.y += (r * right.y + f * forward.y) * metres;
     state.camPos.z += (f * forward.z + u) * metres;
@@ -265,8 +265,8 @@ bool cameraRenders() {
     if (natives::camera::cameraIsActive(state.camera)) return true;
     const Vec3 rendered = natives::camera::renderedCameraPosition();
     const Vec3 game = natives::camera::gameplayCameraPosition();
-    return game::distance(rendered, state.camPos) < kRendersWithin &&
-           game::distance(game, state.camPos) >= kRendersWithin;
+    return entities::distance(rendered, state.camPos) < kRendersWithin &&
+           entities::distance(game, state.camPos) >= kRendersWithin;
 }
 
 void checkRendering(double now) {
@@ -284,14 +284,14 @@ void checkRendering(double now) {
     writeState(true);
 }
 
-void applyGhostFlags(player::Effects& fx, const player::Effects& from) {
+void applyGhostFlags(effects::Effects& fx, const effects::Effects& from) {
     fx.invisible = from.invisible;
     fx.freezePlayer = from.freezePlayer;
     fx.policeIgnoreYou = from.policeIgnoreYou;
     fx.everyoneIgnoresYou = from.everyoneIgnoresYou;
 }
 
-void buildPage(ui::Menu& page) {
+void buildPage(menu::Menu& page) {
     page.addToggle("Ghost Observer Mode", &state.ghost,
                    "One click: freeze + invisible + everyone and police ignore you + detached freecam. Hotkey: "
                    "Settings > Hotkeys (F9 unless changed).",
@@ -313,7 +313,7 @@ void buildPage(ui::Menu& page) {
     page.addFloat("FOV", &state.fov, kLeastFov, kMostFov, 1.0f, "%.0f°", "Freecam field of view (Z / X while flying).", {});
     page.addAction("Move Player to Camera", "Teleport your character to where the camera is.", freecam::movePlayerToCamera);
     page.addInfo("Camera Mode", "Script camera (detached) or no-clip fallback.", freecam::modeText);
-    ui::addSlotRows(page);
+    menu::addSlotRows(page);
 }
 
 }  // namespace
@@ -321,19 +321,19 @@ void buildPage(ui::Menu& page) {
 namespace freecam {
 
 void tick(double now, float frameSeconds) {
-    if (ui::hotkeyPressed(ui::HotkeyGhostObserver)) setGhostObserver(!state.ghost);
+    if (hotkeys::hotkeyPressed(hotkeys::kHotkeyGhostObserver)) setGhostObserver(!state.ghost);
     // Two movers never move the ped at once: the freecam waits for a teleport to end.
     if (state.requested && state.mode == kOff && !teleport::isBusy()) start(now);
     if (!state.requested && state.mode != kOff) stop();
     if (state.mode == kOff) return;
     const Entity ped = natives::player::playerPed();
-    if (!game::entityIsSet(ped)) return;
-    pads::keepInputFromGame(pads::kKeepKeyboard);
+    if (!entities::entityIsSet(ped)) return;
+    keep_input::keepInputFromGame(keep_input::kKeepKeyboard);
     natives::entity::freezeEntity(ped, true);
     step(frameSeconds);
     if (state.mode == kScriptCamera) {
         updateCamera();
-        natives::camera::setStreamingFocus(state.camPos, game::makeVec3(0, 0, 0));
+        natives::camera::setStreamingFocus(state.camPos, entities::makeVec3(0, 0, 0));
         checkRendering(now);
     }
     if (state.mode == kNoClip) {
@@ -344,30 +344,30 @@ void tick(double now, float frameSeconds) {
 }
 
 void drawHud() {
-    if (state.mode == kOff || ui::hudHidden() || ui::menuOpen()) return;
+    if (state.mode == kOff || navigation::hudHidden() || navigation::menuOpen()) return;
     const std::string noClip = state.mode == kNoClip ? i18n::translate("(no-clip)") : std::string();
     drawBar(util::format("FREECAM %s   speed %.1fx   FOV %.0f   |   WASD move  Space/Ctrl up/down  Shift fast  Z/X "
                          "zoom  %s exit ghost",
                          noClip.c_str(), static_cast<double>(state.speed), static_cast<double>(state.fov),
-                         keys::name(ui::hotkeyKey(ui::HotkeyGhostObserver)).c_str()));
+                         keys::name(hotkeys::hotkeyKey(hotkeys::kHotkeyGhostObserver)).c_str()));
 }
 
 void drawBar(const std::string& text) {
-    const float width = static_cast<float>(util::utf8Length(text)) * kBarTextSize * kLetterWidth / ui::aspectRatio() +
-                        ui::pxToX(24);
+    const float width = static_cast<float>(util::utf8Length(text)) * kBarTextSize * kLetterWidth / draw::aspectRatio() +
+                        draw::pxToX(24);
     const float left = 0.5f - width / 2;
-    ui::drawRect(left, kBarY, width, ui::pxToY(24), kBarColour);
-    ui::drawRect(left, kBarY, width, ui::pxToY(2), ui::themeAccent());
-    ui::drawText(text, 0.5f, kBarY + ui::pxToY(13), kBarTextSize, kBarTextColour, 1);
+    draw::drawRect(left, kBarY, width, draw::pxToY(24), kBarColour);
+    draw::drawRect(left, kBarY, width, draw::pxToY(2), theme::themeAccent());
+    draw::drawText(text, 0.5f, kBarY + draw::pxToY(13), kBarTextSize, kBarTextColour, 1);
 }
 
 void recoverAfterUnload() {
     util::Settings file;
-    file.load(game::runtimeStatePath());
+    file.load(story::runtimeStatePath());
     if (file.getInt("freecam_active", 0) == 0) return;
     giveViewBack();
     const Entity ped = natives::player::playerPed();
-    if (game::entityIsSet(ped)) {
+    if (entities::entityIsSet(ped)) {
         natives::entity::setEntityCollision(ped, true);
         natives::entity::freezeEntity(ped, false);
         natives::entity::setEntityVisible(ped, 1);
@@ -381,9 +381,9 @@ void recoverAfterUnload() {
 }
 
 int buildPages() {
-    if (ui::pageAt(state.page)) return state.page;
-    state.page = ui::newPage("Creator & Freecam", "creator_freecam");
-    buildPage(*ui::pageAt(state.page));
+    if (menu::pageAt(state.page)) return state.page;
+    state.page = menu::newPage("Creator & Freecam", "creator_freecam");
+    buildPage(*menu::pageAt(state.page));
     return state.page;
 }
 
@@ -395,10 +395,10 @@ Mode currentMode() { return state.mode; }
 
 void setGhostObserver(bool on) {
     if (on == state.ghost) return;
-    player::Effects& fx = *player::effects();
+    effects::Effects& fx = *effects::effects();
     if (on) {
         state.savedEffects = fx;
-        player::Effects ghostly;
+        effects::Effects ghostly;
         ghostly.invisible = ghostly.freezePlayer = ghostly.policeIgnoreYou = ghostly.everyoneIgnoresYou = 1;
         applyGhostFlags(fx, ghostly);
         state.ghost = true;
@@ -406,7 +406,7 @@ void setGhostObserver(bool on) {
         util::notify("Ghost Observer on: frozen, invisible, ignored, freecam");
         return;
     }
-    const player::Effects before = fx;
+    const effects::Effects before = fx;
     applyGhostFlags(fx, state.savedEffects);
     player::applyEffectsOff(before);
     state.ghost = false;
@@ -433,7 +433,7 @@ void movePlayerToCamera() {
         return;
     }
     const Entity ped = natives::player::playerPed();
-    if (!game::entityIsSet(ped)) return;
+    if (!entities::entityIsSet(ped)) return;
     Vec3 target = state.camPos;
     if (state.mode == kScriptCamera) {
         bookmarks::pushUndo();

@@ -80,7 +80,7 @@ State state;
 
 
 void applyTransparency(const Entity& entity) {
-    if (!game::entityExists(entity)) return;
+    if (!entities::entityExists(entity)) return;
     if (state.transparency > 0)
         en::setEntityAlpha(entity, noclip::alphaFor(state.transparency));
     else
@@ -89,23 +89,23 @@ void applyTransparency(const Entity& entity) {
 
 // Invincible and see-through: at the start and every refresh.
 void holdEntity(const Entity& entity) {
-    if (!game::entityExists(entity)) return;
+    if (!entities::entityExists(entity)) return;
     en::setEntityInvincible(entity, true);
     applyTransparency(entity);
 }
 
 void release(const Entity& entity, bool isPed) {
-    if (!game::entityExists(entity)) return;
+    if (!entities::entityExists(entity)) return;
     en::resetEntityAlpha(entity);
     en::setEntityCollision(entity, true);
-    if (!(isPed && player::effects()->freezePlayer)) en::freezeEntity(entity, false);
+    if (!(isPed && effects::effects()->freezePlayer)) en::freezeEntity(entity, false);
     en::setEntityVelocity(entity, Vec3{});
 }
 
 // An entity flown again is noclip's again: a wait left from an earlier release must not take its
 // invincibility away in mid-flight.
 void forgetReleasesOf(const Entity& entity) {
-    if (!game::entityIsSet(entity)) return;
+    if (!entities::entityIsSet(entity)) return;
     std::erase_if(state.releases, [&](const Release& r) { return r.entity == entity; });
     for (Release& r : state.releases)
         if (r.rider == entity) r.rider = Entity{};
@@ -120,18 +120,18 @@ void startFlying(const Entity& entity, const Entity& rider, double now) {
     en::setEntityCollision(entity, false);
     en::freezeEntity(entity, true);
     holdEntity(entity);
-    if (game::entityIsSet(rider)) holdEntity(rider);
+    if (entities::entityIsSet(rider)) holdEntity(rider);
     state.nextRefresh = now + kRefreshEvery;
 }
 
 void stopFlying(double now) {
-    if (game::entityIsSet(state.rider)) {
+    if (entities::entityIsSet(state.rider)) {
         release(state.flown, false);
-        if (game::entityExists(state.rider)) en::resetEntityAlpha(state.rider);
+        if (entities::entityExists(state.rider)) en::resetEntityAlpha(state.rider);
     } else {
         release(state.flown, true);
     }
-    if (game::entityIsSet(state.flown)) {
+    if (entities::entityIsSet(state.flown)) {
         std::erase_if(state.releases, [](const Release& r) { return r.entity == state.flown; });
         state.releases.push_back(Release{state.flown, state.rider, noclip::releaseDeadline(now)});
     }
@@ -152,15 +152,15 @@ void stop(double now) {
 
 // A release's invincibility goes, the player's own God Mode kept.
 void endRelease(const Release& r, const Entity& ped) {
-    const bool godMode = player::effects()->godMode != 0;
-    if (game::entityExists(r.entity) && (r.entity != ped || !godMode))
+    const bool godMode = effects::effects()->godMode != 0;
+    if (entities::entityExists(r.entity) && (r.entity != ped || !godMode))
         en::setEntityInvincible(r.entity, false);
-    if (game::entityExists(r.rider) && !godMode) en::setEntityInvincible(r.rider, false);
+    if (entities::entityExists(r.rider) && !godMode) en::setEntityInvincible(r.rider, false);
 }
 
 void tickReleases(double now, const Entity& ped) {
     std::erase_if(state.releases, [now, &ped](const Release& r) {
-        const bool exists = game::entityExists(r.entity);
+        const bool exists = entities::entityExists(r.entity);
         if (noclip::releaseHolds(exists, exists && en::entityIsInAir(r.entity), now, r.until)) return false;
         endRelease(r, ped);
         return true;
@@ -172,19 +172,19 @@ float keyAxis(bool plus, bool minus) { return (plus ? 1.0f : 0.0f) - (minus ? 1.
 
 void move(double now, float dt) {
     const Vec3 before = en::entityPosition(state.flown);
-    if (game::distance(before, state.lastSetPos) > kMovedAway) state.wantedPos = before;
+    if (entities::distance(before, state.lastSetPos) > kMovedAway) state.wantedPos = before;
     const Vec3 rot = natives::camera::gameplayCameraRotation();
-    const float unit = game::rotationsInDegrees() ? kRadiansPerDegree : 1.0f;
+    const float unit = nearby::rotationsInDegrees() ? kRadiansPerDegree : 1.0f;
     const float yaw = rot.z * unit, pitch = rot.x * unit;
-    const int held = ui::currentModifiers();
+    const int held = keyboard::currentModifiers();
     float f = 0, r = 0, u = 0;
-    if (!ui::textEntryActive()) {
-        f = keyAxis(ui::keyDown('W'), ui::keyDown('S'));
-        r = keyAxis(ui::keyDown('D'), ui::keyDown('A'));
-        u = keyAxis(ui::keyDown(VK_SPACE) || ui::keyDown('E'), (held & kCtrlBit) != 0 || ui::keyDown('Q'));
+    if (!text_entry::textEntryActive()) {
+        f = keyAxis(keyboard::keyDown('W'), keyboard::keyDown('S'));
+        r = keyAxis(keyboard::keyDown('D'), keyboard::keyDown('A'));
+        u = keyAxis(keyboard::keyDown(VK_SPACE) || keyboard::keyDown('E'), (held & kCtrlBit) != 0 || keyboard::keyDown('Q'));
     }
     pads::PadState pad;
-    if (util::readMenuPad(pad)) {
+    if (pads::readMenuPad(pad)) {
         f += noclip::stickShare(pad.thumbLY);
         r += noclip::stickShare(pad.thumbLX);
         u += pad.rightTrigger / kTriggerTravel - pad.leftTrigger / kTriggerTravel;
@@ -208,7 +208,7 @@ void move(double now, float dt) {
     if (now >= state.nextRefresh) {
         state.nextRefresh = now + kRefreshEvery;
         holdEntity(state.flown);
-        if (game::entityIsSet(state.rider)) holdEntity(state.rider);
+        if (entities::entityIsSet(state.rider)) holdEntity(state.rider);
     }
 }
 
@@ -264,7 +264,7 @@ HotkeyOutcome hotkeyFlip(bool wanted, bool freecamOn) {
 }
 
 void tick(double now, float frameSeconds, const Entity& ped) {
-    if (ui::hotkeyPressed(ui::HotkeyNoclip)) {
+    if (hotkeys::hotkeyPressed(hotkeys::kHotkeyNoclip)) {
         const HotkeyOutcome outcome = hotkeyFlip(state.wanted, freecam::isActive());
         state.wanted = outcome.wanted;
         if (outcome.note == HotkeyNote::FreecamFirst) util::notify("Turn the freecam off first");
@@ -277,10 +277,10 @@ void tick(double now, float frameSeconds, const Entity& ped) {
     }
     if (!state.releases.empty()) tickReleases(now, ped);
     if (state.wanted && !state.flying) {
-        if (!game::entityExists(ped)) return;
+        if (!entities::entityExists(ped)) return;
         loadSettings();
         const Entity vehicle = natives::ped::pedVehicle(ped);
-        if (game::entityIsSet(vehicle))
+        if (entities::entityIsSet(vehicle))
             startFlying(vehicle, ped, now);
         else
             startFlying(ped, Entity{}, now);
@@ -290,32 +290,32 @@ void tick(double now, float frameSeconds, const Entity& ped) {
         stop(now);
         return;
     }
-    if (!state.flying || !game::entityExists(ped)) return;
+    if (!state.flying || !entities::entityExists(ped)) return;
     if (en::entityIsDead(ped)) {
         state.wanted = false;
         stop(now);
         return;
     }
     const Entity vehicle = natives::ped::pedVehicle(ped);
-    const Entity target = game::entityIsSet(vehicle) ? vehicle : ped;
-    if (target != state.flown || !game::entityExists(state.flown)) {
+    const Entity target = entities::entityIsSet(vehicle) ? vehicle : ped;
+    if (target != state.flown || !entities::entityExists(state.flown)) {
         stopFlying(now);
-        startFlying(target, game::entityIsSet(vehicle) ? ped : Entity{}, now);
+        startFlying(target, entities::entityIsSet(vehicle) ? ped : Entity{}, now);
     }
-    pads::keepInputFromGame(ui::menuOpen() ? pads::kKeepKeyboard | pads::kKeepPads : pads::kKeepKeyboard);
+    keep_input::keepInputFromGame(navigation::menuOpen() ? keep_input::kKeepKeyboard | keep_input::kKeepPads : keep_input::kKeepKeyboard);
     move(now, frameSeconds);
 }
 
 void drawHud() {
-    if (!state.flying || ui::menuOpen() || ui::hudHidden()) return;
+    if (!state.flying || navigation::menuOpen() || navigation::hudHidden()) return;
     freecam::drawBar(
         util::format("NOCLIP   speed %.1fx   |   WASD move  Space/Ctrl up/down  Shift fast  Alt slow  %s exit",
-                     state.speed, keys::name(ui::hotkeyKey(ui::HotkeyNoclip)).c_str()));
+                     state.speed, keys::name(hotkeys::hotkeyKey(hotkeys::kHotkeyNoclip)).c_str()));
 }
 
 bool flying() { return state.flying; }
 
-ui::Menu& addRows(ui::Menu& page) {
+menu::Menu& addRows(menu::Menu& page) {
     loadSettings();
     page.addToggle("Noclip", &state.wanted,
                    "Fly through anything, on foot or in a vehicle (the vehicle comes with you). You and your vehicle "
@@ -348,17 +348,17 @@ void endReleases() {
 
 void recoverAfterUnload() {
     util::Settings file;
-    file.load(game::runtimeStatePath());
+    file.load(story::runtimeStatePath());
     if (file.getInt(kStateKey, 0) == 0) return;
-    const Entity vehicle = game::playerVehicle();
-    if (game::entityExists(vehicle)) {
+    const Entity vehicle = entities::playerVehicle();
+    if (entities::entityExists(vehicle)) {
         release(vehicle, false);
         en::setEntityInvincible(vehicle, false);
     }
     const Entity ped = natives::player::playerPed();
-    if (game::entityExists(ped)) {
+    if (entities::entityExists(ped)) {
         release(ped, true);
-        if (!player::effects()->godMode) en::setEntityInvincible(ped, false);
+        if (!effects::effects()->godMode) en::setEntityInvincible(ped, false);
     }
     writeState(false);
     util::log("recovered after an unload during noclip");
@@ -368,7 +368,7 @@ void loadSettings() {
     if (state.settingsLoaded) return;
     state.settingsLoaded = true;
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     state.speed = std::clamp(file.getFloat(kSpeedKey, state.speed), kMinSpeed, kMaxSpeed);
     state.transparency = std::clamp(file.getInt(kTransparencyKey, state.transparency), kMinTransparency,
                                     kMaxTransparency);
@@ -376,17 +376,17 @@ void loadSettings() {
 
 void saveSettings() {
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     file.setFloat(kSpeedKey, state.speed);
     file.setInt(kTransparencyKey, state.transparency);
-    file.save(settings::iniPath(), nullptr);
+    file.save(globals::iniPath(), nullptr);
 }
 
 void writeState(bool active) {
     util::Settings file;
-    file.load(game::runtimeStatePath());
+    file.load(story::runtimeStatePath());
     file.setInt(kStateKey, active ? 1 : 0);
-    file.save(game::runtimeStatePath(), kStateHeader);
+    file.save(story::runtimeStatePath(), kStateHeader);
     state.stateSaysActive = active;
 }
 

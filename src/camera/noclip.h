@@ -16,7 +16,7 @@
 // switchOff from Turn Everything Off and unloading, recoverAfterUnload from its first frame with a ped.
 #include "core/types.h"
 
-namespace ui {
+namespace menu {
 struct Menu;
 }
 
@@ -55,7 +55,7 @@ void drawHud();
 // Noclip moves an entity now: what answers game/travel_flags.h's noclip::isActive.
 bool flying();
 // Adds the Noclip, Noclip Speed and Noclip Transparency rows to the page and returns it.
-ui::Menu& addRows(ui::Menu& page);
+menu::Menu& addRows(menu::Menu& page);
 // The switch off and, while flying, the entity let go and state.ini told: Turn Everything Off's and
 // unloading's.
 void switchOff();

@@ -120,7 +120,7 @@ namespace util {
 
 std::wstring pluginDir() {
     wchar_t path[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameW(main::moduleHandle(), path, MAX_PATH);
+    const DWORD length = GetModuleFileNameW(runtime::moduleHandle(), path, MAX_PATH);
     std::wstring text(path, length);
     const size_t cut = text.find_last_of(L"\\/");
     return cut == std::wstring::npos ? std::wstring() : text.substr(0, cut + 1);

@@ -5,14 +5,14 @@
 namespace {
 
 // Touched only by the two scripts, which never run at the same moment.
-settings::Globals record;
+globals::Globals record;
 
 }  // namespace
 
-namespace settings {
+namespace globals {
 
 Globals& globals() { return record; }
 
 std::wstring iniPath() { return util::dataDir() + L"settings.ini"; }
 
-}  // namespace settings
+}  // namespace globals

@@ -2,14 +2,14 @@
 // The global settings record: what the menu, drawing and input read directly every frame. Fields keep
 // their documented defaults until the composition root loads settings.ini into them (app/settings.h
 // loads and saves it). Clean Recording Mode, which belongs with these in memory only, stays
-// main::cleanRecordingMode (core/runtime.h). UI script and worker script only.
+// runtime::cleanRecordingMode (core/runtime.h). UI script and worker script only.
 #include <cstdint>
 #include <string>
 
 // The first line of settings.ini, the whole header that writers other than the global settings put on top.
 #define QUORVANE_SETTINGS_FIRST_LINE "# Quorvane settings (written by the menu; safe to edit while the game is closed)\n"
 
-namespace settings {
+namespace globals {
 
 struct Globals {
     float menuX = 0.03f;        // left edge of the menu, a fraction of the window's width
@@ -34,4 +34,4 @@ Globals& globals();
 // Where settings.ini lives: the data folder and "settings.ini". Every reader and writer of it uses this.
 std::wstring iniPath();
 
-}  // namespace settings
+}  // namespace globals

@@ -207,9 +207,9 @@ namespace instance {
 
 void acquire() {
     static const int ownVariable = 0;
-    key = main::moduleHandle() ? reinterpret_cast<uint64_t>(main::moduleHandle())
+    key = runtime::moduleHandle() ? reinterpret_cast<uint64_t>(runtime::moduleHandle())
                                : reinterpret_cast<uint64_t>(&ownVariable);
-    ownPath = modulePath(main::moduleHandle());
+    ownPath = modulePath(runtime::moduleHandle());
     if (!mapRecord()) return;
     bool toldWaiting = false;
     while (record->owner.load() != key) {

@@ -49,11 +49,11 @@ void notify(const char* englishFormat, ...) {
     vsnprintf(text, sizeof text, i18n::translateFormat(englishFormat), args);
     va_end(args);
     sendToLog(text);
-    if (!main::cleanRecordingMode) showNotification(text);
+    if (!runtime::cleanRecordingMode) showNotification(text);
 }
 
 void notifyOnly(const char* englishFormat, ...) {
-    if (main::cleanRecordingMode) return;
+    if (runtime::cleanRecordingMode) return;
     char text[kNotificationBuffer];
     va_list args;
     va_start(args, englishFormat);

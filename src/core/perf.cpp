@@ -22,16 +22,16 @@ struct ReportWindow {
 };
 // The timing table and the report window: the two scripts', which RiriVode never runs at once.
 struct State {
-    main::PerfEntry perfTable[kMaxPerfEntries];
+    perf::PerfEntry perfTable[kMaxPerfEntries];
     int perfCount = 0;
     ReportWindow window;
 };
 State state;
 
-int insertTopFive(const main::PerfEntry* top[5]) {
+int insertTopFive(const perf::PerfEntry* top[5]) {
     int chosen = 0;
     for (int i = 0; i < state.perfCount; ++i) {
-        const main::PerfEntry* entry = &state.perfTable[i];
+        const perf::PerfEntry* entry = &state.perfTable[i];
         int place = chosen;
         // Strictly greater, so of two equal totals the one measured first stays ahead.
         while (place > 0 && entry->total > top[place - 1]->total) --place;
@@ -44,7 +44,7 @@ int insertTopFive(const main::PerfEntry* top[5]) {
 }
 
 void writeReport(double now) {
-    const main::PerfEntry* top[5] = {};
+    const perf::PerfEntry* top[5] = {};
     const int chosen = insertTopFive(top);
     // Part of an English log line: never translated.
     std::string list;
@@ -65,7 +65,7 @@ void writeReport(double now) {
 
 }  // namespace
 
-namespace main {
+namespace perf {
 
 void setPerfOn() { timingOn = true; }
 
@@ -106,4 +106,4 @@ const PerfEntry* perfEntries(int* count) {
     return state.perfTable;
 }
 
-}  // namespace main
+}  // namespace perf

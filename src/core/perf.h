@@ -3,7 +3,7 @@
 // module may time parts of its own work, and every 10 s the five most expensive names are logged.
 // UI script and worker script only.
 
-namespace main {
+namespace perf {
 
 struct PerfEntry {
     const char* name;  // matched by pointer: every caller passes the same constant for one step
@@ -29,4 +29,4 @@ const PerfEntry* perfEntries(int* count);
 // timing table and the report window; timing stays on once switched on.
 void resetPerfState();
 
-}  // namespace main
+}  // namespace perf

@@ -11,7 +11,7 @@ State state;
 
 }  // namespace
 
-namespace main {
+namespace runtime {
 
 bool cleanRecordingMode = false;
 bool unloaded = false;
@@ -20,4 +20,4 @@ void setModuleHandle(HMODULE module) { state.pluginModule = module; }
 
 HMODULE moduleHandle() { return state.pluginModule; }
 
-}  // namespace main
+}  // namespace runtime

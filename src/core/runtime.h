@@ -4,7 +4,7 @@
 // UI script and worker script (the two never run at once); the module handle is set before either.
 #include <windows.h>
 
-namespace main {
+namespace runtime {
 
 // The version this copy shows and logs.
 inline constexpr const char* kVersion = "0.11.1-alpha";
@@ -19,4 +19,4 @@ void setModuleHandle(HMODULE module);
 // The plug-in's own module handle (null in a test executable that never set it).
 HMODULE moduleHandle();
 
-}  // namespace main
+}  // namespace runtime

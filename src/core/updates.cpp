@@ -206,7 +206,7 @@ void readReply(HINTERNET request, updates::Reply& out) {
 
 HINTERNET openSession() {
     if (check.userAgent.empty())
-        check.userAgent = util::toWide(std::string("Quorvane/") + main::kVersion + " (update check; " + kSite + ")");
+        check.userAgent = util::toWide(std::string("Quorvane/") + runtime::kVersion + " (update check; " + kSite + ")");
     HINTERNET session = WinHttpOpen(check.userAgent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                                     WINHTTP_NO_PROXY_BYPASS, 0);
     if (!session)
@@ -249,7 +249,7 @@ void tick(double now) {
     if (script.firstCheckAt < 0) script.firstCheckAt = now + kFirstCheckDelay;
     if (state.load(std::memory_order_acquire) == kIdle) {
         if (!script.enabled) {
-            settings::globals().updateStatus = kNothingToSay;
+            globals::globals().updateStatus = kNothingToSay;
             return;
         }
         if (now >= script.firstCheckAt) startCheck();
@@ -258,7 +258,7 @@ void tick(double now) {
         script.reported = true;
         report();
     }
-    settings::globals().updateStatus = script.enabled ? script.verdict : kNothingToSay;
+    globals::globals().updateStatus = script.enabled ? script.verdict : kNothingToSay;
 }
 
 void resetState() {
@@ -304,7 +304,7 @@ std::string latestText() {
 
 void report() {
     Version own, newest;
-    if (check.latest[0] == '\0' || !parseVersion(main::kVersion, own) || !parseVersion(check.latest, newest)) {
+    if (check.latest[0] == '\0' || !parseVersion(runtime::kVersion, own) || !parseVersion(check.latest, newest)) {
         script.verdict = kNothingToSay;
         util::log("updates: no release version could be read (offline, or the servers didn't answer); nothing said");
         return;
@@ -315,11 +315,11 @@ void report() {
     // The tag came from the network: it reaches the log and the screen only as an argument, and only
     // after parseVersion took it.
     util::log("updates: the latest release is %s (from %s), this is v%s: %s", check.latest, check.source,
-              main::kVersion, said);
+              runtime::kVersion, said);
     if (script.verdict != kUpdateOut || script.notified) return;
     script.notified = true;
     util::notify("Quorvane %s is out (you have v%s): %s, or update.bat in the Quorvane folder", latestText().c_str(),
-                 main::kVersion, kDownloadPage);
+                 runtime::kVersion, kDownloadPage);
 }
 
 DWORD WINAPI checkThread(LPVOID module) {

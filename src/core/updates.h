@@ -2,7 +2,7 @@
 // The release check: a few seconds after the first frame a thread of its own asks which release of
 // the plug-in is the latest (only its version tag is read, nothing is downloaded and nothing of the
 // user's is sent), and the UI script logs the verdict, notifies once per run when an update is out
-// and hands the verdict to the banner (settings::Globals::updateStatus). It owns the update_check
+// and hands the verdict to the banner (globals::Globals::updateStatus). It owns the update_check
 // switch, which the settings module reads and writes through enabledFlag.
 //
 // Threads: tick, recheck, resetState, report, statusText and latestText run on the UI script;

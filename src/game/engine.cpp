@@ -15,7 +15,7 @@ constexpr int32_t kBlipNone = -1;
 constexpr uint32_t kRagdollBlockFlags = 17;
 constexpr int kLoadouts = 4;
 
-Vec3 toVec3(const engine::Point3& point) { return game::makeVec3(point.x, point.y, point.z); }
+Vec3 toVec3(const engine::Point3& point) { return entities::makeVec3(point.x, point.y, point.z); }
 
 engine::Point3 toPoint(const Vec3& vector) { return engine::Point3{vector.x, vector.y, vector.z}; }
 
@@ -31,11 +31,11 @@ void setEntityPosition(const Entity& entity, const Point3& position) {
 Point3 offsetFromEntity(const Entity& entity, float x, float y, float z) {
     return toPoint(natives::entity::offsetFromEntity(entity, x, y, z));
 }
-bool groundZ(const Point3& position, float* z) { return game::groundZ(toVec3(position), z); }
+bool groundZ(const Point3& position, float* z) { return entities::groundZ(toVec3(position), z); }
 bool createPed(ModelKey model, const Point3& position, float heading, Entity* out) {
-    return game::createPed(model, toVec3(position), heading, out);
+    return spawning::createPed(model, toVec3(position), heading, out);
 }
-bool worldToScreen(const Point3& point, float* x, float* y) { return game::worldToScreen(toVec3(point), x, y); }
+bool worldToScreen(const Point3& point, float* x, float* y) { return nearby::worldToScreen(toVec3(point), x, y); }
 
 // ---- entity and ped state ----
 bool pedInAnyVehicle(const Entity& ped) { return natives::ped::pedInAnyVehicle(ped, 0, 0, 0) != 0; }
@@ -61,7 +61,7 @@ void lockPedTasks(const Entity& ped) {
 bool putPedInVehicleSeat(const Entity& ped, const Entity& vehicle, int seat) {
     natives::ped::setPedIntoVehicle(ped, vehicle, seat);
     const Entity seated = natives::vehicle::pedInVehicleSeat(vehicle, seat);
-    return game::entityIsSet(seated) && game::sameEntity(seated, ped);
+    return entities::entityIsSet(seated) && entities::sameEntity(seated, ped);
 }
 void setPedMaxAndHealth(const Entity& ped, int value) {
     natives::ped::setPedMaxHealth(ped, value);
@@ -94,7 +94,7 @@ bool addBlipModifier(int blip, uint32_t modifierHash) {
     return true;
 }
 bool attachBlipToEntity(int& blip, const Entity& entity) {
-    if (blip == 0 || !game::entityExists(entity)) return false;
+    if (blip == 0 || !entities::entityExists(entity)) return false;
     const int32_t attached = natives::blip::attachBlipToEntity(blip, entity);
     if (attached != 0 && attached != kBlipNone) blip = attached;
     return natives::blip::doesBlipExist(blip);
@@ -120,15 +120,15 @@ void removeBlip(int& blip) {
 }
 bool blipNativesPresent() {
     for (const uint64_t hash : kBlipNatives)
-        if (!game::hasNative(hash)) return false;
+        if (!natives::hasNative(hash)) return false;
     return true;
 }
 
 // ---- camera, clock and waypoint ----
-Point3 cameraPosition() { return toPoint(game::renderedCameraPosition()); }
+Point3 cameraPosition() { return toPoint(natives::camera::renderedCameraPosition()); }
 float cameraHeading() {
-    const float z = game::renderedCameraRotation().z;
-    return game::rotationsInDegrees() ? z * game::kRadiansPerDegree : z;
+    const float z = natives::camera::renderedCameraRotation().z;
+    return nearby::rotationsInDegrees() ? z * nearby::kRadiansPerDegree : z;
 }
 void clockTime(int* hours, int* minutes) {
     const int32_t h = natives::clock::clockHours();

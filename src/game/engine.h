@@ -6,8 +6,8 @@
 // the game takes it is called by its wrapper's one name in its area header under game/natives/
 // (natives::ped::pedIsDeadOrDying), not through here; these convert, check or call a few. The
 // build-dependent operations of the engine module (combat profile, attribute and float reads, wanted
-// level, down and dead tests, the game's is-dead answer `entityIsDead`) are in game/engine_build.h,
-// included here with the area headers those features call.
+// level, down and dead tests) are in game/engine_build.h, included here with the area headers those
+// features call.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses the area wrappers of game/natives/, game/entities.h, game/nearby.h and game/spawning.h

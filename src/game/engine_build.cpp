@@ -46,22 +46,22 @@ const std::vector<engine::BuildTable>& knownTables() {
 
 }  // namespace
 
-namespace engine {
+namespace engine_build {
 
-const BuildTable* selectBuildTable() {
-    const std::vector<BuildTable>& tables = knownTables();
+const engine::BuildTable* selectBuildTable() {
+    const std::vector<engine::BuildTable>& tables = knownTables();
     const uint32_t running = getGameVersion();
-    for (const BuildTable& table : tables)
+    for (const engine::BuildTable& table : tables)
         if (table.id == running) return &table;
-    const BuildTable& newest = tables.back();
+    const engine::BuildTable& newest = tables.back();
     util::log("engine: game build %u has no table in src/builds/; using %u (%s). Check the numbers before trusting "
               "them.",
               running, newest.id, newest.name);
     return &newest;
 }
 
-const BuildTable* buildTable() {
-    static const BuildTable* const chosen = selectBuildTable();
+const engine::BuildTable* buildTable() {
+    static const engine::BuildTable* const chosen = selectBuildTable();
     return chosen;
 }
 
@@ -71,7 +71,7 @@ void applyCombatProfile(const Entity& ped, const CombatProfile& profile) {
     applyCombatProfile(*buildTable(), ped, profile);
 }
 
-void applyCombatProfile(const BuildTable& table, const Entity& ped, const CombatProfile& profile) {
+void applyCombatProfile(const engine::BuildTable& table, const Entity& ped, const CombatProfile& profile) {
     applySetting(natives::combat::setPedCombatSetting0, ped, table.setting0Map, profile.setting0);
     applySetting(natives::combat::setPedCombatSetting1, ped, table.setting1Map, profile.setting1);
     applySetting(natives::combat::setPedCombatSetting2, ped, table.setting2Map, profile.setting2);
@@ -80,7 +80,7 @@ void applyCombatProfile(const BuildTable& table, const Entity& ped, const Combat
     applyAttributes(table, ped, profile.attributesOff, false);
     for (const CombatFloatValue& entry : profile.floats) {
         const int32_t number = numberAt(table.combatFloats, entry.id);
-        if (number != kNoNumber) natives::combat::setPedCombatFloat(ped, number, entry.value);
+        if (number != engine::kNoNumber) natives::combat::setPedCombatFloat(ped, number, entry.value);
     }
 }
 
@@ -88,30 +88,30 @@ int32_t getCombatAttribute(const Entity& ped, uint8_t attribute) {
     return getCombatAttribute(*buildTable(), ped, attribute);
 }
 
-int32_t getCombatAttribute(const BuildTable& table, const Entity& ped, uint8_t attribute) {
+int32_t getCombatAttribute(const engine::BuildTable& table, const Entity& ped, uint8_t attribute) {
     const int32_t number = numberAt(table.combatAttributes, attribute);
-    if (number == kNoNumber) return kNoNumber;
+    if (number == engine::kNoNumber) return engine::kNoNumber;
     return natives::combat::pedCombatAttribute(ped, number) ? 1 : 0;
 }
 
 float getCombatFloat(const Entity& ped, uint8_t id) { return getCombatFloat(*buildTable(), ped, id); }
 
-float getCombatFloat(const BuildTable& table, const Entity& ped, uint8_t id) {
+float getCombatFloat(const engine::BuildTable& table, const Entity& ped, uint8_t id) {
     const int32_t number = numberAt(table.combatFloats, id);
-    if (number == kNoNumber) return std::bit_cast<float>(kQuietNaNBits);
+    if (number == engine::kNoNumber) return std::bit_cast<float>(kQuietNaNBits);
     return natives::combat::pedCombatFloat(ped, number);
 }
 
 uint32_t playerWantedLevel() { return playerWantedLevel(*buildTable()); }
 
-uint32_t playerWantedLevel(const BuildTable& table) {
+uint32_t playerWantedLevel(const engine::BuildTable& table) {
     if (table.wantedLevelNative == 0) return 0;
     return natives::player::playerWantedLevel(table.wantedLevelNative, natives::player::playerIndex());
 }
 
 bool pedIsDown(const Entity& ped) {
-    const BuildTable& table = *buildTable();
-    if (!game::entityExists(ped) || entityIsDead(ped)) return true;
+    const engine::BuildTable& table = *buildTable();
+    if (!entities::entityExists(ped) || natives::entity::entityIsDead(ped)) return true;
     const int32_t now = natives::entity::entityHealth(ped);
     if (now <= table.downHealth) return true;
     if (now > table.injuredCeiling) return false;
@@ -119,10 +119,10 @@ bool pedIsDown(const Entity& ped) {
 }
 
 bool pedCountsAsDead(const Entity& ped) {
-    const BuildTable& table = *buildTable();
+    const engine::BuildTable& table = *buildTable();
     if (natives::entity::entityHealth(ped) <= table.downHealth && natives::entity::entityMaxHealth(ped) > kDeadMaxHealthFactor * table.downHealth)
         return true;
-    return entityIsDead(ped);
+    return natives::entity::entityIsDead(ped);
 }
 
 const CombatProfile& bodyguardCombatProfile() {
@@ -132,14 +132,14 @@ const CombatProfile& bodyguardCombatProfile() {
         made.setting1 = 0;
         made.setting2 = 3;
         made.setting3 = 1;
-        made.attributesOn = {alwaysFight, noFlee, 8, 9, 11, 12, 13, 6, 24, 17, 14, 28, 34};
-        made.attributesOff = {alwaysFlee, overwhelmed, 3, 4, 5, 7, 15, 16, 18, 19, 20, 21, 22, cover, 25, 26, 27,
+        made.attributesOn = {kAlwaysFight, kNoFlee, 8, 9, 11, 12, 13, 6, 24, 17, 14, 28, 34};
+        made.attributesOff = {kAlwaysFlee, kOverwhelmed, 3, 4, 5, 7, 15, 16, 18, 19, 20, 21, 22, kCover, 25, 26, 27,
                               29, 30, 31, 32, 33};
-        made.floats = {{lastMan, 0.0f}, {0, 0.0f},   {10, 0.0f},  {2, 0.0f},       {4, 0.0f},       {5, -1.0f},
+        made.floats = {{kLastMan, 0.0f}, {0, 0.0f},   {10, 0.0f},  {2, 0.0f},       {4, 0.0f},       {5, -1.0f},
                        {6, -1.0f},      {7, 250.0f}, {3, 100.0f}, {8, 100000.0f}, {9, 100000.0f}};
         return made;
     }();
     return profile;
 }
 
-}  // namespace engine
+}  // namespace engine_build

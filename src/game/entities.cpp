@@ -29,7 +29,7 @@ bool askModel(bool (*question)(ModelKey), ModelKey key) { return key && question
 
 }  // namespace
 
-namespace game {
+namespace entities {
 
 bool entityExists(const Entity& entity) { return entityIsSet(entity) && natives::entity::doesEntityExist(entity); }
 
@@ -61,18 +61,18 @@ bool playerIsDriver() {
     if (natives::ped::pedInAnyVehicle(player, 0, 0, 0) == 0) return false;
     const Entity vehicle = natives::ped::pedVehicle(player);
     if (!entityExists(vehicle)) return false;
-    return sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, game::kDriverSeat), player);
+    return sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, entities::kDriverSeat), player);
 }
 
 int seatOfPed(const Entity& vehicle, const Entity& ped) {
-    if (!entityExists(vehicle)) return game::kNoSeat;
-    for (int seat = game::kDriverSeat; seat <= kLastSeat; ++seat)
+    if (!entityExists(vehicle)) return entities::kNoSeat;
+    for (int seat = entities::kDriverSeat; seat <= kLastSeat; ++seat)
         if (sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, seat), ped)) return seat;
-    return game::kNoSeat;
+    return entities::kNoSeat;
 }
 
 void placePed(const Entity& ped, const Vec3& position, float heading, const Entity& vehicle, int seat) {
-    if (seat >= game::kDriverSeat && entityExists(vehicle)) {
+    if (seat >= entities::kDriverSeat && entityExists(vehicle)) {
         natives::ped::setPedIntoVehicle(ped, vehicle, seat);
         return;
     }
@@ -128,4 +128,4 @@ float distance(const Vec3& a, const Vec3& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-}  // namespace game
+}  // namespace entities

@@ -21,7 +21,7 @@
 #include "game/natives/ped.h"
 #include "game/natives/player.h"
 
-namespace game {
+namespace entities {
 
 // The seat numbers the game and seatOfPed use beside a passenger seat's 0 to 15.
 constexpr int kDriverSeat = -1;
@@ -76,4 +76,4 @@ Vec3 makeVec3(float x, float y, float z);
 // Euclidean distance over x, y and z; w is ignored.
 float distance(const Vec3& a, const Vec3& b);
 
-}  // namespace game
+}  // namespace entities

@@ -151,7 +151,7 @@ int resolve(const Entity& ped, bool own, ModelKey model, Target* target, std::st
     *target = Target{};
     if (!bound(reason) || !metaped::loaderAvailable(&reason))
         return faulted() ? looks::kFaulted : looks::kUnavailable;
-    if (!game::entityExists(ped)) {
+    if (!entities::entityExists(ped)) {
         reason = "no ped";
         return looks::kNoPed;
     }
@@ -164,7 +164,7 @@ int resolve(const Entity& ped, bool own, ModelKey model, Target* target, std::st
         return looks::kNoPed;
     }
     target->ownModelRecord = modelRecordOf(target->pedObject);
-    const ModelKey key = own ? game::entityModel(ped) : model;
+    const ModelKey key = own ? entities::entityModel(ped) : model;
     const engine::LooksNumbers& numbers = lookNumbers();
     const ModelLookupFn lookup = routine<ModelLookupFn>(numbers.modelLookupRoutine);
     uint32_t index = numbers.noModel;
@@ -234,7 +234,7 @@ int samePed(const Entity& ped, Target& target, std::string& reason) {
         return looks::kFaulted;
     }
     if (target.pedObject && modelRecordOf(target.pedObject) == target.ownModelRecord) return looks::kDone;
-    reason = game::entityExists(ped) ? "it changed model" : "the ped is gone";
+    reason = entities::entityExists(ped) ? "it changed model" : "the ped is gone";
     return looks::kNoPed;
 }
 

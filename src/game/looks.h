@@ -7,8 +7,8 @@
 // model record.
 // Uses 1.0.2.1's table (builds/build_table.h) for its offsets and checks, image_binding,
 // memory::isReadableRange and the fault guard for every read and call, the MetaPed
-// clothing loader (metaped::loaderAvailable, metaped::requestItem), game::entityExists and
-// game::entityModel, RiriVode's getGameBase and scriptWait.
+// clothing loader (metaped::loaderAvailable, metaped::requestItem), entities::entityExists and
+// entities::entityModel, RiriVode's getGameBase and scriptWait.
 // Runs on the two RiriVode scripts only; wear and wearForModel wait up to about 10 s: a worker job.
 #include <cstdint>
 #include <string>

@@ -128,8 +128,8 @@ bool bindGroup(image_binding::Binding& binding, const engine::Signatures& checks
                const char* refusal) {
     return image_binding::bind(binding, [&](uint64_t base, std::string* reason) {
         const bool found = image_binding::allMatch(base, checks.list, checks.count) &&
-                           (!needsNatives || (game::hasNative(natives::ped::PUT_PIECE_ON_PED) &&
-                                               game::hasNative(natives::ped::kPieceLoaderCompanion)));
+                           (!needsNatives || (natives::hasNative(natives::ped::kPutPieceOnPed) &&
+                                               natives::hasNative(natives::ped::kPieceLoaderCompanion)));
         if (!found) *reason = refusal;
         return found;
     });
@@ -165,7 +165,7 @@ uint64_t pedRecordOf(const Entity& ped) {
 
 bool reachLook(const Entity& ped, Look* look, std::string& reason) {
     if (!metaped::available(&reason)) return false;
-    if (!game::entityExists(ped)) {
+    if (!entities::entityExists(ped)) {
         reason = "no ped";
         return false;
     }
@@ -274,7 +274,7 @@ const metaped::Category* findIn(const metaped::Category (&table)[N], uint32_t ha
     return nullptr;
 }
 
-bool isAccessoryCategory(uint32_t hash) { return findIn(metaped::accessoryCategories, hash) != nullptr; }
+bool isAccessoryCategory(uint32_t hash) { return findIn(metaped::kAccessoryCategories, hash) != nullptr; }
 
 bool holds(const std::vector<uint32_t>& list, uint32_t hash) {
     return std::find(list.begin(), list.end(), hash) != list.end();
@@ -389,7 +389,7 @@ bool available(std::string* error) {
 }
 
 uint64_t pedRecord(const Entity& ped) {
-    if (!available(nullptr) || !game::entityExists(ped)) return 0;
+    if (!available(nullptr) || !entities::entityExists(ped)) return 0;
     return pedRecordOf(ped);
 }
 
@@ -443,8 +443,8 @@ bool componentsDiffer(const std::vector<Component>& a, const std::vector<Compone
 }
 
 std::string categoryName(uint32_t hash) {
-    for (const Category* row : {findIn(clothingCategories, hash), findIn(accessoryCategories, hash),
-                                findIn(bodyCategories, hash), findIn(hairCategories, hash)})
+    for (const Category* row : {findIn(kClothingCategories, hash), findIn(kAccessoryCategories, hash),
+                                findIn(kBodyCategories, hash), findIn(kHairCategories, hash)})
         if (row) return row->name;
     return util::formatPlain("%08X", hash);
 }
@@ -458,13 +458,13 @@ std::string formatCategories(const std::vector<uint32_t>& hashes) {
     return text;
 }
 
-bool isClothingCategory(uint32_t hash) { return findIn(clothingCategories, hash) != nullptr; }
-bool isBodyCategory(uint32_t hash) { return findIn(bodyCategories, hash) != nullptr; }
-bool isHairCategory(uint32_t hash) { return findIn(hairCategories, hash) != nullptr; }
+bool isClothingCategory(uint32_t hash) { return findIn(kClothingCategories, hash) != nullptr; }
+bool isBodyCategory(uint32_t hash) { return findIn(kBodyCategories, hash) != nullptr; }
+bool isHairCategory(uint32_t hash) { return findIn(kHairCategories, hash) != nullptr; }
 
 bool isBodyShellCategory(uint32_t hash) {
-    return std::find(std::begin(bodyShellCategories), std::end(bodyShellCategories), hash) !=
-           std::end(bodyShellCategories);
+    return std::find(std::begin(kBodyShellCategories), std::end(kBodyShellCategories), hash) !=
+           std::end(kBodyShellCategories);
 }
 
 bool isWearableCategory(uint32_t hash) {
@@ -565,7 +565,7 @@ bool requestItem(const ItemKey& key, std::string* error) {
 }
 
 bool applyItem(const Entity& ped, const ItemKey& key) {
-    if (!key.key || !game::entityExists(ped)) return false;
+    if (!key.key || !entities::entityExists(ped)) return false;
     return natives::ped::putPieceOnPed(ped, key.key, key.word);
 }
 
@@ -635,7 +635,7 @@ StripPlan strip(const Entity& ped, bool evenWithoutBodyLayers) {
     bool removedAgain = false;
     for (int sample = 1; sample <= static_cast<int>(std::size(kLookWaits)); ++sample) {
         scriptWait(kLookWaits[sample - 1]);
-        if (!game::entityExists(ped)) {
+        if (!entities::entityExists(ped)) {
             plan.reason = "the ped is gone";
             return plan;
         }

@@ -10,8 +10,8 @@
 // build and callback records the dress sequence hands the game, which stay valid while the plug-in
 // is loaded.
 // Uses 1.0.2.1's table (builds/build_table.h) for its offsets and checks, image_binding,
-// memory::isReadableRange and the fault guard for every read and call, game::entityExists,
-// game::hasNative and the piece native's wrapper, RiriVode's getGameBase and scriptWait.
+// memory::isReadableRange and the fault guard for every read and call, entities::entityExists,
+// natives::hasNative and the piece native's wrapper, RiriVode's getGameBase and scriptWait.
 // Runs on the two RiriVode scripts only; strip waits with scriptWait and so runs in a worker job.
 #include <cstddef>
 #include <cstdint>
@@ -37,12 +37,12 @@ constexpr size_t kBodyShellCount = 18;
 // At most this many components and pieces are read per ped.
 constexpr size_t kMostComponents = 512;
 
-extern const Category clothingCategories[kClothingCount];
-extern const Category accessoryCategories[kAccessoryCount];
-extern const Category bodyCategories[kBodyCount];
-extern const Category hairCategories[kHairCount];
+extern const Category kClothingCategories[kClothingCount];
+extern const Category kAccessoryCategories[kAccessoryCount];
+extern const Category kBodyCategories[kBodyCount];
+extern const Category kHairCategories[kHairCount];
 // The first 18 body layers, basetops through proxyheads.
-extern const uint32_t bodyShellCategories[kBodyShellCount];
+extern const uint32_t kBodyShellCategories[kBodyShellCount];
 
 // One component of a ped's look.
 struct Component {

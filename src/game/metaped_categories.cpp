@@ -12,7 +12,7 @@ metaped::Category row(const char* name) { return metaped::Category{util::joaat(n
 
 namespace metaped {
 
-const Category clothingCategories[kClothingCount] = {
+const Category kClothingCategories[kClothingCount] = {
     row("undies"), row("altundies"), row("proxyundies"), row("bras"), row("altbras"), row("proxybras"),
     row("lingerie"), row("altlingerie"), row("proxylingerie"), row("swimsuit"), row("altswimsuit"),
     row("proxyswimsuit"), row("shirts"), row("altshirts"), row("proxyshirts"), row("tshirts"), row("alttshirts"),
@@ -28,7 +28,7 @@ const Category clothingCategories[kClothingCount] = {
     row("altarmorarm"), row("proxyarmorarm"), row("armorleg"), row("altarmorleg"), row("proxyarmorleg"),
 };
 
-const Category accessoryCategories[kAccessoryCount] = {
+const Category kAccessoryCategories[kAccessoryCount] = {
     row("hats"), row("althats"), row("proxyhats"), row("helmets"), row("althelmets"), row("proxyhelmets"),
     row("masks"), row("altmasks"), row("proxymasks"), row("shades"), row("altshades"), row("proxyshades"),
     row("goggles"), row("altgoggles"), row("proxygoggles"), row("headphones"), row("altheadphones"),
@@ -50,7 +50,7 @@ const Category accessoryCategories[kAccessoryCount] = {
     row("proxywings"), row("wraps"), row("altwraps"), row("proxywraps"),
 };
 
-const Category bodyCategories[kBodyCount] = {
+const Category kBodyCategories[kBodyCount] = {
     row("basetops"), row("basebottoms"), row("altbasetops"), row("altbasebottoms"), row("proxybasetops"),
     row("proxybasebottoms"), row("bodyuppers"), row("bodylowers"), row("altbodyuppers"), row("altbodylowers"),
     row("proxybodyuppers"), row("proxybodylowers"), row("fullbody"), row("altfullbody"), row("proxyfullbody"),
@@ -62,16 +62,16 @@ const Category bodyCategories[kBodyCount] = {
     row("makeupeyeshadow"), row("makeupeyeliner"),
 };
 
-const Category hairCategories[kHairCount] = {
+const Category kHairCategories[kHairCount] = {
     row("hair"), row("althair"), row("proxyhair"), row("beard"), row("altbeard"), row("proxybeard"),
 };
 
-const uint32_t bodyShellCategories[kBodyShellCount] = {
-    bodyCategories[0].hash, bodyCategories[1].hash, bodyCategories[2].hash, bodyCategories[3].hash,
-    bodyCategories[4].hash, bodyCategories[5].hash, bodyCategories[6].hash, bodyCategories[7].hash,
-    bodyCategories[8].hash, bodyCategories[9].hash, bodyCategories[10].hash, bodyCategories[11].hash,
-    bodyCategories[12].hash, bodyCategories[13].hash, bodyCategories[14].hash, bodyCategories[15].hash,
-    bodyCategories[16].hash, bodyCategories[17].hash,
+const uint32_t kBodyShellCategories[kBodyShellCount] = {
+    kBodyCategories[0].hash, kBodyCategories[1].hash, kBodyCategories[2].hash, kBodyCategories[3].hash,
+    kBodyCategories[4].hash, kBodyCategories[5].hash, kBodyCategories[6].hash, kBodyCategories[7].hash,
+    kBodyCategories[8].hash, kBodyCategories[9].hash, kBodyCategories[10].hash, kBodyCategories[11].hash,
+    kBodyCategories[12].hash, kBodyCategories[13].hash, kBodyCategories[14].hash, kBodyCategories[15].hash,
+    kBodyCategories[16].hash, kBodyCategories[17].hash,
 };
 
 }  // namespace metaped

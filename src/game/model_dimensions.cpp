@@ -32,18 +32,18 @@ constexpr Range kBaseBelowOrigin{-6.0f, 0.0f};
 
 // The cache and its log count, shared by the two scripts (never at once).
 struct State {
-    std::vector<vehicles::ModelDimensions> cache;
+    std::vector<model_dimensions::ModelDimensions> cache;
     int logged = 0;
 };
 State state;
 
-vehicles::ModelDimensions typicalCar(ModelKey key) {
-    return vehicles::ModelDimensions{key, kTypicalHalfLength, kTypicalHalfWidth, kTypicalOriginHeight};
+model_dimensions::ModelDimensions typicalCar(ModelKey key) {
+    return model_dimensions::ModelDimensions{key, kTypicalHalfLength, kTypicalHalfWidth, kTypicalOriginHeight};
 }
 
 }  // namespace
 
-namespace vehicles {
+namespace model_dimensions {
 
 ModelDimensions dimensionsFromBox(ModelKey key, const Vec3& minimum, const Vec3& maximum, bool* usable) {
     const float ex = maximum.x - minimum.x;
@@ -61,7 +61,7 @@ ModelDimensions modelDimensions(ModelKey key) {
         if (entry.key == key) return entry;
     Vec3 minimum;
     Vec3 maximum;
-    if (key != 0 && game::hasNative(natives::streaming::kModelDimensions))
+    if (key != 0 && natives::hasNative(natives::streaming::kModelDimensions))
         natives::streaming::modelDimensions(key, &minimum, &maximum);
     bool usable = false;
     const ModelDimensions entry = dimensionsFromBox(key, minimum, maximum, &usable);
@@ -76,8 +76,8 @@ ModelDimensions modelDimensions(ModelKey key) {
     return entry;
 }
 
-float originHeight(const Entity& vehicle) { return modelDimensions(game::entityModel(vehicle)).originHeight; }
+float originHeight(const Entity& vehicle) { return modelDimensions(entities::entityModel(vehicle)).originHeight; }
 
 void resetState() { state = State{}; }
 
-}  // namespace vehicles
+}  // namespace model_dimensions

@@ -5,12 +5,12 @@
 //
 // Owns the dimension cache (at most 256 models, in the order first asked for, never replaced) and the
 // count of its log lines, for the plug-in's life.
-// Uses game/natives/streaming.h for the dimension native, game::hasNative, game::entityModel and the
+// Uses game/natives/streaming.h for the dimension native, natives::hasNative, entities::entityModel and the
 // log.
 // Runs on the two RiriVode scripts (the UI script and worker jobs), which never run at the same moment.
 #include "core/types.h"
 
-namespace vehicles {
+namespace model_dimensions {
 
 struct ModelDimensions {
     ModelKey key = 0;
@@ -30,4 +30,4 @@ ModelDimensions dimensionsFromBox(ModelKey key, const Vec3& minimum, const Vec3&
 // Forgets everything this module learned since load (each test starts from it).
 void resetState();
 
-}  // namespace vehicles
+}  // namespace model_dimensions

@@ -7,7 +7,7 @@
 
 namespace models {
 
-const char* const builtinVehicles[] = {
+const char* const kBuiltinVehicles[] = {
     "Super|emerus",
     "Super|tempesta|0xC5DFEB180225A12A|name=Tempesta (Wrapped);presets=0x015C91B5,0x62E1CF09",
     "Super|tempesta|0xC5DFEB180225A12A|name=Tempesta (Black);presets=0x691E2C3B",
@@ -15,9 +15,9 @@ const char* const builtinVehicles[] = {
     "banshee",
     "tailgater",
 };
-const size_t builtinVehicleCount = sizeof builtinVehicles / sizeof builtinVehicles[0];
+const size_t kBuiltinVehicleCount = sizeof kBuiltinVehicles / sizeof kBuiltinVehicles[0];
 
-const char* const builtinPeds[] = {
+const char* const kBuiltinPeds[] = {
     // people
     "player_story000_00",
     "ag_beu_player01_m_00",
@@ -60,6 +60,6 @@ const char* const builtinPeds[] = {
     // animals
     "Animals/Birds/Sky|a_c_parrot_01||name=Parrot",
 };
-const size_t builtinPedCount = sizeof builtinPeds / sizeof builtinPeds[0];
+const size_t kBuiltinPedCount = sizeof kBuiltinPeds / sizeof kBuiltinPeds[0];
 
 }  // namespace models

@@ -264,8 +264,8 @@ void replaceOldAnimals(List& list, std::vector<Line>& lines, const std::wstring&
     std::erase_if(lines, [](Line line) { return startsWith(trimmed(textOf(line)), kOldAnimalsPrefix); });
     const size_t removed = before - lines.size();
     std::vector<std::string_view> animals;
-    for (size_t i = 0; i < models::builtinPedCount; ++i)
-        if (startsWith(trimmed(models::builtinPeds[i]), kAnimalsPrefix)) animals.push_back(models::builtinPeds[i]);
+    for (size_t i = 0; i < models::kBuiltinPedCount; ++i)
+        if (startsWith(trimmed(models::kBuiltinPeds[i]), kAnimalsPrefix)) animals.push_back(models::kBuiltinPeds[i]);
     const std::vector<Line> added = keepLines(list, joined(animals));
     lines.insert(lines.end(), added.begin(), added.end());
     // Only old-style animal lines date the file: one that lists people alone is someone's own list.
@@ -315,7 +315,7 @@ void loadList(int index, const wchar_t* file, const char* const* builtin, size_t
 bool listDone(const List& list) { return list.next >= list.entries.size(); }
 
 bool askGame(int index, ModelKey key) {
-    return index == models::kVehicles ? game::isVehicleModel(key) : game::isPedModel(key);
+    return index == models::kVehicles ? entities::isVehicleModel(key) : entities::isPedModel(key);
 }
 
 // Checks entries of one list until the budget is spent or the list is done.
@@ -339,7 +339,7 @@ void checkList(int index, int& budget) {
         ++list.checked;
         if (!found) continue;
         ++list.confirmed;
-        if (index == models::kVehicles && entry.category != kBoats && game::isBoatModel(entry.key)) {
+        if (index == models::kVehicles && entry.category != kBoats && entities::isBoatModel(entry.key)) {
             models::Entry copy = entry;
             copy.category = kBoats;
             add(list, copy);
@@ -352,8 +352,8 @@ void checkList(int index, int& budget) {
 namespace models {
 
 void load() {
-    loadList(kVehicles, L"vehicles.txt", builtinVehicles, builtinVehicleCount);
-    loadList(kPeds, L"peds.txt", builtinPeds, builtinPedCount);
+    loadList(kVehicles, L"vehicles.txt", kBuiltinVehicles, kBuiltinVehicleCount);
+    loadList(kPeds, L"peds.txt", kBuiltinPeds, kBuiltinPedCount);
 }
 
 const std::vector<Entry>& entries(int list) {
@@ -372,7 +372,7 @@ const Entry* findByKey(int list, ModelKey key) {
 
 void validateSome(int budget, const Entity& player) {
     if (validationDone()) return;
-    if (!game::entityIsSet(player)) return;
+    if (!entities::entityIsSet(player)) return;
     for (int index : {kVehicles, kPeds}) {
         if (budget <= 0) break;
         checkList(index, budget);

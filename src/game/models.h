@@ -45,10 +45,10 @@ struct Category {
 };
 
 // The built-in lines, used for a list whose file gives no model.
-extern const char* const builtinVehicles[];
-extern const size_t builtinVehicleCount;
-extern const char* const builtinPeds[];
-extern const size_t builtinPedCount;
+extern const char* const kBuiltinVehicles[];
+extern const size_t kBuiltinVehicleCount;
+extern const char* const kBuiltinPeds[];
+extern const size_t kBuiltinPedCount;
 
 // Rebuilds both lists from their files (or the built-in lines) and restarts their check.
 void load();

@@ -14,7 +14,7 @@ State state;
 
 }  // namespace
 
-namespace game {
+namespace natives {
 
 bool readBool(const uint64_t* area) { return readU32(area) != 0; }
 
@@ -69,4 +69,4 @@ uint64_t invokeU32EntityU32U32U32ToU64(uint64_t hash, uint32_t first, const Enti
     return readU64(call(hash, first, entity, second, third, fourth));
 }
 
-}  // namespace game
+}  // namespace natives

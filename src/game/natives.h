@@ -18,7 +18,7 @@
 #include "core/ririvode.h"
 #include "core/types.h"
 
-namespace game {
+namespace natives {
 
 // An out-argument: a zeroed 16-byte area that the game fills; pushed as its address.
 struct OutArea {
@@ -111,4 +111,4 @@ void invokeEntityU32U32(uint64_t hash, const Entity& entity, uint32_t first, uin
 uint64_t invokeU32EntityU32U32U32ToU64(uint64_t hash, uint32_t first, const Entity& entity, uint32_t second,
                                        uint32_t third, uint32_t fourth);
 
-}  // namespace game
+}  // namespace natives

@@ -27,7 +27,7 @@ constexpr int kLastProbe = 7;
 constexpr float kProbeStep = 0.785398f;
 constexpr float kProbeRing = 0.6f;
 constexpr float kProbeReach = 0.5f;
-using game::kRadiansPerDegree;
+using nearby::kRadiansPerDegree;
 // The projection native is given up after this many failures without a single success.
 constexpr int kProjectionFailuresAllowed = 600;
 constexpr float kNearestDepth = 0.2f;
@@ -66,17 +66,17 @@ struct NearbyList {
     void (*fill)(const Entity& centre, uint64_t (&area)[8]);
 };
 void fillPedList(const Entity& centre, uint64_t (&area)[8]) { natives::ped::pedNearbyPeds(centre, area, kAnyPedType); }
-constexpr NearbyList kPedList{natives::ped::GET_PED_NEARBY_PEDS, fillPedList};
+constexpr NearbyList kPedList{natives::ped::kGetPedNearbyPeds, fillPedList};
 constexpr NearbyList kVehicleList{natives::ped::kNearbyVehicles, natives::ped::pedNearbyVehicles};
 
 // Calls a list native and reads the record its out-area points at: false when the build lacks the
 // native or there is no readable record of at most 512 entries.
 bool readList(const NearbyList& list, const Entity& centre, std::vector<Entity>* entries) {
-    if (!game::hasNative(list.native)) return false;
+    if (!natives::hasNative(list.native)) return false;
     uint64_t area[8] = {};
     list.fill(centre, area);
     const uint64_t record = area[0];
-    const engine::NearbyNumbers& layout = engine::buildTable()->nearby;
+    const engine::NearbyNumbers& layout = engine_build::buildTable()->nearby;
     if (!memory::isReadableRange(record, layout.listHeaderSize)) return false;
     uint64_t count = 0;
     if (!guard::read(reinterpret_cast<const void*>(record + layout.listCount), &count, sizeof count)) return false;
@@ -108,15 +108,15 @@ struct Gathering {
 };
 
 void offer(Gathering& gathering, const Entity& candidate) {
-    if (!hasRoom(gathering.result, gathering.max) || game::sameEntity(candidate, gathering.excluded) ||
+    if (!hasRoom(gathering.result, gathering.max) || entities::sameEntity(candidate, gathering.excluded) ||
         contains(gathering.result, candidate))
         return;
     if (gathering.peds) {
-        if (!game::isPed(candidate) || natives::ped::pedIsPlayer(candidate)) return;
-    } else if (!game::entityExists(candidate) || !natives::entity::entityIsAVehicle(candidate)) {
+        if (!entities::isPed(candidate) || natives::ped::pedIsPlayer(candidate)) return;
+    } else if (!entities::entityExists(candidate) || !natives::entity::entityIsAVehicle(candidate)) {
         return;
     }
-    const float away = game::distance(natives::entity::entityPosition(candidate), gathering.centre);
+    const float away = entities::distance(natives::entity::entityPosition(candidate), gathering.centre);
     if (away > gathering.radius) return;
     gathering.result.push_back(candidate);
     gathering.distances.push_back(away);
@@ -127,7 +127,7 @@ bool gatherFromList(Gathering& gathering, const Entity& player) {
     std::vector<Entity> entries;
     if (!readList(gathering.peds ? kPedList : kVehicleList, player, &entries)) return false;
     for (const Entity& entry : entries) {
-        if (game::entityIsSet(entry)) offer(gathering, entry);
+        if (entities::entityIsSet(entry)) offer(gathering, entry);
     }
     return true;
 }
@@ -147,15 +147,15 @@ void gatherByProbes(Gathering& gathering) {
             point.y += std::sin(i * kProbeStep) * kProbeRing * gathering.radius;
         }
         const Entity found = probe(point, kProbeReach * gathering.radius, gathering.peds);
-        if (!gathering.peds || game::entityIsSet(found)) offer(gathering, found);
+        if (!gathering.peds || entities::entityIsSet(found)) offer(gathering, found);
     }
 }
 
 Gathering gatherAroundPlayer(float radius, int max, bool peds) {
     Gathering gathering;
     const Entity player = natives::player::playerPed();
-    if (!game::entityIsSet(player)) return gathering;
-    gathering.excluded = peds ? player : game::playerVehicle();
+    if (!entities::entityIsSet(player)) return gathering;
+    gathering.excluded = peds ? player : entities::playerVehicle();
     gathering.centre = natives::entity::entityPosition(player);
     gathering.radius = radius;
     gathering.max = max;
@@ -169,21 +169,21 @@ template <typename Takes>
 std::vector<Entity> listAround(const NearbyList& list, const Entity& centre, int max, Takes takes) {
     std::vector<Entity> result;
     std::vector<Entity> entries;
-    if (!game::entityExists(centre) || !readList(list, centre, &entries)) return result;
+    if (!entities::entityExists(centre) || !readList(list, centre, &entries)) return result;
     for (const Entity& entry : entries) {
-        if (game::entityIsSet(entry) && hasRoom(result, max) && takes(entry)) result.push_back(entry);
+        if (entities::entityIsSet(entry) && hasRoom(result, max) && takes(entry)) result.push_back(entry);
     }
     return result;
 }
 
 Vec3 lookDirection(const Vec3& rotation, float scale) {
     const float pitch = rotation.x * scale, yaw = rotation.z * scale;
-    return game::makeVec3(-std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch));
+    return entities::makeVec3(-std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch));
 }
 
 float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-Vec3 minus(const Vec3& a, const Vec3& b) { return game::makeVec3(a.x - b.x, a.y - b.y, a.z - b.z); }
+Vec3 minus(const Vec3& a, const Vec3& b) { return entities::makeVec3(a.x - b.x, a.y - b.y, a.z - b.z); }
 
 bool onScreen(float value) { return value >= 0.0f && value <= 1.0f; }
 
@@ -199,15 +199,15 @@ bool projectByGame(const Vec3& point, float* x, float* y) {
 
 // Projects through the rendered camera; the field of view is always degrees.
 bool projectByCamera(const Vec3& point, float* x, float* y) {
-    const Vec3 cam = game::renderedCameraPosition();
-    const Vec3 rot = game::renderedCameraRotation();
+    const Vec3 cam = natives::camera::renderedCameraPosition();
+    const Vec3 rot = natives::camera::renderedCameraRotation();
     float fov = natives::camera::renderedCameraFov();
     if (!(fov > kNarrowestFov && fov < kWidestFov)) fov = kFallbackFov;
     const float scale = state.units == kRadians ? 1.0f : kRadiansPerDegree;
     const float yaw = rot.z * scale;
     const Vec3 f = lookDirection(rot, scale);
-    const Vec3 r = game::makeVec3(std::cos(yaw), std::sin(yaw), 0.0f);
-    const Vec3 u = game::makeVec3(std::sin(yaw) * f.z, -std::cos(yaw) * f.z, std::cos(yaw) * f.y - std::sin(yaw) * f.x);
+    const Vec3 r = entities::makeVec3(std::cos(yaw), std::sin(yaw), 0.0f);
+    const Vec3 u = entities::makeVec3(std::sin(yaw) * f.z, -std::cos(yaw) * f.z, std::cos(yaw) * f.y - std::sin(yaw) * f.x);
     const Vec3 d = minus(point, cam);
     const float depth = dot(f, d);
     if (depth < kNearestDepth) return false;
@@ -219,7 +219,7 @@ bool projectByCamera(const Vec3& point, float* x, float* y) {
 
 }  // namespace
 
-namespace game {
+namespace nearby {
 
 std::vector<Entity> nearbyPeds(float radius, int max) {
     const Gathering gathering = gatherAroundPlayer(radius, max, true);
@@ -238,20 +238,20 @@ std::vector<Entity> nearbyVehicles(float radius, int max) { return gatherAroundP
 std::vector<Entity> pedsAroundEntity(const Entity& centre, int max) {
     const Entity player = natives::player::playerPed();
     return listAround(kPedList, centre, max, [&](const Entity& entry) {
-        return !sameEntity(entry, player) && !sameEntity(entry, centre) && isPed(entry) &&
+        return !entities::sameEntity(entry, player) && !entities::sameEntity(entry, centre) && entities::isPed(entry) &&
                !natives::ped::pedIsPlayer(entry);
     });
 }
 
 std::vector<Entity> vehiclesAroundEntity(const Entity& centre, int max) {
-    const Entity own = playerVehicle();
+    const Entity own = entities::playerVehicle();
     return listAround(kVehicleList, centre, max, [&](const Entity& entry) {
-        return !sameEntity(entry, own) && entityExists(entry) && natives::entity::entityIsAVehicle(entry);
+        return !entities::sameEntity(entry, own) && entities::entityExists(entry) && natives::entity::entityIsAVehicle(entry);
     });
 }
 
 bool worldToScreen(const Vec3& point, float* x, float* y) {
-    if (hasNative(natives::camera::GET_SCREEN_COORD_FROM_WORLD_COORD) &&
+    if (natives::hasNative(natives::camera::kGetScreenCoordFromWorldCoord) &&
         state.projectionFailures < kProjectionFailuresAllowed) {
         if (projectByGame(point, x, y)) {
             state.projectionWorked = true;
@@ -267,14 +267,14 @@ void setScreenAspect(float widthOverHeight) { state.screenAspect = widthOverHeig
 
 void learnRotationUnits(const Entity& player) {
     if (state.units != kUndecided || !natives::camera::gameplayCameraSettled()) return;
-    if (!entityIsSet(player)) return;
-    const Vec3 cam = gameplayCameraPosition();
-    const Vec3 rot = gameplayCameraRotation();
+    if (!entities::entityIsSet(player)) return;
+    const Vec3 cam = natives::camera::gameplayCameraPosition();
+    const Vec3 rot = natives::camera::gameplayCameraRotation();
     Vec3 head = natives::entity::entityPosition(player);
     head.z += kHeadHeight;
     const Vec3 d = minus(head, cam);
     const float length = std::sqrt(dot(d, d));
-    const Vec3 toHead = length > kShortestLook ? makeVec3(d.x / length, d.y / length, d.z / length) : makeVec3(0, 1, 0);
+    const Vec3 toHead = length > kShortestLook ? entities::makeVec3(d.x / length, d.y / length, d.z / length) : entities::makeVec3(0, 1, 0);
     const float g = dot(lookDirection(rot, kRadiansPerDegree), toHead);
     const float r = dot(lookDirection(rot, 1.0f), toHead);
     if (std::fabs(g - r) < kVoteSpread) return;
@@ -296,23 +296,23 @@ Vec3 rotationToDirection(const Vec3& rotation) {
 }
 
 void trackAim(double now, const Entity& player) {
-    const Entity target = playerAimTarget();
-    if (!entityIsSet(target) || !isPed(target) || sameEntity(target, player) || engine::entityIsDead(target) ||
-        isGuard(target))
+    const Entity target = entities::playerAimTarget();
+    if (!entities::entityIsSet(target) || !entities::isPed(target) || entities::sameEntity(target, player) || natives::entity::entityIsDead(target) ||
+        game::isGuard(target))
         return;
     state.lastAimed = target;
     state.lastAimedAt = now;
 }
 
 Entity aimedPed(double maxAgeSeconds) {
-    const Entity target = playerAimTarget();
-    if (entityIsSet(target) && isPed(target) && !isGuard(target)) return target;
-    if (entityIsSet(state.lastAimed) && util::nowSeconds() - state.lastAimedAt <= maxAgeSeconds &&
-        entityExists(state.lastAimed) && !engine::entityIsDead(state.lastAimed))
+    const Entity target = entities::playerAimTarget();
+    if (entities::entityIsSet(target) && entities::isPed(target) && !game::isGuard(target)) return target;
+    if (entities::entityIsSet(state.lastAimed) && util::nowSeconds() - state.lastAimedAt <= maxAgeSeconds &&
+        entities::entityExists(state.lastAimed) && !natives::entity::entityIsDead(state.lastAimed))
         return state.lastAimed;
     return Entity{};
 }
 
 void resetNearbyState() { state = State{}; }
 
-}  // namespace game
+}  // namespace nearby

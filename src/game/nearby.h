@@ -16,7 +16,7 @@
 #include "core/types.h"
 #include "game/natives/camera.h"
 
-namespace game {
+namespace nearby {
 
 // pi / 180 as a single-precision float: degrees to radians, as the camera rotations are read.
 constexpr float kRadiansPerDegree = 0.017453292f;
@@ -38,12 +38,6 @@ std::vector<Entity> vehiclesAroundEntity(const Entity& centre, int max);
 // The point's screen position as fractions 0 to 1 of the game window (x right, y down); true when it
 // is in front of the camera and on the screen.
 bool worldToScreen(const Vec3& point, float* x, float* y);
-// Where the rendered camera is, and its rotation in the units the build answers in; the gameplay
-// camera's position and rotation (in the build's rotation units), as the game steers it.
-using natives::camera::gameplayCameraPosition;
-using natives::camera::gameplayCameraRotation;
-using natives::camera::renderedCameraPosition;
-using natives::camera::renderedCameraRotation;
 // The game window's client width over height that the own projection uses (16:9 until set); the
 // menu's drawing sets it whenever it measures the window.
 void setScreenAspect(float widthOverHeight);
@@ -66,4 +60,4 @@ Entity aimedPed(double maxAgeSeconds);
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetNearbyState();
 
-}  // namespace game
+}  // namespace nearby

@@ -163,8 +163,8 @@ void readTaskEnd(uint64_t record, uint64_t* refusal, Entity* made) {
 
 // The build test and the script program, or 0 with the reason.
 uint64_t scriptProgramOrReason(std::string& reason) {
-    if (!spawn::checkBuild(&reason)) return 0;
-    const uint64_t program = spawn::findScriptProgram();
+    if (!script_tasks::checkBuild(&reason)) return 0;
+    const uint64_t program = script_tasks::findScriptProgram();
     if (!program) reason = switchedOff() ? kSwitchedOff : "no script program found on any TLS slot";
     return program;
 }
@@ -184,7 +184,7 @@ bool startCreation(bool vehicle, ModelKey model, const Vec3& position, float hea
     const uint64_t program = scriptProgramOrReason(reason);
     if (!program) return false;
     const engine::ScriptTaskNumbers& numbers = taskNumbers();
-    const uint32_t type = spawn::findTaskType(program, vehicle ? numbers.vehicleTaskType : numbers.pedTaskType);
+    const uint32_t type = script_tasks::findTaskType(program, vehicle ? numbers.vehicleTaskType : numbers.pedTaskType);
     if (!type) {
         reason = vehicle ? "this script program has no vehicle task type" : "this script program has no ped task type";
         return false;
@@ -195,7 +195,7 @@ bool startCreation(bool vehicle, ModelKey model, const Vec3& position, float hea
     }
     const uint64_t task = vehicle ? natives::vehicle::createVehicleAsync(model, position, heading, type)
                                   : natives::ped::createPedAsync(model, position, heading, type);
-    return spawn::awaitTask(task, model, out, vehicle ? "vehicle" : "ped", &reason);
+    return script_tasks::awaitTask(task, model, out, vehicle ? "vehicle" : "ped", &reason);
 }
 
 void watchLate(uint64_t task, const HandleArea& hold, ModelKey model, const char* what) {
@@ -210,7 +210,7 @@ void release(HandleArea& hold) {
 
 }  // namespace
 
-namespace spawn {
+namespace script_tasks {
 
 bool checkBuild(std::string* error) {
     std::string own;
@@ -422,7 +422,7 @@ void takeLateEntities(std::vector<LateEntity>* out) {
         Entity made;
         readTaskEnd(record, &refusal, &made);
         if (late.hold.words[0] && callable) release(late.hold);
-        const bool ours = held || (late.model != 0 && game::entityModel(made) == late.model);
+        const bool ours = held || (late.model != 0 && entities::entityModel(made) == late.model);
         if (taskFinished(status) && !refusal && made != Entity{} && ours && out)
             out->push_back(LateEntity{made, late.what});
         state.lateTasks.erase(state.lateTasks.begin() + static_cast<std::ptrdiff_t>(i));
@@ -431,4 +431,4 @@ void takeLateEntities(std::vector<LateEntity>* out) {
 
 void resetState() { state = State{}; }
 
-}  // namespace spawn
+}  // namespace script_tasks

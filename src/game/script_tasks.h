@@ -20,7 +20,7 @@
 
 #include "core/types.h"
 
-namespace spawn {
+namespace script_tasks {
 
 // Creates a ped of a loaded model through the script task: true with *out set; false with a short
 // English reason in *error (which may be null). Takes up to 300 frames. Refused before any task starts
@@ -60,4 +60,4 @@ void takeLateEntities(std::vector<LateEntity>* out);
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetState();
 
-}  // namespace spawn
+}  // namespace script_tasks

@@ -34,16 +34,16 @@ struct Creator {
     const char* fallbackLine;
     events::EntityKind kind;
 };
-const Creator kPedCreator{spawn::createPedTask, spawnPed, "create ped 0x%016llX: %s; trying RiriVode's spawnPed",
+const Creator kPedCreator{script_tasks::createPedTask, spawnPed, "create ped 0x%016llX: %s; trying RiriVode's spawnPed",
                           events::EntityKind::Ped};
-const Creator kVehicleCreator{spawn::createVehicleTask, spawnVehicle,
+const Creator kVehicleCreator{script_tasks::createVehicleTask, spawnVehicle,
                               "create vehicle 0x%016llX: %s; trying RiriVode's spawnVehicle",
                               events::EntityKind::Vehicle};
 
 void addSpawned(const Entity& entity) {
     if (state.spawned.size() >= kSweepFrom)
         state.spawned.erase(std::remove_if(state.spawned.begin(), state.spawned.end(),
-                                     [](const Entity& each) { return !game::entityExists(each); }),
+                                     [](const Entity& each) { return !entities::entityExists(each); }),
                       state.spawned.end());
     if (state.spawned.size() >= kMostSpawned) return;
     state.spawned.push_back(entity);
@@ -54,22 +54,22 @@ bool create(const Creator& creator, ModelKey model, const Vec3& position, float 
     if (!creator.task(model, position, heading, out, &error)) {
         util::log(creator.fallbackLine, static_cast<unsigned long long>(model), error.c_str());
         const Vec3 at = position;
-        if (!creator.ririvode(model, &at, heading, out) || !game::entityIsSet(*out)) {
+        if (!creator.ririvode(model, &at, heading, out) || !entities::entityIsSet(*out)) {
             *out = Entity{};
             return false;
         }
     }
-    game::makeVisible(*out);
+    entities::makeVisible(*out);
     addSpawned(*out);
     // Only peds are made quietly: the temporary bodies of the story manager are nobody else's business.
-    if (creator.kind == events::EntityKind::Vehicle || !game::creationIsQuiet())
+    if (creator.kind == events::EntityKind::Vehicle || !spawning::creationIsQuiet())
         events::postEntityCreated(creator.kind, model, *out);
     return true;
 }
 
 }  // namespace
 
-namespace game {
+namespace spawning {
 
 bool createPed(ModelKey model, const Vec3& position, float heading, Entity* out) {
     return create(kPedCreator, model, position, heading, out);
@@ -87,28 +87,28 @@ bool createVehicle(ModelKey model, const Vec3& position, float heading, Entity* 
 }
 
 bool deleteEntity(Entity& entity) {
-    if (!entityExists(entity)) {
+    if (!entities::entityExists(entity)) {
         entity = Entity{};
         return true;
     }
-    if (sameEntity(entity, natives::player::playerPed())) return false;
+    if (entities::sameEntity(entity, natives::player::playerPed())) return false;
     natives::entity::markMissionEntity(entity);
     // The delete native of the entity's kind, then the entity one if it is still there.
-    if (isPed(entity))
+    if (entities::isPed(entity))
         natives::ped::deletePed(entity);
     else if (natives::entity::entityIsAVehicle(entity))
         natives::vehicle::deleteVehicle(entity);
     else
         natives::entity::deleteEntity(entity);
-    if (entityExists(entity)) natives::entity::deleteEntity(entity);
-    if (entityExists(entity)) return false;
+    if (entities::entityExists(entity)) natives::entity::deleteEntity(entity);
+    if (entities::entityExists(entity)) return false;
     entity = Entity{};
     return true;
 }
 
 bool isOwnSpawn(const Entity& entity) {
     return std::any_of(state.spawned.begin(), state.spawned.end(),
-                       [&](const Entity& each) { return sameEntity(each, entity); });
+                       [&](const Entity& each) { return entities::sameEntity(each, entity); });
 }
 
 const std::vector<Entity>& spawnedList() { return state.spawned; }
@@ -120,9 +120,9 @@ bool creationIsQuiet() { return state.quietCreations > 0; }
 void resetSpawningState() { state = State{}; }
 
 void collectLateSpawns() {
-    std::vector<spawn::LateEntity> late;
-    spawn::takeLateEntities(&late);
-    for (spawn::LateEntity& each : late) {
+    std::vector<script_tasks::LateEntity> late;
+    script_tasks::takeLateEntities(&late);
+    for (script_tasks::LateEntity& each : late) {
         Entity entity = each.entity;
         const bool deleted = deleteEntity(entity);
         util::log("spawn: a %s task given up on made an entity after all; %s", each.what,
@@ -130,4 +130,4 @@ void collectLateSpawns() {
     }
 }
 
-}  // namespace game
+}  // namespace spawning

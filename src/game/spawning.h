@@ -9,12 +9,12 @@
 // and spawnVehicle, and core/events.h to tell of each new entity.
 // Runs on the two RiriVode scripts only; creation waits for the game for up to 300 frames, so it runs
 // in a worker job or other code that may call scriptWait. The model must be loaded by the caller
-// (game::requestModel) and is released by the caller.
+// (entities::requestModel) and is released by the caller.
 #include <vector>
 
 #include "core/types.h"
 
-namespace game {
+namespace spawning {
 
 // Creates a ped of the model at the position, turned to the heading: true with *out set, and an
 // EntityCreated event posted unless the creation is quiet.
@@ -39,4 +39,4 @@ void collectLateSpawns();
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetSpawningState();
 
-}  // namespace game
+}  // namespace spawning

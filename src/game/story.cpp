@@ -55,8 +55,8 @@ constexpr uint32_t kLastAmbientPopulation = 5;
 // What the manager read, learned and keeps between frames: the two scripts', which never run at once.
 // forgetRuntimeState puts it back as at load.
 struct State {
-    game::RuntimeState runtime;
-    std::vector<game::StoryModel> learned;
+    story::RuntimeState runtime;
+    std::vector<story::StoryModel> learned;
     std::vector<ModelKey> became;
     double visibleUntil = 0;
     int cachedStatus = 0;
@@ -70,7 +70,7 @@ struct State {
     // The camera holding the view while the player is in the stand-in, -1 when none; kept in
     // state.ini with the stand-in, so that a copy loaded in the middle of a rebuild lets it go.
     int32_t standInView = -1;
-    game::SpotHold held;
+    story::SpotHold held;
 };
 State state;
 // Outside the state: forgetting it never lowers the count of an operation still running.
@@ -85,16 +85,16 @@ struct Busy {
 };
 
 // ---- helpers ----
-bool isStoryId(uint32_t id) { return id == game::kJason || id == game::kLucia; }
+bool isStoryId(uint32_t id) { return id == story::kJason || id == story::kLucia; }
 
 Entity recordFor(uint32_t character) { return natives::character::characterRecord(character); }
 Entity createdRecordFor(uint32_t character) { return natives::character::createPersistentCharacter(character); }
 Entity anyRecordFor(uint32_t character) {
     const Entity record = recordFor(character);
-    return game::entityIsSet(record) ? record : createdRecordFor(character);
+    return entities::entityIsSet(record) ? record : createdRecordFor(character);
 }
 Entity pedOfRecord(const Entity& record) {
-    return game::entityIsSet(record) ? natives::character::recordPed(record) : Entity{};
+    return entities::entityIsSet(record) ? natives::character::recordPed(record) : Entity{};
 }
 using natives::character::switchUnderWay;
 using natives::entity::entityIsVisible;
@@ -102,7 +102,7 @@ using natives::misc::loadingScreenUp;
 using natives::player::playerCharacter;
 // The player's model for a ModelChanged event, read only while someone listens (else 0).
 ModelKey playerModelForListeners() {
-    return events::anyoneListening() ? game::entityModel(natives::player::playerPed()) : ModelKey{};
+    return events::anyoneListening() ? entities::entityModel(natives::player::playerPed()) : ModelKey{};
 }
 // The player hid on purpose, so the visibility window after a change leaves them hidden.
 bool hiddenOnPurpose() {
@@ -112,7 +112,7 @@ void moveTo(const Entity& entity, const Vec3& at, float heading) {
     natives::entity::setEntityPosition(entity, at);
     natives::entity::setEntityHeading(entity, heading);
 }
-bool alive(const Entity& ped) { return game::entityExists(ped) && !natives::ped::pedIsDeadOrDying(ped); }
+bool alive(const Entity& ped) { return entities::entityExists(ped) && !natives::ped::pedIsDeadOrDying(ped); }
 // Where a new body is made: half a metre above the spot, so it doesn't start in the ground.
 Vec3 creationSpot(Vec3 spot) {
     spot.z += kSpawnRaise;
@@ -139,8 +139,8 @@ unsigned long long w0(const Entity& e) { return e.w0; }
 unsigned long long w1(const Entity& e) { return e.w1; }
 unsigned long long key(ModelKey m) { return m; }
 std::string leadName(uint32_t character) {
-    if (character == game::kJason) return i18n::translate("Jason");
-    if (character == game::kLucia) return i18n::translate("Lucia");
+    if (character == story::kJason) return i18n::translate("Jason");
+    if (character == story::kLucia) return i18n::translate("Lucia");
     return util::formatPlain("0x%08X", character);
 }
 void setReason(std::string* err, const std::string& reason) {
@@ -150,10 +150,10 @@ void setReason(std::string* err, const std::string& reason) {
 // The hidden story ped is no longer the character's: from now on the game's record brings them back.
 void dropHiddenStoryPed(const Entity& s) {
     util::log("restore state: the hidden story ped %llX:%llX is %s; the game's record of 0x%08X is used from now on",
-              w0(s), w1(s), game::entityExists(s) ? "another ped now" : "gone (a reloaded save, a respawn)",
+              w0(s), w1(s), entities::entityExists(s) ? "another ped now" : "gone (a reloaded save, a respawn)",
               state.runtime.originalCharacter);
     state.runtime.hiddenStoryPed = Entity{};
-    game::saveRuntimeState();
+    story::saveRuntimeState();
 }
 
 // Hexadecimal keys separated by commas; pieces trimmed, zeros skipped.
@@ -183,7 +183,7 @@ Entity parseHandle(const std::string& text) {
 
 }  // namespace
 
-namespace game {
+namespace story {
 
 // ---- queries ----
 RuntimeState runtimeState() { return state.runtime; }
@@ -193,9 +193,9 @@ const std::vector<StoryModel>& learnedStoryModels() { return state.learned; }
 const std::vector<ModelKey>& becameModels() { return state.became; }
 
 uint32_t pedStoryCharacter(const Entity& ped) {
-    if (!entityExists(ped)) return 0;
+    if (!entities::entityExists(ped)) return 0;
     const Entity handle = natives::character::pedCharacterHandle(ped);
-    return entityIsSet(handle) ? natives::character::characterOfHandle(handle) : 0;
+    return entities::entityIsSet(handle) ? natives::character::characterOfHandle(handle) : 0;
 }
 
 Entity recordPed(uint32_t character) { return pedOfRecord(recordFor(character)); }
@@ -203,16 +203,16 @@ Entity recordPed(uint32_t character) { return pedOfRecord(recordFor(character));
 Entity characterPed(uint32_t character) { return pedOfRecord(anyRecordFor(character)); }
 
 int leadOfPed(const Entity& ped) {
-    if (!entityExists(ped)) return -1;
-    if (sameEntity(ped, characterPed(kJason))) return 1;
-    if (sameEntity(ped, characterPed(kLucia))) return 0;
+    if (!entities::entityExists(ped)) return -1;
+    if (entities::sameEntity(ped, characterPed(kJason))) return 1;
+    if (entities::sameEntity(ped, characterPed(kLucia))) return 0;
     const uint32_t c = pedStoryCharacter(ped);
     return c == kJason ? 1 : c == kLucia ? 0 : -1;
 }
 
 bool storyRecordAvailable() {
     for (uint32_t id : {kJason, kLucia})
-        if (entityIsSet(anyRecordFor(id))) return true;
+        if (entities::entityIsSet(anyRecordFor(id))) return true;
     return false;
 }
 
@@ -232,11 +232,11 @@ int modelIsTheirs(uint32_t character, ModelKey model) {
 
 int storyStatus() {
     const Entity p = natives::player::playerPed();
-    if (!state.runtime.away || !entityExists(p)) return kStoryIsCharacter;
-    if (entityExists(state.runtime.hiddenStoryPed))
-        return sameEntity(p, state.runtime.hiddenStoryPed) ? kStoryIsCharacter : kStoryAway;
+    if (!state.runtime.away || !entities::entityExists(p)) return kStoryIsCharacter;
+    if (entities::entityExists(state.runtime.hiddenStoryPed))
+        return entities::sameEntity(p, state.runtime.hiddenStoryPed) ? kStoryIsCharacter : kStoryAway;
     const double t = now();
-    if (t - state.cachedAt < kStatusCacheSeconds && sameEntity(p, state.cachedFor)) return state.cachedStatus;
+    if (t - state.cachedAt < kStatusCacheSeconds && entities::sameEntity(p, state.cachedFor)) return state.cachedStatus;
     state.cachedAt = t;
     state.cachedFor = p;
     if (loadingScreenUp() || switchUnderWay() || !storyRecordAvailable()) {
@@ -248,14 +248,14 @@ int storyStatus() {
         state.cachedStatus = kStoryAway;
         return state.cachedStatus;
     }
-    const int r = modelIsTheirs(lead == 1 ? kJason : kLucia, entityModel(p));
+    const int r = modelIsTheirs(lead == 1 ? kJason : kLucia, entities::entityModel(p));
     state.cachedStatus = r == 1 ? kStoryIsCharacter : r == 0 ? kStoryAway : kStoryUndecided;
     return state.cachedStatus;
 }
 
 bool isAwayFromStoryCharacter() {
     loadRuntimeState();
-    if (entityIsSet(state.runtime.hiddenStoryPed) && !sameEntity(natives::player::playerPed(), state.runtime.hiddenStoryPed))
+    if (entities::entityIsSet(state.runtime.hiddenStoryPed) && !entities::sameEntity(natives::player::playerPed(), state.runtime.hiddenStoryPed))
         return true;
     return storyStatus() == kStoryAway;
 }
@@ -264,18 +264,18 @@ Entity storyPed() {
     loadRuntimeState();
     const Entity p = natives::player::playerPed();
     const Entity s = state.runtime.hiddenStoryPed;
-    return entityExists(s) && !sameEntity(s, p) ? s : p;
+    return entities::entityExists(s) && !entities::sameEntity(s, p) ? s : p;
 }
 
 bool restoreNeeded() {
     loadRuntimeState();
     if (isAwayFromStoryCharacter() || storyStatus() == kStoryUndecided) return true;
     const Entity p = natives::player::playerPed();
-    if (entityIsSet(state.standInPed) && sameEntity(p, state.standInPed)) return true;
-    if (!entityExists(p) || loadingScreenUp() || !storyRecordAvailable() || leadOfPed(p) >= 0 ||
-        game::says(slots().playerIsAnimal))
+    if (entities::entityIsSet(state.standInPed) && entities::sameEntity(p, state.standInPed)) return true;
+    if (!entities::entityExists(p) || loadingScreenUp() || !storyRecordAvailable() || leadOfPed(p) >= 0 ||
+        game::says(game::slots().playerIsAnimal))
         return false;
-    const ModelKey m = entityModel(p);
+    const ModelKey m = entities::entityModel(p);
     if (std::find(state.became.begin(), state.became.end(), m) != state.became.end()) return true;
     if (state.learned.empty()) return false;
     return std::none_of(state.learned.begin(), state.learned.end(), [m](const StoryModel& s) { return s.model == m; });
@@ -309,8 +309,8 @@ void rememberBecameModel(ModelKey model) {
 }
 
 bool rememberStoryPed(const Entity& ped) {
-    if (entityIsSet(state.runtime.hiddenStoryPed)) {
-        if (entityExists(state.runtime.hiddenStoryPed) || state.runtime.originalCharacter) return false;
+    if (entities::entityIsSet(state.runtime.hiddenStoryPed)) {
+        if (entities::entityExists(state.runtime.hiddenStoryPed) || state.runtime.originalCharacter) return false;
     }
     if (state.runtime.away && storyStatus() != kStoryIsCharacter) return false;
     state.runtime.borrowed = false;
@@ -318,7 +318,7 @@ bool rememberStoryPed(const Entity& ped) {
     state.runtime.originalCharacter = pedStoryCharacter(ped);
     if (!state.runtime.originalCharacter) {
         for (uint32_t id : {kJason, kLucia}) {
-            if (sameEntity(pedOfRecord(createdRecordFor(id)), ped)) {
+            if (entities::sameEntity(pedOfRecord(createdRecordFor(id)), ped)) {
                 state.runtime.originalCharacter = id;
                 break;
             }
@@ -326,7 +326,7 @@ bool rememberStoryPed(const Entity& ped) {
     }
     if (!state.runtime.originalCharacter && isStoryId(playerCharacter()))
         state.runtime.originalCharacter = playerCharacter();
-    learnStoryModel(state.runtime.originalCharacter, entityModel(ped));
+    learnStoryModel(state.runtime.originalCharacter, entities::entityModel(ped));
     state.runtime.away = true;
     saveRuntimeState();
     return true;
@@ -347,14 +347,14 @@ void showPed(const Entity& ped) {
 }
 
 void giveBackBorrowedPed(const Entity& ped) {
-    if (!entityExists(ped) || sameEntity(ped, natives::player::playerPed())) return;
-    if (isOwnSpawn(ped)) return;
+    if (!entities::entityExists(ped) || entities::sameEntity(ped, natives::player::playerPed())) return;
+    if (spawning::isOwnSpawn(ped)) return;
     natives::entity::handBackEntity(ped);
 }
 
 void leavePed(const Entity& oldPed, bool borrowed) {
-    if (!entityExists(oldPed) || sameEntity(oldPed, natives::player::playerPed())) return;
-    if (sameEntity(oldPed, state.runtime.hiddenStoryPed)) {
+    if (!entities::entityExists(oldPed) || entities::sameEntity(oldPed, natives::player::playerPed())) return;
+    if (entities::sameEntity(oldPed, state.runtime.hiddenStoryPed)) {
         hidePed(oldPed, true);
         return;
     }
@@ -365,10 +365,10 @@ void leavePed(const Entity& oldPed, bool borrowed) {
     const uint32_t c = pedStoryCharacter(oldPed);
     if (!c) {
         Entity doomed = oldPed;
-        deleteEntity(doomed);
+        spawning::deleteEntity(doomed);
         return;
     }
-    if (entityIsSet(state.runtime.hiddenStoryPed) ||
+    if (entities::entityIsSet(state.runtime.hiddenStoryPed) ||
         (state.runtime.originalCharacter && state.runtime.originalCharacter != c))
         return;
     state.runtime.hiddenStoryPed = oldPed;
@@ -378,19 +378,19 @@ void leavePed(const Entity& oldPed, bool borrowed) {
 }
 
 void leavePedForStory(const Entity& oldPed, bool borrowed, const Entity& story) {
-    if (!entityExists(oldPed) || sameEntity(oldPed, natives::player::playerPed()) || sameEntity(oldPed, story)) return;
-    if (sameEntity(oldPed, state.standInPed)) {
+    if (!entities::entityExists(oldPed) || entities::sameEntity(oldPed, natives::player::playerPed()) || entities::sameEntity(oldPed, story)) return;
+    if (entities::sameEntity(oldPed, state.standInPed)) {
         // The stand-in of a rebuild that didn't finish wears the character's model: no model they became.
         Entity doomed = oldPed;
-        deleteEntity(doomed);
+        spawning::deleteEntity(doomed);
         state.standInPed = Entity{};
         return;
     }
     if (borrowed) giveBackBorrowedPed(oldPed);
     if (!pedStoryCharacter(oldPed)) {
-        rememberBecameModel(entityModel(oldPed));
+        rememberBecameModel(entities::entityModel(oldPed));
         Entity doomed = oldPed;
-        deleteEntity(doomed);
+        spawning::deleteEntity(doomed);
         return;
     }
     showPed(oldPed);
@@ -400,10 +400,10 @@ void leavePedForStory(const Entity& oldPed, bool borrowed, const Entity& story) 
 bool takeControl(const Entity& ped, uint32_t mode) {
     natives::player::givePlayerControlOfPed(natives::player::playerIndex(), ped, mode);
     for (int look = 0; look < kControlLooks; ++look) {
-        if (sameEntity(natives::player::playerPed(), ped)) return true;
+        if (entities::sameEntity(natives::player::playerPed(), ped)) return true;
         scriptWait(kStepMs);
     }
-    return sameEntity(natives::player::playerPed(), ped);
+    return entities::sameEntity(natives::player::playerPed(), ped);
 }
 
 // ---- runtime state file ----
@@ -419,23 +419,23 @@ void takeOverUnfinishedRebuild(const util::Settings& file, const Entity& p) {
     bool changed = false;
     const int32_t camera = file.getInt(kStandInViewKey, -1);
     if (camera >= 0) {
-        game::ViewHold hold;
+        story::ViewHold hold;
         hold.camera = camera;
-        game::releaseView(hold);
+        story::releaseView(hold);
         util::log("restore state: the view held by a rebuild that didn't finish (camera handle %d) is let go", camera);
         changed = true;
     }
     const Entity stand = parseHandle(file.get(kStandInKey, ""));
-    if (game::sameEntity(stand, p)) {
-        game::showPed(p);
+    if (entities::sameEntity(stand, p)) {
+        story::showPed(p);
         state.standInPed = p;
         util::log("restore state: you're in the stand-in of a rebuild of 0x%08X that didn't finish: shown; Restore "
                   "Original Character brings them back",
                   state.runtime.originalCharacter);
-    } else if (entityIsSet(stand)) {
-        if (game::entityExists(stand)) {
+    } else if (entities::entityIsSet(stand)) {
+        if (entities::entityExists(stand)) {
             Entity doomed = stand;
-            game::deleteEntity(doomed);
+            spawning::deleteEntity(doomed);
             util::log("restore state: the stand-in %llX:%llX of a rebuild that didn't finish is deleted", w0(stand),
                       w1(stand));
             changed = true;
@@ -443,12 +443,12 @@ void takeOverUnfinishedRebuild(const util::Settings& file, const Entity& p) {
         // Control may have gone on to the new body, which the rebuild keeps hidden, frozen and without
         // collision while it moves it back to the player's spot from afar.
         if (!natives::entity::entityIsVisible(p)) {
-            game::showPed(p);
+            story::showPed(p);
             util::log("restore state: you're in a hidden body that a rebuild of 0x%08X didn't finish moving: shown",
                       state.runtime.originalCharacter);
         }
     }
-    if (changed) game::saveRuntimeState();
+    if (changed) story::saveRuntimeState();
 }
 
 }  // namespace
@@ -460,7 +460,7 @@ std::wstring runtimeStatePath() { return util::dataDir() + L"state.ini"; }
 void loadRuntimeState() {
     if (state.runtime.loaded) return;
     const Entity p = natives::player::playerPed();
-    if (!entityIsSet(p)) return;
+    if (!entities::entityIsSet(p)) return;
     state.runtime.loaded = true;
     util::Settings file;
     file.load(runtimeStatePath());
@@ -485,8 +485,8 @@ void loadRuntimeState() {
     if (!sameRun) return;
     takeOverUnfinishedRebuild(file, p);
     const Entity e = parseHandle(pedText);
-    if (!entityIsSet(e)) return;
-    if (sameEntity(e, p)) {
+    if (!entities::entityIsSet(e)) return;
+    if (entities::sameEntity(e, p)) {
         // The copy that hid it was gone before it saw the game hand it back: it is still hidden.
         showPed(p);
         state.runtime.away = false;
@@ -505,7 +505,7 @@ void loadRuntimeState() {
 void saveRuntimeState() {
     util::Settings file;
     file.load(runtimeStatePath());
-    const bool hidden = entityIsSet(state.runtime.hiddenStoryPed);
+    const bool hidden = entities::entityIsSet(state.runtime.hiddenStoryPed);
     file.set("original_ped", hidden ? handleText(state.runtime.hiddenStoryPed) : "");
     file.set("original_char",
              state.runtime.away && state.runtime.originalCharacter
@@ -513,7 +513,7 @@ void saveRuntimeState() {
                  : "");
     file.setInt("original_borrowed", state.runtime.away && state.runtime.borrowed ? 1 : 0);
     // Handles mean something only in the run of the game that gave them.
-    const bool handles = hidden || entityIsSet(state.standInPed) || state.standInView >= 0;
+    const bool handles = hidden || entities::entityIsSet(state.standInPed) || state.standInView >= 0;
     file.set("original_session", handles ? util::sessionId() : "");
     file.setInt("away", state.runtime.away ? 1 : 0);
     for (uint32_t id : {kJason, kLucia}) {
@@ -523,25 +523,25 @@ void saveRuntimeState() {
         file.set(util::formatPlain("story_model.%08X", id), writeKeys(theirs));
     }
     file.set("became_models", writeKeys(state.became));
-    file.set(kStandInKey, entityIsSet(state.standInPed) ? handleText(state.standInPed) : "");
+    file.set(kStandInKey, entities::entityIsSet(state.standInPed) ? handleText(state.standInPed) : "");
     file.setInt(kStandInViewKey, state.standInView);
     file.save(runtimeStatePath(), kStateHeader);
 }
 
 // ---- model change and Play as NPC ----
 const char* takeOverRefusal(const Entity& ped) {
-    if (!isPed(ped)) return "That ped is gone";
-    if (sameEntity(ped, natives::player::playerPed())) return "That's you";
+    if (!entities::isPed(ped)) return "That ped is gone";
+    if (entities::sameEntity(ped, natives::player::playerPed())) return "That's you";
     if (natives::ped::pedIsPlayer(ped)) return "That's you";
     loadRuntimeState();
-    if (sameEntity(ped, state.runtime.hiddenStoryPed))
+    if (entities::sameEntity(ped, state.runtime.hiddenStoryPed))
         return "That's your own character: use Restore Original Character";
     if (natives::ped::pedIsDeadOrDying(ped)) return "That ped is dead";
     if (!natives::ped::pedIsHuman(ped)) return "Animals can't be taken over: become one in Spawner > Ped Spawner > Animals";
-    if (isGuard(ped)) return "That's one of your bodyguards";
+    if (game::isGuard(ped)) return "That's one of your bodyguards";
     if (pedStoryCharacter(ped)) return "Story characters can't be taken over";
     if (natives::ped::pedInAnyVehicle(ped, 0, 0, 0)) return "That ped is in a vehicle";
-    if (isOwnSpawn(ped)) return nullptr;
+    if (spawning::isOwnSpawn(ped)) return nullptr;
     const uint32_t type = natives::entity::entityPopulationType(ped);
     if (type >= 1 && type <= kLastAmbientPopulation) return nullptr;
     util::log("play as npc: %llX:%llX refused, population type %u", w0(ped), w1(ped), type);
@@ -550,7 +550,7 @@ const char* takeOverRefusal(const Entity& ped) {
 
 const char* switchBlocker() {
     const Entity p = natives::player::playerPed();
-    if (!entityExists(p) || natives::ped::pedIsDeadOrDying(p)) return "No player character to switch from";
+    if (!entities::entityExists(p) || natives::ped::pedIsDeadOrDying(p)) return "No player character to switch from";
     if (switchUnderWay()) return "Wait for the character switch to finish";
     if (loadingScreenUp()) return "Wait for the loading screen to finish";
     if (natives::ped::pedInAnyVehicle(p, 0, 0, 0)) return "Get out of the vehicle first";
@@ -564,7 +564,7 @@ struct Spot {
     Vec3 position;
     float heading = 0;
     Entity vehicle;
-    int seat = game::kNoSeat;
+    int seat = entities::kNoSeat;
 };
 
 Spot spotOf(const Entity& p, bool beside) {
@@ -572,7 +572,7 @@ Spot spotOf(const Entity& p, bool beside) {
     spot.position = beside ? natives::entity::offsetFromEntity(p, kBesideOldBody, 0, 0) : natives::entity::entityPosition(p);
     spot.heading = natives::entity::entityHeading(p);
     spot.vehicle = natives::ped::pedVehicle(p);
-    spot.seat = seatOfPed(spot.vehicle, p);
+    spot.seat = entities::seatOfPed(spot.vehicle, p);
     return spot;
 }
 
@@ -589,32 +589,32 @@ bool changeModel(ModelKey model) {
     Busy busy;
     loadRuntimeState();
     const Entity p = natives::player::playerPed();
-    if (!entityIsSet(p) || !model) return false;
+    if (!entities::entityIsSet(p) || !model) return false;
     const Entity s = state.runtime.hiddenStoryPed;
-    if (entityExists(s) && entityModel(s) == model && !sameEntity(p, s)) return restoreOriginalCharacter(nullptr);
-    if (state.runtime.away && !entityIsSet(s) && state.runtime.originalCharacter &&
+    if (entities::entityExists(s) && entities::entityModel(s) == model && !entities::sameEntity(p, s)) return restoreOriginalCharacter(nullptr);
+    if (state.runtime.away && !entities::entityIsSet(s) && state.runtime.originalCharacter &&
         modelIsTheirs(state.runtime.originalCharacter, model) == 1)
         return restoreOriginalCharacter(nullptr);
-    const ModelKey before = entityModel(p);
+    const ModelKey before = entities::entityModel(p);
     if (before == model) return true;
-    if (!requestModel(model, kModelWaitMs))
+    if (!entities::requestModel(model, kModelWaitMs))
         util::log("model 0x%016llX didn't report loaded; creating anyway", key(model));
     const bool b0 = state.runtime.borrowed;
     const Spot spot = spotOf(p, b0);
     const int32_t h0 = natives::entity::entityHealth(p);
     Entity n;
-    const bool created = createPedQuietly(model, creationSpot(spot.position), spot.heading, &n);
-    releaseModel(model);
-    if (!created || !entityExists(n)) {
+    const bool created = spawning::createPedQuietly(model, creationSpot(spot.position), spot.heading, &n);
+    entities::releaseModel(model);
+    if (!created || !entities::entityExists(n)) {
         util::log("model change: couldn't create 0x%016llX", key(model));
         return false;
     }
-    makeVisible(n);
+    entities::makeVisible(n);
     natives::entity::markMissionEntity(n);
     const bool remembered = rememberStoryPed(p);
     if (!takeControl(n, 1)) {
         util::log("model change: control didn't move to the new ped");
-        deleteEntity(n);
+        spawning::deleteEntity(n);
         undoRemember(remembered);
         return false;
     }
@@ -626,8 +626,8 @@ bool changeModel(ModelKey model) {
     if (b0)
         moveTo(n, spot.position, spot.heading);
     else
-        placePed(n, spot.position, spot.heading, spot.vehicle, spot.seat);
-    makeVisible(n);
+        entities::placePed(n, spot.position, spot.heading, spot.vehicle, spot.seat);
+    entities::makeVisible(n);
     carryHealth(n, h0);
     openVisibilityWindow();
     util::log("model change: now 0x%016llX (%llX:%llX), story character 0x%08X kept hidden", key(model), w0(n), w1(n),
@@ -640,11 +640,11 @@ bool playAsNpc(const Entity& ped) {
     Busy busy;
     loadRuntimeState();
     const Entity p = natives::player::playerPed();
-    if (!entityExists(p) || takeOverRefusal(ped)) return false;
+    if (!entities::entityExists(p) || takeOverRefusal(ped)) return false;
     const bool b0 = state.runtime.borrowed;
     const Spot spot = spotOf(p, b0);
     const ModelKey before = playerModelForListeners();
-    const ModelKey model = entityModel(ped);
+    const ModelKey model = entities::entityModel(ped);
     util::log("play as npc: taking %llX:%llX (model 0x%016llX, population type %u)", w0(ped), w1(ped), key(model),
               natives::entity::entityPopulationType(ped));
     const bool remembered = rememberStoryPed(p);
@@ -659,7 +659,7 @@ bool playAsNpc(const Entity& ped) {
     rememberBecameModel(model);
     saveRuntimeState();
     moveTo(ped, spot.position, spot.heading);
-    makeVisible(ped);
+    entities::makeVisible(ped);
     openVisibilityWindow();
     util::log("play as npc: now %llX:%llX (model 0x%016llX), story character 0x%08X kept hidden", w0(ped), w1(ped),
               key(model), state.runtime.originalCharacter);
@@ -684,7 +684,7 @@ constexpr int kDespawnLooks = 40;
 Entity waitForRecordPed(const Entity& record, int timeoutMs) {
     for (int elapsed = 0;; elapsed += kStepMs) {
         const Entity ped = pedOfRecord(record);
-        if (game::entityIsSet(ped) && alive(ped)) return ped;
+        if (entities::entityIsSet(ped) && alive(ped)) return ped;
         if (elapsed >= timeoutMs) return Entity{};
         scriptWait(kStepMs);
     }
@@ -698,16 +698,16 @@ void waitForReady(const Entity& ped, int looks) {
 // state it saved pointing the way back: that is no return to the story character.
 bool backOnStoryCharacter(uint32_t c, const char* how, std::string* err) {
     const Entity p = natives::player::playerPed();
-    if (game::entityIsSet(state.standInPed) && game::sameEntity(p, state.standInPed)) {
+    if (entities::entityIsSet(state.standInPed) && entities::sameEntity(p, state.standInPed)) {
         util::log("restore: 0x%08X wasn't built afresh: you're still in a stand-in of them", c);
         setReason(err, i18n::translate("the game didn't hand control back"));
         return false;
     }
-    game::makeVisible(p);
+    entities::makeVisible(p);
     clearState();
     openVisibilityWindow();
-    game::saveRuntimeState();
-    util::log("restore: you're story character 0x%08X again (%s), model 0x%016llX", c, how, key(game::entityModel(p)));
+    story::saveRuntimeState();
+    util::log("restore: you're story character 0x%08X again (%s), model 0x%016llX", c, how, key(entities::entityModel(p)));
     return true;
 }
 
@@ -730,7 +730,7 @@ std::vector<uint32_t> restoreCandidates(const Entity& playerPed) {
 
 Entity storyPedFromRecord(uint32_t c) {
     const Entity record = anyRecordFor(c);
-    if (!entityIsSet(record) || !natives::character::recordIsValid(record)) {
+    if (!entities::entityIsSet(record) || !natives::character::recordIsValid(record)) {
         util::log("restore: no persistent record for 0x%08X", c);
         return Entity{};
     }
@@ -740,17 +740,17 @@ Entity storyPedFromRecord(uint32_t c) {
         scriptWait(kReviveWaitMs);
     }
     Entity ped = waitForRecordPed(record, 0);
-    if (entityExists(ped)) return ped;
+    if (entities::entityExists(ped)) return ped;
     util::log("restore: 0x%08X isn't in the world: spawning it", c);
     natives::character::bringRecordIn(record);
     ped = waitForRecordPed(record, kSpawnWaitMs);
-    if (entityIsSet(ped)) return ped;
+    if (entities::entityIsSet(ped)) return ped;
     util::log("restore: 0x%08X didn't spawn: despawning and spawning it again", c);
     natives::character::takeRecordOut(record);
-    for (int look = 0; look < kDespawnLooks && entityExists(pedOfRecord(record)); ++look) scriptWait(kStepMs);
+    for (int look = 0; look < kDespawnLooks && entities::entityExists(pedOfRecord(record)); ++look) scriptWait(kStepMs);
     natives::character::bringRecordIn(record);
     ped = waitForRecordPed(record, kRespawnWaitMs);
-    if (entityIsSet(ped)) return ped;
+    if (entities::entityIsSet(ped)) return ped;
     util::log("restore: the game won't bring 0x%08X into the world", c);
     return Entity{};
 }
@@ -766,17 +766,17 @@ bool restoreFromRecord(std::string* err) {
     };
     Spot spot;
     spot.vehicle = natives::ped::pedVehicle(p);
-    spot.seat = seatOfPed(spot.vehicle, p);
-    spot.position = b0 || spot.seat >= game::kDriverSeat ? natives::entity::offsetFromEntity(p, kBesideOldBody, 0, 0) : natives::entity::entityPosition(p);
+    spot.seat = entities::seatOfPed(spot.vehicle, p);
+    spot.position = b0 || spot.seat >= entities::kDriverSeat ? natives::entity::offsetFromEntity(p, kBesideOldBody, 0, 0) : natives::entity::entityPosition(p);
     spot.heading = natives::entity::entityHeading(p);
     const std::vector<uint32_t> candidates = restoreCandidates(p);
     util::log("restore: from %llX:%llX (model 0x%016llX, story character 0x%08X, player character 0x%08X), %zu to try",
-              w0(p), w1(p), key(entityModel(p)), pedStoryCharacter(p), playerCharacter(), candidates.size());
+              w0(p), w1(p), key(entities::entityModel(p)), pedStoryCharacter(p), playerCharacter(), candidates.size());
     for (uint32_t c : candidates) {
-        if (entityExists(p) && pedStoryCharacter(p) == c) return inPlace(c);
+        if (entities::entityExists(p) && pedStoryCharacter(p) == c) return inPlace(c);
         const Entity s = storyPedFromRecord(c);
-        if (!entityExists(s)) continue;
-        if (sameEntity(s, natives::player::playerPed())) return inPlace(c);
+        if (!entities::entityExists(s)) continue;
+        if (entities::sameEntity(s, natives::player::playerPed())) return inPlace(c);
         showPed(s);
         engine::clearPedTasks(s, true);
         moveTo(s, spot.position, spot.heading);
@@ -792,8 +792,8 @@ bool restoreFromRecord(std::string* err) {
         leavePedForStory(p, b0, s);
         if (b0)
             moveTo(s, spot.position, spot.heading);
-        else if (spot.seat >= game::kDriverSeat && !entityExists(p))
-            placePed(s, spot.position, spot.heading, spot.vehicle, spot.seat);
+        else if (spot.seat >= entities::kDriverSeat && !entities::entityExists(p))
+            entities::placePed(s, spot.position, spot.heading, spot.vehicle, spot.seat);
         else
             moveTo(s, natives::entity::entityPosition(s), spot.heading);
         rebuildIfNotTheirs(c, false);
@@ -808,7 +808,7 @@ bool restoreFromRecord(std::string* err) {
 
 void rebuildIfNotTheirs(uint32_t c, bool whenUnknown) {
     if (!c) return;
-    const ModelKey m = entityModel(natives::player::playerPed());
+    const ModelKey m = entities::entityModel(natives::player::playerPed());
     const int r = modelIsTheirs(c, m);
     if (r == 1 || (r == -1 && !whenUnknown)) return;
     util::log("restore: 0x%08X is in %s body (0x%016llX): rebuilding them from their record", c,
@@ -817,7 +817,7 @@ void rebuildIfNotTheirs(uint32_t c, bool whenUnknown) {
         util::log("restore: rebuilding 0x%08X failed", c);
         return;
     }
-    const ModelKey now = entityModel(natives::player::playerPed());
+    const ModelKey now = entities::entityModel(natives::player::playerPed());
     if (now != m) rememberBecameModel(m);
     util::log("restore: rebuilt 0x%08X: body 0x%016llX%s", c, key(now), modelIsTheirs(c, now) == 0 ? " (still not theirs)" : "");
 }
@@ -828,23 +828,23 @@ namespace {
 bool restoreCharacter(std::string* err) {
     Busy busy;
     loadRuntimeState();
-    for (int look = 0; look < kPlayerWaitLooks && !entityExists(natives::player::playerPed()); ++look) scriptWait(kPlayerWaitMs);
+    for (int look = 0; look < kPlayerWaitLooks && !entities::entityExists(natives::player::playerPed()); ++look) scriptWait(kPlayerWaitMs);
     for (int look = 0; look < kLoadingWaitLooks && (loadingScreenUp() || switchUnderWay()); ++look) scriptWait(kPlayerWaitMs);
     if (loadingScreenUp() || switchUnderWay())
         util::log("restore: still a loading screen or a switch after 15 s; trying anyway");
     const Entity p = natives::player::playerPed();
-    if (!entityExists(p)) {
+    if (!entities::entityExists(p)) {
         setReason(err, i18n::translate("there's no player in the world yet"));
         return false;
     }
     const Entity s = state.runtime.hiddenStoryPed;
-    if (entityIsSet(s) && sameEntity(p, s)) {
+    if (entities::entityIsSet(s) && entities::sameEntity(p, s)) {
         hidePed(s, false);
         rebuildIfNotTheirs(state.runtime.originalCharacter, false);
         return backOnStoryCharacter(state.runtime.originalCharacter, "already in it", err);
     }
-    const uint32_t tied = entityExists(s) ? pedStoryCharacter(s) : 0;
-    const bool usable = entityExists(s) && !natives::ped::pedIsDeadOrDying(s) &&
+    const uint32_t tied = entities::entityExists(s) ? pedStoryCharacter(s) : 0;
+    const bool usable = entities::entityExists(s) && !natives::ped::pedIsDeadOrDying(s) &&
                         (!state.runtime.originalCharacter || !tied || tied == state.runtime.originalCharacter);
     if (usable) {
         const bool b0 = state.runtime.borrowed;
@@ -853,9 +853,9 @@ bool restoreCharacter(std::string* err) {
         moveTo(s, spot.position, spot.heading);
         if (takeControl(s, b0 ? 0 : 1)) {
             leavePedForStory(p, b0, s);
-            if (!b0 && spot.seat >= game::kDriverSeat && !entityExists(p))
-                placePed(s, spot.position, spot.heading, spot.vehicle, spot.seat);
-            makeVisible(s);
+            if (!b0 && spot.seat >= entities::kDriverSeat && !entities::entityExists(p))
+                entities::placePed(s, spot.position, spot.heading, spot.vehicle, spot.seat);
+            entities::makeVisible(s);
             const uint32_t c = state.runtime.originalCharacter ? state.runtime.originalCharacter : pedStoryCharacter(s);
             rebuildIfNotTheirs(c, true);
             return backOnStoryCharacter(c, "the ped kept hidden", err);
@@ -865,7 +865,7 @@ bool restoreCharacter(std::string* err) {
         setReason(err, i18n::translate("the game didn't hand control back"));
         return false;
     }
-    if (entityIsSet(s))
+    if (entities::entityIsSet(s))
         util::log("restore: the hidden story ped %llX:%llX is gone or isn't yours any more: asking the game's record",
                   w0(s), w1(s));
     state.runtime.hiddenStoryPed = Entity{};
@@ -910,7 +910,7 @@ bool switchLead(bool toJason, std::string* err) {
     const uint32_t w = toJason ? kJason : kLucia;
     const Entity p = natives::player::playerPed();
     int lead = -1;
-    if (entityExists(p)) lead = sameEntity(p, recordPed(kJason)) ? 1 : sameEntity(p, recordPed(kLucia)) ? 0 : -1;
+    if (entities::entityExists(p)) lead = entities::sameEntity(p, recordPed(kJason)) ? 1 : entities::sameEntity(p, recordPed(kLucia)) ? 0 : -1;
     if (lead == (toJason ? 1 : 0)) return true;
     if (lead < 0) return refuseLead(name, err, i18n::translate("you aren't Jason or Lucia right now"));
     if (const char* blocker = switchBlocker()) return refuseLead(name, err, i18n::translate(blocker));
@@ -920,19 +920,19 @@ bool switchLead(bool toJason, std::string* err) {
         const Entity record = createdRecordFor(w);
         if (natives::character::recordIsValid(record)) {
             t = pedOfRecord(record);
-            if (!entityExists(t)) {
+            if (!entities::entityExists(t)) {
                 natives::character::bringRecordIn(record);
-                for (int look = 0; look < kBringInLooks && !entityExists(t); ++look) {
+                for (int look = 0; look < kBringInLooks && !entities::entityExists(t); ++look) {
                     scriptWait(kStepMs);
                     t = pedOfRecord(record);
                 }
-                broughtIn = entityExists(t);
+                broughtIn = entities::entityExists(t);
             }
         }
         if (broughtIn)
             for (int look = 0; look < kSettleLooks && !natives::character::pedSettled(t); ++look) scriptWait(kStepMs);
     }
-    if (!entityExists(t))
+    if (!entities::entityExists(t))
         return refuseLead(name, err, util::format("the game wouldn't bring %s into the world right now", leadName(w).c_str()));
     if (natives::ped::pedIsDeadOrDying(t)) return refuseLead(name, err, util::format("%s is down right now", leadName(w).c_str()));
     util::log("lead switch to %s: in the world %s, visible %d, in a vehicle %d, other-protagonist native %d", name,
@@ -953,12 +953,12 @@ bool switchLead(bool toJason, std::string* err) {
         util::log("lead switch to %s: the game's ready check still says no after 2 s; switching anyway", name);
     natives::player::givePlayerControlOfPed(natives::player::playerIndex(), t, 0);
     for (int look = 0; look < kControlMoveLooks; ++look) {
-        if (!sameEntity(natives::player::playerPed(), t)) {
+        if (!entities::sameEntity(natives::player::playerPed(), t)) {
             scriptWait(kStepMs);
             continue;
         }
         scriptWait(kAfterControlMs);
-        if (entityExists(j)) moveTo(j, natives::entity::offsetFromEntity(j, -kOldLeadAside, 0, 0), heading);
+        if (entities::entityExists(j)) moveTo(j, natives::entity::offsetFromEntity(j, -kOldLeadAside, 0, 0), heading);
         moveTo(t, kept, heading);
         for (int wait = 0; wait < kSwitchFinishLooks && (switchUnderWay() || loadingScreenUp()); ++wait)
             scriptWait(kStepMs);
@@ -992,7 +992,7 @@ constexpr float kLeastFov = 1.0f;
 // The type the freecam's setting names, else the default scripted camera.
 uint32_t cameraType() {
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     const uint32_t type = static_cast<uint32_t>(std::strtoul(file.get("freecam_cam_hash", "0").c_str(), nullptr, 0));
     return type ? type : util::joaat("DEFAULT_SCRIPTED_CAMERA");
 }
@@ -1005,27 +1005,27 @@ struct Rebuild {
     Vec3 spot;
     float heading = 0;
     Entity vehicle;
-    int seat = game::kNoSeat;
-    game::ViewHold hold;
+    int seat = entities::kNoSeat;
+    story::ViewHold hold;
     // What the manager held before the player went into the stand-in, held again once out of it.
-    game::RuntimeState before;
+    story::RuntimeState before;
 };
 
 // The player is left in the stand-in, visible on the old spot, away with the character recorded, so
 // that Restore Original Character brings them back through the records.
 void standInNotice(const Rebuild& r, const char* what) {
-    game::hidePed(state.standInPed, false);
-    game::placePed(state.standInPed, r.spot, r.heading, r.vehicle, r.seat);
+    story::hidePed(state.standInPed, false);
+    entities::placePed(state.standInPed, r.spot, r.heading, r.vehicle, r.seat);
     state.runtime.originalCharacter = r.c;
     state.runtime.away = true;
-    game::saveRuntimeState();
+    story::saveRuntimeState();
     util::log("wardrobe rebuild: %s: you're in a stand-in of 0x%08X; Restore Original Character brings them back", what, r.c);
     util::notify("The game didn't hand the character back: press Model Changer > Restore Original Character");
 }
 
 bool inPlace(const Entity& n, const Rebuild& r) {
-    if (r.seat >= game::kDriverSeat && game::entityExists(r.vehicle)) return game::sameEntity(natives::ped::pedVehicle(n), r.vehicle);
-    return game::distance(natives::entity::entityPosition(n), r.spot) < kOffSpot;
+    if (r.seat >= entities::kDriverSeat && entities::entityExists(r.vehicle)) return entities::sameEntity(natives::ped::pedVehicle(n), r.vehicle);
+    return entities::distance(natives::entity::entityPosition(n), r.spot) < kOffSpot;
 }
 
 // Before control moves, state.ini says what gets the player back from the hidden stand-in: away
@@ -1036,37 +1036,37 @@ void enterStandIn(Rebuild& r, const Entity& stand) {
     state.runtime.away = true;
     state.runtime.originalCharacter = r.c;
     state.runtime.borrowed = false;
-    if (game::sameEntity(state.runtime.hiddenStoryPed, r.old)) state.runtime.hiddenStoryPed = Entity{};
+    if (entities::sameEntity(state.runtime.hiddenStoryPed, r.old)) state.runtime.hiddenStoryPed = Entity{};
     state.standInPed = stand;
     state.standInView = r.hold.camera;
-    game::saveRuntimeState();
+    story::saveRuntimeState();
 }
 
 // The player is out of the stand-in: it goes, and the manager holds what it held before.
 void leaveStandIn(const Rebuild& r) {
     Entity stand = state.standInPed;
-    game::deleteEntity(stand);
+    spawning::deleteEntity(stand);
     state.standInPed = Entity{};
     state.runtime = r.before;
-    game::saveRuntimeState();
+    story::saveRuntimeState();
 }
 
 // Control to a hidden stand-in of the same model, so the character can leave the world.
 bool moveIntoStandIn(Rebuild& r, ModelKey m) {
-    if (!game::requestModel(m, kModelWaitMs)) util::log("wardrobe rebuild: model didn't report loaded");
+    if (!entities::requestModel(m, kModelWaitMs)) util::log("wardrobe rebuild: model didn't report loaded");
     Entity stand;
-    const bool created = game::createPedQuietly(m, creationSpot(r.spot), r.heading, &stand);
-    game::releaseModel(m);
-    if (!created || !game::entityExists(stand)) {
+    const bool created = spawning::createPedQuietly(m, creationSpot(r.spot), r.heading, &stand);
+    entities::releaseModel(m);
+    if (!created || !entities::entityExists(stand)) {
         util::log("wardrobe rebuild: the stand-in of 0x%016llX wasn't made: nothing changed", key(m));
         return false;
     }
     natives::entity::markMissionEntity(stand);
-    game::hidePed(stand, true);
+    story::hidePed(stand, true);
     enterStandIn(r, stand);
-    if (!game::takeControl(stand, 1)) {
+    if (!story::takeControl(stand, 1)) {
         scriptWait(kStandInRetryMs);
-        if (!game::sameEntity(natives::player::playerPed(), stand)) {
+        if (!entities::sameEntity(natives::player::playerPed(), stand)) {
             util::log("wardrobe rebuild: control didn't go to the stand-in: nothing changed");
             leaveStandIn(r);
             return false;
@@ -1077,39 +1077,39 @@ bool moveIntoStandIn(Rebuild& r, ModelKey m) {
 
 // The new body on the player's spot, in control, settled or held there by the per-frame watch.
 bool takeNewBody(Rebuild& r, const Entity& n, int32_t h0) {
-    const float d = game::distance(natives::entity::entityPosition(n), r.spot);
+    const float d = entities::distance(natives::entity::entityPosition(n), r.spot);
     const bool distant = d > kOffSpot;
     if (distant) {
-        game::hidePed(n, true);
+        story::hidePed(n, true);
         moveTo(n, r.spot, r.heading);
     }
-    game::retakeView(r.hold, "before the takeover");
-    if (!game::takeControl(n, 1)) {
-        if (distant) game::hidePed(n, false);
-        game::makeVisible(n);
+    story::retakeView(r.hold, "before the takeover");
+    if (!story::takeControl(n, 1)) {
+        if (distant) story::hidePed(n, false);
+        entities::makeVisible(n);
         util::log("wardrobe rebuild: control didn't return to 0x%08X", r.c);
         standInNotice(r, "control didn't go to the new character");
         return false;
     }
-    game::retakeView(r.hold, "at the takeover");
-    game::placePed(n, r.spot, r.heading, r.vehicle, r.seat);
+    story::retakeView(r.hold, "at the takeover");
+    entities::placePed(n, r.spot, r.heading, r.vehicle, r.seat);
     int inARow = 0;
     for (int check = 0; check < kSettleChecks && inARow < kInPlaceInARow; ++check) {
         scriptWait(kStepMs);
-        game::retakeView(r.hold, "while they were moved back");
+        story::retakeView(r.hold, "while they were moved back");
         if (inPlace(n, r)) {
             ++inARow;
         } else {
             inARow = 0;
-            game::placePed(n, r.spot, r.heading, r.vehicle, r.seat);
+            entities::placePed(n, r.spot, r.heading, r.vehicle, r.seat);
         }
     }
     const bool settled = inARow >= kInPlaceInARow;
-    if (distant) game::hidePed(n, false);
-    game::makeVisible(n);
+    if (distant) story::hidePed(n, false);
+    entities::makeVisible(n);
     util::log("wardrobe rebuild: the game spawned 0x%08X %.0f m from you; %s", r.c, d,
               settled ? "back on your spot" : "NOT back on your spot (moved again later by the check)");
-    if (!settled) state.held = game::SpotHold{n, r.spot, r.heading, now() + kSpotHoldSeconds};
+    if (!settled) state.held = story::SpotHold{n, r.spot, r.heading, now() + kSpotHoldSeconds};
     carryHealth(n, h0);
     leaveStandIn(r);
     openVisibilityWindow();
@@ -1118,35 +1118,35 @@ bool takeNewBody(Rebuild& r, const Entity& n, int32_t h0) {
 
 bool rebuildBody(Rebuild& r) {
     const Entity p = natives::player::playerPed();
-    const bool oldExists = game::entityExists(r.old);
+    const bool oldExists = entities::entityExists(r.old);
     const bool oldHidden =
-        game::isAwayFromStoryCharacter() && oldExists && game::sameEntity(r.old, state.runtime.hiddenStoryPed);
+        story::isAwayFromStoryCharacter() && oldExists && entities::sameEntity(r.old, state.runtime.hiddenStoryPed);
     r.spot = natives::entity::entityPosition(r.playing || !oldExists ? p : r.old);
     int32_t h0 = 0;
     ModelKey m = 0;
     if (r.playing) {
         r.heading = natives::entity::entityHeading(p);
         r.vehicle = natives::ped::pedVehicle(p);
-        r.seat = game::seatOfPed(r.vehicle, p);
+        r.seat = entities::seatOfPed(r.vehicle, p);
         if (natives::ped::pedIsDeadOrDying(p)) {
             util::log("wardrobe rebuild: 0x%08X is dead: not built afresh now", r.c);
             return false;
         }
         h0 = natives::entity::entityHealth(p);
-        m = game::entityModel(p);
+        m = entities::entityModel(p);
     } else {
         r.heading = natives::entity::entityHeading(oldExists ? r.old : p);
     }
     if (r.playing) {
-        r.hold = game::holdView();
+        r.hold = story::holdView();
         if (!moveIntoStandIn(r, m)) return false;
     }
     natives::character::takeRecordOut(r.record);
-    for (int look = 0; look < kDespawnLooks && game::entityExists(pedOfRecord(r.record)); ++look) scriptWait(kStepMs);
-    if (game::entityExists(pedOfRecord(r.record))) {
+    for (int look = 0; look < kDespawnLooks && entities::entityExists(pedOfRecord(r.record)); ++look) scriptWait(kStepMs);
+    if (entities::entityExists(pedOfRecord(r.record))) {
         util::log("wardrobe rebuild: despawn didn't drop 0x%08X", r.c);
         if (!r.playing) return false;
-        if (game::entityExists(r.old) && game::takeControl(r.old, 1))
+        if (entities::entityExists(r.old) && story::takeControl(r.old, 1))
             leaveStandIn(r);
         else
             standInNotice(r, "the old character couldn't be taken back");
@@ -1154,28 +1154,28 @@ bool rebuildBody(Rebuild& r) {
     }
     natives::character::bringRecordIn(r.record);
     Entity n;
-    for (int look = 1; look <= kRespawnLooks && !game::entityExists(n); ++look) {
+    for (int look = 1; look <= kRespawnLooks && !entities::entityExists(n); ++look) {
         n = pedOfRecord(r.record);
-        if (game::entityExists(n)) break;
+        if (entities::entityExists(n)) break;
         scriptWait(kStepMs);
         if (look % kRebringEvery == 0) natives::character::bringRecordIn(r.record);
     }
-    if (!game::entityExists(n)) {
+    if (!entities::entityExists(n)) {
         util::log("wardrobe rebuild: story character 0x%08X did not respawn", r.c);
-        if (r.playing && game::entityIsSet(state.standInPed)) standInNotice(r, "the character didn't come back");
+        if (r.playing && entities::entityIsSet(state.standInPed)) standInNotice(r, "the character didn't come back");
         return false;
     }
     if (r.playing) {
         if (!takeNewBody(r, n, h0)) return false;
     } else if (oldHidden) {
         state.runtime.hiddenStoryPed = n;
-        game::saveRuntimeState();
-        game::hidePed(n, true);
+        story::saveRuntimeState();
+        story::hidePed(n, true);
     } else if (oldExists) {
-        game::makeVisible(n);
+        entities::makeVisible(n);
         moveTo(n, r.spot, r.heading);
     } else {
-        game::makeVisible(n);
+        entities::makeVisible(n);
     }
     for (int look = 0; look < kSettleLooks && !natives::character::pedSettled(n); ++look) scriptWait(kStepMs);
     return true;
@@ -1185,17 +1185,17 @@ bool rebuildBody(Rebuild& r) {
 
 ViewHold holdView() {
     ViewHold hold;
-    if (game::says(slots().freecamActive)) {
+    if (game::says(game::slots().freecamActive)) {
         util::log("view hold: Freecam is on: its camera stays");
         return hold;
     }
-    if (!hasNative(natives::camera::CREATE_CAMERA)) {
+    if (!natives::hasNative(natives::camera::kCreateCamera)) {
         util::log("view hold: no CREATE_CAMERA in this build: the view follows the rebuild");
         return hold;
     }
     const uint32_t type = cameraType();
-    hold.position = game::gameplayCameraPosition();
-    const Vec3 rotation = game::gameplayCameraRotation();
+    hold.position = natives::camera::gameplayCameraPosition();
+    const Vec3 rotation = natives::camera::gameplayCameraRotation();
     const float fov = natives::camera::gameplayCameraFov();
     const int32_t camera = natives::camera::createCamera(type);
     if (camera < 0) {
@@ -1237,9 +1237,9 @@ bool wardrobeRebuild(uint32_t c) {
     Rebuild r;
     r.c = c;
     r.record = createdRecordFor(c);
-    if (!entityIsSet(r.record) || !natives::character::recordIsValid(r.record)) return false;
+    if (!entities::entityIsSet(r.record) || !natives::character::recordIsValid(r.record)) return false;
     r.old = pedOfRecord(r.record);
-    r.playing = entityExists(r.old) && sameEntity(r.old, natives::player::playerPed());
+    r.playing = entities::entityExists(r.old) && entities::sameEntity(r.old, natives::player::playerPed());
     const bool rebuilt = rebuildBody(r);
     releaseView(r.hold);
     if (state.standInView >= 0) {
@@ -1254,7 +1254,7 @@ namespace {
 
 void queueDeathRestore() {
     jobs::queue("Restoring your character", [] {
-        if (game::restoreOriginalCharacter(nullptr)) util::notify("Your ped died: back to your story character");
+        if (story::restoreOriginalCharacter(nullptr)) util::notify("Your ped died: back to your story character");
     });
 }
 
@@ -1262,11 +1262,11 @@ void queueDeathRestore() {
 
 void transformTick(double t, const Entity& p) {
     loadRuntimeState();
-    if (busyCount > 0 || !entityIsSet(p)) return;
-    if (entityIsSet(state.held.ped)) {
-        if (t > state.held.deadline || !sameEntity(p, state.held.ped) || entityExists(natives::ped::pedVehicle(p))) {
+    if (busyCount > 0 || !entities::entityIsSet(p)) return;
+    if (entities::entityIsSet(state.held.ped)) {
+        if (t > state.held.deadline || !entities::sameEntity(p, state.held.ped) || entities::entityExists(natives::ped::pedVehicle(p))) {
             state.held = SpotHold{};
-        } else if (distance(natives::entity::entityPosition(p), state.held.position) > kOffSpot) {
+        } else if (entities::distance(natives::entity::entityPosition(p), state.held.position) > kOffSpot) {
             util::log("wardrobe rebuild: the game moved you off your spot again: put back");
             moveTo(p, state.held.position, state.held.heading);
         }
@@ -1275,14 +1275,14 @@ void transformTick(double t, const Entity& p) {
         state.diedAt = 0;
         if (t < state.nextLearn) return;
         state.nextLearn = t + kLearnEverySeconds;
-        if (entityExists(p) && !loadingScreenUp() && !switchUnderWay()) {
+        if (entities::entityExists(p) && !loadingScreenUp() && !switchUnderWay()) {
             const int lead = leadOfPed(p);
-            if (lead >= 0) learnStoryModel(lead == 1 ? kJason : kLucia, entityModel(p));
+            if (lead >= 0) learnStoryModel(lead == 1 ? kJason : kLucia, entities::entityModel(p));
         }
         return;
     }
     const Entity s = state.runtime.hiddenStoryPed;
-    if (entityIsSet(s) && sameEntity(p, s)) {
+    if (entities::entityIsSet(s) && entities::sameEntity(p, s)) {
         showPed(s);
         clearState();
         saveRuntimeState();
@@ -1290,8 +1290,8 @@ void transformTick(double t, const Entity& p) {
     }
     if (t >= state.nextCheck) {
         state.nextCheck = t + kCheckEverySeconds;
-        if (entityIsSet(s)) {
-            const bool exists = entityExists(s);
+        if (entities::entityIsSet(s)) {
+            const bool exists = entities::entityExists(s);
             const uint32_t c = exists ? pedStoryCharacter(s) : 0;
             if (!exists || (c && state.runtime.originalCharacter && c != state.runtime.originalCharacter))
                 dropHiddenStoryPed(s);
@@ -1304,7 +1304,7 @@ void transformTick(double t, const Entity& p) {
     }
     if (t < state.visibleUntil && !hiddenOnPurpose() && !entityIsVisible(p)) natives::entity::setEntityVisible(p, 1u);
     const Entity kept = state.runtime.hiddenStoryPed;
-    if (entityExists(kept) && t >= state.nextPark) {
+    if (entities::entityExists(kept) && t >= state.nextPark) {
         state.nextPark = t + kCheckEverySeconds;
         Vec3 below = natives::entity::entityPosition(p);
         below.z -= kParkDepth;
@@ -1312,7 +1312,7 @@ void transformTick(double t, const Entity& p) {
         natives::entity::moveEntity(kept, below);
         if (entityIsVisible(kept)) hidePed(kept, true);
     }
-    if (!entityExists(p) || !natives::ped::pedIsDeadOrDying(p) || !isAwayFromStoryCharacter()) {
+    if (!entities::entityExists(p) || !natives::ped::pedIsDeadOrDying(p) || !isAwayFromStoryCharacter()) {
         state.diedAt = 0;
         return;
     }
@@ -1323,4 +1323,4 @@ void transformTick(double t, const Entity& p) {
     }
 }
 
-}  // namespace game
+}  // namespace story

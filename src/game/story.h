@@ -22,7 +22,7 @@
 
 #include "core/types.h"
 
-namespace game {
+namespace story {
 
 constexpr uint32_t kJason = 0x072B3FF4;
 constexpr uint32_t kLucia = 0xD058819F;
@@ -154,4 +154,4 @@ SpotHold spotHold();
 // on the player's ped as the frame asked for it.
 void transformTick(double now, const Entity& player);
 
-}  // namespace game
+}  // namespace story

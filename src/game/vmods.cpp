@@ -444,7 +444,7 @@ const std::vector<PaintItem>& paintCatalog() {
         return state.paints;
     }
     state.paintsRead = true;
-    if (!game::hasNative(natives::vehicle_mods::kItemColour) || !game::hasNative(natives::vehicle_mods::kItemSlot)) {
+    if (!natives::hasNative(natives::vehicle_mods::kItemColour) || !natives::hasNative(natives::vehicle_mods::kItemSlot)) {
         util::log("vmods: the paint natives aren't in this game: no paint catalog");
         return state.paints;
     }
@@ -482,7 +482,7 @@ const PaintItem* nearestPaint(uint32_t kind, int red, int green, int blue) {
 }
 
 bool paintColour(uint32_t item, uint8_t& red, uint8_t& green, uint8_t& blue) {
-    if (!item || !game::hasNative(natives::vehicle_mods::kItemColour)) return false;
+    if (!item || !natives::hasNative(natives::vehicle_mods::kItemColour)) return false;
     int32_t r = 0, g = 0, b = 0;
     if (!natives::vehicle_mods::itemColour(item, &r, &g, &b)) return false;
     red = channel(r);

@@ -137,7 +137,7 @@ constexpr uint8_t kSetStateCode[] = {
 
 constexpr size_t kRecordOperand = 0x07 + 2;  // past the REX.W B8+r opcode of "mov rsi, <the record>"
 
-const patch::StubTemplate kXInputStubCode[pads::kXInputStubs] = {
+const patch::StubTemplate kXInputStubCode[emulated_pad::kXInputStubs] = {
     {kGetStateCode, sizeof kGetStateCode, kRecordOperand},
     {kGetCapabilitiesCode, sizeof kGetCapabilitiesCode, kRecordOperand},
     {kSetStateCode, sizeof kSetStateCode, kRecordOperand},
@@ -150,13 +150,13 @@ constexpr int16_t kCapabilityStick = static_cast<int16_t>(0xFFC0);
 // XInput's own export ordinals, for a layer that imports them without names.
 struct OrdinalStub {
     uint16_t ordinal;
-    pads::XInputStub stub;
+    emulated_pad::XInputStub stub;
 };
 constexpr OrdinalStub kXInputOrdinals[] = {
-    {2, pads::XInputStubGetState},        // XInputGetState
-    {3, pads::XInputStubSetState},        // XInputSetState
-    {4, pads::XInputStubGetCapabilities},  // XInputGetCapabilities
-    {100, pads::XInputStubGetState},      // XInputGetStateEx
+    {2, emulated_pad::kXInputStubGetState},        // XInputGetState
+    {3, emulated_pad::kXInputStubSetState},        // XInputSetState
+    {4, emulated_pad::kXInputStubGetCapabilities},  // XInputGetCapabilities
+    {100, emulated_pad::kXInputStubGetState},      // XInputGetStateEx
 };
 constexpr uint64_t kMaskHoldMs = 400;
 constexpr uint64_t kFeedHoldMs = 1000;
@@ -185,20 +185,20 @@ constexpr ButtonMap kGameInputButtons[] = {
 };
 
 // The block the stubs read, made or adopted once and never let go: resetEmulation leaves it.
-std::atomic<pads::EmulatedPadBlock*> block{nullptr};
+std::atomic<emulated_pad::EmulatedPadBlock*> block{nullptr};
 // The UI script writes these and the HID reader thread reads them: resetEmulation stores them back.
 std::atomic<bool> shown{false};
 std::atomic<uint32_t> foundReadBits{0};  // kinds found to be read at run time
 
 // The watching, shown and given-up machine and what the GameInput module handed it: the UI script's alone.
 struct Machine {
-    pads::GameInputQuestions questions;
-    int state = pads::kWatching;
+    emulated_pad::GameInputQuestions questions;
+    int state = emulated_pad::kWatching;
     // From the reader's merge, this frame.
     uint16_t unreadButtons = 0;
     int unreadKind = 0;
     uint16_t lastNotRead = 0;
-    pads::ProbeCounts probe;
+    emulated_pad::ProbeCounts probe;
     // The menu-window check.
     uint16_t lastMenuButtons = 0;
     uint64_t windowDeadline = 0;
@@ -215,16 +215,16 @@ pads::PadState lastWritten{};
 uint32_t packetCounter = 0;
 std::atomic<bool> awayLogged{false};
 
-bool isEmulatedPadBlock(const pads::EmulatedPadBlock* candidate) {
+bool isEmulatedPadBlock(const emulated_pad::EmulatedPadBlock* candidate) {
     return candidate && memory::isReadableRange(reinterpret_cast<uint64_t>(candidate), sizeof *candidate) &&
-           candidate->tag == pads::kEmulatedPadBlockTag;
+           candidate->tag == emulated_pad::kEmulatedPadBlockTag;
 }
 
-pads::EmulatedPadBlock* newBlock() {
-    auto* made = static_cast<pads::EmulatedPadBlock*>(patch::allocateShared(sizeof(pads::EmulatedPadBlock)));
+emulated_pad::EmulatedPadBlock* newBlock() {
+    auto* made = static_cast<emulated_pad::EmulatedPadBlock*>(patch::allocateShared(sizeof(emulated_pad::EmulatedPadBlock)));
     if (!made) return nullptr;
     made->userIndex = -1;
-    made->tag = pads::kEmulatedPadBlockTag;
+    made->tag = emulated_pad::kEmulatedPadBlockTag;
     made->mask = kMenuHiddenMask;
     made->type = XINPUT_DEVTYPE_GAMEPAD;
     made->subType = XINPUT_DEVSUBTYPE_GAMEPAD;
@@ -235,24 +235,24 @@ pads::EmulatedPadBlock* newBlock() {
     return made;
 }
 
-pads::EmulatedPadBlock* blockOrNew() {
+emulated_pad::EmulatedPadBlock* blockOrNew() {
     if (!block.load()) block = newBlock();
     return block.load();
 }
 
-const pads::XInputFilterRecord* xinputFilterAt(const void* target) {
-    for (uint32_t stub = 0; stub < pads::kXInputStubs; ++stub) {
-        const auto* record = static_cast<const pads::XInputFilterRecord*>(patch::stubRecordAt(
-            target, kXInputStubCode[stub], pads::kXInputFilterRecordTag, sizeof(pads::XInputFilterRecord)));
+const emulated_pad::XInputFilterRecord* xinputFilterAt(const void* target) {
+    for (uint32_t stub = 0; stub < emulated_pad::kXInputStubs; ++stub) {
+        const auto* record = static_cast<const emulated_pad::XInputFilterRecord*>(patch::stubRecordAt(
+            target, kXInputStubCode[stub], emulated_pad::kXInputFilterRecordTag, sizeof(emulated_pad::XInputFilterRecord)));
         if (record && record->stub == stub && isEmulatedPadBlock(record->block)) return record;
     }
     return nullptr;
 }
 
-void clearProbe() { machine.probe = pads::ProbeCounts{}; }
+void clearProbe() { machine.probe = emulated_pad::ProbeCounts{}; }
 
 void giveUp(const std::string& line) {
-    machine.state = pads::kGivenUp;
+    machine.state = emulated_pad::kGivenUp;
     util::log("%s", line.c_str());
 }
 
@@ -268,7 +268,7 @@ bool gameInputKnown() { return machine.questions.exists && machine.questions.ask
 
 // The menu-window check; true when twice, with the menu open, the game saw a press the emulated
 // pad was hiding.
-bool menuWindowHeldBack(const pads::EmulationInputs& in) {
+bool menuWindowHeldBack(const emulated_pad::EmulationInputs& in) {
     const uint16_t menuButtons = in.notRead & kMenuButtons;
     const uint16_t newMenu = menuButtons & ~machine.lastMenuButtons;
     machine.lastMenuButtons = menuButtons;
@@ -290,7 +290,7 @@ bool menuWindowHeldBack(const pads::EmulationInputs& in) {
             giveUp("pads: a fault asking the layer for its pad: no Xbox pad emulation");
             return false;
         }
-        if (answer > 0 && (game & pads::gameInputButtons(machine.windowButtons)) != 0) {
+        if (answer > 0 && (game & emulated_pad::gameInputButtons(machine.windowButtons)) != 0) {
             machine.windowHit = true;
             ++machine.handCount;
         }
@@ -299,23 +299,23 @@ bool menuWindowHeldBack(const pads::EmulationInputs& in) {
     return heldBack;
 }
 
-void whileShown(const pads::EmulationInputs& in, bool heldBack) {
+void whileShown(const emulated_pad::EmulationInputs& in, bool heldBack) {
     if (in.xinputConnected) {
-        pads::emulationOff("an XInput pad (Xbox, DS4Windows or Steam Input) is connected");
+        emulated_pad::emulationOff("an XInput pad (Xbox, DS4Windows or Steam Input) is connected");
     } else if (heldBack) {
-        pads::markLayerReads(machine.lastKind,
+        emulated_pad::markLayerReads(machine.lastKind,
                              "it handed the game a press the emulated pad held back, with the menu open");
-        pads::emulationOff(
+        emulated_pad::emulationOff(
             util::formatPlain("the layer reads your %s itself", pads::padKindName(machine.lastKind)).c_str());
     }
 }
 
-void whileWatching(const pads::EmulationInputs& in, bool heldBack, uint16_t newPresses) {
+void whileWatching(const emulated_pad::EmulationInputs& in, bool heldBack, uint16_t newPresses) {
     if (in.xinputHooked < 1 || in.notRead == 0 || in.kind == 0) return;
-    if (in.emulation != 2 && pads::layerReadsKind(in.kind)) return;
+    if (in.emulation != 2 && emulated_pad::layerReadsKind(in.kind)) return;
     if (in.xinputConnected) return;
     if (heldBack) {
-        pads::markLayerReads(machine.lastKind, "seen with the menu open");
+        emulated_pad::markLayerReads(machine.lastKind, "seen with the menu open");
         clearProbe();
         return;
     }
@@ -334,23 +334,23 @@ void whileWatching(const pads::EmulationInputs& in, bool heldBack, uint16_t newP
         giveUp("pads: a fault asking the layer for its pad: no Xbox pad emulation");
         return;
     }
-    if (answer > 0 && (game & pads::gameInputButtons(in.notRead)) != 0) {
+    if (answer > 0 && (game & emulated_pad::gameInputButtons(in.notRead)) != 0) {
         ++machine.probe.gameGot;
     } else {
         ++machine.probe.probes;
         if (machine.probe.firstProbeAt == 0) machine.probe.firstProbeAt = in.now;
         if (newPresses != 0) ++machine.probe.missed;
     }
-    const pads::ProbeVerdict verdict = pads::probeVerdict(machine.probe, in.now);
-    if (verdict == pads::ProbeVerdict::LayerReads) {
-        pads::markLayerReads(in.kind, "the game gets its presses");
+    const emulated_pad::ProbeVerdict verdict = emulated_pad::probeVerdict(machine.probe, in.now);
+    if (verdict == emulated_pad::ProbeVerdict::LayerReads) {
+        emulated_pad::markLayerReads(in.kind, "the game gets its presses");
         clearProbe();
-    } else if (verdict == pads::ProbeVerdict::Show) {
-        pads::EmulatedPadBlock* pad = blockOrNew();
+    } else if (verdict == emulated_pad::ProbeVerdict::Show) {
+        emulated_pad::EmulatedPadBlock* pad = blockOrNew();
         if (!pad) return;
         pad->userIndex = 0;
         shown = true;
-        machine.state = pads::kShown;
+        machine.state = emulated_pad::kShown;
         const std::string why = util::formatPlain("the layer doesn't read your %s (none of %d presses reached the game)",
                                                   pads::padKindName(in.kind), machine.probe.missed);
         util::log("pads: %s: shown to the layer as an Xbox pad (XInput slot 1), inside the game, nothing installed",
@@ -365,15 +365,15 @@ bool sameState(const pads::PadState& a, const pads::PadState& b) {
 
 }  // namespace
 
-namespace pads {
+namespace emulated_pad {
 
 // ---- the block and placing a stub --------------------------------------------------------------------
 
 XInputStub xinputStubFor(const char* name) {
     if (std::strcmp(name, "XInputGetState") == 0 || std::strcmp(name, "XInputGetStateEx") == 0)
-        return XInputStubGetState;
-    if (std::strcmp(name, "XInputGetCapabilities") == 0) return XInputStubGetCapabilities;
-    if (std::strcmp(name, "XInputSetState") == 0) return XInputStubSetState;
+        return kXInputStubGetState;
+    if (std::strcmp(name, "XInputGetCapabilities") == 0) return kXInputStubGetCapabilities;
+    if (std::strcmp(name, "XInputSetState") == 0) return kXInputStubSetState;
     return kXInputStubs;
 }
 
@@ -421,7 +421,7 @@ ProbeVerdict probeVerdict(const ProbeCounts& counts, uint64_t now) {
 
 void setGameInputQuestions(const GameInputQuestions& given) { machine.questions = given; }
 
-bool layerReadsKind(int kind) { return ((layerReadBits() | foundReadBits.load()) & kindBit(kind)) != 0; }
+bool layerReadsKind(int kind) { return ((layer_analysis::layerReadBits() | foundReadBits.load()) & layer_analysis::kindBit(kind)) != 0; }
 
 void noteUnreadPads(uint16_t buttons, int kind) {
     machine.unreadButtons = buttons;
@@ -433,16 +433,16 @@ void maskEmulatedPad(uint64_t now) {
 }
 
 void emulationStep() {
-    const int emulation = settings().emulation;
+    const int emulation = pads::settings().emulation;
     if (emulation == 0 || machine.state == kGivenUp) return;
     EmulationInputs in;
     in.now = GetTickCount64();
-    analyseLayer(in.now);
+    layer_analysis::analyseLayer(in.now);
     in.notRead = machine.unreadButtons;
     in.kind = machine.unreadKind;
-    in.padsKeptAt = padsLastKeptAt();
-    in.xinputHooked = xinputImportsHooked();
-    in.xinputConnected = xinputPadConnected();
+    in.padsKeptAt = keep_input::padsLastKeptAt();
+    in.xinputHooked = keep_input::xinputImportsHooked();
+    in.xinputConnected = hid_pads::xinputPadConnected();
     in.emulation = emulation;
     advanceEmulation(in);
 }
@@ -460,9 +460,9 @@ void advanceEmulation(const EmulationInputs& in) {
 }
 
 void markLayerReads(int kind, const char* reason) {
-    foundReadBits.fetch_or(kindBit(kind));
+    foundReadBits.fetch_or(layer_analysis::kindBit(kind));
     machine.handCount = 0;
-    util::log("pads: the layer reads your %s itself (%s): it isn't shown to it as an Xbox pad", padKindName(kind),
+    util::log("pads: the layer reads your %s itself (%s): it isn't shown to it as an Xbox pad", pads::padKindName(kind),
               reason);
 }
 
@@ -495,7 +495,7 @@ void noteLayerImportRun(int run, int xinputHooked, bool faulted) {
         machine.state = kGivenUp;
         return;
     }
-    const bool on = settings().emulation != 0;
+    const bool on = pads::settings().emulation != 0;
     if (run == kLastImportRunToWait && on && xinputHooked == 0 && machine.state == kWatching)
         giveUp("pads: the layer reads no pad through XInput: nothing to emulate (it reads them its own way)");
     const EmulatedPadBlock* pad = block.load();
@@ -516,20 +516,20 @@ void feedEmulatedPad(uint64_t now) {
         fedLastPass = false;
         return;
     }
-    const bool forced = settings().emulation == 2;
-    PadState merged{};
+    const bool forced = pads::settings().emulation == 2;
+    pads::PadState merged{};
     bool toShow = false, readConnected = false;
-    forEachReport([&](const PadReport& report) {
+    hid_pads::forEachReport([&](const hid_pads::PadReport& report) {
         if (report.kind == 0 || (!forced && layerReadsKind(report.kind))) {
             readConnected = true;
             return;
         }
-        merge(merged, report.state);
+        pads::merge(merged, report.state);
         toShow = true;
     });
     if (!toShow || readConnected) {
         if (readConnected && toShow && !awayLogged.exchange(true))
-            queueMessage("pads: the emulated Xbox pad is away while a pad the layer reads itself is connected (the "
+            pads::queueMessage("pads: the emulated Xbox pad is away while a pad the layer reads itself is connected (the "
                          "layer would drop its own reading of that pad for it)");
         pad->deadline = 0;
         fedLastPass = false;
@@ -551,4 +551,4 @@ void feedEmulatedPad(uint64_t now) {
     fedLastPass = true;
 }
 
-}  // namespace pads
+}  // namespace emulated_pad

@@ -16,7 +16,7 @@
 
 #include "game/patch.h"
 
-namespace pads {
+namespace emulated_pad {
 
 constexpr uint32_t kEmulatedPadBlockTag = 'V' | 'Q' << 8 | 'E' << 16 | 'U' << 24;    // "VQEU"
 constexpr uint32_t kXInputFilterRecordTag = 'V' | 'Q' << 8 | 'I' << 16 | 'X' << 24;  // "VQIX"
@@ -57,9 +57,9 @@ struct XInputFilterRecord {
 static_assert(sizeof(XInputFilterRecord) == 32);
 
 enum XInputStub : uint32_t {
-    XInputStubGetState = 0,         // XInputGetState and XInputGetStateEx
-    XInputStubGetCapabilities = 1,  // XInputGetCapabilities
-    XInputStubSetState = 2,         // XInputSetState: rumble for the emulated pad is dropped
+    kXInputStubGetState = 0,         // XInputGetState and XInputGetStateEx
+    kXInputStubGetCapabilities = 1,  // XInputGetCapabilities
+    kXInputStubSetState = 2,         // XInputSetState: rumble for the emulated pad is dropped
     kXInputStubs = 3,
 };
 
@@ -143,4 +143,4 @@ uint32_t gameInputButtons(uint16_t xinputButtons);
 // At unload: the mask is dropped; the pad lapses 1 s after the last feed.
 void shutdownEmulatedPad();
 
-}  // namespace pads
+}  // namespace emulated_pad

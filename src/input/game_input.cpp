@@ -54,13 +54,13 @@ constexpr uint8_t kGamepadCode[] = {
     /* 5D */ 0x5B,  // pop rbx
     /* 5E */ 0xC3,  // ret
 };
-static_assert(offsetof(pads::GamepadFilterRecord, buttonDeadline) == 0x08 &&
-              offsetof(pads::GamepadFilterRecord, tickCount64) == 0x10 &&
-              offsetof(pads::GamepadFilterRecord, buttonMask) == 0x18 &&
-              offsetof(pads::GamepadFilterRecord, tag) == 0x1C &&
-              offsetof(pads::GamepadFilterRecord, triggerDeadline) == 0x20 &&
-              offsetof(pads::GamepadFilterRecord, leftTriggerFloor) == 0x28 &&
-              offsetof(pads::GamepadFilterRecord, rightTriggerFloor) == 0x2C,
+static_assert(offsetof(game_input::GamepadFilterRecord, buttonDeadline) == 0x08 &&
+              offsetof(game_input::GamepadFilterRecord, tickCount64) == 0x10 &&
+              offsetof(game_input::GamepadFilterRecord, buttonMask) == 0x18 &&
+              offsetof(game_input::GamepadFilterRecord, tag) == 0x1C &&
+              offsetof(game_input::GamepadFilterRecord, triggerDeadline) == 0x20 &&
+              offsetof(game_input::GamepadFilterRecord, leftTriggerFloor) == 0x28 &&
+              offsetof(game_input::GamepadFilterRecord, rightTriggerFloor) == 0x2C,
               "the gamepad stub reads its record at these offsets");
 
 const patch::StubTemplate kGamepadStub = {kGamepadCode, sizeof kGamepadCode, 0x06 + 2};
@@ -84,7 +84,7 @@ void* gameInput = nullptr;
 bool keyboardTablesDone = false;
 bool gamepadTablesDone = false;
 int keyboardTables = 0;
-std::vector<pads::GamepadFilterRecord*> gamepadRecords;
+std::vector<game_input::GamepadFilterRecord*> gamepadRecords;
 bool triggersRaised = false;  // in the records above
 
 enum class Said : uint8_t { Nothing, NotMapped, Mapped };
@@ -163,7 +163,7 @@ void* fromDataSections(const pe_image::Headers& headers, std::string& detail) {
             const uint64_t target = reinterpret_cast<uint64_t>(descriptor.first);
             if (target == 0 || (target >= base && target < base + imageSize) || static_cast<int64_t>(target) < 0)
                 continue;
-            if (!pads::isGameInputCreate(descriptor.first)) {
+            if (!game_input::isGameInputCreate(descriptor.first)) {
                 detail += "; it isn't GameInputCreate";
                 continue;
             }
@@ -192,7 +192,7 @@ bool connect() {
     void* object = nullptr;
     bool found = false;
     const bool ran = guard::run([&] {
-        create = pads::findGameInputCreate(image, state.detailText);
+        create = game_input::findGameInputCreate(image, state.detailText);
         if (state.detailText.size() > kDetailLength) state.detailText.resize(kDetailLength);
         found = create != nullptr;
         if (found) result = reinterpret_cast<gameinput::CreateFn>(create)(&object);
@@ -231,11 +231,11 @@ void hookKeyboardTable(void* reading) {
     if (!memory::isReadableRange(countEntry, sizeof(void*)) || !memory::isReadableRange(stateEntry, sizeof(void*)))
         return;
     void* realKeyState = *stateEntry;
-    if (const pads::KeyFilterRecord* ours = pads::keyFilterAt(realKeyState)) realKeyState = ours->target;
-    pads::KeyMaskBlock*& block = pads::keyMaskBlock();
-    const bool state = pads::placeKeyFilter(stateEntry, pads::KeyStubReadingKeys, nullptr, block) != pads::Placed::Refused;
+    if (const key_filters::KeyFilterRecord* ours = key_filters::keyFilterAt(realKeyState)) realKeyState = ours->target;
+    key_filters::KeyMaskBlock*& block = keep_input::keyMaskBlock();
+    const bool state = key_filters::placeKeyFilter(stateEntry, key_filters::kKeyStubReadingKeys, nullptr, block) != key_filters::Placed::Refused;
     const bool count =
-        pads::placeKeyFilter(countEntry, pads::KeyStubReadingKeyCount, realKeyState, block) != pads::Placed::Refused;
+        key_filters::placeKeyFilter(countEntry, key_filters::kKeyStubReadingKeyCount, realKeyState, block) != key_filters::Placed::Refused;
     if (state && count) ++keyboardTables;
 }
 
@@ -248,7 +248,7 @@ int hookReadingTables(uint32_t kind) {
         if (kind == gameinput::kKindKeyboard)
             hookKeyboardTable(reading);
         else
-            pads::placeGamepadFilter(gameinput::entryOf(reading, gameinput::kGetGamepadState));
+            game_input::placeGamepadFilter(gameinput::entryOf(reading, gameinput::kGetGamepadState));
         release(reading);
         answer = 1;
     });
@@ -286,7 +286,7 @@ void hookGamepadTables() {
 
 void lowerTriggers() {
     if (!triggersRaised) return;
-    for (pads::GamepadFilterRecord* record : gamepadRecords) {
+    for (game_input::GamepadFilterRecord* record : gamepadRecords) {
         record->triggerDeadline = 0;
         record->leftTriggerFloor = 0;
         record->rightTriggerFloor = 0;
@@ -295,7 +295,7 @@ void lowerTriggers() {
 }
 
 void raiseTriggers(bool brake, bool throttle, uint64_t now) {
-    for (pads::GamepadFilterRecord* record : gamepadRecords) {
+    for (game_input::GamepadFilterRecord* record : gamepadRecords) {
         // The floors first, then the deadline that lets the stub use them.
         record->leftTriggerFloor = brake ? kTriggerRaised : 0;
         record->rightTriggerFloor = throttle ? kTriggerRaised : 0;
@@ -307,7 +307,7 @@ void raiseTriggers(bool brake, bool throttle, uint64_t now) {
 // The pad check: what the layer hands the game for the held keys. False when driving stops here.
 bool checkGamePad(bool w, bool s) {
     gameinput::GamepadState pad{};
-    const int answer = pads::askGamePad(pad);
+    const int answer = game_input::askGamePad(pad);
     if (answer < 0) {
         state.drivingGivenUp = true;
         lowerTriggers();
@@ -336,7 +336,7 @@ bool checkGamePad(bool w, bool s) {
 
 }  // namespace
 
-namespace pads {
+namespace game_input {
 
 // ---- the gamepad stub --------------------------------------------------------------------------------
 
@@ -408,7 +408,7 @@ void gameInputStep() {
     if (!state.questionsHandedDown) {
         state.questionsHandedDown = true;
         // The emulated pad asks the game's GameInput whether the game saw a pad's presses.
-        setGameInputQuestions(GameInputQuestions{gameInputConnected, gameInputGivenUp, gameInFront,
+        emulated_pad::setGameInputQuestions(emulated_pad::GameInputQuestions{gameInputConnected, gameInputGivenUp, gameInFront,
                                                  [](uint32_t& buttons) {
                                                      gameinput::GamepadState state{};
                                                      const int answer = askGamePad(state);
@@ -417,15 +417,15 @@ void gameInputStep() {
                                                  }});
     }
     if (state.givenUp) return;
-    const Settings& chosen = settings();
-    if (!menuReadsPads() && !chosen.menuKeysOnly && !chosen.keyboardDriving) return;
+    const pads::Settings& chosen = pads::settings();
+    if (!pads::menuReadsPads() && !chosen.menuKeysOnly && !chosen.keyboardDriving) return;
     const uint64_t now = GetTickCount64();
     if (state.stepRan && now < state.nextStep) return;
     state.stepRan = true;
     state.nextStep = now + kStepEveryMs;
     if (!gameInput && !connect()) return;
     if (!keyboardTablesDone && chosen.menuKeysOnly) hookKeyboardTables();
-    if (!gamepadTablesDone && ((chosen.gameFilter && menuReadsPads()) || chosen.keyboardDriving)) hookGamepadTables();
+    if (!gamepadTablesDone && ((chosen.gameFilter && pads::menuReadsPads()) || chosen.keyboardDriving)) hookGamepadTables();
 }
 
 bool gameInputConnected() { return gameInput != nullptr; }
@@ -437,7 +437,7 @@ void resetGameInputState() { state = State{}; }
 int gameInputKeyboardTables() { return keyboardTables; }
 
 void keepGameInputButtons(uint64_t now) {
-    if (!settings().gameFilter) return;
+    if (!pads::settings().gameFilter) return;
     for (GamepadFilterRecord* record : gamepadRecords) record->buttonDeadline = now + kButtonHoldMs;
 }
 
@@ -516,7 +516,7 @@ void keyboardDriving(bool w, bool s, uint64_t now) {
     if (!state.driverChecked || now - state.driverCheckedAt >= kDriverCheckMs) {
         state.driverChecked = true;
         state.driverCheckedAt = now;
-        state.isDriver = game::playerIsDriver();
+        state.isDriver = entities::playerIsDriver();
     }
     if (!state.isDriver) {
         lowerTriggers();
@@ -536,14 +536,14 @@ void keyboardDriving(bool w, bool s, uint64_t now) {
 }
 
 void keyboardDrivingStep() {
-    if (!settings().keyboardDriving || state.drivingGivenUp || gamepadRecords.empty() || !gameInput) return;
+    if (!pads::settings().keyboardDriving || state.drivingGivenUp || gamepadRecords.empty() || !gameInput) return;
     bool w = false;
     bool s = false;
-    if (!keptWholeKeyboardLastFrame() && gameInFront()) {
+    if (!keep_input::keptWholeKeyboardLastFrame() && gameInFront()) {
         w = (GetAsyncKeyState('W') & 0x8000) != 0;
         s = (GetAsyncKeyState('S') & 0x8000) != 0;
     }
     keyboardDriving(w, s, GetTickCount64());
 }
 
-}  // namespace pads
+}  // namespace game_input

@@ -9,7 +9,7 @@
 // Owns the GameInput object (one per run, never released), the list of gamepad filter records in
 // place (never freed, adopted by a later copy) and the keyboard driving state. Uses RiriVode's
 // getGameBase, the fault guard (core/guard.h), the PE reader (core/pe_image.h), the code patching of
-// game/patch.h and the keyboard stubs of input/key_filters.h, the pads settings, game::playerIsDriver
+// game/patch.h and the keyboard stubs of input/key_filters.h, the pads settings, entities::playerIsDriver
 // and the log. UI script only; the stubs run on the game's threads and
 // only read their records.
 #include <windows.h>
@@ -21,7 +21,7 @@
 #include "core/gameinput.h"
 #include "game/patch.h"
 
-namespace pads {
+namespace game_input {
 
 constexpr uint32_t kGamepadFilterRecordTag = 'Q' | 'R' << 8 | 'V' << 16 | 'N' << 24;  // "QRVN"
 // Clears A, B and the d-pad of the GameInput buttons.
@@ -89,4 +89,4 @@ void keyboardDriving(bool w, bool s, uint64_t now);
 // game is in front) and drives.
 void keyboardDrivingStep();
 
-}  // namespace pads
+}  // namespace game_input

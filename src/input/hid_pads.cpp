@@ -184,7 +184,7 @@ void decodeSwitchSimple(const uint8_t* r, pads::PadState& out) {
 // ---- shared state -------------------------------------------------------------------------------
 
 // Under the pads mutex.
-std::vector<pads::PadReport> reports;
+std::vector<hid_pads::PadReport> reports;
 std::vector<std::string> onceKeys;
 
 std::atomic<uint64_t> heartbeat{0};
@@ -241,7 +241,7 @@ bool firstTimeFor(const std::string& key) {
 void storeReport(const HidDevice& device, const pads::PadState& state) {
     const uint64_t now = GetTickCount64();
     std::lock_guard<std::mutex> hold(pads::padsMutex());
-    for (pads::PadReport& report : reports)
+    for (hid_pads::PadReport& report : reports)
         if (report.device == device.id) {
             report.kind = device.kind;
             report.state = state;
@@ -257,7 +257,7 @@ void closeHidDevice(HidDevice& device) {
     {
         std::lock_guard<std::mutex> hold(pads::padsMutex());
         reports.erase(std::remove_if(reports.begin(), reports.end(),
-                                     [&](const pads::PadReport& report) { return report.device == device.id; }),
+                                     [&](const hid_pads::PadReport& report) { return report.device == device.id; }),
                       reports.end());
     }
     if (device.handle != INVALID_HANDLE_VALUE) {
@@ -300,7 +300,7 @@ void considerInterface(Reader& reader, const std::wstring& path) {
     HIDD_ATTRIBUTES attributes{};
     attributes.Size = sizeof attributes;
     const bool gotAttributes = HidD_GetAttributes(probe, &attributes) != FALSE;
-    const int kind = gotAttributes ? pads::kindOfDevice(attributes.VendorID, attributes.ProductID) : 0;
+    const int kind = gotAttributes ? hid_pads::kindOfDevice(attributes.VendorID, attributes.ProductID) : 0;
     bool gotCaps = false, isPad = false;
     size_t reportBytes = 0;
     if (kind != 0) {
@@ -418,7 +418,7 @@ void finishReads(Reader& reader) {
         if (GetOverlappedResult(device->handle, &device->overlapped, &bytes, FALSE)) {
             device->pending = false;
             pads::PadState state;
-            if (pads::decodeReport(device->kind, device->buffer.size(), device->buffer.data(), bytes, state))
+            if (hid_pads::decodeReport(device->kind, device->buffer.size(), device->buffer.data(), bytes, state))
                 storeReport(*device, state);
         } else if (GetLastError() != ERROR_IO_INCOMPLETE) {
             device->pending = false;
@@ -446,7 +446,7 @@ void readerLoop(Reader& reader) {
     while (!stopRequested) {
         const uint64_t now = GetTickCount64();
         // A shown emulated pad needs its feed while this copy owns the game, menu or not.
-        if (now > heartbeat.load() + kIdleEndMs && !(pads::emulatedPadShown() && !instance::otherCopyOwns())) break;
+        if (now > heartbeat.load() + kIdleEndMs && !(emulated_pad::emulatedPadShown() && !instance::otherCopyOwns())) break;
         if (!reader.discovered || now >= reader.nextDiscovery) {
             reader.discovered = true;
             reader.nextDiscovery = now + kDiscoveryMs;
@@ -456,7 +456,7 @@ void readerLoop(Reader& reader) {
         waitForReports(reader);
         if (stopRequested) break;
         finishReads(reader);
-        pads::feedEmulatedPad(GetTickCount64());
+        emulated_pad::feedEmulatedPad(GetTickCount64());
         if (now >= reader.nextXInputCheck) {
             reader.nextXInputCheck = now + kXInputCheckMs;
             checkXInput();
@@ -503,16 +503,16 @@ int familyOf(int kind) { return kind == pads::kSwitchPro ? pads::kFamilySwitch :
 
 // ---- the operations -----------------------------------------------------------------------------
 
-namespace pads {
+namespace hid_pads {
 
 bool isFresh(uint64_t tick, uint64_t now) { return tick > now || now - tick <= kReportFreshMs; }
 
-bool decodeReport(int kind, size_t bufferBytes, const uint8_t* bytes, size_t n, PadState& out) {
+bool decodeReport(int kind, size_t bufferBytes, const uint8_t* bytes, size_t n, pads::PadState& out) {
     if (!bytes || n == 0) return false;
     const uint8_t id = bytes[0];
-    if (kind == kDualShock4 || kind == kDualSense) {
+    if (kind == pads::kDualShock4 || kind == pads::kDualSense) {
         if (id == 0x01 && n >= 10) {
-            if (kind == kDualSense && bufferBytes == kDualSenseUsbReportBytes && n >= 11)
+            if (kind == pads::kDualSense && bufferBytes == kDualSenseUsbReportBytes && n >= 11)
                 decodeDualSenseLayout(bytes + 1, out);
             else
                 decodeDs4Layout(bytes + 1, out);
@@ -528,7 +528,7 @@ bool decodeReport(int kind, size_t bufferBytes, const uint8_t* bytes, size_t n, 
         }
         return false;
     }
-    if (kind == kSwitchPro && n >= 12) {
+    if (kind == pads::kSwitchPro && n >= 12) {
         if (id == 0x30 || id == 0x21 || id == 0x31) {
             decodeSwitchFull(bytes, out);
             return true;
@@ -547,32 +547,32 @@ int kindOfDevice(uint16_t vendor, uint16_t product) {
     return 0;
 }
 
-bool readHidPads(PadState& merged, int* kind) {
+bool readHidPads(pads::PadState& merged, int* kind) {
     // The reader only compares it with its own clock: no ordering beyond the store itself is needed.
     heartbeat.store(GetTickCount64(), std::memory_order_relaxed);
     if (!running && !stopRequested && !startFailed) startReader();
-    noteUnreadPads(0, 0);
+    emulated_pad::noteUnreadPads(0, 0);
     if (openCount == 0) return false;
     const uint64_t now = GetTickCount64();
     bool fresh = false;
     int family = -1;
     uint16_t unread = 0;
     int unreadKind = 0;
-    const bool forced = settings().emulation == 2;
-    std::lock_guard<std::mutex> hold(padsMutex());
+    const bool forced = pads::settings().emulation == 2;
+    std::lock_guard<std::mutex> hold(pads::padsMutex());
     for (const PadReport& report : reports) {
         if (!isFresh(report.tick, now)) continue;
-        merge(merged, report.state);
+        pads::merge(merged, report.state);
         fresh = true;
         // An idle pad beside the pressed one is not the one whose presses the layer may be missing.
         if (report.state.buttons == 0) continue;
         if (family < 0) family = familyOf(report.kind);
-        if (report.kind != 0 && (forced || !layerReadsKind(report.kind))) {
+        if (report.kind != 0 && (forced || !emulated_pad::layerReadsKind(report.kind))) {
             unread |= report.state.buttons;
             unreadKind = report.kind;
         }
     }
-    noteUnreadPads(unread, unreadKind);
+    emulated_pad::noteUnreadPads(unread, unreadKind);
     if (family >= 0 && kind) *kind = family;
     return fresh;
 }
@@ -580,13 +580,13 @@ bool readHidPads(PadState& merged, int* kind) {
 int activePadKind() {
     const uint64_t now = GetTickCount64();
     bool sony = false, nintendo = false;
-    std::lock_guard<std::mutex> hold(padsMutex());
+    std::lock_guard<std::mutex> hold(pads::padsMutex());
     for (const PadReport& report : reports) {
         if (!isFresh(report.tick, now)) continue;
-        sony = sony || report.kind == kDualShock4 || report.kind == kDualSense;
-        nintendo = nintendo || report.kind == kSwitchPro;
+        sony = sony || report.kind == pads::kDualShock4 || report.kind == pads::kDualSense;
+        nintendo = nintendo || report.kind == pads::kSwitchPro;
     }
-    return sony ? kFamilyPlayStation : nintendo ? kFamilySwitch : kFamilyXbox;
+    return sony ? pads::kFamilyPlayStation : nintendo ? pads::kFamilySwitch : pads::kFamilyXbox;
 }
 
 void stopReader() {
@@ -614,7 +614,7 @@ void stopReader() {
 }
 
 void forEachReport(const std::function<void(const PadReport&)>& visit) {
-    std::lock_guard<std::mutex> hold(padsMutex());
+    std::lock_guard<std::mutex> hold(pads::padsMutex());
     for (const PadReport& report : reports) visit(report);
 }
 
@@ -629,8 +629,8 @@ bool realXInputGetStateKnown() { return realXInputGetState.load() != nullptr; }
 bool xinputPadConnected() { return xinputConnected; }
 
 void resetHidPadsState() {
-    std::lock_guard<std::mutex> hold(padsMutex());
+    std::lock_guard<std::mutex> hold(pads::padsMutex());
     onceKeys.clear();
 }
 
-}  // namespace pads
+}  // namespace hid_pads

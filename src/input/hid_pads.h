@@ -14,7 +14,7 @@
 
 #include "input/pads.h"
 
-namespace pads {
+namespace hid_pads {
 
 // How long a decoded report counts: a pad that stops reporting drops out of the merge after this.
 constexpr uint64_t kReportFreshMs = 500;
@@ -23,7 +23,7 @@ constexpr uint64_t kReportFreshMs = 500;
 struct PadReport {
     int device = 0;     // the reader's device id
     int kind = 0;       // kDualShock4, kDualSense or kSwitchPro
-    PadState state;
+    pads::PadState state;
     uint64_t tick = 0;  // GetTickCount64 of the last decoded report
 };
 
@@ -31,7 +31,7 @@ struct PadReport {
 bool isFresh(uint64_t tick, uint64_t now);
 // Decodes one input report of a pad of this kind read into a buffer of bufferBytes, n bytes long;
 // false (out untouched) for a report id the kind doesn't send or a report too short.
-bool decodeReport(int kind, size_t bufferBytes, const uint8_t* bytes, size_t n, PadState& out);
+bool decodeReport(int kind, size_t bufferBytes, const uint8_t* bytes, size_t n, pads::PadState& out);
 // The pad kind of a vendor and product id, 0 when it is no pad the reader knows.
 int kindOfDevice(uint16_t vendor, uint16_t product);
 
@@ -39,7 +39,7 @@ int kindOfDevice(uint16_t vendor, uint16_t product);
 // merged, and tells the emulated pad the buttons and kind of the fresh pads the layer doesn't read;
 // true when one was fresh. kind (may be null) gets the family of the first fresh report with
 // a button down (kFamilySwitch or kFamilyPlayStation) and is left alone when none has one.
-bool readHidPads(PadState& merged, int* kind);
+bool readHidPads(pads::PadState& merged, int* kind);
 // kFamilyPlayStation while a DualShock 4 or DualSense reports fresh, else kFamilySwitch while a
 // Switch Pro pad does, else kFamilyXbox.
 int activePadKind();
@@ -64,4 +64,4 @@ bool xinputPadConnected();
 // reader's devices and its start and stop flags stay: the reader thread may be running and owns them.
 void resetHidPadsState();
 
-}  // namespace pads
+}  // namespace hid_pads

@@ -80,12 +80,12 @@ State state;
 
 // The shared block the stubs read: made by this copy or adopted from a stub of a copy before. Game
 // threads read it through stubs that stay in their slots, so resetKeepInputState leaves it.
-pads::KeyMaskBlock* block = nullptr;
+key_filters::KeyMaskBlock* block = nullptr;
 
 // After a fault in the module walk the stubs found so far aren't trusted: the menu keeps the whole
 // keyboard through RiriVode, as the fault's line says.
 bool keyboardFilterInPlace() {
-    return (!state.hookStopped && state.keyboardHooked > 0) || pads::gameInputKeyboardTables() > 0;
+    return (!state.hookStopped && state.keyboardHooked > 0) || game_input::gameInputKeyboardTables() > 0;
 }
 
 wchar_t lowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
@@ -135,12 +135,12 @@ std::string exeFileName() {
 }
 
 // The stub a keyboard import of this name gets, or kKeyStubs for one left alone.
-pads::KeyStub keyStubFor(const char* name) {
+key_filters::KeyStub keyStubFor(const char* name) {
     if (std::strcmp(name, "GetAsyncKeyState") == 0 || std::strcmp(name, "GetKeyState") == 0)
-        return pads::KeyStubKeyState;
-    if (std::strcmp(name, "GetKeyboardState") == 0) return pads::KeyStubKeyboardState;
-    if (std::strcmp(name, "GetRawInputData") == 0) return pads::KeyStubRawInput;
-    return pads::kKeyStubs;
+        return key_filters::kKeyStubKeyState;
+    if (std::strcmp(name, "GetKeyboardState") == 0) return key_filters::kKeyStubKeyboardState;
+    if (std::strcmp(name, "GetRawInputData") == 0) return key_filters::kKeyStubRawInput;
+    return key_filters::kKeyStubs;
 }
 
 // What the walk over the process's modules hooked, and what it needs to know on the way. The visitor
@@ -160,14 +160,14 @@ void hookImport(const pe_image::ImportSlot& slot, LayerWalk& walk) {
     if (!slot.name && slot.ordinal == 0) return;  // a descriptor without a name table
     if (startsWithNoCase(slot.dll, "xinput")) {
         if (!walk.emulating) return;
-        const pads::XInputStub stub =
-            slot.name ? pads::xinputStubFor(slot.name) : pads::xinputStubForOrdinal(slot.ordinal);
-        if (stub != pads::kXInputStubs && pads::placeXInputFilter(slot.slot, stub)) ++walk.xinput;
+        const emulated_pad::XInputStub stub =
+            slot.name ? emulated_pad::xinputStubFor(slot.name) : emulated_pad::xinputStubForOrdinal(slot.ordinal);
+        if (stub != emulated_pad::kXInputStubs && emulated_pad::placeXInputFilter(slot.slot, stub)) ++walk.xinput;
         return;
     }
     if (!state.menuKeysOnly || !slot.name) return;
-    const pads::KeyStub stub = keyStubFor(slot.name);
-    if (stub == pads::kKeyStubs || pads::placeKeyFilter(slot.slot, stub, nullptr, block) == pads::Placed::Refused)
+    const key_filters::KeyStub stub = keyStubFor(slot.name);
+    if (stub == key_filters::kKeyStubs || key_filters::placeKeyFilter(slot.slot, stub, nullptr, block) == key_filters::Placed::Refused)
         return;
     ++walk.keyboard;
     if (walk.isExe && !state.exeAsyncKeyStateSlot && std::strcmp(slot.name, "GetAsyncKeyState") == 0)
@@ -190,7 +190,7 @@ void handOverRealXInputGetState(const LayerWalk& walk) {
     for (HMODULE xinput : walk.xinputDlls) {
         if (!xinput) continue;
         if (FARPROC getState = GetProcAddress(xinput, "XInputGetState")) {
-            pads::setRealXInputGetState(reinterpret_cast<void*>(getState));
+            hid_pads::setRealXInputGetState(reinterpret_cast<void*>(getState));
             return;
         }
     }
@@ -203,7 +203,7 @@ bool hookLayerModules(LayerWalk& walk) {
     walk.emulating = pads::settings().emulation != 0;
     for (const loaded_modules::Module& module : loaded_modules::all()) {
         noteXInputDll(module, walk);
-        if (!pads::isLayerModule(module.handle, module.path)) continue;
+        if (!keep_input::isLayerModule(module.handle, module.path)) continue;
         walk.isExe = module.handle == exe;
         const bool readable = pe_image::forEachImport(module.base, [&walk](const pe_image::ImportSlot& slot) {
             hookImport(slot, walk);
@@ -240,8 +240,8 @@ void keyboardCheck() {
         if (state.exeAsyncKeyStateSlot)
             layerSays = downOrUp(reinterpret_cast<KeyState>(*state.exeAsyncKeyStateSlot)(key));
         windowsSays = downOrUp(GetAsyncKeyState(key));
-        gameKeys = pads::gameKeyboardText();
-        gamePad = pads::gamePadText();
+        gameKeys = game_input::gameKeyboardText();
+        gamePad = game_input::gamePadText();
     });
     if (!read) {
         state.keyboardCheckStopped = true;
@@ -255,7 +255,7 @@ void keyboardCheck() {
 
 }  // namespace
 
-namespace pads {
+namespace keep_input {
 
 // ---- the request -------------------------------------------------------------------------------------
 
@@ -263,7 +263,7 @@ void keepInputFromGame(uint32_t flags) {
     uint32_t toHook = flags & kKeepPads;
     if (toHook) {
         state.padsKeptAt = GetTickCount64();
-        maskEmulatedPad(state.padsKeptAt);
+        emulated_pad::maskEmulatedPad(state.padsKeptAt);
     }
     if (flags & kKeepKeyboard) {
         for (int vk = kFirstKeyboardKey; vk <= kLastKeyboardKey; ++vk) state.frameMask.set(vk);
@@ -285,7 +285,7 @@ void keepInputFromGame(uint32_t flags) {
     state.hookMaskNow |= toHook;
     if (state.hookMaskNow != 0 || state.handedToHook != 0) blockGameInput(state.hookMaskNow);
     state.handedToHook = state.hookMaskNow;
-    if (flags & kKeepPads) keepGameInputButtons(GetTickCount64());
+    if (flags & kKeepPads) game_input::keepGameInputButtons(GetTickCount64());
 }
 
 bool keepKeyFromGame(int vk) {
@@ -318,7 +318,7 @@ void releaseInputToGame() {
     state.handedToHook = 0;
     state.hookMaskNow = 0;
     if (block) block->deadline = 0;
-    clearGameInputDeadlines();
+    game_input::clearGameInputDeadlines();
 }
 
 void setMenuKeysOnly(bool on) { state.menuKeysOnly = on; }
@@ -331,7 +331,7 @@ int xinputImportsHooked() { return state.xinputHooked; }
 
 uint64_t padsLastKeptAt() { return state.padsKeptAt; }
 
-KeyMaskBlock*& keyMaskBlock() { return block; }
+key_filters::KeyMaskBlock*& keyMaskBlock() { return block; }
 
 bool keptWholeKeyboardLastFrame() { return state.wholeKeyboardKeptLastFrame; }
 
@@ -342,7 +342,7 @@ void resetKeepInputState() { state = State{}; }
 bool isLayerModule(HMODULE module, const std::wstring& path) {
     if (!module) return false;
     if (module == GetModuleHandleW(nullptr) || reinterpret_cast<uintptr_t>(module) == getGameBase()) return true;
-    if (module == main::moduleHandle()) return false;
+    if (module == runtime::moduleHandle()) return false;
     const std::wstring& folder = gamePath().folder;
     if (folder.empty() || !startsWithNoCase(path.c_str(), folder.c_str())) return false;
     const wchar_t* name = fileNameOf(path);
@@ -364,14 +364,14 @@ void hookLayerImports() {
     ++state.hookRuns;
     gamePath();
     LayerWalk walk;
-    walk.wantXInput = !realXInputGetStateKnown();
+    walk.wantXInput = !hid_pads::realXInputGetStateKnown();
     bool readable = true;
     const bool ran = guard::run([&] { readable = hookLayerModules(walk); });
     if (walk.wantXInput) handOverRealXInputGetState(walk);
     // A fault, or an import table that the PE reader refuses before it would fault, stops it alike.
     if (!ran || !readable) {
         state.hookStopped = true;
-        noteLayerImportRun(state.hookRuns, state.xinputHooked, true);
+        emulated_pad::noteLayerImportRun(state.hookRuns, state.xinputHooked, true);
         util::log("pads: a fault while looking at the layer's imports: no Xbox pad emulation, and the menu keeps the "
                   "whole keyboard from the game");
         return;
@@ -390,11 +390,11 @@ void hookLayerImports() {
                   "Xbox pad",
                   walk.xinput);
     }
-    noteLayerImportRun(state.hookRuns, state.xinputHooked, false);
+    emulated_pad::noteLayerImportRun(state.hookRuns, state.xinputHooked, false);
     if (state.hookRuns == kHookRuns && state.menuKeysOnly && state.keyboardHooked == 0 &&
-        gameInputKeyboardTables() == 0)
+        game_input::gameInputKeyboardTables() == 0)
         util::log(
             "keyboard: none of the layer's keyboard imports found: the menu keeps the whole keyboard from the game");
 }
 
-}  // namespace pads
+}  // namespace keep_input

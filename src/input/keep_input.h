@@ -16,7 +16,7 @@
 
 #include "input/key_filters.h"
 
-namespace pads {
+namespace keep_input {
 
 // keepInputFromGame's bits: the whole keyboard, the pads, only the menu's own keys.
 constexpr uint32_t kKeepKeyboard = 0x001;
@@ -58,7 +58,7 @@ int xinputImportsHooked();
 uint64_t padsLastKeptAt();
 // The key mask block the keyboard stubs of this copy read (null until made or adopted); the GameInput
 // keyboard tables' stubs share it.
-KeyMaskBlock*& keyMaskBlock();
+key_filters::KeyMaskBlock*& keyMaskBlock();
 // The last frame kept the whole keyboard from the game (keepInputFromGame's bit 0).
 bool keptWholeKeyboardLastFrame();
 // Forgets everything this module learned or was handed since load (each test starts from it): the
@@ -66,4 +66,4 @@ bool keptWholeKeyboardLastFrame();
 // the layer's slots that read it; the next step's walk finds them again.
 void resetKeepInputState();
 
-}  // namespace pads
+}  // namespace keep_input

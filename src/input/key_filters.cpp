@@ -222,7 +222,7 @@ constexpr uint8_t kReadingKeyCountCode[] = {
 };
 constexpr size_t kRecordOperand(size_t movAt) { return movAt + 2; }  // past the REX.W B8+r opcode
 
-const patch::StubTemplate kKeyStubCode[pads::kKeyStubs] = {
+const patch::StubTemplate kKeyStubCode[key_filters::kKeyStubs] = {
     {kKeyStateCode, sizeof kKeyStateCode, kRecordOperand(0x06)},
     {kKeyboardStateCode, sizeof kKeyboardStateCode, kRecordOperand(0x06)},
     {kRawInputCode, sizeof kRawInputCode, kRecordOperand(0x07)},
@@ -235,17 +235,17 @@ T* allocateRecord() {
     return static_cast<T*>(patch::allocateShared(sizeof(T)));
 }
 
-bool isKeyMaskBlock(const pads::KeyMaskBlock* block) {
+bool isKeyMaskBlock(const key_filters::KeyMaskBlock* block) {
     return block && memory::isReadableRange(block, sizeof *block) &&
-           block->tag == pads::kKeyMaskBlockTag;
+           block->tag == key_filters::kKeyMaskBlockTag;
 }
 
 }  // namespace
 
-namespace pads {
+namespace key_filters {
 
 const patch::StubTemplate& keyStubTemplate(KeyStub stub) {
-    return kKeyStubCode[stub < kKeyStubs ? stub : KeyStubKeyState];
+    return kKeyStubCode[stub < kKeyStubs ? stub : kKeyStubKeyState];
 }
 
 // ---- recognising a stub ----------------------------------------------------------------------------
@@ -284,4 +284,4 @@ Placed placeKeyFilter(void** slot, KeyStub stub, void* extra, KeyMaskBlock*& blo
     return patch::placeStub(slot, kKeyStubCode[stub], record) ? Placed::New : Placed::Refused;
 }
 
-}  // namespace pads
+}  // namespace key_filters

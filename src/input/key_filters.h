@@ -14,7 +14,7 @@
 
 #include "game/patch.h"
 
-namespace pads {
+namespace key_filters {
 
 // Tags are 4 bytes compared as one 32-bit word, given here in memory order.
 constexpr uint32_t kKeyMaskBlockTag = 'V' | 'Q' << 8 | 'K' << 16 | 'B' << 24;   // "VQKB"
@@ -41,11 +41,11 @@ struct KeyFilterRecord {
 static_assert(sizeof(KeyFilterRecord) == 40);
 
 enum KeyStub : uint32_t {
-    KeyStubKeyState = 0,       // GetAsyncKeyState and GetKeyState: a masked key reads as up (0)
-    KeyStubKeyboardState = 1,  // GetKeyboardState: a masked key's down bit is cleared
-    KeyStubRawInput = 2,       // GetRawInputData: a masked key going down becomes VKey 0xFF, MakeCode 0
-    KeyStubReadingKeys = 3,    // a GameInput keyboard reading's GetKeyState: masked keys left out
-    KeyStubReadingKeyCount = 4,  // a GameInput keyboard reading's GetKeyCount: masked keys not counted
+    kKeyStubKeyState = 0,       // GetAsyncKeyState and GetKeyState: a masked key reads as up (0)
+    kKeyStubKeyboardState = 1,  // GetKeyboardState: a masked key's down bit is cleared
+    kKeyStubRawInput = 2,       // GetRawInputData: a masked key going down becomes VKey 0xFF, MakeCode 0
+    kKeyStubReadingKeys = 3,    // a GameInput keyboard reading's GetKeyState: masked keys left out
+    kKeyStubReadingKeyCount = 4,  // a GameInput keyboard reading's GetKeyCount: masked keys not counted
     kKeyStubs = 5,
 };
 
@@ -67,4 +67,4 @@ Placed placeKeyFilter(void** slot, KeyStub stub, void* extra, KeyMaskBlock*& blo
 // The keyboard stub's record at target, null when target isn't one of ours.
 const KeyFilterRecord* keyFilterAt(const void* target);
 
-}  // namespace pads
+}  // namespace key_filters

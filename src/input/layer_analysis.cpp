@@ -37,13 +37,13 @@ struct MarkerRow {
     const char* text;
 };
 constexpr MarkerRow kMarkerRows[] = {
-    {"PlayStation pad connected", pads::kindBit(pads::kDualShock4) | pads::kindBit(pads::kDualSense),
+    {"PlayStation pad connected", layer_analysis::kindBit(pads::kDualShock4) | layer_analysis::kindBit(pads::kDualSense),
      {"LARP_DUALSENSE", "DARNER_DUALSENSE", "VICTORY_DUALSENSE"},
      "a PlayStation reader of its own (larp's, as in LarpCity, larp-amd, MiniXS, Vodka, larp-mirel and darner)"},
-    {"a Sony pad on raw HID", pads::kindBit(pads::kDualShock4) | pads::kindBit(pads::kDualSense),
+    {"a Sony pad on raw HID", layer_analysis::kindBit(pads::kDualShock4) | layer_analysis::kindBit(pads::kDualSense),
      {"VICTORY_HID_PADS", nullptr, nullptr},
      "a PlayStation reader of its own (tallowfen's)"},
-    {"generic pad disconnected", pads::kindBit(pads::kSwitchPro),
+    {"generic pad disconnected", layer_analysis::kindBit(pads::kSwitchPro),
      {"DARNER_GENERIC_PADS", "VICTORY_GENERIC_PADS", nullptr},
      "a generic pad reader of its own (darner's), which reads Switch Pro pads"},
 };
@@ -60,7 +60,7 @@ struct State {
     uint64_t nextSdl3Look = 0;
     bool sdl3Done = false;
     loaded_modules::Lookup sdl3;  // the layer's SDL3.dll, looked up when the module list changes
-    const pads::KnownFile* knownCopies = nullptr;  // the shipped table is empty: no earlier copy is known
+    const layer_analysis::KnownFile* knownCopies = nullptr;  // the shipped table is empty: no earlier copy is known
     size_t knownCopyCount = 0;
 };
 State state;
@@ -112,7 +112,7 @@ std::string folderVariable(const char* name) {
 
 }  // namespace
 
-namespace pads {
+namespace layer_analysis {
 
 std::string readDarnerSettings() {
     std::string folder = folderVariable("DARNER_HOME");
@@ -134,7 +134,7 @@ std::string readDarnerSettings() {
     return text;
 }
 
-}  // namespace pads
+}  // namespace layer_analysis
 
 namespace {
 
@@ -142,14 +142,14 @@ namespace {
 const char* rowSwitchOff(const MarkerRow& row) {
     const char* off = nullptr;
     for (const char* name : row.switches)
-        if (name && pads::layerVariableOff(name)) off = name;
+        if (name && layer_analysis::layerVariableOff(name)) off = name;
     return off;
 }
 
 std::string kindList(uint32_t bits) {
     std::string list;
     for (int kind = pads::kDualShock4; kind <= pads::kSwitchPro; ++kind) {
-        if (!(bits & pads::kindBit(kind))) continue;
+        if (!(bits & layer_analysis::kindBit(kind))) continue;
         if (!list.empty()) list += ", ";
         list += pads::padKindName(kind);
     }
@@ -160,8 +160,8 @@ std::string kindList(uint32_t bits) {
 bool playStationPadFresh() {
     const uint64_t now = GetTickCount64();
     bool fresh = false;
-    pads::forEachReport([&](const pads::PadReport& report) {
-        if ((report.kind == pads::kDualShock4 || report.kind == pads::kDualSense) && pads::isFresh(report.tick, now))
+    hid_pads::forEachReport([&](const hid_pads::PadReport& report) {
+        if ((report.kind == pads::kDualShock4 || report.kind == pads::kDualSense) && hid_pads::isFresh(report.tick, now))
             fresh = true;
     });
     return fresh;
@@ -180,22 +180,22 @@ std::string narrow(const std::wstring& text) {
 // The note about an SDL3.dll of an earlier installer, once per run; the notification once per
 // installation.
 void noteSdl3Copy(HMODULE sdl3) {
-    if (!(pads::layerMarkers() & (1u << kPlayStationRow))) return;
+    if (!(layer_analysis::layerMarkers() & (1u << kPlayStationRow))) return;
     if (rowSwitchOff(kMarkerRows[kPlayStationRow])) return;
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(sdl3, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return;
     const std::wstring file(path, length);
-    if (!pads::isKnownInstallerCopy(file)) return;
+    if (!layer_analysis::isKnownInstallerCopy(file)) return;
     util::log("pads: %s is the copy an earlier Quorvane installer put in, so the layer reads its pads through SDL "
               "and its own PlayStation reader is off: a DualSense's adaptive triggers, light bar and PS5 rumble get "
               "nothing (#108). update.bat or install.bat takes it out (an empty SDL3.keep beside it keeps it)",
               narrow(file).c_str());
     util::Settings ini;
-    ini.load(settings::iniPath());
+    ini.load(globals::iniPath());
     if (ini.getInt(kSdl3NoteKey, 0) != 0) return;
     ini.setInt(kSdl3NoteKey, 1);
-    ini.save(settings::iniPath(), nullptr);
+    ini.save(globals::iniPath(), nullptr);
     // notify translates only its format, so the text goes in translated.
     const std::string note = i18n::translate(
         "Your PlayStation pad's adaptive triggers and light bar are off: SDL3.dll in the layer's folder makes it "
@@ -205,7 +205,7 @@ void noteSdl3Copy(HMODULE sdl3) {
 
 }  // namespace
 
-namespace pads {
+namespace layer_analysis {
 
 // ---- the marker rows ---------------------------------------------------------------------------------
 
@@ -324,7 +324,7 @@ HMODULE loadedSdl3() { return loaded_modules::find(L"SDL3.dll", state.sdl3); }
 bool isKnownInstallerCopy(const std::wstring& path) {
     if (state.knownCopyCount == 0) return false;
     uint64_t size = 0, digest = 0;
-    if (!pads::fileDigest(path, size, digest)) return false;
+    if (!layer_analysis::fileDigest(path, size, digest)) return false;
     for (size_t i = 0; i < state.knownCopyCount; ++i)
         if (state.knownCopies[i].size == size && state.knownCopies[i].digest == digest) return true;
     return false;
@@ -372,4 +372,4 @@ void sdl3Step() {
     noteSdl3Copy(sdl3);
 }
 
-}  // namespace pads
+}  // namespace layer_analysis

@@ -13,7 +13,7 @@
 #include <string>
 #include <windows.h>
 
-namespace pads {
+namespace layer_analysis {
 
 // Kind bits: DualShock 4 bit 1, DualSense bit 2, Switch Pro bit 3.
 constexpr uint32_t kindBit(int kind) { return kind >= 1 && kind <= 3 ? 1u << kind : 0u; }
@@ -66,4 +66,4 @@ void setKnownInstallerCopies(const KnownFile* files, size_t count);
 // published kinds stay, as the HID reader thread reads them.
 void resetLayerAnalysisState();
 
-}  // namespace pads
+}  // namespace layer_analysis

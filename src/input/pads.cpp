@@ -173,13 +173,13 @@ void loadSettings() {
     if (settingsLoaded) return;
     settingsLoaded = true;
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     // Any non-zero value switches a feature on; pad_emulation keeps its 2 (forced).
     padSettings.gameFilter = file.getInt("pad_game_filter", 1) != 0;
     const int emulation = file.getInt("pad_emulation", 1);
     padSettings.emulation = emulation == 2 ? 2 : emulation != 0 ? 1 : 0;
     padSettings.menuKeysOnly = file.getInt("menu_keys_only", 1) != 0;
-    setMenuKeysOnly(padSettings.menuKeysOnly);
+    keep_input::setMenuKeysOnly(padSettings.menuKeysOnly);
     padSettings.keyboardDriving = file.getInt("keyboard_driving", 1) != 0;
     for (const NonDefaultChoice& choice : kChoiceLines)
         if (choice.differs(padSettings)) util::log("%s", choice.line);
@@ -190,13 +190,13 @@ const Settings& settings() { return padSettings; }
 void resetPadsState() { state = State{}; }
 
 void tick(int menuKey) {
-    pads::setMenuKey(menuKey);
+    keep_input::setMenuKey(menuKey);
     if (!state.sourcesLineLogged) {
         state.sourcesLineLogged = true;
         util::log("pads: Xbox pads (and Steam Input / DS4Windows) through %s%s; PlayStation (DualShock 4, DualSense, "
                   "Edge) and Switch Pro pads read by Quorvane itself (HID, USB and Bluetooth, read only)",
                   sources().getPadState ? "RiriVode" : "XInput",
-                  loadedSdl3() ? ", and the layer's SDL3 pads through RiriVode" : "");
+                  layer_analysis::loadedSdl3() ? ", and the layer's SDL3 pads through RiriVode" : "");
     }
     if (anyQueued.load(std::memory_order_acquire)) {
         std::vector<std::string> texts;
@@ -208,23 +208,23 @@ void tick(int menuKey) {
         for (const std::string& text : texts) util::log("%s", text.c_str());
     }
     loadSettings();
-    pads::handOverKeyMask();
-    pads::gameInputStep();
-    pads::hookLayerImports();
-    pads::emulationStep();
-    pads::sdl3Step();
-    pads::keyboardDrivingStep();
+    keep_input::handOverKeyMask();
+    game_input::gameInputStep();
+    keep_input::hookLayerImports();
+    emulated_pad::emulationStep();
+    layer_analysis::sdl3Step();
+    game_input::keyboardDrivingStep();
 }
 
 void shutdown() {
-    shutdownEmulatedPad();
-    stopReader();
-    clearGameInputDeadlines();
+    emulated_pad::shutdownEmulatedPad();
+    hid_pads::stopReader();
+    game_input::clearGameInputDeadlines();
 }
 
 }  // namespace pads
 
-namespace util {
+namespace pads {
 
 bool readMenuPad(pads::PadState& out) {
     out = pads::PadState{};
@@ -232,14 +232,14 @@ bool readMenuPad(pads::PadState& out) {
     const uint16_t sourceButtons = out.buttons;
     pads::PadState hid;
     int kind = -1;
-    if (pads::readHidPads(hid, &kind)) {
+    if (hid_pads::readHidPads(hid, &kind)) {
         pads::merge(out, hid);
         answered = true;
     }
     if (hid.buttons != 0 && kind >= 0)
         state.padKindNow = kind;
     else if (sourceButtons != 0)
-        state.padKindNow = pads::activePadKind();
+        state.padKindNow = hid_pads::activePadKind();
     if (sourceButtons != 0 && !state.sourceLogged) {
         state.sourceLogged = true;
         util::log("pads: menu buttons come through %s",
@@ -256,4 +256,4 @@ bool readMenuPad(pads::PadState& out) {
 
 int padKind() { return state.padKindNow; }
 
-}  // namespace util
+}  // namespace pads

@@ -65,7 +65,7 @@ void shutdown();
 
 }  // namespace pads
 
-namespace util {
+namespace pads {
 
 // The merged state of every pad source; true when any source answered. Once per frame from the
 // menu's input poll, and from features that steer with a pad.
@@ -73,4 +73,4 @@ bool readMenuPad(pads::PadState& out);
 // The pad family that last drove the menu: 0 Xbox, 1 PlayStation, 2 Switch Pro.
 int padKind();
 
-}  // namespace util
+}  // namespace pads

@@ -62,7 +62,7 @@ void notifyCashChange(int64_t before, int64_t after, int64_t amount, bool added)
 // failed read leaves the lock on what it held.
 void followWithLock() {
     if (!state.cashLock) return;
-    const int64_t cash = player::walletCash();
+    const int64_t cash = cash::walletCash();
     if (cash >= 1) state.lockedCash = cash;
 }
 
@@ -102,8 +102,8 @@ void endCashLockAfter(wallet::Status status) {
 }
 
 void holdCash() {
-    if (!state.cashLock || state.lockedCash < 1 || game::isAwayFromStoryCharacter()) return;
-    const int64_t cash = player::walletCash();
+    if (!state.cashLock || state.lockedCash < 1 || story::isAwayFromStoryCharacter()) return;
+    const int64_t cash = cash::walletCash();
     if (cash >= 1) {
         if (cash == state.lockedCash) return;
         util::log("player: cash %lld while locked: back to %lld", static_cast<long long>(cash),
@@ -127,7 +127,7 @@ void holdCash() {
 
 void holdBuckMe() {
     if (!state.buckMeLock || state.lockedBuckMe < 0) return;
-    const int64_t balance = player::buckMeBalance();
+    const int64_t balance = cash::buckMeBalance();
     if (balance < 0 || balance >= state.lockedBuckMe) return;
     util::log("player: BuckMe %lld while locked: back to %lld", static_cast<long long>(balance),
               static_cast<long long>(state.lockedBuckMe));
@@ -136,11 +136,11 @@ void holdBuckMe() {
 
 }  // namespace
 
-namespace player {
+namespace cash {
 
 bool readWalletCash(uint64_t item[2], uint32_t* value) {
     namespace inv = natives::inventory;
-    const int32_t inventory = inv::inventoryIdOf(game::storyPed());
+    const int32_t inventory = inv::inventoryIdOf(story::storyPed());
     if (inventory == -1) return false;
     inv::ItemQuery query;
     inv::ItemQuery found;
@@ -204,7 +204,7 @@ void lockCashChanged() {
     const bool read = readWalletCash(item, &value);
     if (read && value >= 1) {
         state.lockedCash = value;
-        util::notify("Cash locked on %s", moneyText(value).c_str());
+        util::notify("Cash locked on %s", player::moneyText(value).c_str());
         return;
     }
     state.lockedCash = read ? 0 : -1;
@@ -226,8 +226,8 @@ void addBuckMe() {
         return;
     }
     if (state.buckMeLock) state.lockedBuckMe = std::max(state.lockedBuckMe, after);
-    util::notify("BuckMe %s -> %s. The game's bank screens show it once you open them", moneyText(before).c_str(),
-                 moneyText(after).c_str());
+    util::notify("BuckMe %s -> %s. The game's bank screens show it once you open them", player::moneyText(before).c_str(),
+                 player::moneyText(after).c_str());
     if (after < amount + before) util::notify("BuckMe holds at most %s here", kBuckMeMost);
 }
 
@@ -237,7 +237,7 @@ void lockBuckMeChanged() {
     const bool read = wallet::readBalances(balances) == wallet::kOk;
     state.lockedBuckMe = read ? balances[1] : -1;
     if (read && state.lockedBuckMe >= 0) {
-        util::notify("BuckMe locked on %s", moneyText(state.lockedBuckMe).c_str());
+        util::notify("BuckMe locked on %s", player::moneyText(state.lockedBuckMe).c_str());
         return;
     }
     state.buckMeLock = false;
@@ -248,16 +248,16 @@ std::string cashText() {
     if (wallet::canPay(nullptr)) {
         int64_t cash = 0;
         const wallet::Status status = wallet::characterCash(natives::player::playerPed(), &cash);
-        if (status == wallet::kOk) return moneyText(cash);
+        if (status == wallet::kOk) return player::moneyText(cash);
         if (status == wallet::kNoWallet) return i18n::translate("no wallet");
     }
     const int64_t cash = walletCash();
-    return cash < 0 ? i18n::translate("n/a") : moneyText(cash);
+    return cash < 0 ? i18n::translate("n/a") : player::moneyText(cash);
 }
 
 std::string buckMeText() {
     const int64_t balance = buckMeBalance();
-    return balance < 0 ? i18n::translate("n/a") : moneyText(balance);
+    return balance < 0 ? i18n::translate("n/a") : player::moneyText(balance);
 }
 
 int64_t lockedCash() { return state.lockedCash; }
@@ -265,4 +265,4 @@ int64_t lockedBuckMe() { return state.lockedBuckMe; }
 
 void resetCashState() { state = State{}; }
 
-}  // namespace player
+}  // namespace cash

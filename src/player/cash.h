@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace player {
+namespace cash {
 
 // The story character's first cash item (its 16 bytes into item) and the amount it holds, through the
 // game's inventory natives: false when the character has no inventory or no cash item.
@@ -51,4 +51,4 @@ int64_t lockedBuckMe();
 // Forgets everything the locks and rows learned or were handed since load (each test starts from it).
 void resetCashState();
 
-}  // namespace player
+}  // namespace cash

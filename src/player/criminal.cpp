@@ -64,7 +64,7 @@ std::string shownProfile(int profile) { return i18n::translate(kProfileNames[std
 
 int condition(int character) { return natives::records::profileCondition(idOf(character)); }
 
-void buildRows(ui::Menu& page) {
+void buildRows(menu::Menu& page) {
     const bool available = criminal::available();
     for (int character = 0; character < kCharacters; ++character) {
         CharacterState& it = of(character);
@@ -116,19 +116,19 @@ void buildRows(ui::Menu& page) {
 namespace criminal {
 
 int buildPage() {
-    const int page = ui::newPage("Criminal Profile", "criminal_profile");
-    ui::pageAt(page)->builder = buildRows;
+    const int page = menu::newPage("Criminal Profile", "criminal_profile");
+    menu::pageAt(page)->builder = buildRows;
     return page;
 }
 
 bool available() {
     if (!state.asked) {
         state.asked = true;
-        state.natives = game::hasNative(natives::records::kProfileCondition) &&
-                        game::hasNative(natives::records::kProfileScore) &&
-                        game::hasNative(natives::records::kProfileValue) &&
-                        game::hasNative(natives::records::kSetProfileCondition) &&
-                        game::hasNative(natives::records::kSetProfileScore);
+        state.natives = natives::hasNative(natives::records::kProfileCondition) &&
+                        natives::hasNative(natives::records::kProfileScore) &&
+                        natives::hasNative(natives::records::kProfileValue) &&
+                        natives::hasNative(natives::records::kSetProfileCondition) &&
+                        natives::hasNative(natives::records::kSetProfileScore);
     }
     return state.natives;
 }

@@ -2,11 +2,11 @@
 
 namespace {
 
-player::Effects record;
+effects::Effects record;
 
 // The flags in their index order: the Player page's toggle handler names a flag by its index.
-using player::Effects;
-constexpr uint8_t Effects::* kFlags[player::kEffectFlagCount] = {
+using effects::Effects;
+constexpr uint8_t Effects::* kFlags[effects::kEffectFlagCount] = {
     &Effects::godMode,         &Effects::invisible,          &Effects::freezePlayer,
     &Effects::policeIgnoreYou, &Effects::everyoneIgnoresYou, &Effects::neverWanted,
     &Effects::noRagdoll,       &Effects::unlimitedStamina,   &Effects::unlimitedFocus,
@@ -15,7 +15,7 @@ constexpr uint8_t Effects::* kFlags[player::kEffectFlagCount] = {
 
 }  // namespace
 
-namespace player {
+namespace effects {
 
 Effects* effects() { return &record; }
 
@@ -24,4 +24,4 @@ uint8_t* effectFlag(Effects& target, int index) {
     return &(target.*kFlags[index]);
 }
 
-}  // namespace player
+}  // namespace effects

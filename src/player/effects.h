@@ -9,7 +9,7 @@
 // moment, so no lock is taken.
 #include <cstdint>
 
-namespace player {
+namespace effects {
 
 // Fields in this order; the twelve flags are also addressed by their index 0-11 (effectFlag).
 struct Effects {
@@ -37,4 +37,4 @@ Effects* effects();
 // The flag with that index (0 God Mode .. 11 Jump Forward (45°)) of a record, null for any other index.
 uint8_t* effectFlag(Effects& record, int index);
 
-}  // namespace player
+}  // namespace effects

@@ -16,9 +16,9 @@ namespace {
 
 // The three controllers' states, the UI script's alone: the player step hands them the frame.
 struct State {
-    player::RunSpeedState run;
-    player::SuperJumpState jump;
-    player::FallCatchState fall;
+    movement::RunSpeedState run;
+    movement::SuperJumpState jump;
+    movement::FallCatchState fall;
 };
 State state;
 
@@ -81,7 +81,7 @@ bool inAir(const Entity& ped) { return natives::entity::entityIsInAir(ped) || na
 
 Vec3 velocity(const Entity& ped) { return natives::entity::entityVelocity(ped); }
 void setVelocity(const Entity& ped, float x, float y, float z) {
-    natives::entity::setEntityVelocity(ped, game::makeVec3(x, y, z));
+    natives::entity::setEntityVelocity(ped, entities::makeVec3(x, y, z));
 }
 
 // A force on the ped, in its own frame (x to its side, y ahead) or the world's.
@@ -96,14 +96,14 @@ void stopDead(const Entity& ped) {
 }
 
 void setJumpProtection(const Entity& ped, bool on) {
-    const player::Effects& effects = *player::effects();
+    const effects::Effects& effects = *effects::effects();
     if (on) {
         engine::setPedInvincible(ped, true);
-        player::disableRagdoll(ped);
+        movement::disableRagdoll(ped);
         return;
     }
     if (!effects.godMode) engine::setPedInvincible(ped, false);
-    if (!effects.noRagdoll) player::enableRagdoll(ped);
+    if (!effects.noRagdoll) movement::enableRagdoll(ped);
 }
 
 // A new jump: the flight leaves along the run when the ped moves, else along where it faces.
@@ -136,7 +136,7 @@ void climb(const Entity& ped, float height, float dt) {
     state.jump.launchTime += dt;
     const Vec3 v = velocity(ped);
     const float launch = std::sqrt(std::max(height, 1.0f) * 2.0f * kGravity);
-    if (player::effects()->jumpForward45) {
+    if (effects::effects()->jumpForward45) {
         state.jump.pushX = launch * state.jump.directionX;
         state.jump.pushY = launch * state.jump.directionY;
         setVelocity(ped, state.jump.pushX, state.jump.pushY, std::max(launch, v.z));
@@ -190,12 +190,12 @@ void fly(const Entity& ped, float dt) {
     state.jump.integralY = state.jump.steering ? limit(state.jump.integralY + ey * dt) : 0;
     state.jump.integralZ = limit(state.jump.integralZ + ez * dt);
     applyForce(ped,
-               game::makeVec3(limit(0.8f * ex + 4 * state.jump.integralX), limit(0.8f * ey + 4 * state.jump.integralY),
+               entities::makeVec3(limit(0.8f * ex + 4 * state.jump.integralX), limit(0.8f * ey + 4 * state.jump.integralY),
                               limit(0.8f * ez + 2 * state.jump.integralZ)),
                false);
     if (v.z < kFastFall) {
         float ground = 0;
-        if (game::groundZ(position, &ground) && std::max(-v.z * 0.25f, 4.0f) > position.z - ground &&
+        if (entities::groundZ(position, &ground) && std::max(-v.z * 0.25f, 4.0f) > position.z - ground &&
             position.z > ground - 1)
             setVelocity(ped, v.x, v.y, kCushionedFall);
     }
@@ -222,7 +222,7 @@ void land(const Entity& ped, bool airborne, float dt) {
         state.jump.peakHeight = position.z;
     }
     state.jump.groundTime += dt;
-    if (state.jump.groundTime >= kLandedSeconds) player::endSuperJump();
+    if (state.jump.groundTime >= kLandedSeconds) movement::endSuperJump();
 }
 
 void clearFallMeasurements() {
@@ -239,7 +239,7 @@ void catchNow(const Entity& ped, double now) {
 
 }  // namespace
 
-namespace player {
+namespace movement {
 
 void applyRunSpeed(const Entity& ped, float requestedMultiplier, float frameSeconds) {
     const float dt = frameTime(frameSeconds);
@@ -291,7 +291,7 @@ void applyRunSpeed(const Entity& ped, float requestedMultiplier, float frameSeco
     const Vec3 f = natives::entity::entityForwardVector(ped);
     const float sideways = (f.y * v.x - f.x * v.y) / speed * push;
     const float forward = (f.x * v.x + f.y * v.y) / speed * push;
-    applyForce(ped, game::makeVec3(sideways, forward, 0), true);
+    applyForce(ped, entities::makeVec3(sideways, forward, 0), true);
     state.run.sinceLastPush = 0;
 }
 
@@ -299,11 +299,11 @@ void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
     const float dt = frameTime(frameSeconds);
     const float height = finiteOr(requestedHeight, 1.0f);
     if (ped != state.jump.ped) {
-        if (state.jump.armed && game::entityExists(state.jump.ped)) setJumpProtection(state.jump.ped, false);
+        if (state.jump.armed && entities::entityExists(state.jump.ped)) setJumpProtection(state.jump.ped, false);
         state.jump = SuperJumpState{};
         state.jump.ped = ped;
     }
-    const Effects& effects = *player::effects();
+    const effects::Effects& effects = *effects::effects();
     if (!state.jump.armed) {
         if (!natives::ped::pedIsJumping(ped) || !natives::ped::pedIsOnFoot(ped) || anyState(kJumpArmingExcluded, ped) ||
             effects.freezePlayer || noclip::isActive() || teleport::isBusy())
@@ -333,13 +333,13 @@ void superJump(const Entity& ped, float requestedHeight, float frameSeconds) {
 }
 
 void endSuperJump() {
-    if (state.jump.armed && game::entityIsSet(state.jump.ped) && game::entityExists(state.jump.ped))
+    if (state.jump.armed && entities::entityIsSet(state.jump.ped) && entities::entityExists(state.jump.ped))
         setJumpProtection(state.jump.ped, false);
     state.jump.armed = state.jump.launched = false;
 }
 
 void catchFall(const Entity& ped, double now) {
-    if (!natives::ped::pedIsOnFoot(ped) || player::effects()->freezePlayer || noclip::isActive() || teleport::isBusy() ||
+    if (!natives::ped::pedIsOnFoot(ped) || effects::effects()->freezePlayer || noclip::isActive() || teleport::isBusy() ||
         anyState(kFallCatchExcluded, ped)) {
         clearFallMeasurements();
         state.fall.tracking = false;
@@ -400,4 +400,4 @@ const RunSpeedState& runSpeedState() { return state.run; }
 const SuperJumpState& superJumpState() { return state.jump; }
 const FallCatchState& fallCatchState() { return state.fall; }
 
-}  // namespace player
+}  // namespace movement

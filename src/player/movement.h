@@ -15,7 +15,7 @@
 
 #include "core/types.h"
 
-namespace player {
+namespace movement {
 
 struct RunSpeedState {
     Entity ped;
@@ -82,4 +82,4 @@ const RunSpeedState& runSpeedState();
 const SuperJumpState& superJumpState();
 const FallCatchState& fallCatchState();
 
-}  // namespace player
+}  // namespace movement

@@ -51,15 +51,15 @@ CashBank cashBank;
 // The record's flags are bytes holding 0 or 1, which is what a toggle row's bool holds.
 bool* switchOf(int flag) {
     static_assert(sizeof(bool) == sizeof(uint8_t));
-    return reinterpret_cast<bool*>(player::effectFlag(*player::effects(), flag));
+    return reinterpret_cast<bool*>(effects::effectFlag(*effects::effects(), flag));
 }
 
 // A switch whose turning off must be undone in the game: the handler hands applyEffectsOff the
 // record as it was before the row flipped it.
 std::function<void()> effectToggled(int flag) {
     return [flag] {
-        player::Effects before = *player::effects();
-        uint8_t* was = player::effectFlag(before, flag);
+        effects::Effects before = *effects::effects();
+        uint8_t* was = effects::effectFlag(before, flag);
         *was = *was ? 0 : 1;
         player::applyEffectsOff(before);
     };
@@ -85,12 +85,12 @@ std::function<std::string()> cachedEvery(double seconds, std::function<std::stri
 }
 
 // A page of a folder built after this one, found by its key each time the Player page is built.
-void addLinkIfBuilt(ui::Menu& page, const char* label, const char* key, const char* description) {
-    const int target = ui::pageByKey(key);
-    if (ui::pageAt(target)) page.addLink(label, target, description, {});
+void addLinkIfBuilt(menu::Menu& page, const char* label, const char* key, const char* description) {
+    const int target = menu::pageByKey(key);
+    if (menu::pageAt(target)) page.addLink(label, target, description, {});
 }
 
-void buildPlayerPage(ui::Menu& page) {
+void buildPlayerPage(menu::Menu& page) {
     page.addToggle("God Mode", switchOf(0),
                    "Invincible and immune to damage. Re-applied every half second, because the game's scripts reset "
                    "it.",
@@ -118,14 +118,14 @@ void buildPlayerPage(ui::Menu& page) {
                    "Every scenario animation in the game (dance, smoke, sit, lean, phone, workout...), on you or the "
                    "peds around you.");
     // The First Person link: its page's rows and its value belong to the camera folder.
-    ui::addSlotRows(page);
+    menu::addSlotRows(page);
     page.addLink("Cash & Bank", pages.cashBank,
                  "Your wallet and your BuckMe bank balance: see them, add to them, set the wallet.", {});
     page.addLink("Jason & Lucia", pages.jasonLucia,
                  "Their Criminal Profile, their Relationship, and bringing the other one to you.", {});
 }
 
-void buildWantedPage(ui::Menu& page) {
+void buildWantedPage(menu::Menu& page) {
     page.addInfo("Wanted Level", "Your wanted level now.", cachedEvery(kWantedTextEvery, player::wantedText));
     page.addToggle("Never Wanted", switchOf(5),
                    "Keeps your wanted level at zero and the cap at 0 stars. Wins over Lock Wanted Level.",
@@ -137,7 +137,7 @@ void buildWantedPage(ui::Menu& page) {
                    "chase the police may still have the crime and come back at a lower level: Never Wanted ends it "
                    "for good.",
                    player::clearWantedLevel);
-    page.addInt("Stars", &player::effects()->stars, 0, 6, 1, "%d",
+    page.addInt("Stars", &effects::effects()->stars, 0, 6, 1, "%d",
                 "Pick a level, then Set Wanted Level. 6 is the sixth star, above the game's usual cap of 5, the way "
                 "the game allows it at its highest level.",
                 {});
@@ -154,7 +154,7 @@ void buildWantedPage(ui::Menu& page) {
         .setValueGetter(heat::levelText);
 }
 
-void buildHeatPage(ui::Menu& page) {
+void buildHeatPage(menu::Menu& page) {
     page.addInfo("Heat Level",
                  "The red stars in the police records Quorvane found: \"-\" before the first heat option is used, or "
                  "when there's no heat; \"...\" while it looks for them.",
@@ -183,7 +183,7 @@ void buildHeatPage(ui::Menu& page) {
                    heat::iconSwitchChanged);
 }
 
-void buildAbilitiesPage(ui::Menu& page) {
+void buildAbilitiesPage(menu::Menu& page) {
     page.addToggle("Fast Health Regeneration", switchOf(9),
                    "Your health refills by itself, fast: 1.5 s after the last hit, from empty to full in about 13 s. "
                    "Never while you're down.",
@@ -213,10 +213,10 @@ void buildAbilitiesPage(ui::Menu& page) {
     page.addToggle("Everyone Ignores You", switchOf(4), "No ped reacts to you.", effectToggled(4));
 }
 
-void buildMovementPage(ui::Menu& page) {
+void buildMovementPage(menu::Menu& page) {
     // Noclip's rows.
-    ui::addSlotRows(page);
-    player::Effects& fx = *player::effects();
+    menu::addSlotRows(page);
+    effects::Effects& fx = *effects::effects();
     page.addFloat("Run Speed", &fx.runSpeed, 1.0f, 5.0f, 0.25f, "%.2fx",
                   "How fast you walk, run and sprint on foot, up to 5x (2x is a fast sprint, 5x keeps up with "
                   "traffic). You're pushed along the way you're moving while you're on the ground; a jump keeps your "
@@ -242,9 +242,9 @@ void buildMovementPage(ui::Menu& page) {
         .markNotRemembered();
 }
 
-void buildFirstPersonPage(ui::Menu& page) { ui::addSlotRows(page); }
+void buildFirstPersonPage(menu::Menu& page) { menu::addSlotRows(page); }
 
-void buildJasonLuciaPage(ui::Menu& page) {
+void buildJasonLuciaPage(menu::Menu& page) {
     page.addLink("Criminal Profile", pages.criminalProfile,
                  "Jason's and Lucia's criminal profile, from Professional to Irredeemable: set it, fine-tune its "
                  "score, or lock it.",
@@ -266,12 +266,12 @@ constexpr double kBuckMeTextEvery = 1.0;
 // The cash text, computed again after its interval or at once when the player's ped changed.
 std::function<std::string()> cashTextGetter() {
     auto ped = std::make_shared<Entity>();
-    auto cached = std::make_shared<std::function<std::string()>>(cachedEvery(kCashTextEvery, player::cashText));
+    auto cached = std::make_shared<std::function<std::string()>>(cachedEvery(kCashTextEvery, cash::cashText));
     return [ped, cached] {
         const Entity now = natives::player::playerPed();
-        if (!game::sameEntity(now, *ped)) {
+        if (!entities::sameEntity(now, *ped)) {
             *ped = now;
-            *cached = cachedEvery(kCashTextEvery, player::cashText);
+            *cached = cachedEvery(kCashTextEvery, cash::cashText);
         }
         return (*cached)();
     };
@@ -291,16 +291,16 @@ std::string cashNote() {
 std::string unavailableText() { return util::format("Not available: %s.", i18n::translate(cashBank.reason).c_str()); }
 
 // Rows that work through the game's code: experimental where it can, not available elsewhere.
-ui::Menu& markCashRow(ui::Menu& page) { return cashBank.available ? page.markExperimental() : page.markUnavailable(); }
+menu::Menu& markCashRow(menu::Menu& page) { return cashBank.available ? page.markExperimental() : page.markUnavailable(); }
 
-void buildCashBankPage(ui::Menu& page) {
+void buildCashBankPage(menu::Menu& page) {
     page.addInfo("Cash",
                  "The cash of the character you control, as the game's inventory reports it, refreshed twice a second "
                  "($0 when the wallet is empty, no wallet for an NPC without one of its own). Add Cash and Set Cash "
                  "below change it.",
                  cashTextGetter())
         .markExperimental();
-    page.addList("Cash Amount", player::cashAmountIndex(), player::cashAmountTexts(),
+    page.addList("Cash Amount", cash::cashAmountIndex(), cash::cashAmountTexts(),
                  "The amount Add Cash adds, or Set Cash sets your wallet to. GTA VI caps pocket cash at $20,000 per "
                  "character: above that, shops reject your purchases.",
                  {})
@@ -324,27 +324,27 @@ void buildCashBankPage(ui::Menu& page) {
                                            "catch up when you open them. At most $999,999,999. Works through the "
                                            "game's inventory code on game build 1.0.2.1 only."));
     }
-    markCashRow(page.addAction("Add Cash", addCash, player::addCash));
-    markCashRow(page.addAction("Set Cash", setCash, player::setCash));
-    markCashRow(page.addToggle("Lock Cash", player::cashLockFlag(),
+    markCashRow(page.addAction("Add Cash", addCash, cash::addCash));
+    markCashRow(page.addAction("Set Cash", setCash, cash::setCash));
+    markCashRow(page.addToggle("Lock Cash", cash::cashLockFlag(),
                                "Keeps your story character's wallet at what it holds now: money you spend comes back "
                                "and money you pick up goes away, within a couple of seconds. It waits while you play "
                                "as someone else; Add Cash and Set Cash change the amount it keeps. The game's own "
                                "display catches up after a purchase.",
-                               player::lockCashChanged));
+                               cash::lockCashChanged));
     page.addInfo("BuckMe",
                  "Your bank balance as the game counts it (BuckMe plus any savings account), refreshed once a second. "
                  "n/a while it can't be read.",
-                 cachedEvery(kBuckMeTextEvery, player::buckMeText))
+                 cachedEvery(kBuckMeTextEvery, cash::buckMeText))
         .markExperimental();
-    page.addList("BuckMe Amount", player::buckMeAmountIndex(), player::buckMeAmountTexts(),
+    page.addList("BuckMe Amount", cash::buckMeAmountIndex(), cash::buckMeAmountTexts(),
                  "The amount Add BuckMe adds to your BuckMe balance.", {})
         .markExperimental();
-    markCashRow(page.addAction("Add BuckMe", addBuckMe, player::addBuckMe));
-    markCashRow(page.addToggle("Lock BuckMe", player::buckMeLockFlag(),
+    markCashRow(page.addAction("Add BuckMe", addBuckMe, cash::addBuckMe));
+    markCashRow(page.addToggle("Lock BuckMe", cash::buckMeLockFlag(),
                                "Keeps your BuckMe balance from going down: what you spend from it is put back within "
                                "a couple of seconds (money you earn stays). Add BuckMe raises the amount it keeps.",
-                               player::lockBuckMeChanged));
+                               cash::lockBuckMeChanged));
     page.addAction("Set BuckMe",
                    "Not available yet: setting the BuckMe balance doesn't work reliably, so it's switched off. Use "
                    "Add BuckMe.",
@@ -358,9 +358,9 @@ void decideCashBank() {
     cashBank.canPay = cashBank.available && wallet::canPay(nullptr);
 }
 
-int registerPage(const char* title, const char* id, void (*fill)(ui::Menu&), bool rememberedWithPlayer) {
-    const int page = ui::newPage(title, id);
-    ui::Menu* menu = ui::pageAt(page);
+int registerPage(const char* title, const char* id, void (*fill)(menu::Menu&), bool rememberedWithPlayer) {
+    const int page = menu::newPage(title, id);
+    menu::Menu* menu = menu::pageAt(page);
     menu->builder = fill;
     if (rememberedWithPlayer) menu->rememberId = kPlayerPageId;
     return page;
@@ -377,8 +377,8 @@ int buildPages() {
     pages.wanted = registerPage("Wanted Level", "wanted", buildWantedPage, false);
     // The Heat page is new, and Remember Options leaves its switches alone: a heat's icons are its own.
     pages.heat = registerPage("Heat", "heat", buildHeatPage, false);
-    ui::pageAt(pages.heat)->newIn = kNewIn;
-    ui::pageAt(pages.heat)->remembered = false;
+    menu::pageAt(pages.heat)->newIn = kNewIn;
+    menu::pageAt(pages.heat)->remembered = false;
     pages.abilities = registerPage("Health & Abilities", "player_abilities", buildAbilitiesPage, true);
     pages.movement = registerPage("Movement", "player_movement", buildMovementPage, true);
     registerPage("First Person", "player_first_person", buildFirstPersonPage, true);

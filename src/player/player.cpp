@@ -107,12 +107,12 @@ void logVitals(const char* reason, const Entity& ped) {
 
 bool hasFocusNatives() {
     if (state.focusNatives < 0)
-        state.focusNatives = std::all_of(std::begin(kFocusNatives), std::end(kFocusNatives), game::hasNative) ? 1 : 0;
+        state.focusNatives = std::all_of(std::begin(kFocusNatives), std::end(kFocusNatives), natives::hasNative) ? 1 : 0;
     return state.focusNatives == 1;
 }
 
 bool focusOn(const Entity& ped) {
-    return hasFocusNatives() && game::entityExists(ped) && natives::player::pedFocusIsOn(ped);
+    return hasFocusNatives() && entities::entityExists(ped) && natives::player::pedFocusIsOn(ped);
 }
 
 using natives::player::pedFocusMeter;
@@ -124,10 +124,10 @@ void notifyArmour(const char* format, const Entity& ped) {
 }
 
 void holdWantedLock(double now) {
-    const player::Effects& fx = *player::effects();
+    const effects::Effects& fx = *effects::effects();
     if (!state.wantedLock || fx.neverWanted || now < state.nextWantedCheck) return;
     state.nextWantedCheck = now + kWantedCheckEvery;
-    const uint32_t level = engine::playerWantedLevel();
+    const uint32_t level = engine_build::playerWantedLevel();
     if (level == state.lockedStars) return;
     util::log("player: wanted level %d while locked: back to %d", static_cast<int>(level),
               static_cast<int>(state.lockedStars));
@@ -135,15 +135,15 @@ void holdWantedLock(double now) {
 }
 
 void keepRagdollOff(const Entity& ped, double now) {
-    if (!game::sameEntity(ped, state.ragdollPed)) {
+    if (!entities::sameEntity(ped, state.ragdollPed)) {
         // The controlled ped changed: the one left behind may fall over again.
-        if (game::entityIsSet(state.ragdollPed) && game::entityExists(state.ragdollPed))
-            player::enableRagdoll(state.ragdollPed);
+        if (entities::entityIsSet(state.ragdollPed) && entities::entityExists(state.ragdollPed))
+            movement::enableRagdoll(state.ragdollPed);
         state.ragdollPed = ped;
-        player::resetFallCatch();
+        movement::resetFallCatch();
     }
-    player::disableRagdoll(ped);
-    player::catchFall(ped, now);
+    movement::disableRagdoll(ped);
+    movement::catchFall(ped, now);
 }
 
 void regenerate(const Entity& ped, double now) {
@@ -151,7 +151,7 @@ void regenerate(const Entity& ped, double now) {
     state.nextRegeneration = now + kRegenerationEvery;
     const int32_t current = natives::entity::entityHealth(ped);
     const int32_t maximum = natives::entity::entityMaxHealth(ped);
-    if (!game::sameEntity(ped, state.regenerationPed))
+    if (!entities::sameEntity(ped, state.regenerationPed))
         state.regenerationPed = ped;
     else if (current < state.lastHealth)
         state.healDelayUntil = now + kHealDelay;
@@ -165,7 +165,7 @@ void regenerate(const Entity& ped, double now) {
 
 void carryArmourRequest(const Entity& ped, double now) {
     state.nextArmourCheck = now + kArmourCheckEvery;
-    if (!game::sameEntity(ped, state.armourPed) || !game::entityExists(ped)) {
+    if (!entities::sameEntity(ped, state.armourPed) || !entities::entityExists(ped)) {
         state.armourRequest = kNoRequest;
         return;
     }
@@ -195,7 +195,7 @@ void carryArmourRequest(const Entity& ped, double now) {
 void applyEffectGroup(const Entity& ped, double now) {
     if (now < state.effectRefreshAt) return;
     state.effectRefreshAt = now + kEffectGroupEvery;
-    const player::Effects& fx = *player::effects();
+    const effects::Effects& fx = *effects::effects();
     if (fx.godMode) engine::setPedInvincible(ped, true);
     if (fx.invisible) natives::entity::setEntityVisible(ped, 0);
     if (fx.freezePlayer) natives::entity::freezeEntity(ped, true);
@@ -207,14 +207,14 @@ void applyEffectGroup(const Entity& ped, double now) {
 
 // A switch with the native that undoes it, switched off once the flag went off.
 struct SwitchUndo {
-    uint8_t player::Effects::*flag;
+    uint8_t effects::Effects::*flag;
     void (*set)(const Entity& ped, bool on);
 };
 
 constexpr SwitchUndo kSwitchUndos[] = {
-    {&player::Effects::freezePlayer, natives::entity::freezeEntity},
-    {&player::Effects::policeIgnoreYou, natives::player::setPoliceIgnorePed},
-    {&player::Effects::everyoneIgnoresYou, natives::player::setEveryoneIgnoresPed},
+    {&effects::Effects::freezePlayer, natives::entity::freezeEntity},
+    {&effects::Effects::policeIgnoreYou, natives::player::setPoliceIgnorePed},
+    {&effects::Effects::everyoneIgnoresYou, natives::player::setEveryoneIgnoresPed},
 };
 
 }  // namespace
@@ -248,21 +248,21 @@ int32_t healedHealth(int32_t health, int32_t maximum) {
 }
 
 void tick(double now, const Entity& ped) {
-    if (!game::entityIsSet(ped)) return;
-    Effects& fx = *effects();
+    if (!entities::entityIsSet(ped)) return;
+    effects::Effects& fx = *effects::effects();
     holdWantedLock(now);
-    holdCashLocks(now);
+    cash::holdCashLocks(now);
 
     fx.runSpeed = std::clamp(fx.runSpeed, kMinRunSpeed, kMaxRunSpeed);
     const float frameSeconds = state.lastFrameTime > 0 ? static_cast<float>(now - state.lastFrameTime) : 0.0f;
     state.lastFrameTime = now;
-    if (!runSpeedIsOff(fx.runSpeed)) applyRunSpeed(ped, fx.runSpeed, frameSeconds);
+    if (!runSpeedIsOff(fx.runSpeed)) movement::applyRunSpeed(ped, fx.runSpeed, frameSeconds);
 
     fx.jumpHeight = std::clamp(fx.jumpHeight, kMinJumpHeight, kMaxJumpHeight);
     if (fx.superJump)
-        superJump(ped, fx.jumpHeight, frameSeconds);
-    else if (superJumpState().armed)
-        endSuperJump();
+        movement::superJump(ped, fx.jumpHeight, frameSeconds);
+    else if (movement::superJumpState().armed)
+        movement::endSuperJump();
 
     if (fx.neverWanted) {
         clearPedWantedLevel(ped);
@@ -278,22 +278,22 @@ void tick(double now, const Entity& ped) {
     applyEffectGroup(ped, now);
 }
 
-void applyEffectsOff(const Effects& before) {
+void applyEffectsOff(const effects::Effects& before) {
     const Entity ped = natives::player::playerPed();
-    if (!game::entityIsSet(ped)) return;
-    const Effects& now = *effects();
+    if (!entities::entityIsSet(ped)) return;
+    const effects::Effects& now = *effects::effects();
     if (before.godMode && !now.godMode) engine::setPedInvincible(ped, false);
-    if (before.superJump && !now.superJump) endSuperJump();
+    if (before.superJump && !now.superJump) movement::endSuperJump();
     if (before.invisible && !now.invisible) natives::entity::setEntityVisible(ped, 1);
     for (const SwitchUndo& undo : kSwitchUndos)
         if (before.*undo.flag && !(now.*undo.flag)) undo.set(ped, false);
     if (before.noRagdoll && !now.noRagdoll) {
-        enableRagdoll(ped);
-        if (game::entityIsSet(state.ragdollPed) && !game::sameEntity(state.ragdollPed, ped) &&
-            game::entityExists(state.ragdollPed))
-            enableRagdoll(state.ragdollPed);
+        movement::enableRagdoll(ped);
+        if (entities::entityIsSet(state.ragdollPed) && !entities::sameEntity(state.ragdollPed, ped) &&
+            entities::entityExists(state.ragdollPed))
+            movement::enableRagdoll(state.ragdollPed);
         state.ragdollPed = Entity{};
-        resetFallCatch();
+        movement::resetFallCatch();
     }
     if (before.neverWanted != now.neverWanted) {
         if (now.neverWanted) {
@@ -312,9 +312,9 @@ void applyEffectsOff(const Effects& before) {
 }
 
 void effectsOff() {
-    Effects& fx = *effects();
-    const Effects before = fx;
-    for (int index = 0; index < kEffectFlagCount; ++index) *effectFlag(fx, index) = 0;
+    effects::Effects& fx = *effects::effects();
+    const effects::Effects before = fx;
+    for (int index = 0; index < effects::kEffectFlagCount; ++index) *effects::effectFlag(fx, index) = 0;
     fx.jumpHeight = kDefaultJumpHeight;
     fx.runSpeed = kRunSpeedOff;
     fx.stars = 0;
@@ -342,7 +342,7 @@ void setWantedLevel(int stars) {
 void restoreWantedCap() {
     if (!state.capRaised) return;
     state.capRaised = false;
-    if (!effects()->neverWanted) setWantedCap(kUsualCap);
+    if (!effects::effects()->neverWanted) setWantedCap(kUsualCap);
 }
 
 void heal() {
@@ -354,7 +354,7 @@ void heal() {
 
 void armourVest(double now) {
     const Entity ped = natives::player::playerPed();
-    if (!game::entityExists(ped) || natives::ped::pedIsDeadOrDying(ped)) {
+    if (!entities::entityExists(ped) || natives::ped::pedIsDeadOrDying(ped)) {
         util::notify("No player character right now");
         return;
     }
@@ -395,7 +395,7 @@ void refillFocus() {
 
 void bringOtherProtagonist() {
     const Entity other = natives::character::otherProtagonistPed();
-    if (!game::entityExists(other)) {
+    if (!entities::entityExists(other)) {
         util::notify("The other character is not available");
         return;
     }
@@ -411,11 +411,11 @@ void clearWantedLevel() {
 }
 
 void setWantedFromStars() {
-    if (effects()->neverWanted) {
+    if (effects::effects()->neverWanted) {
         util::notify("Never Wanted is on: turn it off first");
         return;
     }
-    const int stars = effects()->stars;
+    const int stars = effects::effects()->stars;
     setWantedLevel(stars);
     if (state.wantedLock) state.lockedStars = static_cast<uint32_t>(std::clamp(stars, 0, kMostStars));
     if (stars == 1)
@@ -426,19 +426,19 @@ void setWantedFromStars() {
 
 void wantedLockChanged() {
     if (!state.wantedLock) return;
-    state.lockedStars = engine::playerWantedLevel();
+    state.lockedStars = engine_build::playerWantedLevel();
     util::notify("Wanted level locked on %d", static_cast<int>(state.lockedStars));
 }
 
 void runSpeedChanged() {
-    if (runSpeedIsOff(effects()->runSpeed)) natives::ped::setPedMoveRate(natives::player::playerPed(), kRunSpeedOff);
+    if (runSpeedIsOff(effects::effects()->runSpeed)) natives::ped::setPedMoveRate(natives::player::playerPed(), kRunSpeedOff);
 }
 
 bool* wantedLockFlag() { return &state.wantedLock; }
 
 std::string wantedText() {
-    if (effects()->neverWanted) return i18n::translate("never");
-    const int level = static_cast<int>(engine::playerWantedLevel());
+    if (effects::effects()->neverWanted) return i18n::translate("never");
+    const int level = static_cast<int>(engine_build::playerWantedLevel());
     std::string text = util::format(level == 1 ? "%d star" : "%d stars", level);
     if (state.wantedLock) text += " " + i18n::translate("(locked)");
     return text;
@@ -446,7 +446,7 @@ std::string wantedText() {
 
 std::string armourText() {
     const Entity ped = natives::player::playerPed();
-    if (!game::entityExists(ped)) return "-";
+    if (!entities::entityExists(ped)) return "-";
     if (state.armourRequest != kNoRequest) return "...";
     const float capacity = armourCapacity(ped);
     if (capacity > 0) return util::formatPlain("%.0f / %.0f", pedVitalValue(ped, kArmourVital), capacity);
@@ -455,7 +455,7 @@ std::string armourText() {
 
 std::string focusText() {
     const Entity ped = natives::player::playerPed();
-    if (!hasFocusNatives() || !game::entityExists(ped)) return "";
+    if (!hasFocusNatives() || !entities::entityExists(ped)) return "";
     if (!focusOn(ped)) return i18n::translate("off");
     return util::formatPlain("%.1f", pedFocusMeter(ped));
 }
@@ -464,7 +464,7 @@ int armourRequest() { return state.armourRequest; }
 
 void resetPlayerState() {
     state = State{};
-    resetCashState();
+    cash::resetCashState();
 }
 
 }  // namespace player

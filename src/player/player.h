@@ -31,7 +31,7 @@ const feature::Row& feature();
 // The per-frame step on the player's ped as the frame asked for it; with none it does nothing.
 void tick(double now, const Entity& ped);
 // Undoes in the game what was on in `before` and is off in effects() now.
-void applyEffectsOff(const Effects& before);
+void applyEffectsOff(const effects::Effects& before);
 // Turn Everything Off and Unload: every switch off, Jump Height 5, Run Speed 1, Stars 0, the wanted
 // lock off and the usual cap back, undone in the game.
 void effectsOff();

@@ -114,7 +114,7 @@ bool writeGrade(uint64_t record, int grade) {
     return false;
 }
 
-bool hasValueNative() { return game::hasNative(natives::records::kRelationshipValue); }
+bool hasValueNative() { return natives::hasNative(natives::records::kRelationshipValue); }
 
 void checkPendingSet() {
     const PendingSet set = state.pending;
@@ -143,7 +143,7 @@ std::string readNowText() {
     return util::formatPlain("%.0f", static_cast<double>(value));
 }
 
-void buildRows(ui::Menu& page) {
+void buildRows(menu::Menu& page) {
     if (!state.lockOn && hasValueNative()) {
         const float value = relation::read();
         if (std::isfinite(value)) state.valueToSet = static_cast<int>(std::lround(value));
@@ -181,8 +181,8 @@ void buildRows(ui::Menu& page) {
 namespace relation {
 
 int buildPage() {
-    const int page = ui::newPage("Relationship", "relationship");
-    ui::pageAt(page)->builder = buildRows;
+    const int page = menu::newPage("Relationship", "relationship");
+    menu::pageAt(page)->builder = buildRows;
     return page;
 }
 
@@ -190,9 +190,9 @@ int buildPage() {
 // on its own ("right now"), not this answer.
 bool available() {
     return image_binding::bind(state.binding, [](uint64_t, std::string*) {
-        return getGameVersion() == engine::build1021().id && game::hasNative(natives::records::kRelationshipValue) &&
-               game::hasNative(natives::records::kSetRelationshipValue) &&
-               game::hasNative(natives::records::kSetRelationshipGrade);
+        return getGameVersion() == engine::build1021().id && natives::hasNative(natives::records::kRelationshipValue) &&
+               natives::hasNative(natives::records::kSetRelationshipValue) &&
+               natives::hasNative(natives::records::kSetRelationshipGrade);
     }) || faulted();
 }
 

@@ -416,11 +416,11 @@ bool callCharacterCash(const InventoryRef& ref, int64_t* cash) {
 
 // Steps shared by paying and reading: the ped's own wallet and its cash.
 wallet::Status reachCharacter(const Entity& ped, InventoryRef* ref, int64_t* cash) {
-    if (!game::entityExists(ped) || !game::sameEntity(ped, natives::player::playerPed())) return wallet::kNoPlayer;
+    if (!entities::entityExists(ped) || !entities::sameEntity(ped, natives::player::playerPed())) return wallet::kNoPlayer;
     if (!findInventory(ped, ref)) return switchOff("finding the character's inventory");
     if (!hasOwnWallet(*ref)) return wallet::kNoWallet;
-    const Entity story = game::storyPed();
-    if (game::entityExists(story) && !game::sameEntity(story, ped)) {
+    const Entity story = story::storyPed();
+    if (entities::entityExists(story) && !entities::sameEntity(story, ped)) {
         InventoryRef storyRef;
         if (!findInventory(story, &storyRef)) return switchOff("finding the story character's inventory");
         if (storyRef.address && sameWallet(*ref, storyRef)) return wallet::kNoWallet;
@@ -513,13 +513,13 @@ Status payCharacter(const Entity& ped, int64_t amount, int64_t* before, int64_t*
     for (int poll = 1; poll <= kPaymentPolls; ++poll) {
         scriptWait(kPollMs);
         InventoryRef again;
-        if (!game::sameEntity(ped, natives::player::playerPed()) || !findInventory(ped, &again) || again.address != ref.address)
+        if (!entities::sameEntity(ped, natives::player::playerPed()) || !findInventory(ped, &again) || again.address != ref.address)
             return kNotInTime;
         int64_t now = 0;
         if (!callCharacterCash(ref, &now)) return switchOff("the character's cash getter");
         if (now <= cash || now > kMostCharacterCash) continue;
         if (after) *after = now;
-        const bool story = game::sameEntity(ped, game::storyPed());
+        const bool story = entities::sameEntity(ped, story::storyPed());
         int64_t balances[4];
         const bool posted = story && readBack(balances) && postHudMessage(balances);
         util::log("wallet: paid %lld to %s: %lld -> %lld after %d ms; HUD message %s", static_cast<long long>(amount),

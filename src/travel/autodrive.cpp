@@ -124,8 +124,8 @@ float arrivalRadius(autodrive::VehicleKind kind) { return isAir(kind) ? kAirArri
 // ---- starting and ending a run ------------------------------------------------------------------
 
 bool drivesIt(const Entity& ped, const Entity& car) {
-    return game::entityIsSet(ped) && game::entityIsSet(car) && game::entityExists(car) &&
-           game::sameEntity(vn::pedInVehicleSeat(car, game::kDriverSeat), ped);
+    return entities::entityIsSet(ped) && entities::entityIsSet(car) && entities::entityExists(car) &&
+           entities::sameEntity(vn::pedInVehicleSeat(car, entities::kDriverSeat), ped);
 }
 
 float taskSpeed() { return autodrive::speedMps(record.speedKmh, record.slowed, record.kind); }
@@ -144,7 +144,7 @@ bool endRun() {
     if (record.state == autodrive::StateOff) return false;
     record.state = autodrive::StateOff;
     const Entity ped = natives::player::playerPed();
-    if (game::entityExists(ped)) task::clearPedTasksInVehicle(ped);
+    if (entities::entityExists(ped)) task::clearPedTasksInVehicle(ped);
     record.vehicle = Entity{};
     return true;
 }
@@ -156,9 +156,9 @@ void setTarget(const Vec3& destination, const Vec3& from) {
     record.driveTo = destination;
     record.slowed = false;
     if (record.kind != autodrive::KindCar || !autodrive::drivingStyle(record.style).keepsToRoads ||
-        !game::hasNative(vn::kClosestRoadNode))
+        !natives::hasNative(vn::kClosestRoadNode))
         return;
-    const Vec3 probes[] = {destination, game::makeVec3(destination.x, destination.y, from.z)};
+    const Vec3 probes[] = {destination, entities::makeVec3(destination.x, destination.y, from.z)};
     float best = kRoadPointReach;
     for (const Vec3& probe : probes) {
         Vec3 node;
@@ -178,8 +178,8 @@ void issueTask(const Entity& ped, const Entity& car) {
     const float speed = taskSpeed();
     const autodrive::DrivingStyle& style = autodrive::drivingStyle(record.style);
     const int flags = static_cast<int>(style.flags);
-    if (game::hasNative(task::kDriverAbility)) task::setDriverAbility(ped, 1.0f);
-    if (game::hasNative(task::kDriverAggressiveness)) task::setDriverAggressiveness(ped, style.aggressiveness);
+    if (natives::hasNative(task::kDriverAbility)) task::setDriverAbility(ped, 1.0f);
+    if (natives::hasNative(task::kDriverAggressiveness)) task::setDriverAggressiveness(ped, style.aggressiveness);
     if (record.kind != autodrive::KindCar) vn::prepareForMission(car);
     const double kmh = static_cast<double>(speed * kKmhPerMps);
     if (record.destinationKind == autodrive::DestinationCruise) {
@@ -197,7 +197,7 @@ void issueTask(const Entity& ped, const Entity& car) {
             task::taskHeliFlyTo(ped, car, to, speed);
             break;
         case autodrive::KindPlane:
-            task::taskPlaneFlyTo(ped, car, game::makeVec3(to.x, to.y, to.z + 150.0f), speed);
+            task::taskPlaneFlyTo(ped, car, entities::makeVec3(to.x, to.y, to.z + 150.0f), speed);
             break;
         case autodrive::KindCar:
             task::taskDriveToCoord(ped, car, to, speed, style.flags);
@@ -215,16 +215,16 @@ void issueTask(const Entity& ped, const Entity& car) {
 
 // A vehicle other than the player's stands within 4.5 m of the point.
 bool vehicleNear(const Vec3& point) {
-    for (const Entity& other : game::nearbyVehicles(kScanRadius, kScanMost))
-        if (game::distance(natives::entity::entityPosition(other), point) < kInTheWay) return true;
+    for (const Entity& other : nearby::nearbyVehicles(kScanRadius, kScanMost))
+        if (entities::distance(natives::entity::entityPosition(other), point) < kInTheWay) return true;
     return false;
 }
 
 bool takeOverInput() {
     for (const int vk : kTakeOverKeys)
-        if (ui::keyDown(vk)) return true;
+        if (keyboard::keyDown(vk)) return true;
     pads::PadState pad;
-    if (!util::readMenuPad(pad)) return false;
+    if (!pads::readMenuPad(pad)) return false;
     return std::abs(pad.thumbLX) > kStickTakesOver || std::abs(pad.thumbLY) > kStickTakesOver ||
            pad.leftTrigger > kTriggerTakesOver || pad.rightTrigger > kTriggerTakesOver;
 }
@@ -360,12 +360,12 @@ void drive(const Entity& ped, const Entity& car, float speed, double now) {
 // The run's step, when it is due.
 void step(double now) {
     const Entity ped = natives::player::playerPed();
-    if (!game::entityExists(ped) || natives::ped::pedIsDeadOrDying(ped)) {
+    if (!entities::entityExists(ped) || natives::ped::pedIsDeadOrDying(ped)) {
         endRun();
         return;
     }
-    const Entity car = game::playerVehicle();
-    if (!game::sameEntity(car, record.vehicle) || !drivesIt(ped, car)) {
+    const Entity car = entities::playerVehicle();
+    if (!entities::sameEntity(car, record.vehicle) || !drivesIt(ped, car)) {
         endRun();
         util::notify("Auto Drive off: you left the driver's seat");
         return;
@@ -454,18 +454,18 @@ const char* kindName(int kind) {
 }
 
 VehicleKind vehicleKind(const Entity& car) {
-    const ModelKey model = game::entityModel(car);
+    const ModelKey model = entities::entityModel(car);
     if (const models::Entry* entry = models::findByKey(models::kVehicles, model)) {
         if (entry->category == "Helicopters") return KindHelicopter;
         if (entry->category == "Planes") return KindPlane;
         if (entry->category == "Boats") return KindBoat;
     }
-    return game::isBoatModel(model) ? KindBoat : KindCar;
+    return entities::isBoatModel(model) ? KindBoat : KindCar;
 }
 
 std::string vehicleTypeText() {
-    const Entity car = game::playerVehicle();
-    if (!game::entityIsSet(car)) return "-";
+    const Entity car = entities::playerVehicle();
+    if (!entities::entityIsSet(car)) return "-";
     return translatedKindName(vehicleKind(car));
 }
 
@@ -473,7 +473,7 @@ void loadSettings() {
     if (record.settingsLoaded) return;
     record.settingsLoaded = true;
     util::Settings file;
-    if (file.load(settings::iniPath())) {
+    if (file.load(globals::iniPath())) {
         record.speedKmh = clampSpeedKmh(file.getInt(kSpeedKey, record.speedKmh));
         record.style = clampStyle(file.getInt(kStyleKey, record.style));
     }
@@ -484,21 +484,21 @@ void loadSettings() {
 void saveSettings() {
     if (record.speedKmh == record.savedSpeed && record.style == record.savedStyle) return;
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     file.setInt(kSpeedKey, record.speedKmh);
     file.setInt(kStyleKey, record.style);
-    if (!file.save(settings::iniPath(), QUORVANE_SETTINGS_FIRST_LINE)) return;
+    if (!file.save(globals::iniPath(), QUORVANE_SETTINGS_FIRST_LINE)) return;
     record.savedSpeed = record.speedKmh;
     record.savedStyle = record.style;
-    if (ui::slots().saveSettings) ui::slots().saveSettings();
+    if (slots::slots().saveSettings) slots::slots().saveSettings();
 }
 
 void applySettings() {
     saveSettings();
     if (record.state != StateDriving) return;
     const Entity ped = natives::player::playerPed();
-    const Entity car = game::playerVehicle();
-    if (game::entityExists(ped) && drivesIt(ped, car)) issueTask(ped, car);
+    const Entity car = entities::playerVehicle();
+    if (entities::entityExists(ped) && drivesIt(ped, car)) issueTask(ped, car);
 }
 
 int* speedSetting() { return &record.speedKmh; }
@@ -508,7 +508,7 @@ int* styleSetting() { return &record.style; }
 void start(DestinationKind destination, const Vec3& point, const std::string& label) {
     loadSettings();
     const Entity ped = natives::player::playerPed();
-    const Entity car = game::playerVehicle();
+    const Entity car = entities::playerVehicle();
     if (!drivesIt(ped, car)) {
         util::notify("Get in the driver's seat first");
         return;
@@ -519,7 +519,7 @@ void start(DestinationKind destination, const Vec3& point, const std::string& la
         return;
     }
     const uint64_t needed = neededNative(destination, kind);
-    if (needed && !game::hasNative(needed)) {
+    if (needed && !natives::hasNative(needed)) {
         const std::string what =
             destination == DestinationCruise ? i18n::translate("Cruise Around") : translatedKindName(kind);
         util::notify("%s: not available in this game build", what.c_str());
@@ -543,7 +543,7 @@ void start(DestinationKind destination, const Vec3& point, const std::string& la
     record.stillSince = -1;
     record.retries = 0;
     issueTask(ped, car);
-    std::string takeOver = keys::name(ui::hotkeyKey(ui::HotkeyAutoDrive));
+    std::string takeOver = keys::name(hotkeys::hotkeyKey(hotkeys::kHotkeyAutoDrive));
     if (takeOver.empty()) takeOver = i18n::translate("Stop Auto Drive");
     if (destination == DestinationCruise) {
         util::notify("Cruise Around: on (%d km/h). A driving key or %s takes over", record.speedKmh,
@@ -578,8 +578,8 @@ std::string statusText() {
     if (record.state == StateOff) return i18n::translate("Off");
     if (record.destinationKind == DestinationCruise) return i18n::translate("Cruising");
     std::string text = i18n::translate("Driving");
-    const Entity car = game::playerVehicle();
-    if (game::entityIsSet(car))
+    const Entity car = entities::playerVehicle();
+    if (entities::entityIsSet(car))
         text += util::format(" (%.1f km)",
                              static_cast<double>(distance2D(natives::entity::entityPosition(car), record.driveTo) / 1000.0f));
     return text;
@@ -587,14 +587,14 @@ std::string statusText() {
 
 void update(double now) {
     loadSettings();
-    if (ui::hotkeyPressed(ui::HotkeyAutoDrive)) {
+    if (hotkeys::hotkeyPressed(hotkeys::kHotkeyAutoDrive)) {
         if (isActive())
             stopByUser();
         else
             driveToWaypoint();
     }
     if (record.state == StateOff) return;
-    if (now - record.startedAt > kTakeOverAfter && !ui::menuOpen() && takeOverInput()) {
+    if (now - record.startedAt > kTakeOverAfter && !navigation::menuOpen() && takeOverInput()) {
         endRun();
         util::notify("Auto Drive off: you're driving");
         return;

@@ -30,10 +30,10 @@ struct Pages {
 };
 Pages pages;
 
-Vec3 playerPlace() { return natives::entity::entityPosition(game::playerVehicleOrPed()); }
+Vec3 playerPlace() { return natives::entity::entityPosition(entities::playerVehicleOrPed()); }
 
 // One destination row of the two lists: its distance is read when it is drawn.
-void addDestination(ui::Menu& page, const bookmarks::Place& place, size_t index) {
+void addDestination(menu::Menu& page, const bookmarks::Place& place, size_t index) {
     const Vec3 position = place.position;
     const std::string name = place.name;
     page.addAction(place.name, "Drive there by itself.",
@@ -46,7 +46,7 @@ void addDestination(ui::Menu& page, const bookmarks::Place& place, size_t index)
         });
 }
 
-void buildSavedPage(ui::Menu& page) {
+void buildSavedPage(menu::Menu& page) {
     const std::vector<bookmarks::Place> saved = bookmarks::list();
     if (saved.empty()) {
         page.addInfo("Nothing here yet.", "Save a spot in Teleport > Saved Locations first.", {});
@@ -56,13 +56,13 @@ void buildSavedPage(ui::Menu& page) {
 }
 
 void searchPlaces() {
-    ui::beginTextEntry("Search locations (name, street or area):", pages.placesSearch, [](const std::string& text) {
+    text_entry::beginTextEntry("Search locations (name, street or area):", pages.placesSearch, [](const std::string& text) {
         pages.placesSearch = text;
-        ui::refreshPage();
+        navigation::refreshPage();
     });
 }
 
-void buildPlacesPage(ui::Menu& page) {
+void buildPlacesPage(menu::Menu& page) {
     const Vec3 from = playerPlace();
     page.addAction("Search...", "Type part of a name, street or area, e.g. \"ocean beach\" or \"gas\".", searchPlaces)
         .setValueGetter(
@@ -75,18 +75,18 @@ void buildPlacesPage(ui::Menu& page) {
     for (size_t index = 0; index < found.size(); ++index) addDestination(page, found[index], index);
 }
 
-void addHotkeyRow(ui::Menu& page) {
-    if (!ui::canEditHotkeys()) return;
+void addHotkeyRow(menu::Menu& page) {
+    if (!slots::canEditHotkeys()) return;
     page.addAction("Hotkey",
                    "Starts or stops Auto Drive. Press this, then the key you want (Esc: no key; Backspace cancels), or "
                    "hold one pad button and press another (B alone cancels); also in Settings > Hotkeys. Right clears "
                    "it.",
-                   [] { ui::slots().captureHotkey(ui::HotkeyAutoDrive); })
-        .setValueGetter([] { return ui::slots().hotkeyValueText(ui::HotkeyAutoDrive); })
-        .setOnRight([] { ui::slots().clearHotkey(ui::HotkeyAutoDrive); }, "Clear Hotkey");
+                   [] { slots::slots().captureHotkey(hotkeys::kHotkeyAutoDrive); })
+        .setValueGetter([] { return slots::slots().hotkeyValueText(hotkeys::kHotkeyAutoDrive); })
+        .setOnRight([] { slots::slots().clearHotkey(hotkeys::kHotkeyAutoDrive); }, "Clear Hotkey");
 }
 
-void fillAutoDrivePage(ui::Menu& page) {
+void fillAutoDrivePage(menu::Menu& page) {
     page.addAction("Drive to Waypoint",
                    "Your vehicle takes itself to the waypoint on the map (a car to the road nearest it). Get in the "
                    "driver's seat and set a waypoint first. W, A, S, D, Space or the arrow keys take the wheel back; it "
@@ -126,30 +126,30 @@ void fillAutoDrivePage(ui::Menu& page) {
 
 }  // namespace
 
-namespace autodrive {
+namespace autodrive_pages {
 
 int buildPages() {
-    loadSettings();
-    pages.autoDrive = ui::newPage("Auto Drive", "auto_drive");
-    pages.saved = ui::newPage("Drive to Saved Location", "auto_drive_saved");
-    pages.places = ui::newPage("Drive to a Place", "auto_drive_places");
-    ui::Menu& page = *ui::pageAt(pages.autoDrive);
+    autodrive::loadSettings();
+    pages.autoDrive = menu::newPage("Auto Drive", "auto_drive");
+    pages.saved = menu::newPage("Drive to Saved Location", "auto_drive_saved");
+    pages.places = menu::newPage("Drive to a Place", "auto_drive_places");
+    menu::Menu& page = *menu::pageAt(pages.autoDrive);
     page.newIn = kNewIn;
     fillAutoDrivePage(page);
-    ui::pageAt(pages.saved)->builder = buildSavedPage;
-    ui::pageAt(pages.places)->builder = buildPlacesPage;
+    menu::pageAt(pages.saved)->builder = buildSavedPage;
+    menu::pageAt(pages.places)->builder = buildPlacesPage;
     return pages.autoDrive;
 }
 
-void addVehiclePageLink(ui::Menu& page) {
-    if (!ui::pageAt(pages.autoDrive)) return;
+void addVehiclePageLink(menu::Menu& page) {
+    if (!menu::pageAt(pages.autoDrive)) return;
     page.addLink("Auto Drive", pages.autoDrive,
                  "Your vehicle drives itself to the waypoint, a saved location or a named place, or cruises around: "
                  "speed, driving style, hotkey.",
                  {})
-        .setValueGetter([] { return isActive() ? i18n::translate("Driving") : std::string(); });
+        .setValueGetter([] { return autodrive::isActive() ? i18n::translate("Driving") : std::string(); });
 }
 
 void resetPagesState() { pages.placesSearch.clear(); }
 
-}  // namespace autodrive
+}  // namespace autodrive_pages

@@ -8,20 +8,20 @@
 // navigation and the hotkey-editing slots.
 // Runs on the UI script: the pages are registered once at start, the two lists rebuilt each time
 // they open.
-namespace ui {
+namespace menu {
 struct Menu;
 }
 
-namespace autodrive {
+namespace autodrive_pages {
 
 // Reads the settings, registers the three pages and returns the Auto Drive page's id. Without the
 // hotkey-editing slots (ui/slots.h) the Hotkey row is left out.
 int buildPages();
 // The Auto Drive link the Vehicle page shows (its value "Driving" while a run goes); nothing before
 // the pages are registered.
-void addVehiclePageLink(ui::Menu& page);
+void addVehiclePageLink(menu::Menu& page);
 // Forgets everything this module learned or was handed since load (each test starts from it).
 // The pages it registered stay, as the menu keeps them.
 void resetPagesState();
 
-}  // namespace autodrive
+}  // namespace autodrive_pages

@@ -63,7 +63,7 @@ bookmarks::Bookmark* selectedBookmark() {
 
 // Where the player, or the vehicle the player sits in, is and faces.
 void currentPlace(Vec3* position, float* heading) {
-    const Entity body = game::playerVehicleOrPed();
+    const Entity body = entities::playerVehicleOrPed();
     *position = natives::entity::entityPosition(body);
     position->w = 0;
     *heading = natives::entity::entityHeading(body);
@@ -88,8 +88,8 @@ namespace bookmarks {
 // ---- the undo list ----
 
 uint32_t pushUndo() {
-    const Entity body = game::playerVehicleOrPed();
-    if (!game::entityExists(body)) return 0;
+    const Entity body = entities::playerVehicleOrPed();
+    if (!entities::entityExists(body)) return 0;
     Vec3 position;
     float heading = 0;
     currentPlace(&position, &heading);
@@ -97,8 +97,8 @@ uint32_t pushUndo() {
 }
 
 uint32_t pushUndoFrom(const Vec3& position) {
-    const Entity body = game::playerVehicleOrPed();
-    if (!game::entityExists(body)) return 0;
+    const Entity body = entities::playerVehicleOrPed();
+    if (!entities::entityExists(body)) return 0;
     Vec3 from = position;
     from.w = 0;
     return pushUndoEntry(from, natives::entity::entityHeading(body));
@@ -153,7 +153,7 @@ std::vector<Bookmark> readLines(const std::vector<std::string>& lines, std::vect
         // A hand-edited name may be left empty or hold a stray CR: cleaned as a typed one, so no row
         // goes without a label.
         bookmark.name = cleanName(pieces[0], list.size());
-        bookmark.position = game::makeVec3(pieceNumber(pieces[1]), pieceNumber(pieces[2]), pieceNumber(pieces[3]));
+        bookmark.position = entities::makeVec3(pieceNumber(pieces[1]), pieceNumber(pieces[2]), pieceNumber(pieces[3]));
         if (pieces.size() > kHeadingPiece) bookmark.heading = pieceNumber(pieces[kHeadingPiece]);
         // An "inf" or "nan" typed into the file would send the player nowhere a game can put them.
         if (!std::isfinite(bookmark.position.x) || !std::isfinite(bookmark.position.y) ||
@@ -236,7 +236,7 @@ bool readCoordinates(const std::string& typed, Coordinates* out, std::string* wh
         return false;
     }
     // Typed coordinates off the map are a typing slip, not a place: told before anything else.
-    if (!teleport::onMap(game::makeVec3(numbers[0], numbers[1], count == 3 ? numbers[2] : 0.0f), count == 3)) {
+    if (!teleport::onMap(entities::makeVec3(numbers[0], numbers[1], count == 3 ? numbers[2] : 0.0f), count == 3)) {
         *why = util::format("That's off the map: x and y go from -16000 to 16000, z from -200 to 2600");
         return false;
     }
@@ -252,13 +252,13 @@ void goToCoordinates(const std::string& typed) {
         return;
     }
     if (at.count == 3) {
-        teleportExact(game::makeVec3(at.x, at.y, at.z), 0, false,
+        teleportExact(entities::makeVec3(at.x, at.y, at.z), 0, false,
                       util::formatPlain("%.0f, %.0f, %.0f", static_cast<double>(at.x), static_cast<double>(at.y),
                                         static_cast<double>(at.z)));
         return;
     }
     teleport::Target target;
-    target.position = game::makeVec3(at.x, at.y, 0);
+    target.position = entities::makeVec3(at.x, at.y, 0);
     target.mode = teleport::kGroundSearch;
     target.label = util::formatPlain("%.0f, %.0f", static_cast<double>(at.x), static_cast<double>(at.y));
     target.recordUndo = true;
@@ -321,10 +321,10 @@ void teleportExact(const Vec3& position, float heading, bool hasHeading, const s
 }
 
 void tickHotkeys() {
-    if (ui::textEntryActive() || ui::isCapturingKey()) return;
-    if (ui::hotkeyPressed(ui::HotkeyWaypoint))
+    if (text_entry::textEntryActive() || text_entry::isCapturingKey()) return;
+    if (hotkeys::hotkeyPressed(hotkeys::kHotkeyWaypoint))
         teleportToWaypoint();
-    else if (ui::hotkeyPressed(ui::HotkeyUndoTeleport))
+    else if (hotkeys::hotkeyPressed(hotkeys::kHotkeyUndoTeleport))
         undoTeleport();
 }
 
@@ -333,7 +333,7 @@ void tickHotkeys() {
 void append(Bookmark bookmark) {
     state.list.push_back(bookmark);
     if (save()) util::notify("Saved \"%s\"", bookmark.name.c_str());
-    ui::refreshPage();
+    navigation::refreshPage();
 }
 
 void saveCurrentLocation(const std::string& typedName) {
@@ -363,7 +363,7 @@ void renameSelected(const std::string& typedName) {
     if (!bookmark) return;
     bookmark->name = cleanName(typedName, state.list.size());
     save();
-    ui::refreshPage();
+    navigation::refreshPage();
 }
 
 void overwriteSelected() {
@@ -387,7 +387,7 @@ void deleteSelected(double now) {
     state.deleteDeadline = 0;
     state.selected = -1;
     if (save()) util::notify("Deleted \"%s\"", name.c_str());
-    ui::goBack();
+    navigation::goBack();
 }
 
 void teleportToSelected() {

@@ -19,13 +19,13 @@ constexpr double kDegreesPerRadian = 57.2958;
 
 // The fit, the last place and the recent list: the UI script's.
 struct State {
-    locations::Calibration calibration;
+    calibration::Calibration calibration;
     int lastPlace = -1;
     std::vector<int> recent;
 };
 State state;
 
-Vec3 applied(const locations::Calibration& fit, float x, float y, float z) {
+Vec3 applied(const calibration::Calibration& fit, float x, float y, float z) {
     return Vec3{fit.c * x - fit.d * y + fit.tx, fit.d * x + fit.c * y + fit.ty, z, 0};
 }
 
@@ -37,16 +37,16 @@ const locations::Loc* lastLoc() {
 
 }  // namespace
 
-namespace locations {
+namespace calibration {
 
-Calibration fit(const std::vector<Loc>& places) {
+Calibration fit(const std::vector<locations::Loc>& places) {
     Calibration out;
-    std::vector<const Loc*> fixedPlaces;
-    for (const Loc& place : places) {
+    std::vector<const locations::Loc*> fixedPlaces;
+    for (const locations::Loc& place : places) {
         if (!place.fixed) continue;
         // A fix off the map (typed into the file by hand) would drag every other place off with it.
-        if (!teleport::onMap(game::makeVec3(place.mapX, place.mapY, 0), false) ||
-            !teleport::onMap(game::makeVec3(place.exactX, place.exactY, place.exactZ), true)) {
+        if (!teleport::onMap(entities::makeVec3(place.mapX, place.mapY, 0), false) ||
+            !teleport::onMap(entities::makeVec3(place.exactX, place.exactY, place.exactZ), true)) {
             util::log("locations: the fix of %s is off the map: left out of the calibration", place.id.c_str());
             continue;
         }
@@ -57,7 +57,7 @@ Calibration fit(const std::vector<Loc>& places) {
 
     const double count = static_cast<double>(fixedPlaces.size());
     double mx = 0, my = 0, ex = 0, ey = 0;
-    for (const Loc* place : fixedPlaces) {
+    for (const locations::Loc* place : fixedPlaces) {
         mx += place->mapX;
         my += place->mapY;
         ex += place->exactX;
@@ -68,7 +68,7 @@ Calibration fit(const std::vector<Loc>& places) {
     ex /= count;
     ey /= count;
     double spread = 0, sumC = 0, sumD = 0;
-    for (const Loc* place : fixedPlaces) {
+    for (const locations::Loc* place : fixedPlaces) {
         const double dx = place->mapX - mx, dy = place->mapY - my;
         const double fx = place->exactX - ex, fy = place->exactY - ey;
         spread += dx * dx + dy * dy;
@@ -101,7 +101,7 @@ Calibration fit(const std::vector<Loc>& places) {
     }
 
     float errors = 0;
-    for (const Loc* place : fixedPlaces) {
+    for (const locations::Loc* place : fixedPlaces) {
         const Vec3 at = applied(out, place->mapX, place->mapY, place->mapZ);
         errors += std::hypot(at.x - place->exactX, at.y - place->exactY);
     }
@@ -113,23 +113,23 @@ Calibration fit(const std::vector<Loc>& places) {
     return out;
 }
 
-void calibrate() { state.calibration = fit(places()); }
+void calibrate() { state.calibration = fit(locations::places()); }
 
 const Calibration& calibration() { return state.calibration; }
 
 Vec3 calibrated(float x, float y, float z) { return applied(state.calibration, x, y, z); }
 
-teleport::Target targetFor(const Loc& place) {
+teleport::Target targetFor(const locations::Loc& place) {
     teleport::Target target;
-    target.position = teleportPosition(place);
+    target.position = locations::teleportPosition(place);
     target.mode = place.fixed || place.mapZ > 1 ? teleport::kExactSpot : teleport::kGroundSearch;
-    target.label = placeName(place);
+    target.label = locations::placeName(place);
     target.recordUndo = true;
     return target;
 }
 
 bool teleportTo(int index) {
-    const std::vector<Loc>& all = places();
+    const std::vector<locations::Loc>& all = locations::places();
     if (index < 0 || index >= static_cast<int>(all.size())) return false;
     if (!teleport::request(targetFor(all[static_cast<size_t>(index)]))) return false;
     rememberTeleport(index);
@@ -138,7 +138,7 @@ bool teleportTo(int index) {
 
 bool teleportByName(const std::string& text) {
     const std::string query = util::toLower(util::trim(text));
-    const std::vector<Loc>& all = places();
+    const std::vector<locations::Loc>& all = locations::places();
     for (size_t index = 0; index < all.size(); ++index)
         if (util::toLower(all[index].id) == query || util::toLower(all[index].name) == query)
             return teleportTo(static_cast<int>(index));
@@ -147,21 +147,21 @@ bool teleportByName(const std::string& text) {
 }
 
 void fixLast() {
-    const Loc* place = lastLoc();
+    const locations::Loc* place = lastLoc();
     if (!place) {
         util::notify("Teleport to a location first");
         return;
     }
-    const Vec3 here = natives::entity::entityPosition(game::playerVehicleOrPed());
-    const Vec3 spot = teleportPosition(*place);
+    const Vec3 here = natives::entity::entityPosition(entities::playerVehicleOrPed());
+    const Vec3 spot = locations::teleportPosition(*place);
     const float away = std::hypot(here.x - spot.x, here.y - spot.y);
-    const std::string name = placeName(*place);
+    const std::string name = locations::placeName(*place);
     if (away > kFixReach) {
         util::notify("You're %.1f km from %s: go there first", static_cast<double>(away / 1000.0f), name.c_str());
         return;
     }
-    setFix(state.lastPlace, true, here);
-    const bool saved = saveFixes();
+    locations::setFix(state.lastPlace, true, here);
+    const bool saved = locations::saveFixes();
     calibrate();
     // The fix holds in memory all the same, but the player must hear that it won't outlive a reload.
     if (!saved) {
@@ -175,14 +175,14 @@ void fixLast() {
 }
 
 void clearFix() {
-    const Loc* place = lastLoc();
+    const locations::Loc* place = lastLoc();
     if (!place || !place->fixed) {
         util::notify("The last location has no fix");
         return;
     }
-    const std::string name = placeName(*place);
-    setFix(state.lastPlace, false, Vec3{});
-    const bool saved = saveFixes();
+    const std::string name = locations::placeName(*place);
+    locations::setFix(state.lastPlace, false, Vec3{});
+    const bool saved = locations::saveFixes();
     calibrate();
     if (saved)
         util::notify("Fix cleared");
@@ -209,4 +209,4 @@ void forgetRecent() {
 
 void resetCalibration() { state = State{}; }
 
-}  // namespace locations
+}  // namespace calibration

@@ -17,7 +17,7 @@
 #include "travel/locations.h"
 #include "travel/service.h"
 
-namespace locations {
+namespace calibration {
 
 constexpr size_t kRecentLimit = 15;
 // Farther than this from the last place, a fix would be a slip, not that place.
@@ -35,7 +35,7 @@ struct Calibration {
 
 // The transform the fixed places of a catalog give (logged; a scale the fixes disagree on falls back
 // to a shift, logged too).
-Calibration fit(const std::vector<Loc>& places);
+Calibration fit(const std::vector<locations::Loc>& places);
 // Fits the catalog's fixed places and keeps the result.
 void calibrate();
 // The calibration as it stands.
@@ -45,7 +45,7 @@ Vec3 calibrated(float x, float y, float z);
 
 // The teleport a place's row asks for: its exact spot when fixed or its height is known, else a
 // ground search at its calibrated spot; labelled with its translated name, recorded for undo.
-teleport::Target targetFor(const Loc& place);
+teleport::Target targetFor(const locations::Loc& place);
 // Teleports to the place at that index: false for an index outside the catalog or a refused request.
 bool teleportTo(int index);
 // The first place whose id or untranslated name is the text, trimmed and case aside: teleports there.
@@ -67,4 +67,4 @@ void forgetRecent();
 // Forgets the calibration, the last place and the recent list (each test starts from it).
 void resetCalibration();
 
-}  // namespace locations
+}  // namespace calibration

@@ -27,7 +27,7 @@ struct PageIds {
 
 // The list page's picks, the search text and the interiors count: the UI script's, kept until unload.
 struct State {
-    locations::ListMode mode = locations::ListMode::District;
+    location_pages::ListMode mode = location_pages::ListMode::District;
     std::string region;
     std::string district;
     std::string category;
@@ -45,7 +45,7 @@ bool hasTag(const locations::Loc& place, const char* word) { return place.tags.f
 
 bool isInterior(const locations::Loc& place) { return hasTag(place, "enterable"); }
 
-Vec3 playerPlace() { return natives::entity::entityPosition(game::playerVehicleOrPed()); }
+Vec3 playerPlace() { return natives::entity::entityPosition(entities::playerVehicleOrPed()); }
 
 int32_t interiorsCount() {
     const double now = util::nowSeconds();
@@ -64,12 +64,12 @@ std::vector<size_t> sortedPlaces(Keep keep) {
     std::vector<size_t> out;
     for (size_t index = 0; index < all.size(); ++index)
         if (keep(all[index])) out.push_back(index);
-    std::stable_sort(out.begin(), out.end(), [&all](size_t a, size_t b) { return locations::byName(all[a], all[b]); });
+    std::stable_sort(out.begin(), out.end(), [&all](size_t a, size_t b) { return location_pages::byName(all[a], all[b]); });
     return out;
 }
 
 // The search text stays from one visit to the next; only a typed one replaces it.
-void openList(locations::ListMode mode) { state.mode = mode; }
+void openList(location_pages::ListMode mode) { state.mode = mode; }
 
 void reloadLocations() {
     locations::load();
@@ -77,16 +77,16 @@ void reloadLocations() {
 }
 
 std::string accuracyValue() {
-    const locations::Calibration& fit = locations::calibration();
+    const calibration::Calibration& fit = calibration::calibration();
     if (fit.fixedCount == 0) return i18n::translate("map positions");
     return util::format("%d checked, ~%.0f m", fit.fixedCount, static_cast<double>(fit.meanError));
 }
 
-void addSearchRow(ui::Menu& page) {
+void addSearchRow(menu::Menu& page) {
     page.addAction("Search...", "Type part of a name, street or area, e.g. \"ocean beach\" or \"gas\".", [] {
-            ui::beginTextEntry("Search locations (name, street or area):", state.search, [](const std::string& typed) {
-                locations::pickList(locations::ListMode::Search, util::trim(typed));
-                ui::refreshPage();
+            text_entry::beginTextEntry("Search locations (name, street or area):", state.search, [](const std::string& typed) {
+                location_pages::pickList(location_pages::ListMode::Search, util::trim(typed));
+                navigation::refreshPage();
             });
         })
         .setValueGetter([] { return state.search.empty() ? i18n::translate("(type)") : "\"" + state.search + "\""; });
@@ -94,19 +94,19 @@ void addSearchRow(ui::Menu& page) {
 
 }  // namespace
 
-namespace locations {
+namespace location_pages {
 
 int buildPages() {
-    pages.main = ui::newPage("Locations", "locations");
-    pages.regions = ui::newPage("By Region", "locations_region");
-    pages.region = ui::newPage("Region", "locations_region");
-    pages.categories = ui::newPage("By Category", "locations_category");
-    pages.list = ui::newPage("Locations", "locations");
-    ui::pageAt(pages.main)->builder = buildMainPage;
-    ui::pageAt(pages.regions)->builder = buildRegionsPage;
-    ui::pageAt(pages.region)->builder = buildRegionPage;
-    ui::pageAt(pages.categories)->builder = buildCategoriesPage;
-    ui::pageAt(pages.list)->builder = buildListPage;
+    pages.main = menu::newPage("Locations", "locations");
+    pages.regions = menu::newPage("By Region", "locations_region");
+    pages.region = menu::newPage("Region", "locations_region");
+    pages.categories = menu::newPage("By Category", "locations_category");
+    pages.list = menu::newPage("Locations", "locations");
+    menu::pageAt(pages.main)->builder = buildMainPage;
+    menu::pageAt(pages.regions)->builder = buildRegionsPage;
+    menu::pageAt(pages.region)->builder = buildRegionPage;
+    menu::pageAt(pages.categories)->builder = buildCategoriesPage;
+    menu::pageAt(pages.list)->builder = buildListPage;
     return pages.main;
 }
 
@@ -125,35 +125,35 @@ std::vector<size_t> listPlaces(const Vec3& from) {
     switch (state.mode) {
         case ListMode::District:
             return sortedPlaces(
-                [](const Loc& place) { return place.region == state.region && place.district == state.district; });
+                [](const locations::Loc& place) { return place.region == state.region && place.district == state.district; });
         case ListMode::Category:
-            return sortedPlaces([](const Loc& place) { return place.category == state.category; });
+            return sortedPlaces([](const locations::Loc& place) { return place.category == state.category; });
         case ListMode::Interiors:
             return sortedPlaces(isInterior);
         case ListMode::Search: {
             if (state.search.empty()) return {};
             const std::string wanted = util::toLower(state.search);
             return sortedPlaces(
-                [&wanted](const Loc& place) { return place.searchText.find(wanted) != std::string::npos; });
+                [&wanted](const locations::Loc& place) { return place.searchText.find(wanted) != std::string::npos; });
         }
         case ListMode::Nearest: {
             std::vector<size_t> out;
-            for (const Nearby& hit : nearest("", from, kNearestCount)) out.push_back(hit.index);
+            for (const locations::Nearby& hit : locations::nearest("", from, kNearestCount)) out.push_back(hit.index);
             return out;
         }
         case ListMode::Recent:
-            return std::vector<size_t>(recent().begin(), recent().end());
+            return std::vector<size_t>(calibration::recent().begin(), calibration::recent().end());
     }
     return {};
 }
 
-bool byName(const Loc& a, const Loc& b) { return util::toLower(a.name) < util::toLower(b.name); }
+bool byName(const locations::Loc& a, const locations::Loc& b) { return util::toLower(a.name) < util::toLower(b.name); }
 
-std::string placeDescription(const Loc& place) {
+std::string placeDescription(const locations::Loc& place) {
     std::string text = place.street.empty() ? categoryName(place.region)
                                             : i18n::translateName("location", place.street, place.street);
     text += "  |  " + categoryName(place.category) + "  |  ";
-    const int32_t fixedCount = calibration().fixedCount;
+    const int32_t fixedCount = calibration::calibration().fixedCount;
     if (place.fixed)
         text += i18n::translate("Exact spot (checked in game).");
     else if (fixedCount > 0)
@@ -170,13 +170,13 @@ std::string placeDescription(const Loc& place) {
     return text;
 }
 
-void placeRow(ui::Menu& page, size_t index, const std::string& value) {
-    const Loc& place = places()[index];
-    page.addAction(placeName(place), placeDescription(place), [index] { teleportTo(static_cast<int>(index)); });
+void placeRow(menu::Menu& page, size_t index, const std::string& value) {
+    const locations::Loc& place = locations::places()[index];
+    page.addAction(locations::placeName(place), placeDescription(place), [index] { calibration::teleportTo(static_cast<int>(index)); });
     if (!value.empty()) page.setValueText(value);
 }
 
-void buildMainPage(ui::Menu& page) {
+void buildMainPage(menu::Menu& page) {
     page.addLink("Search All Locations", pages.list, "Find any of them by name, street or area.",
                  [] { openList(ListMode::Search); });
     page.addLink("Nearest to You", pages.list, "The 40 closest places, with distances.",
@@ -194,27 +194,27 @@ void buildMainPage(ui::Menu& page) {
                    "Landed off? Go to the right spot (on foot or in your vehicle), then press this: it becomes that "
                    "place's exact spot, height included, and recalibrates every other place. Saved to "
                    "locations_fixes.txt.",
-                   fixLast)
+                   calibration::fixLast)
         .setValueGetter([] {
-            const int last = lastPlace();
-            if (last < 0 || last >= static_cast<int>(places().size())) return std::string();
-            return placeName(places()[static_cast<size_t>(last)]);
+            const int last = calibration::lastPlace();
+            if (last < 0 || last >= static_cast<int>(locations::places().size())) return std::string();
+            return locations::placeName(locations::places()[static_cast<size_t>(last)]);
         });
-    page.addAction("Clear Fix for Last Location", "Back to its map position.", clearFix);
+    page.addAction("Clear Fix for Last Location", "Back to its map position.", calibration::clearFix);
     page.addInfo("Accuracy",
                  "Places checked in game (exact) and the calibration's mean error on them. The map positions are "
                  "those of locations.txt, whose header names where they come from and under which licence.",
                  accuracyValue);
     page.addAction("Reload Locations", "Re-read locations.txt and locations_fixes.txt.", reloadLocations);
     page.addInfo("Total", "Every place in locations.txt.",
-                 [] { return util::formatPlain("%zu", places().size()); });
+                 [] { return util::formatPlain("%zu", locations::places().size()); });
 }
 
-void buildRegionsPage(ui::Menu& page) {
-    const std::vector<Loc>& all = places();
-    for (const std::string& region : regions()) {
+void buildRegionsPage(menu::Menu& page) {
+    const std::vector<locations::Loc>& all = locations::places();
+    for (const std::string& region : locations::regions()) {
         const int count = static_cast<int>(
-            std::count_if(all.begin(), all.end(), [&region](const Loc& place) { return place.region == region; }));
+            std::count_if(all.begin(), all.end(), [&region](const locations::Loc& place) { return place.region == region; }));
         page.addLink(categoryName(region), pages.region, util::format("%d places, by district or town.", count),
                      [region] { pickRegion(region); })
             .setKey("region " + region)
@@ -222,13 +222,13 @@ void buildRegionsPage(ui::Menu& page) {
     }
 }
 
-void buildRegionPage(ui::Menu& page) {
+void buildRegionPage(menu::Menu& page) {
     page.title = categoryName(state.region);
-    const auto found = districts().find(state.region);
-    if (found == districts().end()) return;
-    const std::vector<Loc>& all = places();
+    const auto found = locations::districts().find(state.region);
+    if (found == locations::districts().end()) return;
+    const std::vector<locations::Loc>& all = locations::places();
     for (const std::string& district : found->second) {
-        const int count = static_cast<int>(std::count_if(all.begin(), all.end(), [&district](const Loc& place) {
+        const int count = static_cast<int>(std::count_if(all.begin(), all.end(), [&district](const locations::Loc& place) {
             return place.region == state.region && place.district == district;
         }));
         const std::string name = categoryName(district);
@@ -239,11 +239,11 @@ void buildRegionPage(ui::Menu& page) {
     }
 }
 
-void buildCategoriesPage(ui::Menu& page) {
-    const std::vector<Loc>& all = places();
-    for (const std::string& category : categories()) {
+void buildCategoriesPage(menu::Menu& page) {
+    const std::vector<locations::Loc>& all = locations::places();
+    for (const std::string& category : locations::categories()) {
         const int count = static_cast<int>(
-            std::count_if(all.begin(), all.end(), [&category](const Loc& place) { return place.category == category; }));
+            std::count_if(all.begin(), all.end(), [&category](const locations::Loc& place) { return place.category == category; }));
         page.addLink(categoryName(category), pages.list, util::format("%d places, A to Z.", count),
                      [category] { pickList(ListMode::Category, category); })
             .setKey("category " + category)
@@ -251,9 +251,9 @@ void buildCategoriesPage(ui::Menu& page) {
     }
 }
 
-void buildListPage(ui::Menu& page) {
+void buildListPage(menu::Menu& page) {
     const Vec3 from = playerPlace();
-    const std::vector<Loc>& all = places();
+    const std::vector<locations::Loc>& all = locations::places();
     const std::vector<size_t> shown = listPlaces(from);
     switch (state.mode) {
         case ListMode::District: page.title = categoryName(state.district); break;
@@ -271,10 +271,10 @@ void buildListPage(ui::Menu& page) {
     if (state.mode == ListMode::Recent && shown.empty())
         page.addInfo("Nothing yet", "Places you teleport to this session show up here.", {});
     for (size_t index : shown) {
-        const Loc& place = all[index];
+        const locations::Loc& place = all[index];
         std::string value;
         if (state.mode == ListMode::Nearest) {
-            const Vec3 at = teleportPosition(place);
+            const Vec3 at = locations::teleportPosition(place);
             value = bookmarks::distanceText(std::hypot(at.x - from.x, at.y - from.y), false);
         } else if (state.mode != ListMode::District) {
             value = categoryName(place.district);
@@ -285,4 +285,4 @@ void buildListPage(ui::Menu& page) {
 
 void resetPages() { state = State{}; }
 
-}  // namespace locations
+}  // namespace location_pages

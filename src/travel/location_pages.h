@@ -18,7 +18,7 @@
 #include "travel/locations.h"
 #include "ui/menu.h"
 
-namespace locations {
+namespace location_pages {
 
 // What the list page shows.
 enum class ListMode : int32_t { District = 0, Category = 1, Interiors = 2, Search = 3, Nearest = 4, Recent = 5 };
@@ -39,19 +39,19 @@ void pickList(ListMode mode, const std::string& picked);
 // nearest.
 std::vector<size_t> listPlaces(const Vec3& from);
 // A to Z: the untranslated names, ASCII case aside, byte by byte, a beginning before the longer name.
-bool byName(const Loc& a, const Loc& b);
+bool byName(const locations::Loc& a, const locations::Loc& b);
 // A place row's description: its street or region, its category, how sure its spot is, its tags.
-std::string placeDescription(const Loc& place);
+std::string placeDescription(const locations::Loc& place);
 // Appends a place's row that teleports there, with the value text when not empty.
-void placeRow(ui::Menu& page, size_t index, const std::string& value);
+void placeRow(menu::Menu& page, size_t index, const std::string& value);
 
-void buildMainPage(ui::Menu& page);
-void buildRegionsPage(ui::Menu& page);
-void buildRegionPage(ui::Menu& page);
-void buildCategoriesPage(ui::Menu& page);
-void buildListPage(ui::Menu& page);
+void buildMainPage(menu::Menu& page);
+void buildRegionsPage(menu::Menu& page);
+void buildRegionPage(menu::Menu& page);
+void buildCategoriesPage(menu::Menu& page);
+void buildListPage(menu::Menu& page);
 
 // Forgets the picks, the search text and the cached count; the page ids stay (each test starts from it).
 void resetPages();
 
-}  // namespace locations
+}  // namespace location_pages

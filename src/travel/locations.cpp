@@ -112,10 +112,10 @@ void loadLines(const std::vector<std::string>& placeLines, const std::vector<std
     for (auto& [region, list] : state.districts) sortOnce(list);
     sortOnce(state.categories);
     applyFixes(fixLines);
-    calibrate();
-    forgetRecent();
+    calibration::calibrate();
+    calibration::forgetRecent();
     util::log("locations: %zu loaded, %zu regions, %zu categories, %d checked in game", state.places.size(),
-              state.regions.size(), state.categories.size(), calibration().fixedCount);
+              state.regions.size(), state.categories.size(), calibration::calibration().fixedCount);
 }
 
 bool readLine(const std::string& line, Loc* out) {
@@ -207,7 +207,7 @@ void setFix(int index, bool fixed, const Vec3& exact) {
 
 Vec3 teleportPosition(const Loc& place) {
     if (place.fixed) return Vec3{place.exactX, place.exactY, place.exactZ, 0};
-    return calibrated(place.mapX, place.mapY, place.mapZ);
+    return calibration::calibrated(place.mapX, place.mapY, place.mapZ);
 }
 
 std::vector<Nearby> nearest(const std::string& query, const Vec3& from, size_t count) {
@@ -238,7 +238,7 @@ std::string placeName(const Loc& place) { return i18n::translateName("location",
 
 void resetState() {
     state = State{};
-    resetCalibration();
+    calibration::resetCalibration();
 }
 
 }  // namespace locations

@@ -26,17 +26,17 @@ struct Pages {
 };
 Pages pages;
 
-Vec3 playerPlace() { return natives::entity::entityPosition(game::playerVehicleOrPed()); }
+Vec3 playerPlace() { return natives::entity::entityPosition(entities::playerVehicleOrPed()); }
 
 std::string undoValue() {
     const bookmarks::UndoEntry* last = bookmarks::lastUndo();
     if (!last) return i18n::translate("none");
-    return bookmarks::distanceText(game::distance(playerPlace(), last->position), true);
+    return bookmarks::distanceText(entities::distance(playerPlace(), last->position), true);
 }
 
-void askCoordinates() { ui::beginTextEntry("Coordinates X Y Z (or X Y):", "", bookmarks::goToCoordinates); }
+void askCoordinates() { text_entry::beginTextEntry("Coordinates X Y Z (or X Y):", "", bookmarks::goToCoordinates); }
 
-void buildTeleportPage(ui::Menu& page) {
+void buildTeleportPage(menu::Menu& page) {
     page.addAction("Teleport to Waypoint",
                    "Puts you on the ground at the waypoint (or on the water) once it has loaded.",
                    bookmarks::teleportToWaypoint);
@@ -45,7 +45,7 @@ void buildTeleportPage(ui::Menu& page) {
                    "Move Player to Camera, teleport gun). Press again to keep going back, up to 10 jumps.",
                    bookmarks::undoTeleportAction)
         .setValueGetter(undoValue);
-    page.addLink("Locations", locations::pageId(),
+    page.addLink("Locations", location_pages::pageId(),
                  "1,400+ named places in Leonida: search, nearest, by region or category, interiors.", {});
     page.addLink("Saved Locations", pages.savedLocations,
                  "Your own spots, by name (bookmarks.txt): save where you stand or where the freecam is, then go back, "
@@ -73,14 +73,14 @@ void saveCameraLocation() {
         util::notify("Turn the freecam on first");
         return;
     }
-    ui::beginTextEntry("Name this camera spot:", util::format("Shot %zu", bookmarks::all().size() + 1),
+    text_entry::beginTextEntry("Name this camera spot:", util::format("Shot %zu", bookmarks::all().size() + 1),
                        [spot](const std::string& typed) { bookmarks::saveSpot(spot, typed); });
 }
 
-void buildSavedLocationsPage(ui::Menu& page) {
+void buildSavedLocationsPage(menu::Menu& page) {
     page.addAction("Save Current Location...", "Name it, and it's saved to bookmarks.txt (vehicle position when driving).",
                    [] {
-                       ui::beginTextEntry("Name this location:",
+                       text_entry::beginTextEntry("Name this location:",
                                           util::format("Spot %zu", bookmarks::all().size() + 1),
                                           bookmarks::saveCurrentLocation);
                    });
@@ -98,7 +98,7 @@ void buildSavedLocationsPage(ui::Menu& page) {
     const Vec3 here = playerPlace();
     for (size_t index = 0; index < list.size(); ++index) {
         const bookmarks::Bookmark& bookmark = list[index];
-        const std::string distance = bookmarks::distanceText(game::distance(here, bookmark.position), false);
+        const std::string distance = bookmarks::distanceText(entities::distance(here, bookmark.position), false);
         page.addLink(bookmark.name, pages.bookmark,
                      util::formatPlain("%.1f, %.1f, %.1f", static_cast<double>(bookmark.position.x),
                                        static_cast<double>(bookmark.position.y),
@@ -109,7 +109,7 @@ void buildSavedLocationsPage(ui::Menu& page) {
     }
 }
 
-void buildBookmarkPage(ui::Menu& page) {
+void buildBookmarkPage(menu::Menu& page) {
     const int index = bookmarks::selected();
     const std::vector<bookmarks::Bookmark>& list = bookmarks::all();
     if (index < 0 || index >= static_cast<int>(list.size())) return;
@@ -119,7 +119,7 @@ void buildBookmarkPage(ui::Menu& page) {
         const int at = bookmarks::selected();
         const std::vector<bookmarks::Bookmark>& now = bookmarks::all();
         if (at < 0 || at >= static_cast<int>(now.size())) return;
-        ui::beginTextEntry("New name:", now[static_cast<size_t>(at)].name, bookmarks::renameSelected);
+        text_entry::beginTextEntry("New name:", now[static_cast<size_t>(at)].name, bookmarks::renameSelected);
     });
     page.addAction("Overwrite With Current Position", "Replace its coordinates with where you are now.",
                    bookmarks::overwriteSelected);
@@ -139,12 +139,12 @@ void buildBookmarkPage(ui::Menu& page) {
 namespace bookmarks {
 
 int buildPages() {
-    pages.teleport = ui::newPage("Teleport", "teleport");
-    pages.savedLocations = ui::newPage("Saved Locations", "saved_locations");
-    pages.bookmark = ui::newPage("Bookmark", "bookmark");
-    buildTeleportPage(*ui::pageAt(pages.teleport));
-    ui::pageAt(pages.savedLocations)->builder = buildSavedLocationsPage;
-    ui::pageAt(pages.bookmark)->builder = buildBookmarkPage;
+    pages.teleport = menu::newPage("Teleport", "teleport");
+    pages.savedLocations = menu::newPage("Saved Locations", "saved_locations");
+    pages.bookmark = menu::newPage("Bookmark", "bookmark");
+    buildTeleportPage(*menu::pageAt(pages.teleport));
+    menu::pageAt(pages.savedLocations)->builder = buildSavedLocationsPage;
+    menu::pageAt(pages.bookmark)->builder = buildBookmarkPage;
     return pages.teleport;
 }
 

@@ -80,7 +80,7 @@ State state;
 int32_t msSince(double start) { return static_cast<int32_t>((util::nowSeconds() - start) * 1000.0); }
 
 bool goneOrDead(const Entity& entity) {
-    return !game::entityExists(entity) || natives::entity::entityIsDead(entity);
+    return !entities::entityExists(entity) || natives::entity::entityIsDead(entity);
 }
 
 void frame() { scriptWait(0); }
@@ -134,10 +134,10 @@ teleport::Result searchAndPlace(const teleport::Target& target, const Entity& en
                      label.c_str());
         return result;
     }
-    const bool ped = game::isPed(entity);
-    const float offset = teleport::placementOffset(ped, probe.inWater, ped ? 0.0f : vehicles::originHeight(entity));
+    const bool ped = entities::isPed(entity);
+    const float offset = teleport::placementOffset(ped, probe.inWater, ped ? 0.0f : model_dimensions::originHeight(entity));
     const float finalZ = probe.surfaceZ + offset;
-    const Vec3 placed = game::makeVec3(x, y, finalZ);
+    const Vec3 placed = entities::makeVec3(x, y, finalZ);
     natives::entity::setEntityPosition(entity, placed);
     if (target.hasHeading) teleport::applyHeading(entity, target);
     teleport::release(entity);
@@ -168,7 +168,7 @@ teleport::Result searchAndPlace(const teleport::Target& target, const Entity& en
 }
 
 teleport::Result executeHeld(const teleport::Target& target) {
-    const Entity entity = game::playerVehicleOrPed();
+    const Entity entity = entities::playerVehicleOrPed();
     if (goneOrDead(entity)) {
         util::notify("Can't teleport right now");
         return {};
@@ -255,7 +255,7 @@ bool request(const Target& target) {
 Result run(Target&& target) {
     const Result result = execute(target);
     if (result.ok)
-        events::postTeleported(game::makeVec3(target.position.x, target.position.y, result.finalZ), result.inWater);
+        events::postTeleported(entities::makeVec3(target.position.x, target.position.y, result.finalZ), result.inWater);
     return result;
 }
 
@@ -301,7 +301,7 @@ GroundProbe findGround(const Entity& entity, float x, float y, float hintZ) {
     while (!found && msSince(begin) < kSearchLimitMs) {
         for (const Probe& step : plan) {
             const double stepStart = util::nowSeconds();
-            const Vec3 spot = game::makeVec3(x, y, step.height);
+            const Vec3 spot = entities::makeVec3(x, y, step.height);
             natives::entity::setEntityPosition(entity, spot);
             for (;;) {
                 if (goneOrDead(entity)) {
@@ -309,9 +309,9 @@ GroundProbe findGround(const Entity& entity, float x, float y, float hintZ) {
                     return probe;
                 }
                 natives::streaming::requestCollisionAt(spot);
-                if (step.height > kHighProbe) natives::streaming::requestCollisionAt(game::makeVec3(x, y, kLowCollisionZ));
+                if (step.height > kHighProbe) natives::streaming::requestCollisionAt(entities::makeVec3(x, y, kLowCollisionZ));
                 natives::entity::setEntityPosition(entity, spot);
-                if (game::groundZ(spot, &ground)) {
+                if (entities::groundZ(spot, &ground)) {
                     found = true;
                     probe.heldAt = step.height;
                     break;
@@ -333,8 +333,8 @@ GroundProbe findGround(const Entity& entity, float x, float y, float hintZ) {
         return probe;
     }
 
-    const float offset = placementOffset(game::isPed(entity), false,
-                                         game::isPed(entity) ? 0.0f : vehicles::originHeight(entity));
+    const float offset = placementOffset(entities::isPed(entity), false,
+                                         entities::isPed(entity) ? 0.0f : model_dimensions::originHeight(entity));
     const double settleStart = util::nowSeconds();
     double stableStart = settleStart;
     for (;;) {
@@ -342,10 +342,10 @@ GroundProbe findGround(const Entity& entity, float x, float y, float hintZ) {
             probe.elapsedMs = msSince(begin);
             return probe;
         }
-        natives::entity::setEntityPosition(entity, game::makeVec3(x, y, ground + offset));
-        natives::streaming::requestCollisionAt(game::makeVec3(x, y, ground));
+        natives::entity::setEntityPosition(entity, entities::makeVec3(x, y, ground + offset));
+        natives::streaming::requestCollisionAt(entities::makeVec3(x, y, ground));
         float again = 0;
-        if (game::groundZ(game::makeVec3(x, y, ground), &again) && std::fabs(again - ground) > kGroundMoved) {
+        if (entities::groundZ(entities::makeVec3(x, y, ground), &again) && std::fabs(again - ground) > kGroundMoved) {
             ground = again;
             stableStart = util::nowSeconds();
         }
@@ -374,12 +374,12 @@ GroundProbe findGround(const Entity& entity, float x, float y, float hintZ) {
 bool waterHeight(float x, float y, float ground, float* surface) {
     if (!state.waterAsked) {
         state.waterAsked = true;
-        state.waterPresent = game::hasNative(natives::misc::kWaterHeight);
+        state.waterPresent = natives::hasNative(natives::misc::kWaterHeight);
     }
     if (!state.waterPresent) return false;
     for (const float from : {ground + kWaterJustAbove, std::fmax(ground, 0.0f) + kWaterHighAbove}) {
         float height = 0;
-        if (!natives::misc::waterHeightAt(game::makeVec3(x, y, from), &height)) continue;
+        if (!natives::misc::waterHeightAt(entities::makeVec3(x, y, from), &height)) continue;
         if (std::isfinite(height) && height > ground + kWaterAboveGround && height < ground + kWaterBelowGround &&
             height > kWaterLowest && height < kWaterHighest) {
             *surface = height;
@@ -403,7 +403,7 @@ bool holdAt(const Entity& entity, const Vec3& spot, int minMs, int maxMs, const 
         natives::entity::setEntityPosition(entity, spot);
         float ground = 0;
         const double now = util::nowSeconds();
-        if (game::groundZ(spot, &ground)) {
+        if (entities::groundZ(spot, &ground)) {
             if (groundSince < 0) groundSince = now;
         } else {
             groundSince = -1;
@@ -421,9 +421,9 @@ void freeze(const Entity& entity) {
 }
 
 void release(const Entity& entity) {
-    if (!game::entityExists(entity) || noclip::isActive()) return;
-    const bool keepFrozen = game::isPed(entity) && game::sameEntity(entity, natives::player::playerPed()) &&
-                            player::effects()->freezePlayer != 0;
+    if (!entities::entityExists(entity) || noclip::isActive()) return;
+    const bool keepFrozen = entities::isPed(entity) && entities::sameEntity(entity, natives::player::playerPed()) &&
+                            effects::effects()->freezePlayer != 0;
     natives::entity::freezeEntity(entity, keepFrozen);
     natives::entity::setEntityVelocity(entity, Vec3{});
 }

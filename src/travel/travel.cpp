@@ -17,9 +17,9 @@ void load() {
 
 // The Locations page first: the Teleport page links it by its id.
 void buildPages() {
-    locations::buildPages();
+    location_pages::buildPages();
     bookmarks::buildPages();
-    autodrive::buildPages();
+    autodrive_pages::buildPages();
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ namespace {
 
 constexpr const feature::Step* kSteps[] = {&hotkeysStep, &autoDriveStep, &teleportStep};
 // Auto Drive lives in travel and hangs under the Vehicle page.
-constexpr feature::PageRows kPageRows[] = {{"vehicle_options", autodrive::addVehiclePageLink}};
+constexpr feature::PageRows kPageRows[] = {{"vehicle_options", autodrive_pages::addVehiclePageLink}};
 
 const feature::Row kRow = {
     .name = "travel",

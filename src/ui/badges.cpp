@@ -72,24 +72,24 @@ uint32_t hexHash(const std::string& piece) {
 
 // The base version without its last character: "0.11." for "0.11.0".
 const std::string& versionPrefix() {
-    static const std::string prefix = ui::baseVersion().substr(0, ui::baseVersion().size() - 1);
+    static const std::string prefix = badges::baseVersion().substr(0, badges::baseVersion().size() - 1);
     return prefix;
 }
 
-bool badgesOn() { return settings::globals().newTags; }
+bool badgesOn() { return globals::globals().newTags; }
 
 bool hasNewInside(int page) {
     int8_t& cached = state.pageCache[static_cast<size_t>(page)];
     if (cached >= 0) return cached == 1;
     // Answered "no" while the walk is under way, so two pages that link to each other end it.
     cached = 0;
-    const ui::Menu& menu = *ui::pageAt(page);
-    bool answer = menu.rows.empty() && menu.builder && badgesOn() && ui::isNewTag(menu.newInside);
+    const menu::Menu& menu = *menu::pageAt(page);
+    bool answer = menu.rows.empty() && menu.builder && badgesOn() && badges::isNewTag(menu.newInside);
     for (size_t i = 0; !answer && i < menu.rows.size(); ++i) {
-        const ui::Row& row = menu.rows[i];
-        if (ui::rowIsNew(page, row)) answer = true;
-        else if (row.kind == ui::RowKind::Link && ui::pageAt(row.targetPage))
-            answer = ui::pageIsNew(row.targetPage) || hasNewInside(row.targetPage);
+        const menu::Row& row = menu.rows[i];
+        if (badges::rowIsNew(page, row)) answer = true;
+        else if (row.kind == menu::RowKind::Link && menu::pageAt(row.targetPage))
+            answer = badges::pageIsNew(row.targetPage) || hasNewInside(row.targetPage);
     }
     state.pageCache[static_cast<size_t>(page)] = answer ? 1 : 0;
     return answer;
@@ -97,7 +97,7 @@ bool hasNewInside(int page) {
 
 }  // namespace
 
-namespace ui {
+namespace badges {
 
 std::string baseVersionOf(const char* version) {
     const std::string text = version ? version : "";
@@ -108,7 +108,7 @@ std::string baseVersionOf(const char* version) {
 }
 
 const std::string& baseVersion() {
-    static const std::string base = baseVersionOf(main::kVersion);
+    static const std::string base = baseVersionOf(runtime::kVersion);
     return base;
 }
 
@@ -128,31 +128,31 @@ bool isNewTag(const char* tag) {
     return (state.dismissed & (uint64_t{1} << level)) == 0;
 }
 
-uint32_t pageSeenHash(int page) { return fnv1a({"page|", pageKey(page)}); }
+uint32_t pageSeenHash(int page) { return fnv1a({"page|", menu::pageKey(page)}); }
 
-uint32_t rowSeenHash(int page, const Row& row) {
-    return fnv1a({pageKey(page), "|", row.key.empty() ? row.label : row.key});
+uint32_t rowSeenHash(int page, const menu::Row& row) {
+    return fnv1a({menu::pageKey(page), "|", row.key.empty() ? row.label : row.key});
 }
 
 uint32_t dismissHash(int level) { return fnv1a({"all|", versionPrefix(), std::to_string(level)}); }
 
 bool pageIsNew(int page) {
-    const Menu* menu = pageAt(page);
+    const menu::Menu* menu = menu::pageAt(page);
     return menu && badgesOn() && isNewTag(menu->newIn) && !isSeen(pageSeenHash(page));
 }
 
-bool rowIsNew(int page, const Row& row) {
+bool rowIsNew(int page, const menu::Row& row) {
     return badgesOn() && isNewTag(row.newIn) && !isSeen(rowSeenHash(page, row));
 }
 
 bool pageHasNew(int page) {
-    if (!pageAt(page)) return false;
+    if (!menu::pageAt(page)) return false;
     const double now = util::nowSeconds();
-    if (state.pageCacheGeneration != state.generation || state.pageCacheCount != pageCount() ||
+    if (state.pageCacheGeneration != state.generation || state.pageCacheCount != menu::pageCount() ||
         now - state.pageCacheEmptied > kPageCacheSeconds) {
-        state.pageCache.assign(static_cast<size_t>(pageCount()), -1);
+        state.pageCache.assign(static_cast<size_t>(menu::pageCount()), -1);
         state.pageCacheGeneration = state.generation;
-        state.pageCacheCount = pageCount();
+        state.pageCacheCount = menu::pageCount();
         state.pageCacheEmptied = now;
     }
     return hasNewInside(page);
@@ -161,18 +161,18 @@ bool pageHasNew(int page) {
 int countNew() {
     const double now = util::nowSeconds();
     if (state.countCache >= 0 && state.countGeneration == state.generation && state.countNewTags == badgesOn() &&
-        state.countPages == pageCount() && now - state.countTime < kCountCacheSeconds)
+        state.countPages == menu::pageCount() && now - state.countTime < kCountCacheSeconds)
         return state.countCache;
     int count = 0;
-    for (int page = 0; page < pageCount(); ++page) {
+    for (int page = 0; page < menu::pageCount(); ++page) {
         if (pageIsNew(page)) ++count;
-        for (const Row& row : pageAt(page)->rows)
+        for (const menu::Row& row : menu::pageAt(page)->rows)
             if (rowIsNew(page, row)) ++count;
     }
     state.countCache = count;
     state.countGeneration = state.generation;
     state.countNewTags = badgesOn();
-    state.countPages = pageCount();
+    state.countPages = menu::pageCount();
     state.countTime = now;
     return count;
 }
@@ -186,10 +186,10 @@ void markSeen(uint32_t hash) {
 bool isSeen(uint32_t hash) { return state.seen.count(hash) != 0; }
 
 void markAllSeen() {
-    for (int page = 0; page < pageCount(); ++page) {
-        const Menu& menu = *pageAt(page);
+    for (int page = 0; page < menu::pageCount(); ++page) {
+        const menu::Menu& menu = *menu::pageAt(page);
         if (isNewTag(menu.newIn)) state.seen.insert(pageSeenHash(page));
-        for (const Row& row : menu.rows)
+        for (const menu::Row& row : menu.rows)
             if (isNewTag(row.newIn)) state.seen.insert(rowSeenHash(page, row));
     }
     state.seen.insert(dismissHash(0));
@@ -243,4 +243,4 @@ void clearSeenChanged() { state.changed = false; }
 
 void resetBadgesState() { state = State{}; }
 
-}  // namespace ui
+}  // namespace badges

@@ -7,7 +7,7 @@
 
 #include "ui/menu.h"
 
-namespace ui {
+namespace badges {
 
 // The base version of a version text: cut before its second dot (before its first '-' when it
 // has fewer dots), with ".0" appended: "0.11.1-alpha" gives "0.11.0".
@@ -19,13 +19,13 @@ bool isNewTag(const char* tag);
 // The seen hash of a page: "page|" and its key (id, or title when the id is empty).
 uint32_t pageSeenHash(int page);
 // The seen hash of a row: the page key, "|", and the row's key (its label when the key is empty).
-uint32_t rowSeenHash(int page, const Row& row);
+uint32_t rowSeenHash(int page, const menu::Row& row);
 // The hash that, once seen, dismisses every tag of one patch level of this minor version.
 uint32_t dismissHash(int level);
 // The page's own tag is new and unseen, with badges on.
 bool pageIsNew(int page);
 // The row's tag is new and unseen, with badges on.
-bool rowIsNew(int page, const Row& row);
+bool rowIsNew(int page, const menu::Row& row);
 // The page, or a page it links to, holds something new; cached, so drawing may ask every frame.
 bool pageHasNew(int page);
 // How many new pages and rows are unseen; 0 with badges off. Worked out at most once a second.
@@ -49,4 +49,4 @@ void clearSeenChanged();
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetBadgesState();
 
-}  // namespace ui
+}  // namespace badges

@@ -15,7 +15,7 @@ namespace {
 
 // What the decorations loaded and were handed: the UI script's alone.
 struct State {
-    int pictures[ui::kXmasPictureCount] = {};
+    int pictures[decorations::kXmasPictureCount] = {};
     bool tried = false;
     int missing = 0;
     float rectX = 0, rectY = 0, rectW = 0, rectH = 0;  // the banner, also the pictures' clip
@@ -30,9 +30,9 @@ struct Bokeh {
 };
 
 const Bokeh kBokeh[6] = {
-    {0.1f, 0.55f, 0.7f, ui::kXmasBokehGold},  {0.33f, 0.35f, 0.55f, ui::kXmasBokehRed},
-    {0.52f, 0.62f, 0.62f, ui::kXmasBokehGreen}, {0.7f, 0.38f, 0.5f, ui::kXmasBokehGold},
-    {0.9f, 0.55f, 0.66f, ui::kXmasBokehRed},  {0.2f, 0.3f, 0.4f, ui::kXmasBokehGreen},
+    {0.1f, 0.55f, 0.7f, decorations::kXmasBokehGold},  {0.33f, 0.35f, 0.55f, decorations::kXmasBokehRed},
+    {0.52f, 0.62f, 0.62f, decorations::kXmasBokehGreen}, {0.7f, 0.38f, 0.5f, decorations::kXmasBokehGold},
+    {0.9f, 0.55f, 0.66f, decorations::kXmasBokehRed},  {0.2f, 0.3f, 0.4f, decorations::kXmasBokehGreen},
 };
 
 struct Star {
@@ -66,8 +66,8 @@ void loadPictures() {
                              "snowcap", "stripe"})
         names.emplace_back(name);
     state.missing = 0;
-    for (int i = 0; i < ui::kXmasPictureCount; ++i) {
-        state.pictures[i] = ui::loadPng("xmas\\" + names[static_cast<size_t>(i)] + ".png");
+    for (int i = 0; i < decorations::kXmasPictureCount; ++i) {
+        state.pictures[i] = draw::loadPng("xmas\\" + names[static_cast<size_t>(i)] + ".png");
         if (state.pictures[i] < 0) {
             state.pictures[i] = -1;
             ++state.missing;
@@ -81,14 +81,14 @@ void loadPictures() {
 
 }  // namespace
 
-namespace ui {
+namespace decorations {
 
 BannerDecor bannerDecor() {
     BannerDecor decor;
-    decor.christmas = settings::globals().accent == kChristmasTheme;
-    decor.snow = (decor.christmas || theme().snow) && settings::globals().snow;
+    decor.christmas = globals::globals().accent == theme::kChristmasTheme;
+    decor.snow = (decor.christmas || theme::theme().snow) && globals::globals().snow;
     if (decor.christmas || decor.snow) decor.pictures = xmasPicturesLoaded();
-    decor.t = decorationTime(decor.snow);
+    decor.t = draw::decorationTime(decor.snow);
     return decor;
 }
 
@@ -132,7 +132,7 @@ void drawBannerSnowCap(float x, float y, float w, float h) {
     const BannerDecor decor = bannerDecor();
     if (decor.christmas && decor.pictures) return;
     if (decor.snow && decor.pictures)
-        drawPicture(xmasPicture(kXmasSnowcap), x, y, w, h * 0.21f, 1.0f);
+        draw::drawPicture(xmasPicture(kXmasSnowcap), x, y, w, h * 0.21f, 1.0f);
     else if (decor.snow)
         drawSnowCap(x, y, w);
 }
@@ -142,18 +142,18 @@ float decorationNoise(float n) { return noise(n); }
 void drawXmasPicture(int texture, float cx, float cy, float size, float widthScale, float alpha) {
     if (alpha <= 0.004f || texture < 0) return;
     const float height = size;
-    const float width = size / aspectRatio() * widthScale;
+    const float width = size / draw::aspectRatio() * widthScale;
     float left = cx - width * 0.5f;
     float top = cy - height * 0.5f;
     if (left + width > state.rectX + state.rectW) left = state.rectX + state.rectW - width;
     if (top + height > state.rectY + state.rectH) top = state.rectY + state.rectH - height;
     left = std::max(left, state.rectX);
     top = std::max(top, state.rectY);
-    drawImage(texture, left, top, width, height, std::min(alpha, 1.0f) * drawOpacity());
+    drawImage(texture, left, top, width, height, std::min(alpha, 1.0f) * draw::drawOpacity());
 }
 
 void drawSnowfall(int count, int alpha, float t) {
-    const float pxW = pxToX(1.0f), pxH = pxToY(1.0f);
+    const float pxW = draw::pxToX(1.0f), pxH = draw::pxToY(1.0f);
     for (int n = 0; n < count; ++n) {
         const float i = static_cast<float>(n);
         const float speed = noise(1 + 3 * i) * 0.16f + 0.1f;
@@ -161,23 +161,23 @@ void drawSnowfall(int count, int alpha, float t) {
         const float fx = fract(noise(2 + 7 * i) + std::sin((noise(i) * 0.9f + 0.8f) * t + i) * 0.025f);
         const float size = noise(3 + 5 * i) > 0.75f ? 3.0f : 2.0f;
         const int a = std::clamp(static_cast<int>(static_cast<float>(alpha) * edgeFade(fy, 0.15f)), 0, 255);
-        drawRect(state.rectX + fx * state.rectW, state.rectY + fy * (state.rectH - size * pxH), size * pxW, size * pxH,
+        draw::drawRect(state.rectX + fx * state.rectW, state.rectY + fy * (state.rectH - size * pxH), size * pxW, size * pxH,
                  0xFFFFFF00u | static_cast<uint32_t>(a));
     }
 }
 
 void drawSnowCap(float x, float y, float w) {
-    const float pxW = pxToX(1.0f), pxH = pxToY(1.0f);
-    drawRect(x, y, w, 3 * pxH, 0xF4F8FFF0);
+    const float pxW = draw::pxToX(1.0f), pxH = draw::pxToY(1.0f);
+    draw::drawRect(x, y, w, 3 * pxH, 0xF4F8FFF0);
     // The bump count in whole pixels: a hair of slack keeps 182 px from reading as 181.99998.
-    const int count = std::max(6, static_cast<int>(w * windowWidth() / 26.0f + 1e-3f));
+    const int count = std::max(6, static_cast<int>(w * draw::windowWidth() / 26.0f + 1e-3f));
     for (int n = 0; n < count; ++n) {
         const float i = static_cast<float>(n);
         const float bw = (noise(i + 40) * 22 + 10) * pxW;
         const float bh = (noise(i + 80) * 3 + 1) * pxH;
         const float u = x + (w - bw) * i / static_cast<float>(count - 1);
-        drawRect(u, y + 3 * pxH, bw, bh, 0xE8F0FFD8);
-        drawRect(u + 0.2f * bw, y + 3 * pxH + bh, 0.6f * bw, pxH, 0xE8F0FF70);
+        draw::drawRect(u, y + 3 * pxH, bw, bh, 0xE8F0FFD8);
+        draw::drawRect(u + 0.2f * bw, y + 3 * pxH + bh, 0.6f * bw, pxH, 0xE8F0FF70);
     }
 }
 
@@ -225,9 +225,9 @@ void drawBannerBokeh(float t) {
 
 void drawBannerLights(float t) {
     const float spans[2][2] = {{0.045f, 0.225f}, {0.775f, 0.955f}};
-    const float pxW = pxToX(1.0f);
+    const float pxW = draw::pxToX(1.0f);
     const float bs = 0.17f * state.rectH;
-    const float th = std::max(1.6f * pxToY(1.0f), 0.0012f * state.rectH);
+    const float th = std::max(1.6f * draw::pxToY(1.0f), 0.0012f * state.rectH);
     const auto along = [&](int string, float u) {
         return state.rectX + (spans[string][0] + (spans[string][1] - spans[string][0]) * u) * state.rectW;
     };
@@ -235,7 +235,7 @@ void drawBannerLights(float t) {
     for (int string = 0; string < 2; ++string)
         for (int i = 0; i <= 26; ++i) {
             const float u = static_cast<float>(i) / 26.0f;
-            drawRect(along(string, u) - pxW, sag(u) - th * 0.5f, 2 * pxW, th, 0x0E3A1CE6);
+            draw::drawRect(along(string, u) - pxW, sag(u) - th * 0.5f, 2 * pxW, th, 0x0E3A1CE6);
         }
     for (int k = 0; k < 10; ++k) {
         const int string = k / 5;
@@ -264,4 +264,4 @@ void drawBannerLights(float t) {
     drawXmasPicture(xmasPicture(kXmasHollyRight), state.rectX + state.rectW, state.rectY + 0.22f * state.rectH, 0.44f * state.rectH, 1.5f, 1.0f);
 }
 
-}  // namespace ui
+}  // namespace decorations

@@ -6,7 +6,7 @@
 // steps, 0 when standing still). Every picture is kept inside the published banner rectangle.
 // UI script only.
 
-namespace ui {
+namespace decorations {
 
 // Table indexes of the holiday pictures.
 constexpr int kXmasFlake = 0;    // flake_0 to flake_3: 0-3
@@ -72,4 +72,4 @@ void drawBannerBokeh(float t);
 // Two strings of five blinking bulbs with their wire and holly in the top corners.
 void drawBannerLights(float t);
 
-}  // namespace ui
+}  // namespace decorations

@@ -178,7 +178,7 @@ float advanceAt(const char* text, size_t length, size_t& pos) {
         ++pos;
         return asciiAdvance(byte);
     }
-    return ui::glyphAdvance(decodeAt(text, length, pos));
+    return draw::glyphAdvance(decodeAt(text, length, pos));
 }
 
 float advanceSum(const char* text, size_t length) {
@@ -191,7 +191,7 @@ void hostText(const char* text, float x, float y, float size, uint32_t colour, i
     if (text == nullptr || text[0] == '\0') return;
     const uint32_t a = fadedAlpha(colour);
     if (a == 0) return;
-    const float nudge = settings::globals().textNudge;
+    const float nudge = globals::globals().textNudge;
     ::drawText(text, x, y - (0.74f - nudge) * size, size, (colour & 0xFFFFFF00u) | a, align);
 }
 
@@ -223,7 +223,7 @@ struct Wrapper {
         std::string candidate = line;
         if (withSpace) candidate += ' ';
         candidate += unit;
-        if (ui::textWidth(candidate, size) <= maxWidth) {
+        if (draw::textWidth(candidate, size) <= maxWidth) {
             line = std::move(candidate);
             return;
         }
@@ -236,7 +236,7 @@ struct Wrapper {
     // word's first unit is joined with a space.
     void flush(std::string& pending, bool& firstUnit) {
         if (pending.empty()) return;
-        if (ui::textWidth(pending, size) <= maxWidth) {
+        if (draw::textWidth(pending, size) <= maxWidth) {
             append(pending, firstUnit);
             firstUnit = false;
         } else {
@@ -274,12 +274,12 @@ struct Wrapper {
 
 // ---- the window, colours, rectangles, text and pictures -----------------------------------------
 
-namespace ui {
+namespace draw {
 
 void setWindowSize(float width, float height) {
     state.windowW = width;
     state.windowH = height;
-    game::setScreenAspect(width / height);
+    nearby::setScreenAspect(width / height);
 }
 
 float windowWidth() { return state.windowW; }
@@ -328,7 +328,7 @@ void drawText(const char* text, float x, float y, float size, uint32_t colour, i
 }
 
 void drawTextShadowed(const std::string& text, float x, float y, float size, uint32_t colour, int align) {
-    drawText(text, x + pxToX(1.0f), y + pxToY(1.0f), size, theme().textShadow, align);
+    drawText(text, x + pxToX(1.0f), y + pxToY(1.0f), size, theme::theme().textShadow, align);
     drawText(text, x, y, size, colour, align);
 }
 
@@ -343,7 +343,7 @@ int gradientSteps(uint32_t c1, uint32_t c2, int pixels, int cap) {
     return std::max(1, std::min({pixels, cap, (d + 2) / 3}));
 }
 
-}  // namespace ui
+}  // namespace draw
 
 // ---- gradients ----------------------------------------------------------------------------------
 
@@ -380,7 +380,7 @@ void gradient(float start, float length, float pixelsPerUnit, uint32_t c1, uint3
     const int p1 = static_cast<int>(rounded(pixelsPerUnit * (start + length)));
     int n = p1 - p0;
     if (n < 2) n = 1;
-    const int k = ui::gradientSteps(c1, c2, n, std::min(cap, kMostBands));
+    const int k = draw::gradientSteps(c1, c2, n, std::min(cap, kMostBands));
     const uint32_t* colours = bandColours(c1, c2, k);
     for (int i = 0; i < k; ++i) {
         const int from = p0 + (i * n) / k;
@@ -429,7 +429,7 @@ void drawGradient(float x, float y, float w, float h, uint32_t c1, uint32_t c2, 
 
 }  // namespace
 
-namespace ui {
+namespace draw {
 
 void drawGradientH(float x, float y, float w, float h, uint32_t left, uint32_t right) {
     drawGradient(x, y, w, h, left, right, false);
@@ -521,4 +521,4 @@ int loadPng(const std::string& relativePath) {
     return texture < 0 ? -1 : texture;
 }
 
-}  // namespace ui
+}  // namespace draw

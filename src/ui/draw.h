@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ui {
+namespace draw {
 
 // The game window's client size in pixels that every conversion uses (1920 x 1080 until measured);
 // the menu step sets it when it measures the window.
@@ -86,4 +86,4 @@ float decorationTime(bool on);
 // regular file (missing, a folder, a device) or the host refused it.
 int loadPng(const std::string& relativePath);
 
-}  // namespace ui
+}  // namespace draw

@@ -12,7 +12,7 @@
 
 #include "core/types.h"
 
-namespace ui {
+namespace menu {
 struct Menu;
 }
 
@@ -35,10 +35,10 @@ struct Step {
 };
 
 // Rows a folder adds to another folder's page, by that page's key: the page's builder puts them at
-// the place it declares for them (ui::addSlotRows).
+// the place it declares for them (menu::addSlotRows).
 struct PageRows {
     const char* pageKey;
-    void (*add)(ui::Menu& page);
+    void (*add)(menu::Menu& page);
 };
 
 // A null entry or an empty list: the folder has none (a row names only what it has).

@@ -89,7 +89,7 @@ bool printable(unsigned char b) { return b >= kFirstCode && b <= kLastCode; }
 int loadGlyphPicture(char letter, int code) {
     char name[32];
     std::snprintf(name, sizeof name, "pricedown\\%c_%03d.png", letter, code);
-    return ui::loadPng(name);
+    return draw::loadPng(name);
 }
 
 void load() {
@@ -176,27 +176,27 @@ float unitsWide(const std::string& text) {
 
 }  // namespace
 
-namespace ui {
+namespace heading_font {
 
 bool headingFontReady() {
-    if (!settings::globals().pricedownHeadings) return false;
+    if (!globals::globals().pricedownHeadings) return false;
     if (state.loadState == 0) load();
     return state.loadState == 1;
 }
 
 float headingWidth(const std::string& text, float size) {
-    return (size / state.em) * unitsWide(text) / aspectRatio();
+    return (size / state.em) * unitsWide(text) / draw::aspectRatio();
 }
 
 void drawHeading(const std::string& text, float x, float centreY, float size, int layer, float opacity, int align) {
     const int set = layer == 1 ? 1 : 0;
     const float c = size / state.em;
-    const float b = c / aspectRatio();
+    const float b = c / draw::aspectRatio();
     float pen = x;
     if (align == 2) pen -= headingWidth(text, size);
     if (align == 1) pen -= headingWidth(text, size) * 0.5f;
-    const float top = snapY(centreY - (state.baseline - state.em * 0.5f) * c);
-    const float alpha = opacity * drawOpacity();
+    const float top = draw::snapY(centreY - (state.baseline - state.em * 0.5f) * c);
+    const float alpha = opacity * draw::drawOpacity();
     for (size_t i = 0; i < text.size(); ++i) {
         const auto ch = static_cast<unsigned char>(text[i]);
         if (!printable(ch)) continue;
@@ -212,4 +212,4 @@ void drawHeading(const std::string& text, float x, float centreY, float size, in
 
 void resetHeadingFont() { state = State{}; }
 
-}  // namespace ui
+}  // namespace heading_font

@@ -5,7 +5,7 @@
 // than 90 complete characters is not used, and titles fall back to the overlay font. UI script only.
 #include <string>
 
-namespace ui {
+namespace heading_font {
 
 // Whether titles may use the font: false while pricedown_headings is off; the first call with it
 // on loads the font, and a failed load stays failed for the run.
@@ -18,4 +18,4 @@ void drawHeading(const std::string& text, float x, float centreY, float size, in
 // Forgets the font so the next headingFontReady loads it again (after its files were replaced).
 void resetHeadingFont();
 
-}  // namespace ui
+}  // namespace heading_font

@@ -21,7 +21,7 @@ struct SlotEntry {
     const char* title;
     const char* settingKey;
 };
-constexpr SlotEntry kSlots[ui::kHotkeySlots] = {
+constexpr SlotEntry kSlots[hotkeys::kHotkeySlots] = {
     {"Open / Close Menu", "menu_key"},
     {"Clean Recording Mode", "clean_key"},
     {"Ghost Observer", "ghost_key"},
@@ -81,26 +81,26 @@ constexpr PadName kPadNames[] = {
 // for every key it checks. The UI script's alone; it checks its own sources, so nothing resets it.
 struct Resolved {
     bool known = false;
-    ui::Layer layer;
-    int32_t stored[ui::kKeyedSlots] = {};
+    layers::Layer layer;
+    int32_t stored[hotkeys::kKeyedSlots] = {};
     int hookKeys[2] = {};
-    int keys[ui::kKeyedSlots] = {};
+    int keys[hotkeys::kKeyedSlots] = {};
 };
 Resolved resolved;
 
-int32_t* storedKeys() { return settings::globals().hotkeyKeys; }
-int32_t* storedPads() { return settings::globals().hotkeyPads; }
+int32_t* storedKeys() { return globals::globals().hotkeyKeys; }
+int32_t* storedPads() { return globals::globals().hotkeyPads; }
 
-bool validSlot(int slot) { return slot >= 0 && slot < ui::kHotkeySlots; }
+bool validSlot(int slot) { return slot >= 0 && slot < hotkeys::kHotkeySlots; }
 
 // Typing and key captures own the keys and the pad for the moment: no hotkey or combo acts then.
-bool inModalInput() { return ui::textEntryActive() || ui::isCapturingKey(); }
+bool inModalInput() { return text_entry::textEntryActive() || text_entry::isCapturingKey(); }
 
-DefaultsRow defaultsRow(const ui::Layer& layer) {
+DefaultsRow defaultsRow(const layers::Layer& layer) {
     switch (layer.kind) {
-        case ui::LayerDarner: return kRowDarner;
-        case ui::LayerVodka: return kRowVodka;
-        case ui::LayerLarp: return layer.miniXS ? kRowMiniXS : layer.nerr ? kRowNerr : kRowLarp;
+        case layers::kLayerDarner: return kRowDarner;
+        case layers::kLayerVodka: return kRowVodka;
+        case layers::kLayerLarp: return layer.miniXS ? kRowMiniXS : layer.nerr ? kRowNerr : kRowLarp;
         default: return kRowVIctory;
     }
 }
@@ -120,9 +120,9 @@ std::string joinNames(int chord, const char* separator, int family) {
 
 // Effective keys of slots 0-9 in slot order: a lower slot wins a contested default, and a higher slot
 // only blocks one with a key set by hand.
-void resolveKeys(const ui::Layer& layer, int* keys, int upTo) {
-    bool byHand[ui::kKeyedSlots];
-    for (int slot = 0; slot < ui::kKeyedSlots; ++slot) byHand[slot] = ui::isUsableHotkeyKeyUnder(layer, storedKeys()[slot]);
+void resolveKeys(const layers::Layer& layer, int* keys, int upTo) {
+    bool byHand[hotkeys::kKeyedSlots];
+    for (int slot = 0; slot < hotkeys::kKeyedSlots; ++slot) byHand[slot] = hotkeys::isUsableHotkeyKeyUnder(layer, storedKeys()[slot]);
     for (int slot = 0; slot <= upTo; ++slot) {
         const int stored = storedKeys()[slot];
         if (stored < 0) {
@@ -134,14 +134,14 @@ void resolveKeys(const ui::Layer& layer, int* keys, int upTo) {
             continue;
         }
         const auto taken = [&](int vk) {
-            for (int other = 0; other < ui::kKeyedSlots; ++other) {
+            for (int other = 0; other < hotkeys::kKeyedSlots; ++other) {
                 if (other == slot) continue;
                 if (byHand[other] ? storedKeys()[other] == vk : other < slot && keys[other] == vk) return true;
             }
             return false;
         };
-        const auto isFree = [&](int vk) { return !taken(vk) && !ui::reservedKeyOwnerUnder(layer, vk, nullptr); };
-        const int wanted = ui::layerDefaultHotkeyUnder(layer, slot);
+        const auto isFree = [&](int vk) { return !taken(vk) && !layers::reservedKeyOwnerUnder(layer, vk, nullptr); };
+        const int wanted = hotkeys::layerDefaultHotkeyUnder(layer, slot);
         int chosen = wanted;
         if (wanted != 0 && !isFree(wanted))
             for (int fallback : kFallbackKeys)
@@ -155,7 +155,7 @@ void resolveKeys(const ui::Layer& layer, int* keys, int upTo) {
 
 }  // namespace
 
-namespace ui {
+namespace hotkeys {
 
 const char* hotkeyTitle(int slot) { return validSlot(slot) ? kSlots[slot].title : ""; }
 
@@ -172,34 +172,34 @@ void setStoredHotkeyPad(int slot, int chord) {
     if (validSlot(slot)) storedPads()[slot] = chord;
 }
 
-int layerDefaultHotkey(int slot) { return layerDefaultHotkeyUnder(currentLayer(), slot); }
+int layerDefaultHotkey(int slot) { return layerDefaultHotkeyUnder(layers::currentLayer(), slot); }
 
-int layerDefaultHotkeyUnder(const Layer& layer, int slot) {
+int layerDefaultHotkeyUnder(const layers::Layer& layer, int slot) {
     if (slot < 0 || slot > 4) return 0;
     return kLayerDefaults[defaultsRow(layer)][slot];
 }
 
-bool isUsableHotkeyKey(int vk) { return isUsableHotkeyKeyUnder(currentLayer(), vk); }
+bool isUsableHotkeyKey(int vk) { return isUsableHotkeyKeyUnder(layers::currentLayer(), vk); }
 
-bool isUsableHotkeyKeyUnder(const Layer& layer, int vk) {
-    return vk != 0 && keys::hasHotkeyName(vk) && !reservedKeyOwnerUnder(layer, vk, nullptr);
+bool isUsableHotkeyKeyUnder(const layers::Layer& layer, int vk) {
+    return vk != 0 && keys::hasHotkeyName(vk) && !layers::reservedKeyOwnerUnder(layer, vk, nullptr);
 }
 
-int hotkeyKey(int slot) { return hotkeyKeyUnder(currentLayer(), slot); }
+int hotkeyKey(int slot) { return hotkeyKeyUnder(layers::currentLayer(), slot); }
 
-int hotkeyKeyUnder(const Layer& layer, int slot) {
-    if (slot == HotkeyReloadPlugins) return hookKey(1);
-    if (slot < 0 || slot >= ui::kKeyedSlots) return 0;
-    const int hookKeys[2] = {hookKey(0), hookKey(1)};
+int hotkeyKeyUnder(const layers::Layer& layer, int slot) {
+    if (slot == kHotkeyReloadPlugins) return layers::hookKey(1);
+    if (slot < 0 || slot >= hotkeys::kKeyedSlots) return 0;
+    const int hookKeys[2] = {layers::hookKey(0), layers::hookKey(1)};
     const bool same = resolved.known && resolved.layer == layer &&
-                      std::equal(resolved.stored, resolved.stored + ui::kKeyedSlots, storedKeys()) &&
+                      std::equal(resolved.stored, resolved.stored + hotkeys::kKeyedSlots, storedKeys()) &&
                       std::equal(hookKeys, hookKeys + 2, resolved.hookKeys);
     if (!same) {
         resolved.known = true;
         resolved.layer = layer;
-        std::copy(storedKeys(), storedKeys() + ui::kKeyedSlots, resolved.stored);
+        std::copy(storedKeys(), storedKeys() + hotkeys::kKeyedSlots, resolved.stored);
         std::copy(hookKeys, hookKeys + 2, resolved.hookKeys);
-        resolveKeys(layer, resolved.keys, ui::kKeyedSlots - 1);
+        resolveKeys(layer, resolved.keys, hotkeys::kKeyedSlots - 1);
     }
     return resolved.keys[slot];
 }
@@ -207,16 +207,16 @@ int hotkeyKeyUnder(const Layer& layer, int slot) {
 int hotkeyPadChord(int slot) {
     if (!validSlot(slot)) return 0;
     if (twoBits(storedPads()[slot])) return storedPads()[slot];
-    return slot == HotkeyMenu ? kDefaultMenuChord : 0;
+    return slot == kHotkeyMenu ? kDefaultMenuChord : 0;
 }
 
 bool hotkeyPressed(int slot) {
     // Most frames nothing went down: the keys then need no resolving, as nothing can match them.
-    if (!validSlot(slot) || !anythingWentDown() || inModalInput()) return false;
-    if (slot != HotkeyReloadPlugins && keyPressedAnew(hotkeyKey(slot))) return true;
+    if (!validSlot(slot) || !keyboard::anythingWentDown() || inModalInput()) return false;
+    if (slot != kHotkeyReloadPlugins && keyboard::keyPressedAnew(hotkeyKey(slot))) return true;
     const int chord = hotkeyPadChord(slot);
     // With the menu open the d-pad, A and B drive the menu, so combos using them belong to it.
-    if (chord == 0 || (menuOpen() && (chord & 0x300F))) return false;
+    if (chord == 0 || (navigation::menuOpen() && (chord & 0x300F))) return false;
     return padChordPressed(chord);
 }
 
@@ -234,7 +234,7 @@ int parsePadChord(const std::string& typed) {
 }
 
 std::string padChordName(int chord, bool settingsForm) {
-    return settingsForm ? joinNames(chord, "+", -1) : padChordNameIn(chord, util::padKind());
+    return settingsForm ? joinNames(chord, "+", -1) : padChordNameIn(chord, pads::padKind());
 }
 
 std::string padChordNameIn(int chord, int family) {
@@ -243,7 +243,7 @@ std::string padChordNameIn(int chord, int family) {
 
 bool padChordPressed(int chord) {
     if (!twoBits(chord)) return false;
-    const PadButtonState& pad = padButtons();
+    const keyboard::PadButtonState& pad = keyboard::padButtons();
     const unsigned usable = pad.buttons & ~pad.ignoredButtons & 0xFFFFu;
     const unsigned bits = static_cast<unsigned>(chord);
     return (usable & bits) == bits && (pad.previousButtons & bits) != bits;
@@ -251,4 +251,4 @@ bool padChordPressed(int chord) {
 
 bool padChordTriggered(int chord) { return !inModalInput() && padChordPressed(chord); }
 
-}  // namespace ui
+}  // namespace hotkeys

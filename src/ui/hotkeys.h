@@ -5,20 +5,20 @@
 
 #include "ui/layers.h"
 
-namespace ui {
+namespace hotkeys {
 
 enum HotkeySlot : int {
-    HotkeyMenu = 0,
-    HotkeyCleanRecording = 1,
-    HotkeyGhostObserver = 2,
-    HotkeyNoclip = 3,
-    HotkeyFirstPerson = 4,
-    HotkeyWaypoint = 5,
-    HotkeyUndoTeleport = 6,
-    HotkeyAutoDrive = 7,
-    HotkeyVehicleJump = 8,
-    HotkeyRestoreCharacter = 9,
-    HotkeyReloadPlugins = 10,
+    kHotkeyMenu = 0,
+    kHotkeyCleanRecording = 1,
+    kHotkeyGhostObserver = 2,
+    kHotkeyNoclip = 3,
+    kHotkeyFirstPerson = 4,
+    kHotkeyWaypoint = 5,
+    kHotkeyUndoTeleport = 6,
+    kHotkeyAutoDrive = 7,
+    kHotkeyVehicleJump = 8,
+    kHotkeyRestoreCharacter = 9,
+    kHotkeyReloadPlugins = 10,
 };
 constexpr int kHotkeySlots = 11;
 // The slots 0-9 whose key is ours to keep; slot 10's key is RiriVode's own, kept in RiriVode.ini.
@@ -39,15 +39,15 @@ void setStoredHotkeyPad(int slot, int chord);
 // The running layer's automatic key for the slot, 0 when it has none.
 int layerDefaultHotkey(int slot);
 // The same for a given layer.
-int layerDefaultHotkeyUnder(const Layer& layer, int slot);
+int layerDefaultHotkeyUnder(const layers::Layer& layer, int slot);
 // The key has a hotkey name and no one else claims it.
 bool isUsableHotkeyKey(int vk);
 // The same under a given layer.
-bool isUsableHotkeyKeyUnder(const Layer& layer, int vk);
+bool isUsableHotkeyKeyUnder(const layers::Layer& layer, int vk);
 // The key the slot answers to now, 0 for none; slot 10 is RiriVode's reload key.
 int hotkeyKey(int slot);
 // The same under a given layer.
-int hotkeyKeyUnder(const Layer& layer, int slot);
+int hotkeyKeyUnder(const layers::Layer& layer, int slot);
 // The slot's pad combo: its stored one, else RB + d-pad left for the menu and none (0) for the rest.
 int hotkeyPadChord(int slot);
 // The slot's key or pad combo went down this frame (held keys fire once, not at the repeat rate).
@@ -63,4 +63,4 @@ bool padChordPressed(int chord);
 // padChordPressed for combos that act outside the menu's own modes.
 bool padChordTriggered(int chord);
 
-}  // namespace ui
+}  // namespace hotkeys

@@ -89,16 +89,16 @@ bool isWalkingKey(int vk) { return vk == 'W' || vk == 'A' || vk == 'S' || vk == 
 
 // A key pressed this frame from not being held: Windows' auto-repeat of a held key doesn't run the
 // row again, or holding a switch's key would flip it at the repeat rate.
-bool keyFired(int vk) { return vk > 0 && ui::keyPressedAnew(vk); }
+bool keyFired(int vk) { return vk > 0 && keyboard::keyPressedAnew(vk); }
 
 // Keeps each binding's key from the game this frame while it could run now; a layer without a
 // keyboard filter can't, which is said once per run.
 void keepKeysFromGame(bool inVehicle) {
-    const int held = ui::currentModifiers();
+    const int held = keyboard::currentModifiers();
     for (const keybinds::Binding& binding : state.list) {
         if (binding.key <= 0 || !binding.keepFromGame || !whenHolds(binding, inVehicle)) continue;
         if (binding.modifiers != 0 && binding.modifiers != held) continue;
-        if (pads::keepKeyFromGame(binding.key) || state.toldNoFilter) continue;
+        if (keep_input::keepKeyFromGame(binding.key) || state.toldNoFilter) continue;
         state.toldNoFilter = true;
         util::log("keybinds: no keyboard filter in this layer: Keep From Game can't keep %s from the game",
                   keys::bindingName(binding.key).c_str());
@@ -112,7 +112,7 @@ void runBinding(const keybinds::Binding& binding) {
     const bool found = place.page >= 0;
     util::log("keybinds: %s -> %s%s", trigger.c_str(), name.c_str(), found ? "" : " (not in the menu now)");
     if (found)
-        ui::runBoundRow(place.page, place.row);
+        navigation::runBoundRow(place.page, place.row);
     else
         util::notify("%s: %s isn't in the menu now", trigger.c_str(), name.c_str());
 }
@@ -122,12 +122,12 @@ void runBinding(const keybinds::Binding& binding) {
 const keybinds::Binding* chosenBinding(bool inVehicle) {
     for (const keybinds::Binding& binding : state.list) {
         if (!whenHolds(binding, inVehicle)) continue;
-        if (keyFired(binding.key) && ui::keyPressModifiers(binding.key) == binding.modifiers) return &binding;
-        if (binding.padChord > 0 && ui::padChordTriggered(binding.padChord)) return &binding;
+        if (keyFired(binding.key) && keyboard::keyPressModifiers(binding.key) == binding.modifiers) return &binding;
+        if (binding.padChord > 0 && hotkeys::padChordTriggered(binding.padChord)) return &binding;
     }
     for (const keybinds::Binding& binding : state.list) {
         if (!whenHolds(binding, inVehicle) || binding.modifiers != 0 || !keyFired(binding.key)) continue;
-        const int held = ui::keyPressModifiers(binding.key);
+        const int held = keyboard::keyPressModifiers(binding.key);
         const bool exact = std::any_of(state.list.begin(), state.list.end(), [&](const keybinds::Binding& other) {
             return other.key == binding.key && other.modifiers == held;
         });
@@ -142,16 +142,16 @@ void onCaptured(int index, int capturedFor, keybinds::Binding fresh, int value) 
     state.target = -1;
     const bool isNew = index == kNewBinding;
     if (!isNew && index >= static_cast<int>(state.list.size())) {
-        ui::refreshPage();
+        navigation::refreshPage();
         return;
     }
     keybinds::Binding& binding = isNew ? fresh : state.list[index];
-    if (value == ui::kCaptureCancelled) {
+    if (value == text_entry::kCaptureCancelled) {
         util::notify(isNew ? "Key binding cancelled" : "Key binding unchanged");
-        ui::refreshPage();
+        navigation::refreshPage();
         return;
     }
-    if (value == ui::kCapturedEsc) {
+    if (value == text_entry::kCapturedEsc) {
         if (isNew) {
             util::notify("Key binding cancelled");
         } else {
@@ -168,23 +168,23 @@ void onCaptured(int index, int capturedFor, keybinds::Binding fresh, int value) 
                 util::notify("%s: no key or pad combo (it does nothing until you give it one)",
                              keybinds::title(binding).c_str());
         }
-        ui::refreshPage();
+        navigation::refreshPage();
         return;
     }
     std::string why;
-    if (value & ui::kCapturedPadCombo) {
+    if (value & text_entry::kCapturedPadCombo) {
         const int chord = value & 0xFFFF;
         if (keybinds::padChordTaken(chord, index, &why)) {
             util::notify("%s: pick another", why.c_str());
-            ui::refreshPage();
+            navigation::refreshPage();
             return;
         }
         binding.padChord = chord;
     } else {
-        const int modifiers = ui::captureModifiers();
+        const int modifiers = text_entry::captureModifiers();
         if (keybinds::keyTaken(value, modifiers, index, &why)) {
             util::notify("%s: pick another key", why.c_str());
-            ui::refreshPage();
+            navigation::refreshPage();
             return;
         }
         binding.key = value;
@@ -200,10 +200,10 @@ void onCaptured(int index, int capturedFor, keybinds::Binding fresh, int value) 
     const std::string name = keybinds::title(now);
     util::log("keybinds: %s runs %s (%s|%s)", trigger.c_str(), name.c_str(), now.page.c_str(), now.row.c_str());
     util::notify("%s now runs %s", trigger.c_str(), name.c_str());
-    ui::refreshPage();
+    navigation::refreshPage();
 }
 
-bool capturingFor(int which) { return state.target == which && ui::isCapturingKey(); }
+bool capturingFor(int which) { return state.target == which && text_entry::isCapturingKey(); }
 
 void changeModifiers() {
     keybinds::Binding* binding = shown();
@@ -224,7 +224,7 @@ void tryShown() {
     const keybinds::Binding* binding = shown();
     if (!binding) return;
     const keybinds::RowPlace place = keybinds::findRow(*binding);
-    if (place.page < 0 || !ui::runBoundRow(place.page, place.row))
+    if (place.page < 0 || !navigation::runBoundRow(place.page, place.row))
         util::notify("%s isn't in the menu now", keybinds::title(*binding).c_str());
 }
 
@@ -235,10 +235,10 @@ void deleteShown() {
     state.list.erase(state.list.begin() + state.shownIndex);
     state.shownIndex = -1;
     keybinds::save();
-    ui::goBack();
+    navigation::goBack();
 }
 
-void buildListPage(ui::Menu& page) {
+void buildListPage(menu::Menu& page) {
     page.addAction("Add Binding",
                    "Bind a key, a combination such as Alt+E, or two pad buttons to any row of the menu: press this, "
                    "go to the row on any page and press Enter (on a link, Right binds the page), then press the key "
@@ -247,10 +247,10 @@ void buildListPage(ui::Menu& page) {
                    "open. Letters and digits work too (they're the game's keys as well: see Keep From Game).",
                    keybinds::chooseRow)
         .setValueGetter([] {
-            if (ui::rowBindingPending()) return i18n::translate("Pick a row...");
+            if (navigation::rowBindingPending()) return i18n::translate("Pick a row...");
             if (state.shownIndex == kNewBinding && capturingFor(kKeyTarget))
                 return i18n::translate("Key or 2 pad buttons...");
-            return util::format("%zu / %d", state.list.size(), keybinds::maxBindings);
+            return util::format("%zu / %d", state.list.size(), keybinds::kMaxBindings);
         });
     for (size_t i = 0; i < state.list.size(); ++i) {
         const keybinds::Binding& binding = state.list[i];
@@ -275,11 +275,11 @@ void buildListPage(ui::Menu& page) {
 
 // The Key and Pad Combo rows, after their action: the value shows the trigger (or the capture's
 // prompt) and Right clears it.
-void wireTriggerRow(ui::Menu& page, int which, const char* clearHint) {
+void wireTriggerRow(menu::Menu& page, int which, const char* clearHint) {
     const bool pad = which == kPadTarget;
     page.setValueGetter([which, pad] {
         if (capturingFor(which))
-            return i18n::translate(pad && ui::captureWantsSecondButton() ? "Hold one, press another"
+            return i18n::translate(pad && text_entry::captureWantsSecondButton() ? "Hold one, press another"
                                                                          : "Key or 2 pad buttons...");
         const keybinds::Binding* now = shown();
         const std::string text = !now ? "" : pad ? keybinds::padText(*now) : keybinds::keyText(*now);
@@ -297,12 +297,12 @@ void wireTriggerRow(ui::Menu& page, int which, const char* clearHint) {
             }
             keybinds::save();
             util::notify(pad ? "%s: no pad combo" : "%s: no key", keybinds::title(*now).c_str());
-            ui::refreshPage();
+            navigation::refreshPage();
         },
         clearHint);
 }
 
-void buildBindingPage(ui::Menu& page) {
+void buildBindingPage(menu::Menu& page) {
     const keybinds::Binding* binding = shown();
     if (!binding) {
         page.addInfo("No key binding", "Go back and pick one.", {});
@@ -360,13 +360,13 @@ std::vector<Binding>& bindings() { return state.list; }
 
 int buildPages() {
     if (pages.listPageId >= 0) return pages.listPageId;
-    pages.listPageId = ui::newPage("Key Bindings", "key_bindings");
-    pages.bindingPageId = ui::newPage("Key Binding", "key_binding");
-    ui::Menu& listMenu = *ui::pageAt(pages.listPageId);
+    pages.listPageId = menu::newPage("Key Bindings", "key_bindings");
+    pages.bindingPageId = menu::newPage("Key Binding", "key_binding");
+    menu::Menu& listMenu = *menu::pageAt(pages.listPageId);
     listMenu.remembered = false;
     listMenu.newIn = "0.11.0";
     listMenu.builder = buildListPage;
-    ui::Menu& bindingMenu = *ui::pageAt(pages.bindingPageId);
+    menu::Menu& bindingMenu = *menu::pageAt(pages.bindingPageId);
     bindingMenu.remembered = false;
     bindingMenu.builder = buildBindingPage;
     return pages.listPageId;
@@ -378,7 +378,7 @@ int bindingPage() { return pages.bindingPageId; }
 
 void load() {
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     state.list.clear();
     for (const auto& [key, value] : file.pairs) {
         if (!startsWith(key, kKeyPrefix)) continue;
@@ -389,8 +389,8 @@ void load() {
             continue;
         }
         if (read == LineRead::NoPlace) continue;
-        if (state.list.size() >= static_cast<size_t>(maxBindings)) {
-            util::log("keybinds: more than %d bindings in settings.ini; the rest are skipped", maxBindings);
+        if (state.list.size() >= static_cast<size_t>(kMaxBindings)) {
+            util::log("keybinds: more than %d bindings in settings.ini; the rest are skipped", kMaxBindings);
             break;
         }
         const int self = static_cast<int>(state.list.size());
@@ -412,19 +412,19 @@ void load() {
 
 void save() {
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     std::erase_if(file.pairs, [](const auto& pair) { return startsWith(pair.first, kKeyPrefix); });
     for (size_t i = 0; i < state.list.size(); ++i) file.set(kKeyPrefix + std::to_string(i + 1), lineText(state.list[i]));
-    file.save(settings::iniPath(), QUORVANE_SETTINGS_FIRST_LINE);
-    if (ui::slots().saveSettings) ui::slots().saveSettings();
+    file.save(globals::iniPath(), QUORVANE_SETTINGS_FIRST_LINE);
+    if (slots::slots().saveSettings) slots::slots().saveSettings();
 }
 
 void tick(double) {
-    if (state.list.empty() || ui::menuOpen() || ui::textEntryActive() || ui::isCapturingKey() ||
-        ui::rowBindingPending())
+    if (state.list.empty() || navigation::menuOpen() || text_entry::textEntryActive() || text_entry::isCapturingKey() ||
+        navigation::rowBindingPending())
         return;
     const bool anyPlace = std::any_of(state.list.begin(), state.list.end(), [](const Binding& b) { return b.when != 0; });
-    const bool inVehicle = anyPlace && game::entityIsSet(game::playerVehicle());
+    const bool inVehicle = anyPlace && entities::entityIsSet(entities::playerVehicle());
     keepKeysFromGame(inVehicle);
     if (const Binding* binding = chosenBinding(inVehicle)) runBinding(*binding);
 }
@@ -451,12 +451,12 @@ bool padChordInUse(int chord, std::string* text) {
 
 bool keyTaken(int vk, int modifiers, int self, std::string* why) {
     std::string owner;
-    if (ui::reservedKeyOwner(vk, &owner)) {
+    if (layers::reservedKeyOwner(vk, &owner)) {
         if (why)
             *why = util::format("%s is %s", keys::bindingName(vk).c_str(), i18n::translate(owner).c_str());
         return true;
     }
-    if (ui::slots().keyIsHotkey && ui::slots().keyIsHotkey(vk, why)) return true;
+    if (slots::slots().keyIsHotkey && slots::slots().keyIsHotkey(vk, why)) return true;
     for (size_t i = 0; i < state.list.size(); ++i) {
         const Binding& other = state.list[i];
         if (static_cast<int>(i) == self || other.key != vk || other.modifiers != modifiers) continue;
@@ -473,7 +473,7 @@ bool keyTaken(int vk, int modifiers, int self, std::string* why) {
 }
 
 bool padChordTaken(int chord, int self, std::string* why) {
-    if (ui::slots().padComboTaken && ui::slots().padComboTaken(chord, why)) return true;
+    if (slots::slots().padComboTaken && slots::slots().padComboTaken(chord, why)) return true;
     for (size_t i = 0; i < state.list.size(); ++i) {
         const Binding& other = state.list[i];
         if (static_cast<int>(i) == self || other.padChord != chord) continue;
@@ -485,11 +485,11 @@ bool padChordTaken(int chord, int self, std::string* why) {
 
 RowPlace findRow(const Binding& binding) {
     for (const bool withBuilder : {false, true}) {
-        for (int page = 0; page < ui::pageCount(); ++page) {
-            ui::Menu* menu = ui::pageAt(page);
+        for (int page = 0; page < menu::pageCount(); ++page) {
+            menu::Menu* menu = menu::pageAt(page);
             if (static_cast<bool>(menu->builder) != withBuilder) continue;
             if (menu->id != binding.page && menu->title != binding.page) continue;
-            if (withBuilder) ui::rebuildPage(page);
+            if (withBuilder) menu::rebuildPage(page);
             for (size_t row = 0; row < menu->rows.size(); ++row)
                 if (menu->rows[row].key == binding.row) return {page, static_cast<int>(row)};
         }
@@ -533,7 +533,7 @@ LineRead parseLine(const std::string& value, Binding* out) {
     const size_t at = fiveFields ? 1 : 2;
     if (!fiveFields) {
         const std::string pad = util::toLower(util::trim(fields[1]));
-        binding.padChord = pad.empty() || pad == "none" ? 0 : ui::parsePadChord(pad);
+        binding.padChord = pad.empty() || pad == "none" ? 0 : hotkeys::parsePadChord(pad);
     }
     binding.when = static_cast<int32_t>(std::clamp(atol(util::trim(fields[at]).c_str()), 0L, 2L));
     binding.keepFromGame = util::trim(fields[at + 1]) != "0";
@@ -547,7 +547,7 @@ LineRead parseLine(const std::string& value, Binding* out) {
 
 std::string lineText(const Binding& binding) {
     const std::string key = keyText(binding);
-    const std::string pad = ui::padChordName(binding.padChord, true);
+    const std::string pad = hotkeys::padChordName(binding.padChord, true);
     return (key.empty() ? "none" : key) + "|" + (pad.empty() ? "none" : pad) + "|" + std::to_string(binding.when) +
            "|" + (binding.keepFromGame ? "1" : "0") + "|" + placeText(binding.page) + "|" + placeText(binding.row) +
            "|" + placeText(binding.label);
@@ -557,7 +557,7 @@ std::vector<std::string> modifierOptions() {
     // The option names come from the key text itself, so the list and "Alt+E" can't drift apart.
     std::vector<std::string> options = {"None"};
     for (int bits = 1; bits <= kEveryModifier; ++bits) {
-        std::string name = ui::modifierText(bits);
+        std::string name = keyboard::modifierText(bits);
         name.pop_back();
         options.push_back(name);
     }
@@ -571,11 +571,11 @@ std::string title(const Binding& binding) {
 
 std::string keyText(const Binding& binding) {
     if (binding.key <= 0) return "";
-    return ui::modifierText(binding.modifiers) + keys::bindingName(binding.key);
+    return keyboard::modifierText(binding.modifiers) + keys::bindingName(binding.key);
 }
 
 std::string padText(const Binding& binding) {
-    return binding.padChord > 0 ? ui::padChordName(binding.padChord, false) : "";
+    return binding.padChord > 0 ? hotkeys::padChordName(binding.padChord, false) : "";
 }
 
 std::string triggerText(const Binding& binding) {
@@ -587,36 +587,36 @@ std::string triggerText(const Binding& binding) {
 }
 
 void chooseRow() {
-    if (state.list.size() >= static_cast<size_t>(maxBindings)) {
-        util::notify("At most %d key bindings: delete one first", maxBindings);
+    if (state.list.size() >= static_cast<size_t>(kMaxBindings)) {
+        util::notify("At most %d key bindings: delete one first", kMaxBindings);
         return;
     }
     util::notify("Go to the row you want, on any page, and press Enter (Right on a link binds its page)");
-    ui::setPendingRowBinding(onRowPicked);
-    ui::goBack();
+    navigation::setPendingRowBinding(onRowPicked);
+    navigation::goBack();
 }
 
 void onRowPicked(int page, int row) {
-    ui::Menu* menu = ui::pageAt(page);
+    menu::Menu* menu = menu::pageAt(page);
     if (!menu || row < 0 || row >= static_cast<int>(menu->rows.size())) return;
-    const ui::Row& picked = menu->rows[row];
+    const menu::Row& picked = menu->rows[row];
     if (page == pages.listPageId || page == pages.bindingPageId) {
         util::notify("Key Bindings' own rows can't be bound");
         return;
     }
-    if (picked.kind == ui::RowKind::Info || picked.key.empty()) {
+    if (picked.kind == menu::RowKind::Info || picked.key.empty()) {
         util::notify("%s can't be bound: it only shows something", picked.label.c_str());
         return;
     }
-    if (picked.availability == ui::Availability::Unavailable) {
+    if (picked.availability == menu::Availability::Unavailable) {
         util::notify("%s: not available in this game build", picked.label.c_str());
         return;
     }
     Binding fresh;
-    fresh.page = ui::pageKey(page);
+    fresh.page = menu::pageKey(page);
     fresh.row = picked.key;
     fresh.label = menu->title;
-    ui::openPage(pages.listPageId);
+    navigation::openPage(pages.listPageId);
     startCapture(kNewBinding, kKeyTarget, fresh);
 }
 
@@ -629,8 +629,8 @@ void startCapture(int index, int capturedFor, const Binding& fresh) {
         "Press the key for %s (Ctrl, Alt or Shift too), or hold one pad button and press another. Esc: no key, "
         "Backspace: cancel",
         title(*binding).c_str());
-    ui::beginBindingCapture([index, capturedFor, fresh](int value) { onCaptured(index, capturedFor, fresh, value); });
-    ui::refreshPage();
+    text_entry::beginBindingCapture([index, capturedFor, fresh](int value) { onCaptured(index, capturedFor, fresh, value); });
+    navigation::refreshPage();
 }
 
 int editIndex() { return state.shownIndex; }

@@ -11,7 +11,7 @@
 
 namespace keybinds {
 
-constexpr int maxBindings = 30;
+constexpr int kMaxBindings = 30;
 
 struct Binding {
     int32_t key = 0;         // virtual key, 0 none

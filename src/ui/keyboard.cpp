@@ -22,7 +22,7 @@ constexpr DWORD kPadFirst = VK_GAMEPAD_A, kPadLast = VK_GAMEPAD_RIGHT_THUMBSTICK
 constexpr DWORD kPadEchoMs = 300;
 constexpr uint8_t kTriggerOnAbove = 128;
 constexpr uint8_t kTriggerStaysOnAbove = 64;
-constexpr uint16_t kTriggerBits = ui::kPadLeftTrigger | ui::kPadRightTrigger;
+constexpr uint16_t kTriggerBits = keyboard::kPadLeftTrigger | keyboard::kPadRightTrigger;
 constexpr double kFirstRepeat = 0.32;
 constexpr double kRepeat = 0.075;
 constexpr double kFastRepeat = 0.03;
@@ -36,10 +36,10 @@ struct State {
     // Bit vk % 64 of word vk / 64, as in the tables' pending words.
     uint64_t pressed[keys::kKeyWords] = {};
     uint64_t pressedAnew[keys::kKeyWords] = {};
-    ui::PadButtonState pad;
+    keyboard::PadButtonState pad;
     // The pad buttons held at the next poll in front of the game count for nothing until let go.
     bool ignorePadHeldAtNextPoll = false;
-    ui::ButtonState buttons[ui::kMenuButtons];
+    keyboard::ButtonState buttons[keyboard::kMenuButtons];
     // The window last found in front and whether this process owns it: a window's process never
     // changes, so the owner is asked again only when another window comes to the front.
     HWND frontWindow = nullptr;
@@ -59,8 +59,8 @@ constexpr PadKey kPadKeyBits[] = {
     {VK_GAMEPAD_Y, XINPUT_GAMEPAD_Y},
     {VK_GAMEPAD_LEFT_SHOULDER, XINPUT_GAMEPAD_LEFT_SHOULDER},
     {VK_GAMEPAD_RIGHT_SHOULDER, XINPUT_GAMEPAD_RIGHT_SHOULDER},
-    {VK_GAMEPAD_LEFT_TRIGGER, ui::kPadLeftTrigger},
-    {VK_GAMEPAD_RIGHT_TRIGGER, ui::kPadRightTrigger},
+    {VK_GAMEPAD_LEFT_TRIGGER, keyboard::kPadLeftTrigger},
+    {VK_GAMEPAD_RIGHT_TRIGGER, keyboard::kPadRightTrigger},
     {VK_GAMEPAD_DPAD_UP, XINPUT_GAMEPAD_DPAD_UP},
     {VK_GAMEPAD_DPAD_DOWN, XINPUT_GAMEPAD_DPAD_DOWN},
     {VK_GAMEPAD_DPAD_LEFT, XINPUT_GAMEPAD_DPAD_LEFT},
@@ -109,7 +109,7 @@ bool isPadKey(DWORD vk) { return vk >= kPadFirst && vk <= kPadLast; }
 bool isModifierKey(DWORD vk) { return (vk >= VK_SHIFT && vk <= VK_MENU) || (vk >= VK_LSHIFT && vk <= VK_RMENU); }
 
 int handlerModifiers(bool withAlt) {
-    int bits = ui::currentModifiers();
+    int bits = keyboard::currentModifiers();
     if (withAlt) bits |= 2;
     return bits;
 }
@@ -151,7 +151,7 @@ void keyPadBits(uint16_t bits) {
     state.pad.keyedButtons = bits;
 }
 
-void repeatStep(ui::ButtonState& button, bool heldNow, bool pressedNow, double now) {
+void repeatStep(keyboard::ButtonState& button, bool heldNow, bool pressedNow, double now) {
     const bool wasHeld = button.held;
     button.pressed = pressedNow;
     button.fired = false;
@@ -167,9 +167,9 @@ void repeatStep(ui::ButtonState& button, bool heldNow, bool pressedNow, double n
 }
 
 void readButtons(double now) {
-    const unsigned chord = static_cast<unsigned>(ui::hotkeyPadChord(ui::HotkeyMenu));
+    const unsigned chord = static_cast<unsigned>(hotkeys::hotkeyPadChord(hotkeys::kHotkeyMenu));
     const unsigned usable = state.pad.buttons & ~state.pad.ignoredButtons & 0xFFFFu;
-    for (int i = 0; i < ui::kMenuButtons - 1; ++i) {
+    for (int i = 0; i < keyboard::kMenuButtons - 1; ++i) {
         const ButtonInputs& inputs = kButtonInputs[i];
         bool heldNow = false, pressedNow = false;
         for (DWORD vk : inputs.keys) {
@@ -186,39 +186,39 @@ void readButtons(double now) {
         }
         repeatStep(state.buttons[i], heldNow, pressedNow, now);
     }
-    const int menuKey = ui::hotkeyKey(ui::HotkeyMenu);
+    const int menuKey = hotkeys::hotkeyKey(hotkeys::kHotkeyMenu);
     // A capture may be taking these very buttons as its combo; while typing, the key may be a letter.
-    const bool comboHeld = !ui::isCapturingKey() && (usable & chord) == chord;
+    const bool comboHeld = !text_entry::isCapturingKey() && (usable & chord) == chord;
     const bool comboPressed = comboHeld && (state.pad.previousButtons & chord) != chord;
-    const bool keyCounts = !ui::textEntryActive();
+    const bool keyCounts = !text_entry::textEntryActive();
     // The menu key opens and closes on its first key-down only: toggling at the repeat rate while it
     // is held would leave the menu in whatever state the last repeat happened to give.
-    const bool heldNow = (keyCounts && ui::keyDown(menuKey)) || comboHeld;
-    const bool pressedNow = (keyCounts && ui::keyPressedAnew(menuKey)) || comboPressed;
-    repeatStep(state.buttons[ui::kMenuButtons - 1], heldNow, pressedNow, now);
+    const bool heldNow = (keyCounts && keyboard::keyDown(menuKey)) || comboHeld;
+    const bool pressedNow = (keyCounts && keyboard::keyPressedAnew(menuKey)) || comboPressed;
+    repeatStep(state.buttons[keyboard::kMenuButtons - 1], heldNow, pressedNow, now);
 }
 
 }  // namespace
 
-namespace ui {
+namespace keyboard {
 
 void keyboardHandler(DWORD key, WORD, BYTE, BOOL, BOOL withAlt, BOOL wasDownBefore, BOOL isUpNow) {
     if (key >= kKeys) return;
     // A capture takes the next key for itself: nothing else sees it, and only its modifiers and the
     // pad's keys are still tracked as held.
-    if (!isUpNow && isCapturingKey()) {
+    if (!isUpNow && text_entry::isCapturingKey()) {
         if (isModifierKey(key) || isPadKey(key)) {
             tables.down[key] = true;
             return;
         }
         if (wasDownBefore) return;
         // Esc stays held in the tables, so the menu step keeps it from the game until it is let go.
-        if (offerCapturedKey(static_cast<int>(key), handlerModifiers(withAlt)) && key == VK_ESCAPE)
+        if (text_entry::offerCapturedKey(static_cast<int>(key), handlerModifiers(withAlt)) && key == VK_ESCAPE)
             tables.down[key] = true;
         return;
     }
     // Its release is swallowed as well, capture or not.
-    if (isUpNow && releaseCapturedKey(static_cast<int>(key))) {
+    if (isUpNow && text_entry::releaseCapturedKey(static_cast<int>(key))) {
         tables.down[key] = false;
         return;
     }
@@ -302,7 +302,7 @@ void pollInput(double now) {
 void pollPad() {
     const bool inFront = gameInFront();
     pads::PadState report;
-    const bool answered = util::readMenuPad(report);
+    const bool answered = pads::readMenuPad(report);
     state.pad.previousButtons = state.pad.buttons;
     if (!inFront) {
         state.pad.ignoredButtons = 0;
@@ -316,8 +316,8 @@ void pollPad() {
     state.pad.leftTriggerOn = triggerOn(state.pad.leftTriggerOn, report.leftTrigger);
     state.pad.rightTriggerOn = triggerOn(state.pad.rightTriggerOn, report.rightTrigger);
     uint16_t bits = report.buttons & static_cast<uint16_t>(~kTriggerBits);
-    if (state.pad.leftTriggerOn) bits |= ui::kPadLeftTrigger;
-    if (state.pad.rightTriggerOn) bits |= ui::kPadRightTrigger;
+    if (state.pad.leftTriggerOn) bits |= keyboard::kPadLeftTrigger;
+    if (state.pad.rightTriggerOn) bits |= keyboard::kPadRightTrigger;
     // Pads that reach us only as RiriVode's key messages still drive combos.
     if (!answered)
         for (const PadKey& row : kPadKeyBits)
@@ -329,7 +329,7 @@ void pollPad() {
         state.ignorePadHeldAtNextPoll = false;
     }
     // During a capture the pad's buttons are its combo, not menu keys.
-    keyPadBits(answered && !isCapturingKey() ? static_cast<uint16_t>(bits & ~state.pad.ignoredButtons) : 0);
+    keyPadBits(answered && !text_entry::isCapturingKey() ? static_cast<uint16_t>(bits & ~state.pad.ignoredButtons) : 0);
 }
 
 const ButtonState& menuButton(MenuButton button) {
@@ -343,4 +343,4 @@ void ignoreHeldPadButtons() { state.pad.ignoredButtons |= state.pad.buttons; }
 
 void resetKeyboardState() { state = State{}; }
 
-}  // namespace ui
+}  // namespace keyboard

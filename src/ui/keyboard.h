@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ui {
+namespace keyboard {
 
 enum class MenuButton : int { Up = 0, Down = 1, Left = 2, Right = 3, Select = 4, Back = 5, Menu = 6 };
 constexpr int kMenuButtons = 7;
@@ -74,4 +74,4 @@ void ignoreHeldPadButtons();
 // polls' pressed flags, pad state and menu buttons; the key tables the handler writes stay as they are.
 void resetKeyboardState();
 
-}  // namespace ui
+}  // namespace keyboard

@@ -90,11 +90,11 @@ bool darnerKey(int vk, std::string* owner) {
     }
 }
 
-bool layerOwnKey(const ui::Layer& layer, int vk, std::string* owner) {
+bool layerOwnKey(const layers::Layer& layer, int vk, std::string* owner) {
     switch (layer.kind) {
-        case ui::LayerVodka: return vodkaKey(vk, owner);
-        case ui::LayerDarner: return darnerKey(vk, owner);
-        case ui::LayerLarp:
+        case layers::kLayerVodka: return vodkaKey(vk, owner);
+        case layers::kLayerDarner: return darnerKey(vk, owner);
+        case layers::kLayerLarp:
             return findIn(layer.miniXS ? kMiniXSKeys : layer.nerr ? kNerrKeys : kLarpKeys, vk, owner);
         default: return false;
     }
@@ -128,7 +128,7 @@ bool isFile(const std::wstring& path) {
 
 }  // namespace
 
-namespace ui {
+namespace layers {
 
 Layer detectLayer(const std::wstring& folder, const std::wstring& exeName) {
     Layer layer;
@@ -138,13 +138,13 @@ Layer detectLayer(const std::wstring& folder, const std::wstring& exeName) {
     layer.bandaid = startsWith(exeName, L"bandaid");
     layer.nerr = larpName && isFile(folder + L"..\\..\\Nerr Launcher.exe");
     if (startsWith(exeName, L"vodka"))
-        layer.kind = LayerVodka;
+        layer.kind = kLayerVodka;
     else if (startsWith(exeName, L"darner"))
-        layer.kind = LayerDarner;
+        layer.kind = kLayerDarner;
     else if (layer.miniXS || layer.bandaid)
-        layer.kind = LayerLarp;
+        layer.kind = kLayerLarp;
     else if (larpName)
-        layer.kind = isFile(folder + L"vodka-launcher.exe") ? LayerVodka : LayerLarp;
+        layer.kind = isFile(folder + L"vodka-launcher.exe") ? kLayerVodka : kLayerLarp;
     return layer;
 }
 
@@ -169,9 +169,9 @@ const char* layerName() { return layerNameOf(currentLayer()); }
 
 const char* layerNameOf(const Layer& layer) {
     switch (layer.kind) {
-        case LayerDarner: return "darner";
-        case LayerVodka: return "Vodka";
-        case LayerLarp:
+        case kLayerDarner: return "darner";
+        case kLayerVodka: return "Vodka";
+        case kLayerLarp:
             if (layer.miniXS) return "MiniXS (larp)";
             if (layer.bandaid) return "bandaid (larp)";
             if (layer.nerr) return "Nerr (larp)";
@@ -216,4 +216,4 @@ bool reloadPlugins() {
     return reload && reload() != 0;
 }
 
-}  // namespace ui
+}  // namespace layers

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-namespace ui {
+namespace layers {
 
-enum LayerKind : uint8_t { LayerVIctory = 0, LayerDarner = 1, LayerLarp = 2, LayerVodka = 3 };
+enum LayerKind : uint8_t { kLayerVIctory = 0, kLayerDarner = 1, kLayerLarp = 2, kLayerVodka = 3 };
 
 // A layer as told from the game executable: its kind and, within the larp family, its sub-kind.
 struct Layer {
-    uint8_t kind = LayerVIctory;
+    uint8_t kind = kLayerVIctory;
     bool miniXS = false;
     bool nerr = false;
     bool bandaid = false;
@@ -49,4 +49,4 @@ bool setHookKey(int which, int vk);
 // schedule it.
 bool reloadPlugins();
 
-}  // namespace ui
+}  // namespace layers

@@ -18,17 +18,17 @@ namespace {
 struct State {
     // A deque, so a page never moves while more are appended: references to pages stay valid and the
     // page id is simply the index. Pages are only ever appended.
-    std::deque<ui::Menu> pages;
+    std::deque<menu::Menu> pages;
     // The rows folders add to other folders' pages, by the page's key, in the order handed.
     struct SlotRows {
         std::string pageKey;
-        void (*rows)(ui::Menu& page);
+        void (*rows)(menu::Menu& page);
     };
     std::vector<SlotRows> slotRows;
 };
 State state;
 
-ui::Row* lastRow(ui::Menu& page) { return page.rows.empty() ? nullptr : &page.rows.back(); }
+menu::Row* lastRow(menu::Menu& page) { return page.rows.empty() ? nullptr : &page.rows.back(); }
 
 // Which option a List row shows. Past the end wraps, as stepping would; a negative index (the menu
 // never stores one, but a feature's variable might hold one) shows the first option rather than
@@ -81,7 +81,7 @@ bool stepList(int& index, size_t optionCount, bool wrap, int dir) {
 
 }  // namespace
 
-namespace ui {
+namespace menu {
 
 std::string Row::valueText() const {
     switch (kind) {
@@ -106,7 +106,7 @@ bool Row::available() const {
         util::notify("%s: not available in this game build", label.c_str());
         return false;
     }
-    if (availability == Availability::Experimental && !settings::globals().experimental) {
+    if (availability == Availability::Experimental && !globals::globals().experimental) {
         util::notify("Experimental options are off (Settings > Experimental Options)");
         return false;
     }
@@ -144,7 +144,7 @@ void Row::activate() {
                 const std::function<void()> beforeOpen = action;
                 beforeOpen();
             }
-            openPage(target);
+            navigation::openPage(target);
             return;
         }
         case RowKind::Info:
@@ -185,17 +185,17 @@ void Row::adjust(int dir) {
         const std::function<void()> onChange = action;
         onChange();
     }
-    if (tell && ui::slots().rememberedRowChanged) ui::slots().rememberedRowChanged();
+    if (tell && slots::slots().rememberedRowChanged) slots::slots().rememberedRowChanged();
 }
 
 // Only a row of the page on top is one the user is looking at; a bound key may run rows of any page.
 void Row::markSeenIfNew() {
-    const int page = currentPage();
+    const int page = navigation::currentPage();
     const Menu* menu = pageAt(page);
     if (!newIn || !menu || menu->rows.empty()) return;
     const std::less<const Row*> before;
     if (before(this, menu->rows.data()) || !before(this, menu->rows.data() + menu->rows.size())) return;
-    if (isNewTag(newIn)) markSeen(rowSeenHash(page, *this));
+    if (badges::isNewTag(newIn)) badges::markSeen(badges::rowSeenHash(page, *this));
 }
 
 Row& Menu::addRow(RowKind kind, std::string label, std::string description) {
@@ -374,9 +374,9 @@ void buildPage(int page) {
     // Run a copy: a builder may give its page another builder while it runs.
     const std::function<void(Menu&)> builder = menu->builder;
     builder(*menu);
-    if (ui::slots().pageBuilt) ui::slots().pageBuilt(page);
+    if (slots::slots().pageBuilt) slots::slots().pageBuilt(page);
 }
 
 void rebuildPage(int page) { buildPage(page); }
 
-}  // namespace ui
+}  // namespace menu

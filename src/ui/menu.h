@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace menu {
 
 enum class RowKind : uint8_t {
     Action = 0,  // runs its action on Select
@@ -144,4 +144,4 @@ void buildPage(int page);
 // buildPage for callers that hold an id that may not be registered.
 void rebuildPage(int page);
 
-}  // namespace ui
+}  // namespace menu

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace menu_draw {
 
 // The menu's opacity at an open fraction t (0 closed, 1 open): 1 - (1 - t)^2.
 float menuOpacity(float openFraction);
@@ -40,4 +40,4 @@ void drawHolidayTrim(float x, float y, float w, float h);
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetMenuDrawState();
 
-}  // namespace ui
+}  // namespace menu_draw

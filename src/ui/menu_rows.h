@@ -7,7 +7,7 @@
 
 #include "ui/menu.h"
 
-namespace ui {
+namespace menu_rows {
 
 // Where one visible row goes: the menu's left edge and width, the row's top, the right edge of its
 // value part, its index on the page, whether the selection is on it, and the page it belongs to
@@ -24,12 +24,12 @@ struct RowPlace {
 
 // Draws the row: stripe, value part, then the label shortened to the room the value part and the
 // NEW badge or dot left, and the badge or dot after it.
-void drawRow(const Row& row, const RowPlace& place);
+void drawRow(const menu::Row& row, const RowPlace& place);
 // Draws the value part ending at right; the left edge that the label must stay clear of.
-float drawRowValue(const Row& row, float right, float top, float centreY, bool selected);
+float drawRowValue(const menu::Row& row, float right, float top, float centreY, bool selected);
 // A small tinted badge ending at right; a textColour of 0 draws the text in the badge's colour.
 void drawBadge(const char* text, float right, float centreY, uint32_t colour, uint32_t textColour);
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetMenuRowsState();
 
-}  // namespace ui
+}  // namespace menu_rows

@@ -43,7 +43,7 @@ constexpr int kEsc = 27;
 // What the menu step keeps between frames: the UI script's alone.
 struct State {
     // The last entry is the page on screen; closing the menu keeps the stack, so it reopens there.
-    std::vector<ui::NavEntry> stack;
+    std::vector<navigation::NavEntry> stack;
     bool open = false;
     // Set when the menu closes: the game gets its keys back only once every menu button is up, so the
     // release of the closing press doesn't reach it.
@@ -68,25 +68,25 @@ struct State {
 };
 State state;
 
-const ui::ButtonState& button(ui::MenuButton which) { return ui::menuButton(which); }
+const keyboard::ButtonState& button(keyboard::MenuButton which) { return keyboard::menuButton(which); }
 
 // The theme's rows_visible: paging and scrolling go by the rows the drawing shows.
-int rowsShown() { return ui::theme().rowsVisible; }
+int rowsShown() { return theme::theme().rowsVisible; }
 
 int rowCount(int page) {
-    const ui::Menu* menu = ui::pageAt(page);
+    const menu::Menu* menu = menu::pageAt(page);
     return menu ? static_cast<int>(menu->rows.size()) : 0;
 }
 
 void clampTop() {
     if (state.stack.empty()) return;
-    ui::NavEntry& entry = state.stack.back();
+    navigation::NavEntry& entry = state.stack.back();
     entry.clamp(rowCount(entry.page));
 }
 
-bool editsValue(ui::RowKind kind) {
-    return kind == ui::RowKind::Toggle || kind == ui::RowKind::Int || kind == ui::RowKind::Float ||
-           kind == ui::RowKind::List;
+bool editsValue(menu::RowKind kind) {
+    return kind == menu::RowKind::Toggle || kind == menu::RowKind::Int || kind == menu::RowKind::Float ||
+           kind == menu::RowKind::List;
 }
 
 // The binding leaves its slot before it runs, so it may set a new one.
@@ -97,29 +97,29 @@ void takePendingBinding(int page, int row) {
 }
 
 bool anyButtonHeld() {
-    for (int i = 0; i < ui::kMenuButtons; ++i)
-        if (ui::menuButton(static_cast<ui::MenuButton>(i)).held) return true;
+    for (int i = 0; i < keyboard::kMenuButtons; ++i)
+        if (keyboard::menuButton(static_cast<keyboard::MenuButton>(i)).held) return true;
     return false;
 }
 
 void keepKeysFromGame(double now) {
     // A captured Esc held on would reach the game (its pause menu) the moment the capture ends.
-    if (ui::consumedKey() == kEsc && ui::keyDown(kEsc))
+    if (text_entry::consumedKey() == kEsc && keyboard::keyDown(kEsc))
         state.keepAllUntil = std::max(state.keepAllUntil, now + kEscHeldSeconds);
-    const bool keepAll = ui::isCapturingKey() || now < state.keepAllUntil;
+    const bool keepAll = text_entry::isCapturingKey() || now < state.keepAllUntil;
     if (state.open || keepAll) {
-        pads::keepInputFromGame(keepAll ? pads::kKeepKeyboard | pads::kKeepPads : pads::kKeepMenuKeys | pads::kKeepPads);
+        keep_input::keepInputFromGame(keepAll ? keep_input::kKeepKeyboard | keep_input::kKeepPads : keep_input::kKeepMenuKeys | keep_input::kKeepPads);
         return;
     }
     if (state.keepUntilReleased) {
         if (anyButtonHeld()) {
-            pads::keepInputFromGame(pads::kKeepMenuKeys | pads::kKeepPads);
+            keep_input::keepInputFromGame(keep_input::kKeepMenuKeys | keep_input::kKeepPads);
             return;
         }
         state.keepUntilReleased = false;
     }
     // Said every frame that keeps nothing, so that the game gets back what an earlier frame kept.
-    pads::keepInputFromGame(0);
+    keep_input::keepInputFromGame(0);
 }
 
 void easeOpenFraction(float dt) {
@@ -131,7 +131,7 @@ void easeOpenFraction(float dt) {
 void easeSelectionBar(float dt) {
     if (state.stack.empty()) return;
     clampTop();
-    const ui::NavEntry& entry = state.stack.back();
+    const navigation::NavEntry& entry = state.stack.back();
     const float goal = static_cast<float>(entry.selection - entry.top);
     if (state.snap) {
         state.snap = false;
@@ -156,13 +156,13 @@ void followWindow(double now) {
     if (!GetClientRect(window, &client)) return;
     const LONG width = client.right - client.left, height = client.bottom - client.top;
     if (width > kSmallestWindow && height > kSmallestWindow)
-        ui::setWindowSize(static_cast<float>(width), static_cast<float>(height));
+        draw::setWindowSize(static_cast<float>(width), static_cast<float>(height));
 }
 
 void markDwelledRowSeen(double now) {
     if (!state.open || state.stack.empty()) return;
-    const ui::NavEntry& entry = state.stack.back();
-    ui::Menu* menu = ui::pageAt(entry.page);
+    const navigation::NavEntry& entry = state.stack.back();
+    menu::Menu* menu = menu::pageAt(entry.page);
     if (!menu || entry.selection < 0 || entry.selection >= static_cast<int>(menu->rows.size())) return;
     if (entry.page != state.dwellPage || entry.selection != state.dwellRow) {
         state.dwellPage = entry.page;
@@ -170,29 +170,29 @@ void markDwelledRowSeen(double now) {
         state.dwellStart = now;
         return;
     }
-    const ui::Row& row = menu->rows[static_cast<size_t>(entry.selection)];
-    if (now - state.dwellStart >= kDwellSeconds && ui::rowIsNew(entry.page, row))
-        ui::markSeen(ui::rowSeenHash(entry.page, row));
+    const menu::Row& row = menu->rows[static_cast<size_t>(entry.selection)];
+    if (now - state.dwellStart >= kDwellSeconds && badges::rowIsNew(entry.page, row))
+        badges::markSeen(badges::rowSeenHash(entry.page, row));
 }
 
 // Closing the menu writes at once; while it stays open, a run of rows seen one after another costs
 // one write every few seconds instead of one each.
 void saveSeen(double now) {
-    if (!ui::seenChanged()) return;
+    if (!badges::seenChanged()) return;
     if (state.open && now - state.seenSaveTime <= kSeenSaveSeconds) return;
     state.seenSaveTime = now;
-    ui::clearSeenChanged();
-    if (ui::slots().saveSettings) ui::slots().saveSettings();
+    badges::clearSeenChanged();
+    if (slots::slots().saveSettings) slots::slots().saveSettings();
 }
 
 // Up, Down, Left, Right and Select on a page of n rows (n > 0); true when the step ends there.
 bool handleRows(int n) {
-    const ui::ButtonState& up = button(ui::MenuButton::Up);
-    const ui::ButtonState& down = button(ui::MenuButton::Down);
-    const ui::ButtonState& left = button(ui::MenuButton::Left);
-    const ui::ButtonState& right = button(ui::MenuButton::Right);
-    const bool select = button(ui::MenuButton::Select).pressed;
-    ui::NavEntry& entry = state.stack.back();
+    const keyboard::ButtonState& up = button(keyboard::MenuButton::Up);
+    const keyboard::ButtonState& down = button(keyboard::MenuButton::Down);
+    const keyboard::ButtonState& left = button(keyboard::MenuButton::Left);
+    const keyboard::ButtonState& right = button(keyboard::MenuButton::Right);
+    const bool select = button(keyboard::MenuButton::Select).pressed;
+    navigation::NavEntry& entry = state.stack.back();
     // Holding a key steps at the repeat rate but stops at the ends; only a fresh press wraps.
     if (up.fired) {
         if (entry.selection > 0)
@@ -213,9 +213,9 @@ bool handleRows(int n) {
     entry.clamp(n);
     const int page = entry.page;
     const int selection = entry.selection;
-    ui::Row& row = ui::pageAt(page)->rows[static_cast<size_t>(selection)];
+    menu::Row& row = menu::pageAt(page)->rows[static_cast<size_t>(selection)];
 
-    if (state.pendingBinding && row.kind == ui::RowKind::Link && right.pressed && !select) {
+    if (state.pendingBinding && row.kind == menu::RowKind::Link && right.pressed && !select) {
         takePendingBinding(page, selection);
         return true;
     }
@@ -251,8 +251,8 @@ bool handleRows(int n) {
     clampTop();
     const int chosenIndex = state.stack.back().selection;
     if (chosenIndex >= rowCount(page)) return true;
-    ui::Row& chosen = ui::pageAt(page)->rows[static_cast<size_t>(chosenIndex)];
-    if (state.pendingBinding && chosen.kind != ui::RowKind::Link)
+    menu::Row& chosen = menu::pageAt(page)->rows[static_cast<size_t>(chosenIndex)];
+    if (state.pendingBinding && chosen.kind != menu::RowKind::Link)
         takePendingBinding(page, chosenIndex);
     else
         chosen.activate();
@@ -261,12 +261,12 @@ bool handleRows(int n) {
 
 // The row may have been rebuilt by what it ran: only a row still under the same key says its value.
 void notifyBound(int page, int row, const std::string& label, const std::string& key) {
-    const ui::Menu* menu = ui::pageAt(page);
+    const menu::Menu* menu = menu::pageAt(page);
     if (!menu || row >= static_cast<int>(menu->rows.size())) return;
-    const ui::Row& now = menu->rows[static_cast<size_t>(row)];
+    const menu::Row& now = menu->rows[static_cast<size_t>(row)];
     if (now.key != key) return;
     std::string text;
-    if (now.kind == ui::RowKind::Toggle) {
+    if (now.kind == menu::RowKind::Toggle) {
         if (now.toggle) text = i18n::translate(*now.toggle ? "on" : "off");
     } else {
         text = now.valueText();
@@ -275,14 +275,14 @@ void notifyBound(int page, int row, const std::string& label, const std::string&
 }
 
 // One step forward, or from the last value back to the first: what pressing a bound key does.
-int boundIntSteps(const ui::Row& row) {
+int boundIntSteps(const menu::Row& row) {
     const int64_t step = row.intStep > 1 ? row.intStep : 1;
     if (static_cast<int64_t>(*row.intValue) + step <= row.intMax) return 1;
     const int64_t back = -((static_cast<int64_t>(row.intMax) - row.intMin) / step) - 1;
     return static_cast<int>(std::clamp<int64_t>(back, -INT32_MAX, INT32_MAX));
 }
 
-int boundFloatSteps(const ui::Row& row) {
+int boundFloatSteps(const menu::Row& row) {
     const float step = row.floatStep > 0 ? row.floatStep : 1.0f;
     const float value = *row.floatValue;
     if (!(value >= row.floatMax - step * 0.01f)) return 1;
@@ -291,38 +291,38 @@ int boundFloatSteps(const ui::Row& row) {
     return static_cast<int>(std::clamp(-static_cast<double>(k) - 1.0, -1e9, -1.0));
 }
 
-int boundListSteps(const ui::Row& row) {
+int boundListSteps(const menu::Row& row) {
     const int n = static_cast<int>(row.options.size());
     return row.wrap || *row.intValue < n - 1 ? 1 : 1 - n;
 }
 
 // Runs the row; false when the row or its link target doesn't exist.
-bool runRowForBinding(ui::Row& row, int page, int index) {
+bool runRowForBinding(menu::Row& row, int page, int index) {
     const std::string label = row.label;
     const std::string key = row.key;
     switch (row.kind) {
-        case ui::RowKind::Action:
+        case menu::RowKind::Action:
             row.activate();
             return true;
-        case ui::RowKind::Toggle:
+        case menu::RowKind::Toggle:
             if (row.available()) {
                 row.adjust(+1);
                 notifyBound(page, index, label, key);
             }
             return true;
-        case ui::RowKind::Int:
+        case menu::RowKind::Int:
             if (row.available() && row.intValue) {
                 row.adjust(boundIntSteps(row));
                 notifyBound(page, index, label, key);
             }
             return true;
-        case ui::RowKind::Float:
+        case menu::RowKind::Float:
             if (row.available() && row.floatValue) {
                 row.adjust(boundFloatSteps(row));
                 notifyBound(page, index, label, key);
             }
             return true;
-        case ui::RowKind::List:
+        case menu::RowKind::List:
             if (row.onEnter) {
                 row.activate();
             } else if (row.available() && row.intValue && !row.options.empty()) {
@@ -330,19 +330,19 @@ bool runRowForBinding(ui::Row& row, int page, int index) {
                 notifyBound(page, index, label, key);
             }
             return true;
-        case ui::RowKind::Link: {
-            if (row.availability == ui::Availability::Unavailable) {
+        case menu::RowKind::Link: {
+            if (row.availability == menu::Availability::Unavailable) {
                 row.available();
                 return true;
             }
             const int target = row.targetPage;
-            if (!ui::pageAt(target)) return false;
+            if (!menu::pageAt(target)) return false;
             if (row.action) {
                 const std::function<void()> beforeOpen = row.action;
                 beforeOpen();
             }
-            if (!state.open) ui::openMenu();
-            if (ui::currentPage() != target) ui::openPage(target);
+            if (!state.open) navigation::openMenu();
+            if (navigation::currentPage() != target) navigation::openPage(target);
             return true;
         }
         default:
@@ -352,7 +352,7 @@ bool runRowForBinding(ui::Row& row, int page, int index) {
 
 }  // namespace
 
-namespace ui {
+namespace navigation {
 
 void NavEntry::clamp(int rowCount) {
     if (rowCount <= 0) {
@@ -368,20 +368,20 @@ void NavEntry::clamp(int rowCount) {
 }
 
 void tick(double now, float dt) {
-    state.upHeldBefore = button(MenuButton::Up).held;
-    state.downHeldBefore = button(MenuButton::Down).held;
-    applyCaptureHiding(now);
+    state.upHeldBefore = button(keyboard::MenuButton::Up).held;
+    state.downHeldBefore = button(keyboard::MenuButton::Down).held;
+    overlay::applyCaptureHiding(now);
     // The overlay check looks at the window before this frame's input; the poll itself knows nothing
     // of the menu.
-    diagnoseOverlay(now, state.open);
-    pollInput(now);
-    captureTick(now);
-    if (textEntryActive()) {
+    overlay::diagnoseOverlay(now, state.open);
+    keyboard::pollInput(now);
+    text_entry::captureTick(now);
+    if (text_entry::textEntryActive()) {
         // Typing owns every key this frame: no navigation, and nothing reaches the game.
-        textEntryTick();
-        pads::keepInputFromGame(pads::kKeepKeyboard | pads::kKeepPads);
+        text_entry::textEntryTick();
+        keep_input::keepInputFromGame(keep_input::kKeepKeyboard | keep_input::kKeepPads);
     } else {
-        if (button(MenuButton::Menu).pressed) {
+        if (button(keyboard::MenuButton::Menu).pressed) {
             if (state.open)
                 closeMenu();
             else
@@ -397,26 +397,26 @@ void tick(double now, float dt) {
     easeSelectionBar(dt);
     followWindow(now);
     // Drawn while it fades out too, so the closing animation runs to its end.
-    if (state.openAmount > 0.001f) drawMenu();
+    if (state.openAmount > 0.001f) menu_draw::drawMenu();
 }
 
 void navigate() {
     if (state.stack.empty()) return;
     const int n = rowCount(state.stack.back().page);
     if (n > 0 && handleRows(n)) return;
-    if (button(MenuButton::Back).pressed) goBack();
+    if (button(keyboard::MenuButton::Back).pressed) goBack();
 }
 
 void openMenu() {
     if (state.stack.empty()) {
         openPage(0);
     } else {
-        buildPage(state.stack.back().page);
+        menu::buildPage(state.stack.back().page);
         clampTop();
     }
     state.open = true;
     // Theme files dropped in while the game runs show up in the list the next time the menu opens.
-    scanThemes();
+    theme::scanThemes();
     state.snap = true;
 }
 
@@ -430,10 +430,10 @@ void closeMenu() {
 }
 
 void openPage(int page) {
-    const Menu* menu = pageAt(page);
+    const menu::Menu* menu = menu::pageAt(page);
     if (!menu) return;
-    if (isNewTag(menu->newIn)) markSeen(pageSeenHash(page));
-    buildPage(page);
+    if (badges::isNewTag(menu->newIn)) badges::markSeen(badges::pageSeenHash(page));
+    menu::buildPage(page);
     state.stack.push_back(NavEntry{page, 0, 0});
     state.snap = true;
 }
@@ -444,14 +444,14 @@ void goBack() {
         return;
     }
     state.stack.pop_back();
-    buildPage(state.stack.back().page);
+    menu::buildPage(state.stack.back().page);
     clampTop();
     state.snap = true;
 }
 
 void refreshPage() {
     if (state.stack.empty()) return;
-    buildPage(state.stack.back().page);
+    menu::buildPage(state.stack.back().page);
     clampTop();
 }
 
@@ -461,21 +461,21 @@ const std::vector<NavEntry>& navStack() { return state.stack; }
 
 bool menuOpen() { return state.open; }
 
-bool hudHidden() { return main::cleanRecordingMode && !state.open; }
+bool hudHidden() { return runtime::cleanRecordingMode && !state.open; }
 
 float openFraction() { return state.openAmount; }
 
 float selectionBarPosition() { return state.barPosition; }
 
 bool runBoundRow(int page, int row) {
-    Menu* menu = pageAt(page);
+    menu::Menu* menu = menu::pageAt(page);
     if (!menu || row < 0 || row >= static_cast<int>(menu->rows.size())) return false;
-    Row& bound = menu->rows[static_cast<size_t>(row)];
-    if (bound.kind == RowKind::Info) return false;
+    menu::Row& bound = menu->rows[static_cast<size_t>(row)];
+    if (bound.kind == menu::RowKind::Info) return false;
     const size_t depthBefore = state.stack.size();
     if (!runRowForBinding(bound, page, row)) return false;
     // What the row started needs the menu (it waits for a row, or opened a page): bring it up there.
-    if (!state.open && (textEntryActive() || isCapturingKey() || state.pendingBinding || state.stack.size() > depthBefore)) {
+    if (!state.open && (text_entry::textEntryActive() || text_entry::isCapturingKey() || state.pendingBinding || state.stack.size() > depthBefore)) {
         if (state.stack.size() <= depthBefore && currentPage() != page) openPage(page);
         if (currentPage() == page && row < rowCount(page)) {
             state.stack.back().selection = row;
@@ -493,8 +493,8 @@ bool rowBindingPending() { return static_cast<bool>(state.pendingBinding); }
 
 void keepGameInputUntil(double deadline) { state.keepAllUntil = std::max(state.keepAllUntil, deadline); }
 
-void releaseGameInput() { pads::releaseInputToGame(); }
+void releaseGameInput() { keep_input::releaseInputToGame(); }
 
 void resetNavigationState() { state = State{}; }
 
-}  // namespace ui
+}  // namespace navigation

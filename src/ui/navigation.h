@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace ui {
+namespace navigation {
 
 struct NavEntry {
     int page = 0;       // page id
@@ -61,4 +61,4 @@ void releaseGameInput();
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetNavigationState();
 
-}  // namespace ui
+}  // namespace navigation

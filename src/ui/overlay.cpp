@@ -85,7 +85,7 @@ void logDiagnosis(HWND game, HWND overlayWindow) {
 
 }  // namespace
 
-namespace ui {
+namespace overlay {
 
 HWND findOverlayWindow(double now) {
     if (state.overlay && IsWindow(state.overlay)) return state.overlay;
@@ -161,4 +161,4 @@ void diagnoseOverlay(double now, bool menuOpen) {
 
 void resetOverlayState() { state = State{}; }
 
-}  // namespace ui
+}  // namespace overlay

@@ -3,7 +3,7 @@
 // screen capture on request, and saying in the log why the menu can't be seen when it is open.
 #include <windows.h>
 
-namespace ui {
+namespace overlay {
 
 // The overlay window of this process (class "RiriVodeOverlay"), or null; searches at most once a second.
 HWND findOverlayWindow(double now);
@@ -18,4 +18,4 @@ void diagnoseOverlay(double now, bool menuOpen);
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetOverlayState();
 
-}  // namespace ui
+}  // namespace overlay

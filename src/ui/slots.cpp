@@ -2,14 +2,14 @@
 
 namespace {
 
-ui::Slots slotSet;
+slots::Slots slotSet;
 
 }  // namespace
 
-namespace ui {
+namespace slots {
 
 Slots& slots() { return slotSet; }
 
 bool canEditHotkeys() { return slotSet.captureHotkey && slotSet.clearHotkey && slotSet.hotkeyValueText; }
 
-}  // namespace ui
+}  // namespace slots

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace slots {
 
 // An addon whose themes folder joins the theme list.
 struct ThemeAddon {
@@ -45,4 +45,4 @@ Slots& slots();
 // All three hotkey-editing slots are filled, so a feature's hotkey row can work.
 bool canEditHotkeys();
 
-}  // namespace ui
+}  // namespace slots

@@ -61,7 +61,7 @@ void startCapture(std::function<void(int)> done, bool forBinding) {
     state.firstPadButton = 0;
     state.wantsSecondButton = false;
     // A button already held can't be half of the combo until it is let go and pressed again.
-    ui::ignoreHeldPadButtons();
+    keyboard::ignoreHeldPadButtons();
     state.startedAt = util::nowSeconds();
     // Which names count is settled before the handler can see the capture running.
     shared.bindingCapture = forBinding;
@@ -69,24 +69,24 @@ void startCapture(std::function<void(int)> done, bool forBinding) {
 }
 
 void watchPad() {
-    const ui::PadButtonState& pad = ui::padButtons();
+    const keyboard::PadButtonState& pad = keyboard::padButtons();
     const unsigned usable = pad.buttons & ~pad.ignoredButtons & 0xFFFFu;
     const unsigned fresh = usable & ~static_cast<unsigned>(pad.previousButtons);
     if (state.firstPadButton == 0) {
         if (fresh == 0) return;
         state.firstPadButton = lowestBit(fresh);
         if (const unsigned others = fresh & ~state.firstPadButton)
-            setResult(static_cast<int>(ui::kCapturedPadCombo + state.firstPadButton + lowestBit(others)));
+            setResult(static_cast<int>(text_entry::kCapturedPadCombo + state.firstPadButton + lowestBit(others)));
         return;
     }
     if (usable & state.firstPadButton) {
         if (const unsigned others = fresh & ~state.firstPadButton)
-            setResult(static_cast<int>(ui::kCapturedPadCombo + state.firstPadButton + lowestBit(others)));
+            setResult(static_cast<int>(text_entry::kCapturedPadCombo + state.firstPadButton + lowestBit(others)));
         return;
     }
     // Let go without a second: B alone cancels, anything else asks for the second button.
     if (state.firstPadButton == kPadB && usable == 0)
-        setResult(ui::kCaptureCancelled);
+        setResult(text_entry::kCaptureCancelled);
     else
         state.wantsSecondButton = true;
     state.firstPadButton = 0;
@@ -98,8 +98,8 @@ void endCapture(int value, double now) {
     state.firstPadButton = 0;
     state.wantsSecondButton = false;
     // The combo's buttons must not also act on the menu or the game until they are let go.
-    ui::ignoreHeldPadButtons();
-    if (value == ui::kCapturedEsc) ui::keepGameInputUntil(now + kAfterEscSeconds);
+    keyboard::ignoreHeldPadButtons();
+    if (value == text_entry::kCapturedEsc) navigation::keepGameInputUntil(now + kAfterEscSeconds);
     // Out of storage first: the callback may start the next capture.
     const std::function<void(int)> done = std::move(state.captureDone);
     state.captureDone = nullptr;
@@ -144,7 +144,7 @@ void removeLastCharacter() {
 
 }  // namespace
 
-namespace ui {
+namespace text_entry {
 
 void beginKeyCapture(std::function<void(int)> done) { startCapture(std::move(done), false); }
 
@@ -204,9 +204,9 @@ bool textEntryActive() { return state.typing; }
 
 void textEntryTick() {
     if (!state.typing) return;
-    const bool shift = keyDown(16) || keyDown(160) || keyDown(161);
+    const bool shift = keyboard::keyDown(16) || keyboard::keyDown(160) || keyboard::keyDown(161);
     for (int vk = 1; vk <= 255; ++vk) {
-        if (!keyPressed(vk)) continue;
+        if (!keyboard::keyPressed(vk)) continue;
         if (vk == kEnter || vk == kPadA) {
             state.typing = false;
             const std::function<void(const std::string&)> done = std::move(state.typingDone);
@@ -234,4 +234,4 @@ const std::string& textEntryText() { return state.typed; }
 
 void resetTextEntryState() { state = State{}; }
 
-}  // namespace ui
+}  // namespace text_entry

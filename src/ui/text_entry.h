@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace ui {
+namespace text_entry {
 
 // Typing adds characters only below this many bytes: what a text offered for editing is cut to.
 constexpr size_t kTextEntryBytes = 40;
@@ -57,4 +57,4 @@ const std::string& textEntryText();
 // The words a capture shares with the keyboard handler stay as they are: a capture is ended first.
 void resetTextEntryState();
 
-}  // namespace ui
+}  // namespace text_entry

@@ -22,8 +22,8 @@ namespace {
 
 // What the look keeps between frames: the UI script's alone.
 struct State {
-    ui::Theme applied;
-    std::vector<ui::ThemeFile> files;
+    theme::Theme applied;
+    std::vector<theme::ThemeFile> files;
     std::map<std::string, int> pictureCache;  // full picture path (UTF-8) -> texture, failures as -1
     double nextWatchCheck = 0;
     std::string loggedId;       // the file and write time of the last "applied" line, so a re-apply of
@@ -37,40 +37,40 @@ constexpr int kAddonThemeLimit = 50;
 
 struct ColourKey {
     const char* key;
-    uint32_t ui::Theme::*field;
+    uint32_t theme::Theme::*field;
 };
 
 const ColourKey kColourKeys[] = {
-    {"accent", &ui::Theme::accent},
-    {"accent2", &ui::Theme::accent2},
-    {"banner_top", &ui::Theme::bannerTop},
-    {"banner_bottom", &ui::Theme::bannerBottom},
-    {"title_bar", &ui::Theme::titleBar},
-    {"breadcrumb", &ui::Theme::breadcrumb},
-    {"panel", &ui::Theme::panel},
-    {"row_stripe", &ui::Theme::rowStripe},
-    {"description", &ui::Theme::description},
-    {"footer", &ui::Theme::footer},
-    {"scrollbar", &ui::Theme::scrollbar},
-    {"text", &ui::Theme::text},
-    {"text_selected", &ui::Theme::textSelected},
-    {"text_dim", &ui::Theme::textDim},
-    {"text_muted", &ui::Theme::textMuted},
-    {"text_shadow", &ui::Theme::textShadow},
-    {"toggle_on", &ui::Theme::toggleOn},
-    {"toggle_off", &ui::Theme::toggleOff},
-    {"toggle_track", &ui::Theme::toggleTrack},
-    {"badge_exp", &ui::Theme::badgeExp},
-    {"badge_na", &ui::Theme::badgeNa},
-    {"border_color", &ui::Theme::borderColor},
-    {"badge_new", &ui::Theme::badgeNew},
-    {"selection_color", &ui::Theme::selectionColor},
-    {"glow_color", &ui::Theme::glowColor},
+    {"accent", &theme::Theme::accent},
+    {"accent2", &theme::Theme::accent2},
+    {"banner_top", &theme::Theme::bannerTop},
+    {"banner_bottom", &theme::Theme::bannerBottom},
+    {"title_bar", &theme::Theme::titleBar},
+    {"breadcrumb", &theme::Theme::breadcrumb},
+    {"panel", &theme::Theme::panel},
+    {"row_stripe", &theme::Theme::rowStripe},
+    {"description", &theme::Theme::description},
+    {"footer", &theme::Theme::footer},
+    {"scrollbar", &theme::Theme::scrollbar},
+    {"text", &theme::Theme::text},
+    {"text_selected", &theme::Theme::textSelected},
+    {"text_dim", &theme::Theme::textDim},
+    {"text_muted", &theme::Theme::textMuted},
+    {"text_shadow", &theme::Theme::textShadow},
+    {"toggle_on", &theme::Theme::toggleOn},
+    {"toggle_off", &theme::Theme::toggleOff},
+    {"toggle_track", &theme::Theme::toggleTrack},
+    {"badge_exp", &theme::Theme::badgeExp},
+    {"badge_na", &theme::Theme::badgeNa},
+    {"border_color", &theme::Theme::borderColor},
+    {"badge_new", &theme::Theme::badgeNew},
+    {"selection_color", &theme::Theme::selectionColor},
+    {"glow_color", &theme::Theme::glowColor},
 };
 
 struct SizeKey {
     const char* key;
-    float ui::Theme::*field;
+    float theme::Theme::*field;
 };
 
 constexpr float kSizeMax = 0.3f;
@@ -78,49 +78,49 @@ constexpr float kSizeMax = 0.3f;
 // Fractions of the client height or width, all kept to 0 to kSizeMax. The last two are drawn as
 // pixel counts and keep the same limit on purpose: a border stays the one pixel a rectangle is at least.
 const SizeKey kSizeKeys[] = {
-    {"banner_height", &ui::Theme::bannerHeight},
-    {"title_height", &ui::Theme::titleHeight},
-    {"breadcrumb_height", &ui::Theme::breadcrumbHeight},
-    {"row_height", &ui::Theme::rowHeight},
-    {"padding", &ui::Theme::padding},
-    {"footer_row_height", &ui::Theme::footerRowHeight},
-    {"text_title", &ui::Theme::textTitle},
-    {"text_row", &ui::Theme::textRow},
-    {"text_description", &ui::Theme::textDescription},
-    {"text_small", &ui::Theme::textSmall},
-    {"text_footer", &ui::Theme::textFooter},
-    {"border_width", &ui::Theme::borderWidth},
-    {"glow_size", &ui::Theme::glowSize},
+    {"banner_height", &theme::Theme::bannerHeight},
+    {"title_height", &theme::Theme::titleHeight},
+    {"breadcrumb_height", &theme::Theme::breadcrumbHeight},
+    {"row_height", &theme::Theme::rowHeight},
+    {"padding", &theme::Theme::padding},
+    {"footer_row_height", &theme::Theme::footerRowHeight},
+    {"text_title", &theme::Theme::textTitle},
+    {"text_row", &theme::Theme::textRow},
+    {"text_description", &theme::Theme::textDescription},
+    {"text_small", &theme::Theme::textSmall},
+    {"text_footer", &theme::Theme::textFooter},
+    {"border_width", &theme::Theme::borderWidth},
+    {"glow_size", &theme::Theme::glowSize},
 };
 
 struct FlagKey {
     const char* key;
-    bool ui::Theme::*field;
+    bool theme::Theme::*field;
 };
 
 const FlagKey kFlagKeys[] = {
-    {"snow", &ui::Theme::snow},
-    {"candy_cane", &ui::Theme::candyCane},
-    {"row_stripes", &ui::Theme::rowStripes},
-    {"banner_lines", &ui::Theme::bannerLines},
-    {"show_site", &ui::Theme::showSite},
-    {"show_version", &ui::Theme::showVersion},
-    {"page_title_images", &ui::Theme::pageTitleImages},
-    {"selection_bar", &ui::Theme::selectionBar},
+    {"snow", &theme::Theme::snow},
+    {"candy_cane", &theme::Theme::candyCane},
+    {"row_stripes", &theme::Theme::rowStripes},
+    {"banner_lines", &theme::Theme::bannerLines},
+    {"show_site", &theme::Theme::showSite},
+    {"show_version", &theme::Theme::showVersion},
+    {"page_title_images", &theme::Theme::pageTitleImages},
+    {"selection_bar", &theme::Theme::selectionBar},
 };
 
 struct PictureKey {
     const char* key;
-    int ui::Theme::*field;
+    int theme::Theme::*field;
 };
 
 const PictureKey kPictureKeys[] = {
-    {"logo_image", &ui::Theme::logoImage},
-    {"banner_image", &ui::Theme::bannerImage},
-    {"background_image", &ui::Theme::backgroundImage},
-    {"selection_image", &ui::Theme::selectionImage},
-    {"description_image", &ui::Theme::descriptionImage},
-    {"footer_image", &ui::Theme::footerImage},
+    {"logo_image", &theme::Theme::logoImage},
+    {"banner_image", &theme::Theme::bannerImage},
+    {"background_image", &theme::Theme::backgroundImage},
+    {"selection_image", &theme::Theme::selectionImage},
+    {"description_image", &theme::Theme::descriptionImage},
+    {"footer_image", &theme::Theme::footerImage},
 };
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -220,59 +220,59 @@ void scanFolder(const std::wstring& folder, const std::string& idPrefix, const s
 
 // ---- applying a theme file ----------------------------------------------------------------------
 
-void logAppliedOnce(const ui::ThemeFile& entry) {
+void logAppliedOnce(const theme::ThemeFile& entry) {
     if (entry.id == state.loggedId && sameTime(state.applied.appliedWriteTime, state.loggedTime)) return;
     util::log("theme: %s (%s) applied", entry.name.c_str(), entry.id.c_str());
     state.loggedId = entry.id;
     state.loggedTime = state.applied.appliedWriteTime;
 }
 
-void applyFile(const ui::ThemeFile& entry) {
-    state.applied.appliedFolder = ui::themeFolder(entry.id);
-    const std::wstring path = ui::themeFilePath(entry.id);
+void applyFile(const theme::ThemeFile& entry) {
+    state.applied.appliedFolder = theme::themeFolder(entry.id);
+    const std::wstring path = theme::themeFilePath(entry.id);
     util::Settings file;
     file.load(path);
     state.applied.appliedId = entry.id;
     FILETIME written;
-    if (ui::fileWriteTime(path, &written)) state.applied.appliedWriteTime = written;
+    if (theme::fileWriteTime(path, &written)) state.applied.appliedWriteTime = written;
 
     int base = 0;
     const std::string baseName = util::toLower(util::trim(file.get("base", "")));
-    for (int i = 0; i < ui::kBuiltinThemeCount; ++i)
-        if (!baseName.empty() && baseName == util::toLower(ui::kBuiltinThemes[i].name)) base = i;
-    state.applied.accent = ui::kBuiltinThemes[base].accent;
-    state.applied.accent2 = ui::kBuiltinThemes[base].accent2;
-    if (base == ui::kChristmasTheme) {
+    for (int i = 0; i < theme::kBuiltinThemeCount; ++i)
+        if (!baseName.empty() && baseName == util::toLower(theme::kBuiltinThemes[i].name)) base = i;
+    state.applied.accent = theme::kBuiltinThemes[base].accent;
+    state.applied.accent2 = theme::kBuiltinThemes[base].accent2;
+    if (base == theme::kChristmasTheme) {
         state.applied.snow = true;
         state.applied.candyCane = true;
         state.applied.bannerTop = 0x7A1426FF;
         state.applied.bannerBottom = 0x0D2617FF;
     }
 
-    for (const ColourKey& key : kColourKeys) ui::parseColor(file.get(key.key, ""), &(state.applied.*key.field));
+    for (const ColourKey& key : kColourKeys) theme::parseColor(file.get(key.key, ""), &(state.applied.*key.field));
 
     state.applied.textScale = clampf(file.getFloat("text_scale", 1.0f), 0.5f, 2.0f);
     state.applied.sizeScale = clampf(file.getFloat("size_scale", 1.0f), 0.5f, 2.0f);
     for (const SizeKey& key : kSizeKeys)
         state.applied.*key.field = clampf(file.getFloat(key.key, state.applied.*key.field), 0.0f, kSizeMax);
-    for (float ui::Theme::*text : {&ui::Theme::textTitle, &ui::Theme::textRow, &ui::Theme::textDescription,
-                                   &ui::Theme::textSmall, &ui::Theme::textFooter})
+    for (float theme::Theme::*text : {&theme::Theme::textTitle, &theme::Theme::textRow, &theme::Theme::textDescription,
+                                   &theme::Theme::textSmall, &theme::Theme::textFooter})
         state.applied.*text *= state.applied.textScale;
-    for (float ui::Theme::*height : {&ui::Theme::bannerHeight, &ui::Theme::titleHeight,
-                                     &ui::Theme::breadcrumbHeight, &ui::Theme::rowHeight,
-                                     &ui::Theme::footerRowHeight})
+    for (float theme::Theme::*height : {&theme::Theme::bannerHeight, &theme::Theme::titleHeight,
+                                     &theme::Theme::breadcrumbHeight, &theme::Theme::rowHeight,
+                                     &theme::Theme::footerRowHeight})
         state.applied.*height *= state.applied.sizeScale;
     state.applied.rowsVisible = std::clamp(file.getInt("rows_visible", state.applied.rowsVisible), 4, 20);
     for (const FlagKey& key : kFlagKeys)
         state.applied.*key.field = file.getInt(key.key, state.applied.*key.field ? 1 : 0) != 0;
 
     for (const PictureKey& key : kPictureKeys) {
-        if (key.field == &ui::Theme::logoImage) {
+        if (key.field == &theme::Theme::logoImage) {
             float aspect = 0;
-            state.applied.logoImage = ui::themeImage(file, key.key, &aspect);
+            state.applied.logoImage = theme::themeImage(file, key.key, &aspect);
             if (aspect > 0) state.applied.logoAspect = aspect;
         } else {
-            state.applied.*key.field = ui::themeImage(file, key.key, nullptr);
+            state.applied.*key.field = theme::themeImage(file, key.key, nullptr);
         }
     }
     state.applied.logoScale = clampf(file.getFloat("logo_scale", 1.0f), 0.2f, 1.5f);
@@ -287,7 +287,7 @@ void applyFile(const ui::ThemeFile& entry) {
 
 // ---- the operations -----------------------------------------------------------------------------
 
-namespace ui {
+namespace theme {
 
 const BuiltinTheme kBuiltinThemes[kBuiltinThemeCount] = {
     {"Vice Violet", 0xA66BFFFF, 0xFF5FA8FF},
@@ -299,12 +299,12 @@ const BuiltinTheme kBuiltinThemes[kBuiltinThemeCount] = {
 };
 
 const Theme& theme() {
-    if (state.applied.appliedIndex != settings::globals().accent) applyTheme();
+    if (state.applied.appliedIndex != globals::globals().accent) applyTheme();
     return state.applied;
 }
 
 void applyTheme() {
-    int& selected = settings::globals().accent;
+    int& selected = globals::globals().accent;
     // The write time survives the reset: a file whose time can't be read keeps the one it had.
     const FILETIME keptTime = state.applied.appliedWriteTime;
     state.applied = Theme{};
@@ -328,12 +328,12 @@ void applyTheme() {
 }
 
 int scanThemes() {
-    int& selected = settings::globals().accent;
+    int& selected = globals::globals().accent;
     const std::string noted = themeId(selected);
     state.files.clear();
     scanFolder(themesDir(), "", "", SIZE_MAX);
-    if (slots().themeAddons) {
-        for (const ThemeAddon& addon : slots().themeAddons()) {
+    if (slots::slots().themeAddons) {
+        for (const slots::ThemeAddon& addon : slots::slots().themeAddons()) {
             // The addon id becomes a folder name: one that isn't a plain name would lead elsewhere.
             if (!isPlainFileName(addon.id)) continue;
             scanFolder(util::dataDir() + L"addons\\" + util::toWide(addon.id) + L"\\themes\\", addon.id + "/",
@@ -346,11 +346,11 @@ int scanThemes() {
     state.applied.appliedIndex = -1;
 
     const std::vector<std::string> names = themeNames();
-    for (int page = 0; page < pageCount(); ++page) {
-        Menu* menu = pageAt(page);
+    for (int page = 0; page < menu::pageCount(); ++page) {
+        menu::Menu* menu = menu::pageAt(page);
         if (!menu) continue;
-        for (Row& row : menu->rows)
-            if (row.kind == RowKind::List && row.intValue == &selected) row.options = names;
+        for (menu::Row& row : menu->rows)
+            if (row.kind == menu::RowKind::List && row.intValue == &selected) row.options = names;
     }
     return static_cast<int>(state.files.size());
 }
@@ -468,7 +468,7 @@ void watchThemeFile() {
 
 int bannerTexture() {
     if (state.bannerTex != -2) return state.bannerTex;
-    state.bannerTex = loadPng("banner.png");
+    state.bannerTex = draw::loadPng("banner.png");
     uint32_t width = 0, height = 0;
     if (pngSize(util::dataDir() + L"banner.png", &width, &height) && width > 0 && height > 0)
         state.bannerAspectValue = static_cast<float>(width) / static_cast<float>(height);
@@ -483,7 +483,7 @@ int bannerTexture() {
 
 float bannerAspect() { return state.bannerAspectValue; }
 
-int pageTitleTexture(Menu& page) {
+int pageTitleTexture(menu::Menu& page) {
     if (page.titleImage != -2) return page.titleImage;
     if (page.id.empty()) {
         page.titleImage = -1;
@@ -492,7 +492,7 @@ int pageTitleTexture(Menu& page) {
         util::log("theme: page id %s is not a file name: no title picture", page.id.c_str());
         page.titleImage = -1;
     } else {
-        page.titleImage = loadPng("titles\\" + page.id + ".png");
+        page.titleImage = draw::loadPng("titles\\" + page.id + ".png");
     }
     return page.titleImage;
 }
@@ -508,4 +508,4 @@ void clearThemePictures() { state.pictureCache.clear(); }
 
 void resetThemeState() { state = State{}; }
 
-}  // namespace ui
+}  // namespace theme

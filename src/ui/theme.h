@@ -2,7 +2,7 @@
 // The menu's look: six built-in themes, theme files dropped into themes folders (the data folder's
 // and each addon's), the applied theme's colours, sizes, flags and pictures that every drawing rule
 // reads, the banner picture behind the logo and the pages' title pictures. The selection is one
-// index, settings::Globals::accent: 0 to 5 the built-in themes, 6 and up the theme files in list
+// index, globals::Globals::accent: 0 to 5 the built-in themes, 6 and up the theme files in list
 // order. UI script only.
 #include <windows.h>
 
@@ -12,9 +12,12 @@
 
 #include "core/settings_store.h"
 
-namespace ui {
-
+namespace menu {
 struct Menu;
+}
+
+namespace theme {
+
 
 struct BuiltinTheme {
     const char* name;
@@ -110,7 +113,7 @@ struct ThemeFile {
 
 // The applied theme, applying the selection first when it changed since the last apply.
 const Theme& theme();
-// Applies the selected index (settings::Globals::accent): defaults, then the built-in accents or
+// Applies the selected index (globals::Globals::accent): defaults, then the built-in accents or
 // the theme file's keys. An index past the list falls back to "Vice Violet" and selects it.
 void applyTheme();
 // Rebuilds the theme file list (the data folder's, then each running addon's as the themeAddons slot
@@ -152,7 +155,7 @@ int bannerTexture();
 // width / height of banner.png, 1.0 until it was read.
 float bannerAspect();
 // The page's title picture (titles\<page id>.png), looked up once per page; -1 when none.
-int pageTitleTexture(Menu& page);
+int pageTitleTexture(menu::Menu& page);
 // The file's last write time; false when its attributes can't be read.
 bool fileWriteTime(const std::wstring& path, FILETIME* out);
 // Empties the picture cache, so theme pictures are created again on their next use.
@@ -160,4 +163,4 @@ void clearThemePictures();
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetThemeState();
 
-}  // namespace ui
+}  // namespace theme

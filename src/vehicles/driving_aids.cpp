@@ -21,7 +21,7 @@ namespace {
 
 namespace en = natives::entity;
 
-constexpr float kBrakeFactors[vehicles::kBrakeLevels] = {1.0f, 2.0f, 3.0f, 5.0f, 10.0f, 0.0f};
+constexpr float kBrakeFactors[driving_aids::kBrakeLevels] = {1.0f, 2.0f, 3.0f, 5.0f, 10.0f, 0.0f};
 // What each step of brake factor takes off beyond the game's own brakes, m/s per second.
 constexpr float kBrakePerFactor = 8.0f;
 constexpr float kMinGrip = 1.0f, kMaxGrip = 5.0f;
@@ -59,7 +59,7 @@ struct State {
     float jumpHeight = 3.0f;
     int32_t brakeClock = kNoClock;
     int32_t gripClock = kNoClock;
-    vehicles::JumpTrack jump;
+    driving_aids::JumpTrack jump;
     bool verdictKnown = false;
     ModelKey verdictKey = 0;
     bool verdict = false;
@@ -74,7 +74,7 @@ bool judgeRoadVehicle(ModelKey key) {
     const models::Entry* entry = models::findByKey(models::kVehicles, key);
     const std::string_view name = entry ? entry->name : std::string_view{};
     const std::string_view category = entry ? entry->category : std::string_view{};
-    const bool road = key != 0 && !game::isBoatModel(key) && category != "Boats" &&
+    const bool road = key != 0 && !entities::isBoatModel(key) && category != "Boats" &&
                       !listed(std::begin(kNotRoadNames), std::end(kNotRoadNames), name) &&
                       !listed(std::begin(kNotRoadCategories), std::end(kNotRoadCategories), category);
     const std::string shownName =
@@ -88,16 +88,16 @@ bool judgeRoadVehicle(ModelKey key) {
 // The common gate of Brake Power and Grip: the timer, then (for the brake) no typing, then the
 // driver and the travel flags.
 bool passGate(int32_t* clock, const Entity& vehicle, bool typingStops, int32_t* dtMs) {
-    if (!vehicles::frameTimeUsable(clock, natives::clock::gameTimer(), dtMs)) return false;
-    if (typingStops && ui::textEntryActive()) return false;
-    if (!game::sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, game::kDriverSeat), natives::player::playerPed())) return false;
+    if (!driving_aids::frameTimeUsable(clock, natives::clock::gameTimer(), dtMs)) return false;
+    if (typingStops && text_entry::textEntryActive()) return false;
+    if (!entities::sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, entities::kDriverSeat), natives::player::playerPed())) return false;
     return !noclip::isActive() && !teleport::isBusy();
 }
 
 bool brakeHeld() {
     pads::PadState pad{};
-    if (util::readMenuPad(pad) && pad.leftTrigger > kLeftTriggerBraking) return true;
-    return ui::keyDown(kBrakeKey);
+    if (pads::readMenuPad(pad) && pad.leftTrigger > kLeftTriggerBraking) return true;
+    return keyboard::keyDown(kBrakeKey);
 }
 
 void pushUp(const Entity& vehicle, float amount) {
@@ -106,12 +106,12 @@ void pushUp(const Entity& vehicle, float amount) {
 
 int refuse(std::string* reason, const std::string& translated) {
     if (reason) *reason = translated;
-    return vehicles::kJumpRefused;
+    return driving_aids::kJumpRefused;
 }
 
 }  // namespace
 
-namespace vehicles {
+namespace driving_aids {
 
 int& brakePower() { return state.brakePower; }
 float& grip() { return state.grip; }
@@ -171,7 +171,7 @@ void brakePowerStep(const Entity& vehicle) {
     if (!passGate(&state.brakeClock, vehicle, true, &dtMs)) return;
     if (!brakeHeld()) return;
     if (en::entityIsInAir(vehicle) || natives::ped::entityIsInWater(vehicle)) return;
-    if (!isRoadVehicle(game::entityModel(vehicle))) return;
+    if (!isRoadVehicle(entities::entityModel(vehicle))) return;
     const Vec3 v = en::entityVelocity(vehicle);
     const Vec3 f = en::entityForwardVector(vehicle);
     const float horizontal = std::hypot(v.x, v.y);
@@ -190,19 +190,19 @@ void gripStep(const Entity& vehicle) {
     const float push = gripPush(state.grip, en::entitySpeed(vehicle), dtMs);
     if (!(push > 0.0f)) return;
     if (en::entityIsInAir(vehicle) || en::entityUprightValue(vehicle) < kMinUpright ||
-        natives::ped::entityIsInWater(vehicle) || !isRoadVehicle(game::entityModel(vehicle)))
+        natives::ped::entityIsInWater(vehicle) || !isRoadVehicle(entities::entityModel(vehicle)))
         return;
     en::applyForceFlagged(vehicle, kJumpForceType, Vec3{0.0f, 0.0f, -push, 0.0f}, 0, 1, 1, 0);
 }
 
 int jump(double now, std::string* reason) {
-    const Entity vehicle = game::playerVehicle();
-    if (!game::entityIsSet(vehicle)) return refuse(reason, i18n::translate("Vehicle Jump: get in a vehicle first"));
-    if (!game::sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, game::kDriverSeat), natives::player::playerPed()))
+    const Entity vehicle = entities::playerVehicle();
+    if (!entities::entityIsSet(vehicle)) return refuse(reason, i18n::translate("Vehicle Jump: get in a vehicle first"));
+    if (!entities::sameEntity(natives::vehicle::pedInVehicleSeat(vehicle, entities::kDriverSeat), natives::player::playerPed()))
         return refuse(reason, i18n::translate("Vehicle Jump: only the driver can jump it"));
     if (noclip::isActive() || teleport::isBusy())
         return refuse(reason, i18n::translate("Vehicle Jump: not in Noclip or during a teleport"));
-    if (!isRoadVehicle(game::entityModel(vehicle)))
+    if (!isRoadVehicle(entities::entityModel(vehicle)))
         return refuse(reason, i18n::translate("Vehicle Jump: not on boats, aircraft or trailers"));
     if (now < state.jump.nextAllowed) return kJumpTooSoon;
     if (en::entityIsInAir(vehicle)) return kJumpInAir;
@@ -224,7 +224,7 @@ int jump(double now, std::string* reason) {
 void followJump(double now) {
     JumpTrack& track = state.jump;
     if (!track.active) return;
-    if (!game::entityExists(track.vehicle) || !game::sameEntity(game::playerVehicle(), track.vehicle)) {
+    if (!entities::entityExists(track.vehicle) || !entities::sameEntity(entities::playerVehicle(), track.vehicle)) {
         endJump("you left the vehicle");
         return;
     }
@@ -269,4 +269,4 @@ void resetFrameClocks() {
 
 void resetDrivingAidsState() { state = State{}; }
 
-}  // namespace vehicles
+}  // namespace driving_aids

@@ -16,7 +16,7 @@
 
 #include "core/types.h"
 
-namespace vehicles {
+namespace driving_aids {
 
 // Brake Power's list: "Stock", "2x", "3x", "5x", "10x", "Instant".
 constexpr int kBrakeLevels = 6;
@@ -82,4 +82,4 @@ float jumpTopUp(float kick, double t, float vz, float added);
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetDrivingAidsState();
 
-}  // namespace vehicles
+}  // namespace driving_aids

@@ -33,19 +33,19 @@ namespace fuel {
 bool& infiniteFuel() { return state.infiniteFuel; }
 
 bool refuel(const Entity& vehicle) {
-    if (!game::entityExists(vehicle) || !game::hasNative(vn::kFillTank)) return false;
+    if (!entities::entityExists(vehicle) || !natives::hasNative(vn::kFillTank)) return false;
     vn::fillTank(vehicle, kFull);
     return true;
 }
 
 void setKeepFull(const Entity& vehicle, float on) {
-    if (!game::entityExists(vehicle) || !game::hasNative(vn::kKeepTankFull)) return;
+    if (!entities::entityExists(vehicle) || !natives::hasNative(vn::kKeepTankFull)) return;
     vn::keepTankFull(vehicle, on);
 }
 
 std::string levelText(const Entity& vehicle) {
-    if (!game::entityExists(vehicle)) return "";
-    if (!game::hasNative(vn::kTankLevels)) return "?";
+    if (!entities::entityExists(vehicle)) return "";
+    if (!natives::hasNative(vn::kTankLevels)) return "?";
     float capacity = 0, level = 0;
     vn::tankLevels(vehicle, &capacity, &level);
     if (!(capacity > 0) || !(level >= 0)) return "?";
@@ -57,10 +57,10 @@ std::string levelText(const Entity& vehicle) {
 void tick(double now) {
     if ((!state.infiniteFuel && state.held == Entity{}) || now < state.nextStepAt) return;
     state.nextStepAt = now + kStepEvery;
-    const Entity vehicle = game::playerVehicle();
+    const Entity vehicle = entities::playerVehicle();
     if (state.held != Entity{} && (!state.infiniteFuel || vehicle != state.held)) letGo();
-    if (!state.infiniteFuel || vehicle == Entity{} || !game::hasNative(vn::kFillTank) ||
-        !game::hasNative(vn::kKeepTankFull))
+    if (!state.infiniteFuel || vehicle == Entity{} || !natives::hasNative(vn::kFillTank) ||
+        !natives::hasNative(vn::kKeepTankFull))
         return;
     const bool fresh = vehicle != state.held;
     if (!fresh && now < state.reapplyAt) return;

@@ -4,8 +4,8 @@
 // switch goes off.
 //
 // Owns the Infinite Fuel switch (off at load), the vehicle it holds full and the step's two deadlines.
-// Uses the fuel natives (game/natives/vehicle.h) after game::entityExists and game::hasNative,
-// game::playerVehicle, util::log.
+// Uses the fuel natives (game/natives/vehicle.h) after entities::entityExists and natives::hasNative,
+// entities::playerVehicle, util::log.
 // Runs on the UI script: tick is a step of its frame, the rest is called by menu rows.
 #include <string>
 

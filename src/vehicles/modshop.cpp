@@ -103,14 +103,14 @@ void dropBatch(int id) {
     std::erase_if(state.batches, [id](const modshop::Batch& batch) { return batch.id == id; });
 }
 
-std::string partOrOff(uint32_t item) { return item ? modshop::partName(item) : std::string("off"); }
+std::string partOrOff(uint32_t item) { return item ? modshop_parts::partName(item) : std::string("off"); }
 
 // A part that isn't in its slot when its check is due; logged, and told once a run when no batch
 // reports it.
 void reportNotTaken(const modshop::PendingCheck& check, int64_t holds) {
     const std::string name = partOrOff(check.item);
     util::log("mod shop: %s: %s (%08X) didn't show in its slot (it holds %08llX)",
-              modshop::slotName(check.slot).c_str(), name.c_str(), check.item, static_cast<unsigned long long>(holds));
+              modshop_parts::slotName(check.slot).c_str(), name.c_str(), check.item, static_cast<unsigned long long>(holds));
     if (check.batch || state.toldNotTaken) return;
     state.toldNotTaken = true;
     util::notify("The game didn't take %s on this vehicle (some parts and vehicles can't be changed)", name.c_str());
@@ -118,7 +118,7 @@ void reportNotTaken(const modshop::PendingCheck& check, int64_t holds) {
 
 // A due check: true when it is done, false when it waits again for the game's add.
 bool runCheck(modshop::PendingCheck& check, double now) {
-    if (!game::entityExists(check.vehicle)) {
+    if (!entities::entityExists(check.vehicle)) {
         if (modshop::Batch* batch = batchOf(check.batch)) batch->vehicleGone = true;
         modshop::countCheck(check.batch, false);
         return true;
@@ -127,14 +127,14 @@ bool runCheck(modshop::PendingCheck& check, double now) {
     const bool inPlace = check.item ? holds == check.item : holds < 1;
     if (!inPlace && check.item && !check.gameAddTried && modshop::addWithGame(check.vehicle, check.item)) {
         util::log("mod shop: %s: %08X wasn't taken by the fit native (the slot holds %08llX): the game's add instead",
-                  modshop::slotName(check.slot).c_str(), check.item, static_cast<unsigned long long>(holds));
+                  modshop_parts::slotName(check.slot).c_str(), check.item, static_cast<unsigned long long>(holds));
         check.gameAddTried = true;
         check.due = now + kCheckSeconds;
         return false;
     }
     if (!inPlace) reportNotTaken(check, holds);
     modshop::countCheck(check.batch, inPlace);
-    if (ui::menuOpen()) state.slotItem.deadline = 0;
+    if (navigation::menuOpen()) state.slotItem.deadline = 0;
     return true;
 }
 
@@ -149,7 +149,7 @@ void askCatalogSlots() {
     if (catalog.progress < catalog.asking.size()) return;
     catalog.state = modshop::kCatalogReady;
     util::log("mod shop: catalog read by the slot native: %zu slots", catalog.slots.size());
-    if (ui::menuOpen() && ui::currentPage() == modshop::catalogPage()) ui::refreshPage();
+    if (navigation::menuOpen() && navigation::currentPage() == modshop_pages::catalogPage()) navigation::refreshPage();
 }
 
 // The shop vehicle's slots, as the log tells them the first time for each vehicle.
@@ -160,7 +160,7 @@ void logSlots(const modshop::ShopVehicle& shop) {
         const size_t count = modshop::partsInSlot(slot).size();
         withParts += count > 0;
         parts += count;
-        each += util::formatPlain(" %s=%zu", modshop::slotName(slot).c_str(), count);
+        each += util::formatPlain(" %s=%zu", modshop_parts::slotName(slot).c_str(), count);
     }
     util::log("mod shop: %s: %zu slots, %zu with parts listed, %zu parts:%s",
               models::vehicleTitle(shop.model).c_str(), shop.slots.size(), withParts, parts, each.c_str());
@@ -168,8 +168,8 @@ void logSlots(const modshop::ShopVehicle& shop) {
 
 // The natives every change of parts needs; false after saying they are missing.
 bool modItemNativesThere() {
-    if (game::hasNative(natives::vehicle_mods::kItemInSlot) && game::hasNative(natives::vehicle_mods::kFitModItem) &&
-        game::hasNative(natives::vehicle_mods::kRemoveModItem))
+    if (natives::hasNative(natives::vehicle_mods::kItemInSlot) && natives::hasNative(natives::vehicle_mods::kFitModItem) &&
+        natives::hasNative(natives::vehicle_mods::kRemoveModItem))
         return true;
     util::notify("This game build doesn't have the mod item natives");
     return false;
@@ -190,12 +190,12 @@ const modshop::ShopVehicle* listedVehicle() {
 namespace modshop {
 
 const ShopVehicle& currentVehicle(bool refresh) {
-    const Entity player = game::playerVehicle();
-    if (!refresh && player == state.shop.vehicle && game::entityExists(player)) return state.shop;
+    const Entity player = entities::playerVehicle();
+    if (!refresh && player == state.shop.vehicle && entities::entityExists(player)) return state.shop;
     state.shop = ShopVehicle{};
     state.shop.vehicle = player;
-    if (game::entityExists(player)) {
-        state.shop.model = game::entityModel(player);
+    if (entities::entityExists(player)) {
+        state.shop.model = entities::entityModel(player);
         std::vector<uint32_t> slots;
         if (const vmods::VehicleModRecord* record = cachedRecord(player); record && record->kitSlots(slots)) {
             state.shop.kitRead = true;
@@ -212,7 +212,7 @@ const ShopVehicle& currentVehicle(bool refresh) {
     }
     if (state.shop.model != state.modelPartsOf) {
         state.modelPartsOf = state.shop.model;
-        readModelParts(state.shop.model);
+        modshop_parts::readModelParts(state.shop.model);
     }
     return state.shop;
 }
@@ -223,7 +223,7 @@ vmods::VehicleModRecord* cachedRecord(const Entity& vehicle) {
     if (cache.vehicle != vehicle || now >= cache.deadline) {
         cache.vehicle = vehicle;
         cache.deadline = now + kRecordSeconds;
-        cache.valid = game::entityExists(vehicle) && vmods::fillModRecord(vehicle, cache.record) && cache.record.ecs;
+        cache.valid = entities::entityExists(vehicle) && vmods::fillModRecord(vehicle, cache.record) && cache.record.ecs;
     }
     return cache.valid ? &cache.record : nullptr;
 }
@@ -248,14 +248,14 @@ int64_t slotItemCached(const Entity& vehicle, uint32_t slot) {
     if (cache.vehicle == vehicle && cache.slot == slot && now < cache.deadline) return cache.item;
     cache.vehicle = vehicle;
     cache.slot = slot;
-    cache.item = game::entityExists(vehicle) ? itemInSlot(vehicle, slot) : -1;
+    cache.item = entities::entityExists(vehicle) ? itemInSlot(vehicle, slot) : -1;
     cache.deadline = now + kSlotItemSeconds;
     return cache.item;
 }
 
 bool takePlayerVehicle(Entity& vehicle) {
-    vehicle = game::playerVehicle();
-    if (!game::entityExists(vehicle)) {
+    vehicle = entities::playerVehicle();
+    if (!entities::entityExists(vehicle)) {
         util::notify("Get in a vehicle first");
         return false;
     }
@@ -263,7 +263,7 @@ bool takePlayerVehicle(Entity& vehicle) {
 }
 
 bool takePageVehicle(const Entity& vehicle) {
-    if (!game::entityExists(vehicle)) {
+    if (!entities::entityExists(vehicle)) {
         util::notify("The vehicle this page was made for is gone: open the Mod Shop again");
         return false;
     }
@@ -271,7 +271,7 @@ bool takePageVehicle(const Entity& vehicle) {
 }
 
 void fit(const Entity& vehicle, uint32_t slot, uint32_t item, bool gameAdd) {
-    if (!game::entityExists(vehicle)) return;
+    if (!entities::entityExists(vehicle)) return;
     const int64_t current = itemInSlot(vehicle, slot);
     if (current == item) return;
     if (current >= 0) stockRecord(vehicle, true)->items.emplace(slot, static_cast<uint32_t>(current));
@@ -283,7 +283,7 @@ void fit(const Entity& vehicle, uint32_t slot, uint32_t item, bool gameAdd) {
         if (!byGame) natives::vehicle_mods::fitModItem(vehicle, item);
         method = byGame ? "the game's add" : "fit native";
     }
-    util::log("mod shop: %s %s: %08llX -> %08X (%s)", slotName(slot).c_str(), partOrOff(item).c_str(),
+    util::log("mod shop: %s %s: %08llX -> %08X (%s)", modshop_parts::slotName(slot).c_str(), partOrOff(item).c_str(),
               static_cast<unsigned long long>(std::max<int64_t>(current, 0)), item, method);
     state.pending.push_back(
         PendingCheck{vehicle, slot, item, util::nowSeconds() + kCheckSeconds, byGame || !item, state.currentBatch});
@@ -333,14 +333,14 @@ StockRecord* stockRecord(const Entity& vehicle, bool create) {
 }
 
 bool isUpgradeSlot(uint32_t slot) {
-    return slotGroup(slot) == 0 && !hasSlotHashOf(slot, kNotUpgrades, std::size(kNotUpgrades));
+    return modshop_parts::slotGroup(slot) == 0 && !hasSlotHashOf(slot, kNotUpgrades, std::size(kNotUpgrades));
 }
 
 size_t bestPart(const std::vector<uint32_t>& parts) {
     size_t best = parts.size() - 1;
     long bestLevel = -1;
     for (size_t i = 0; i < parts.size(); ++i) {
-        const std::string name = util::toLower(partName(parts[i]));
+        const std::string name = util::toLower(modshop_parts::partName(parts[i]));
         long level = -1;
         for (const char* word : kLevelWords)
             if (const size_t at = name.find(word); at != std::string::npos)
@@ -382,8 +382,8 @@ void fullUpgrade() {
         const std::vector<uint32_t>& parts = partsInSlot(slot);
         if (!isUpgradeSlot(slot) || parts.empty()) continue;
         const uint32_t part = parts[bestPart(parts)];
-        util::log("mod shop: Full Upgrade: %s (%08X): %s (%08X) of %zu", slotName(slot).c_str(), slot,
-                  partName(part).c_str(), part, parts.size());
+        util::log("mod shop: Full Upgrade: %s (%08X): %s (%08X) of %zu", modshop_parts::slotName(slot).c_str(), slot,
+                  modshop_parts::partName(part).c_str(), part, parts.size());
         if (itemInSlot(vehicle, slot) == part) {
             ++done;
             continue;
@@ -409,7 +409,7 @@ void randomLook() {
     }
     beginBatch(i18n::translate("Random Look"));
     for (const uint32_t slot : shop->slots) {
-        const int group = slotGroup(slot);
+        const int group = modshop_parts::slotGroup(slot);
         if (group != 1 && group != 4 && !hasSlotHashOf(slot, kLookSlots, std::size(kLookSlots))) continue;
         const std::vector<uint32_t>& parts = partsInSlot(slot);
         if (parts.size() < 2) continue;
@@ -419,8 +419,8 @@ void randomLook() {
 }
 
 void fixTires() {
-    const Entity vehicle = game::playerVehicle();
-    if (!game::entityExists(vehicle)) {
+    const Entity vehicle = entities::playerVehicle();
+    if (!entities::entityExists(vehicle)) {
         util::notify("Get in a vehicle first");
         return;
     }
@@ -434,8 +434,8 @@ void removeSelected(const Entity& vehicle) {
 
 void bulletproofChanged() {
     if (state.bulletproof) return;
-    const Entity vehicle = game::playerVehicle();
-    if (game::entityExists(vehicle)) natives::vehicle::setTiresCanBurst(vehicle, true);
+    const Entity vehicle = entities::playerVehicle();
+    if (entities::entityExists(vehicle)) natives::vehicle::setTiresCanBurst(vehicle, true);
 }
 
 void sortCatalog() {
@@ -446,7 +446,7 @@ void sortCatalog() {
         catalog.state = kCatalogUnreadable;
         return;
     }
-    const bool native = game::hasNative(natives::vehicle_mods::kItemSlot);
+    const bool native = natives::hasNative(natives::vehicle_mods::kItemSlot);
     bool trusted = false;
     if (native) {
         const size_t step = items.size() >= kSampledCatalog ? items.size() / kCatalogSamples : 1;
@@ -493,8 +493,8 @@ void tick(double now) {
     state.pending = std::move(waiting);
     if (state.bulletproof && now >= state.nextBulletproofAt) {
         state.nextBulletproofAt = now + kBulletproofSeconds;
-        const Entity vehicle = game::playerVehicle();
-        if (game::entityExists(vehicle)) natives::vehicle::setTiresCanBurst(vehicle, false);
+        const Entity vehicle = entities::playerVehicle();
+        if (entities::entityExists(vehicle)) natives::vehicle::setTiresCanBurst(vehicle, false);
     }
 }
 

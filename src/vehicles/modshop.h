@@ -9,8 +9,8 @@
 // Owns, for the run of the game: the shop vehicle, the record and slot item caches, the stock records,
 // the batches and pending checks, the catalog by slot, the two switches and the pages' selection.
 // Uses the vehicle mod record and catalog (game/vmods.h), the slot, fit, remove and tire natives
-// (game/natives/), the part names (vehicles/modshop_parts.h), game::playerVehicle, models::vehicleTitle,
-// ui::menuOpen, the Every Part in the Game page (vehicles/modshop_pages.h), util::log and util::notify.
+// (game/natives/), the part names (vehicles/modshop_parts.h), entities::playerVehicle, models::vehicleTitle,
+// navigation::menuOpen, the Every Part in the Game page (vehicles/modshop_pages.h), util::log and util::notify.
 // Runs on the UI script (row actions and tick); Saved Vehicles fits and batches from a worker job.
 #include <cstdint>
 #include <map>

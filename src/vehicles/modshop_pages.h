@@ -13,7 +13,7 @@
 #include "core/types.h"
 #include "ui/menu.h"
 
-namespace modshop {
+namespace modshop_pages {
 
 // Registers the Mod Shop's pages; the Mod Shop page's id.
 int buildPages();
@@ -24,22 +24,22 @@ int wheelsPage();
 int catalogPage();
 
 // The page builders.
-void buildMainPage(ui::Menu& page);
-void buildGroupPage(ui::Menu& page);
-void buildSlotPage(ui::Menu& page);
-void buildModelPartsPage(ui::Menu& page);
-void buildCatalogPage(ui::Menu& page);
-void buildWheelsPage(ui::Menu& page);
+void buildMainPage(menu::Menu& page);
+void buildGroupPage(menu::Menu& page);
+void buildSlotPage(menu::Menu& page);
+void buildModelPartsPage(menu::Menu& page);
+void buildCatalogPage(menu::Menu& page);
+void buildWheelsPage(menu::Menu& page);
 
 // A row that fits the item in the slot on the vehicle the page is made for (never another the player
 // sits in by then), labelled through the page's counter of unnamed parts and showing "Fitted" while
 // that vehicle's slot holds it.
-void addPartRow(ui::Menu& page, const Entity& vehicle, uint32_t slot, uint32_t item, bool gameAdd,
+void addPartRow(menu::Menu& page, const Entity& vehicle, uint32_t slot, uint32_t item, bool gameAdd,
                 const char* description, int* counter);
 // Links to the Slot page for the slots, those with parts listed first.
-void addSlotRows(ui::Menu& page, std::vector<uint32_t> slots);
+void addSlotRows(menu::Menu& page, std::vector<uint32_t> slots);
 // The slots of a group on the shop vehicle: the table's in file order (those the kit lists, or all
 // with Show Every Slot), for Advanced also the kit's slots the table doesn't know.
 std::vector<uint32_t> slotsInGroup(int group);
 
-}  // namespace modshop
+}  // namespace modshop_pages

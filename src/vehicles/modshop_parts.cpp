@@ -34,16 +34,16 @@ struct State {
     bool partsRead = false;
     bool partsMissing = false;  // no vehicle_parts.txt at all
     bool noSlotLines = false;   // one without a slot line
-    std::vector<modshop::SlotInfo> slots;
+    std::vector<modshop_parts::SlotInfo> slots;
     std::unordered_map<uint32_t, size_t> slotIndex;
     std::unordered_map<uint32_t, std::string> partNames;
-    std::map<std::string, std::vector<modshop::Kit>> kits;
+    std::map<std::string, std::vector<modshop_parts::Kit>> kits;
     std::map<uint32_t, std::vector<uint32_t>> modelParts;
     std::unordered_map<uint32_t, int> colours;
 };
 State state;
 
-const std::vector<modshop::Kit> kNoKits;
+const std::vector<modshop_parts::Kit> kNoKits;
 const std::vector<uint32_t> kNoParts;
 
 // Hexadecimal as the files write it: blanks first, an optional 0x, then digits up to the first other
@@ -74,9 +74,9 @@ void readRecord(const std::string& line) {
         const uint32_t slot = readHex(fields[1]);
         // A slot named twice keeps its first line, so a file can be extended below without losing it.
         if (!state.slotIndex.emplace(slot, state.slots.size()).second) return;
-        state.slots.push_back(modshop::SlotInfo{slot, fields[2], fields[3]});
+        state.slots.push_back(modshop_parts::SlotInfo{slot, fields[2], fields[3]});
     } else if (line[0] == 'K' && fields.size() >= 4) {
-        modshop::Kit kit{readHex(fields[2]), fields[3], {}};
+        modshop_parts::Kit kit{readHex(fields[2]), fields[3], {}};
         if (fields.size() >= 5)
             for (const std::string& piece : util::split(fields[4], ','))
                 if (const uint32_t preset = readHex(util::trim(piece))) kit.presets.push_back(preset);
@@ -84,15 +84,15 @@ void readRecord(const std::string& line) {
     }
 }
 
-const modshop::SlotInfo* slotInfo(uint32_t slot) {
-    modshop::readPartNames();
+const modshop_parts::SlotInfo* slotInfo(uint32_t slot) {
+    modshop_parts::readPartNames();
     const auto found = state.slotIndex.find(slot);
     return found == state.slotIndex.end() ? nullptr : &state.slots[found->second];
 }
 
 }  // namespace
 
-namespace modshop {
+namespace modshop_parts {
 
 void readPartNames() {
     if (state.partsRead) return;
@@ -166,7 +166,7 @@ const std::vector<Kit>& modelKits(const std::string& modelName) {
 void readModelParts(ModelKey model) {
     state.modelParts.clear();
     const models::Entry* entry = model ? models::findByKey(models::kVehicles, model) : nullptr;
-    if (!entry || !game::hasNative(natives::vehicle_mods::kItemSlot)) return;
+    if (!entry || !natives::hasNative(natives::vehicle_mods::kItemSlot)) return;
     const std::string prefix = util::toLower(std::string(entry->name)) + "|";
     for (const std::string& line : util::readLines(util::dataDir() + kModelPartsFile)) {
         if (line.compare(0, prefix.size(), prefix) != 0) continue;
@@ -248,4 +248,4 @@ std::string partLabel(uint32_t slot, uint32_t item, int* counter) {
 
 void resetPartNamesState() { state = State{}; }
 
-}  // namespace modshop
+}  // namespace modshop_parts

@@ -7,7 +7,7 @@
 // Owns, for the run of the game: the tables read once from vehicle_parts.txt, the parts of the Mod
 // Shop vehicle's model read from vehicle_model_parts.txt, and the colours learned of items.
 // Uses the data folder's files (core/files.h), the vehicle catalog (game/models.h), the slot native
-// (game/natives/vehicle_mods.h) through game::hasNative, vmods::paintColour, i18n and util::log /
+// (game/natives/vehicle_mods.h) through natives::hasNative, vmods::paintColour, i18n and util::log /
 // util::notify.
 // Runs on the two RiriVode scripts (page builders, row actions, the Mod Shop step and worker jobs).
 #include <cstdint>
@@ -17,7 +17,7 @@
 
 #include "core/types.h"
 
-namespace modshop {
+namespace modshop_parts {
 
 // One slot of the slot table: its hash, the group text and the name vehicle_parts.txt gives it.
 struct SlotInfo {
@@ -80,4 +80,4 @@ std::string partLabel(uint32_t slot, uint32_t item, int* counter);
 // again on the next lookup.
 void resetPartNamesState();
 
-}  // namespace modshop
+}  // namespace modshop_parts

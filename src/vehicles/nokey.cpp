@@ -37,11 +37,11 @@ namespace nokey {
 bool& noKeyNeeded() { return state.noKeyNeeded; }
 
 bool available() {
-    return std::all_of(std::begin(kUnlockNatives), std::end(kUnlockNatives), game::hasNative);
+    return std::all_of(std::begin(kUnlockNatives), std::end(kUnlockNatives), natives::hasNative);
 }
 
 bool unlock(const Entity& vehicle) {
-    if (!game::entityExists(vehicle) || !available()) return false;
+    if (!entities::entityExists(vehicle) || !available()) return false;
     vn::setLockState(vehicle, kUnlocked);
     vn::setImmobilizerFirst(vehicle, kCleared);
     vn::setImmobilizerSecond(vehicle, kCleared);
@@ -49,7 +49,7 @@ bool unlock(const Entity& vehicle) {
 }
 
 void trackSpawned(const Entity& vehicle) {
-    if (!state.noKeyNeeded || !game::entityExists(vehicle)) return;
+    if (!state.noKeyNeeded || !entities::entityExists(vehicle)) return;
     std::erase_if(state.pending, [&](const PendingUnlock& entry) { return entry.vehicle == vehicle; });
     if (state.pending.size() >= kMostPending) state.pending.erase(state.pending.begin());
     state.pending.push_back(PendingUnlock{vehicle, util::nowSeconds(), 0});
@@ -58,7 +58,7 @@ void trackSpawned(const Entity& vehicle) {
 void tick(double now) {
     for (size_t i = 0; i < state.pending.size();) {
         PendingUnlock& entry = state.pending[i];
-        if (!game::entityExists(entry.vehicle)) {
+        if (!entities::entityExists(entry.vehicle)) {
             state.pending.erase(state.pending.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }

@@ -4,8 +4,8 @@
 // Needed is on: as it appears, and again 1 s and 4 s later, which undoes the game locking it again.
 //
 // Owns the No Key Needed switch (on at load) and the No Key list of spawned vehicles still to unlock.
-// Uses the lock and immobilizer natives (game/natives/vehicle.h) after game::entityExists and
-// game::hasNative, util::log and util::nowSeconds.
+// Uses the lock and immobilizer natives (game/natives/vehicle.h) after entities::entityExists and
+// natives::hasNative, util::log and util::nowSeconds.
 // Runs on the two RiriVode scripts: trackSpawned in the spawn job on the worker script, the rest on the
 // UI script. The list takes no lock: the two scripts never run at the same moment.
 #include <vector>

@@ -73,19 +73,19 @@ float dot(const Axis& a, const Axis& b) { return a.x * b.x + a.y * b.y; }
 
 float flatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-vehicles::Footprint footprintOf(float x, float y, float z, float heading, const vehicles::ModelDimensions& size) {
-    return vehicles::Footprint{x, y, z, heading, size.halfLength, size.halfWidth};
+placement::Footprint footprintOf(float x, float y, float z, float heading, const model_dimensions::ModelDimensions& size) {
+    return placement::Footprint{x, y, z, heading, size.halfLength, size.halfWidth};
 }
 
-bool clearOfAll(const vehicles::Footprint& box, const std::vector<vehicles::Footprint>& obstacles) {
-    for (const vehicles::Footprint& obstacle : obstacles)
-        if (vehicles::overlaps(box, obstacle, kMargin)) return false;
+bool clearOfAll(const placement::Footprint& box, const std::vector<placement::Footprint>& obstacles) {
+    for (const placement::Footprint& obstacle : obstacles)
+        if (placement::overlaps(box, obstacle, kMargin)) return false;
     return true;
 }
 
 bool contains(const std::vector<Entity>& list, const Entity& entity) {
     for (const Entity& other : list)
-        if (game::sameEntity(other, entity)) return true;
+        if (entities::sameEntity(other, entity)) return true;
     return false;
 }
 
@@ -106,10 +106,10 @@ bool usableNode(const Vec3& node, float heading, const Vec3& from, const std::ve
 }
 
 // On the Road: the first road spot clear of every obstacle, logged; false when there is none.
-bool roadSpot(const Vec3& from, float heading, const vehicles::ModelDimensions& newModel,
-              const std::vector<vehicles::Footprint>& obstacles, vehicles::Spot& out) {
-    for (const vehicles::Spot& spot : vehicles::roadSpots(from, heading, newModel)) {
-        const vehicles::Footprint box = footprintOf(spot.position.x, spot.position.y,
+bool roadSpot(const Vec3& from, float heading, const model_dimensions::ModelDimensions& newModel,
+              const std::vector<placement::Footprint>& obstacles, placement::Spot& out) {
+    for (const placement::Spot& spot : placement::roadSpots(from, heading, newModel)) {
+        const placement::Footprint box = footprintOf(spot.position.x, spot.position.y,
                                                     spot.groundZ + newModel.originHeight, spot.heading, newModel);
         if (!clearOfAll(box, obstacles)) continue;
         out = spot;
@@ -122,25 +122,25 @@ bool roadSpot(const Vec3& from, float heading, const vehicles::ModelDimensions& 
 
 }  // namespace
 
-namespace vehicles {
+namespace placement {
 
 std::vector<Footprint> collectObstacles() {
-    std::vector<Entity> candidates = game::nearbyVehicles(kObstacleRadius, kMostNearby);
-    const Entity own = game::playerVehicle();
-    if (game::entityIsSet(own)) candidates.push_back(own);
-    for (const Entity& spawned : spawnedList()) candidates.push_back(spawned);
+    std::vector<Entity> candidates = nearby::nearbyVehicles(kObstacleRadius, kMostNearby);
+    const Entity own = entities::playerVehicle();
+    if (entities::entityIsSet(own)) candidates.push_back(own);
+    for (const Entity& spawned : spawn::spawnedList()) candidates.push_back(spawned);
     std::vector<Entity> seen;
     std::vector<Footprint> boxes;
     for (const Entity& vehicle : candidates) {
         if (contains(seen, vehicle)) continue;
         seen.push_back(vehicle);
-        if (!game::entityExists(vehicle)) continue;
+        if (!entities::entityExists(vehicle)) continue;
         const Vec3 at = natives::entity::entityPosition(vehicle);
         boxes.push_back(footprintOf(at.x, at.y, at.z, natives::entity::entityHeading(vehicle),
-                                    modelDimensions(game::entityModel(vehicle))));
+                                    model_dimensions::modelDimensions(entities::entityModel(vehicle))));
     }
     const Entity player = natives::player::playerPed();
-    if (!game::entityIsSet(own) && game::entityExists(player)) {
+    if (!entities::entityIsSet(own) && entities::entityExists(player)) {
         const Vec3 at = natives::entity::entityPosition(player);
         boxes.push_back(Footprint{at.x, at.y, at.z, 0.0f, kPedHalfSize, kPedHalfSize});
     }
@@ -162,14 +162,14 @@ bool overlaps(const Footprint& a, const Footprint& b, float margin) {
     return true;
 }
 
-std::vector<Spot> roadSpots(Vec3 from, float heading, const ModelDimensions& newModel) {
+std::vector<Spot> roadSpots(Vec3 from, float heading, const model_dimensions::ModelDimensions& newModel) {
     std::vector<Spot> spots;
-    if (!game::hasNative(vn::kClosestRoadNode)) return spots;
+    if (!natives::hasNative(vn::kClosestRoadNode)) return spots;
     const Axis ahead = forwardOf(heading);
     std::vector<Vec3> nodes;
     std::vector<float> headings;
     for (float distance : kProbeDistances) {
-        const Vec3 probe = game::makeVec3(from.x + distance * ahead.x, from.y + distance * ahead.y, from.z);
+        const Vec3 probe = entities::makeVec3(from.x + distance * ahead.x, from.y + distance * ahead.y, from.z);
         Vec3 node;
         float nodeHeading = 0;
         if (!roadNodeNear(probe, &node, &nodeHeading) || !usableNode(node, nodeHeading, from, nodes)) continue;
@@ -180,11 +180,11 @@ std::vector<Spot> roadSpots(Vec3 from, float heading, const ModelDimensions& new
     for (size_t i = 0; i < nodes.size(); ++i) {
         const Axis along = forwardOf(headings[i]);
         for (int step : kColumns) {
-            const Vec3 p = game::makeVec3(nodes[i].x + step * spacing * along.x, nodes[i].y + step * spacing * along.y,
+            const Vec3 p = entities::makeVec3(nodes[i].x + step * spacing * along.x, nodes[i].y + step * spacing * along.y,
                                           nodes[i].z);
             float ground = 0;
-            if (!game::groundZ(p, &ground) || !(std::fabs(ground - nodes[i].z) < kRoadGroundNear)) ground = nodes[i].z;
-            spots.push_back(Spot{game::makeVec3(p.x, p.y, ground + newModel.originHeight + kDropHeight), headings[i],
+            if (!entities::groundZ(p, &ground) || !(std::fabs(ground - nodes[i].z) < kRoadGroundNear)) ground = nodes[i].z;
+            spots.push_back(Spot{entities::makeVec3(p.x, p.y, ground + newModel.originHeight + kDropHeight), headings[i],
                                  ground, 1});
         }
     }
@@ -192,7 +192,7 @@ std::vector<Spot> roadSpots(Vec3 from, float heading, const ModelDimensions& new
 }
 
 std::vector<Offset> besideCandidates(float referenceHalfLength, float referenceHalfWidth,
-                                     const ModelDimensions& newModel, bool besideFirst) {
+                                     const model_dimensions::ModelDimensions& newModel, bool besideFirst) {
     const float hl = newModel.halfLength, hw = newModel.halfWidth;
     const float ahead = referenceHalfLength + hl + kMargin + kLengthGap;
     const float rowPitch = 2.0f * hl + kMargin + kLengthGap;
@@ -224,24 +224,24 @@ int groundGrade(bool found, float ground, float referenceGround, float* z) {
     return kGradeGround;
 }
 
-bool findSpot(const ModelDimensions& newModel, bool besideFirst, Spot& out) {
+bool findSpot(const model_dimensions::ModelDimensions& newModel, bool besideFirst, Spot& out) {
     const Entity player = natives::player::playerPed();
-    if (!game::entityExists(player)) return false;
-    const Entity vehicle = game::playerVehicle();
-    const Entity reference = game::entityIsSet(vehicle) ? vehicle : player;
+    if (!entities::entityExists(player)) return false;
+    const Entity vehicle = entities::playerVehicle();
+    const Entity reference = entities::entityIsSet(vehicle) ? vehicle : player;
     const Vec3 p = natives::entity::entityPosition(reference);
     const float h = natives::entity::entityHeading(reference);
-    ModelDimensions own{0, kFootHalfSize, kFootHalfSize, kFootOriginHeight};
-    if (game::entityIsSet(vehicle)) own = modelDimensions(game::entityModel(vehicle));
+    model_dimensions::ModelDimensions own{0, kFootHalfSize, kFootHalfSize, kFootOriginHeight};
+    if (entities::entityIsSet(vehicle)) own = model_dimensions::modelDimensions(entities::entityModel(vehicle));
 
     float referenceGround = p.z - own.originHeight;
     float under = 0;
-    if (game::groundZ(p, &under) && under <= p.z + kReferenceGroundAbove &&
+    if (entities::groundZ(p, &under) && under <= p.z + kReferenceGroundAbove &&
         under > referenceGround - kReferenceGroundBelow)
         referenceGround = under;
 
     const std::vector<Footprint> obstacles = collectObstacles();
-    if (placement() == kOnTheRoad && settings::globals().experimental && roadSpot(p, h, newModel, obstacles, out))
+    if (spawn::placement() == spawn::kOnTheRoad && globals::globals().experimental && roadSpot(p, h, newModel, obstacles, out))
         return true;
 
     const Axis right = rightOf(h), forward = forwardOf(h);
@@ -250,11 +250,11 @@ bool findSpot(const ModelDimensions& newModel, bool besideFirst, Spot& out) {
         const float x = p.x + offset.lateral * right.x + offset.forward * forward.x;
         const float y = p.y + offset.lateral * right.y + offset.forward * forward.y;
         float ground = 0, z = 0;
-        const bool found = game::groundZ(game::makeVec3(x, y, p.z), &ground);
+        const bool found = entities::groundZ(entities::makeVec3(x, y, p.z), &ground);
         const int grade = groundGrade(found, ground, referenceGround, &z);
         if (grade >= best || !clearOfAll(footprintOf(x, y, z + newModel.originHeight, h, newModel), obstacles))
             continue;
-        out = Spot{game::makeVec3(x, y, z + newModel.originHeight + kDropHeight), h, z,
+        out = Spot{entities::makeVec3(x, y, z + newModel.originHeight + kDropHeight), h, z,
                    static_cast<uint8_t>(grade == kGradeGround ? 1 : 0)};
         best = grade;
         if (grade == kGradeGround) break;
@@ -265,13 +265,13 @@ bool findSpot(const ModelDimensions& newModel, bool besideFirst, Spot& out) {
 std::string placementReport(const std::string& model) {
     std::string name = util::trim(model);
     if (name.empty()) name = kDefaultReportModel;
-    const ModelDimensions dims = modelDimensions(models::typedKey(name));
+    const model_dimensions::ModelDimensions dims = model_dimensions::modelDimensions(models::typedKey(name));
     std::string text = util::formatPlain("vplace %s: %.2f x %.2f m", name.c_str(), 2.0 * dims.halfLength,
                                          2.0 * dims.halfWidth);
-    const Vec3 p = natives::entity::entityPosition(game::playerVehicleOrPed());
+    const Vec3 p = natives::entity::entityPosition(entities::playerVehicleOrPed());
     Vec3 node{};
     float heading = 0;
-    const bool found = game::hasNative(vn::kClosestRoadNode) && roadNodeNear(p, &node, &heading);
+    const bool found = natives::hasNative(vn::kClosestRoadNode) && roadNodeNear(p, &node, &heading);
     if (!found) {
         node = Vec3{};
         heading = 0;
@@ -292,4 +292,4 @@ std::string placementReport(const std::string& model) {
     return text;
 }
 
-}  // namespace vehicles
+}  // namespace placement

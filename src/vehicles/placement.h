@@ -5,8 +5,8 @@
 // boxes of the vehicles around, sized by the model dimensions.
 //
 // Owns nothing: each call reads the world afresh.
-// Uses the model dimensions (game/model_dimensions.h), game::nearbyVehicles, the player and entity
-// helpers, game::groundZ, the road node native, the spawner's list and Placement option
+// Uses the model dimensions (game/model_dimensions.h), nearby::nearbyVehicles, the player and entity
+// helpers, entities::groundZ, the road node native, the spawner's list and Placement option
 // (vehicles/spawn.h), the experimental setting and util::log.
 // Runs on the two RiriVode scripts; the spawn job calls findSpot.
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include "core/types.h"
 #include "game/model_dimensions.h"
 
-namespace vehicles {
+namespace placement {
 
 // A box standing on the ground. Forward is (-sin heading, cos heading), right (cos heading, sin heading).
 struct Footprint {
@@ -56,16 +56,16 @@ std::vector<Footprint> collectObstacles();
 // Whether two boxes overlap, with the margin kept between them.
 bool overlaps(const Footprint& a, const Footprint& b, float margin);
 // The spots lined up on the road nodes ahead of and around a point, nearest probe first.
-std::vector<Spot> roadSpots(Vec3 from, float heading, const ModelDimensions& newModel);
+std::vector<Spot> roadSpots(Vec3 from, float heading, const model_dimensions::ModelDimensions& newModel);
 // The 28 Beside You candidates around a reference of those half sizes for a new model, in the order
 // they are tried.
 std::vector<Offset> besideCandidates(float referenceHalfLength, float referenceHalfWidth,
-                                     const ModelDimensions& newModel, bool besideFirst);
+                                     const model_dimensions::ModelDimensions& newModel, bool besideFirst);
 // The grade of a candidate's ground against the reference ground, with the height it would stand at.
 int groundGrade(bool found, float ground, float referenceGround, float* z);
 // A clear spot for a vehicle of that size; besideFirst tries the spots beside the reference first.
-bool findSpot(const ModelDimensions& newModel, bool besideFirst, Spot& out);
+bool findSpot(const model_dimensions::ModelDimensions& newModel, bool besideFirst, Spot& out);
 // The whole placement for one model as one line of text, for the diagnostics lab.
 std::string placementReport(const std::string& model);
 
-}  // namespace vehicles
+}  // namespace placement

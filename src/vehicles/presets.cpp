@@ -107,11 +107,11 @@ void appendNumbers(const std::string& value, std::vector<uint32_t>& list) {
 namespace presets {
 
 bool available() {
-    return game::hasNative(natives::vehicle_mods::kListPresets) && game::hasNative(natives::vehicle_mods::kApplyPreset);
+    return natives::hasNative(natives::vehicle_mods::kListPresets) && natives::hasNative(natives::vehicle_mods::kApplyPreset);
 }
 
 bool apply(const Entity& vehicle, uint32_t preset) {
-    if (!game::entityExists(vehicle) || preset == 0 || !game::hasNative(natives::vehicle_mods::kApplyPreset))
+    if (!entities::entityExists(vehicle) || preset == 0 || !natives::hasNative(natives::vehicle_mods::kApplyPreset))
         return false;
     natives::vehicle_mods::applyPreset(vehicle, preset);
     return true;
@@ -134,7 +134,7 @@ bool applyKeepBody(const Entity& vehicle, uint32_t preset) {
     // the parts themselves, since those are what must go back on.
     std::vector<vmods::FittedPart> after;
     bool changed = false;
-    for (int tries = 0; tries < kChangeTries && !changed && game::entityExists(vehicle); ++tries) {
+    for (int tries = 0; tries < kChangeTries && !changed && entities::entityExists(vehicle); ++tries) {
         scriptWait(0);
         vmods::VehicleModRecord fresh;
         std::vector<vmods::FittedPart> parts;
@@ -145,7 +145,7 @@ bool applyKeepBody(const Entity& vehicle, uint32_t preset) {
     }
     if (!changed) {
         // A vehicle that went away during the wait has nothing to put back and nothing to report.
-        if (game::entityExists(vehicle))
+        if (entities::entityExists(vehicle))
             util::log("presets: 0x%08X: the parts didn't change (%zu), nothing to put back", preset, before.size());
         return true;
     }
@@ -153,7 +153,7 @@ bool applyKeepBody(const Entity& vehicle, uint32_t preset) {
     for (const vmods::FittedPart& part : before)
         if (!hasPart(after, part.item) && takesBack(*row, part.item) && record.addPart(part.entry))
             putBack.push_back(part.item);
-    for (int frame = 0; frame < kSettleFrames && game::entityExists(vehicle); ++frame) scriptWait(0);
+    for (int frame = 0; frame < kSettleFrames && entities::entityExists(vehicle); ++frame) scriptWait(0);
     util::log("presets: 0x%08X keeps the body: mod items before%s | put back%s | now%s (%zu -> %zu items in all)",
               preset, listText(itemsBefore).c_str(), listText(putBack).c_str(), listText(listModItems(vehicle)).c_str(),
               before.size(), after.size());
@@ -173,7 +173,7 @@ std::vector<uint32_t> listModItems(const Entity& vehicle) {
 std::vector<uint32_t> readCountedArray(const Entity& vehicle, uint64_t nativeHash) {
     const auto list = std::find_if(std::begin(kCountedLists), std::end(kCountedLists),
                                    [nativeHash](const CountedList& each) { return each.native == nativeHash; });
-    if (list == std::end(kCountedLists) || !game::entityExists(vehicle) || !game::hasNative(nativeHash)) return {};
+    if (list == std::end(kCountedLists) || !entities::entityExists(vehicle) || !natives::hasNative(nativeHash)) return {};
     uint64_t area[8] = {};
     list->fill(vehicle, area);
     const uint64_t array = area[0];

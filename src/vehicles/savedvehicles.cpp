@@ -117,13 +117,13 @@ std::vector<uint32_t> missingLooseParts(const savedvehicles::SavedVehicle& saved
 // The preset a slot without one gets on a vehicle of another kit: the first listed for the saved kit.
 uint32_t kitPreset(const savedvehicles::SavedVehicle& saved) {
     uint32_t preset = 0;
-    for (const modshop::Kit& kit : modshop::modelKits(saved.model))
+    for (const modshop_parts::Kit& kit : modshop_parts::modelKits(saved.model))
         if (kit.hash == saved.kit && !kit.presets.empty()) preset = kit.presets.front();
     return preset;
 }
 
 void waitWhileExists(const Entity& vehicle, int frames) {
-    for (int frame = 0; frame < frames && game::entityExists(vehicle); ++frame) scriptWait(0);
+    for (int frame = 0; frame < frames && entities::entityExists(vehicle); ++frame) scriptWait(0);
 }
 
 // A write refused because the file can't be read was told by the store, with why.
@@ -131,11 +131,11 @@ void notifyWriteFailed() {
     if (!loadFile().unreadable) util::notify("Couldn't write vehicles_saved.ini");
 }
 
-void buildMainPage(ui::Menu& page);
-void buildSlotPickPage(ui::Menu& page, int mode);
+void buildMainPage(menu::Menu& page);
+void buildSlotPickPage(menu::Menu& page, int mode);
 
 // What a page shows while the file is there but can't be read.
-void addUnreadableRow(ui::Menu& page) {
+void addUnreadableRow(menu::Menu& page) {
     page.addInfo("vehicles_saved.ini can't be read",
                  "The file is there but couldn't be opened (another program may have it open), so nothing is saved "
                  "over it. Opening this page again reads it again.",
@@ -148,16 +148,16 @@ namespace savedvehicles {
 
 int buildPages() {
     if (pages.main >= 0) return pages.main;
-    pages.main = ui::newPage("Saved Vehicles", "vehicle_saved");
-    pages.save = ui::newPage("Save Current As...", "vehicle_saved");
-    pages.rename = ui::newPage("Rename a Slot...", "vehicle_saved");
-    pages.remove = ui::newPage("Delete a Slot...", "vehicle_saved");
+    pages.main = menu::newPage("Saved Vehicles", "vehicle_saved");
+    pages.save = menu::newPage("Save Current As...", "vehicle_saved");
+    pages.rename = menu::newPage("Rename a Slot...", "vehicle_saved");
+    pages.remove = menu::newPage("Delete a Slot...", "vehicle_saved");
     const int ids[] = {pages.main, pages.save, pages.rename, pages.remove};
-    for (const int id : ids) ui::pageAt(id)->remembered = false;
-    ui::pageAt(pages.main)->builder = buildMainPage;
-    ui::pageAt(pages.save)->builder = [](ui::Menu& page) { buildSlotPickPage(page, kPickSave); };
-    ui::pageAt(pages.rename)->builder = [](ui::Menu& page) { buildSlotPickPage(page, kPickRename); };
-    ui::pageAt(pages.remove)->builder = [](ui::Menu& page) { buildSlotPickPage(page, kPickDelete); };
+    for (const int id : ids) menu::pageAt(id)->remembered = false;
+    menu::pageAt(pages.main)->builder = buildMainPage;
+    menu::pageAt(pages.save)->builder = [](menu::Menu& page) { buildSlotPickPage(page, kPickSave); };
+    menu::pageAt(pages.rename)->builder = [](menu::Menu& page) { buildSlotPickPage(page, kPickRename); };
+    menu::pageAt(pages.remove)->builder = [](menu::Menu& page) { buildSlotPickPage(page, kPickDelete); };
     return pages.main;
 }
 
@@ -225,7 +225,7 @@ SavedVehicle parseSlot(const std::string& line) {
     const std::vector<std::string> pieces = util::split(line, '|');
     if (pieces.size() < 3) return vehicle;
     // Cut to what text entry takes, so the name offered for renaming is one the user can edit.
-    vehicle.name = util::utf8Cut(util::trim(pieces[0]), ui::kTextEntryBytes);
+    vehicle.name = util::utf8Cut(util::trim(pieces[0]), text_entry::kTextEntryBytes);
     vehicle.model = util::trim(pieces[1]);
     vehicle.key = std::strtoull(util::trim(pieces[2]).c_str(), nullptr, 16);
     if (pieces.size() > 3) vehicle.kit = readHex32(pieces[3]);
@@ -249,12 +249,12 @@ SavedVehicle parseSlot(const std::string& line) {
 bool capture(const Entity& vehicle, SavedVehicle& out, std::string& note) {
     out = SavedVehicle{};
     note.clear();
-    out.key = game::entityModel(vehicle);
+    out.key = entities::entityModel(vehicle);
     const models::Entry* entry = models::findByKey(models::kVehicles, out.key);
     out.model = entry ? std::string(entry->name)
                       : util::formatPlain("0x%016llX", static_cast<unsigned long long>(out.key));
     out.name = entry ? models::entryTitle(*entry) : out.model;
-    out.preset = vehicles::appliedPreset(vehicle);
+    out.preset = spawn::appliedPreset(vehicle);
     out.dirt = -1.0f;
 
     vmods::VehicleModRecord record;
@@ -264,7 +264,7 @@ bool capture(const Entity& vehicle, SavedVehicle& out, std::string& note) {
     if (gameList)
         out.kit = record.kitHash();
     else
-        slots = modshop::slotTable();
+        slots = modshop_parts::slotTable();
     for (const uint32_t slot : slots) {
         const int64_t item = modshop::itemInSlot(vehicle, slot);
         if (item < 0 || (item == 0 && !gameList)) continue;
@@ -284,7 +284,7 @@ bool capture(const Entity& vehicle, SavedVehicle& out, std::string& note) {
 }
 
 void putBack(const Entity& vehicle, const SavedVehicle& saved) {
-    if (!game::entityExists(vehicle)) return;
+    if (!entities::entityExists(vehicle)) return;
     waitWhileExists(vehicle, kSettleFrames);
     vmods::VehicleModRecord record;
     const uint32_t kitNow = vmods::fillModRecord(vehicle, record) ? record.kitHash() : 0;
@@ -296,15 +296,15 @@ void putBack(const Entity& vehicle, const SavedVehicle& saved) {
         waitWhileExists(vehicle, kPresetFrames);
         modshop::forgetRecord();
     }
-    if (!game::entityExists(vehicle)) return;
+    if (!entities::entityExists(vehicle)) return;
 
     modshop::beginBatch(saved.name);
     for (const SlotPart& pair : saved.slots) {
-        if (!game::entityExists(vehicle)) break;
+        if (!entities::entityExists(vehicle)) break;
         if (modshop::itemInSlot(vehicle, pair.slot) != pair.part) modshop::fit(vehicle, pair.slot, pair.part, false);
     }
     modshop::endBatch();
-    if (!game::entityExists(vehicle)) return;
+    if (!entities::entityExists(vehicle)) return;
 
     int added = 0;
     std::vector<vmods::FittedPart> fitted;
@@ -321,8 +321,8 @@ void putBack(const Entity& vehicle, const SavedVehicle& saved) {
 }
 
 void saveCurrent(int slot, bool askName) {
-    const Entity vehicle = game::playerVehicle();
-    if (!game::entityExists(vehicle)) {
+    const Entity vehicle = entities::playerVehicle();
+    if (!entities::entityExists(vehicle)) {
         util::notify("Get in the vehicle you want to save first");
         return;
     }
@@ -348,7 +348,7 @@ void saveCurrent(int slot, bool askName) {
         storeCaptured(slot, note, captured);
         return;
     }
-    ui::beginTextEntry("Name it:", captured.name, [captured, slot, note](const std::string& typed) {
+    text_entry::beginTextEntry("Name it:", captured.name, [captured, slot, note](const std::string& typed) {
         nameCaptured(captured, slot, note, typed);
     });
 }
@@ -368,7 +368,7 @@ void storeCaptured(int slot, const std::string& note, const SavedVehicle& vehicl
         util::notify("Saved %s in slot %d (%s)", vehicle.name.c_str(), slot, note.c_str());
     else
         util::notify("Saved %s in slot %d: %zu parts, 1:1", vehicle.name.c_str(), slot, vehicle.parts.size());
-    ui::refreshPage();
+    navigation::refreshPage();
 }
 
 void spawnSlot(int slot) {
@@ -379,19 +379,19 @@ void spawnSlot(int slot) {
     variant.preset = saved.preset;
     SavedVehicle rest = saved;
     rest.preset = 0;  // the spawner puts the preset on
-    vehicles::requestSpawn(saved.key, saved.name, presets::variantText(variant),
+    spawn::requestSpawn(saved.key, saved.name, presets::variantText(variant),
                            [rest](const Entity& vehicle) { putBack(vehicle, rest); });
 }
 
 void putOnCurrent(int slot) {
     SavedVehicle saved;
     if (!readUsableSlot(slot, saved)) return;
-    const Entity vehicle = game::playerVehicle();
-    if (!game::entityExists(vehicle)) {
+    const Entity vehicle = entities::playerVehicle();
+    if (!entities::entityExists(vehicle)) {
         util::notify("Get in a vehicle first");
         return;
     }
-    if (game::entityModel(vehicle) != saved.key) {
+    if (entities::entityModel(vehicle) != saved.key) {
         util::notify("%s is another model: spawn it instead", saved.name.c_str());
         return;
     }
@@ -408,7 +408,7 @@ void renameSlot(int slot, const std::string& typed) {
         notifyWriteFailed();
         return;
     }
-    ui::refreshPage();
+    navigation::refreshPage();
 }
 
 void deleteSlot(int slot, const SavedVehicle& vehicle) {
@@ -417,7 +417,7 @@ void deleteSlot(int slot, const SavedVehicle& vehicle) {
         return;
     }
     util::notify("Deleted %s from slot %d", vehicle.name.c_str(), slot);
-    ui::refreshPage();
+    navigation::refreshPage();
 }
 
 void addMoreSlots() {
@@ -431,7 +431,7 @@ void addMoreSlots() {
     state.slotCount = count;
     state.usedCount = -1;
     util::notify("%d Saved Vehicle slots", count);
-    ui::refreshPage();
+    navigation::refreshPage();
 }
 
 void resetState() { state = State{}; }
@@ -440,7 +440,7 @@ void resetState() { state = State{}; }
 
 namespace {
 
-void buildMainPage(ui::Menu& page) {
+void buildMainPage(menu::Menu& page) {
     using namespace savedvehicles;
     const int count = slotCount();
     page.addAction("Save Current Vehicle",
@@ -481,7 +481,7 @@ void buildMainPage(ui::Menu& page) {
                        addMoreSlots);
 }
 
-void buildSlotPickPage(ui::Menu& page, int mode) {
+void buildSlotPickPage(menu::Menu& page, int mode) {
     using namespace savedvehicles;
     const int count = slotCount();
     const util::Settings file = loadFile();
@@ -501,7 +501,7 @@ void buildSlotPickPage(ui::Menu& page, int mode) {
                            used ? "Replaces this one with the vehicle you're in." : "Saves the vehicle you're in here.",
                            [slot] {
                                saveCurrent(slot, true);
-                               ui::goBack();
+                               navigation::goBack();
                            });
             continue;
         }
@@ -509,7 +509,7 @@ void buildSlotPickPage(ui::Menu& page, int mode) {
         const std::string label = slotLabel(slot, saved.name);
         if (mode == kPickRename)
             page.addAction(label, "Type a new name.", [slot, name = saved.name] {
-                    ui::beginTextEntry("New name:", name, [slot](const std::string& typed) { renameSlot(slot, typed); });
+                    text_entry::beginTextEntry("New name:", name, [slot](const std::string& typed) { renameSlot(slot, typed); });
             });
         else
             page.addAction(label, "Empties this slot.", [slot, saved] { deleteSlot(slot, saved); });

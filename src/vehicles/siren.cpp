@@ -124,7 +124,7 @@ void scanChunk(uint64_t chunk, uint64_t length, const unsigned char* bytes, sire
 
 // The vehicle, its mod record and its fitted parts, read whole.
 bool readVehicle(const Entity& vehicle, vmods::VehicleModRecord& record, std::vector<vmods::FittedPart>& fitted) {
-    return game::entityExists(vehicle) && vmods::fillModRecord(vehicle, record) && record.modCompC1E &&
+    return entities::entityExists(vehicle) && vmods::fillModRecord(vehicle, record) && record.modCompC1E &&
            record.fittedParts(fitted);
 }
 

@@ -54,15 +54,15 @@ struct State {
     bool spawnInside = true;
     bool despawnPrevious = true;
     int spawnLimit = 20;
-    int placement = vehicles::kBesideYou;
-    std::vector<vehicles::SpawnRequest> queue;
+    int placement = spawn::kBesideYou;
+    std::vector<spawn::SpawnRequest> queue;
     bool jobPending = false;
     std::vector<Entity> spawned;
     Entity lastSpawned;
     std::string lastSpawnedLabel;
-    std::vector<vehicles::AppliedPreset> presets;
+    std::vector<spawn::AppliedPreset> presets;
     std::map<uint64_t, uint32_t> versionCounters;
-    std::vector<vehicles::FreshSpawn> fresh;
+    std::vector<spawn::FreshSpawn> fresh;
     double pruneAt = 0;
 };
 State state;
@@ -73,7 +73,7 @@ bool listed(const std::vector<Entity>& list, const Entity& vehicle) {
 
 // A vehicle held still for a spawn moves again.
 void letGo(const Entity& vehicle, bool held) {
-    if (held && game::entityExists(vehicle)) natives::entity::freezeEntity(vehicle, false);
+    if (held && entities::entityExists(vehicle)) natives::entity::freezeEntity(vehicle, false);
 }
 
 // The spawn list's oldest vehicles that make room for one more under the Spawn Limit, never the one
@@ -85,7 +85,7 @@ std::vector<Entity> doomedFor(const Entity& current) {
     size_t n = state.spawned.size();
     for (const Entity& vehicle : state.spawned) {
         if (n < limit) break;
-        if (game::entityIsSet(current) && vehicle == current) continue;
+        if (entities::entityIsSet(current) && vehicle == current) continue;
         doomed.push_back(vehicle);
         --n;
     }
@@ -96,14 +96,14 @@ void forget(const Entity& vehicle) { std::erase(state.spawned, vehicle); }
 
 int takenSeats(const Entity& vehicle) {
     int taken = 0;
-    for (int seat = game::kDriverSeat; seat <= kLastSeat; ++seat)
-        if (game::entityExists(natives::vehicle::pedInVehicleSeat(vehicle, seat))) ++taken;
+    for (int seat = entities::kDriverSeat; seat <= kLastSeat; ++seat)
+        if (entities::entityExists(natives::vehicle::pedInVehicleSeat(vehicle, seat))) ++taken;
     return taken;
 }
 
 }  // namespace
 
-namespace vehicles {
+namespace spawn {
 
 bool& spawnInside() { return state.spawnInside; }
 bool& despawnPrevious() { return state.despawnPrevious; }
@@ -142,12 +142,12 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     const Entity player = natives::player::playerPed();
     // Between a load and the player's ped (a loading screen, a character switch) there is nobody to
     // put it beside; saying so beats a row that seems to do nothing.
-    if (!game::entityExists(player)) {
+    if (!entities::entityExists(player)) {
         util::notify("Can't spawn %s: there's no player to put it beside", label.c_str());
         return;
     }
-    const bool valid = game::isModelValid(key);
-    const bool isVehicle = game::isVehicleModel(key);
+    const bool valid = entities::isModelValid(key);
+    const bool isVehicle = entities::isVehicleModel(key);
     const unsigned long long shownKey = key;
     util::log("spawn \"%s\": key 0x%016llX, IS_MODEL_VALID %d, IS_MODEL_A_VEHICLE %d", label.c_str(), shownKey,
               valid ? 1 : 0, isVehicle ? 1 : 0);
@@ -155,13 +155,13 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
         util::notify("\"%s\" isn't a model in this game build (key 0x%016llX)", label.c_str(), shownKey);
         return;
     }
-    const bool loaded = game::requestModel(key, kLoadMs);
+    const bool loaded = entities::requestModel(key, kLoadMs);
     util::log("spawn \"%s\": model loaded %d", label.c_str(), loaded ? 1 : 0);
     pruneSpawned();
-    const ModelDimensions dims = modelDimensions(key);
+    const model_dimensions::ModelDimensions dims = model_dimensions::modelDimensions(key);
 
-    const Entity current = game::playerVehicle();
-    const bool inVehicle = game::entityIsSet(current);
+    const Entity current = entities::playerVehicle();
+    const bool inVehicle = entities::entityIsSet(current);
     const bool inOwnSpawn = state.despawnPrevious && inVehicle && listed(state.spawned, current);
     const bool seatInside = state.spawnInside || inOwnSpawn;
     const float speed = inVehicle ? natives::entity::entitySpeed(current) : 0.0f;
@@ -176,27 +176,27 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     });
 
     bool held = false;
-    if (inVehicle && game::entityExists(current)) {
+    if (inVehicle && entities::entityExists(current)) {
         natives::entity::freezeEntity(current, true);
         held = true;
     }
     const bool besideFirst = inVehicle && speed > kBesideFirstSpeed && !seatInside;
-    Spot spot;
-    if (!findSpot(dims, besideFirst, spot)) {
+    placement::Spot spot;
+    if (!placement::findSpot(dims, besideFirst, spot)) {
         letGo(current, held);
-        game::releaseModel(key);
+        entities::releaseModel(key);
         util::notify("No clear spot near you for %s: move somewhere more open", label.c_str());
         return;
     }
     Entity vehicle;
-    bool made = game::createVehicle(key, spot.position, spot.heading, &vehicle);
+    bool made = spawning::createVehicle(key, spot.position, spot.heading, &vehicle);
     if (!made) {
         util::log("spawn \"%s\": first attempt failed, retrying once", label.c_str());
         scriptWait(kRetryWaitMs);
-        game::requestModel(key, kReloadMs);
-        made = game::createVehicle(key, spot.position, spot.heading, &vehicle);
+        entities::requestModel(key, kReloadMs);
+        made = spawning::createVehicle(key, spot.position, spot.heading, &vehicle);
     }
-    game::releaseModel(key);
+    entities::releaseModel(key);
     if (!made) {
         letGo(current, held);
         util::notify("Couldn't spawn %s (RiriVode.log has the reason)", label.c_str());
@@ -212,15 +212,15 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     state.lastSpawned = vehicle;
     state.lastSpawnedLabel = shown;
 
-    if (seatInside && game::entityExists(vehicle)) {
-        natives::ped::setPedIntoVehicle(player, vehicle, game::kDriverSeat);
-        for (int frame = 0; frame < kSeatFrames && game::playerVehicle() != vehicle && game::entityExists(vehicle);
+    if (seatInside && entities::entityExists(vehicle)) {
+        natives::ped::setPedIntoVehicle(player, vehicle, entities::kDriverSeat);
+        for (int frame = 0; frame < kSeatFrames && entities::playerVehicle() != vehicle && entities::entityExists(vehicle);
              ++frame)
             scriptWait(0);
     }
     // A car the game took away at once was never the player's: the one they were in stays theirs, and
     // the report says what happened to the new one.
-    if (!game::entityExists(vehicle)) {
+    if (!entities::entityExists(vehicle)) {
         letGo(current, held);
         pruneSpawned();
         util::log("spawn \"%s\": made at (%.1f, %.1f, %.1f), then gone before the spawn was done", shown.c_str(),
@@ -229,9 +229,9 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
         return;
     }
     bool oldDeleted = false;
-    if (inOwnSpawn && game::entityExists(current) && game::playerVehicle() != current) {
+    if (inOwnSpawn && entities::entityExists(current) && entities::playerVehicle() != current) {
         Entity old = current;
-        oldDeleted = game::deleteEntity(old);
+        oldDeleted = spawning::deleteEntity(old);
         if (oldDeleted) {
             forget(current);
             ++removed;
@@ -239,7 +239,7 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     }
     if (!oldDeleted) letGo(current, held);
 
-    const bool inNew = game::playerVehicle() == vehicle;
+    const bool inNew = entities::playerVehicle() == vehicle;
     if (seatInside && inNew && speed > kCarrySpeed) natives::vehicle::setForwardSpeed(vehicle, speed);
     const char* seatText = !seatInside ? "you stay where you are" : inNew ? "you're in it" : "you didn't get in";
     const char* suffix = inOwnSpawn && !oldDeleted ? " (the one you were in stayed: you're still in it)" : "";
@@ -254,8 +254,8 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
 std::string applyVersion(const Entity& vehicle, ModelKey key, const std::string& variantText,
                          const std::string& label) {
     const presets::Variant variant = presets::parseVariant(variantText);
-    if ((variant.preset == 0 && variant.presets.empty()) || !game::entityExists(vehicle)) return label;
-    for (int frame = 0; frame < kVersionFrames && game::entityExists(vehicle); ++frame) scriptWait(0);
+    if ((variant.preset == 0 && variant.presets.empty()) || !entities::entityExists(vehicle)) return label;
+    for (int frame = 0; frame < kVersionFrames && entities::entityExists(vehicle); ++frame) scriptWait(0);
     uint32_t choice = variant.preset;
     if (!choice && !variant.items.empty()) choice = presets::findPreset(vehicle, variant.presets, variant.items);
     if (!choice && !variant.presets.empty()) {
@@ -279,7 +279,7 @@ uint32_t appliedPreset(const Entity& vehicle) {
 
 void rememberPreset(const Entity& vehicle, uint32_t preset) {
     std::erase_if(state.presets, [&](const AppliedPreset& entry) {
-        return entry.vehicle == vehicle || !game::entityExists(entry.vehicle);
+        return entry.vehicle == vehicle || !entities::entityExists(entry.vehicle);
     });
     if (preset) state.presets.push_back(AppliedPreset{vehicle, preset});
 }
@@ -289,37 +289,37 @@ Entity lastSpawned() { return state.lastSpawned; }
 const std::string& lastSpawnedLabel() { return state.lastSpawnedLabel; }
 
 void pruneSpawned() {
-    std::erase_if(state.spawned, [](const Entity& vehicle) { return !game::entityExists(vehicle); });
-    if (!game::entityExists(state.lastSpawned)) state.lastSpawned = Entity{};
+    std::erase_if(state.spawned, [](const Entity& vehicle) { return !entities::entityExists(vehicle); });
+    if (!entities::entityExists(state.lastSpawned)) state.lastSpawned = Entity{};
 }
 
 std::vector<Entity> deleteForSpawn(const std::vector<Entity>& doomed) {
-    const Entity current = game::playerVehicle();
+    const Entity current = entities::playerVehicle();
     std::vector<Entity> kept;
     std::vector<Entity> retry;
     for (const Entity& vehicle : doomed) {
-        if (!game::entityExists(vehicle)) continue;
-        if (game::entityIsSet(current) && vehicle == current) {
+        if (!entities::entityExists(vehicle)) continue;
+        if (entities::entityIsSet(current) && vehicle == current) {
             kept.push_back(vehicle);
             continue;
         }
         Entity copy = vehicle;
-        game::deleteEntity(copy);
+        spawning::deleteEntity(copy);
         retry.push_back(vehicle);
     }
     if (retry.empty()) return kept;
     // The game lets some entities go only a frame after it was first asked.
     scriptWait(0);
     for (const Entity& vehicle : retry) {
-        if (!game::entityExists(vehicle)) continue;
+        if (!entities::entityExists(vehicle)) continue;
         Entity copy = vehicle;
-        if (!game::deleteEntity(copy)) kept.push_back(vehicle);
+        if (!spawning::deleteEntity(copy)) kept.push_back(vehicle);
     }
     return kept;
 }
 
 void deleteVehicle(const Entity& vehicle, std::string label) {
-    if (!game::entityExists(vehicle)) {
+    if (!entities::entityExists(vehicle)) {
         util::notify("Nothing to delete");
         return;
     }
@@ -328,22 +328,22 @@ void deleteVehicle(const Entity& vehicle, std::string label) {
 }
 
 void runDelete(const Entity& vehicle, const std::string& label) {
-    if (!game::entityExists(vehicle)) {
+    if (!entities::entityExists(vehicle)) {
         pruneSpawned();
         return;
     }
     // Whoever sits in it, the player or the game's peds, is put out first: they stay in the world.
     const Entity player = natives::player::playerPed();
     bool playerWasIn = false;
-    for (int seat = game::kDriverSeat; seat <= kLastSeat; ++seat) {
+    for (int seat = entities::kDriverSeat; seat <= kLastSeat; ++seat) {
         const Entity ped = natives::vehicle::pedInVehicleSeat(vehicle, seat);
-        if (!game::entityExists(ped)) continue;
+        if (!entities::entityExists(ped)) continue;
         natives::task::clearPedTasksOnFoot(ped);
         if (ped == player) playerWasIn = true;
     }
     if (playerWasIn) {
         scriptWait(0);
-        if (game::playerVehicle() == vehicle)
+        if (entities::playerVehicle() == vehicle)
             natives::entity::setEntityPosition(player, natives::entity::offsetFromEntity(vehicle, kStepOutLeft, 0, 0));
         scriptWait(kStepOutMs);
     }
@@ -352,7 +352,7 @@ void runDelete(const Entity& vehicle, const std::string& label) {
     while (!deleted && tries < kDeleteTries) {
         ++tries;
         Entity copy = vehicle;
-        deleted = game::deleteEntity(copy);
+        deleted = spawning::deleteEntity(copy);
         if (!deleted) scriptWait(kDeleteRetryMs);
     }
     pruneSpawned();
@@ -362,13 +362,13 @@ void runDelete(const Entity& vehicle, const std::string& label) {
         return;
     }
     util::log("vehicles: %s still exists after %d tries (%d seat(s) taken, you %s in it)", label.c_str(),
-              kDeleteTries, takenSeats(vehicle), game::playerVehicle() == vehicle ? "still" : "not");
+              kDeleteTries, takenSeats(vehicle), entities::playerVehicle() == vehicle ? "still" : "not");
     util::notify("Couldn't delete %s", label.c_str());
 }
 
 void tickSpawns(double now) {
     for (auto entry = state.fresh.begin(); entry != state.fresh.end();) {
-        if (now > entry->watchUntil || !game::entityExists(entry->vehicle)) {
+        if (now > entry->watchUntil || !entities::entityExists(entry->vehicle)) {
             entry = state.fresh.erase(entry);
             continue;
         }
@@ -391,4 +391,4 @@ void tickSpawns(double now) {
 
 void resetSpawnState() { state = State{}; }
 
-}  // namespace vehicles
+}  // namespace spawn

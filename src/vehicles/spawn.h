@@ -10,7 +10,7 @@
 // Uses placement (vehicles/placement.h), the model dimensions, presets, trackers and nokey, game
 // creation and deletion, the vehicle and entity natives, jobs::queue, util::log and util::notify.
 // Runs on the two RiriVode scripts: the queue and the watch on the UI script (menu rows and the
-// frame step "vehicles::tickSpawns"), runSpawn and runDelete inside worker jobs only (they wait frames).
+// frame step "spawn::tickSpawns"), runSpawn and runDelete inside worker jobs only (they wait frames).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,7 +18,7 @@
 
 #include "core/types.h"
 
-namespace vehicles {
+namespace spawn {
 
 // One waiting spawn: the model, the name shown in notifications and logs, a presets::Variant in its
 // text form (empty for the plain vehicle), and what to call with the new vehicle once it is set up.
@@ -92,4 +92,4 @@ void tickSpawns(double now);
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetSpawnState();
 
-}  // namespace vehicles
+}  // namespace spawn

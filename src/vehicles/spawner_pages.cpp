@@ -73,15 +73,15 @@ int listedCount(const models::Category& category) {
 std::string categoryName(const std::string& name) { return i18n::translateName("category", name, name); }
 
 void deleteAllSpawned() {
-    vehicles::pruneSpawned();
+    spawn::pruneSpawned();
     const Entity ped = natives::player::playerPed();
-    const Entity current = game::playerVehicle();
+    const Entity current = entities::playerVehicle();
     int deleted = 0;
-    for (Entity vehicle : std::vector<Entity>(vehicles::spawnedList())) {
-        if (game::entityIsSet(current) && vehicle == current) natives::task::clearPedTasksOnFoot(ped);
-        if (game::deleteEntity(vehicle)) ++deleted;
+    for (Entity vehicle : std::vector<Entity>(spawn::spawnedList())) {
+        if (entities::entityIsSet(current) && vehicle == current) natives::task::clearPedTasksOnFoot(ped);
+        if (spawning::deleteEntity(vehicle)) ++deleted;
     }
-    vehicles::pruneSpawned();
+    spawn::pruneSpawned();
     if (deleted == 1)
         util::notify("Deleted %d spawned vehicle", deleted);
     else if (deleted > 1)
@@ -91,25 +91,25 @@ void deleteAllSpawned() {
 }
 
 void promptModelName() {
-    ui::beginTextEntry("Model name or 0x key:", "", [](const std::string& typed) {
+    text_entry::beginTextEntry("Model name or 0x key:", "", [](const std::string& typed) {
         const std::string text = util::trim(typed);
         if (text.empty()) return;
-        vehicles::queueSpawn(models::typedKey(text), text, "", {});
+        spawn::queueSpawn(models::typedKey(text), text, "", {});
     });
 }
 
-void buildSpawnerPage(ui::Menu& page) {
-    page.addToggle("Spawn Inside", &vehicles::spawnInside(),
+void buildSpawnerPage(menu::Menu& page) {
+    page.addToggle("Spawn Inside", &spawn::spawnInside(),
                    "Seat you in the driver's seat as soon as it spawns. Off: it appears in the nearest clear spot in "
                    "front of you.",
                    {});
-    page.addToggle("Despawn Previous", &vehicles::despawnPrevious(),
+    page.addToggle("Despawn Previous", &spawn::despawnPrevious(),
                    "One spawned vehicle at a time: the one you spawned before is deleted before the next one "
                    "appears. Sitting in it, it's held still while the new one appears beside it, you're moved into "
                    "the new one and the old one goes at once. Off: they stay, each in its own clear spot, up to the "
                    "Spawn Limit.",
                    {});
-    page.addList("Placement", &vehicles::placement(), {"Beside You", "On the Road"},
+    page.addList("Placement", &spawn::placement(), {"Beside You", "On the Road"},
                  "Where a new vehicle goes. Beside You: the nearest clear spot ahead of you, then beside and behind, "
                  "like a car park. On the Road (EXP): lined up on the nearest road, facing the traffic, using the "
                  "game's own road nodes; beside you when there's no clear road spot. Every spot is checked against "
@@ -127,19 +127,19 @@ void buildSpawnerPage(ui::Menu& page) {
                    "Key\", the engine starts. Quorvane unlocks it and clears its immobilizer as it appears (and "
                    "again 1 s and 4 s later). Vehicle > Fuel & Keys > Unlock (No Key) does it for the car you're in.",
                    {});
-    page.addInt("Spawn Limit", &vehicles::spawnLimit(), 2, 50, 1, "%d",
+    page.addInt("Spawn Limit", &spawn::spawnLimit(), 2, 50, 1, "%d",
                 "With Despawn Previous off: the most spawned vehicles kept. Spawning one more deletes the oldest "
                 "(never the one you're in).",
                 {});
     page.addAction("Delete Last Spawned", "Remove the last vehicle you spawned.",
-                   [] { vehicles::deleteVehicle(vehicles::lastSpawned(), vehicles::lastSpawnedLabel()); })
+                   [] { spawn::deleteVehicle(spawn::lastSpawned(), spawn::lastSpawnedLabel()); })
         .setValueGetter([] {
-            return game::entityExists(vehicles::lastSpawned()) ? vehicles::lastSpawnedLabel() : std::string();
+            return entities::entityExists(spawn::lastSpawned()) ? spawn::lastSpawnedLabel() : std::string();
         });
     page.addAction("Delete All Spawned", "Remove every vehicle this spawner made that's still in the world.",
                    deleteAllSpawned)
         .setValueGetter([] {
-            const size_t count = vehicles::spawnedList().size();
+            const size_t count = spawn::spawnedList().size();
             return count ? util::formatPlain("%zu", count) : std::string();
         });
     page.addLink("Search All Vehicles", state.searchPage, "Find any vehicle by name.", {});
@@ -151,7 +151,7 @@ void buildSpawnerPage(ui::Menu& page) {
                    "Sit in any vehicle (a police car, a mission car...) and press this: its exact model and its "
                    "version (a police car's police preset: lightbar, sirens, livery) are saved under Captured "
                    "(vehicles_captured.txt) with a name you give it, so you can spawn it the same way any time.",
-                   vehicles::captureCurrent);
+                   spawner_pages::captureCurrent);
     const std::vector<models::Category>& categories = models::categories(models::kVehicles);
     for (size_t i = 0; i < categories.size(); ++i) {
         const int count = listedCount(categories[i]);
@@ -160,20 +160,20 @@ void buildSpawnerPage(ui::Menu& page) {
         page.addLink(categoryName(categories[i].name), state.categoryPage,
                      util::format("%d vehicles. Select one to spawn it.", count), [index] {
                          state.currentCategory = index;
-                         if (ui::Menu* category = ui::pageAt(state.categoryPage)) category->search.clear();
+                         if (menu::Menu* category = menu::pageAt(state.categoryPage)) category->search.clear();
                      })
             .setKey(categories[i].name)
             .setValueText(util::formatPlain("%d", count));
     }
     page.addToggle("Show Rejected Models", &state.showRejected,
-                   "Also list names the game rejected (for research: they can't spawn).", ui::refreshPage);
+                   "Also list names the game rejected (for research: they can't spawn).", navigation::refreshPage);
     page.addInfo("Models Checked", "Vehicles are checked in the background against the running game.", [] {
         return util::formatPlain("%d / %zu", models::checkedCount(models::kVehicles),
                                  models::entries(models::kVehicles).size());
     });
 }
 
-void buildCategoryPage(ui::Menu& page) {
+void buildCategoryPage(menu::Menu& page) {
     const std::vector<models::Category>& categories = models::categories(models::kVehicles);
     if (state.currentCategory < 0 || static_cast<size_t>(state.currentCategory) >= categories.size()) return;
     const models::Category& category = categories[static_cast<size_t>(state.currentCategory)];
@@ -181,34 +181,34 @@ void buildCategoryPage(ui::Menu& page) {
     page.title = name;
     const int self = state.categoryPage;
     page.addAction(util::format("Search in %s", name.c_str()), "Filter this category by name.",
-                   [self] { vehicles::promptSearch(self); });
+                   [self] { spawner_pages::promptSearch(self); });
     if (!page.search.empty())
         page.addAction("Clear Search", "Show the whole category again.", [] {
-            if (ui::Menu* shown = ui::pageAt(ui::currentPage())) shown->search.clear();
-            ui::refreshPage();
+            if (menu::Menu* shown = menu::pageAt(navigation::currentPage())) shown->search.clear();
+            navigation::refreshPage();
         });
-    vehicles::addModelRows(page, category.indices, page.search);
+    spawner_pages::addModelRows(page, category.indices, page.search);
 }
 
-void buildSearchPage(ui::Menu& page) {
+void buildSearchPage(menu::Menu& page) {
     const int self = state.searchPage;
     page.addAction("Search...", "Type part of a model name, e.g. \"dom\" for every Dominator.",
-                   [self] { vehicles::promptSearch(self); })
+                   [self] { spawner_pages::promptSearch(self); })
         .setValueGetter([self] {
-            const ui::Menu* shown = ui::pageAt(self);
+            const menu::Menu* shown = menu::pageAt(self);
             return shown && !shown->search.empty() ? "\"" + shown->search + "\"" : i18n::translate("(type)");
         });
     if (page.search.empty()) return;
     std::vector<int> every(models::entries(models::kVehicles).size());
     for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<int>(i);
-    vehicles::addModelRows(page, every, page.search);
+    spawner_pages::addModelRows(page, every, page.search);
 }
 
 // A model's versions are its kits that vehicle_parts.txt names, each made by one or more of the game's
 // presets: a row per preset, spawned as that preset's version.
-void addKitRows(ui::Menu& page, ModelKey key, const std::string& title, const std::vector<modshop::Kit>& kits) {
+void addKitRows(menu::Menu& page, ModelKey key, const std::string& title, const std::vector<modshop_parts::Kit>& kits) {
     for (size_t j = 0; j < kits.size(); ++j) {
-        const modshop::Kit& kit = kits[j];
+        const modshop_parts::Kit& kit = kits[j];
         if (kit.presets.empty()) continue;
         const int number = static_cast<int>(j) + 1;
         std::string version = kit.name;
@@ -225,12 +225,12 @@ void addKitRows(ui::Menu& page, ModelKey key, const std::string& title, const st
                            util::format("Preset %d of %d on this version's kit (%08X): the game's own paint, trim, "
                                         "livery and parts for it.",
                                         i + 1, count, kit.hash),
-                           [key, label, text] { vehicles::queueSpawn(key, label, text, {}); });
+                           [key, label, text] { spawn::queueSpawn(key, label, text, {}); });
         }
     }
 }
 
-void buildVersionsPage(ui::Menu& page) {
+void buildVersionsPage(menu::Menu& page) {
     page.title = "Versions";
     const ModelKey key = state.versionsModel;
     const models::Entry* entry = key ? models::findByKey(models::kVehicles, key) : nullptr;
@@ -243,9 +243,9 @@ void buildVersionsPage(ui::Menu& page) {
     page.title = title;
     page.addAction(util::format("%s (as the game makes it)", title.c_str()),
                    "The plain vehicle: the game picks its paint and trim.",
-                   [key, title] { vehicles::queueSpawn(key, title, "", {}); });
+                   [key, title] { spawn::queueSpawn(key, title, "", {}); });
     const size_t plainOnly = page.rows.size();
-    addKitRows(page, key, title, modshop::modelKits(std::string(entry->name)));
+    addKitRows(page, key, title, modshop_parts::modelKits(std::string(entry->name)));
     if (page.rows.size() == plainOnly)
         page.addInfo("No presets", "The game files list no presets for this vehicle: it has only the plain version.",
                      {});
@@ -258,7 +258,7 @@ void reportPreset(const Entity& vehicle, uint32_t preset, bool applied, const st
         util::notify("Couldn't apply preset %d of %d to %s", index + 1, n, name.c_str());
         return;
     }
-    vehicles::rememberPreset(vehicle, preset);
+    spawn::rememberPreset(vehicle, preset);
     if (trackers::autoRemove() && trackers::presetHasTracker(preset)) trackers::watch(vehicle, true, name, false);
     state.presetPosition = util::formatPlain("%d of %d", index + 1, n);
     util::log("presets: %s preset 0x%08X (%d of %d)", name.c_str(), preset, index + 1, n);
@@ -267,25 +267,25 @@ void reportPreset(const Entity& vehicle, uint32_t preset, bool applied, const st
 
 }  // namespace
 
-namespace vehicles {
+namespace spawner_pages {
 
 int buildSpawnerPages() {
-    state.spawnerPage = ui::newPage("Vehicle Spawner", kSpawnerPageId);
-    state.categoryPage = ui::newPage("Category", "vehicle_category");
-    state.searchPage = ui::newPage("Search Vehicles", "vehicle_search");
-    state.versionsPage = ui::newPage("Versions", kSpawnerPageId);
-    ui::Menu* spawner = ui::pageAt(state.spawnerPage);
+    state.spawnerPage = menu::newPage("Vehicle Spawner", kSpawnerPageId);
+    state.categoryPage = menu::newPage("Category", "vehicle_category");
+    state.searchPage = menu::newPage("Search Vehicles", "vehicle_search");
+    state.versionsPage = menu::newPage("Versions", kSpawnerPageId);
+    menu::Menu* spawner = menu::pageAt(state.spawnerPage);
     spawner->builder = buildSpawnerPage;
     spawner->rememberId = kSpawnerPageId;
-    ui::pageAt(state.categoryPage)->builder = buildCategoryPage;
-    ui::pageAt(state.searchPage)->builder = buildSearchPage;
-    ui::Menu* versions = ui::pageAt(state.versionsPage);
+    menu::pageAt(state.categoryPage)->builder = buildCategoryPage;
+    menu::pageAt(state.searchPage)->builder = buildSearchPage;
+    menu::Menu* versions = menu::pageAt(state.versionsPage);
     versions->builder = buildVersionsPage;
     versions->remembered = false;
     return state.spawnerPage;
 }
 
-void addModelRows(ui::Menu& page, const std::vector<int>& entries, const std::string& search) {
+void addModelRows(menu::Menu& page, const std::vector<int>& entries, const std::string& search) {
     const std::vector<models::Entry>& list = models::entries(models::kVehicles);
     const std::string needle = util::toLower(search);
     std::set<std::string> listed;
@@ -310,11 +310,11 @@ void addModelRows(ui::Menu& page, const std::vector<int>& entries, const std::st
         }
         const ModelKey key = entry.key;
         page.addAction(label, modelInfoText(entry) + "  " + i18n::translate("Right: every version of it."),
-                       [key, label, tags] { queueSpawn(key, label, tags, {}); })
+                       [key, label, tags] { spawn::queueSpawn(key, label, tags, {}); })
             .setOnRight(
                 [key] {
                     state.versionsModel = key;
-                    ui::openPage(state.versionsPage);
+                    navigation::openPage(state.versionsPage);
                 },
                 "Versions");
         if (entry.check == -1) page.markUnavailable();
@@ -347,26 +347,26 @@ std::string variantLabel(const models::Entry& entry, const presets::Variant& var
 }
 
 void promptSearch(int page) {
-    const ui::Menu* menu = ui::pageAt(page);
+    const menu::Menu* menu = menu::pageAt(page);
     if (!menu) return;
-    ui::beginTextEntry("Search vehicles (part of a name):", menu->search, [page](const std::string& typed) {
-        if (ui::Menu* searched = ui::pageAt(page)) searched->search = typed;
-        ui::refreshPage();
+    text_entry::beginTextEntry("Search vehicles (part of a name):", menu->search, [page](const std::string& typed) {
+        if (menu::Menu* searched = menu::pageAt(page)) searched->search = typed;
+        navigation::refreshPage();
     });
 }
 
 void captureCurrent() {
-    const Entity vehicle = game::playerVehicle();
-    if (!game::entityIsSet(vehicle)) {
+    const Entity vehicle = entities::playerVehicle();
+    if (!entities::entityIsSet(vehicle)) {
         util::notify("Get in the vehicle you want to add first");
         return;
     }
     Capture capture;
-    capture.key = game::entityModel(vehicle);
+    capture.key = entities::entityModel(vehicle);
     const models::Entry* entry = models::findByKey(models::kVehicles, capture.key);
     capture.modelName = presets::fieldText(entry ? std::string(entry->name)
                                        : util::formatPlain("0x%016llX", static_cast<unsigned long long>(capture.key)));
-    capture.variant.preset = vehicles::appliedPreset(vehicle);
+    capture.variant.preset = spawn::appliedPreset(vehicle);
     capture.variant.presets = presets::listPresets(vehicle);
     capture.variant.items = presets::listModItems(vehicle);
     util::log("capture %s: kit 0x%08X, %zu parts, %zu presets, preset 0x%08X", capture.modelName.c_str(),
@@ -374,7 +374,7 @@ void captureCurrent() {
               capture.variant.preset);
     capture.defaultName = entry ? models::entryTitle(*entry) : capture.modelName;
     state.capture = std::move(capture);
-    ui::beginTextEntry("Name it (e.g. Police Lowline):", state.capture.defaultName, appendCaptured);
+    text_entry::beginTextEntry("Name it (e.g. Police Lowline):", state.capture.defaultName, appendCaptured);
 }
 
 void appendCaptured(const std::string& typedName) {
@@ -406,12 +406,12 @@ void appendCaptured(const std::string& typedName) {
                      name.c_str());
     else
         util::notify("Added %s under Captured", name.c_str());
-    ui::refreshPage();
+    navigation::refreshPage();
 }
 
 void cyclePreset(int step) {
-    const Entity vehicle = game::playerVehicle();
-    if (!game::entityIsSet(vehicle)) {
+    const Entity vehicle = entities::playerVehicle();
+    if (!entities::entityIsSet(vehicle)) {
         util::notify("Get in a vehicle first");
         return;
     }
@@ -420,7 +420,7 @@ void cyclePreset(int step) {
         return;
     }
     const std::vector<uint32_t> list = presets::listPresets(vehicle);
-    const models::Entry* entry = models::findByKey(models::kVehicles, game::entityModel(vehicle));
+    const models::Entry* entry = models::findByKey(models::kVehicles, entities::entityModel(vehicle));
     const std::string name = entry ? models::entryTitle(*entry) : i18n::translate("This vehicle");
     if (list.empty()) {
         state.presetPosition.clear();
@@ -428,7 +428,7 @@ void cyclePreset(int step) {
         return;
     }
     const int n = static_cast<int>(list.size());
-    const uint32_t current = vehicles::appliedPreset(vehicle);
+    const uint32_t current = spawn::appliedPreset(vehicle);
     int pos = -1;
     for (int i = 0; i < n; ++i)
         if (list[static_cast<size_t>(i)] == current) pos = i;
@@ -459,4 +459,4 @@ void resetSpawnerPagesState() {
     state.versionsPage = pages.versionsPage;
 }
 
-}  // namespace vehicles
+}  // namespace spawner_pages

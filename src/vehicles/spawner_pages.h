@@ -20,14 +20,14 @@
 #include "ui/menu.h"
 #include "vehicles/presets.h"
 
-namespace vehicles {
+namespace spawner_pages {
 
 // Registers the Spawner, Category, Search Vehicles and Versions pages; the Spawner page's id, for the
 // Spawner hub to link. Called once, by the main menu builder.
 int buildSpawnerPages();
 // Appends one spawn row per listed catalog entry that passes Show Rejected Models and the search,
 // each version of a model once; Right on a row opens that model's Versions page.
-void addModelRows(ui::Menu& page, const std::vector<int>& entries, const std::string& search);
+void addModelRows(menu::Menu& page, const std::vector<int>& entries, const std::string& search);
 // An entry's category, model name, key and check state, for its row's description.
 std::string modelInfoText(const models::Entry& entry);
 // The translation key of a version: the model name and its preset (or presets); "" without any.
@@ -48,4 +48,4 @@ const std::string& presetPositionText();
 // pages stay registered.
 void resetSpawnerPagesState();
 
-}  // namespace vehicles
+}  // namespace spawner_pages

@@ -192,7 +192,7 @@ const Reading& reading() { return state.reading; }
 
 void loadSettings() {
     util::Settings file;
-    if (!file.load(settings::iniPath())) return;
+    if (!file.load(globals::iniPath())) return;
     state.on = file.getInt(kOnKey, state.on ? 1 : 0) != 0;
     state.units = unitFromText(file.get(kUnitsKey, ""), state.units);
     state.position = positionFromValue(file.getInt(kPositionKey, state.position));
@@ -200,11 +200,11 @@ void loadSettings() {
 
 void saveSettings() {
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     file.setInt(kOnKey, state.on ? 1 : 0);
     file.set(kUnitsKey, kUnitNames[state.units]);
     file.setInt(kPositionKey, state.position);
-    file.save(settings::iniPath(), nullptr);
+    file.save(globals::iniPath(), nullptr);
 }
 
 void addSample(double now, const Vec3& position, float gameSpeed) {
@@ -241,9 +241,9 @@ void tick(double now, const Entity& player) {
     Reading& r = state.reading;
     r.inVehicle = false;
     if (!state.on) return;
-    const Entity vehicle = game::entityIsSet(player) ? natives::ped::pedVehicle(player) : Entity{};
-    if (!game::entityIsSet(vehicle) || !game::entityExists(vehicle)) return;
-    if (!game::sameEntity(vehicle, state.measuredVehicle)) startVehicle(vehicle);
+    const Entity vehicle = entities::entityIsSet(player) ? natives::ped::pedVehicle(player) : Entity{};
+    if (!entities::entityIsSet(vehicle) || !entities::entityExists(vehicle)) return;
+    if (!entities::sameEntity(vehicle, state.measuredVehicle)) startVehicle(vehicle);
     r.inVehicle = true;
     const float speed = natives::entity::entitySpeed(vehicle);
     const bool usable = gameSpeedUsable(speed);
@@ -256,8 +256,8 @@ void tick(double now, const Entity& player) {
 }
 
 void draw() {
-    if (!state.on || !state.reading.inVehicle || ui::hudHidden()) return;
-    const float a = ui::aspectRatio();
+    if (!state.on || !state.reading.inVehicle || navigation::hudHidden()) return;
+    const float a = draw::aspectRatio();
     const float w = kBoxWidth / a;
     float x = 1.0f - w - kRightMargin / a;
     float y = state.position == kTopRight ? 0.05f : 0.851f;
@@ -265,18 +265,18 @@ void draw() {
         x = 0.5f - w / 2;
         y = 0.866f;
     }
-    ui::drawRect(x, y, w, kBoxHeight, kBoxColour);
-    ui::drawRect(x, y, w, ui::pxToY(2), ui::themeAccent());
+    draw::drawRect(x, y, w, kBoxHeight, kBoxColour);
+    draw::drawRect(x, y, w, draw::pxToY(2), theme::themeAccent());
     remakeTexts(util::nowSeconds());
     const float numberX = x + 0.6f * w;
-    ui::drawText(state.number, numberX + ui::pxToX(1), y + 0.033f + ui::pxToY(1), kNumberSize, kShadowColour, 2);
-    ui::drawText(state.number, numberX, y + 0.033f, kNumberSize, kNumberColour, 2);
-    ui::drawText(state.unitLabel, numberX + 0.008f / a, y + 0.0437f, kUnitSize, ui::themeAccent2(), 0);
-    ui::drawText(state.peak, x + 0.012f / a, y + 0.062f, kPeakSize, kPeakColour, 0);
+    draw::drawText(state.number, numberX + draw::pxToX(1), y + 0.033f + draw::pxToY(1), kNumberSize, kShadowColour, 2);
+    draw::drawText(state.number, numberX, y + 0.033f, kNumberSize, kNumberColour, 2);
+    draw::drawText(state.unitLabel, numberX + 0.008f / a, y + 0.0437f, kUnitSize, theme::themeAccent2(), 0);
+    draw::drawText(state.peak, x + 0.012f / a, y + 0.062f, kPeakSize, kPeakColour, 0);
 }
 
 std::string vehicleLabel(const Entity& vehicle) {
-    const ModelKey key = game::entityModel(vehicle);
+    const ModelKey key = entities::entityModel(vehicle);
     if (const models::Entry* entry = models::findByKey(models::kVehicles, key)) return models::entryTitle(*entry);
     return util::formatPlain("0x%016llX", static_cast<unsigned long long>(key));
 }
@@ -298,8 +298,8 @@ std::string speedCheckText() {
 
 int buildPage() {
     if (state.pageId >= 0) return state.pageId;
-    state.pageId = ui::newPage("Speedometer", "speedometer");
-    ui::Menu& page = *ui::pageAt(state.pageId);
+    state.pageId = menu::newPage("Speedometer", "speedometer");
+    menu::Menu& page = *menu::pageAt(state.pageId);
     page.addToggle("Show Speedometer", &state.on,
                    "Your vehicle's speed on screen while you drive. Saved automatically.",
                    [] {

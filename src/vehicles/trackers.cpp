@@ -41,8 +41,8 @@ struct State {
 State state;
 
 bool isTrackerItem(uint32_t item) {
-    return std::find(std::begin(trackers::trackerItems), std::end(trackers::trackerItems), item) !=
-           std::end(trackers::trackerItems);
+    return std::find(std::begin(trackers::kTrackerItems), std::end(trackers::kTrackerItems), item) !=
+           std::end(trackers::kTrackerItems);
 }
 
 bool inTable(const std::vector<uint32_t>& table, uint32_t id) { return std::binary_search(table.begin(), table.end(), id); }
@@ -50,7 +50,7 @@ bool inTable(const std::vector<uint32_t>& table, uint32_t id) { return std::bina
 // The name texts use: the caller's, else the catalog's title of the model, else "this vehicle".
 std::string nameFor(const Entity& vehicle, const std::string& given) {
     if (!given.empty()) return given;
-    if (const models::Entry* entry = models::findByKey(models::kVehicles, game::entityModel(vehicle))) {
+    if (const models::Entry* entry = models::findByKey(models::kVehicles, entities::entityModel(vehicle))) {
         std::string title = models::entryTitle(*entry);
         if (!title.empty()) return title;
     }
@@ -176,7 +176,7 @@ bool check(trackers::TrackerWatch& entry, double now) {
 namespace trackers {
 
 void watch(const Entity& vehicle, bool keepLook, const std::string& name, bool byHand) {
-    if (!game::entityExists(vehicle) || (!state.autoRemove && !byHand)) return;
+    if (!entities::entityExists(vehicle) || (!state.autoRemove && !byHand)) return;
     std::erase_if(state.list, [&](const TrackerWatch& entry) { return entry.vehicle == vehicle; });
     TrackerWatch entry;
     entry.vehicle = vehicle;
@@ -190,7 +190,7 @@ void watch(const Entity& vehicle, bool keepLook, const std::string& name, bool b
 void tick(double now) {
     for (size_t i = 0; i < state.list.size();) {
         TrackerWatch& entry = state.list[i];
-        const bool keep = game::entityExists(entry.vehicle) && (now < entry.due || check(entry, now));
+        const bool keep = entities::entityExists(entry.vehicle) && (now < entry.due || check(entry, now));
         if (keep)
             ++i;
         else
@@ -199,7 +199,7 @@ void tick(double now) {
 }
 
 std::string statusText(const Entity& vehicle) {
-    if (!game::entityExists(vehicle)) return "";
+    if (!entities::entityExists(vehicle)) return "";
     const TrackerState found = readState(vehicle);
     if (!found.known) return "?";
     return i18n::translate(found.item ? "Fitted" : "None");
@@ -211,7 +211,7 @@ bool& autoRemove() { return state.autoRemove; }
 
 TrackerState readState(const Entity& vehicle) {
     TrackerState found;
-    if (!game::entityExists(vehicle)) return found;
+    if (!entities::entityExists(vehicle)) return found;
     vmods::VehicleModRecord record;
     uint32_t item = 0;
     // A slot reader that answers the slot's own hash is reading something else: not an answer.
@@ -248,14 +248,14 @@ uint32_t pickTrackerFreePreset(const Entity& vehicle, uint32_t seed) {
 }
 
 void removeTracker(const Entity& vehicle, uint32_t item) {
-    if (!game::entityExists(vehicle) || !game::hasNative(natives::vehicle_mods::kRemoveModItem)) return;
+    if (!entities::entityExists(vehicle) || !natives::hasNative(natives::vehicle_mods::kRemoveModItem)) return;
     if (item && !isTrackerItem(item) && item != kTrackerSlot) natives::vehicle_mods::removeModItem(vehicle, item);
-    for (uint32_t tracker : trackerItems) natives::vehicle_mods::removeModItem(vehicle, tracker);
+    for (uint32_t tracker : kTrackerItems) natives::vehicle_mods::removeModItem(vehicle, tracker);
     natives::vehicle_mods::removeModItem(vehicle, kTrackerSlot);
 }
 
 std::string modelText(const Entity& vehicle) {
-    const ModelKey key = game::entityModel(vehicle);
+    const ModelKey key = entities::entityModel(vehicle);
     if (const models::Entry* entry = models::findByKey(models::kVehicles, key)) return std::string(entry->name);
     return util::formatPlain("0x%016llX", static_cast<unsigned long long>(key));
 }

@@ -22,7 +22,7 @@
 namespace trackers {
 
 // The five tracker mod items, in the order the remove calls take them, and the tracker slot.
-constexpr uint32_t trackerItems[] = {0x8BC8BE8D, 0x3A402C7E, 0xBCD8A25F, 0x6CFDDD3E, 0x2147F71C};
+constexpr uint32_t kTrackerItems[] = {0x8BC8BE8D, 0x3A402C7E, 0xBCD8A25F, 0x6CFDDD3E, 0x2147F71C};
 constexpr uint32_t kTrackerSlot = 0x8C570222;
 
 // One watched vehicle.

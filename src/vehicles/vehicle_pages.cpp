@@ -29,7 +29,7 @@ namespace {
 
 namespace vn = natives::vehicle;
 
-constexpr float kEngineMultipliers[vehicles::kEngineLevels] = {1.0f, 1.5f, 2.0f, 3.0f, 5.0f, 10.0f, 25.0f, 50.0f};
+constexpr float kEngineMultipliers[vehicle_pages::kEngineLevels] = {1.0f, 1.5f, 2.0f, 3.0f, 5.0f, 10.0f, 25.0f, 50.0f};
 constexpr int kMaxPerformanceEngine = 4;  // "x5"
 constexpr int kMaxPerformanceTopSpeed = 40;
 constexpr float kSpeedBoost = 15.0f;
@@ -63,13 +63,13 @@ Pages pages;
 
 // The player's vehicle, or null after "Get in a vehicle first".
 Entity vehicleOrSay() {
-    const Entity vehicle = game::playerVehicle();
-    if (!game::entityIsSet(vehicle)) util::notify("Get in a vehicle first");
+    const Entity vehicle = entities::playerVehicle();
+    if (!entities::entityIsSet(vehicle)) util::notify("Get in a vehicle first");
     return vehicle;
 }
 
 const std::string& cached(CachedText& cache, std::string (*compute)(const Entity&)) {
-    const Entity vehicle = game::playerVehicle();
+    const Entity vehicle = entities::playerVehicle();
     const double now = util::nowSeconds();
     if (now >= cache.due || !(vehicle == cache.vehicle)) {
         cache.text = compute(vehicle);
@@ -81,25 +81,25 @@ const std::string& cached(CachedText& cache, std::string (*compute)(const Entity
 
 void flipUpright() {
     const Entity vehicle = vehicleOrSay();
-    if (!game::entityIsSet(vehicle)) return;
+    if (!entities::entityIsSet(vehicle)) return;
     const Vec3 rotation = natives::entity::entityRotation(vehicle);
     natives::entity::setEntityRotation(vehicle, Vec3{0.0f, 0.0f, rotation.z, 0.0f});
 }
 
 // On foot the delete job itself says there is nothing to delete.
 void deleteCurrent() {
-    const Entity vehicle = game::playerVehicle();
+    const Entity vehicle = entities::playerVehicle();
     const models::Entry* entry =
-        game::entityIsSet(vehicle) ? models::findByKey(models::kVehicles, game::entityModel(vehicle)) : nullptr;
-    vehicles::deleteVehicle(vehicle, entry ? models::entryTitle(*entry) : i18n::translate("the vehicle"));
+        entities::entityIsSet(vehicle) ? models::findByKey(models::kVehicles, entities::entityModel(vehicle)) : nullptr;
+    spawn::deleteVehicle(vehicle, entry ? models::entryTitle(*entry) : i18n::translate("the vehicle"));
 }
 
-void buildHub(ui::Menu& page, int speedometerPage, int modShop, int wheels, int saved,
+void buildHub(menu::Menu& page, int speedometerPage, int modShop, int wheels, int saved,
               int mods, int performance, int jump, int protection, int fuel) {
     page.addAction("Instant Repair", "Fix engine, body and fuel tank, and wash it.", [] {
         const Entity vehicle = vehicleOrSay();
-        if (!game::entityIsSet(vehicle)) return;
-        vehicles::repair(vehicle);
+        if (!entities::entityIsSet(vehicle)) return;
+        vehicle_pages::repair(vehicle);
         util::notify("Vehicle repaired");
     });
     page.addAction("Flip Upright", "Puts the vehicle back on its wheels.", flipUpright);
@@ -120,7 +120,7 @@ void buildHub(ui::Menu& page, int speedometerPage, int modShop, int wheels, int 
                  {})
         .setValueGetter(savedvehicles::countText)
         .setNewIn("0.11.1");
-    ui::addSlotRows(page);
+    menu::addSlotRows(page);
     page.addLink("Vehicle Modifications", mods,
                  "Custom paint in any colour, the game's presets for the car (police and taxi versions too), the "
                  "tracker, a police siren, nitrous.",
@@ -139,29 +139,29 @@ void buildHub(ui::Menu& page, int speedometerPage, int modShop, int wheels, int 
                    deleteCurrent);
 }
 
-void buildPerformance(ui::Menu& page) {
+void buildPerformance(menu::Menu& page) {
     page.addList("Engine Power", &state.enginePower,
                  {"x1 (stock)", "x1.5", "x2", "x3", "x5", "x10", "x25", "x50"},
                  "Engine power multiplier, held every frame while you drive.", [] {
-                     const Entity vehicle = game::playerVehicle();
-                     if (state.enginePower == 0 && game::entityIsSet(vehicle))
+                     const Entity vehicle = entities::playerVehicle();
+                     if (state.enginePower == 0 && entities::entityIsSet(vehicle))
                          vn::setCheatPowerIncrease(vehicle, 1.0f);
                  });
     page.addInt("Top Speed Boost", &state.topSpeedBoost, 0, 100, 5, "+%d%%",
                 "Raises the top speed by this percentage, in every vehicle you get into (checked in game with the "
                 "Speedometer's peak speed).",
                 [] {
-                    const Entity vehicle = game::playerVehicle();
-                    if (game::entityIsSet(vehicle))
+                    const Entity vehicle = entities::playerVehicle();
+                    if (entities::entityIsSet(vehicle))
                         vn::modifyTopSpeed(vehicle, static_cast<float>(state.topSpeedBoost));
                 });
-    page.addList("Brake Power", &vehicles::brakePower(), {"Stock", "2x", "3x", "5x", "10x", "Instant"},
+    page.addList("Brake Power", &driving_aids::brakePower(), {"Stock", "2x", "3x", "5x", "10x", "Instant"},
                  "Stronger brakes for the vehicle you drive: 2x, 3x, 5x or 10x the stopping power, or Instant (a dead "
                  "stop the moment you brake). Braking is the left trigger or S, while rolling forward; reversing is "
                  "left alone. Not on boats, aircraft or trailers.",
                  {})
         .setNewIn("0.11.1");
-    page.addFloat("Grip", &vehicles::grip(), 1.0f, 5.0f, 0.5f, "%.1fx",
+    page.addFloat("Grip", &driving_aids::grip(), 1.0f, 5.0f, 0.5f, "%.1fx",
                   "Holds the vehicle you drive to the road: a downforce like heavier gravity that grows with speed "
                   "(full from about 72 km/h), for more grip in corners and less rolling over. 1x is stock; 3x works "
                   "well, 5x is a lot. Never in the air, in water or upside down, and not on boats, aircraft or "
@@ -170,56 +170,56 @@ void buildPerformance(ui::Menu& page) {
         .setNewIn("0.11.0");
     page.addAction("Max Performance", "Engine x5, +40% top speed, indestructible, repaired.", [] {
         const Entity vehicle = vehicleOrSay();
-        if (!game::entityIsSet(vehicle)) return;
+        if (!entities::entityIsSet(vehicle)) return;
         state.enginePower = kMaxPerformanceEngine;
         state.topSpeedBoost = kMaxPerformanceTopSpeed;
         state.indestructible = true;
-        vehicles::repair(vehicle);
+        vehicle_pages::repair(vehicle);
         vn::modifyTopSpeed(vehicle, static_cast<float>(kMaxPerformanceTopSpeed));
         util::notify("Max performance");
     });
     page.addAction("Speed Boost", "Adds 15 m/s in the direction you're facing.", [] {
         const Entity vehicle = vehicleOrSay();
-        if (game::entityIsSet(vehicle))
+        if (entities::entityIsSet(vehicle))
             vn::setForwardSpeed(vehicle, natives::entity::entitySpeed(vehicle) + kSpeedBoost);
     });
     page.addAction("Stop", "Brings the vehicle to a dead stop.", [] {
         const Entity vehicle = vehicleOrSay();
-        if (game::entityIsSet(vehicle)) vn::setForwardSpeed(vehicle, 0.0f);
+        if (entities::entityIsSet(vehicle)) vn::setForwardSpeed(vehicle, 0.0f);
     });
 }
 
-void buildJump(ui::Menu& page) {
+void buildJump(menu::Menu& page) {
     page.addAction("Vehicle Jump",
                    "The vehicle you drive hops straight up to Vehicle Jump Height, keeping its speed: the same height "
                    "on a bike or a truck. From the ground, for the driver, once a second; not on boats, aircraft or "
                    "trailers. Pick a key in Vehicle Jump Key to jump while driving.",
                    [] {
                        std::string reason;
-                       if (vehicles::jump(util::nowSeconds(), &reason) == vehicles::kJumpRefused)
+                       if (driving_aids::jump(util::nowSeconds(), &reason) == driving_aids::kJumpRefused)
                            util::notify("%s", reason.c_str());
                    })
         .setNewIn("0.11.0");
-    page.addFloat("Vehicle Jump Height", &vehicles::jumpHeight(), 1.0f, 10.0f, 0.5f, "%.1f m",
+    page.addFloat("Vehicle Jump Height", &driving_aids::jumpHeight(), 1.0f, 10.0f, 0.5f, "%.1f m",
                   "How high Vehicle Jump lifts the vehicle, in metres (3 m clears a car).", {})
         .setNewIn("0.11.0");
-    if (!ui::canEditHotkeys()) return;
+    if (!slots::canEditHotkeys()) return;
     page.addAction("Vehicle Jump Key",
                    "The key that makes the vehicle you drive hop. Press this, then the key you want (Esc: no key; "
                    "Backspace cancels), or hold one pad button and press another (B alone cancels); also in Settings "
                    "> Hotkeys. No key until you pick one; Right clears it.",
-                   [] { ui::slots().captureHotkey(ui::HotkeyVehicleJump); })
-        .setValueGetter([] { return ui::slots().hotkeyValueText(ui::HotkeyVehicleJump); })
-        .setOnRight([] { ui::slots().clearHotkey(ui::HotkeyVehicleJump); }, "Clear Hotkey")
+                   [] { slots::slots().captureHotkey(hotkeys::kHotkeyVehicleJump); })
+        .setValueGetter([] { return slots::slots().hotkeyValueText(hotkeys::kHotkeyVehicleJump); })
+        .setOnRight([] { slots::slots().clearHotkey(hotkeys::kHotkeyVehicleJump); }, "Clear Hotkey")
         .setNewIn("0.11.0");
 }
 
-void buildProtection(ui::Menu& page) {
+void buildProtection(menu::Menu& page) {
     page.addToggle("Indestructible", &state.indestructible, "Your vehicle can't be damaged and its tyres can't burst.",
                    [] {
-                       const Entity vehicle = game::playerVehicle();
-                       if (!state.indestructible && game::entityIsSet(vehicle))
-                           vehicles::setIndestructible(vehicle, false);
+                       const Entity vehicle = entities::playerVehicle();
+                       if (!state.indestructible && entities::entityIsSet(vehicle))
+                           vehicle_pages::setIndestructible(vehicle, false);
                    });
     page.addToggle("Auto Repair", &state.autoRepair,
                    "Keeps the vehicle you're in repaired: fixed as soon as it takes damage (an undamaged car is left "
@@ -227,16 +227,16 @@ void buildProtection(ui::Menu& page) {
                    {});
     page.addAction("Fix Tyres", "Repair every tyre.", [] {
         const Entity vehicle = vehicleOrSay();
-        if (!game::entityIsSet(vehicle)) return;
+        if (!entities::entityIsSet(vehicle)) return;
         for (int tire = 0; tire < kTires; ++tire) vn::fixTire(vehicle, tire);
     });
 }
 
-void buildFuel(ui::Menu& page) {
+void buildFuel(menu::Menu& page) {
     page.addAction("Refuel",
                    "Fills the tank of the vehicle you're in. Value: the fuel in it now, as the game counts it.", [] {
                        const Entity vehicle = vehicleOrSay();
-                       if (!game::entityIsSet(vehicle)) return;
+                       if (!entities::entityIsSet(vehicle)) return;
                        if (fuel::refuel(vehicle))
                            util::notify("Refuelled");
                        else
@@ -253,7 +253,7 @@ void buildFuel(ui::Menu& page) {
                    "\"Clone Key\" goes away and the engine starts. Works on any car, at any point in the story.",
                    [] {
                        const Entity vehicle = vehicleOrSay();
-                       if (!game::entityIsSet(vehicle)) return;
+                       if (!entities::entityIsSet(vehicle)) return;
                        if (!nokey::available()) {
                            util::notify("Unlock needs natives this game build doesn't have");
                            return;
@@ -264,21 +264,21 @@ void buildFuel(ui::Menu& page) {
 }
 
 // The rows Vehicle Modifications borrows, between its Paint and Nitrous rows.
-void lentModRows(ui::Menu& page) {
+void lentModRows(menu::Menu& page) {
     page.addAction("Next Preset",
                    "Puts the next of the game's presets for the car you're in: paint and trim on a plain car (a "
                    "Lowline has 4), department and livery on a police car (a police Lowline has 6). Add Current "
                    "Vehicle to List keeps the one you pick.",
-                   [] { vehicles::cyclePreset(1); })
-        .setValueGetter([] { return vehicles::presetPositionText(); });
-    page.addAction("Previous Preset", "The one before.", [] { vehicles::cyclePreset(-1); });
+                   [] { spawner_pages::cyclePreset(1); })
+        .setValueGetter([] { return spawner_pages::presetPositionText(); });
+    page.addAction("Previous Preset", "The one before.", [] { spawner_pages::cyclePreset(-1); });
     page.addAction("Remove Tracker",
                    "Takes the tracker off the car you're in (any car: one you spawned, stole or own) with the game's "
                    "own remove call, then checks it. Its look stays as it is. Value: what the game says is in the "
                    "tracker slot now (? when this build can't read it).",
                    [] {
                        const Entity vehicle = vehicleOrSay();
-                       if (!game::entityIsSet(vehicle)) return;
+                       if (!entities::entityIsSet(vehicle)) return;
                        trackers::watch(vehicle, true, std::string(), true);
                        state.tracker.due = 0;
                    })
@@ -290,36 +290,36 @@ void lentModRows(ui::Menu& page) {
                    "seconds). Game build 1.0.2.1 only.",
                    [] {
                        const Entity vehicle = vehicleOrSay();
-                       if (game::entityIsSet(vehicle)) siren::add(vehicle);
+                       if (entities::entityIsSet(vehicle)) siren::add(vehicle);
                    })
         .setNewIn("0.11.0");
 }
 
 }  // namespace
 
-namespace vehicles {
+namespace vehicle_pages {
 
 float engineMultiplier(int index) { return kEngineMultipliers[std::clamp(index, 0, kEngineLevels - 1)]; }
 
 int buildPages() {
     if (pages.vehicle >= 0) return pages.vehicle;
-    pages.vehicle = ui::newPage("Vehicle", "vehicle_options");
+    pages.vehicle = menu::newPage("Vehicle", "vehicle_options");
     const int speedometerPage = speedometer::buildPage();
-    const int modShop = modshop::buildPages();
-    const int wheels = modshop::wheelsPage();
+    const int modShop = modshop_pages::buildPages();
+    const int wheels = modshop_pages::wheelsPage();
     const int saved = savedvehicles::buildPages();
-    const int performance = ui::newPage("Performance", "vehicle_performance");
-    const int jump = ui::newPage("Vehicle Jump", "vehicle_jump");
-    const int protection = ui::newPage("Protection & Repair", "vehicle_protection");
-    const int fuel = ui::newPage("Fuel & Keys", "vehicle_fuel");
-    for (const int page : {performance, jump, protection, fuel}) ui::pageAt(page)->rememberId = kRememberUnder;
+    const int performance = menu::newPage("Performance", "vehicle_performance");
+    const int jump = menu::newPage("Vehicle Jump", "vehicle_jump");
+    const int protection = menu::newPage("Protection & Repair", "vehicle_protection");
+    const int fuel = menu::newPage("Fuel & Keys", "vehicle_fuel");
+    for (const int page : {performance, jump, protection, fuel}) menu::pageAt(page)->rememberId = kRememberUnder;
     const int mods = vehiclemods::buildPages(lentModRows);
-    buildHub(*ui::pageAt(pages.vehicle), speedometerPage, modShop, wheels, saved, mods, performance, jump,
+    buildHub(*menu::pageAt(pages.vehicle), speedometerPage, modShop, wheels, saved, mods, performance, jump,
              protection, fuel);
-    buildPerformance(*ui::pageAt(performance));
-    buildJump(*ui::pageAt(jump));
-    buildProtection(*ui::pageAt(protection));
-    buildFuel(*ui::pageAt(fuel));
+    buildPerformance(*menu::pageAt(performance));
+    buildJump(*menu::pageAt(jump));
+    buildProtection(*menu::pageAt(protection));
+    buildFuel(*menu::pageAt(fuel));
     return pages.vehicle;
 }
 
@@ -344,4 +344,4 @@ void repair(const Entity& vehicle) {
 
 void resetVehiclePagesState() { state = State{}; }
 
-}  // namespace vehicles
+}  // namespace vehicle_pages

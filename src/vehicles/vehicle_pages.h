@@ -7,13 +7,13 @@
 //
 // Owns the four options (kept between runs only by Remember Options, under "vehicle_options") and the
 // cached value texts of Refuel and Remove Tracker.
-// Uses the vehicle natives (game/natives/vehicle.h, entity.h), game::playerVehicle, the vehicle
+// Uses the vehicle natives (game/natives/vehicle.h, entity.h), entities::playerVehicle, the vehicle
 // catalog, the other vehicle modules' pages and actions, ui/ for the pages and the hotkey-editing
 // slots, util::notify and i18n.
 // Runs on the UI script: the pages are registered once at start, their rows from the menu.
 #include "core/types.h"
 
-namespace vehicles {
+namespace vehicle_pages {
 
 // Engine Power's list: "x1 (stock)" to "x50".
 constexpr int kEngineLevels = 8;
@@ -39,4 +39,4 @@ void repair(const Entity& vehicle);
 // pages stay registered.
 void resetVehiclePagesState();
 
-}  // namespace vehicles
+}  // namespace vehicle_pages

@@ -83,12 +83,12 @@ struct Pages {
 };
 Pages pages;
 
-bool nitrousNatives() { return game::hasNative(nos::kHasNitrous) && game::hasNative(nos::kFillNitrous); }
+bool nitrousNatives() { return natives::hasNative(nos::kHasNitrous) && natives::hasNative(nos::kFillNitrous); }
 
 // The player's vehicle for a row's action; null after saying why there is none to act on.
 Entity actionVehicle() {
-    const Entity vehicle = game::playerVehicle();
-    if (!game::entityIsSet(vehicle)) {
+    const Entity vehicle = entities::playerVehicle();
+    if (!entities::entityIsSet(vehicle)) {
         util::notify("Get in a vehicle first");
         return Entity{};
     }
@@ -120,7 +120,7 @@ void rememberOriginal(const Entity& vehicle) {
 
 // A slider's change with Live Paint on puts that colour on the car; on foot nothing happens.
 void paintLive(bool primary) {
-    if (!state.livePaint || !game::entityIsSet(game::playerVehicle())) return;
+    if (!state.livePaint || !entities::entityIsSet(entities::playerVehicle())) return;
     vehiclemods::applyPaint(primary, !primary, false);
 }
 
@@ -139,7 +139,7 @@ void checkPending(double now) {
     if (state.pending.due == 0 || now < state.pending.due) return;
     const vehiclemods::PendingCheck check = state.pending;
     state.pending = vehiclemods::PendingCheck{};
-    if (!game::entityExists(check.vehicle)) return;
+    if (!entities::entityExists(check.vehicle)) return;
     const int64_t holds = vehiclemods::itemInSlot(check.vehicle, check.slot);
     if (holds < 0 || holds == check.item) return;
     util::log("vehicle mods: %s: item %08X didn't show in slot %08X (it holds %08llX): this vehicle may have no mod "
@@ -151,7 +151,7 @@ void checkPending(double now) {
                  i18n::translate(check.label).c_str());
 }
 
-void buildPaintPage(ui::Menu& page) {
+void buildPaintPage(menu::Menu& page) {
     page.rememberId = "vehicle_mods";
     std::vector<std::string> names;
     for (const vehiclemods::ColourPreset& preset : kColourPresets) names.emplace_back(preset.name);
@@ -193,7 +193,7 @@ void buildPaintPage(ui::Menu& page) {
                  vehiclemods::catalogText);
 }
 
-void buildModsPage(ui::Menu& page, const std::function<void(ui::Menu&)>& extraRows) {
+void buildModsPage(menu::Menu& page, const std::function<void(menu::Menu&)>& extraRows) {
     page.addLink("Paint", pages.paint,
                  "Custom paint in any colour, primary and secondary, live as you change it, from the game's own "
                  "paints; 13 presets and Restore Original Paint.",
@@ -217,12 +217,12 @@ void buildModsPage(ui::Menu& page, const std::function<void(ui::Menu&)>& extraRo
 
 namespace vehiclemods {
 
-int buildPages(std::function<void(ui::Menu&)> extraRows) {
+int buildPages(std::function<void(menu::Menu&)> extraRows) {
     if (pages.mods >= 0) return pages.mods;
-    pages.paint = ui::newPage("Paint", "vehicle_paint");
-    buildPaintPage(*ui::pageAt(pages.paint));
-    pages.mods = ui::newPage("Vehicle Modifications", "vehicle_mods");
-    buildModsPage(*ui::pageAt(pages.mods), extraRows);
+    pages.paint = menu::newPage("Paint", "vehicle_paint");
+    buildPaintPage(*menu::pageAt(pages.paint));
+    pages.mods = menu::newPage("Vehicle Modifications", "vehicle_mods");
+    buildModsPage(*menu::pageAt(pages.mods), extraRows);
     return pages.mods;
 }
 
@@ -255,8 +255,8 @@ void removeItem(const Entity& vehicle, uint32_t item) {
 }
 
 bool modNativesAvailable() {
-    return game::hasNative(mods::kItemInSlot) && game::hasNative(mods::kFitModItem) &&
-           game::hasNative(mods::kRemoveModItem);
+    return natives::hasNative(mods::kItemInSlot) && natives::hasNative(mods::kFitModItem) &&
+           natives::hasNative(mods::kRemoveModItem);
 }
 
 // ---- paint ----------------------------------------------------------------------------------
@@ -276,7 +276,7 @@ bool paintSlot(const Entity& vehicle, bool primary, const char* label) {
 
 bool applyPaint(bool primary, bool secondary, bool notify) {
     const Entity vehicle = actionVehicle();
-    if (!game::entityIsSet(vehicle) || !catalogReadable()) return false;
+    if (!entities::entityIsSet(vehicle) || !catalogReadable()) return false;
     const bool primaryOn = primary && paintSlot(vehicle, true, englishText("primary"));
     const bool secondaryOn = secondary && paintSlot(vehicle, false, englishText("secondary"));
     if (notify) {
@@ -296,13 +296,13 @@ void paintPreset() {
     state.primary[1] = preset.green;
     state.primary[2] = preset.blue;
     const Entity vehicle = actionVehicle();
-    if (!game::entityIsSet(vehicle) || !catalogReadable()) return;
+    if (!entities::entityIsSet(vehicle) || !catalogReadable()) return;
     paintSlot(vehicle, true, englishText("primary"));
 }
 
 void restoreOriginalPaint() {
     const Entity vehicle = actionVehicle();
-    if (!game::entityIsSet(vehicle)) return;
+    if (!entities::entityIsSet(vehicle)) return;
     if (vehicle != state.original.vehicle) {
         util::notify("Quorvane hasn't painted this vehicle");
         return;
@@ -327,7 +327,7 @@ std::string catalogText() {
 
 void toggleNitrous() {
     const Entity vehicle = actionVehicle();
-    if (!game::entityIsSet(vehicle)) return;
+    if (!entities::entityIsSet(vehicle)) return;
     const int64_t current = itemInSlot(vehicle, kNitrousSlot);
     if (current < 1) {
         fitItem(vehicle, kNitrousSlot, kBasicNitrous, englishText("nitrous"));
@@ -341,8 +341,8 @@ void toggleNitrous() {
 }
 
 void refillNitrous() {
-    const Entity vehicle = game::playerVehicle();
-    if (!game::entityIsSet(vehicle)) {
+    const Entity vehicle = entities::playerVehicle();
+    if (!entities::entityIsSet(vehicle)) {
         util::notify("Get in a vehicle first");
         return;
     }
@@ -359,24 +359,24 @@ void refillNitrous() {
 }
 
 std::string nitrousText() {
-    const Entity vehicle = game::playerVehicle();
-    if (!game::entityIsSet(vehicle)) return "";
+    const Entity vehicle = entities::playerVehicle();
+    if (!entities::entityIsSet(vehicle)) return "";
     if (!nitrousNatives()) return "?";
-    if (game::hasNative(nos::kNitrousFiring) && nos::nitrousFiring(vehicle)) return i18n::translate("Firing");
+    if (natives::hasNative(nos::kNitrousFiring) && nos::nitrousFiring(vehicle)) return i18n::translate("Firing");
     return nos::hasNitrous(vehicle) ? i18n::translate("Fitted") : i18n::translate("None");
 }
 
 void nitrousTick(double now) {
     NitrousKeep& keep = state.nitrous;
     if (!state.unlimitedNitrous) {
-        if (game::entityIsSet(keep.vehicle)) releaseNitrousVehicle();
+        if (entities::entityIsSet(keep.vehicle)) releaseNitrousVehicle();
         return;
     }
     if (now < state.nextNitrousStep || !nitrousNatives()) return;
     state.nextNitrousStep = now + kNitrousStepEvery;
-    const Entity vehicle = game::playerVehicle();
+    const Entity vehicle = entities::playerVehicle();
     if (vehicle != keep.vehicle) releaseNitrousVehicle();
-    if (!game::entityIsSet(vehicle)) return;
+    if (!entities::entityIsSet(vehicle)) return;
     if (vehicle != keep.vehicle) {
         keep.vehicle = vehicle;
         keep.fittedAt = 0;
@@ -395,7 +395,7 @@ void nitrousTick(double now) {
                 return;
             }
         }
-        if (!keep.gaveCapacity && game::hasNative(nos::kSetNitrousCapacity) &&
+        if (!keep.gaveCapacity && natives::hasNative(nos::kSetNitrousCapacity) &&
             (!keep.fittedItself || now - keep.fittedAt > kNitrousFitGrace)) {
             nos::setNitrousCapacity(vehicle, kOwnCapacity);
             keep.gaveCapacity = true;
@@ -407,8 +407,8 @@ void nitrousTick(double now) {
 
 void releaseNitrousVehicle() {
     NitrousKeep& keep = state.nitrous;
-    if (game::entityExists(keep.vehicle)) {
-        if (keep.gaveCapacity && game::hasNative(nos::kSetNitrousCapacity))
+    if (entities::entityExists(keep.vehicle)) {
+        if (keep.gaveCapacity && natives::hasNative(nos::kSetNitrousCapacity))
             nos::setNitrousCapacity(keep.vehicle, kNoCapacity);
         if (keep.fittedItself && modNativesAvailable() && itemInSlot(keep.vehicle, kNitrousSlot) == kBasicNitrous)
             removeItem(keep.vehicle, kBasicNitrous);

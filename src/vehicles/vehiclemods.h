@@ -8,7 +8,7 @@
 // settings.ini: only Remember Options keeps them), the last painted vehicle with its original paint,
 // the one pending check, and the vehicle Unlimited Nitrous works on.
 // Uses the vehicle mod record and the paint catalog (game/vmods.h), the mod item and nitrous natives
-// (game/natives/vehicle_mods.h, game/natives/nitrous.h), game::playerVehicle, ui::Menu for its pages,
+// (game/natives/vehicle_mods.h, game/natives/nitrous.h), entities::playerVehicle, menu::Menu for its pages,
 // and core's log, notifications and translation.
 // Runs on the UI script only: the page actions and tick, a step of its frame.
 #include <cstdint>
@@ -41,7 +41,7 @@ struct PendingCheck {
 
 // Registers the Vehicle Modifications and Paint pages once, the caller's rows between Paint and
 // Nitrous, and returns the Vehicle Modifications page.
-int buildPages(std::function<void(ui::Menu&)> extraRows);
+int buildPages(std::function<void(menu::Menu&)> extraRows);
 // The pending check when it is due, then Unlimited Nitrous. Every frame.
 void tick(double now);
 

@@ -45,18 +45,18 @@ bool damaged(const Entity& vehicle) {
 
 // Indestructible, Auto Repair and the top speed boost, every half second.
 void holdEveryHalfSecond(const Entity& vehicle) {
-    if (vehicles::indestructible()) vehicles::setIndestructible(vehicle, true);
-    if (vehicles::autoRepair() && damaged(vehicle)) vehicles::repair(vehicle);
-    if (vehicles::topSpeedBoost() >= 1 && !(vehicle == state.topSpeedVehicle)) {
-        vn::modifyTopSpeed(vehicle, static_cast<float>(vehicles::topSpeedBoost()));
+    if (vehicle_pages::indestructible()) vehicle_pages::setIndestructible(vehicle, true);
+    if (vehicle_pages::autoRepair() && damaged(vehicle)) vehicle_pages::repair(vehicle);
+    if (vehicle_pages::topSpeedBoost() >= 1 && !(vehicle == state.topSpeedVehicle)) {
+        vn::modifyTopSpeed(vehicle, static_cast<float>(vehicle_pages::topSpeedBoost()));
         state.topSpeedVehicle = vehicle;
     }
 }
 
 // The Vehicle page tree, then the Vehicle Spawner's.
 void buildFolderPages() {
-    vehicles::buildPages();
-    vehicles::buildSpawnerPages();
+    vehicle_pages::buildPages();
+    spawner_pages::buildSpawnerPages();
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ const feature::Step modsStep = {"vehiclemods::tick", [](const feature::Frame& f)
 // The Mod Shop's checks and switches, before the vehicles' own work.
 const feature::Step modShopStep = {"modshop::tick", [](const feature::Frame& f) { modshop::tick(f.now); }};
 // The fresh-spawn watch, and the prune every 2 s between spawns.
-const feature::Step spawnsStep = {"vehicles::tickSpawns", [](const feature::Frame& f) { tickSpawns(f.now); }};
+const feature::Step spawnsStep = {"spawn::tickSpawns", [](const feature::Frame& f) { spawn::tickSpawns(f.now); }};
 const feature::Step vehicleStep = {"vehicles::tick", [](const feature::Frame& f) { tick(f.now, f.player); }};
 const feature::Step speedometerStep = {"speedometer::tick",
                                        [](const feature::Frame& f) { speedometer::tick(f.now, f.player); }};
@@ -99,19 +99,19 @@ const feature::Row kRow = {
 const feature::Row& feature() { return kRow; }
 
 void tick(double now, const Entity& player) {
-    followJump(now);
-    if (ui::hotkeyPressed(ui::HotkeyVehicleJump)) {
+    driving_aids::followJump(now);
+    if (hotkeys::hotkeyPressed(hotkeys::kHotkeyVehicleJump)) {
         std::string reason;
-        if (jump(now, &reason) == kJumpRefused) util::notify("%s", reason.c_str());
+        if (driving_aids::jump(now, &reason) == driving_aids::kJumpRefused) util::notify("%s", reason.c_str());
     }
-    const Entity vehicle = game::entityIsSet(player) ? natives::ped::pedVehicle(player) : Entity{};
-    if (!game::entityIsSet(vehicle)) {
-        resetFrameClocks();
+    const Entity vehicle = entities::entityIsSet(player) ? natives::ped::pedVehicle(player) : Entity{};
+    if (!entities::entityIsSet(vehicle)) {
+        driving_aids::resetFrameClocks();
         return;
     }
-    if (enginePower() > 0) vn::setCheatPowerIncrease(vehicle, engineMultiplier(enginePower()));
-    gripStep(vehicle);
-    brakePowerStep(vehicle);
+    if (vehicle_pages::enginePower() > 0) vn::setCheatPowerIncrease(vehicle, vehicle_pages::engineMultiplier(vehicle_pages::enginePower()));
+    driving_aids::gripStep(vehicle);
+    driving_aids::brakePowerStep(vehicle);
     if (now < state.heldAt) return;
     state.heldAt = now + kHeldEvery;
     holdEveryHalfSecond(vehicle);
@@ -120,8 +120,8 @@ void tick(double now, const Entity& player) {
 void unload() {
     fuel::letGo();
     // Nobody could switch Indestructible off once the plug-in is gone: the car goes back to the game.
-    const Entity vehicle = game::playerVehicle();
-    if (indestructible() && game::entityIsSet(vehicle)) setIndestructible(vehicle, false);
+    const Entity vehicle = entities::playerVehicle();
+    if (vehicle_pages::indestructible() && entities::entityIsSet(vehicle)) vehicle_pages::setIndestructible(vehicle, false);
     // A car that has nitrous only from Unlimited Nitrous doesn't keep it once the plug-in is gone.
     vehiclemods::releaseNitrousVehicle();
 }

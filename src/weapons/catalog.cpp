@@ -9,7 +9,7 @@
 #include "core/log.h"
 #include "game/natives/weapon.h"
 
-namespace weapons {
+namespace catalog {
 
 namespace {
 
@@ -62,17 +62,17 @@ int decideKind(int carryClass, const std::string& category) {
 
 }  // namespace
 
-void buildCatalog() { buildCatalogFrom(builtInWeapons()); }
+void buildCatalog() { buildCatalogFrom(weapon_table::builtInWeapons()); }
 
-void buildCatalogFrom(std::span<const WeaponName> table) {
+void buildCatalogFrom(std::span<const weapon_table::WeaponName> table) {
     if (state.built) return;
     state.built = true;
     state.entries.clear();
     std::unordered_set<uint32_t> seen;
     std::vector<const char*> tableNames;
-    for (const WeaponName& row : table) {
+    for (const weapon_table::WeaponName& row : table) {
         if (!seen.insert(row.hash).second) continue;
-        if (row.hash == kUnarmed || !natives::weapon::isWeaponValid(row.hash)) continue;
+        if (row.hash == weapon_table::kUnarmed || !natives::weapon::isWeaponValid(row.hash)) continue;
         state.entries.push_back({row.hash, row.name, natives::weapon::weaponGroup(row.hash)});
         tableNames.push_back(row.name);
     }
@@ -160,4 +160,4 @@ const std::vector<uint32_t>& kindList(int kind) {
 
 void resetCatalog() { state = State{}; }
 
-}  // namespace weapons
+}  // namespace catalog

@@ -17,7 +17,7 @@
 
 #include "weapons/weapon_table.h"
 
-namespace weapons {
+namespace catalog {
 
 struct CatalogEntry {
     uint32_t hash = 0;
@@ -39,7 +39,7 @@ constexpr const char* kCategories[] = {"Pistols",      "Revolvers", "SMGs",     
 // Builds the catalog from the built-in table on the first call; later calls do nothing.
 void buildCatalog();
 // The same from another table (the catalog of a table of the caller's own).
-void buildCatalogFrom(std::span<const WeaponName> table);
+void buildCatalogFrom(std::span<const weapon_table::WeaponName> table);
 // Reads the carry classes and decides the kinds on the first call after the catalog.
 void buildKinds();
 // Where the carry classes come from: the game's class of a weapon, -1 for none. The app hands it
@@ -67,4 +67,4 @@ const std::vector<uint32_t>& kindList(int kind);
 // Forgets the catalog, the kinds and the carry class source (each test starts from it).
 void resetCatalog();
 
-}  // namespace weapons
+}  // namespace catalog

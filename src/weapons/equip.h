@@ -14,12 +14,12 @@
 #include "core/types.h"
 #include "weapons/loadouts.h"
 
-namespace weapons {
+namespace equip {
 
 // Queues the job "Equipping loadout" with a copy of the loadout; with keep, places the loadout leaves
 // empty keep what is carried there. Refused with "Still working on the last request" while an equip
 // or any other job runs or waits.
-void queueEquip(const Loadout& loadout, bool keep);
+void queueEquip(const loadouts::Loadout& loadout, bool keep);
 // An equip is queued or runs.
 bool equipBusy();
 // Takes away the ped's weapons of a kind by their carry class, in at most 6 passes of up to 45
@@ -33,4 +33,4 @@ bool giveOrReplace(const Entity& ped, uint32_t hash);
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetEquip();
 
-}  // namespace weapons
+}  // namespace equip

@@ -9,7 +9,7 @@
 #include "game/script_tasks.h"
 #include "weapons/catalog.h"
 
-namespace weapons {
+namespace give {
 
 namespace {
 
@@ -40,22 +40,22 @@ bool isInInventory(const Entity& ped, uint32_t hash) {
 
 std::vector<uint32_t> carriedOfKind(const Entity& ped, int kind) {
     std::vector<uint32_t> carried;
-    for (const CatalogEntry& entry : catalog())
-        if (kindOf(entry.hash) == kind && hasWeapon(ped, entry.hash)) carried.push_back(entry.hash);
+    for (const catalog::CatalogEntry& entry : catalog::catalog())
+        if (catalog::kindOf(entry.hash) == kind && hasWeapon(ped, entry.hash)) carried.push_back(entry.hash);
     return carried;
 }
 
 std::vector<uint32_t> pedWeapons(const Entity& ped) {
     std::vector<uint32_t> carried;
-    if (!game::entityExists(ped)) return carried;
-    for (const CatalogEntry& entry : catalog())
+    if (!entities::entityExists(ped)) return carried;
+    for (const catalog::CatalogEntry& entry : catalog::catalog())
         if (hasWeapon(ped, entry.hash)) carried.push_back(entry.hash);
     return carried;
 }
 
 bool giveItem(const Entity& ped, uint32_t hash, uint64_t mode, std::string* note) {
     const engine::ScriptTaskNumbers& words = engine::build1021().scriptTasks;
-    if (!spawn::giveItemTask(ped, hash, words.giveItemP3High | 1, words.giveItemP4, mode, note)) return false;
+    if (!script_tasks::giveItemTask(ped, hash, words.giveItemP3High | 1, words.giveItemP4, mode, note)) return false;
     waitUntil([&] { return isInInventory(ped, hash); });
     return isInInventory(ped, hash);
 }
@@ -95,7 +95,7 @@ bool give(const Entity& ped, uint32_t hash, bool inHands) {
     return true;
 }
 
-bool giveToPed(const Entity& ped, uint32_t hash) { return game::entityExists(ped) && give(ped, hash, false); }
+bool giveToPed(const Entity& ped, uint32_t hash) { return entities::entityExists(ped) && give(ped, hash, false); }
 
 void refillAmmo(const Entity& ped, uint32_t hash) {
     const uint32_t ammoType = natives::weapon::ammoTypeOfWeapon(ped, hash);
@@ -106,4 +106,4 @@ void refillAmmo(const Entity& ped, uint32_t hash) {
     natives::weapon::setAmmoByType(ped, ammoType, most);
 }
 
-}  // namespace weapons
+}  // namespace give

@@ -3,7 +3,7 @@
 // weapon pages, the loadouts and the peds feature ask.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
-// Uses the catalog (weapons/catalog.h), spawn::giveItemTask (game/script_tasks.h), the build's give
+// Uses the catalog (weapons/catalog.h), script_tasks::giveItemTask (game/script_tasks.h), the build's give
 // words (builds/build_table.h), the weapon and inventory natives, the log and scriptWait.
 // Runs on the two RiriVode scripts; giveItem, give and giveToPed wait with scriptWait(0), so only
 // inside a worker job.
@@ -14,7 +14,7 @@
 
 #include "core/types.h"
 
-namespace weapons {
+namespace give {
 
 // The ped carries the weapon on its body.
 bool hasWeapon(const Entity& ped, uint32_t hash);
@@ -42,4 +42,4 @@ bool giveToPed(const Entity& ped, uint32_t hash);
 // Fills the ammo of the weapon's type to the most the ped can hold.
 void refillAmmo(const Entity& ped, uint32_t hash);
 
-}  // namespace weapons
+}  // namespace give

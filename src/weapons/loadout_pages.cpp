@@ -20,9 +20,9 @@ struct Place {
     const char* label;
     int kind;
 };
-constexpr Place kPlaces[weapons::kBuilderPlaces] = {
-    {"Long Gun 1", weapons::kLongGun}, {"Long Gun 2", weapons::kLongGun}, {"Handgun 1", weapons::kHandgun},
-    {"Handgun 2", weapons::kHandgun},  {"Melee", weapons::kMelee},        {"Throwable", weapons::kThrowable},
+constexpr Place kPlaces[loadout_pages::kBuilderPlaces] = {
+    {"Long Gun 1", catalog::kLongGun}, {"Long Gun 2", catalog::kLongGun}, {"Handgun 1", catalog::kHandgun},
+    {"Handgun 2", catalog::kHandgun},  {"Melee", catalog::kMelee},        {"Throwable", catalog::kThrowable},
 };
 
 // The loadout pages' ids, the builder's choices, the selection and the delete deadline: the UI
@@ -31,14 +31,14 @@ struct State {
     int loadouts = -1;
     int builder = -1;
     int saved = -1;
-    int choices[weapons::kBuilderPlaces] = {};
+    int choices[loadout_pages::kBuilderPlaces] = {};
     int selected = -1;
     double deleteDeadline = 0;
 };
 State state;
 
-weapons::Loadout* selectedLoadout() {
-    std::vector<weapons::Loadout>& list = weapons::savedLoadouts();
+loadouts::Loadout* selectedLoadout() {
+    std::vector<loadouts::Loadout>& list = loadouts::savedLoadouts();
     if (state.selected < 0 || state.selected >= static_cast<int>(list.size())) return nullptr;
     return &list[static_cast<size_t>(state.selected)];
 }
@@ -46,70 +46,70 @@ weapons::Loadout* selectedLoadout() {
 std::string joinedNames(const std::vector<uint32_t>& weapons) {
     std::string text;
     for (const uint32_t hash : weapons)
-        if (hash) text += (text.empty() ? "" : ", ") + weapons::displayName(hash);
+        if (hash) text += (text.empty() ? "" : ", ") + catalog::displayName(hash);
     return text;
 }
 
-std::string nextLoadoutName() { return util::format("Loadout %zu", weapons::savedLoadouts().size() + 1); }
+std::string nextLoadoutName() { return util::format("Loadout %zu", loadouts::savedLoadouts().size() + 1); }
 
 // Appends the loadout under the typed name (the offered one when nothing is left of it).
-void saveNew(weapons::Loadout loadout, const std::string& typed, const std::string& offered) {
-    loadout.name = weapons::cleanName(typed, offered);
-    weapons::savedLoadouts().push_back(loadout);
+void saveNew(loadouts::Loadout loadout, const std::string& typed, const std::string& offered) {
+    loadout.name = loadout_pages::cleanName(typed, offered);
+    loadouts::savedLoadouts().push_back(loadout);
     // A file that can't be written was said so; "Saved" would say the opposite.
-    if (weapons::saveLoadouts()) util::notify("Saved \"%s\"", loadout.name.c_str());
+    if (loadouts::saveLoadouts()) util::notify("Saved \"%s\"", loadout.name.c_str());
 }
 
 void saveWhatICarry() {
     const std::string offered = nextLoadoutName();
-    ui::beginTextEntry("Name this loadout:", offered, [offered](const std::string& typed) {
-        const weapons::Loadout loadout = weapons::loadoutFromCarried(natives::player::playerPed(), "");
+    text_entry::beginTextEntry("Name this loadout:", offered, [offered](const std::string& typed) {
+        const loadouts::Loadout loadout = loadouts::loadoutFromCarried(natives::player::playerPed(), "");
         if (loadout.weapons.empty()) {
             util::notify("You aren't carrying any weapons to save");
             return;
         }
         saveNew(loadout, typed, offered);
-        ui::refreshPage();
+        navigation::refreshPage();
     });
 }
 
 void saveBuilder() {
-    if (weapons::builderLoadout().weapons.empty()) {
+    if (loadout_pages::builderLoadout().weapons.empty()) {
         util::notify("Pick at least one weapon first");
         return;
     }
     const std::string offered = nextLoadoutName();
-    ui::beginTextEntry("Name this loadout:", offered,
-                       [offered](const std::string& typed) { saveNew(weapons::builderLoadout(), typed, offered); });
+    text_entry::beginTextEntry("Name this loadout:", offered,
+                       [offered](const std::string& typed) { saveNew(loadout_pages::builderLoadout(), typed, offered); });
 }
 
 void overwriteSelected() {
-    weapons::Loadout* chosen = selectedLoadout();
+    loadouts::Loadout* chosen = selectedLoadout();
     if (!chosen) return;
-    const weapons::Loadout carried = weapons::loadoutFromCarried(natives::player::playerPed(), chosen->name);
+    const loadouts::Loadout carried = loadouts::loadoutFromCarried(natives::player::playerPed(), chosen->name);
     if (carried.weapons.empty()) {
         util::notify("You aren't carrying any weapons to save");
         return;
     }
     *chosen = carried;
-    if (weapons::saveLoadouts()) util::notify("Updated \"%s\"", carried.name.c_str());
-    ui::refreshPage();
+    if (loadouts::saveLoadouts()) util::notify("Updated \"%s\"", carried.name.c_str());
+    navigation::refreshPage();
 }
 
 void renameSelected() {
-    const weapons::Loadout* chosen = selectedLoadout();
+    const loadouts::Loadout* chosen = selectedLoadout();
     if (!chosen) return;
-    ui::beginTextEntry("New name:", chosen->name, [](const std::string& typed) {
-        weapons::Loadout* still = selectedLoadout();
+    text_entry::beginTextEntry("New name:", chosen->name, [](const std::string& typed) {
+        loadouts::Loadout* still = selectedLoadout();
         if (!still) return;
-        still->name = weapons::cleanName(typed, still->name);
-        weapons::saveLoadouts();
-        ui::refreshPage();
+        still->name = loadout_pages::cleanName(typed, still->name);
+        loadouts::saveLoadouts();
+        navigation::refreshPage();
     });
 }
 
 void deleteSelected() {
-    const weapons::Loadout* chosen = selectedLoadout();
+    const loadouts::Loadout* chosen = selectedLoadout();
     if (!chosen) return;
     const double now = util::nowSeconds();
     if (now > state.deleteDeadline) {
@@ -118,26 +118,26 @@ void deleteSelected() {
         return;
     }
     const std::string name = chosen->name;
-    weapons::eraseLoadout(static_cast<size_t>(state.selected));
+    loadouts::eraseLoadout(static_cast<size_t>(state.selected));
     state.deleteDeadline = 0;
     state.selected = -1;
-    if (weapons::saveLoadouts()) util::notify("Deleted \"%s\"", name.c_str());
-    ui::goBack();
+    if (loadouts::saveLoadouts()) util::notify("Deleted \"%s\"", name.c_str());
+    navigation::goBack();
 }
 
 void fillBuilderFromCarried() {
-    weapons::loadIntoBuilder(weapons::loadoutFromCarried(natives::player::playerPed(), "").weapons);
+    loadout_pages::loadIntoBuilder(loadouts::loadoutFromCarried(natives::player::playerPed(), "").weapons);
 }
 
-void buildLoadoutsPage(ui::Menu& page) {
-    weapons::buildCatalog();
-    weapons::buildKinds();
-    weapons::loadLoadouts();
-    for (const int kind : weapons::kPlaceKinds) {
-        const int places = weapons::kKindCapacity[kind];
-        page.addInfo(weapons::kKindLabels[kind],
+void buildLoadoutsPage(menu::Menu& page) {
+    catalog::buildCatalog();
+    catalog::buildKinds();
+    loadouts::loadLoadouts();
+    for (const int kind : loadouts::kPlaceKinds) {
+        const int places = catalog::kKindCapacity[kind];
+        page.addInfo(catalog::kKindLabels[kind],
                      util::format("What you carry: %d place%s on your body.", places, i18n::pluralSuffix(places)),
-                     [kind] { return weapons::carriedNamesOfKind(kind); });
+                     [kind] { return loadout_pages::carriedNamesOfKind(kind); });
     }
     page.addLink("Build a Loadout", state.builder,
                  "Pick each place yourself: 2 long guns, 2 handguns, a melee weapon and a throwable. Starts from "
@@ -145,94 +145,94 @@ void buildLoadoutsPage(ui::Menu& page) {
                  fillBuilderFromCarried);
     page.addAction("Save What I Carry...", "Keep your current weapons as a loadout of your own (Quorvane\\loadouts.txt).",
                    saveWhatICarry);
-    for (int index = 0; index < weapons::kPresetCount; ++index) {
-        const weapons::Loadout preset = weapons::presetLoadout(index);
+    for (int index = 0; index < loadouts::kPresetCount; ++index) {
+        const loadouts::Loadout preset = loadouts::presetLoadout(index);
         page.addAction(preset.name,
                        util::format("Equip: %s Replaces what you carry of those kinds; nothing is dropped.",
-                                    weapons::loadoutText(preset).c_str()),
-                       [index] { weapons::queueEquip(weapons::presetLoadout(index), false); })
+                                    loadout_pages::loadoutText(preset).c_str()),
+                       [index] { equip::queueEquip(loadouts::presetLoadout(index), false); })
             .setKey("preset " + std::to_string(index))
             .setValueText(i18n::translate("Preset"));
     }
-    if (weapons::loadoutsUnreadable())
+    if (loadouts::loadoutsUnreadable())
         page.addInfo("loadouts.txt can't be read",
                      "The file is there but couldn't be opened (another program may have it open), so nothing is "
                      "saved over it. Opening this page again reads it again.",
                      {});
-    const std::vector<weapons::Loadout>& list = weapons::savedLoadouts();
+    const std::vector<loadouts::Loadout>& list = loadouts::savedLoadouts();
     for (size_t index = 0; index < list.size(); ++index) {
-        page.addLink(list[index].name, state.saved, weapons::loadoutText(list[index]),
+        page.addLink(list[index].name, state.saved, loadout_pages::loadoutText(list[index]),
                      [index] { state.selected = static_cast<int>(index); })
             .setKey("loadout " + std::to_string(index))
             .setValueText(i18n::translate("Yours"));
     }
 }
 
-void buildBuilderPage(ui::Menu& page) {
-    weapons::buildCatalog();
-    weapons::buildKinds();
-    weapons::refillKindLists();
-    for (int place = 0; place < weapons::kBuilderPlaces; ++place) {
-        const std::vector<uint32_t>& list = weapons::kindList(kPlaces[place].kind);
+void buildBuilderPage(menu::Menu& page) {
+    catalog::buildCatalog();
+    catalog::buildKinds();
+    catalog::refillKindLists();
+    for (int place = 0; place < loadout_pages::kBuilderPlaces; ++place) {
+        const std::vector<uint32_t>& list = catalog::kindList(kPlaces[place].kind);
         std::vector<std::string> options{"Keep"};
-        for (const uint32_t hash : list) options.push_back(weapons::displayName(hash));
+        for (const uint32_t hash : list) options.push_back(catalog::displayName(hash));
         page.addList(kPlaces[place].label, &state.choices[place], std::move(options),
                      "Keep leaves whatever you carry there. Weapons are sorted into places the way the game carries "
                      "them.",
                      {});
     }
     page.addAction("Equip This Loadout", "Puts these weapons on your body with full ammo. What they replace is removed, not dropped.",
-                   [] { weapons::queueEquip(weapons::builderLoadout(), true); });
+                   [] { equip::queueEquip(loadout_pages::builderLoadout(), true); });
     page.addAction("Save As Loadout...", "Keep these choices as a loadout of your own.", saveBuilder);
     page.addAction("Start From What I Carry", "Fill the places with your current weapons.", [] {
         fillBuilderFromCarried();
-        ui::refreshPage();
+        navigation::refreshPage();
     });
     page.addAction("Clear Choices", "Every place back to Keep.", [] {
         for (int& choice : state.choices) choice = 0;
-        ui::refreshPage();
+        navigation::refreshPage();
     });
 }
 
-void buildSavedPage(ui::Menu& page) {
-    const weapons::Loadout* chosen = selectedLoadout();
+void buildSavedPage(menu::Menu& page) {
+    const loadouts::Loadout* chosen = selectedLoadout();
     if (!chosen) return;
     page.title = chosen->name;
     page.addAction("Equip", "Put this loadout on your body with full ammo. What it replaces is removed, not dropped.", [] {
-        if (const weapons::Loadout* now = selectedLoadout()) weapons::queueEquip(*now, false);
+        if (const loadouts::Loadout* now = selectedLoadout()) equip::queueEquip(*now, false);
     });
     page.addLink("Edit in Builder", state.builder, "Load it into Build a Loadout.", [] {
-        if (const weapons::Loadout* now = selectedLoadout()) weapons::loadIntoBuilder(now->weapons);
+        if (const loadouts::Loadout* now = selectedLoadout()) loadout_pages::loadIntoBuilder(now->weapons);
     });
     page.addAction("Overwrite With What I Carry", "Replace its weapons with your current ones.", overwriteSelected);
     page.addAction("Rename...", "Give it a new name.", renameSelected);
     page.addAction("Delete", "Press twice to delete this loadout.", deleteSelected);
     page.addInfo("Weapons", "", [] {
-        const weapons::Loadout* now = selectedLoadout();
+        const loadouts::Loadout* now = selectedLoadout();
         return now ? joinedNames(now->weapons) : std::string();
     });
 }
 
 }  // namespace
 
-namespace weapons {
+namespace loadout_pages {
 
 int buildLoadoutPages() {
-    state.loadouts = ui::newPage("Loadouts", "loadouts");
-    state.builder = ui::newPage("Build a Loadout", "loadout_builder");
-    state.saved = ui::newPage("Loadout", "loadout_saved");
-    ui::pageAt(state.loadouts)->builder = buildLoadoutsPage;
-    ui::Menu* builder = ui::pageAt(state.builder);
+    state.loadouts = menu::newPage("Loadouts", "loadouts");
+    state.builder = menu::newPage("Build a Loadout", "loadout_builder");
+    state.saved = menu::newPage("Loadout", "loadout_saved");
+    menu::pageAt(state.loadouts)->builder = buildLoadoutsPage;
+    menu::Menu* builder = menu::pageAt(state.builder);
     builder->builder = buildBuilderPage;
     builder->remembered = false;
-    ui::pageAt(state.saved)->builder = buildSavedPage;
+    menu::pageAt(state.saved)->builder = buildSavedPage;
     return state.loadouts;
 }
 
-Loadout builderLoadout() {
-    Loadout loadout{i18n::translate("your loadout"), {}};
+loadouts::Loadout builderLoadout() {
+    loadouts::Loadout loadout{i18n::translate("your loadout"), {}};
     for (int place = 0; place < kBuilderPlaces; ++place) {
-        const std::vector<uint32_t>& list = kindList(kPlaces[place].kind);
+        const std::vector<uint32_t>& list = catalog::kindList(kPlaces[place].kind);
         const int choice = state.choices[place];
         if (choice <= 0 || choice > static_cast<int>(list.size())) continue;
         if (const uint32_t hash = list[static_cast<size_t>(choice - 1)]) loadout.weapons.push_back(hash);
@@ -241,18 +241,18 @@ Loadout builderLoadout() {
 }
 
 void loadIntoBuilder(const std::vector<uint32_t>& weapons) {
-    buildCatalog();
-    buildKinds();
-    refillKindLists();
-    std::vector<uint32_t> byKind[kKindCount];
-    splitByKind(weapons, byKind, nullptr);
-    size_t placed[kKindCount] = {};
+    catalog::buildCatalog();
+    catalog::buildKinds();
+    catalog::refillKindLists();
+    std::vector<uint32_t> byKind[catalog::kKindCount];
+    loadouts::splitByKind(weapons, byKind, nullptr);
+    size_t placed[catalog::kKindCount] = {};
     for (int place = 0; place < kBuilderPlaces; ++place) {
         const int kind = kPlaces[place].kind;
         state.choices[place] = 0;
         if (placed[kind] >= byKind[kind].size()) continue;
         const uint32_t hash = byKind[kind][placed[kind]++];
-        const std::vector<uint32_t>& list = kindList(kind);
+        const std::vector<uint32_t>& list = catalog::kindList(kind);
         const auto at = std::find(list.begin(), list.end(), hash);
         if (at != list.end()) state.choices[place] = static_cast<int>(at - list.begin()) + 1;
     }
@@ -260,14 +260,14 @@ void loadIntoBuilder(const std::vector<uint32_t>& weapons) {
 
 int* builderChoice(int place) { return place >= 0 && place < kBuilderPlaces ? &state.choices[place] : nullptr; }
 
-std::string loadoutText(const Loadout& loadout) {
-    std::vector<uint32_t> byKind[kKindCount];
+std::string loadoutText(const loadouts::Loadout& loadout) {
+    std::vector<uint32_t> byKind[catalog::kKindCount];
     std::string noRoom;
-    splitByKind(loadout.weapons, byKind, &noRoom);
+    loadouts::splitByKind(loadout.weapons, byKind, &noRoom);
     std::string text;
-    for (const int kind : kPlaceKinds) {
+    for (const int kind : loadouts::kPlaceKinds) {
         if (byKind[kind].empty()) continue;
-        text += util::format("%s%s: %s.", text.empty() ? "" : " ", i18n::translate(kKindLabels[kind]).c_str(),
+        text += util::format("%s%s: %s.", text.empty() ? "" : " ", i18n::translate(catalog::kKindLabels[kind]).c_str(),
                              joinedNames(byKind[kind]).c_str());
     }
     if (!noRoom.empty())
@@ -277,8 +277,8 @@ std::string loadoutText(const Loadout& loadout) {
 
 std::string carriedNamesOfKind(int kind) {
     std::vector<uint32_t> ofKind;
-    for (const uint32_t hash : carriedWeapons())
-        if (kindOf(hash) == kind) ofKind.push_back(hash);
+    for (const uint32_t hash : loadouts::carriedWeapons())
+        if (catalog::kindOf(hash) == kind) ofKind.push_back(hash);
     return ofKind.empty() ? i18n::translate("none") : joinedNames(ofKind);
 }
 
@@ -293,4 +293,4 @@ std::string cleanName(const std::string& typed, const std::string& fallback) {
 
 void resetLoadoutPages() { state = State{}; }
 
-}  // namespace weapons
+}  // namespace loadout_pages

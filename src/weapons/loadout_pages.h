@@ -15,7 +15,7 @@
 
 #include "weapons/loadouts.h"
 
-namespace weapons {
+namespace loadout_pages {
 
 // The builder's places, in order: Long Gun 1 and 2, Handgun 1 and 2, Melee, Throwable.
 constexpr int kBuilderPlaces = 6;
@@ -25,14 +25,14 @@ int buildLoadoutPages();
 
 // The builder's choices as a loadout named with the translated "your loadout": for each place whose
 // choice n is above 0 and within its kind list, the n-th weapon of it.
-Loadout builderLoadout();
+loadouts::Loadout builderLoadout();
 // Every place back to Keep, then each given to the next weapon of its kind (the position in the kind
 // list plus 1); a weapon the kind list hasn't leaves its place at Keep.
 void loadIntoBuilder(const std::vector<uint32_t>& weapons);
 // The choice of a place (0 Keep, n the n-th weapon of its kind list); null for another index.
 int* builderChoice(int place);
 // What a loadout holds, kind by kind, with what has no room; translated.
-std::string loadoutText(const Loadout& loadout);
+std::string loadoutText(const loadouts::Loadout& loadout);
 // The display names of the carried weapons of the kind (the half-second cache), or "none"; translated.
 std::string carriedNamesOfKind(int kind);
 // A typed name fit for loadouts.txt: CR, LF and '|' as blanks, trimmed, a leading '#' dropped (the
@@ -42,4 +42,4 @@ std::string cleanName(const std::string& typed, const std::string& fallback);
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetLoadoutPages();
 
-}  // namespace weapons
+}  // namespace loadout_pages

@@ -13,7 +13,7 @@
 #include "game/entities.h"
 #include "weapons/give.h"
 
-namespace weapons {
+namespace loadouts {
 
 namespace {
 
@@ -150,23 +150,23 @@ std::string loadoutsFileText(const std::vector<Loadout>& list, const std::vector
     return util::listFileText(kFileHeader, entries, kept);
 }
 
-void splitByKind(const std::vector<uint32_t>& weapons, std::vector<uint32_t> (&byKind)[kKindCount],
+void splitByKind(const std::vector<uint32_t>& weapons, std::vector<uint32_t> (&byKind)[catalog::kKindCount],
                  std::string* noRoom) {
     for (std::vector<uint32_t>& list : byKind) list.clear();
-    const std::vector<CatalogEntry>& entries = catalog();
+    const std::vector<catalog::CatalogEntry>& entries = catalog::catalog();
     for (const uint32_t hash : weapons) {
         if (!hash) continue;
         const bool known = std::any_of(entries.begin(), entries.end(),
-                                       [&](const CatalogEntry& entry) { return entry.hash == hash; });
-        const int kind = kindOf(hash);
-        if (!known || kind == kOther) continue;
+                                       [&](const catalog::CatalogEntry& entry) { return entry.hash == hash; });
+        const int kind = catalog::kindOf(hash);
+        if (!known || kind == catalog::kOther) continue;
         std::vector<uint32_t>& list = byKind[kind];
         if (std::find(list.begin(), list.end(), hash) != list.end()) continue;
-        if (static_cast<int>(list.size()) < kKindCapacity[kind]) {
+        if (static_cast<int>(list.size()) < catalog::kKindCapacity[kind]) {
             list.push_back(hash);
         } else if (noRoom) {
             if (!noRoom->empty()) *noRoom += ", ";
-            *noRoom += displayName(hash);
+            *noRoom += catalog::displayName(hash);
         }
     }
 }
@@ -174,8 +174,8 @@ void splitByKind(const std::vector<uint32_t>& weapons, std::vector<uint32_t> (&b
 Loadout loadoutFromCarried(const Entity& ped, const std::string& name) {
     Loadout loadout{name, {}};
     for (const int kind : kPlaceKinds) {
-        const std::vector<uint32_t> carried = carriedOfKind(ped, kind);
-        const size_t places = std::min(carried.size(), static_cast<size_t>(kKindCapacity[kind]));
+        const std::vector<uint32_t> carried = give::carriedOfKind(ped, kind);
+        const size_t places = std::min(carried.size(), static_cast<size_t>(catalog::kKindCapacity[kind]));
         loadout.weapons.insert(loadout.weapons.end(), carried.begin(), carried.begin() + static_cast<std::ptrdiff_t>(places));
     }
     return loadout;
@@ -186,8 +186,8 @@ const std::vector<uint32_t>& carriedWeapons() {
     if (state.carriedAt < 0 || now - state.carriedAt > kCarriedCacheSeconds || now < state.carriedAt) {
         state.carried.clear();
         const Entity player = natives::player::playerPed();
-        for (const CatalogEntry& entry : catalog())
-            if (hasWeapon(player, entry.hash)) state.carried.push_back(entry.hash);
+        for (const catalog::CatalogEntry& entry : catalog::catalog())
+            if (give::hasWeapon(player, entry.hash)) state.carried.push_back(entry.hash);
         state.carriedAt = now;
     }
     return state.carried;
@@ -197,4 +197,4 @@ void dropCarriedCache() { state.carriedAt = -1.0; }
 
 void resetLoadouts() { state = State{}; }
 
-}  // namespace weapons
+}  // namespace loadouts

@@ -17,7 +17,7 @@
 #include "core/types.h"
 #include "weapons/catalog.h"
 
-namespace weapons {
+namespace loadouts {
 
 struct Loadout {
     std::string name;
@@ -26,7 +26,7 @@ struct Loadout {
 
 constexpr int kPresetCount = 4;
 // The loadout kinds a body has places for, in the order loadouts walk them.
-constexpr int kPlaceKinds[] = {kLongGun, kHandgun, kMelee, kThrowable};
+constexpr int kPlaceKinds[] = {catalog::kLongGun, catalog::kHandgun, catalog::kMelee, catalog::kThrowable};
 
 // The preset of that index (0 to 3), named with its translated name; an empty loadout for another.
 Loadout presetLoadout(int index);
@@ -55,7 +55,7 @@ std::string loadoutsFileText(const std::vector<Loadout>& list, const std::vector
 // Sorts the weapons into per-kind lists in order: 0, weapons not in the catalog, kind other and
 // repeats skipped; one past its kind's places joins *noRoom by its display name (", " between)
 // when a note is given.
-void splitByKind(const std::vector<uint32_t>& weapons, std::vector<uint32_t> (&byKind)[kKindCount],
+void splitByKind(const std::vector<uint32_t>& weapons, std::vector<uint32_t> (&byKind)[catalog::kKindCount],
                  std::string* noRoom);
 // The first weapons the ped carries of each kind, at most its places, as a loadout of that name.
 Loadout loadoutFromCarried(const Entity& ped, const std::string& name);
@@ -68,4 +68,4 @@ void dropCarriedCache();
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetLoadouts();
 
-}  // namespace weapons
+}  // namespace loadouts

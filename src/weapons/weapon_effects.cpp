@@ -20,7 +20,7 @@
 #include "weapons/give.h"
 #include "weapons/weapon_settings.h"
 
-namespace weapons {
+namespace weapon_effects {
 
 namespace {
 
@@ -60,21 +60,21 @@ bool teleportRefused() {
 void teleportTo(const Vec3& hit) {
     if (teleportRefused()) return;
     bookmarks::pushUndo();
-    natives::entity::setEntityPosition(game::playerVehicleOrPed(), game::makeVec3(hit.x, hit.y, hit.z + kTeleportRise));
+    natives::entity::setEntityPosition(entities::playerVehicleOrPed(), entities::makeVec3(hit.x, hit.y, hit.z + kTeleportRise));
 }
 
 // The Delete Gun never takes the player, the story characters or what they sit in: losing any of them
 // would leave the player without a body or a way on. Mission peds are not spared: the game offers no
 // answer this program knows to tell them, and a ped is deleted only when the player aims at it.
 bool spared(const Entity& entity, const Entity& player) {
-    const Entity people[] = {player, game::storyPed(), natives::character::otherProtagonistPed()};
+    const Entity people[] = {player, story::storyPed(), natives::character::otherProtagonistPed()};
     for (const Entity& person : people) {
-        if (!game::entityIsSet(person)) continue;
-        if (game::sameEntity(entity, person)) return true;
+        if (!entities::entityIsSet(person)) continue;
+        if (entities::sameEntity(entity, person)) return true;
         const Entity seat = natives::ped::pedVehicle(person);
-        if (game::entityIsSet(seat) && game::sameEntity(entity, seat)) return true;
+        if (entities::entityIsSet(seat) && entities::sameEntity(entity, seat)) return true;
     }
-    return game::sameEntity(entity, game::playerVehicle());
+    return entities::sameEntity(entity, entities::playerVehicle());
 }
 
 void push(const Entity& entity, const Vec3& hit) {
@@ -83,7 +83,7 @@ void push(const Entity& entity, const Vec3& hit) {
     const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (length <= kShortestSight) return;
     const float k = kForceAlongSight / length;
-    natives::entity::applyForceToEntity(entity, game::makeVec3(k * dx, k * dy, k * dz + kForceUp), false);
+    natives::entity::applyForceToEntity(entity, entities::makeVec3(k * dx, k * dy, k * dz + kForceUp), false);
 }
 
 }  // namespace
@@ -93,14 +93,14 @@ bool tooCloseForBlast(float distanceSquared, float explosionSize) {
 }
 
 void tick(double now, const Entity& player) {
-    if (!game::entityIsSet(player)) return;
-    if (models::validationDone()) buildCatalog();
-    const Settings& s = settings();
+    if (!entities::entityIsSet(player)) return;
+    if (models::validationDone()) catalog::buildCatalog();
+    const weapon_settings::Settings& s = weapon_settings::settings();
     if (s.noReload) natives::weapon::setInfiniteAmmoClip(player, true);
     if (s.infiniteAmmo && now >= state.nextRefill) {
         state.nextRefill = now + kRefillEvery;
         const uint32_t weapon = natives::weapon::currentWeapon(player);
-        if (weapon != 0 && weapon != kUnarmed) refillAmmo(player, weapon);
+        if (weapon != 0 && weapon != weapon_table::kUnarmed) give::refillAmmo(player, weapon);
     }
     if ((s.impactEffect == kOff && !s.oneHitKills) || now < state.nextImpact) return;
     if (!natives::ped::pedIsShooting(player)) {
@@ -113,11 +113,11 @@ void tick(double now, const Entity& player) {
 
 bool aimTrace(const Entity& player, Vec3* position, Entity* entity) {
     const Vec3 from = natives::camera::gameplayCameraPosition();
-    const Vec3 direction = game::rotationToDirection(natives::camera::gameplayCameraRotation());
-    const Vec3 to = game::makeVec3(from.x + direction.x * kTraceLength, from.y + direction.y * kTraceLength,
+    const Vec3 direction = nearby::rotationToDirection(natives::camera::gameplayCameraRotation());
+    const Vec3 to = entities::makeVec3(from.x + direction.x * kTraceLength, from.y + direction.y * kTraceLength,
                                    from.z + direction.z * kTraceLength);
     const int32_t handle =
-        natives::misc::startLineTrace(game::makeVec3(from.x, from.y, from.z), to, player, kTraceFlags);
+        natives::misc::startLineTrace(entities::makeVec3(from.x, from.y, from.z), to, player, kTraceFlags);
     // Asked at once: a trace the game hasn't finished in this frame counts as a miss.
     const natives::misc::TraceResult result = natives::misc::lineTraceResult(handle);
     if (result.status != natives::misc::kTraceDone || !result.hit) return false;
@@ -130,8 +130,8 @@ void applyImpact(const Entity& player) {
     Vec3 hit;
     Entity entity;
     if (!aimTrace(player, &hit, &entity)) return;
-    const Settings& s = settings();
-    const bool onSomething = game::entityIsSet(entity) && !game::sameEntity(entity, player);
+    const weapon_settings::Settings& s = weapon_settings::settings();
+    const bool onSomething = entities::entityIsSet(entity) && !entities::sameEntity(entity, player);
     if (s.oneHitKills && onSomething && natives::entity::entityIsAPed(entity))
         natives::entity::setEntityHealthBy(entity, 0, player);
     if (s.impactEffect == kExplosive || s.impactEffect == kIncendiary) {
@@ -146,7 +146,7 @@ void applyImpact(const Entity& player) {
         case kIncendiary: natives::fire::startScriptFire(hit); break;
         case kTeleportGun: teleportTo(hit); break;
         case kDeleteGun:
-            if (onSomething && !spared(entity, player)) game::deleteEntity(entity);
+            if (onSomething && !spared(entity, player)) spawning::deleteEntity(entity);
             break;
         case kForceGun:
             if (onSomething) push(entity, hit);
@@ -156,7 +156,7 @@ void applyImpact(const Entity& player) {
 }
 
 void effectsOff() {
-    Settings& s = settings();
+    weapon_settings::Settings& s = weapon_settings::settings();
     const bool noReloadWasOn = s.noReload;
     s.infiniteAmmo = false;
     s.noReload = false;
@@ -167,4 +167,4 @@ void effectsOff() {
 
 void resetEffects() { state = State{}; }
 
-}  // namespace weapons
+}  // namespace weapon_effects

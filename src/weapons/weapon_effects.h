@@ -11,7 +11,7 @@
 // Runs on the UI script only (the frame's step and the menu's rows).
 #include "core/types.h"
 
-namespace weapons {
+namespace weapon_effects {
 
 // The frame's step, with the frame's clock and the player ped (null: nothing this frame).
 void tick(double now, const Entity& player);
@@ -29,4 +29,4 @@ void effectsOff();
 // Forgets the timers and the refusal (each test starts from it).
 void resetEffects();
 
-}  // namespace weapons
+}  // namespace weapon_effects

@@ -17,7 +17,7 @@
 #include "weapons/loadouts.h"
 #include "weapons/weapon_settings.h"
 
-namespace weapons {
+namespace weapon_pages {
 
 namespace {
 
@@ -35,15 +35,15 @@ State state;
 
 std::string currentWeaponText() {
     // The catalog may not be built yet when the menu opens before the models are checked.
-    buildCatalog();
+    catalog::buildCatalog();
     const uint32_t weapon = natives::weapon::currentWeapon(natives::player::playerPed());
-    if (weapon == kUnarmed) return i18n::translate("Unarmed");
-    for (const CatalogEntry& entry : catalog())
-        if (entry.hash == weapon) return displayName(weapon);
+    if (weapon == weapon_table::kUnarmed) return i18n::translate("Unarmed");
+    for (const catalog::CatalogEntry& entry : catalog::catalog())
+        if (entry.hash == weapon) return catalog::displayName(weapon);
     return util::formatPlain("0x%08X", weapon);
 }
 
-void addWeaponsRows(ui::Menu& page) {
+void addWeaponsRows(menu::Menu& page) {
     page.addLink("Loadouts", state.loadouts,
                  "What you carry: 2 long guns, 2 handguns, a melee weapon and a throwable. Presets, your own "
                  "loadouts, and a builder. Swaps without dropping anything.",
@@ -58,14 +58,14 @@ void addWeaponsRows(ui::Menu& page) {
 }
 
 int countIn(const std::string& category) {
-    return static_cast<int>(std::count_if(catalog().begin(), catalog().end(), [&](const CatalogEntry& entry) {
-        return groupName(entry.group) == category;
+    return static_cast<int>(std::count_if(catalog::catalog().begin(), catalog::catalog().end(), [&](const catalog::CatalogEntry& entry) {
+        return catalog::groupName(entry.group) == category;
     }));
 }
 
-void buildGivePage(ui::Menu& page) {
-    buildCatalog();
-    for (const std::string& category : categoriesPresent()) {
+void buildGivePage(menu::Menu& page) {
+    catalog::buildCatalog();
+    for (const std::string& category : catalog::categoriesPresent()) {
         const int count = countIn(category);
         page.addLink(category, state.category, util::format("%d weapons.", count),
                      [category] { state.chosenCategory = category; })
@@ -73,26 +73,26 @@ void buildGivePage(ui::Menu& page) {
     }
     page.addInfo("Weapons Found",
                  "Names from the game's own text table; only hashes the game accepts as weapons are listed.",
-                 [] { return util::formatPlain("%zu", catalog().size()); });
+                 [] { return util::formatPlain("%zu", catalog::catalog().size()); });
 }
 
 void queueGive(uint32_t hash, const std::string& label) {
     jobs::queue(util::formatPlain("Giving %s", label.c_str()).c_str(), [hash, label] {
-        if (give(natives::player::playerPed(), hash, true)) {
-            dropCarriedCache();
+        if (give::give(natives::player::playerPed(), hash, true)) {
+            loadouts::dropCarriedCache();
             util::notify("%s", label.c_str());
         } else
             util::notify("The game didn't take the %s (the log says why)", label.c_str());
     });
 }
 
-void buildCategoryPage(ui::Menu& page) {
-    buildCatalog();
+void buildCategoryPage(menu::Menu& page) {
+    catalog::buildCatalog();
     const std::string& category = state.chosenCategory;
     page.title = i18n::translateName("category", category, category);
-    for (const CatalogEntry& entry : catalog()) {
-        if (groupName(entry.group) != category) continue;
-        const std::string label = displayName(entry.hash);
+    for (const catalog::CatalogEntry& entry : catalog::catalog()) {
+        if (catalog::groupName(entry.group) != category) continue;
+        const std::string label = catalog::displayName(entry.hash);
         const uint32_t hash = entry.hash;
         page.addAction(label,
                        util::format("Put the %s (0x%08X) in your hands, with full ammo. If that kind is full (2 long "
@@ -103,28 +103,28 @@ void buildCategoryPage(ui::Menu& page) {
 }
 
 void refillAll() {
-    buildCatalog();
+    catalog::buildCatalog();
     const Entity player = natives::player::playerPed();
-    for (const CatalogEntry& entry : catalog()) refillAmmo(player, entry.hash);
+    for (const catalog::CatalogEntry& entry : catalog::catalog()) give::refillAmmo(player, entry.hash);
     natives::weapon::fillLoadedAmmo(player);
     util::notify("Ammo refilled");
 }
 
-void addAmmoRows(ui::Menu& page) {
-    Settings& s = settings();
+void addAmmoRows(menu::Menu& page) {
+    weapon_settings::Settings& s = weapon_settings::settings();
     page.addAction("Refill All Ammo", "Max ammo for every weapon.", refillAll);
     page.addToggle("Infinite Ammo", &s.infiniteAmmo, "Keeps the weapon in your hands full.", {});
     page.addToggle("No Reload", &s.noReload, "Bottomless magazine.", [] {
         // The frame's step only ever switches it on; the game keeps it until told otherwise.
-        if (!settings().noReload) natives::weapon::setInfiniteAmmoClip(natives::player::playerPed(), false);
+        if (!weapon_settings::settings().noReload) natives::weapon::setInfiniteAmmoClip(natives::player::playerPed(), false);
     });
     page.addAction("Remove All Ammo", "Empties every weapon.",
                    [] { natives::weapon::removeAllAmmo(natives::player::playerPed()); });
 }
 
-void addGunModeRows(ui::Menu& page) {
-    Settings& s = settings();
-    std::vector<std::string> modes(std::begin(kGunModeNames), std::end(kGunModeNames));
+void addGunModeRows(menu::Menu& page) {
+    weapon_settings::Settings& s = weapon_settings::settings();
+    std::vector<std::string> modes(std::begin(weapon_settings::kGunModeNames), std::end(weapon_settings::kGunModeNames));
     page.addList("Impact Effect", &s.impactEffect, std::move(modes), "What happens where your shots land.", {});
     page.addInt("Explosion Type", &s.explosionType, 0, 80, 1, "%d", "The game's explosion type for Explosive rounds.",
                 {});
@@ -136,18 +136,18 @@ void addGunModeRows(ui::Menu& page) {
 }  // namespace
 
 int buildPages() {
-    state.weapons = ui::newPage("Weapons", "weapons");
-    state.loadouts = buildLoadoutPages();
-    state.give = ui::newPage("Give Weapons", "give_weapons");
-    state.category = ui::newPage("Category", "weapon_category");
-    state.ammo = ui::newPage("Ammo", "ammo");
-    state.gunModes = ui::newPage("Bullets & Gun Modes", "gun_modes");
-    addWeaponsRows(*ui::pageAt(state.weapons));
-    ui::pageAt(state.give)->builder = buildGivePage;
-    ui::pageAt(state.category)->builder = buildCategoryPage;
-    addAmmoRows(*ui::pageAt(state.ammo));
-    addGunModeRows(*ui::pageAt(state.gunModes));
+    state.weapons = menu::newPage("Weapons", "weapons");
+    state.loadouts = loadout_pages::buildLoadoutPages();
+    state.give = menu::newPage("Give Weapons", "give_weapons");
+    state.category = menu::newPage("Category", "weapon_category");
+    state.ammo = menu::newPage("Ammo", "ammo");
+    state.gunModes = menu::newPage("Bullets & Gun Modes", "gun_modes");
+    addWeaponsRows(*menu::pageAt(state.weapons));
+    menu::pageAt(state.give)->builder = buildGivePage;
+    menu::pageAt(state.category)->builder = buildCategoryPage;
+    addAmmoRows(*menu::pageAt(state.ammo));
+    addGunModeRows(*menu::pageAt(state.gunModes));
     return state.weapons;
 }
 
-}  // namespace weapons
+}  // namespace weapon_pages

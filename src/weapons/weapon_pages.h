@@ -8,10 +8,10 @@
 // job queue, the weapon natives and notifications.
 // Runs on the UI script; a weapon row's give runs as a worker job.
 
-namespace weapons {
+namespace weapon_pages {
 
 // Registers "weapons", the three loadout pages, "give_weapons", "weapon_category", "ammo" and
 // "gun_modes", in this order; the Weapons page's id.
 int buildPages();
 
-}  // namespace weapons
+}  // namespace weapon_pages

@@ -1,6 +1,6 @@
 #include "weapons/weapon_settings.h"
 
-namespace weapons {
+namespace weapon_settings {
 
 namespace {
 
@@ -13,4 +13,4 @@ Settings& settings() { return state; }
 
 void resetSettings() { state = Settings{}; }
 
-}  // namespace weapons
+}  // namespace weapon_settings

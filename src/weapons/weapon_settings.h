@@ -6,7 +6,7 @@
 // Uses nothing.
 // Runs on the UI script only.
 
-namespace weapons {
+namespace weapon_settings {
 
 // The gun modes an impact can set off, in the order of the Impact Effect row.
 constexpr const char* kGunModeNames[] = {"Off", "Explosive", "Incendiary", "Teleport Gun", "Delete Gun", "Force Gun"};
@@ -26,4 +26,4 @@ Settings& settings();
 // Puts every setting back to its start (each test starts from it).
 void resetSettings();
 
-}  // namespace weapons
+}  // namespace weapon_settings

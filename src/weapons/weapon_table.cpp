@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace weapons {
+namespace weapon_table {
 
 namespace {
 
@@ -60,4 +60,4 @@ constexpr WeaponName kRows[] = {
 
 std::span<const WeaponName> builtInWeapons() { return {std::begin(kRows), std::end(kRows)}; }
 
-}  // namespace weapons
+}  // namespace weapon_table

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace weapons {
+namespace weapon_table {
 
 struct WeaponName {
     uint32_t hash = 0;
@@ -21,4 +21,4 @@ constexpr uint32_t kUnarmed = 0x5595784F;
 // The rows this build of the program knows the hashes of.
 std::span<const WeaponName> builtInWeapons();
 
-}  // namespace weapons
+}  // namespace weapon_table

@@ -5,7 +5,7 @@
 
 namespace weapons {
 
-const feature::Step weaponsStep = {"weapons::tick", [](const feature::Frame& f) { tick(f.now, f.player); }};
+const feature::Step weaponsStep = {"weapon_effects::tick", [](const feature::Frame& f) { weapon_effects::tick(f.now, f.player); }};
 
 namespace {
 
@@ -14,8 +14,8 @@ constexpr const feature::Step* kSteps[] = {&weaponsStep};
 const feature::Row kRow = {
     .name = "weapons",
     .steps = kSteps,
-    .buildPages = [] { buildPages(); },
-    .switchOff = effectsOff,
+    .buildPages = [] { weapon_pages::buildPages(); },
+    .switchOff = weapon_effects::effectsOff,
 };
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include "core/types.h"
 #include "world/world.h"
 
-namespace world {
+namespace clear_area {
 
-// The seats whose occupants count as the player's riders: the driver's (game::kDriverSeat) and the
+// The seats whose occupants count as the player's riders: the driver's (entities::kDriverSeat) and the
 // first three passengers', 0 to this.
 constexpr int kLastRiderSeat = 2;
 
@@ -50,10 +50,10 @@ bool isInVehicle(const Entity& ped, const Entity& vehicle);
 std::string populationText(const std::vector<Entity>& entities);
 // Removes what isn't kept within the radius; in population mode the program's own spawns and, for
 // Peds, every vehicle are kept too, and the game's own clear never runs.
-ClearResult clearArea(float radius, ClearWhat what, int rounds, bool logPopulation, bool populationMode);
+ClearResult clearArea(float radius, world::ClearWhat what, int rounds, bool logPopulation, bool populationMode);
 // The Clear Area action: the rows' radius and what, with its notification and log line.
 void clearAreaNow();
 // The lab's "area" command: what is around, then the game's own clear with the flags, and what it took.
 void labArea(float radius, uint32_t flags);
 
-}  // namespace world
+}  // namespace clear_area

@@ -10,10 +10,10 @@ State state;
 
 }  // namespace
 
-namespace world {
+namespace game_speed {
 
 float& gameSpeed() { return state.speed; }
 
 void resetGameSpeed() { state = State{}; }
 
-}  // namespace world
+}  // namespace game_speed

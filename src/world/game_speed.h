@@ -5,11 +5,11 @@
 // Owns that one value. Uses nothing.
 // Runs on the UI script.
 
-namespace world {
+namespace game_speed {
 
 // The chosen game speed, 1.0 at load; the rows edit it in place.
 float& gameSpeed();
 // Forgets the chosen speed (each test starts from it).
 void resetGameSpeed();
 
-}  // namespace world
+}  // namespace game_speed

@@ -17,12 +17,12 @@ struct State {
 };
 State state;
 
-void buildPage(ui::Menu& page) {
+void buildPage(menu::Menu& page) {
     page.addAction("Force Mission Fail (Wasted)",
                    "GTA VI has no mission-abort native, so this fails the active mission the way the game does: you "
                    "get wasted (God Mode is switched off first) and the game's fail screen offers its retry / skip "
                    "options. Press twice to confirm.",
-                   world::forceMissionFail)
+                   mission::forceMissionFail)
         .markExperimental();
     page.addAction("Abort Mission Directly",
                    "Not possible yet: no mission, checkpoint or script-flow native has been identified in GTA VI "
@@ -35,11 +35,11 @@ void buildPage(ui::Menu& page) {
 
 }  // namespace
 
-namespace world {
+namespace mission {
 
 int buildMissionPage() {
-    const int page = ui::newPage("Mission", "mission");
-    ui::pageAt(page)->builder = buildPage;
+    const int page = menu::newPage("Mission", "mission");
+    menu::pageAt(page)->builder = buildPage;
     return page;
 }
 
@@ -51,8 +51,8 @@ void forceMissionFail() {
         return;
     }
     state.confirmUntil = 0;
-    player::Effects* effects = player::effects();
-    const player::Effects before = *effects;
+    effects::Effects* effects = effects::effects();
+    const effects::Effects before = *effects;
     effects->godMode = 0;
     player::applyEffectsOff(before);
     natives::entity::setEntityHealth(natives::player::playerPed(), 0);
@@ -60,4 +60,4 @@ void forceMissionFail() {
 
 void resetMissionState() { state = State{}; }
 
-}  // namespace world
+}  // namespace mission

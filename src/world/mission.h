@@ -7,7 +7,7 @@
 // and util::notify.
 // Runs on the UI script only.
 
-namespace world {
+namespace mission {
 
 // Registers the Mission page and returns its id.
 int buildMissionPage();
@@ -16,4 +16,4 @@ void forceMissionFail();
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetMissionState();
 
-}  // namespace world
+}  // namespace mission

@@ -32,10 +32,10 @@ State state;
 
 }  // namespace
 
-namespace world {
+namespace reveal_map {
 
 void revealMap() {
-    if (!game::hasNative(natives::world::kRevealMapPoint)) {
+    if (!natives::hasNative(natives::world::kRevealMapPoint)) {
         util::notify("Reveal Map: this game build doesn't have the native it needs");
         return;
     }
@@ -81,4 +81,4 @@ void revealMapJob() {
 
 void resetRevealState() { state = State{}; }
 
-}  // namespace world
+}  // namespace reveal_map

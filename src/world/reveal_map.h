@@ -3,11 +3,11 @@
 // job that hands the frame back every 4 ms.
 //
 // Owns the last press's time and whether a reveal runs.
-// Uses the map fog natives (game/natives/world.h), game::hasNative, the job queue, util::notify and
+// Uses the map fog natives (game/natives/world.h), natives::hasNative, the job queue, util::notify and
 // util::log, RiriVode's scriptWait inside the job, and the real-time clock for its yield budget.
 // Runs on the UI script (revealMap) and the worker script (revealMapJob), which never run at once.
 
-namespace world {
+namespace reveal_map {
 
 // The Reveal Map action: asks for a second press, then queues the reveal.
 void revealMap();
@@ -17,4 +17,4 @@ void revealMapJob();
 // reveal the worker is in the middle of still ends there.
 void resetRevealState();
 
-}  // namespace world
+}  // namespace reveal_map

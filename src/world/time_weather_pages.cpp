@@ -20,7 +20,7 @@ struct State {
 };
 State state;
 
-void sendClock() { world::setClock(state.hour, state.minute, 0, 0); }
+void sendClock() { time_weather_pages::setClock(state.hour, state.minute, 0, 0); }
 
 // Marks an English text that its caller translates where it is shown: tools/make-en-locale finds the
 // texts by this name.
@@ -38,13 +38,13 @@ constexpr ClockPreset kClockPresets[] = {
     {tr("Midnight 00:00"), 0},
 };
 
-void buildPage(ui::Menu& page, int id) {
+void buildPage(menu::Menu& page, int id) {
     std::vector<std::string> presets;
     for (const weather_table::SlowMotion& preset : weather_table::kSlowMotion) presets.push_back(preset.label);
     page.addList("Slow Motion Preset", &state.slowMotion, presets, "Game speed presets.",
-                 [] { world::gameSpeed() = weather_table::kSlowMotion[state.slowMotion].speed; })
+                 [] { game_speed::gameSpeed() = weather_table::kSlowMotion[state.slowMotion].speed; })
         .markNotRemembered();
-    page.addFloat("Game Speed", &world::gameSpeed(), 0.1f, 1.0f, 0.05f, "%.2fx",
+    page.addFloat("Game Speed", &game_speed::gameSpeed(), 0.1f, 1.0f, 0.05f, "%.2fx",
                   "Fine control of game speed (MISC::SET_TIME_SCALE, held every frame).", {})
         .markNotRemembered();
     page.addInt("Time of Day", &state.hour, 0, 23, 1, "%02d:00", "Scrub the clock: the game follows as you scroll.",
@@ -67,11 +67,11 @@ void buildPage(ui::Menu& page, int id) {
 
 }  // namespace
 
-namespace world {
+namespace time_weather_pages {
 
 int buildTimeWeatherPage() {
-    const int id = ui::newPage("Time & Weather", "time_weather");
-    ui::pageAt(id)->builder = [id](ui::Menu& page) { buildPage(page, id); };
+    const int id = menu::newPage("Time & Weather", "time_weather");
+    menu::pageAt(id)->builder = [id](menu::Menu& page) { buildPage(page, id); };
     return id;
 }
 
@@ -79,4 +79,4 @@ void setClock(int hour, int minute, int, int) { natives::clock::setClockTime(hou
 
 void resetTimeWeatherPage() { state = State{}; }
 
-}  // namespace world
+}  // namespace time_weather_pages

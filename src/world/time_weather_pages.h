@@ -7,7 +7,7 @@
 // weather module's rows and the menu's pages.
 // Runs on the UI script.
 
-namespace world {
+namespace time_weather_pages {
 
 // Registers the page, fills it each time it opens and answers its id.
 int buildTimeWeatherPage();
@@ -16,4 +16,4 @@ void setClock(int hour, int minute, int, int);
 // Forgets the clock rows' values (each test starts from it).
 void resetTimeWeatherPage();
 
-}  // namespace world
+}  // namespace time_weather_pages

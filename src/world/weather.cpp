@@ -90,7 +90,7 @@ std::string nameOf(uint32_t hash, bool translated) {
     return name;
 }
 
-bool hasForcedWeather() { return game::hasNative(clk::GET_FORCED_WEATHER); }
+bool hasForcedWeather() { return natives::hasNative(clk::kGetForcedWeather); }
 uint32_t persistentWeather() { return hasForcedWeather() ? clk::forcedWeather().persistent : 0; }
 
 uint32_t bitsOf(float value) {
@@ -152,7 +152,7 @@ void giveBackSnowLevel() {
 
 // ---- the group pages ---------------------------------------------------------------------------
 
-void buildGroupPage(ui::Menu& page, uint64_t group) {
+void buildGroupPage(menu::Menu& page, uint64_t group) {
     const std::string groupName = i18n::translate(weather_table::groupName(group));
     for (int i = 0; i < weather_table::kTypeCount; ++i) {
         if (kTypes[i].group != group) continue;
@@ -164,12 +164,12 @@ void buildGroupPage(ui::Menu& page, uint64_t group) {
 
 void registerTypePages() {
     if (state.moreTypesPage >= 0) return;
-    state.moreTypesPage = ui::newPage("More Weather Types", nullptr);
+    state.moreTypesPage = menu::newPage("More Weather Types", nullptr);
     for (uint64_t group = 1; group < weather_table::kGroupCount; ++group) {
-        state.groupPages[group] = ui::newPage(weather_table::groupName(group), nullptr);
-        ui::pageAt(state.groupPages[group])->builder = [group](ui::Menu& page) { buildGroupPage(page, group); };
+        state.groupPages[group] = menu::newPage(weather_table::groupName(group), nullptr);
+        menu::pageAt(state.groupPages[group])->builder = [group](menu::Menu& page) { buildGroupPage(page, group); };
     }
-    ui::pageAt(state.moreTypesPage)->builder = [](ui::Menu& page) {
+    menu::pageAt(state.moreTypesPage)->builder = [](menu::Menu& page) {
         for (uint64_t group = 1; group < weather_table::kGroupCount; ++group)
             page.addLink(weather_table::groupName(group), state.groupPages[group],
                          weather_table::groupDescription(group), {});
@@ -189,7 +189,7 @@ namespace weather {
 
 void addItems(int page) {
     registerTypePages();
-    ui::Menu* menu = ui::pageAt(page);
+    menu::Menu* menu = menu::pageAt(page);
     if (!menu) return;
     state.mainList.clear();
     std::vector<std::string> labels;
@@ -259,11 +259,11 @@ void setWeather(int typeIndex) {
 }
 
 void apply(bool fresh) {
-    if (game::hasNative(clk::SET_WEATHER_TYPE)) clk::setWeatherType(state.target, 1, 1, 0, 0, fresh ? 2 : 0, 0);
+    if (natives::hasNative(clk::kSetWeatherType)) clk::setWeatherType(state.target, 1, 1, 0, 0, fresh ? 2 : 0, 0);
 }
 
 void setFrozen(bool frozen) {
-    if (game::hasNative(clk::SET_WEATHER_TYPE_FROZEN)) clk::setWeatherTypeFrozen(frozen);
+    if (natives::hasNative(clk::kSetWeatherTypeFrozen)) clk::setWeatherTypeFrozen(frozen);
 }
 
 void keepChanged() {
@@ -345,7 +345,7 @@ void setTimecycle(const char* module, float strength) {
 }
 
 void applyTimecycle(float seconds) {
-    if (!state.module || !game::hasNative(clk::kSetTimecycleModule)) return;
+    if (!state.module || !natives::hasNative(clk::kSetTimecycleModule)) return;
     clk::setTimecycleModule(state.module, seconds);
     clk::setTimecycleStrength(state.strength);
     state.ourIndex = clk::timecycleModifierIndex();

@@ -6,7 +6,7 @@
 // Owns the rows' values, the chosen weather and what the game had before it, the timecycle module in
 // force, the snow level's binding (game/image_binding.h's record, decided once; the float's page
 // is tested again at every write) and the level it wrote until that is given back.
-// Uses the weather natives (game/natives/clock.h), game::hasNative, the weather table, the menu's
+// Uses the weather natives (game/natives/clock.h), natives::hasNative, the weather table, the menu's
 // pages and rows, the fault guard's reads and stores (game/memory.h), game/give_back.h for the snow
 // level's way back (tried again on later frames when refused, after a fault too), image_binding for
 // the image's identity and code checks, and the build table's snow numbers.

@@ -67,20 +67,20 @@ bool due(double& at, double now, double every) {
 }
 
 void dropGone(std::vector<Entity>& list) {
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Entity& e) { return !game::entityExists(e); }),
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Entity& e) { return !entities::entityExists(e); }),
                list.end());
 }
 
 bool holdsProtected(const Entity& vehicle, const Entity& playerVehicle) {
-    for (int seat = game::kDriverSeat; seat <= world::kLastRiderSeat; ++seat) {
+    for (int seat = entities::kDriverSeat; seat <= clear_area::kLastRiderSeat; ++seat) {
         const Entity rider = natives::vehicle::pedInVehicleSeat(vehicle, seat);
-        if (game::entityExists(rider) && world::isProtected(rider, playerVehicle)) return true;
+        if (entities::entityExists(rider) && clear_area::isProtected(rider, playerVehicle)) return true;
     }
     return false;
 }
 
 void holdGameSpeed() {
-    const float speed = world::gameSpeed();
+    const float speed = game_speed::gameSpeed();
     if (differsFromNormal(speed)) {
         natives::clock::setTimeScale(speed);
         state.speedApplied = true;
@@ -106,14 +106,14 @@ void clearForDensities(double now) {
     if ((!noTraffic && !noPeds) || s.keepAreaClear || !due(state.densityClearAt, now, kDensityClearEvery)) return;
     const world::ClearWhat what =
         noTraffic && noPeds ? world::kEverything : noTraffic ? world::kVehicles : world::kPeds;
-    world::clearArea(kDensityClearRadius, what, kDensityClearRounds, false, true);
+    clear_area::clearArea(kDensityClearRadius, what, kDensityClearRounds, false, true);
 }
 
 void freezeAround() {
-    const Entity current = game::playerVehicle();
-    const world::AreaEntities area = world::collectArea(kFreezeRadius, kMostFrozen, kFreezeRounds);
+    const Entity current = entities::playerVehicle();
+    const clear_area::AreaEntities area = clear_area::collectArea(kFreezeRadius, kMostFrozen, kFreezeRounds);
     for (const Entity& ped : area.peds)
-        if (!world::isProtected(ped, current) && natives::ped::pedInAnyVehicle(ped, 0, 0, 0) == 0)
+        if (!clear_area::isProtected(ped, current) && natives::ped::pedInAnyVehicle(ped, 0, 0, 0) == 0)
             world::freezeEntity(ped);
     for (const Entity& vehicle : area.vehicles)
         if (!holdsProtected(vehicle, current) && world::pushUnique(state.frozen, vehicle, kUnlimited))
@@ -130,20 +130,20 @@ Entity riotTarget(const std::vector<Entity>& crowd, size_t i, const Entity& play
 }
 
 void riot(const Entity& player) {
-    const Entity current = game::playerVehicle();
-    const world::AreaEntities area = world::collectArea(kRiotRadius, kRiotFound, kRiotRounds);
+    const Entity current = entities::playerVehicle();
+    const clear_area::AreaEntities area = clear_area::collectArea(kRiotRadius, kRiotFound, kRiotRounds);
     std::vector<Entity> crowd;
     for (const Entity& ped : area.peds)
-        if (crowd.size() < kCrowd && !world::isProtected(ped, current)) crowd.push_back(ped);
+        if (crowd.size() < kCrowd && !clear_area::isProtected(ped, current)) crowd.push_back(ped);
     for (size_t i = 0; i < crowd.size(); ++i) {
         const Entity& ped = crowd[i];
         if (natives::ped::pedIsDeadOrDying(ped)) continue;
         if (world::pushUnique(state.rioters, ped, kUnlimited)) {
-            game::giveCheatLoadout(ped, static_cast<int>(i % kCheatLoadouts));
+            entities::giveCheatLoadout(ped, static_cast<int>(i % kCheatLoadouts));
             natives::task::lockPedTasksFirst(ped);
         }
         const Entity target = riotTarget(crowd, i, player);
-        if (!game::entityIsSet(target) || game::sameEntity(target, ped) ||
+        if (!entities::entityIsSet(target) || entities::sameEntity(target, ped) ||
             natives::combat::pedInCombatWith(ped, target))
             continue;
         natives::task::taskCombatPed(ped, target);
@@ -153,8 +153,8 @@ void riot(const Entity& player) {
 
 // The World page links the Time & Weather page, so that one is registered first.
 void buildFolderPages() {
-    world::buildPages(world::buildTimeWeatherPage());
-    world::buildMissionPage();
+    world_pages::buildPages(time_weather_pages::buildTimeWeatherPage());
+    mission::buildMissionPage();
 }
 
 }  // namespace
@@ -185,7 +185,7 @@ float clearRadiusMetres() { return kClearRadii[std::clamp(state.switches.clearRa
 const char* clearRadiusLabel() { return kClearRadii[std::clamp(state.switches.clearRadius, 0, 3)].label; }
 
 void tick(double now, const Entity& player) {
-    if (!game::entityIsSet(player)) return;
+    if (!entities::entityIsSet(player)) return;
     const Switches& s = state.switches;
     holdGameSpeed();
     if (s.traffic != kDensityNormal) natives::world::setTrafficDensity(density(s.traffic));
@@ -195,7 +195,7 @@ void tick(double now, const Entity& player) {
         natives::world::setCreateRandomPolice(false);
     if (s.keepAreaClear && due(state.keepClearAt, now, kKeepClearEvery)) {
         const float radius = clearRadiusMetres();
-        clearArea(radius, static_cast<ClearWhat>(s.clearWhat), std::max(clearRounds(radius) / 2, 2), false, false);
+        clear_area::clearArea(radius, static_cast<ClearWhat>(s.clearWhat), std::max(clear_area::clearRounds(radius) / 2, 2), false, false);
     }
     holdTrainsAndBoats();
     clearForDensities(now);
@@ -226,8 +226,8 @@ void allOff() {
         s.gravity = 0;
         natives::world::setGravityLevel(0);
     }
-    if (differsFromNormal(gameSpeed())) {
-        gameSpeed() = 1.0f;
+    if (differsFromNormal(game_speed::gameSpeed())) {
+        game_speed::gameSpeed() = 1.0f;
         natives::clock::setTimeScale(1.0f);
         state.speedApplied = false;
     }
@@ -240,13 +240,13 @@ void freezeEntity(const Entity& entity) {
 
 void unfreezeAll() {
     for (const Entity& entity : state.frozen)
-        if (game::entityExists(entity)) natives::entity::freezeEntity(entity, false);
+        if (entities::entityExists(entity)) natives::entity::freezeEntity(entity, false);
     state.frozen.clear();
 }
 
 void calmRioters() {
     for (const Entity& ped : state.rioters)
-        if (game::entityExists(ped)) {
+        if (entities::entityExists(ped)) {
             natives::task::unlockPedTasksFirst(ped);
             natives::task::clearPedTasksInVehicle(ped);
         }
@@ -259,8 +259,8 @@ void dropVanished() {
 }
 
 bool pushUnique(std::vector<Entity>& list, const Entity& entity, size_t max) {
-    if (!game::entityIsSet(entity) || list.size() >= max) return false;
-    if (std::any_of(list.begin(), list.end(), [&](const Entity& e) { return game::sameEntity(e, entity); }))
+    if (!entities::entityIsSet(entity) || list.size() >= max) return false;
+    if (std::any_of(list.begin(), list.end(), [&](const Entity& e) { return entities::sameEntity(e, entity); }))
         return false;
     list.push_back(entity);
     return true;

@@ -7,7 +7,7 @@
 // Owns the switches record (the rows' values), the frozen and rioter lists, the deadlines of the timed
 // steps and what it last sent for the game speed and the trains and boats.
 // Uses the world natives (game/natives/world.h), the clock's time scale, the entity and nearby helpers
-// of game access, world::gameSpeed, the area collection and clearing of world/clear_area.h, and the
+// of game access, game_speed::gameSpeed, the area collection and clearing of world/clear_area.h, and the
 // weather's keep step and hand-back (world/weather.h), which the step and the switch-off call.
 // Runs on the UI script only.
 #include <cstddef>

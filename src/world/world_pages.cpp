@@ -35,21 +35,21 @@ std::vector<std::string> labelsOf(const char* const (&texts)[N]) {
 }
 
 // A page whose rows Remember Options keeps under the World page's id.
-int registerPage(const char* title, const char* id, void (*fill)(ui::Menu&)) {
-    const int page = ui::newPage(title, id);
-    ui::Menu* menu = ui::pageAt(page);
+int registerPage(const char* title, const char* id, void (*fill)(menu::Menu&)) {
+    const int page = menu::newPage(title, id);
+    menu::Menu* menu = menu::pageAt(page);
     menu->builder = fill;
     menu->rememberId = kWorldPageId;
     return page;
 }
 
-void buildClearPage(ui::Menu& page) {
+void buildClearPage(menu::Menu& page) {
     world::Switches& s = world::switches();
     page.addAction("Clear Area",
                    "Removes the peds and vehicles around you, also the ones you spawned with Quorvane. Keeps you, your "
                    "bodyguards, anyone riding with you and your current and last vehicle. The notification says how "
                    "many went. New ones keep arriving: set the densities to None to keep it empty.",
-                   world::clearAreaNow);
+                   clear_area::clearAreaNow);
     page.addList("Clear Radius", &s.clearRadius, labelsOf(world::kClearRadii),
                  "How far around you Clear Area and Keep Area Clear reach.", {});
     page.addList("Clear What", &s.clearWhat, labelsOf(world::kClearWhatLabels),
@@ -68,7 +68,7 @@ void buildClearPage(ui::Menu& page) {
         .markExperimental();
 }
 
-void buildPopulationPage(ui::Menu& page) {
+void buildPopulationPage(menu::Menu& page) {
     world::Switches& s = world::switches();
     page.addList("Traffic Density", &s.traffic, labelsOf(world::kDensities),
                  "How many new cars the game creates (moving and parked), held every frame. Cars already there stay: "
@@ -91,9 +91,9 @@ void buildPopulationPage(ui::Menu& page) {
         .markExperimental();
 }
 
-void buildWorldPage(ui::Menu& page) {
+void buildWorldPage(menu::Menu& page) {
     world::Switches& s = world::switches();
-    if (ui::pageAt(state.timeWeather))
+    if (menu::pageAt(state.timeWeather))
         page.addLink("Time & Weather", state.timeWeather,
                      "Slow motion, the time of day, every weather type of the game, rain, wind and snow.", {});
     page.addLink("Clear Area", state.clear,
@@ -124,20 +124,20 @@ void buildWorldPage(ui::Menu& page) {
                    "Clears the fog from the whole pause map, in a few seconds. Press it twice: this can't be undone. "
                    "It's saved with your game, and the game can only bring the fog back for the entire map at once, "
                    "places you explored yourself included.",
-                   world::revealMap);
+                   reveal_map::revealMap);
 }
 
 }  // namespace
 
-namespace world {
+namespace world_pages {
 
 int buildPages(int timeWeatherPage) {
     state.timeWeather = timeWeatherPage;
     state.clear = registerPage("Clear Area", "world_clear", buildClearPage);
     state.population = registerPage("Traffic & Peds", "world_population", buildPopulationPage);
-    const int page = ui::newPage("World", kWorldPageId);
-    ui::pageAt(page)->builder = buildWorldPage;
+    const int page = menu::newPage("World", kWorldPageId);
+    menu::pageAt(page)->builder = buildWorldPage;
     return page;
 }
 
-}  // namespace world
+}  // namespace world_pages

@@ -7,10 +7,10 @@
 // gravity native.
 // Runs on the UI script only.
 
-namespace world {
+namespace world_pages {
 
 // Registers the three World pages, linking the Time & Weather page when its id is 0 or more, and
 // returns the World page's id.
 int buildPages(int timeWeatherPage);
 
-}  // namespace world
+}  // namespace world_pages

@@ -25,19 +25,19 @@ std::vector<std::string> frameNames() {
 // drawing.
 TEST(FrameSteps, RunInTheirFixedOrder) {
     const std::vector<std::string> expected = {
-        "pads::tick",          "ui::tick",
+        "pads::tick",          "navigation::tick",
         "keybinds::tick",      "bookmarks::tickHotkeys",
-        "models::validateSome", "game::learnRotationUnits",
-        "game::trackAim",      "player::tick",
+        "models::validateSome", "nearby::learnRotationUnits",
+        "nearby::trackAim",      "player::tick",
         "criminal::tick",      "relation::tick",
-        "heat::tick",          "game::collectLateSpawns",
+        "heat::tick",          "spawning::collectLateSpawns",
         "remember::tick",      "updates::tick",
-        "weapons::tick",       "trackers::tick",
+        "weapon_effects::tick",       "trackers::tick",
         "nokey::tick",         "fuel::tick",
         "autodrive::update",   "vehiclemods::tick",
-        "modshop::tick",       "vehicles::tickSpawns",
+        "modshop::tick",       "spawn::tickSpawns",
         "vehicles::tick",      "teleport::tick",
-        "speedometer::tick",   "game::transformTick",
+        "speedometer::tick",   "story::transformTick",
         "world::tick",         "noclip::tick",
         "freecam::tick",       "firstperson::tick",
         "give_back::retry",
@@ -74,7 +74,7 @@ TEST(FeatureRows, AreKeptInTheOverviewsOrder) {
 // Turn Everything Off runs the rows last first: Ghost Observer gives back the player's switches it
 // holds before the player's switch-off, so a switch that was on before it is off at the end too.
 TEST(FeatureRows, TurnEverythingOffEndsGhostObserverBeforeThePlayersSwitches) {
-    player::Effects& fx = *player::effects();
+    effects::Effects& fx = *effects::effects();
     fx.invisible = 1;
     freecam::setGhostObserver(true);
     ASSERT_TRUE(freecam::isGhostObserver());

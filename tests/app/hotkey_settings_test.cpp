@@ -27,13 +27,13 @@
 
 namespace {
 
-constexpr int kEsc = ui::kCapturedEsc;
-constexpr int kPad = ui::kCapturedPadCombo;
+constexpr int kEsc = text_entry::kCapturedEsc;
+constexpr int kPad = text_entry::kCapturedPadCombo;
 constexpr int kLbA = 0x1100, kLbRb = 0x0300, kRbLeft = 0x0204, kRbRight = 0x0208;
-constexpr int kNoclip = ui::HotkeyNoclip, kClean = ui::HotkeyCleanRecording, kMenu = ui::HotkeyMenu;
-constexpr int kReload = ui::HotkeyReloadPlugins;
+constexpr int kNoclip = hotkeys::kHotkeyNoclip, kClean = hotkeys::kHotkeyCleanRecording, kMenu = hotkeys::kHotkeyMenu;
+constexpr int kReload = hotkeys::kHotkeyReloadPlugins;
 
-settings::Globals& record() { return settings::globals(); }
+globals::Globals& record() { return globals::globals(); }
 
 keybinds::Binding bindingOn(int key, int modifiers, int padChord, const char* page, const char* row,
                             const char* label) {
@@ -53,21 +53,21 @@ struct HotkeySettings : ::testing::Test {
     int logStart = 0;
 
     void SetUp() override {
-        ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-        before = locale_files::readWhole(settings::iniPath());
+        ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
+        before = locale_files::readWhole(globals::iniPath());
         reset();
         notificationStart = sim_notificationCount();
         logStart = sim_logCount();
     }
 
     void TearDown() override {
-        scratch::putBack(settings::iniPath(), before);
+        scratch::putBack(globals::iniPath(), before);
         reset();
     }
 
     // Every slot automatic, no binding, RiriVode's reload key Insert and taking changes.
     static void reset() {
-        record() = settings::Globals{};
+        record() = globals::Globals{};
         settings::resetHotkeySettingsState();
         keybinds::resetState();
         sim_setHookKey(1, VK_INSERT);
@@ -86,9 +86,9 @@ struct HotkeySettings : ::testing::Test {
     }
 
     std::string savedValue(const char* key) {
-        EXPECT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
+        EXPECT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
         util::Settings file;
-        file.load(settings::iniPath());
+        file.load(globals::iniPath());
         return file.get(key, "<missing>");
     }
 };
@@ -96,13 +96,13 @@ struct HotkeySettings : ::testing::Test {
 TEST_F(HotkeySettings, AnAutomaticSlotHoldingTheKeyMovesAndAUserSetOneRefuses) {
     settings::keyCaptured(kNoclip, VK_F8);
     EXPECT_EQ(record().hotkeyKeys[kNoclip], VK_F8);
-    const int moved = ui::hotkeyKey(kClean);
+    const int moved = hotkeys::hotkeyKey(kClean);
     EXPECT_NE(moved, VK_F8);
     EXPECT_GT(moved, 0);
     EXPECT_EQ(lastShown(), "Noclip: F8 (Clean Recording Mode moves to " + keys::name(moved) + ")");
     EXPECT_EQ(savedValue("noclip_key"), "F8");
 
-    record() = settings::Globals{};
+    record() = globals::Globals{};
     record().hotkeyKeys[kClean] = VK_F8;
     settings::keyCaptured(kNoclip, VK_F8);
     EXPECT_EQ(record().hotkeyKeys[kNoclip], 0);
@@ -117,7 +117,7 @@ TEST_F(HotkeySettings, CaptureResultsAndTheirMessages) {
         int storedAfter;
     };
     const Case cases[] = {
-        {kNoclip, 0, ui::kCaptureCancelled, "Noclip unchanged", 0},
+        {kNoclip, 0, text_entry::kCaptureCancelled, "Noclip unchanged", 0},
         {kNoclip, VK_F6, kEsc, "Noclip: no key", -1},
         {kMenu, VK_F6, kEsc, "Open / Close Menu: back to F7 (the menu always has a key)", 0},
         {kNoclip, 0, VK_INSERT,
@@ -131,7 +131,7 @@ TEST_F(HotkeySettings, CaptureResultsAndTheirMessages) {
         EXPECT_EQ(lastShown(), c.shown) << c.result;
         EXPECT_EQ(record().hotkeyKeys[c.slot], c.storedAfter) << c.shown;
         EXPECT_EQ(settings::capturingSlot(), -1);
-        record() = settings::Globals{};
+        record() = globals::Globals{};
     }
     record().hotkeyKeys[kNoclip] = VK_F6;
     settings::keyCaptured(kNoclip, kEsc);
@@ -155,9 +155,9 @@ TEST_F(HotkeySettings, PadCombosWithMenuButtonsSayTheyWorkWithTheMenuClosed) {
         settings::keyCaptured(c.slot, kPad | c.combo);
         EXPECT_EQ(lastShown(), c.shown);
         EXPECT_EQ(record().hotkeyPads[c.slot], c.storedAfter) << c.shown;
-        record() = settings::Globals{};
+        record() = globals::Globals{};
     }
-    for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
+    for (int slot = 0; slot < hotkeys::kHotkeySlots; ++slot) {
         settings::keyCaptured(slot, kPad | kRbRight);
         EXPECT_EQ(lastShown().rfind("RB + Right is ", 0), 0u) << slot;
         EXPECT_NE(lastShown().find(": pick another pair"), std::string::npos) << slot;
@@ -195,7 +195,7 @@ TEST_F(HotkeySettings, ReloadPluginsKeyIsRiriVodesOwn) {
         else
             EXPECT_EQ(lastShown(), c.shown);
         EXPECT_EQ(sim_hookKey(1), c.hookAfter) << c.shown;
-        record() = settings::Globals{};
+        record() = globals::Globals{};
     }
     sim_refuseHookKeys(0);
     EXPECT_GE(sim_findLog("hotkeys: RiriVode's plugin reload: Insert -> F9", logStart), 0);
@@ -225,11 +225,11 @@ TEST_F(HotkeySettings, ClearingAndResettingGoBackToTheAutomaticKeys) {
     record().hotkeyPads[kMenu] = kLbRb;
     settings::clearHotkey(kMenu);
     EXPECT_EQ(record().hotkeyKeys[kMenu], 0);
-    EXPECT_EQ(ui::hotkeyPadChord(kMenu), kRbLeft);
+    EXPECT_EQ(hotkeys::hotkeyPadChord(kMenu), kRbLeft);
     EXPECT_EQ(lastShown(), "Open / Close Menu cleared: F7 (auto) / RB+Left");
 
     for (int slot = 0; slot < 10; ++slot) record().hotkeyKeys[slot] = -1;
-    settings::clearHotkey(ui::HotkeyWaypoint);
+    settings::clearHotkey(hotkeys::kHotkeyWaypoint);
     EXPECT_EQ(lastShown(), "Teleport to Waypoint cleared: no key");
 
     sim_setHookKey(1, VK_F10);
@@ -237,7 +237,7 @@ TEST_F(HotkeySettings, ClearingAndResettingGoBackToTheAutomaticKeys) {
     settings::resetHotkeys();
     EXPECT_EQ(lastShown(), "Hotkeys reset: F7 / F8 / F9 / F11 / F5");
     EXPECT_EQ(record().hotkeyPads[kNoclip], 0);
-    EXPECT_EQ(record().hotkeyKeys[ui::HotkeyRestoreCharacter], 0);
+    EXPECT_EQ(record().hotkeyKeys[hotkeys::kHotkeyRestoreCharacter], 0);
     EXPECT_EQ(sim_hookKey(1), VK_F10);
     EXPECT_EQ(savedValue("noclip_pad"), "none");
 }
@@ -250,7 +250,7 @@ TEST_F(HotkeySettings, ValueTextsAndTheQuestionsBindingsAsk) {
     EXPECT_EQ(settings::hotkeyValueText(kNoclip), "- / LB+RB");
     EXPECT_EQ(settings::hotkeyValueText(kClean), "F6");
     EXPECT_EQ(settings::hotkeyValueText(kReload), "Insert");
-    EXPECT_EQ(settings::hotkeyValueText(ui::HotkeyVehicleJump), "-");
+    EXPECT_EQ(settings::hotkeyValueText(hotkeys::kHotkeyVehicleJump), "-");
 
     std::string why;
     EXPECT_TRUE(settings::keyIsHotkey(VK_F7, &why));
@@ -269,7 +269,7 @@ TEST_F(HotkeySettings, ValueTextsAndTheQuestionsBindingsAsk) {
 }
 
 TEST_F(HotkeySettings, TheHotkeysPageRowsInOrder) {
-    ui::Menu page;
+    menu::Menu page;
     settings::buildHotkeysPage(page);
     const std::vector<std::string> labels = {
         "Open / Close Menu", "Clean Recording Mode", "Ghost Observer", "Noclip", "First Person",
@@ -277,7 +277,7 @@ TEST_F(HotkeySettings, TheHotkeysPageRowsInOrder) {
         "Restore Original Character", "Reload Plugins", "Reset Hotkeys", "Pad", "Emulator"};
     ASSERT_EQ(page.rows.size(), labels.size());
     for (size_t i = 0; i < labels.size(); ++i) {
-        const ui::Row& row = page.rows[i];
+        const menu::Row& row = page.rows[i];
         EXPECT_EQ(row.label, labels[i]);
         const bool isNew = (i >= 5 && i <= 10) || labels[i] == "Pad";
         EXPECT_EQ(row.newIn != nullptr, isNew) << labels[i];
@@ -291,13 +291,13 @@ TEST_F(HotkeySettings, TheHotkeysPageRowsInOrder) {
     EXPECT_EQ(page.rows[0].description.rfind("Press this, then the key you want: F1-F12", 0), 0u);
 
     const int id = settings::registerHotkeysPage();
-    EXPECT_EQ(ui::pageAt(id)->id, "hotkeys");
-    EXPECT_STREQ(ui::pageAt(id)->newInside, "0.11.0");
+    EXPECT_EQ(menu::pageAt(id)->id, "hotkeys");
+    EXPECT_STREQ(menu::pageAt(id)->newInside, "0.11.0");
     EXPECT_EQ(settings::registerHotkeysPage(), id);
 }
 
 // A key as RiriVode hands it to the keyboard handler: down, then up.
-const keypress::Keyboard kKeys{ui::keyboardHandler};
+const keypress::Keyboard kKeys{keyboard::keyboardHandler};
 
 // Through the UI script's frames: the row's capture prompt, then the key the capture hands over.
 TEST_F(HotkeySettings, ACaptureShowsItsPromptAndStoresTheKeyItGets) {
@@ -315,23 +315,23 @@ TEST_F(HotkeySettings, ACaptureShowsItsPromptAndStoresTheKeyItGets) {
     sim_runFrames(1);
     keypress::tap(kKeys, VK_F6);
     sim_runFrames(2);
-    EXPECT_FALSE(ui::isCapturingKey());
+    EXPECT_FALSE(text_entry::isCapturingKey());
     EXPECT_EQ(lastShown(), "Noclip: F6");
     EXPECT_EQ(savedValue("noclip_key"), "F6");
 }
 
 // A binding written at once right after a queued save of the global settings keeps both.
 TEST_F(HotkeySettings, ABindingSavedRightAfterAQueuedSettingsChangeKeepsBoth) {
-    const std::wstring folder = std::filesystem::path(settings::iniPath()).parent_path().wstring() + L"\\";
+    const std::wstring folder = std::filesystem::path(globals::iniPath()).parent_path().wstring() + L"\\";
     const std::wstring busy = scratch::occupyWriter(folder);
     record().menuX = 0.5f;
     settings::save();
-    ASSERT_TRUE(util::pendingContents(settings::iniPath(), nullptr));
+    ASSERT_TRUE(util::pendingContents(globals::iniPath(), nullptr));
     keybinds::bindings() = {bindingOn('J', 1, 0, "p", "r", "P")};
     keybinds::save();
     ASSERT_TRUE(scratch::release(busy));
-    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-    const std::string disk = scratch::onDisk(settings::iniPath());
+    ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
+    const std::string disk = scratch::onDisk(globals::iniPath());
     EXPECT_NE(disk.find("menu_x=0.5000\n"), std::string::npos);
     EXPECT_NE(disk.find("keybind.1=Ctrl+J|none|0|1|p|r|P\n"), std::string::npos);
 }

@@ -52,17 +52,17 @@ const std::vector<Link> kSpawnerLinks = {
 
 
 int findPage(const char* id) {
-    for (int page = 0; page < ui::pageCount(); ++page)
-        if (ui::pageAt(page)->id == id) return page;
+    for (int page = 0; page < menu::pageCount(); ++page)
+        if (menu::pageAt(page)->id == id) return page;
     return -1;
 }
 
 // Checks that the rows are exactly these links with these targets, in order, with no action.
-void expectLinks(const ui::Menu& page, const std::vector<Link>& links, const std::vector<int>& targets) {
+void expectLinks(const menu::Menu& page, const std::vector<Link>& links, const std::vector<int>& targets) {
     ASSERT_EQ(page.rows.size(), links.size());
     for (size_t i = 0; i < links.size(); ++i) {
-        const ui::Row& row = page.rows[i];
-        EXPECT_EQ(row.kind, ui::RowKind::Link) << i;
+        const menu::Row& row = page.rows[i];
+        EXPECT_EQ(row.kind, menu::RowKind::Link) << i;
         EXPECT_EQ(row.key, links[i].label) << i;
         EXPECT_EQ(row.label, links[i].label) << i;
         EXPECT_EQ(row.description, links[i].description) << i;
@@ -73,19 +73,19 @@ void expectLinks(const ui::Menu& page, const std::vector<Link>& links, const std
 
 TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndTheSpawnerHubItsVehicleSpawner) {
     main::buildMenu();
-    const int pages = ui::pageCount();
+    const int pages = menu::pageCount();
     main::buildMenu();
-    EXPECT_EQ(ui::pageCount(), pages) << "a second build must hand out no further ids";
+    EXPECT_EQ(menu::pageCount(), pages) << "a second build must hand out no further ids";
 
     ASSERT_GE(pages, 2);
-    const ui::Menu& mainPage = *ui::pageAt(0);
+    const menu::Menu& mainPage = *menu::pageAt(0);
     EXPECT_EQ(mainPage.title, "Main Menu");
     EXPECT_EQ(mainPage.id, "main_menu");
     ASSERT_TRUE(mainPage.builder);
 
     const int spawner = findPage("spawner");
     ASSERT_GT(spawner, 0);
-    const ui::Menu& hub = *ui::pageAt(spawner);
+    const menu::Menu& hub = *menu::pageAt(spawner);
     EXPECT_EQ(hub.title, "Spawner");
     EXPECT_FALSE(hub.builder);
     // Of the hub's pages only the Vehicle Spawner is registered yet, before the hub.
@@ -118,19 +118,19 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
     // Teleport page.
     const int autoDrive = findPage("auto_drive");
     ASSERT_GT(autoDrive, 0);
-    const std::vector<ui::Row>& hubRows = ui::pageAt(vehicle)->rows;
+    const std::vector<menu::Row>& hubRows = menu::pageAt(vehicle)->rows;
     bool linked = false;
     for (size_t i = 1; i < hubRows.size(); ++i)
         linked |= hubRows[i].key == "Auto Drive" && hubRows[i].targetPage == autoDrive &&
                   hubRows[i - 1].key == "Saved Vehicles";
     EXPECT_TRUE(linked);
-    for (const ui::Row& row : ui::pageAt(teleport)->rows) EXPECT_NE(row.key, "Auto Drive");
-    ui::buildPage(0);
+    for (const menu::Row& row : menu::pageAt(teleport)->rows) EXPECT_NE(row.key, "Auto Drive");
+    menu::buildPage(0);
     expectLinks(mainPage,
                 {kMainLinks[0], kMainLinks[1], kMainLinks[2], kMainLinks[3], kMainLinks[4], kMainLinks[5],
                  kMainLinks[8], kMainLinks[9], kMainLinks[11]},
                 {player, weapons, vehicle, teleport, spawner, world, creatorFreecam, mission, settings});
-    ui::buildPage(0);
+    menu::buildPage(0);
     EXPECT_EQ(mainPage.rows.size(), 9u);
 }
 
@@ -140,14 +140,14 @@ TEST(MainMenu, TheCreatorAndFreecamPageEndsWithCleanRecordingMode) {
     main::buildMenu();
     const int page = findPage("creator_freecam");
     ASSERT_GT(page, 0);
-    const ui::Menu& freecam = *ui::pageAt(page);
+    const menu::Menu& freecam = *menu::pageAt(page);
     EXPECT_EQ(freecam.title, "Creator & Freecam");
     const char* labels[] = {"Ghost Observer Mode", "Detached Freecam", "Flight Speed", "FOV",
                             "Move Player to Camera", "Camera Mode", "Clean Recording Mode"};
     ASSERT_EQ(freecam.rows.size(), std::size(labels));
     for (size_t i = 0; i < std::size(labels); ++i) EXPECT_EQ(freecam.rows[i].label, labels[i]) << i;
-    const ui::Row& clean = freecam.rows.back();
-    EXPECT_EQ(clean.kind, ui::RowKind::Toggle);
+    const menu::Row& clean = freecam.rows.back();
+    EXPECT_EQ(clean.kind, menu::RowKind::Toggle);
     EXPECT_EQ(clean.description,
               "For OBS: while the menu is closed, Quorvane draws nothing (no marker, freecam bar or notifications). "
               "Hotkey: Settings > Hotkeys.");
@@ -160,11 +160,11 @@ TEST(MainMenu, LeavesOutLinksToPagesNotRegistered) {
     const int vehicles = findPage("vehicle_spawner");
     ASSERT_EQ(findPage("ped_spawner"), -1);
     ASSERT_EQ(findPage("bodyguards"), -1);
-    ui::Menu hub;
+    menu::Menu hub;
     main::addSpawnerLinks(hub);
     expectLinks(hub, {kSpawnerLinks[0]}, {vehicles});
-    const int guards = ui::newPage("Bodyguards", "bodyguards");
-    ui::Menu later;
+    const int guards = menu::newPage("Bodyguards", "bodyguards");
+    menu::Menu later;
     main::addSpawnerLinks(later);
     expectLinks(later, {kSpawnerLinks[0], kSpawnerLinks[2]}, {vehicles, guards});
 }
@@ -178,11 +178,11 @@ TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrderFoundByKeyWhenBuilt) {
                                 "creator_freecam", "mission", "addons",        "menu_settings"};
     for (const char* key : {"npc_inspector", "visuals", "addons"}) {
         ASSERT_EQ(findPage(key), -1) << key;
-        ui::newPage("Linked", key);
+        menu::newPage("Linked", key);
     }
     std::vector<int> ids;
     for (const char* key : keys) ids.push_back(findPage(key));
-    ui::Menu page;
+    menu::Menu page;
     main::buildMainPage(page);
     expectLinks(page, kMainLinks, ids);
 }
@@ -190,9 +190,9 @@ TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrderFoundByKeyWhenBuilt) {
 TEST(MainMenu, SpawnerHubLinksItsRegisteredPagesInOrder) {
     main::buildMenu();
     const int vehicles = findPage("vehicle_spawner");
-    const int peds = findPage("ped_spawner") >= 0 ? findPage("ped_spawner") : ui::newPage("Ped Spawner", "ped_spawner");
-    const int guards = findPage("bodyguards") >= 0 ? findPage("bodyguards") : ui::newPage("Bodyguards", "bodyguards");
-    ui::Menu all;
+    const int peds = findPage("ped_spawner") >= 0 ? findPage("ped_spawner") : menu::newPage("Ped Spawner", "ped_spawner");
+    const int guards = findPage("bodyguards") >= 0 ? findPage("bodyguards") : menu::newPage("Bodyguards", "bodyguards");
+    menu::Menu all;
     main::addSpawnerLinks(all);
     expectLinks(all, kSpawnerLinks, {vehicles, peds, guards});
 }

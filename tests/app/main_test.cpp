@@ -50,7 +50,7 @@ void holdPad(uint16_t buttons) {
 // A reset is the frame of a copy just loaded: a combo held from it must be let go before it counts.
 TEST(Frame, AfterAResetAHeldReloadComboWaitsToBeLetGo) {
     constexpr uint16_t kCombo = 0x0300;  // LB + RB
-    int32_t& stored = settings::globals().hotkeyPads[ui::HotkeyReloadPlugins];
+    int32_t& stored = globals::globals().hotkeyPads[hotkeys::kHotkeyReloadPlugins];
     const int32_t before = stored;
     stored = kCombo;
     const char* kLine = "[Quorvane] hotkeys: Reload Plugins (pad)";
@@ -80,7 +80,7 @@ void waitForReport() {
 }
 
 TEST(Perf, TimingIsOnAndReportsEveryTenSeconds) {
-    ASSERT_TRUE(main::perfOn());
+    ASSERT_TRUE(perf::perfOn());
     waitForReport();
     const double start = sim_clockSeconds();
     waitForReport();
@@ -96,7 +96,7 @@ TEST(Perf, ListsTheFiveLargestTotalsWithTiesInFirstMeasuredOrder) {
     waitForReport();
     static const char* names[] = {"a", "b", "c", "d", "e", "f", "g"};
     const double totals[] = {1000, 5000, 3000, 5000, 500, 4000, 3000};
-    for (int i = 0; i < 7; ++i) main::perfAdd(names[i], totals[i]);
+    for (int i = 0; i < 7; ++i) perf::perfAdd(names[i], totals[i]);
     waitForReport();
     const std::string last = sim_logLine(sim_logCount() - 1);
     const size_t most = last.find("Most: ");
@@ -118,7 +118,7 @@ TEST_F(PerfTranslated, TheReportStaysEnglishUnderAnotherLanguage) {
     write(L"de-DE.ini", locale_files::line(entry, "%s%s %.3f ms Schnitt, %.2f schlimmstenfalls"));
     ASSERT_TRUE(i18n::load("de-DE"));
     waitForReport();
-    main::perfAdd("step", 6000.0);
+    perf::perfAdd("step", 6000.0);
     waitForReport();
     const std::string last = sim_logLine(sim_logCount() - 1);
     EXPECT_NE(last.find("Most: step 10.000 ms avg, 6000.00 worst"), std::string::npos) << last;
@@ -129,10 +129,10 @@ TEST(Perf, TheMenuStepIsTimedUnderItsName) {
     waitForReport();
     sim_runFrames(3);
     int count = 0;
-    const main::PerfEntry* entries = main::perfEntries(&count);
+    const perf::PerfEntry* entries = perf::perfEntries(&count);
     int records = 0;
     for (int i = 0; i < count; ++i)
-        if (std::string(entries[i].name) == "ui::tick") ++records;
+        if (std::string(entries[i].name) == "navigation::tick") ++records;
     EXPECT_EQ(records, 1);
 }
 
@@ -142,7 +142,7 @@ TEST(Perf, TheVehicleStepRunsAfterTheReleaseCheckAndBeforeTheTeleportWatch) {
     waitForReport();
     sim_runFrames(2);
     int count = 0;
-    const main::PerfEntry* entries = main::perfEntries(&count);
+    const perf::PerfEntry* entries = perf::perfEntries(&count);
     const auto placeOf = [&](const std::string& name) {
         for (int i = 0; i < count; ++i)
             if (entries[i].name == name) return i;
@@ -156,16 +156,16 @@ TEST(Perf, TheVehicleStepRunsAfterTheReleaseCheckAndBeforeTheTeleportWatch) {
 }
 
 TEST(Perf, TableHoldsSixtyFourNamesAndDropsTheRest) {
-    main::resetPerfState();
+    perf::resetPerfState();
     static char names[70][8];
     for (int i = 0; i < 70; ++i) {
         snprintf(names[i], sizeof names[i], "n%d", i);
-        main::perfAdd(names[i], 1.0);
+        perf::perfAdd(names[i], 1.0);
     }
-    main::perfAdd(names[0], 2.0);
-    main::perfAdd(names[66], 2.0);
+    perf::perfAdd(names[0], 2.0);
+    perf::perfAdd(names[66], 2.0);
     int count = 0;
-    const main::PerfEntry* entries = main::perfEntries(&count);
+    const perf::PerfEntry* entries = perf::perfEntries(&count);
     ASSERT_EQ(count, 64);
     EXPECT_EQ(entries[0].name, names[0]);
     EXPECT_DOUBLE_EQ(entries[0].total, 3.0);

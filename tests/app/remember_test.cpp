@@ -20,15 +20,15 @@
 
 namespace {
 
-int addPage(const char* title, const char* id) { return ui::newPage(title, id); }
+int addPage(const char* title, const char* id) { return menu::newPage(title, id); }
 
 struct RememberOptions : ::testing::Test {
     std::optional<std::string> before;
     int notificationStart = 0;
 
     void SetUp() override {
-        ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-        before = locale_files::readWhole(settings::iniPath());
+        ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
+        before = locale_files::readWhole(globals::iniPath());
         remember::resetState();
         // The menu tells Remember Options through the slots start-up filled.
         wiring::fillSlots();
@@ -38,14 +38,14 @@ struct RememberOptions : ::testing::Test {
     void TearDown() override {
         remember::resetState();
         wiring::fillSlots();
-        scratch::waitUntilWritten(settings::iniPath());
-        if (before) scratch::put(settings::iniPath(), *before);
+        scratch::waitUntilWritten(globals::iniPath());
+        if (before) scratch::put(globals::iniPath(), *before);
     }
     // settings.ini as the background writer leaves it.
     util::Settings written() {
-        EXPECT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
+        EXPECT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
         util::Settings file;
-        file.load(settings::iniPath());
+        file.load(globals::iniPath());
         return file;
     }
     std::vector<std::string> notifications() const {
@@ -58,8 +58,8 @@ struct RememberOptions : ::testing::Test {
 TEST_F(RememberOptions, AChangedValueIsKeptAndGoesAwayAtItsDefault) {
     static bool god = false;
     const int page = addPage("Health & Abilities", "rm_health");
-    ui::pageAt(page)->rememberId = "player";
-    ui::pageAt(page)->addToggle("God Mode", &god, "", {});
+    menu::pageAt(page)->rememberId = "player";
+    menu::pageAt(page)->addToggle("God Mode", &god, "", {});
     remember::capture();  // a page registered after start-up has its defaults recorded here
 
     god = true;
@@ -77,8 +77,8 @@ TEST_F(RememberOptions, AChangedValueIsKeptAndGoesAwayAtItsDefault) {
 TEST_F(RememberOptions, KeysOfPagesAndRows) {
     static int a = 0, b = 0, c = 0;
     const int twice = addPage("Twice", "rm_twice");
-    ui::pageAt(twice)->addInt("Speed", &a, 0, 9, 1, nullptr, "", {}).addInt("Speed", &b, 0, 9, 1, nullptr, "", {});
-    ui::pageAt(twice)->addInt("Height", &c, 0, 9, 1, nullptr, "", {}).setRememberPage("player");
+    menu::pageAt(twice)->addInt("Speed", &a, 0, 9, 1, nullptr, "", {}).addInt("Speed", &b, 0, 9, 1, nullptr, "", {});
+    menu::pageAt(twice)->addInt("Height", &c, 0, 9, 1, nullptr, "", {}).setRememberPage("player");
     const int first = addPage("Options", "");
     const int second = addPage("Options", "");
     const int odd = addPage("Odd", "rm|odd=page");
@@ -102,15 +102,15 @@ TEST_F(RememberOptions, StoredTextsAreReadBackClampedOrRefused) {
     static int number = 3, index = 1;
     static float value = 1.0f;
     const int page = addPage("Parse", "rm_parse");
-    ui::Menu& menu = *ui::pageAt(page);
+    menu::Menu& menu = *menu::pageAt(page);
     menu.addToggle("T", &toggle, "", {});
     menu.addInt("I", &number, 0, 10, 1, nullptr, "", {});
     menu.addFloat("F", &value, 0.0f, 2.0f, 0.1f, nullptr, "", {});
     menu.addList("L", &index, {"Basic", "Gunslinger", "Heavy"}, "", {});
-    const ui::Row &t = menu.rows[0], &i = menu.rows[1], &f = menu.rows[2], &l = menu.rows[3];
+    const menu::Row &t = menu.rows[0], &i = menu.rows[1], &f = menu.rows[2], &l = menu.rows[3];
 
     struct Case {
-        const ui::Row* row;
+        const menu::Row* row;
         const char* text;
         bool accepted;
         int index;  // Int and List
@@ -152,17 +152,17 @@ TEST_F(RememberOptions, RestorePutsValuesBackRunsTheirActionsAndLeavesEarlyChang
     static float height = 1.0f;
     static int jumpActions = 0, heightActions = 0;
     const int page = addPage("Restore", "rm_restore");
-    ui::pageAt(page)->builder = [](ui::Menu& m) {
+    menu::pageAt(page)->builder = [](menu::Menu& m) {
         m.addToggle("Jump", &jump, "", [] { ++jumpActions; });
         // A later version put "Light" before "Heavy": the stored text still finds it.
         m.addList("Mode", &mode, {"Basic", "Gunslinger", "Light", "Heavy"}, "", {});
         m.addFloat("Height", &height, 0.0f, 2.0f, 0.1f, nullptr, "", [] { ++heightActions; }).markQuietRestore();
         m.addToggle("Early", &early, "", {});
     };
-    ui::buildPage(page);
+    menu::buildPage(page);
     early = true;  // changed by the user before the restore came
 
-    scratch::put(settings::iniPath(), "remember.rm_restore.Jump=1\nremember.rm_restore.Mode=2|Heavy\n"
+    scratch::put(globals::iniPath(), "remember.rm_restore.Jump=1\nremember.rm_restore.Mode=2|Heavy\n"
                                       "remember.rm_restore.Height=2.5\nremember.rm_restore.Early=0\n"
                                       "remember.rm_restore.Gone=1\n");
     remember::load();
@@ -187,8 +187,8 @@ TEST_F(RememberOptions, RestorePutsValuesBackRunsTheirActionsAndLeavesEarlyChang
 TEST_F(RememberOptions, OneRestoredOptionIsNamedInTheSingular) {
     static int level = 0;
     const int page = addPage("Single", "rm_single");
-    ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
-    scratch::put(settings::iniPath(), "remember.rm_single.Level=4\n");
+    menu::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
+    scratch::put(globals::iniPath(), "remember.rm_single.Level=4\n");
     remember::load();
     remember::restore();
     EXPECT_EQ(level, 4);
@@ -199,7 +199,7 @@ TEST_F(RememberOptions, OneRestoredOptionIsNamedInTheSingular) {
 TEST_F(RememberOptions, SwitchingOffIsWrittenAndSwitchingOnStartsFromWhatIsSetNow) {
     static int level = 0;
     const int page = addPage("Switch", "rm_switch");
-    ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
+    menu::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
     remember::capture();
     remember::setEnabled(false);
     EXPECT_EQ(written().get("remember_options", ""), "0");
@@ -213,15 +213,15 @@ TEST_F(RememberOptions, SwitchingOffIsWrittenAndSwitchingOnStartsFromWhatIsSetNo
 TEST_F(RememberOptions, AChangeThroughTheMenuIsTold) {
     static int level = 0;
     const int page = addPage("Told", "rm_told");
-    ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {}).addInt("Free", &level, 0, 5, 1, nullptr, "", {});
-    ui::pageAt(page)->markNotRemembered();
+    menu::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {}).addInt("Free", &level, 0, 5, 1, nullptr, "", {});
+    menu::pageAt(page)->markNotRemembered();
     int told = 0;
-    ui::slots().rememberedRowChanged = [&told] { ++told; };
-    ui::pageAt(page)->rows[0].adjust(+1);
-    ui::pageAt(page)->rows[1].adjust(+1);
+    slots::slots().rememberedRowChanged = [&told] { ++told; };
+    menu::pageAt(page)->rows[0].adjust(+1);
+    menu::pageAt(page)->rows[1].adjust(+1);
     EXPECT_EQ(told, 1);
-    ui::slots().rememberedRowChanged = {};
-    ui::pageAt(page)->rows[0].adjust(+1);
+    slots::slots().rememberedRowChanged = {};
+    menu::pageAt(page)->rows[0].adjust(+1);
     EXPECT_EQ(told, 1) << "with the slot empty nobody is told";
     level = 0;
 }
@@ -229,7 +229,7 @@ TEST_F(RememberOptions, AChangeThroughTheMenuIsTold) {
 TEST_F(RememberOptions, ForgettingMakesWhatIsSetNowTheDefault) {
     static int level = 0;
     const int page = addPage("Forget", "rm_forget");
-    ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
+    menu::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
     remember::capture();
     level = 3;
     remember::capture();
@@ -243,18 +243,18 @@ TEST_F(RememberOptions, ForgettingMakesWhatIsSetNowTheDefault) {
 TEST_F(RememberOptions, ExperimentalRowsAreNeitherReadNorPutBackWhileTheyAreOff) {
     static int level = 0;
     const int page = addPage("Lab", "rm_lab");
-    ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {}).markExperimental();
+    menu::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {}).markExperimental();
     remember::capture();
-    settings::globals().experimental = false;
+    globals::globals().experimental = false;
     level = 2;
     remember::capture();
     EXPECT_EQ(remember::values().count("rm_lab.Level"), 0u);
-    scratch::put(settings::iniPath(), "remember.rm_lab.Level=4\n");
+    scratch::put(globals::iniPath(), "remember.rm_lab.Level=4\n");
     remember::load();
     level = 0;
     remember::restore();
     EXPECT_EQ(level, 0);
-    settings::globals().experimental = true;
+    globals::globals().experimental = true;
     remember::restore();
     EXPECT_EQ(level, 4);
     level = 0;
@@ -263,11 +263,11 @@ TEST_F(RememberOptions, ExperimentalRowsAreNeitherReadNorPutBackWhileTheyAreOff)
 TEST_F(RememberOptions, OnlyPagesWithStoredValuesAreRebuiltAtTheRestore) {
     static int builds = 0, level = 0;
     const int page = addPage("Quiet", "rm_quiet");
-    ui::pageAt(page)->builder = [](ui::Menu& m) {
+    menu::pageAt(page)->builder = [](menu::Menu& m) {
         ++builds;
         m.addInt("Level", &level, 0, 5, 1, nullptr, "", {});
     };
-    scratch::put(settings::iniPath(), "remember.rm_other.Level=1\n");
+    scratch::put(globals::iniPath(), "remember.rm_other.Level=1\n");
     remember::load();
     builds = 0;
     remember::restore();
@@ -281,15 +281,15 @@ TEST_F(RememberOptions, ARowKeptUnderAnotherPagesKeyIsFoundOnItsOwnPage) {
     static bool guest = false;
     static int hostBuilds = 0, guestBuilds = 0, otherBuilds = 0, guestActions = 0;
     const int host = addPage("Host", "rm_host");
-    ui::pageAt(host)->builder = [](ui::Menu&) { ++hostBuilds; };
+    menu::pageAt(host)->builder = [](menu::Menu&) { ++hostBuilds; };
     const int guestPage = addPage("Guest", "rm_guest");
-    ui::pageAt(guestPage)->builder = [](ui::Menu& m) {
+    menu::pageAt(guestPage)->builder = [](menu::Menu& m) {
         ++guestBuilds;
         m.addToggle("Guest", &guest, "", [] { ++guestActions; }).setRememberPage("rm_host");
     };
     const int other = addPage("Other", "rm_later");
-    ui::pageAt(other)->builder = [](ui::Menu&) { ++otherBuilds; };
-    scratch::put(settings::iniPath(), "remember.rm_host.Guest=1\n");
+    menu::pageAt(other)->builder = [](menu::Menu&) { ++otherBuilds; };
+    scratch::put(globals::iniPath(), "remember.rm_host.Guest=1\n");
     remember::load();
     remember::restore();
     EXPECT_TRUE(guest);
@@ -306,11 +306,11 @@ TEST_F(RememberOptions, ARowKeptUnderAnotherPagesKeyIsFoundOnItsOwnPage) {
 TEST_F(RememberOptions, TheStepRestoresAPageAFrameAndEveryValueComesBack) {
     static int first = 0, fixed = 0, second = 0;
     const int a = addPage("Spread A", "rm_spread_a");
-    ui::pageAt(a)->builder = [](ui::Menu& m) { m.addInt("Level", &first, 0, 5, 1, nullptr, "", {}); };
-    ui::pageAt(addPage("Spread Fixed", "rm_spread_fixed"))->addInt("Level", &fixed, 0, 5, 1, nullptr, "", {});
+    menu::pageAt(a)->builder = [](menu::Menu& m) { m.addInt("Level", &first, 0, 5, 1, nullptr, "", {}); };
+    menu::pageAt(addPage("Spread Fixed", "rm_spread_fixed"))->addInt("Level", &fixed, 0, 5, 1, nullptr, "", {});
     const int b = addPage("Spread B", "rm_spread_b");
-    ui::pageAt(b)->builder = [](ui::Menu& m) { m.addInt("Level", &second, 0, 5, 1, nullptr, "", {}); };
-    scratch::put(settings::iniPath(), "remember.rm_spread_a.Level=1\nremember.rm_spread_fixed.Level=2\n"
+    menu::pageAt(b)->builder = [](menu::Menu& m) { m.addInt("Level", &second, 0, 5, 1, nullptr, "", {}); };
+    scratch::put(globals::iniPath(), "remember.rm_spread_a.Level=1\nremember.rm_spread_fixed.Level=2\n"
                                       "remember.rm_spread_b.Level=3\n");
     remember::load();
     const double t = 20000.0;  // far past the UI script's own clock
@@ -332,7 +332,7 @@ TEST_F(RememberOptions, TheStepRestoresAPageAFrameAndEveryValueComesBack) {
 TEST_F(RememberOptions, RowsAreReadEveryThreeSecondsAndSoonAfterAMenuChange) {
     static int level = 0;
     const int page = addPage("Timing", "rm_timing");
-    ui::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
+    menu::pageAt(page)->addInt("Level", &level, 0, 5, 1, nullptr, "", {});
     remember::load();            // as start-up does: the step waits for settings.ini to be read
     remember::setEnabled(true);  // nothing old comes back: the step goes straight to reading
     const double t = 10000.0;    // far past the UI script's own clock

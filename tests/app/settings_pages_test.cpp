@@ -38,21 +38,21 @@
 namespace {
 
 int findPage(const char* id) {
-    for (int page = 0; page < ui::pageCount(); ++page)
-        if (ui::pageAt(page)->id == id) return page;
+    for (int page = 0; page < menu::pageCount(); ++page)
+        if (menu::pageAt(page)->id == id) return page;
     return -1;
 }
 
-std::vector<std::string> keysOf(const ui::Menu& page) {
+std::vector<std::string> keysOf(const menu::Menu& page) {
     std::vector<std::string> keys;
-    for (const ui::Row& row : page.rows) keys.push_back(row.key);
+    for (const menu::Row& row : page.rows) keys.push_back(row.key);
     return keys;
 }
 
-const ui::Row* rowOf(const char* pageId, const char* key) {
-    const ui::Menu* page = ui::pageAt(findPage(pageId));
+const menu::Row* rowOf(const char* pageId, const char* key) {
+    const menu::Menu* page = menu::pageAt(findPage(pageId));
     if (!page) return nullptr;
-    for (const ui::Row& row : page->rows)
+    for (const menu::Row& row : page->rows)
         if (row.key == key) return &row;
     return nullptr;
 }
@@ -67,19 +67,19 @@ struct SettingsPages : ::testing::Test {
     std::optional<std::string> before;
 
     void SetUp() override {
-        ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-        before = locale_files::readWhole(settings::iniPath());
+        ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
+        before = locale_files::readWhole(globals::iniPath());
     }
     void TearDown() override {
-        scratch::waitUntilWritten(settings::iniPath());
+        scratch::waitUntilWritten(globals::iniPath());
         std::error_code ignored;
         if (before)
-            scratch::put(settings::iniPath(), *before);
+            scratch::put(globals::iniPath(), *before);
         else
-            std::filesystem::remove(settings::iniPath(), ignored);
-        settings::globals() = settings::Globals{};
+            std::filesystem::remove(globals::iniPath(), ignored);
+        globals::globals() = globals::Globals{};
         settings::resetSettingsPagesState();
-        main::cleanRecordingMode = false;
+        runtime::cleanRecordingMode = false;
     }
 };
 
@@ -106,7 +106,7 @@ TEST(SettingsTree, PagesAndRowsInOrder) {
         const int id = findPage(expected.id);
         ASSERT_GT(id, previous) << expected.id << ": registered in order";
         previous = id;
-        const ui::Menu& page = *ui::pageAt(id);
+        const menu::Menu& page = *menu::pageAt(id);
         EXPECT_EQ(page.title, expected.title);
         EXPECT_FALSE(page.remembered) << expected.id;
         EXPECT_EQ(keysOf(page), expected.keys) << expected.id;
@@ -117,7 +117,7 @@ TEST(SettingsTree, PagesAndRowsInOrder) {
     EXPECT_EQ(findPage("key_bindings"), findPage("hotkeys") + 1);
     EXPECT_EQ(rowOf("menu_settings", "Hotkeys")->targetPage, findPage("hotkeys"));
     EXPECT_EQ(rowOf("menu_settings", "Key Bindings")->targetPage, findPage("key_bindings"));
-    EXPECT_TRUE(ui::pageAt(findPage("diagnostics"))->builder);
+    EXPECT_TRUE(menu::pageAt(findPage("diagnostics"))->builder);
 }
 
 TEST(SettingsTree, OnlyTheRowsOfThisVersionAreTaggedNew) {
@@ -125,7 +125,7 @@ TEST(SettingsTree, OnlyTheRowsOfThisVersionAreTaggedNew) {
                                              "menu_settings/NEW Tags",
                                              "menu_advanced/Check for Updates"};
     for (const char* id : {"menu_settings", "menu_appearance", "menu_advanced", "about"})
-        for (const ui::Row& row : ui::pageAt(findPage(id))->rows) {
+        for (const menu::Row& row : menu::pageAt(findPage(id))->rows) {
             if (std::find(tagged.begin(), tagged.end(), std::string(id) + "/" + row.key) == tagged.end()) {
                 EXPECT_EQ(row.newIn, nullptr) << row.key;
                 continue;
@@ -142,59 +142,59 @@ TEST(SettingsTree, TheNumberRowsOfAppearanceHaveTheirBoundsStepsAndFormats) {
         const char* format;
         float* value;
     } rows[] = {
-        {"Position X", 0.0f, 0.75f, 0.005f, "%.3f", &settings::globals().menuX},
-        {"Position Y", 0.0f, 0.4f, 0.005f, "%.3f", &settings::globals().menuY},
-        {"Menu Width", 0.2f, 0.34f, 0.005f, "%.3f", &settings::globals().menuWidth},
-        {"Text Vertical Nudge", -0.3f, 0.3f, 0.02f, "%+.2f", &settings::globals().textNudge},
+        {"Position X", 0.0f, 0.75f, 0.005f, "%.3f", &globals::globals().menuX},
+        {"Position Y", 0.0f, 0.4f, 0.005f, "%.3f", &globals::globals().menuY},
+        {"Menu Width", 0.2f, 0.34f, 0.005f, "%.3f", &globals::globals().menuWidth},
+        {"Text Vertical Nudge", -0.3f, 0.3f, 0.02f, "%+.2f", &globals::globals().textNudge},
     };
     for (const auto& expected : rows) {
-        const ui::Row* row = rowOf("menu_appearance", expected.key);
+        const menu::Row* row = rowOf("menu_appearance", expected.key);
         ASSERT_NE(row, nullptr) << expected.key;
-        EXPECT_EQ(row->kind, ui::RowKind::Float) << expected.key;
+        EXPECT_EQ(row->kind, menu::RowKind::Float) << expected.key;
         EXPECT_FLOAT_EQ(row->floatMin, expected.min) << expected.key;
         EXPECT_FLOAT_EQ(row->floatMax, expected.max) << expected.key;
         EXPECT_FLOAT_EQ(row->floatStep, expected.step) << expected.key;
         EXPECT_STREQ(row->format, expected.format) << expected.key;
         EXPECT_EQ(row->floatValue, expected.value) << expected.key;
     }
-    const ui::Row* accent = rowOf("menu_appearance", "Accent Color");
+    const menu::Row* accent = rowOf("menu_appearance", "Accent Color");
     ASSERT_NE(accent, nullptr);
-    EXPECT_EQ(accent->intValue, &settings::globals().accent);
-    EXPECT_EQ(accent->options, ui::themeNames());
-    for (const auto& [key, value] : {std::pair{"Show Logo Banner", &settings::globals().showLogo},
-                                     {"Snow", &settings::globals().snow},
-                                     {"Footer Key Hints", &settings::globals().showHints},
-                                     {"Pricedown Headings", &settings::globals().pricedownHeadings}}) {
-        const ui::Row* row = rowOf("menu_appearance", key);
+    EXPECT_EQ(accent->intValue, &globals::globals().accent);
+    EXPECT_EQ(accent->options, theme::themeNames());
+    for (const auto& [key, value] : {std::pair{"Show Logo Banner", &globals::globals().showLogo},
+                                     {"Snow", &globals::globals().snow},
+                                     {"Footer Key Hints", &globals::globals().showHints},
+                                     {"Pricedown Headings", &globals::globals().pricedownHeadings}}) {
+        const menu::Row* row = rowOf("menu_appearance", key);
         ASSERT_NE(row, nullptr) << key;
         EXPECT_EQ(row->toggle, value) << key;
     }
 }
 
 TEST(SettingsTree, TheAboutPageNamesTheVersionTheTargetAndThirtySevenCredits) {
-    const ui::Menu& about = *ui::pageAt(findPage("about"));
+    const menu::Menu& about = *menu::pageAt(findPage("about"));
     ASSERT_EQ(about.rows.size(), 40u);
     EXPECT_EQ(about.rows[0].label, "Quorvane");
     EXPECT_EQ(about.rows[0].valueText(), "v0.11.1-alpha");
     EXPECT_EQ(about.rows[1].valueText(), "Xbox Series 1.0.2.1");
     EXPECT_EQ(about.rows[39].label, "Offline Only");
     EXPECT_EQ(about.rows[39].description, "Story mode only. Quorvane never touches online play.");
-    for (const ui::Row& row : about.rows) EXPECT_EQ(row.kind, ui::RowKind::Info) << row.label;
+    for (const menu::Row& row : about.rows) EXPECT_EQ(row.kind, menu::RowKind::Info) << row.label;
 }
 
 TEST(SettingsTree, DiagnosticsListsEveryNativeCheckInOrder) {
     int count = 0;
     const settings::NativeCheck* checks = settings::nativeChecks(&count);
     ASSERT_EQ(count, 27);
-    ui::Menu page;
+    menu::Menu page;
     settings::buildDiagnosticsPage(page);
     ASSERT_GE(page.rows.size(), 27u);
     const size_t first = page.rows.size() - 27;
     for (int i = 0; i < count; ++i) {
-        const ui::Row& row = page.rows[first + i];
+        const menu::Row& row = page.rows[first + i];
         EXPECT_EQ(row.label, std::string(checks[i].area) + ": " + checks[i].native) << i;
         const bool bound = row.valueText() == "bound";
-        EXPECT_EQ(bound, row.availability == ui::Availability::Available) << row.label;
+        EXPECT_EQ(bound, row.availability == menu::Availability::Available) << row.label;
         if (checks[i].hash == 0) {
             EXPECT_TRUE(bound) << row.label;
         }
@@ -202,19 +202,19 @@ TEST(SettingsTree, DiagnosticsListsEveryNativeCheckInOrder) {
 }
 
 TEST(SettingsTree, DiagnosticsAsksTheGameForEachNativeByItsHashAndReadsTheBuildAndHook) {
-    constexpr uint64_t kGetClosestPed = natives::ped::GET_CLOSEST_PED;
-    constexpr uint64_t kClearArea = natives::world::CLEAR_AREA;
+    constexpr uint64_t kGetClosestPed = natives::ped::kGetClosestPed;
+    constexpr uint64_t kClearArea = natives::world::kClearArea;
     // A build without CLEAR_AREA.
     sim_setNativeAvailable(kClearArea, 0);
-    game::resetNativesState();
+    natives::resetNativesState();
     sim_setGameVersion(123456);
     sim_setHookVersion(0x020304);
-    ui::Menu page;
+    menu::Menu page;
     settings::buildDiagnosticsPage(page);
     sim_setGameVersion(0x6AF783D4);
     sim_setHookVersion(0x011100);
     const auto value = [&page](const char* key) {
-        for (const ui::Row& row : page.rows)
+        for (const menu::Row& row : page.rows)
             if (row.key == key) return row.valueText();
         return std::string("(no row)");
     };
@@ -227,9 +227,9 @@ TEST(SettingsTree, DiagnosticsAsksTheGameForEachNativeByItsHashAndReadsTheBuildA
     EXPECT_GE(sim_nativeExistsAsks(kGetClosestPed), 1u);
     EXPECT_GE(sim_nativeExistsAsks(kClearArea), 1u);
     EXPECT_EQ(sim_nativeCallsOf(kGetClosestPed), 0u);
-    for (const ui::Row& row : page.rows)
+    for (const menu::Row& row : page.rows)
         if (row.key == "World: CLEAR_AREA") {
-            EXPECT_EQ(row.availability, ui::Availability::Unavailable);
+            EXPECT_EQ(row.availability, menu::Availability::Unavailable);
             EXPECT_EQ(row.description, "NOT found in this game build: the feature can't work.");
         }
     sim_setNativeAvailable(kClearArea, 1);
@@ -237,9 +237,9 @@ TEST(SettingsTree, DiagnosticsAsksTheGameForEachNativeByItsHashAndReadsTheBuildA
 
 TEST(SettingsTree, TheWeaponCarryClassesRowSaysWhetherTheGamesClassesAreRead) {
     const auto carryRow = [] {
-        ui::Menu page;
+        menu::Menu page;
         settings::buildDiagnosticsPage(page);
-        for (const ui::Row& row : page.rows)
+        for (const menu::Row& row : page.rows)
             if (row.label == "Weapon Carry Classes") return row.valueText();
         return std::string("(no row)");
     };
@@ -254,8 +254,8 @@ TEST(SettingsTree, TheWeaponCarryClassesRowSaysWhetherTheGamesClassesAreRead) {
 
 TEST_F(SettingsPages, EachActionRowSaysWhatItDid) {
     const auto run = [](const char* page, const char* key) {
-        ui::Row row = *rowOf(page, key);
-        if (row.kind == ui::RowKind::Toggle)
+        menu::Row row = *rowOf(page, key);
+        if (row.kind == menu::RowKind::Toggle)
             row.adjust(+1);
         else
             row.activate();
@@ -272,13 +272,13 @@ TEST_F(SettingsPages, EachActionRowSaysWhatItDid) {
     EXPECT_EQ(run("menu_settings", "Remember Options"), "Remember Options off: your options start as usual next time");
     EXPECT_EQ(run("menu_settings", "Remember Options"), "Remember Options on: what you have set comes back next time");
     const std::string themes = run("menu_appearance", "Reload Themes");
-    EXPECT_EQ(themes, std::to_string(static_cast<int>(ui::themeFiles().size())) + " custom theme" +
-                          (ui::themeFiles().size() == 1 ? "" : "s") + " found");
-    ui::seenFromText("");
+    EXPECT_EQ(themes, std::to_string(static_cast<int>(theme::themeFiles().size())) + " custom theme" +
+                          (theme::themeFiles().size() == 1 ? "" : "s") + " found");
+    badges::seenFromText("");
 }
 
 TEST_F(SettingsPages, ResetUiKeepsTheKeysTheTagsAndExperimentalAndSetsTheRestBack) {
-    settings::Globals& g = settings::globals();
+    globals::Globals& g = globals::globals();
     g.menuX = 0.5f;
     g.accent = 2;
     g.snow = true;
@@ -288,33 +288,33 @@ TEST_F(SettingsPages, ResetUiKeepsTheKeysTheTagsAndExperimentalAndSetsTheRestBac
     g.hotkeyKeys[0] = VK_F6;
     g.hotkeyPads[3] = 0x0300;
     g.updateStatus = 2;
-    main::cleanRecordingMode = true;
+    runtime::cleanRecordingMode = true;
     settings::resetMenuUi();
     EXPECT_FLOAT_EQ(g.menuX, 0.03f);
     EXPECT_EQ(g.accent, 5);
     EXPECT_FALSE(g.snow);
     EXPECT_EQ(g.language, "en-US");
     EXPECT_EQ(g.updateStatus, 0);
-    EXPECT_FALSE(main::cleanRecordingMode);
+    EXPECT_FALSE(runtime::cleanRecordingMode);
     EXPECT_FALSE(g.newTags);
     EXPECT_FALSE(g.experimental);
     EXPECT_EQ(g.hotkeyKeys[0], VK_F6);
     EXPECT_EQ(g.hotkeyPads[3], 0x0300);
     EXPECT_EQ(lastNotification(), "Menu UI reset");
-    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-    EXPECT_NE(scratch::onDisk(settings::iniPath()).find("language=en-US\n"), std::string::npos);
+    ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
+    EXPECT_NE(scratch::onDisk(globals::iniPath()).find("language=en-US\n"), std::string::npos);
 }
 
 TEST_F(SettingsPages, TheLanguageRowSavesTheCodeAndSaysItAppliesAtTheNextLoad) {
-    ui::Row row = *rowOf("menu_settings", "Language");
-    ASSERT_EQ(row.kind, ui::RowKind::List);
+    menu::Row row = *rowOf("menu_settings", "Language");
+    ASSERT_EQ(row.kind, menu::RowKind::List);
     ASSERT_EQ(row.options.size(), 8u);
     row.adjust(+1);
-    const std::string code = settings::globals().language;
+    const std::string code = globals::globals().language;
     EXPECT_NE(code, "en-US");
     EXPECT_EQ(lastNotification(), "Language saved: " + code + ". Reload Quorvane to apply it.");
-    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-    EXPECT_NE(scratch::onDisk(settings::iniPath()).find("language=" + code + "\n"), std::string::npos);
+    ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
+    EXPECT_NE(scratch::onDisk(globals::iniPath()).find("language=" + code + "\n"), std::string::npos);
     settings::resetSettingsPagesState();
     EXPECT_EQ(*row.intValue, 0) << "a reset puts the row back on the first language";
 }
@@ -332,8 +332,8 @@ TEST_F(SettingsPages, SwitchingCheckForUpdatesOnOrPressingLatestReleaseStartsThe
         *updates::enabledFlag() = c.onBefore;
         // The first tick puts the usual check six seconds off; only the row may bring it forward.
         updates::tick(util::nowSeconds());
-        ui::Row row = *rowOf("menu_advanced", c.key);
-        if (row.kind == ui::RowKind::Toggle)
+        menu::Row row = *rowOf("menu_advanced", c.key);
+        if (row.kind == menu::RowKind::Toggle)
             row.adjust(+1);
         else
             row.activate();
@@ -349,30 +349,30 @@ TEST_F(SettingsPages, SwitchingCheckForUpdatesOnOrPressingLatestReleaseStartsThe
 }
 
 TEST_F(SettingsPages, TheNewTagsRowSavesItsSwitchToSettingsIni) {
-    ui::Row row = *rowOf("menu_settings", "NEW Tags");
+    menu::Row row = *rowOf("menu_settings", "NEW Tags");
     for (const char* written : {"new_tags=0\n", "new_tags=1\n"}) {
         row.adjust(+1);
-        ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-        EXPECT_NE(scratch::onDisk(settings::iniPath()).find(written), std::string::npos) << written;
+        ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
+        EXPECT_NE(scratch::onDisk(globals::iniPath()).find(written), std::string::npos) << written;
     }
 }
 
 TEST_F(SettingsPages, TheRememberedAndNewCountsAreShownOnTheirRows) {
-    scratch::put(settings::iniPath(), "remember.sp_one.Level=4\nremember.sp_two.Mode=2\n");
+    scratch::put(globals::iniPath(), "remember.sp_one.Level=4\nremember.sp_two.Mode=2\n");
     remember::load();
     EXPECT_EQ(rowOf("menu_settings", "Forget Remembered Options")->valueText(), "2");
-    ui::seenFromText("");
-    const int fresh = ui::countNew();
+    badges::seenFromText("");
+    const int fresh = badges::countNew();
     ASSERT_GT(fresh, 0);
     EXPECT_EQ(rowOf("menu_settings", "Mark All as Seen")->valueText(), std::to_string(fresh));
     // The texts follow their counts as they change.
-    scratch::put(settings::iniPath(), "remember.sp_one.Level=4\n");
+    scratch::put(globals::iniPath(), "remember.sp_one.Level=4\n");
     remember::load();
     EXPECT_EQ(rowOf("menu_settings", "Forget Remembered Options")->valueText(), "1");
-    ui::markSeen(ui::rowSeenHash(findPage("menu_settings"), *rowOf("menu_settings", "Key Bindings")));
-    ASSERT_EQ(ui::countNew(), fresh - 1);
+    badges::markSeen(badges::rowSeenHash(findPage("menu_settings"), *rowOf("menu_settings", "Key Bindings")));
+    ASSERT_EQ(badges::countNew(), fresh - 1);
     EXPECT_EQ(rowOf("menu_settings", "Mark All as Seen")->valueText(), std::to_string(fresh - 1));
-    ui::seenFromText("");
+    badges::seenFromText("");
     remember::resetState();
 }
 
@@ -381,19 +381,19 @@ TEST_F(SettingsPages, UnloadSwitchesThePlayersEffectsOffInTheGame) {
     SimVitals start{};
     ASSERT_TRUE(sim_pedVitals(ped, &start));
     player::resetPlayerState();
-    player::effects()->freezePlayer = player::effects()->everyoneIgnoresYou = 1;
+    effects::effects()->freezePlayer = effects::effects()->everyoneIgnoresYou = 1;
     player::tick(util::nowSeconds(), natives::player::playerPed());
     SimVitals held{};
     sim_pedVitals(ped, &held);
     ASSERT_EQ(held.frozen, 1);
     ASSERT_EQ(held.everyoneIgnores, 1);
     settings::unload();
-    main::unloaded = false;
+    runtime::unloaded = false;
     SimVitals after{};
     sim_pedVitals(ped, &after);
     EXPECT_EQ(after.frozen, start.frozen);
     EXPECT_EQ(after.everyoneIgnores, start.everyoneIgnores);
-    EXPECT_EQ(player::effects()->freezePlayer, 0);
+    EXPECT_EQ(effects::effects()->freezePlayer, 0);
 }
 
 // Infinite Fuel held by the plug-in's own frames must not outlive it: the car is left burning fuel.
@@ -410,7 +410,7 @@ TEST_F(SettingsPages, UnloadLetsTheTankKeptFullBurnAgain) {
     sim_vehicleTank(car, &tank);
     ASSERT_EQ(tank.keptFull, 1.0f);
     settings::unload();
-    main::unloaded = false;
+    runtime::unloaded = false;
     sim_vehicleTank(car, &tank);
     EXPECT_EQ(tank.keptFull, start);
     fuel::resetState();
@@ -423,13 +423,13 @@ TEST_F(SettingsPages, UnloadLetsTheTankKeptFullBurnAgain) {
 TEST(SettingsTree, NoRegisteredRowThatStartsAModeOrSetsTimeIsRemembered) {
     const char* kNeverRemembered[] = {"noclip", "freecam", "ghost observer", "freeze", "frozen", "riot mode",
                                       "keep area clear", "clock", "time", "game speed", "slow motion"};
-    for (int id = 0; id < ui::pageCount(); ++id) {
-        ui::buildPage(id);
-        const ui::Menu& page = *ui::pageAt(id);
+    for (int id = 0; id < menu::pageCount(); ++id) {
+        menu::buildPage(id);
+        const menu::Menu& page = *menu::pageAt(id);
         if (!page.remembered) continue;
-        for (const ui::Row& row : page.rows) {
-            if (!row.remembered || row.kind == ui::RowKind::Action || row.kind == ui::RowKind::Link ||
-                row.kind == ui::RowKind::Info)
+        for (const menu::Row& row : page.rows) {
+            if (!row.remembered || row.kind == menu::RowKind::Action || row.kind == menu::RowKind::Link ||
+                row.kind == menu::RowKind::Info)
                 continue;
             std::string key = row.key;
             std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -72,64 +72,64 @@ struct GlobalSettings : locale_files::Fixture {
     int notificationStart = 0;
 
     void SetUp() override {
-        ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-        before = locale_files::readWhole(settings::iniPath());
+        ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
+        before = locale_files::readWhole(globals::iniPath());
         sim_setHookKey(0, 192);
         sim_setHookKey(1, 45);
-        settings::globals() = settings::Globals{};
+        globals::globals() = globals::Globals{};
         *updates::enabledFlag() = true;
         logStart = sim_logCount();
         notificationStart = sim_notificationCount();
     }
 
     void TearDown() override {
-        scratch::putBack(settings::iniPath(), before);
+        scratch::putBack(globals::iniPath(), before);
         std::error_code ignored;
         for (const std::wstring& path : themeFiles) std::filesystem::remove(path, ignored);
         sim_setHookKey(0, 192);
         sim_setHookKey(1, 45);
-        settings::globals() = settings::Globals{};
+        globals::globals() = globals::Globals{};
         *updates::enabledFlag() = true;
-        ui::seenFromText("");
-        ui::scanThemes();
+        badges::seenFromText("");
+        theme::scanThemes();
         locale_files::Fixture::TearDown();
     }
 
     void loadFrom(const std::string& text) {
-        scratch::put(settings::iniPath(), text);
+        scratch::put(globals::iniPath(), text);
         settings::load();
     }
 
     void loadWithoutFile() {
         std::error_code ignored;
-        std::filesystem::remove(settings::iniPath(), ignored);
+        std::filesystem::remove(globals::iniPath(), ignored);
         settings::load();
     }
 
     // The file as the background writer leaves it.
     std::string saved() {
         settings::save();
-        EXPECT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-        return scratch::onDisk(settings::iniPath());
+        EXPECT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
+        return scratch::onDisk(globals::iniPath());
     }
 
     util::Settings savedKeys() {
         saved();
         util::Settings file;
-        file.load(settings::iniPath());
+        file.load(globals::iniPath());
         return file;
     }
 
     void addThemeFile(const std::wstring& name, const std::string& text) {
-        const std::wstring path = ui::themesDir() + name;
+        const std::wstring path = theme::themesDir() + name;
         themeFiles.push_back(path);
-        std::filesystem::create_directories(ui::themesDir());
+        std::filesystem::create_directories(theme::themesDir());
         scratch::put(path, text);
     }
 
     // Every global key but the seen set away from its default.
     void changeEveryGlobal() {
-        settings::Globals& g = settings::globals();
+        globals::Globals& g = globals::globals();
         g.menuX = 0.5f;
         g.menuY = 0.125f;
         g.menuWidth = 0.3f;
@@ -159,19 +159,19 @@ TEST(SettingsHeader, IsFifteenLinesOf1373Characters) {
 }
 
 TEST(SettingsKeys, PadKeysAreTheKeyNamesWithPad) {
-    const char* expected[ui::kHotkeySlots] = {"menu_pad",          "clean_pad",         "ghost_pad",
+    const char* expected[hotkeys::kHotkeySlots] = {"menu_pad",          "clean_pad",         "ghost_pad",
                                               "noclip_pad",        "first_person_pad",  "waypoint_pad",
                                               "undo_teleport_pad", "auto_drive_pad",    "vehicle_jump_pad",
                                               "restore_character_pad", "reload_plugins_pad"};
-    for (int slot = 0; slot < ui::kHotkeySlots; ++slot) EXPECT_EQ(settings::padSettingKey(slot), expected[slot]);
+    for (int slot = 0; slot < hotkeys::kHotkeySlots; ++slot) EXPECT_EQ(settings::padSettingKey(slot), expected[slot]);
     EXPECT_EQ(settings::padSettingKey(-1), "");
     EXPECT_EQ(settings::padSettingKey(11), "");
-    EXPECT_EQ(settings::iniPath(), util::dataDir() + L"settings.ini");
+    EXPECT_EQ(globals::iniPath(), util::dataDir() + L"settings.ini");
 }
 
 TEST_F(GlobalSettings, NoFileKeepsEveryDefaultAndTheFirstSaveWritesEveryKey) {
     loadWithoutFile();
-    const settings::Globals& g = settings::globals();
+    const globals::Globals& g = globals::globals();
     EXPECT_FLOAT_EQ(g.menuX, 0.03f);
     EXPECT_FLOAT_EQ(g.menuY, 0.07f);
     EXPECT_FLOAT_EQ(g.menuWidth, 0.25f);
@@ -201,7 +201,7 @@ TEST_F(GlobalSettings, NoFileKeepsEveryDefaultAndTheFirstSaveWritesEveryKey) {
 TEST_F(GlobalSettings, AChangedRecordIsWrittenInTheSameLayoutAndReadsBackTheSame) {
     loadWithoutFile();
     changeEveryGlobal();
-    ui::seenFromText("0.11.0:0000abcd");
+    badges::seenFromText("0.11.0:0000abcd");
     const std::string written = saved();
     const char* changedGlobals =
         "menu_x=0.5000\nmenu_y=0.1250\nmenu_width=0.3000\naccent=3\ntheme_file=\nholiday_2026=1\nshow_logo=0\n"
@@ -210,9 +210,9 @@ TEST_F(GlobalSettings, AChangedRecordIsWrittenInTheSameLayoutAndReadsBackTheSame
     EXPECT_EQ(written, std::string(kHeader) + changedGlobals + kDefaultHotkeys);
 
     // Read back into a fresh record, the file is written again to the byte.
-    settings::globals() = settings::Globals{};
+    globals::globals() = globals::Globals{};
     *updates::enabledFlag() = true;
-    ui::seenFromText("");
+    badges::seenFromText("");
     settings::load();
     EXPECT_EQ(saved(), written);
 }
@@ -220,30 +220,30 @@ TEST_F(GlobalSettings, AChangedRecordIsWrittenInTheSameLayoutAndReadsBackTheSame
 TEST_F(GlobalSettings, NumbersAreClampedAndUnreadableOnesKeepTheDefault) {
     struct Case {
         const char* line;
-        float settings::Globals::*field;
+        float globals::Globals::*field;
         float expected;
     };
     const Case cases[] = {
-        {"menu_x=1.5", &settings::Globals::menuX, 0.75f},
-        {"menu_x=-1", &settings::Globals::menuX, 0.0f},
-        {"menu_x=abc", &settings::Globals::menuX, 0.03f},
-        {"menu_x=nan", &settings::Globals::menuX, 0.03f},
-        {"menu_x=inf", &settings::Globals::menuX, 0.03f},
-        {"menu_x=0.5", &settings::Globals::menuX, 0.5f},
-        {"menu_y=0.9", &settings::Globals::menuY, 0.4f},
-        {"menu_y=-0.1", &settings::Globals::menuY, 0.0f},
-        {"menu_width=0.1", &settings::Globals::menuWidth, 0.2f},
-        {"menu_width=0.5", &settings::Globals::menuWidth, 0.34f},
-        {"menu_width=0.3", &settings::Globals::menuWidth, 0.3f},
-        {"text_nudge=0.5", &settings::Globals::textNudge, 0.3f},
-        {"text_nudge=-0.5", &settings::Globals::textNudge, -0.3f},
-        {"text_nudge=-0.1", &settings::Globals::textNudge, -0.1f},
-        {"text_nudge=", &settings::Globals::textNudge, 0.0f},
+        {"menu_x=1.5", &globals::Globals::menuX, 0.75f},
+        {"menu_x=-1", &globals::Globals::menuX, 0.0f},
+        {"menu_x=abc", &globals::Globals::menuX, 0.03f},
+        {"menu_x=nan", &globals::Globals::menuX, 0.03f},
+        {"menu_x=inf", &globals::Globals::menuX, 0.03f},
+        {"menu_x=0.5", &globals::Globals::menuX, 0.5f},
+        {"menu_y=0.9", &globals::Globals::menuY, 0.4f},
+        {"menu_y=-0.1", &globals::Globals::menuY, 0.0f},
+        {"menu_width=0.1", &globals::Globals::menuWidth, 0.2f},
+        {"menu_width=0.5", &globals::Globals::menuWidth, 0.34f},
+        {"menu_width=0.3", &globals::Globals::menuWidth, 0.3f},
+        {"text_nudge=0.5", &globals::Globals::textNudge, 0.3f},
+        {"text_nudge=-0.5", &globals::Globals::textNudge, -0.3f},
+        {"text_nudge=-0.1", &globals::Globals::textNudge, -0.1f},
+        {"text_nudge=", &globals::Globals::textNudge, 0.0f},
     };
     for (const Case& c : cases) {
-        settings::globals() = settings::Globals{};
+        globals::globals() = globals::Globals{};
         loadFrom(std::string("holiday_2026=1\n") + c.line + "\n");
-        EXPECT_FLOAT_EQ(settings::globals().*c.field, c.expected) << c.line;
+        EXPECT_FLOAT_EQ(globals::globals().*c.field, c.expected) << c.line;
     }
     EXPECT_EQ(logs("settings: "), 0);
 }
@@ -255,21 +255,21 @@ TEST_F(GlobalSettings, SwitchesAreOnForAnyNonZeroNumber) {
         bool expected;
     };
     const Case cases[] = {
-        {"show_logo=7", &settings::globals().showLogo, true},
-        {"show_logo=0", &settings::globals().showLogo, false},
-        {"show_logo=x", &settings::globals().showLogo, true},
-        {"snow2=1", &settings::globals().snow, true},
-        {"snow2=x", &settings::globals().snow, false},
-        {"show_hints=0", &settings::globals().showHints, false},
-        {"pricedown_headings=0", &settings::globals().pricedownHeadings, false},
-        {"experimental=0", &settings::globals().experimental, false},
-        {"new_tags=0", &settings::globals().newTags, false},
+        {"show_logo=7", &globals::globals().showLogo, true},
+        {"show_logo=0", &globals::globals().showLogo, false},
+        {"show_logo=x", &globals::globals().showLogo, true},
+        {"snow2=1", &globals::globals().snow, true},
+        {"snow2=x", &globals::globals().snow, false},
+        {"show_hints=0", &globals::globals().showHints, false},
+        {"pricedown_headings=0", &globals::globals().pricedownHeadings, false},
+        {"experimental=0", &globals::globals().experimental, false},
+        {"new_tags=0", &globals::globals().newTags, false},
         {"update_check=0", updates::enabledFlag(), false},
         {"update_check=-2", updates::enabledFlag(), true},
         {"update_check=", updates::enabledFlag(), true},
     };
     for (const Case& c : cases) {
-        settings::globals() = settings::Globals{};
+        globals::globals() = globals::Globals{};
         loadFrom(std::string(c.line) + "\n");
         EXPECT_EQ(*c.field, c.expected) << c.line;
     }
@@ -283,7 +283,7 @@ TEST_F(GlobalSettings, UpdateCheckOffReachesTheReleaseCheck) {
 }
 
 TEST_F(GlobalSettings, AccentIsClampedToTheThemesAndTheHolidayPicksChristmasOnce) {
-    const int last = ui::themeCount() - 1;
+    const int last = theme::themeCount() - 1;
     struct Case {
         const char* text;
         int expected;
@@ -298,9 +298,9 @@ TEST_F(GlobalSettings, AccentIsClampedToTheThemesAndTheHolidayPicksChristmasOnce
         {"accent=1\nholiday_2026=1\ntheme_file=no such theme.ini\n", 1},
     };
     for (const Case& c : cases) {
-        settings::globals() = settings::Globals{};
+        globals::globals() = globals::Globals{};
         loadFrom(c.text);
-        EXPECT_EQ(settings::globals().accent, c.expected) << c.text;
+        EXPECT_EQ(globals::globals().accent, c.expected) << c.text;
     }
     EXPECT_EQ(savedKeys().get("holiday_2026", ""), "1");
 }
@@ -308,13 +308,13 @@ TEST_F(GlobalSettings, AccentIsClampedToTheThemesAndTheHolidayPicksChristmasOnce
 TEST_F(GlobalSettings, ThemeFileNamesTheSelectionAndIsWrittenBack) {
     addThemeFile(L"zz settings test.ini", "name=Settings Test\n");
     loadFrom("accent=2\nholiday_2026=1\ntheme_file=ZZ Settings Test.INI\n");
-    const int index = ui::themeIndex("zz settings test.ini");
+    const int index = theme::themeIndex("zz settings test.ini");
     ASSERT_GE(index, 6);
-    EXPECT_EQ(settings::globals().accent, index);
+    EXPECT_EQ(globals::globals().accent, index);
     EXPECT_EQ(savedKeys().get("theme_file", "?"), "zz settings test.ini");
 
     // A built-in selection writes the empty text.
-    settings::globals().accent = 3;
+    globals::globals().accent = 3;
     EXPECT_EQ(savedKeys().get("theme_file", "?"), "");
 }
 
@@ -328,13 +328,13 @@ TEST_F(GlobalSettings, LanguageIsLoadedFirstAndAnUnknownCodeIsEnglish) {
         {"language=DE-de", "en-US"}, {"", "en-US"},
     };
     for (const Case& c : cases) {
-        settings::globals() = settings::Globals{};
+        globals::globals() = globals::Globals{};
         loadFrom(std::string(c.line) + "\n");
-        EXPECT_EQ(settings::globals().language, c.expected) << c.line;
+        EXPECT_EQ(globals::globals().language, c.expected) << c.line;
         EXPECT_EQ(i18n::languageCode(), c.expected) << c.line;
         EXPECT_EQ(savedKeys().get("language", ""), c.expected) << c.line;
     }
-    settings::globals().language.clear();
+    globals::globals().language.clear();
     EXPECT_EQ(savedKeys().get("language", ""), "en-US");
 }
 
@@ -347,41 +347,41 @@ TEST_F(GlobalSettings, HotkeyKeysAreReadTrimmedAndInAnyCase) {
         const char* savedAs;
     };
     const Case cases[] = {
-        {"clean_key=none", ui::HotkeyCleanRecording, -1, nullptr, "none"},
-        {"clean_key=  NONE ", ui::HotkeyCleanRecording, -1, nullptr, "none"},
-        {"menu_key=none", ui::HotkeyMenu, 0,
+        {"clean_key=none", hotkeys::kHotkeyCleanRecording, -1, nullptr, "none"},
+        {"clean_key=  NONE ", hotkeys::kHotkeyCleanRecording, -1, nullptr, "none"},
+        {"menu_key=none", hotkeys::kHotkeyMenu, 0,
          "settings: menu_key = none is not a key Quorvane can use; using F7", "auto"},
-        {"noclip_key=  f8 ", ui::HotkeyNoclip, 119, nullptr, "F8"},
-        {"ghost_key=AUTO", ui::HotkeyGhostObserver, 0, nullptr, "auto"},
-        {"ghost_key=", ui::HotkeyGhostObserver, 0, nullptr, "auto"},
-        {"first_person_key=0x7A", ui::HotkeyFirstPerson, 122, nullptr, "F11"},
-        {"undo_teleport_key=page down", ui::HotkeyUndoTeleport, 34, nullptr, "Page Down"},
-        {"waypoint_key=W", ui::HotkeyWaypoint, 0,
+        {"noclip_key=  f8 ", hotkeys::kHotkeyNoclip, 119, nullptr, "F8"},
+        {"ghost_key=AUTO", hotkeys::kHotkeyGhostObserver, 0, nullptr, "auto"},
+        {"ghost_key=", hotkeys::kHotkeyGhostObserver, 0, nullptr, "auto"},
+        {"first_person_key=0x7A", hotkeys::kHotkeyFirstPerson, 122, nullptr, "F11"},
+        {"undo_teleport_key=page down", hotkeys::kHotkeyUndoTeleport, 34, nullptr, "Page Down"},
+        {"waypoint_key=W", hotkeys::kHotkeyWaypoint, 0,
          "settings: waypoint_key = w is not a key Quorvane can use; using none", "auto"},
-        {"ghost_key=Ctrl+F9", ui::HotkeyGhostObserver, 0,
+        {"ghost_key=Ctrl+F9", hotkeys::kHotkeyGhostObserver, 0,
          "settings: ghost_key = ctrl+f9 is not a key Quorvane can use; using F9", "auto"},
-        {"restore_character_key=0x41", ui::HotkeyRestoreCharacter, 0,
+        {"restore_character_key=0x41", hotkeys::kHotkeyRestoreCharacter, 0,
          "settings: restore_character_key = 0x41 is not a key Quorvane can use; using none", "auto"},
     };
     for (const Case& c : cases) {
-        settings::globals() = settings::Globals{};
+        globals::globals() = globals::Globals{};
         const int from = sim_logCount();
         loadFrom(std::string(c.line) + "\n");
-        EXPECT_EQ(settings::globals().hotkeyKeys[c.slot], c.stored) << c.line;
+        EXPECT_EQ(globals::globals().hotkeyKeys[c.slot], c.stored) << c.line;
         EXPECT_EQ(logsSince(from, "settings: "), c.log ? 1 : 0) << c.line;
         if (c.log) {
             EXPECT_GE(sim_findLog(c.log, from), 0) << c.line;
         }
-        EXPECT_EQ(savedKeys().get(ui::hotkeySettingKey(c.slot), ""), c.savedAs) << c.line;
+        EXPECT_EQ(savedKeys().get(hotkeys::hotkeySettingKey(c.slot), ""), c.savedAs) << c.line;
     }
-    EXPECT_EQ(settings::globals().hotkeyKeys[ui::HotkeyReloadPlugins], 0);
+    EXPECT_EQ(globals::globals().hotkeyKeys[hotkeys::kHotkeyReloadPlugins], 0);
 }
 
 TEST_F(GlobalSettings, AReservedKeyGoesBackToAutomaticWithALogLineAndANotification) {
     loadFrom("noclip_key=Insert\nmenu_key=f8\n");
-    const settings::Globals& g = settings::globals();
-    EXPECT_EQ(g.hotkeyKeys[ui::HotkeyNoclip], 0);
-    EXPECT_EQ(g.hotkeyKeys[ui::HotkeyMenu], 119);
+    const globals::Globals& g = globals::globals();
+    EXPECT_EQ(g.hotkeyKeys[hotkeys::kHotkeyNoclip], 0);
+    EXPECT_EQ(g.hotkeyKeys[hotkeys::kHotkeyMenu], 119);
     EXPECT_EQ(logs("settings: "), 1);
     EXPECT_EQ(logs("settings: noclip_key = Insert is RiriVode's plugin reload (Settings > Hotkeys > Reload "
                    "Plugins); using F11 instead"),
@@ -399,7 +399,7 @@ TEST_F(GlobalSettings, AReservedKeyGoesBackToAutomaticWithALogLineAndANotificati
 TEST_F(GlobalSettings, AReservedKeyOnASlotWithoutDefaultSaysNoKey) {
     sim_setHookKey(1, 120);  // RiriVode's reload moved to F9
     loadFrom("waypoint_key=F9\n");
-    EXPECT_EQ(settings::globals().hotkeyKeys[ui::HotkeyWaypoint], 0);
+    EXPECT_EQ(globals::globals().hotkeyKeys[hotkeys::kHotkeyWaypoint], 0);
     EXPECT_EQ(logs("settings: waypoint_key = F9 is RiriVode's plugin reload (Settings > Hotkeys > Reload Plugins); "
                    "using none instead"),
               1);
@@ -424,7 +424,7 @@ TEST_F(GlobalSettings, TheReservedKeyNotificationIsInThePlayersLanguage) {
 TEST_F(GlobalSettings, PadCombosAreReadAndCheckedInSlotOrder) {
     struct Case {
         const char* text;
-        int pads[ui::kHotkeySlots];
+        int pads[hotkeys::kHotkeySlots];
         std::vector<const char*> logs;
     };
     const Case cases[] = {
@@ -446,47 +446,47 @@ TEST_F(GlobalSettings, PadCombosAreReadAndCheckedInSlotOrder) {
           "settings: reload_plugins_pad = LB+RB is Open / Close Menu's too; none"}},
     };
     for (const Case& c : cases) {
-        settings::globals() = settings::Globals{};
+        globals::globals() = globals::Globals{};
         const int from = sim_logCount();
         loadFrom(c.text);
-        for (int slot = 0; slot < ui::kHotkeySlots; ++slot)
-            EXPECT_EQ(settings::globals().hotkeyPads[slot], c.pads[slot]) << c.text << " slot " << slot;
+        for (int slot = 0; slot < hotkeys::kHotkeySlots; ++slot)
+            EXPECT_EQ(globals::globals().hotkeyPads[slot], c.pads[slot]) << c.text << " slot " << slot;
         EXPECT_EQ(logsSince(from, "settings: "), static_cast<int>(c.logs.size())) << c.text;
         for (const char* log : c.logs) EXPECT_GE(sim_findLog(log, from), 0) << log;
     }
-    EXPECT_EQ(ui::hotkeyPadChord(ui::HotkeyMenu), 0x0300);
+    EXPECT_EQ(hotkeys::hotkeyPadChord(hotkeys::kHotkeyMenu), 0x0300);
 }
 
 TEST_F(GlobalSettings, PadCombosAreWrittenInSettingsForm) {
-    settings::Globals& g = settings::globals();
-    g.hotkeyPads[ui::HotkeyNoclip] = 0x1100;
-    g.hotkeyPads[ui::HotkeyReloadPlugins] = 0x0C00;
-    g.hotkeyPads[ui::HotkeyGhostObserver] = 0x7;  // three bits: no combo
+    globals::Globals& g = globals::globals();
+    g.hotkeyPads[hotkeys::kHotkeyNoclip] = 0x1100;
+    g.hotkeyPads[hotkeys::kHotkeyReloadPlugins] = 0x0C00;
+    g.hotkeyPads[hotkeys::kHotkeyGhostObserver] = 0x7;  // three bits: no combo
     const util::Settings file = savedKeys();
     EXPECT_EQ(file.get("menu_pad", ""), "auto");
     EXPECT_EQ(file.get("noclip_pad", ""), "LB+A");
     EXPECT_EQ(file.get("reload_plugins_pad", ""), "LT+RT");
     EXPECT_EQ(file.get("ghost_pad", ""), "none");
-    g.hotkeyPads[ui::HotkeyMenu] = 0x0204;
+    g.hotkeyPads[hotkeys::kHotkeyMenu] = 0x0204;
     EXPECT_EQ(savedKeys().get("menu_pad", ""), "RB+Left");
 }
 
 TEST_F(GlobalSettings, EveryValueSurvivesASaveAndALoad) {
-    settings::Globals& g = settings::globals();
+    globals::Globals& g = globals::globals();
     changeEveryGlobal();
-    ui::seenFromText("0.11.0:0000abcd,00000001");
+    badges::seenFromText("0.11.0:0000abcd,00000001");
     const int keys[10] = {119, -1, 36, 0, 90, 35, -1, 0, 186, 187};
     const int pads[11] = {0x1100, 0, 0x0C00, 0x0204, 0, 0x4010, 0, 0, 0x0003, 0, 0x00C0};
     for (int slot = 0; slot < 10; ++slot) g.hotkeyKeys[slot] = keys[slot];
     for (int slot = 0; slot < 11; ++slot) g.hotkeyPads[slot] = pads[slot];
     g.updateStatus = 2;
-    const settings::Globals wrote = g;
+    const globals::Globals wrote = g;
 
     const std::string text = saved();
     EXPECT_EQ(text.find("update_status"), std::string::npos);
     EXPECT_EQ(text.find("reload_plugins_key"), std::string::npos);
-    settings::globals() = settings::Globals{};
-    ui::seenFromText("");
+    globals::globals() = globals::Globals{};
+    badges::seenFromText("");
     settings::load();
 
     EXPECT_FLOAT_EQ(g.menuX, wrote.menuX);
@@ -502,9 +502,9 @@ TEST_F(GlobalSettings, EveryValueSurvivesASaveAndALoad) {
     EXPECT_EQ(g.language, wrote.language);
     EXPECT_EQ(g.newTags, wrote.newTags);
     EXPECT_FALSE(*updates::enabledFlag());
-    EXPECT_TRUE(ui::isSeen(0x0000abcdu));
-    EXPECT_TRUE(ui::isSeen(1u));
-    EXPECT_EQ(ui::seenToText().size(), std::string("0.11.0:0000abcd,00000001").size());
+    EXPECT_TRUE(badges::isSeen(0x0000abcdu));
+    EXPECT_TRUE(badges::isSeen(1u));
+    EXPECT_EQ(badges::seenToText().size(), std::string("0.11.0:0000abcd,00000001").size());
     EXPECT_EQ(g.updateStatus, 0);
     for (int slot = 0; slot < 16; ++slot) {
         EXPECT_EQ(g.hotkeyKeys[slot], wrote.hotkeyKeys[slot]) << slot;
@@ -516,7 +516,7 @@ TEST_F(GlobalSettings, EveryValueSurvivesASaveAndALoad) {
 TEST_F(GlobalSettings, SavesKeepOtherModulesKeysInTheirPlacesAndPutTheLongHeaderOnTop) {
     loadFrom("# Quorvane settings (written by the menu; safe to edit while the game is closed)\n"
              "speedo_on=1\nmenu_x=0.1000\nremember.player.God Mode=1\nreload_plugins_key=F9\nperf_log=0\n");
-    EXPECT_FLOAT_EQ(settings::globals().menuX, 0.1f);
+    EXPECT_FLOAT_EQ(globals::globals().menuX, 0.1f);
     const std::string first = saved();
     ASSERT_EQ(first.rfind(kHeader, 0), 0u);
     const std::string body = first.substr(std::string(kHeader).size());
@@ -527,57 +527,57 @@ TEST_F(GlobalSettings, SavesKeepOtherModulesKeysInTheirPlacesAndPutTheLongHeader
 
     // Another module writes its own key between two saves of this one, under its short header.
     util::Settings other;
-    other.load(settings::iniPath());
+    other.load(globals::iniPath());
     other.set("speedo_on", "0");
     other.set("keybind.1", "F5|none|0|0|Player|God Mode");
-    other.saveAsync(settings::iniPath(),
+    other.saveAsync(globals::iniPath(),
                     "# Quorvane settings (written by the menu; safe to edit while the game is closed)\n");
-    settings::globals().menuX = 0.2f;
+    globals::globals().menuX = 0.2f;
     settings::save();
-    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
+    ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
     util::Settings after;
-    after.load(settings::iniPath());
+    after.load(globals::iniPath());
     EXPECT_EQ(after.get("speedo_on", ""), "0");
     EXPECT_EQ(after.get("keybind.1", ""), "F5|none|0|0|Player|God Mode");
     EXPECT_EQ(after.get("menu_x", ""), "0.2000");
     EXPECT_EQ(after.pairs.front().first, "speedo_on");
-    EXPECT_EQ(scratch::onDisk(settings::iniPath()).rfind(kHeader, 0), 0u);
+    EXPECT_EQ(scratch::onDisk(globals::iniPath()).rfind(kHeader, 0), 0u);
 }
 
 TEST_F(GlobalSettings, TheHotkeyModuleAnswersFromTheRecord) {
     loadFrom("noclip_key=F8\nmenu_pad=LB+RB\n");
-    EXPECT_EQ(ui::storedHotkeyKey(ui::HotkeyNoclip), 119);
-    EXPECT_EQ(ui::hotkeyKey(ui::HotkeyNoclip), 119);
-    EXPECT_EQ(ui::hotkeyPadChord(ui::HotkeyMenu), 0x0300);
-    ui::setStoredHotkeyKey(ui::HotkeyGhostObserver, 36);
-    EXPECT_EQ(settings::globals().hotkeyKeys[ui::HotkeyGhostObserver], 36);
+    EXPECT_EQ(hotkeys::storedHotkeyKey(hotkeys::kHotkeyNoclip), 119);
+    EXPECT_EQ(hotkeys::hotkeyKey(hotkeys::kHotkeyNoclip), 119);
+    EXPECT_EQ(hotkeys::hotkeyPadChord(hotkeys::kHotkeyMenu), 0x0300);
+    hotkeys::setStoredHotkeyKey(hotkeys::kHotkeyGhostObserver, 36);
+    EXPECT_EQ(globals::globals().hotkeyKeys[hotkeys::kHotkeyGhostObserver], 36);
 }
 
 TEST_F(GlobalSettings, TheNewBadgesSeenSetLoadsAndSavesWithThem) {
-    scratch::put(settings::iniPath(), "new_seen=0.11.0:0000abcd\nmenu_x=0.0300\n");
+    scratch::put(globals::iniPath(), "new_seen=0.11.0:0000abcd\nmenu_x=0.0300\n");
     settings::load();
-    EXPECT_TRUE(ui::isSeen(0xABCD));
-    ui::markSeen(7);
+    EXPECT_TRUE(badges::isSeen(0xABCD));
+    badges::markSeen(7);
     settings::save();
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     const std::string stored = file.get("new_seen", "");
     EXPECT_TRUE(stored == "0.11.0:0000abcd,00000007" || stored == "0.11.0:00000007,0000abcd") << stored;
 
-    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-    scratch::put(settings::iniPath(), "new_seen=0.10.0:0000abcd\n");
+    ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
+    scratch::put(globals::iniPath(), "new_seen=0.10.0:0000abcd\n");
     settings::load();
-    EXPECT_FALSE(ui::isSeen(0xABCD));
+    EXPECT_FALSE(badges::isSeen(0xABCD));
 }
 
 // The menu writes the seen set through the saver start-up handed it.
 TEST_F(GlobalSettings, TheMenuSavesTheSeenSetThroughTheGlobalSettings) {
     loadFrom("menu_x=0.2000\n");
-    ui::markSeen(0x00C0FFEE);
+    badges::markSeen(0x00C0FFEE);
     sim_runFrames(2);
-    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
+    ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
     util::Settings file;
-    file.load(settings::iniPath());
+    file.load(globals::iniPath());
     EXPECT_NE(file.get("new_seen", "").find("00c0ffee"), std::string::npos) << file.get("new_seen", "");
     EXPECT_EQ(file.get("menu_x", ""), "0.2000");
 }

@@ -12,13 +12,13 @@ namespace {
 // Start-up (this executable's UI script ran it) filled the slots whose modules are built and left
 // the others empty, for their callers to take the answer they have for "none".
 TEST(Wiring, StartUpFillsTheSlotsOfTheBuiltModulesOnly) {
-    const ui::Slots& menu = ui::slots();
+    const slots::Slots& menu = slots::slots();
     EXPECT_TRUE(menu.saveSettings);
     EXPECT_TRUE(menu.keyIsHotkey);
     EXPECT_TRUE(menu.padComboTaken);
     EXPECT_TRUE(menu.pageBuilt);
     EXPECT_TRUE(menu.rememberedRowChanged);
-    EXPECT_TRUE(ui::canEditHotkeys());
+    EXPECT_TRUE(slots::canEditHotkeys());
     EXPECT_FALSE(menu.themeAddons);
     const game::Slots& game = game::slots();
     ASSERT_TRUE(game.playerInvisible);
@@ -38,7 +38,7 @@ TEST(Wiring, StartUpFillsTheSlotsOfTheBuiltModulesOnly) {
 }
 
 TEST(Wiring, InvisibleIsThePlayerPagesSwitch) {
-    player::Effects& effects = *player::effects();
+    effects::Effects& effects = *effects::effects();
     const uint8_t before = effects.invisible;
     for (bool on : {true, false}) {
         effects.invisible = on ? 1 : 0;

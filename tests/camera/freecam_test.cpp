@@ -34,8 +34,8 @@ TEST(FreecamLook, TurnsByTheGameCameraTheShortWayAndByTheArrows) {
         {"a steep mouse tilt stops at 89 too", {0, 60}, 0, 0, 80, 0, 0, 0, 0.016f, {0, 89}},
     };
     for (const LookCase& c : cases) {
-        const freecam::Look look = freecam::turnedLook(c.look, game::makeVec3(c.previousPitch, 0, c.previousYaw),
-                                                       game::makeVec3(c.pitch, 0, c.yaw), c.arrowYaw, c.arrowPitch,
+        const freecam::Look look = freecam::turnedLook(c.look, entities::makeVec3(c.previousPitch, 0, c.previousYaw),
+                                                       entities::makeVec3(c.pitch, 0, c.yaw), c.arrowYaw, c.arrowPitch,
                                                        c.seconds);
         EXPECT_NEAR(look.yaw, c.expected.yaw, 1e-3f) << c.what;
         EXPECT_NEAR(look.pitch, c.expected.pitch, 1e-3f) << c.what;

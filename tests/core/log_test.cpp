@@ -36,12 +36,12 @@ TEST(Notify, LogsAndShowsAndCutsAt511) {
 }
 
 TEST(Notify, CleanRecordingModeSilencesTheScreenButNotTheLog) {
-    main::cleanRecordingMode = true;
+    runtime::cleanRecordingMode = true;
     const int shown = sim_notificationCount();
     const int logged = sim_logCount();
     util::notify("Clean recording mode off");
     util::notifyOnly("Quorvane v%s ready", "1");
-    main::cleanRecordingMode = false;
+    runtime::cleanRecordingMode = false;
     EXPECT_EQ(sim_notificationCount(), shown);
     ASSERT_EQ(sim_logCount(), logged + 1);
     EXPECT_EQ(lastLog(), "[Quorvane] Clean recording mode off");

@@ -61,7 +61,7 @@ TEST_F(ReleaseCheck, FirstCheckSixSecondsInFallsBackToGitHubAndNotifiesOncePerRu
     updates::tick(start);
     updates::tick(start + 5.9);
     EXPECT_EQ(updates::statusText(), "soon");
-    EXPECT_EQ(settings::globals().updateStatus, 0);
+    EXPECT_EQ(globals::globals().updateStatus, 0);
     updates::tick(start + 6.0);
     EXPECT_NE(updates::statusText(), "soon");
     ASSERT_EQ(sim_httpWait(2, 5000), 1);
@@ -76,7 +76,7 @@ TEST_F(ReleaseCheck, FirstCheckSixSecondsInFallsBackToGitHubAndNotifiesOncePerRu
     EXPECT_EQ(sim_httpRequestCount(kApiHost, kApiPath), 1);
     EXPECT_EQ(sim_httpRequestCount(kPageHost, nullptr), 0);
     EXPECT_EQ(updates::statusText(), "v0.12.0 (update out)");
-    EXPECT_EQ(settings::globals().updateStatus, 2);
+    EXPECT_EQ(globals::globals().updateStatus, 2);
     ASSERT_EQ(newNotifications(), 1);
     EXPECT_STREQ(sim_notification(notificationStart),
                  "Quorvane v0.12.0 is out (you have v0.11.1-alpha): https://quorvane.app/download, or update.bat in "
@@ -114,7 +114,7 @@ TEST_F(ReleaseCheck, AsksWithOneSecureGetThatReadsRedirectsInsteadOfFollowingThe
                    "v0.11.1-alpha: up to date"),
               1);
     EXPECT_EQ(updates::statusText(), "v0.11.1-alpha (up to date)");
-    EXPECT_EQ(settings::globals().updateStatus, 1);
+    EXPECT_EQ(globals::globals().updateStatus, 1);
     EXPECT_EQ(newNotifications(), 0);
 }
 
@@ -148,7 +148,7 @@ TEST_F(ReleaseCheck, TheReleasePageGivesItsRedirectTargetsTag) {
     runCheck(3);
     EXPECT_EQ(logs(kNothingRead), 1);
     EXPECT_EQ(updates::statusText(), "couldn't check");
-    EXPECT_EQ(settings::globals().updateStatus, 0);
+    EXPECT_EQ(globals::globals().updateStatus, 0);
 }
 
 // Only a 200 counts on the JSON endpoints, and 300 to 399 on the release page; a redirect's Location
@@ -251,15 +251,15 @@ TEST_F(ReleaseCheck, SwitchedOffItAsksNothingAndShowsNothing) {
     EXPECT_EQ(sim_httpWait(1, 200), 0);
     EXPECT_EQ(sim_httpSessionCount(), 0);
     EXPECT_EQ(updates::statusText(), "off");
-    EXPECT_EQ(settings::globals().updateStatus, 0);
+    EXPECT_EQ(globals::globals().updateStatus, 0);
 
     *updates::enabledFlag() = true;
     runCheck(1);
-    EXPECT_EQ(settings::globals().updateStatus, 1);
+    EXPECT_EQ(globals::globals().updateStatus, 1);
     // A result kept from before the switch went off shows neither in the banner nor in the row.
     *updates::enabledFlag() = false;
     updates::tick(util::nowSeconds());
-    EXPECT_EQ(settings::globals().updateStatus, 0);
+    EXPECT_EQ(globals::globals().updateStatus, 0);
     EXPECT_EQ(updates::statusText(), "off");
 }
 

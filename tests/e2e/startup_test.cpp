@@ -87,7 +87,7 @@ TEST(Startup, PerfLogTimesTheFrameAndReportsEveryTenSeconds) {
         EXPECT_EQ(session::logCount(" frames in "), 0);
         sim_runFrames(20);
         EXPECT_EQ(session::logCount("[Quorvane] perf: 601 frames in 10 s (60.1 a second): Quorvane "), 1) << value;
-        const PerfReport report = perfReportOf("ui::tick");
+        const PerfReport report = perfReportOf("navigation::tick");
         EXPECT_GT(report.stepAverage, 0) << value;
         EXPECT_GT(report.stepWorst, 0) << value;
         EXPECT_GT(report.frameAverage, 0) << value;

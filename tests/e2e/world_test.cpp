@@ -20,13 +20,13 @@ constexpr uint32_t kJason = 0x072B3FF4;
 constexpr ModelKey kJasonModel = 0x00E5E5E5E5E5E5E5ULL;
 constexpr ModelKey kPedModel = 0x00A1A1A1A1A1A1A1ULL;
 constexpr ModelKey kCarModel = 0x00B2B2B2B2B2B2B2ULL;
-constexpr uint64_t CLEAR_AREA = 0x15882A4EC477D569ULL;
-constexpr uint64_t TASK_COMBAT_PED = 0xF8453B7B0E991B7BULL;
+constexpr uint64_t kClearArea = 0x15882A4EC477D569ULL;
+constexpr uint64_t kTaskCombatPed = 0xF8453B7B0E991B7BULL;
 constexpr uint64_t kLockTasks = 0x9268240B607556B2ULL;
 constexpr uint64_t kClearTasksInVehicle = 0xE9500D321E10C3EDULL;
 constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
 constexpr uint64_t kVehicleDensity = 0x03D84ECC9F9C8B14ULL;
-constexpr uint64_t SET_TIME_SCALE = 0xAF7AB7A9697D509FULL;
+constexpr uint64_t kSetTimeScale = 0xAF7AB7A9697D509FULL;
 constexpr int kRevealPoints = 573 * 733;
 constexpr int kPointsBetweenLooks = 64;
 
@@ -90,8 +90,8 @@ TEST(World, ClearAreaKeepsThePlayerTheStoryCharacterAndThePlayersCarsAndRemovesT
     EXPECT_EQ(session::logCount("world: clear 50 m (Everything): 2 peds, 1 vehicles removed, 2 kept, game clear on"),
               1);
     EXPECT_EQ(session::logCount("world: clear 50 m found "), 1);
-    EXPECT_EQ(sim_nativeCallsOf(CLEAR_AREA), 1u);
-    const std::vector<uint64_t> clearWords = session::lastNativeArgs(CLEAR_AREA);
+    EXPECT_EQ(sim_nativeCallsOf(kClearArea), 1u);
+    const std::vector<uint64_t> clearWords = session::lastNativeArgs(kClearArea);
     ASSERT_EQ(clearWords.size(), 4u);
     EXPECT_EQ(clearWords[2], session::floatWords(50.0f, 0.0f)) << "the radius";
     EXPECT_EQ(clearWords[3], 0x0B5C0583u) << "the game's own clear's flags";
@@ -113,7 +113,7 @@ TEST(World, ClearAreaKeepsThePlayerTheStoryCharacterAndThePlayersCarsAndRemovesT
     ASSERT_EQ(session::centredValue("Clear What"), "Peds");
     session::choose(kKeys, "Clear Area");
     EXPECT_EQ(session::notified("Cleared 50 m: 1 peds, kept 2 (yours or story mission)"), 1);
-    EXPECT_EQ(sim_nativeCallsOf(CLEAR_AREA), 1u) << "the game's own clear is only for Everything";
+    EXPECT_EQ(sim_nativeCallsOf(kClearArea), 1u) << "the game's own clear is only for Everything";
     EXPECT_TRUE(sim_entityExists(ownCar));
     EXPECT_TRUE(sim_entityExists(friendly));
     EXPECT_TRUE(sim_entityExists(jason));
@@ -129,7 +129,7 @@ TEST(World, ARiotOfOnePedArmsItAndGivesItNobodyToFight) {
     sim_runFrames(5 * kFramesPerSecond);
     EXPECT_EQ(sim_pedWeaponCollectionCount(ped), 1) << "armed once, however many passes";
     EXPECT_TRUE(lastWordsAre(kLockTasks, ped, 1));
-    EXPECT_EQ(sim_nativeCallsOf(TASK_COMBAT_PED), 0u);
+    EXPECT_EQ(sim_nativeCallsOf(kTaskCombatPed), 0u);
     SimBodyState state{};
     sim_bodyState(ped, &state);
     EXPECT_EQ(state.combatTarget, Entity{});
@@ -186,7 +186,7 @@ TEST(World, TurnEverythingOffAndUnloadLeaveNothingFrozenArmedOrHeld) {
         EXPECT_EQ(effects.randomTrains, 1) << c.what;
         EXPECT_EQ(effects.randomBoats, 1) << c.what;
         EXPECT_EQ(effects.timeScale, 1.0f) << c.what;
-        EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), 0u) << c.what << ": the speed was never changed";
+        EXPECT_EQ(sim_nativeCallsOf(kSetTimeScale), 0u) << c.what << ": the speed was never changed";
         const uint64_t densityCalls = sim_nativeCallsOf(kVehicleDensity);
         const uint64_t freezeCalls = sim_nativeCallsOf(kFreeze);
         sim_runFrames(3 * kFramesPerSecond);
@@ -197,7 +197,7 @@ TEST(World, TurnEverythingOffAndUnloadLeaveNothingFrozenArmedOrHeld) {
 }
 
 float lastTimeScale() {
-    const std::vector<uint64_t> words = session::lastNativeArgs(SET_TIME_SCALE);
+    const std::vector<uint64_t> words = session::lastNativeArgs(kSetTimeScale);
     float value = 0;
     if (!words.empty()) std::memcpy(&value, &words[0], sizeof value);
     return value;
@@ -211,14 +211,14 @@ TEST(World, TheGameSpeedIsHeldAndSentBackOnce) {
     session::goToRow(kKeys, "Game Speed");
     keypress::tap(kKeys, VK_LEFT);
     ASSERT_EQ(session::centredValue("Game Speed"), "0.95x");
-    uint64_t calls = sim_nativeCallsOf(SET_TIME_SCALE);
+    uint64_t calls = sim_nativeCallsOf(kSetTimeScale);
     sim_runFrames(kFramesPerSecond);
-    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), calls + kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(kSetTimeScale), calls + kFramesPerSecond);
     EXPECT_NEAR(lastTimeScale(), 0.95f, 1e-6f);
     keypress::tap(kKeys, VK_RIGHT);
-    calls = sim_nativeCallsOf(SET_TIME_SCALE);
+    calls = sim_nativeCallsOf(kSetTimeScale);
     sim_runFrames(kFramesPerSecond);
-    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), calls) << "1.0 went once, on the frame of the change";
+    EXPECT_EQ(sim_nativeCallsOf(kSetTimeScale), calls) << "1.0 went once, on the frame of the change";
     EXPECT_EQ(lastTimeScale(), 1.0f);
 
     keypress::tap(kKeys, VK_LEFT, 2);
@@ -226,13 +226,13 @@ TEST(World, TheGameSpeedIsHeldAndSentBackOnce) {
     keypress::tap(kKeys, VK_BACK, 2);
     session::choose(kKeys, "Settings");
     session::goToRow(kKeys, "Turn Everything Off");
-    calls = sim_nativeCallsOf(SET_TIME_SCALE);
+    calls = sim_nativeCallsOf(kSetTimeScale);
     keypress::tap(kKeys, VK_RETURN);
-    const uint64_t afterOff = sim_nativeCallsOf(SET_TIME_SCALE);
+    const uint64_t afterOff = sim_nativeCallsOf(kSetTimeScale);
     EXPECT_EQ(afterOff, calls + 1) << "1.0 once, on the frame of the switch-off";
     EXPECT_EQ(lastTimeScale(), 1.0f);
     sim_runFrames(kFramesPerSecond);
-    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), afterOff);
+    EXPECT_EQ(sim_nativeCallsOf(kSetTimeScale), afterOff);
     SimWorldEffects effects{};
     sim_worldEffects(&effects);
     EXPECT_EQ(effects.timeScale, 1.0f);

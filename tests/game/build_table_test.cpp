@@ -57,21 +57,21 @@ struct BuildTableTest : GameTest {
 };
 
 TEST_F(BuildTableTest, TheKnownBuildGetsItsOwnTableWithoutALogLine) {
-    const engine::BuildTable* table = engine::selectBuildTable();
+    const engine::BuildTable* table = engine_build::selectBuildTable();
     EXPECT_EQ(table->id, kBuild1021);
     EXPECT_STREQ(table->name, "Xbox Series 1.0.2.1");
-    EXPECT_EQ(engine::buildTable(), table);
-    EXPECT_TRUE(engine::buildTableExact());
+    EXPECT_EQ(engine_build::buildTable(), table);
+    EXPECT_TRUE(engine_build::buildTableExact());
     EXPECT_EQ(sim_logCount(), 0);
 }
 
 TEST_F(BuildTableTest, AnotherBuildGetsTheNewestTableWithTheLineSayingSo) {
     sim_setGameVersion(kOtherBuild);
-    const engine::BuildTable* table = engine::selectBuildTable();
+    const engine::BuildTable* table = engine_build::selectBuildTable();
     EXPECT_EQ(table->id, kBuild1021);
     ASSERT_EQ(sim_logCount(), 1);
     EXPECT_STREQ(sim_logLine(0), kStandInLine);
-    EXPECT_FALSE(engine::buildTableExact());
+    EXPECT_FALSE(engine_build::buildTableExact());
 }
 
 // The choice is made once per load: a fresh process of this executable is a fresh load.
@@ -79,9 +79,9 @@ TEST_F(BuildTableTest, TheStandInLineIsWrittenOncePerLoad) {
     EXPECT_EXIT(
         {
             sim_setGameVersion(kOtherBuild);
-            const engine::BuildTable* first = engine::buildTable();
-            const bool same = engine::buildTable() == first && engine::buildTable() == first;
-            const bool exact = engine::buildTableExact();
+            const engine::BuildTable* first = engine_build::buildTable();
+            const bool same = engine_build::buildTable() == first && engine_build::buildTable() == first;
+            const bool exact = engine_build::buildTableExact();
             std::exit(same && !exact && logsOf(kNoTable) == 1 && sim_findLog(kStandInLine, 0) >= 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -260,11 +260,11 @@ TEST_F(BuildTableTest, AnAttributeIsReadByTheGamesNumber) {
         uint8_t attribute;
         int32_t game;
     };
-    for (const Case& c : {Case{engine::alwaysFight, 7}, Case{engine::noFlee, 43}, Case{engine::cover, 102},
+    for (const Case& c : {Case{engine_build::kAlwaysFight, 7}, Case{engine_build::kNoFlee, 43}, Case{engine_build::kCover, 102},
                           Case{31, 161}, Case{32, 13}, Case{34, 113}}) {
         for (const int on : {1, 0}) {
             ASSERT_EQ(sim_setPedCombatAttribute(ped, c.game, on), 1);
-            EXPECT_EQ(engine::getCombatAttribute(ped, c.attribute), on) << int(c.attribute);
+            EXPECT_EQ(engine_build::getCombatAttribute(ped, c.attribute), on) << int(c.attribute);
             EXPECT_EQ(pushed(kGetCombatAttribute), (std::vector<uint64_t>{ped.w0, ped.w1, uint64_t(c.game)}));
         }
     }
@@ -273,13 +273,13 @@ TEST_F(BuildTableTest, AnAttributeIsReadByTheGamesNumber) {
 TEST_F(BuildTableTest, AnAttributeOrFloatTheBuildLacksIsAnsweredWithoutTheGame) {
     const Entity ped = addPed();
     engine::BuildTable table = engine::makeBuild1021();
-    table.combatAttributes[engine::noFlee] = -1;
-    table.combatFloats[engine::lastMan] = -1;
+    table.combatAttributes[engine_build::kNoFlee] = -1;
+    table.combatFloats[engine_build::kLastMan] = -1;
     const uint64_t before = sim_nativeCallCount();
-    EXPECT_EQ(engine::getCombatAttribute(table, ped, engine::noFlee), -1);
-    EXPECT_EQ(engine::getCombatAttribute(ped, engine::kCombatAttributeCount), -1);
-    const float lacked = engine::getCombatFloat(table, ped, engine::lastMan);
-    const float pastTheEnd = engine::getCombatFloat(ped, engine::kCombatFloatCount);
+    EXPECT_EQ(engine_build::getCombatAttribute(table, ped, engine_build::kNoFlee), -1);
+    EXPECT_EQ(engine_build::getCombatAttribute(ped, engine::kCombatAttributeCount), -1);
+    const float lacked = engine_build::getCombatFloat(table, ped, engine_build::kLastMan);
+    const float pastTheEnd = engine_build::getCombatFloat(ped, engine::kCombatFloatCount);
     EXPECT_EQ(sim_nativeCallCount(), before);
     for (const float value : {lacked, pastTheEnd}) {
         EXPECT_EQ(std::bit_cast<uint32_t>(value), 0x7FC00000u);
@@ -291,35 +291,35 @@ TEST_F(BuildTableTest, AnAttributeOrFloatTheBuildLacksIsAnsweredWithoutTheGame) 
 TEST_F(BuildTableTest, AFloatIsReadByTheGamesNumber) {
     const Entity ped = addPed();
     ASSERT_EQ(sim_setPedCombatFloat(ped, 8, 0.25f), 1);
-    EXPECT_EQ(engine::getCombatFloat(ped, engine::lastMan), 0.25f);
+    EXPECT_EQ(engine_build::getCombatFloat(ped, engine_build::kLastMan), 0.25f);
     EXPECT_EQ(pushed(kGetCombatFloat), (std::vector<uint64_t>{ped.w0, ped.w1, 8}));
-    EXPECT_EQ(engine::getCombatFloat(ped, 10), 0.0f);  // game number 69, never set
+    EXPECT_EQ(engine_build::getCombatFloat(ped, 10), 0.0f);  // game number 69, never set
 }
 
 TEST_F(BuildTableTest, TheWantedLevelComesFromTheBuildsNativeForThePlayer) {
     sim_setWantedLevel(3);
-    EXPECT_EQ(engine::playerWantedLevel(), 3u);
+    EXPECT_EQ(engine_build::playerWantedLevel(), 3u);
     EXPECT_EQ(pushed(kWantedLevel), (std::vector<uint64_t>{0}));
     engine::BuildTable table = engine::makeBuild1021();
     table.wantedLevelNative = 0;
     const uint64_t before = sim_nativeCallCount();
-    EXPECT_EQ(engine::playerWantedLevel(table), 0u);
+    EXPECT_EQ(engine_build::playerWantedLevel(table), 0u);
     EXPECT_EQ(sim_nativeCallCount(), before);
 }
 
 TEST_F(BuildTableTest, TheBodyguardsProfileLandsOnThePedInFiftyCalls) {
     const Entity ped = addPed();
-    const engine::CombatProfile& profile = engine::bodyguardCombatProfile();
-    EXPECT_EQ(&engine::bodyguardCombatProfile(), &profile);
+    const engine_build::CombatProfile& profile = engine_build::bodyguardCombatProfile();
+    EXPECT_EQ(&engine_build::bodyguardCombatProfile(), &profile);
     const uint64_t before = sim_nativeCallCount();
-    engine::applyCombatProfile(ped, profile);
+    engine_build::applyCombatProfile(ped, profile);
     EXPECT_EQ(sim_nativeCallCount() - before, 50u);
     EXPECT_EQ(sim_pedCombatSetting(ped, 0), 2);
     EXPECT_EQ(sim_pedCombatSetting(ped, 1), 0);
     EXPECT_EQ(sim_pedCombatSetting(ped, 2), 3);
     EXPECT_EQ(sim_pedCombatSetting(ped, 3), 1);
     // Every attribute is switched one way or the other: on for those the bodyguards fight with.
-    const engine::BuildTable& table = *engine::buildTable();
+    const engine::BuildTable& table = *engine_build::buildTable();
     const std::vector<uint8_t> on = {0, 10, 8, 9, 11, 12, 13, 6, 24, 17, 14, 28, 34};
     for (uint8_t attribute = 0; attribute < engine::kCombatAttributeCount; ++attribute) {
         const bool expected = std::find(on.begin(), on.end(), attribute) != on.end();
@@ -336,7 +336,7 @@ TEST_F(BuildTableTest, TheBodyguardsProfileLandsOnThePedInFiftyCalls) {
         EXPECT_EQ(sim_pedCombatFloat(ped, f.game, &value), 1) << f.game;
         EXPECT_EQ(value, f.value) << f.game;
     }
-    EXPECT_EQ(pushed(kSetCombatFloat), (std::vector<uint64_t>{ped.w0, ped.w1, 62, game::word(100000.0f)}));
+    EXPECT_EQ(pushed(kSetCombatFloat), (std::vector<uint64_t>{ped.w0, ped.w1, 62, natives::word(100000.0f)}));
 }
 
 // Each number a table lacks is one call fewer; what the table has still lands.
@@ -357,11 +357,11 @@ TEST_F(BuildTableTest, ApplyingAProfileSkipsWhatTheTableLacks) {
         {"setting 3", [](engine::BuildTable& t) { t.setting3Map[1] = -1; }, {1, 1, 1, 0}, 35, 11},
         {"an attribute on and one off",
          [](engine::BuildTable& t) {
-             t.combatAttributes[engine::alwaysFight] = -1;
-             t.combatAttributes[engine::cover] = -1;
+             t.combatAttributes[engine_build::kAlwaysFight] = -1;
+             t.combatAttributes[engine_build::kCover] = -1;
          },
          {1, 1, 1, 1}, 33, 11},
-        {"two floats", [](engine::BuildTable& t) { t.combatFloats[engine::lastMan] = t.combatFloats[10] = -1; },
+        {"two floats", [](engine::BuildTable& t) { t.combatFloats[engine_build::kLastMan] = t.combatFloats[10] = -1; },
          {1, 1, 1, 1}, 35, 9},
         {"everything", [](engine::BuildTable& t) { t = engine::blankBuildTable(t.id, t.name); }, {0, 0, 0, 0}, 0, 0},
     };
@@ -373,7 +373,7 @@ TEST_F(BuildTableTest, ApplyingAProfileSkipsWhatTheTableLacks) {
         for (const uint64_t hash : kSetSettings) settingsBefore.push_back(sim_nativeCallsOf(hash));
         const uint64_t attributesBefore = sim_nativeCallsOf(kSetCombatAttribute);
         const uint64_t floatsBefore = sim_nativeCallsOf(kSetCombatFloat);
-        engine::applyCombatProfile(table, ped, engine::bodyguardCombatProfile());
+        engine_build::applyCombatProfile(table, ped, engine_build::bodyguardCombatProfile());
         std::vector<uint64_t> settingCalls;
         for (size_t i = 0; i < std::size(kSetSettings); ++i)
             settingCalls.push_back(sim_nativeCallsOf(kSetSettings[i]) - settingsBefore[i]);
@@ -381,18 +381,18 @@ TEST_F(BuildTableTest, ApplyingAProfileSkipsWhatTheTableLacks) {
         EXPECT_EQ(sim_nativeCallsOf(kSetCombatAttribute) - attributesBefore, c.attributeCalls) << c.name;
         EXPECT_EQ(sim_nativeCallsOf(kSetCombatFloat) - floatsBefore, c.floatCalls) << c.name;
         // A skipped attribute leaves the game's one as it was; the others land.
-        EXPECT_EQ(sim_pedCombatAttribute(ped, 7), table.combatAttributes[engine::alwaysFight] == -1 ? -1 : 1) << c.name;
+        EXPECT_EQ(sim_pedCombatAttribute(ped, 7), table.combatAttributes[engine_build::kAlwaysFight] == -1 ? -1 : 1) << c.name;
         sim_removeEntity(ped);
     }
 }
 
 TEST_F(BuildTableTest, AttributesGoOnThenOffAndFloatsInOrder) {
     const Entity ped = addPed();
-    engine::CombatProfile profile;
-    profile.attributesOn = {engine::overwhelmed};
-    profile.attributesOff = {engine::overwhelmed};
-    profile.floats = {{engine::lastMan, 1.0f}, {engine::lastMan, 2.0f}};
-    engine::applyCombatProfile(ped, profile);
+    engine_build::CombatProfile profile;
+    profile.attributesOn = {engine_build::kOverwhelmed};
+    profile.attributesOff = {engine_build::kOverwhelmed};
+    profile.floats = {{engine_build::kLastMan, 1.0f}, {engine_build::kLastMan, 2.0f}};
+    engine_build::applyCombatProfile(ped, profile);
     EXPECT_EQ(sim_pedCombatAttribute(ped, 15), 0);
     float value = 0;
     ASSERT_EQ(sim_pedCombatFloat(ped, 8, &value), 1);
@@ -429,14 +429,14 @@ TEST_F(BuildTableTest, APedIsDownWhenGoneDeadLowOrRagdollingWhileInjured) {
     };
     for (const Case& c : cases) {
         const Entity ped = pedIn(c.state);
-        EXPECT_EQ(engine::pedIsDown(ped), c.down)
+        EXPECT_EQ(engine_build::pedIsDown(ped), c.down)
             << "health " << c.state.health << " dead " << c.state.dead << " ragdoll " << c.state.ragdoll;
         sim_removeEntity(ped);
     }
     const Entity gone = pedIn({200, 200, false, false});
     sim_removeEntity(gone);
-    EXPECT_TRUE(engine::pedIsDown(gone));
-    EXPECT_TRUE(engine::pedIsDown(Entity{}));
+    EXPECT_TRUE(engine_build::pedIsDown(gone));
+    EXPECT_TRUE(engine_build::pedIsDown(Entity{}));
 }
 
 TEST_F(BuildTableTest, LowHealthCountsAsDeadOnlyForAPedWithMoreThanSixtyMaximum) {
@@ -451,7 +451,7 @@ TEST_F(BuildTableTest, LowHealthCountsAsDeadOnlyForAPedWithMoreThanSixtyMaximum)
     };
     for (const Case& c : cases) {
         const Entity ped = pedIn(c.state);
-        EXPECT_EQ(engine::pedCountsAsDead(ped), c.dead)
+        EXPECT_EQ(engine_build::pedCountsAsDead(ped), c.dead)
             << "health " << c.state.health << " of " << c.state.maxHealth << " dead " << c.state.dead;
         sim_removeEntity(ped);
     }

@@ -39,7 +39,7 @@ using game_support::GameTest;
 using game_support::pushed;
 using game_support::vote;
 
-constexpr uint64_t kSetPedIntoVehicle = natives::ped::SET_PED_INTO_VEHICLE;
+constexpr uint64_t kSetPedIntoVehicle = natives::ped::kSetPedIntoVehicle;
 constexpr uint64_t kAttachBlip = natives::blip::kAttachToEntity;
 constexpr uint64_t kBlipExists = natives::blip::kExists;
 constexpr uint64_t kRemoveBlip = natives::blip::kRemove;
@@ -54,8 +54,8 @@ constexpr uint64_t kPieceKey = 0x00000055A1B2C3D4ULL;
 constexpr uint32_t kHash = 0xA1B2C3D4;
 constexpr float kPi = 3.14159265f;
 
-uint64_t bits(float value) { return game::word(value); }
-uint64_t word(int value) { return game::word(static_cast<int32_t>(value)); }
+uint64_t bits(float value) { return natives::word(value); }
+uint64_t word(int value) { return natives::word(static_cast<int32_t>(value)); }
 
 // The argument words of a call: entities as their two words, everything else one word each.
 struct Words {
@@ -98,10 +98,10 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
     const Entity record{0x5151, 0x5252};
     const std::vector<WrapperCase> cases = {
         {"playerPed", [] { natives::player::playerPed(); }, {{0x6471F11FF69D8A77ULL, {}}}},
-        {"playerVehicle", [] { game::playerVehicle(); }, {{0xE5D157829F6B52FEULL, {player, word(0)}}}},
-        {"entityExists", [&] { game::entityExists(ped); }, {{0xD1F0E9882BD42914ULL, {ped}}}},
-        {"isPed", [&] { game::isPed(ped); }, {{0xD225B15A307E896EULL, {ped}}}},
-        {"entityModel", [&] { game::entityModel(ped); }, {{0x6DEF2C9A2589560CULL, {ped}}}},
+        {"playerVehicle", [] { entities::playerVehicle(); }, {{0xE5D157829F6B52FEULL, {player, word(0)}}}},
+        {"entityExists", [&] { entities::entityExists(ped); }, {{0xD1F0E9882BD42914ULL, {ped}}}},
+        {"isPed", [&] { entities::isPed(ped); }, {{0xD225B15A307E896EULL, {ped}}}},
+        {"entityModel", [&] { entities::entityModel(ped); }, {{0x6DEF2C9A2589560CULL, {ped}}}},
         {"entityPosition", [&] { engine::entityPosition(ped); }, {{0x6C660BB25792A0F9ULL, {ped, word(0)}}}},
         {"entityHeading", [&] { en::entityHeading(ped); }, {{0x91D0AAF83DCF226AULL, {ped}}}},
         {"setEntityPosition",
@@ -110,10 +110,10 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
         {"offsetFromEntity",
          [&] { engine::offsetFromEntity(ped, 1, 2, 3); },
          {{0x4F1ED7B7E7660CD7ULL, {ped, xy, z}}}},
-        {"releaseModel", [] { game::releaseModel(0x1001); }, {{0xD742B065B5269106ULL, {0x1001}}}},
+        {"releaseModel", [] { entities::releaseModel(0x1001); }, {{0xD742B065B5269106ULL, {0x1001}}}},
         {"entityHealth", [&] { en::entityHealth(car); }, {{0x158C3F087DC97878ULL, {car}}}},
         {"entityMaxHealth", [&] { en::entityMaxHealth(car); }, {{0x92E8F3C3EA28A89FULL, {car, word(0)}}}},
-        {"entityIsDead", [&] { engine::entityIsDead(ped); }, {{0x18AFB44582A4E077ULL, {ped}}}},
+        {"entityIsDead", [&] { natives::entity::entityIsDead(ped); }, {{0x18AFB44582A4E077ULL, {ped}}}},
         {"entityIsInAir", [&] { en::entityIsInAir(car); }, {{0xB68DFF497791C813ULL, {car}}}},
         {"entitySpeed", [&] { en::entitySpeed(car); }, {{0x5ACC207E04945AEFULL, {car}}}},
         {"entityWasDamaged", [&] { en::entityWasDamaged(ped); }, {{0xD2AD278166CB163BULL, {ped}}}},
@@ -288,7 +288,7 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
          {{natives::ped::kSetArmourProfile, {ped, kHash}}}},
         {"putPieceOnPed",
          [&] { natives::ped::putPieceOnPed(ped, kPieceKey, 7); },
-         {{natives::ped::PUT_PIECE_ON_PED, {ped, kPieceKey, 7, 1}}}},
+         {{natives::ped::kPutPieceOnPed, {ped, kPieceKey, 7, 1}}}},
         {"setPedCombatSetting0", [&] { combat::setPedCombatSetting0(ped, 2); }, {{combat::kSetSetting0, {ped, 2}}}},
         {"setPedCombatSetting1", [&] { combat::setPedCombatSetting1(ped, 3); }, {{combat::kSetSetting1, {ped, 3}}}},
         {"setPedCombatSetting2", [&] { combat::setPedCombatSetting2(ped, 1); }, {{combat::kSetSetting2, {ped, 1}}}},
@@ -325,24 +325,24 @@ TEST_F(GameTest, EveryWrapperCallsItsNativesWithItsWords) {
         {"cameraIsActive", [&] { camera::cameraIsActive(scripted); }, {{camera::kIsActive, {word(scripted)}}}},
         {"renderScriptCams",
          [] { camera::renderScriptCams(false); },
-         {{camera::RENDER_SCRIPT_CAMS, {0, 0, 0, 1, 0, 0}}}},
+         {{camera::kRenderScriptCams, {0, 0, 0, 1, 0, 0}}}},
         {"destroyCamera", [&] { camera::destroyCamera(scripted); }, {{camera::kDestroy, {word(scripted), 0}}}},
         {"waypointActive", [] { natives::clock::waypointActive(); }, {{natives::clock::kWaypointActive, {}}}},
         {"waypointPosition", [] { natives::clock::waypointPosition(); }, {{natives::clock::kWaypointPosition, {}}}},
         {"requestModelLoad", [] { streaming::requestModelLoad(0x1001); }, {{streaming::kRequestModel, {0x1001, 0}}}},
         {"modelIsLoaded", [] { streaming::modelIsLoaded(kWideKey); }, {{streaming::kModelLoaded, {kWideKey}}}},
-        {"modelIsAPed", [] { streaming::modelIsAPed(kWideKey); }, {{streaming::IS_MODEL_A_PED, {kWideKey}}}},
+        {"modelIsAPed", [] { streaming::modelIsAPed(kWideKey); }, {{streaming::kIsModelAPed, {kWideKey}}}},
         {"modelIsAVehicle",
          [] { streaming::modelIsAVehicle(kWideKey); },
-         {{streaming::IS_MODEL_A_VEHICLE, {kWideKey}}}},
+         {{streaming::kIsModelAVehicle, {kWideKey}}}},
         {"modelIsABoat", [] { streaming::modelIsABoat(kWideKey); }, {{streaming::kIsBoatModel, {kWideKey}}}},
         {"modelIsValid", [] { streaming::modelIsValid(kWideKey); }, {{streaming::kIsModelValid, {kWideKey}}}},
         {"giveWeaponCollectionToPed",
          [&] { natives::weapon::giveWeaponCollectionToPed(ped, kHash, kStyle); },
-         {{natives::weapon::GIVE_WEAPON_COLLECTION_TO_PED, {ped, kHash, kStyle}}}},
+         {{natives::weapon::kGiveWeaponCollectionToPed, {ped, kHash, kStyle}}}},
         {"isPedCarryingWeapon",
          [&] { natives::weapon::isPedCarryingWeapon(ped, kHash); },
-         {{natives::weapon::IS_PED_CARRYING_WEAPON, {ped, kHash}}}},
+         {{natives::weapon::kIsPedCarryingWeapon, {ped, kHash}}}},
         {"pedHasWeapon",
          [&] { natives::weapon::pedHasWeapon(ped, kHash); },
          {{natives::weapon::kPedHasWeapon, {ped, kHash, 0, 0}}}},
@@ -580,7 +580,7 @@ TEST_F(GameTest, AttachingKeepsTheOldIdWhenTheGameAnswersNone) {
 TEST_F(GameTest, BlipNativesPresentNeedsAllFiveAskedInOrder) {
     EXPECT_TRUE(engine::blipNativesPresent());
     for (size_t missing = 0; missing < std::size(kBlipNatives); ++missing) {
-        game::resetNativesState();
+        natives::resetNativesState();
         uint64_t asked[std::size(kBlipNatives)];
         for (size_t i = 0; i < std::size(kBlipNatives); ++i) asked[i] = sim_nativeExistsAsks(kBlipNatives[i]);
         sim_setNativeAvailable(kBlipNatives[missing], 0);
@@ -600,7 +600,7 @@ TEST_F(GameTest, CameraHeadingIsRadiansInEitherUnits) {
     // Learned radians (the units are learned once per load, and this test started from the reset).
     vote(player, true, 12);
     sim_setCameraRadians(1);
-    EXPECT_FALSE(game::rotationsInDegrees());
+    EXPECT_FALSE(nearby::rotationsInDegrees());
     EXPECT_NEAR(engine::cameraHeading(), 120 * kPi / 180, 1e-5f);
     sim_setCameraRadians(0);
 }

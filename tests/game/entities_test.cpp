@@ -43,7 +43,7 @@ constexpr ModelKey kBoatModel = 0x00C3C3C3C3C3C3C3ULL;
 constexpr ModelKey kPropModel = 0x00D4D4D4D4D4D4D4ULL;
 constexpr ModelKey kInvalidModel = 0x00E5E5E5E5E5E5E5ULL;
 
-uint64_t bits(float value) { return game::word(value); }
+uint64_t bits(float value) { return natives::word(value); }
 
 struct NullCase {
     const char* helper;
@@ -55,27 +55,27 @@ TEST_F(GameTest, TheNullEntityAndKeyZeroAreCalledThroughOnlyWhereTheGameAnswers)
     const Entity none{};
     const Entity car = addVehicle();
     const std::vector<NullCase> cases = {
-        {"entityExists", [&] { EXPECT_FALSE(game::entityExists(none)); }, 0},
-        {"isPed", [&] { EXPECT_FALSE(game::isPed(none)); }, 0},
-        {"entityModel", [&] { EXPECT_EQ(game::entityModel(none), 0u); }, 0},
-        {"entityIsSet", [&] { EXPECT_FALSE(game::entityIsSet(none)); }, 0},
-        {"sameEntity", [&] { EXPECT_TRUE(game::sameEntity(none, Entity{})); }, 0},
-        {"makeVisible", [&] { game::makeVisible(none); }, 0},
-        {"giveCheatLoadout", [&] { game::giveCheatLoadout(none, 0); }, 0},
-        {"seatOfPed", [&] { EXPECT_EQ(game::seatOfPed(none, sim_playerPed()), -2); }, 0},
+        {"entityExists", [&] { EXPECT_FALSE(entities::entityExists(none)); }, 0},
+        {"isPed", [&] { EXPECT_FALSE(entities::isPed(none)); }, 0},
+        {"entityModel", [&] { EXPECT_EQ(entities::entityModel(none), 0u); }, 0},
+        {"entityIsSet", [&] { EXPECT_FALSE(entities::entityIsSet(none)); }, 0},
+        {"sameEntity", [&] { EXPECT_TRUE(entities::sameEntity(none, Entity{})); }, 0},
+        {"makeVisible", [&] { entities::makeVisible(none); }, 0},
+        {"giveCheatLoadout", [&] { entities::giveCheatLoadout(none, 0); }, 0},
+        {"seatOfPed", [&] { EXPECT_EQ(entities::seatOfPed(none, sim_playerPed()), -2); }, 0},
         {"entityPosition", [&] { EXPECT_EQ(natives::entity::entityPosition(none).x, 0.0f); }, kEntityPosition},
         {"entityHeading", [&] { EXPECT_EQ(natives::entity::entityHeading(none), 0.0f); }, kEntityHeading},
         {"setEntityPosition", [&] { natives::entity::setEntityPosition(none, Vec3{1, 2, 3, 0}); }, kSetEntityPosition},
         {"offsetFromEntity", [&] { natives::entity::offsetFromEntity(none, 0, 1, 0); }, kOffsetFromEntity},
         {"setEntityVisible", [&] { natives::entity::setEntityVisible(none, 1); }, kSetEntityVisible},
         {"pedInAnyVehicle", [&] { EXPECT_EQ(natives::ped::pedInAnyVehicle(none, 0, 0, 0), 0); }, kPedInAnyVehicle},
-        {"placePed", [&] { game::placePed(none, Vec3{}, 0, car, 0); }, kSetPedIntoVehicle},
-        {"requestModel", [] { EXPECT_FALSE(game::requestModel(0, 8000)); }, 0},
-        {"releaseModel", [] { game::releaseModel(0); }, 0},
-        {"isPedModel", [] { EXPECT_FALSE(game::isPedModel(0)); }, 0},
-        {"isVehicleModel", [] { EXPECT_FALSE(game::isVehicleModel(0)); }, 0},
-        {"isBoatModel", [] { EXPECT_FALSE(game::isBoatModel(0)); }, 0},
-        {"isModelValid", [] { EXPECT_FALSE(game::isModelValid(0)); }, 0},
+        {"placePed", [&] { entities::placePed(none, Vec3{}, 0, car, 0); }, kSetPedIntoVehicle},
+        {"requestModel", [] { EXPECT_FALSE(entities::requestModel(0, 8000)); }, 0},
+        {"releaseModel", [] { entities::releaseModel(0); }, 0},
+        {"isPedModel", [] { EXPECT_FALSE(entities::isPedModel(0)); }, 0},
+        {"isVehicleModel", [] { EXPECT_FALSE(entities::isVehicleModel(0)); }, 0},
+        {"isBoatModel", [] { EXPECT_FALSE(entities::isBoatModel(0)); }, 0},
+        {"isModelValid", [] { EXPECT_FALSE(entities::isModelValid(0)); }, 0},
     };
     for (const NullCase& c : cases) {
         const uint64_t before = sim_nativeCallCount();
@@ -97,10 +97,10 @@ TEST_F(GameTest, EntityHelpersReadAndMoveWhatTheGameHas) {
     const Vec3 at{10, 20, 5, 0};
     const Entity ped = sim_addEntity(SIM_PED, kPedModel, &at, 45.0f);
     const Entity car = sim_addEntity(SIM_VEHICLE, kCarModel, &at, 0.0f);
-    EXPECT_TRUE(game::entityExists(ped));
-    EXPECT_TRUE(game::isPed(ped));
-    EXPECT_FALSE(game::isPed(car));
-    EXPECT_EQ(game::entityModel(ped), kPedModel);
+    EXPECT_TRUE(entities::entityExists(ped));
+    EXPECT_TRUE(entities::isPed(ped));
+    EXPECT_FALSE(entities::isPed(car));
+    EXPECT_EQ(entities::entityModel(ped), kPedModel);
     EXPECT_EQ(natives::entity::entityHeading(ped), 45.0f);
     const Vec3 read = natives::entity::entityPosition(ped);
     EXPECT_EQ(read.x, 10.0f);
@@ -117,13 +117,13 @@ TEST_F(GameTest, EntityHelpersReadAndMoveWhatTheGameHas) {
     EXPECT_EQ(moved.z, 3.0f);
 
     // A handle with only its first word right names nothing.
-    EXPECT_FALSE(game::entityExists(Entity{ped.w0, ped.w1 + 1}));
-    EXPECT_TRUE(game::sameEntity(ped, Entity{ped.w0, ped.w1}));
-    EXPECT_FALSE(game::sameEntity(ped, Entity{ped.w0, 0}));
+    EXPECT_FALSE(entities::entityExists(Entity{ped.w0, ped.w1 + 1}));
+    EXPECT_TRUE(entities::sameEntity(ped, Entity{ped.w0, ped.w1}));
+    EXPECT_FALSE(entities::sameEntity(ped, Entity{ped.w0, 0}));
     ASSERT_EQ(sim_removeEntity(ped), 1);
-    EXPECT_FALSE(game::entityExists(ped));
-    EXPECT_FALSE(game::isPed(ped));
-    EXPECT_TRUE(game::entityIsSet(ped));
+    EXPECT_FALSE(entities::entityExists(ped));
+    EXPECT_FALSE(entities::isPed(ped));
+    EXPECT_TRUE(entities::entityIsSet(ped));
 }
 
 TEST_F(GameTest, OffsetsFollowTheEntitysOwnAxes) {
@@ -152,7 +152,7 @@ TEST_F(GameTest, TheRotationIsInDegreesWhereTheHeadingIsInRadians) {
 TEST_F(GameTest, TheGroundProbeStartsHighAndTrustsOnlyAFiniteHeight) {
     float z = -7.0f;
     sim_setGroundHeight(12.5f);
-    EXPECT_TRUE(game::groundZ(Vec3{3, 4, -50, 0}, &z));
+    EXPECT_TRUE(entities::groundZ(Vec3{3, 4, -50, 0}, &z));
     EXPECT_EQ(z, 12.5f);
     const std::vector<uint64_t> words = pushed(kGroundZ);
     ASSERT_EQ(words.size(), 4u);
@@ -165,13 +165,13 @@ TEST_F(GameTest, TheGroundProbeStartsHighAndTrustsOnlyAFiniteHeight) {
     // Ground above the probe's start is not found: *z stays.
     z = -7.0f;
     sim_setGroundHeight(2000.0f);
-    EXPECT_FALSE(game::groundZ(Vec3{3, 4, 0, 0}, &z));
+    EXPECT_FALSE(entities::groundZ(Vec3{3, 4, 0, 0}, &z));
     EXPECT_EQ(z, -7.0f);
 
     for (const float odd : {-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
         sim_setGroundHeight(odd);
         z = -7.0f;
-        EXPECT_FALSE(game::groundZ(Vec3{3, 4, 0, 0}, &z)) << odd;
+        EXPECT_FALSE(entities::groundZ(Vec3{3, 4, 0, 0}, &z)) << odd;
         EXPECT_EQ(bits(z), bits(odd));
     }
 }
@@ -181,27 +181,27 @@ TEST_F(GameTest, ThePlayersVehicleAndSeat) {
     const Entity car = addVehicle(Vec3{50, 60, 30, 0});
     const Entity stranger = addPed();
 
-    EXPECT_FALSE(game::entityIsSet(game::playerVehicle()));
-    EXPECT_EQ(game::playerVehicleOrPed(), player);
-    EXPECT_FALSE(game::playerIsDriver());
-    EXPECT_EQ(game::seatOfPed(car, player), -2);
+    EXPECT_FALSE(entities::entityIsSet(entities::playerVehicle()));
+    EXPECT_EQ(entities::playerVehicleOrPed(), player);
+    EXPECT_FALSE(entities::playerIsDriver());
+    EXPECT_EQ(entities::seatOfPed(car, player), -2);
 
     ASSERT_EQ(sim_setPedInVehicle(player, car, -1), 1);
-    EXPECT_EQ(game::playerVehicle(), car);
-    EXPECT_EQ(game::playerVehicleOrPed(), car);
-    EXPECT_TRUE(game::playerIsDriver());
+    EXPECT_EQ(entities::playerVehicle(), car);
+    EXPECT_EQ(entities::playerVehicleOrPed(), car);
+    EXPECT_TRUE(entities::playerIsDriver());
     EXPECT_EQ(pushed(kSeatOccupant), (std::vector<uint64_t>{car.w0, car.w1, 0x00000000FFFFFFFFULL}));
     EXPECT_EQ(pushed(kPedInAnyVehicle), (std::vector<uint64_t>{player.w0, player.w1, 0, 0, 0}));
-    EXPECT_EQ(game::seatOfPed(car, player), -1);
+    EXPECT_EQ(entities::seatOfPed(car, player), -1);
     EXPECT_EQ(natives::entity::entityPosition(player).x, 50.0f);
 
     // A passenger: in the vehicle, not driving; someone else drives.
     ASSERT_EQ(sim_setPedInVehicle(player, car, 2), 1);
     ASSERT_EQ(sim_setPedInVehicle(stranger, car, -1), 1);
-    EXPECT_EQ(game::playerVehicle(), car);
-    EXPECT_FALSE(game::playerIsDriver());
-    EXPECT_EQ(game::seatOfPed(car, player), 2);
-    EXPECT_EQ(game::seatOfPed(car, stranger), -1);
+    EXPECT_EQ(entities::playerVehicle(), car);
+    EXPECT_FALSE(entities::playerIsDriver());
+    EXPECT_EQ(entities::seatOfPed(car, player), 2);
+    EXPECT_EQ(entities::seatOfPed(car, stranger), -1);
 }
 
 TEST_F(GameTest, SeatsPastFifteenAreNotLookedAt) {
@@ -209,19 +209,19 @@ TEST_F(GameTest, SeatsPastFifteenAreNotLookedAt) {
     const Entity ped = addPed();
     ASSERT_EQ(sim_setVehicleSeats(bus, 20), 1);
     ASSERT_EQ(sim_setPedInVehicle(ped, bus, 15), 1);
-    EXPECT_EQ(game::seatOfPed(bus, ped), 15);
+    EXPECT_EQ(entities::seatOfPed(bus, ped), 15);
     ASSERT_EQ(sim_setPedInVehicle(ped, bus, 16), 1);
     const uint64_t before = sim_nativeCallsOf(kSeatOccupant);
-    EXPECT_EQ(game::seatOfPed(bus, ped), -2);
+    EXPECT_EQ(entities::seatOfPed(bus, ped), -2);
     EXPECT_EQ(sim_nativeCallsOf(kSeatOccupant), before + 17);  // seats -1 to 15
     ASSERT_EQ(sim_removeEntity(bus), 1);
-    EXPECT_EQ(game::seatOfPed(bus, ped), -2);
+    EXPECT_EQ(entities::seatOfPed(bus, ped), -2);
 }
 
 TEST_F(GameTest, PlacingAPedSeatsItOrStandsItAtThePosition) {
     const Entity car = addVehicle(Vec3{5, 5, 30, 0});
     const Entity ped = addPed();
-    game::placePed(ped, Vec3{1, 1, 1, 0}, 10.0f, car, 0);
+    entities::placePed(ped, Vec3{1, 1, 1, 0}, 10.0f, car, 0);
     EXPECT_EQ(sim_pedVehicle(ped), car);
     EXPECT_EQ(sim_pedSeat(ped), 0);
     EXPECT_EQ(pushed(kSetPedIntoVehicle), (std::vector<uint64_t>{ped.w0, ped.w1, car.w0, car.w1, 0}));
@@ -237,9 +237,9 @@ TEST_F(GameTest, PlacingAPedSeatsItOrStandsItAtThePosition) {
     for (const Case& c : cases) {
         ASSERT_EQ(sim_setPedInVehicle(ped, car, 1), 1);
         const uint64_t seated = sim_nativeCallsOf(kSetPedIntoVehicle);
-        game::placePed(ped, Vec3{7, 8, 9, 0}, 135.0f, c.vehicle, c.seat);
+        entities::placePed(ped, Vec3{7, 8, 9, 0}, 135.0f, c.vehicle, c.seat);
         EXPECT_EQ(sim_nativeCallsOf(kSetPedIntoVehicle), seated) << c.why;
-        EXPECT_FALSE(game::entityIsSet(sim_pedVehicle(ped))) << c.why;
+        EXPECT_FALSE(entities::entityIsSet(sim_pedVehicle(ped))) << c.why;
         Vec3 at;
         ASSERT_EQ(sim_entityPosition(ped, &at), 1);
         EXPECT_EQ(at.x, 7.0f) << c.why;
@@ -251,10 +251,10 @@ TEST_F(GameTest, PlacingAPedSeatsItOrStandsItAtThePosition) {
 
 TEST_F(GameTest, TheAimTargetComesThroughTheOutArea) {
     EXPECT_EQ(natives::player::playerIndex(), 0u);
-    EXPECT_FALSE(game::entityIsSet(game::playerAimTarget()));
+    EXPECT_FALSE(entities::entityIsSet(entities::playerAimTarget()));
     const Entity target = addPed();
     sim_setPlayerAimTarget(target);
-    EXPECT_EQ(game::playerAimTarget(), target);
+    EXPECT_EQ(entities::playerAimTarget(), target);
     const std::vector<uint64_t> words = pushed(kPlayerAimTarget);
     ASSERT_EQ(words.size(), 2u);
     EXPECT_EQ(words[0], 0u);
@@ -266,7 +266,7 @@ TEST_F(GameTest, VisibilityIsSetAsAsked) {
     natives::entity::setEntityVisible(ped, 0);
     EXPECT_EQ(sim_entityVisible(ped), 0);
     EXPECT_EQ(pushed(kSetEntityVisible), (std::vector<uint64_t>{ped.w0, ped.w1, 0}));
-    game::makeVisible(ped);
+    entities::makeVisible(ped);
     EXPECT_EQ(sim_entityVisible(ped), 1);
     EXPECT_EQ(pushed(kSetEntityVisible), (std::vector<uint64_t>{ped.w0, ped.w1, 1}));
 }
@@ -276,18 +276,18 @@ TEST_F(GameTest, CheatLoadoutsByIndexAndNothingOutsideThem) {
                                "LOADOUT_CHEAT_HEAVY_WEAPONS", "LOADOUT_CHEAT_STEALTH_WEAPONS"};
     const Entity ped = addPed();
     for (int index = 0; index < 4; ++index) {
-        game::giveCheatLoadout(ped, index);
+        entities::giveCheatLoadout(ped, index);
         ASSERT_EQ(sim_pedWeaponCollectionCount(ped), index + 1);
         EXPECT_EQ(sim_pedWeaponCollection(ped, index), util::joaat(ids[index])) << ids[index];
         EXPECT_EQ(pushed(kGiveWeaponCollection),
                   (std::vector<uint64_t>{ped.w0, ped.w1, util::joaat(ids[index]), util::joaat("loadout")}));
     }
     const uint64_t given = sim_nativeCallsOf(kGiveWeaponCollection);
-    game::giveCheatLoadout(ped, 4);
-    game::giveCheatLoadout(ped, -1);
+    entities::giveCheatLoadout(ped, 4);
+    entities::giveCheatLoadout(ped, -1);
     const Entity gone = addPed();
     ASSERT_EQ(sim_removeEntity(gone), 1);
-    game::giveCheatLoadout(gone, 0);
+    entities::giveCheatLoadout(gone, 0);
     EXPECT_EQ(sim_nativeCallsOf(kGiveWeaponCollection), given);
 }
 
@@ -306,10 +306,10 @@ TEST_F(GameTest, ModelPredicatesReadTheGamesOneByteAnswer) {
         {kInvalidModel, false, false, false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(game::isPedModel(c.key), c.ped) << std::hex << c.key;
-        EXPECT_EQ(game::isVehicleModel(c.key), c.vehicle) << std::hex << c.key;
-        EXPECT_EQ(game::isBoatModel(c.key), c.boat) << std::hex << c.key;
-        EXPECT_EQ(game::isModelValid(c.key), c.valid) << std::hex << c.key;
+        EXPECT_EQ(entities::isPedModel(c.key), c.ped) << std::hex << c.key;
+        EXPECT_EQ(entities::isVehicleModel(c.key), c.vehicle) << std::hex << c.key;
+        EXPECT_EQ(entities::isBoatModel(c.key), c.boat) << std::hex << c.key;
+        EXPECT_EQ(entities::isModelValid(c.key), c.valid) << std::hex << c.key;
     }
 }
 
@@ -323,7 +323,7 @@ TEST_F(GameTest, RequestModelAsksEvery50MsUntilTheModelIsLoaded) {
     uint64_t loadedFrame = 0;
     ASSERT_GT(runInWorker([&] {
                   startFrame = sim_frameIndex();
-                  loaded = game::requestModel(kSlow, 8000);
+                  loaded = entities::requestModel(kSlow, 8000);
                   loadedFrame = sim_frameIndex();
               }),
               0);
@@ -340,7 +340,7 @@ TEST_F(GameTest, RequestModelAsksEvery50MsUntilTheModelIsLoaded) {
     EXPECT_EQ(pushed(kRequestModel), (std::vector<uint64_t>{kSlow, 0}));
     EXPECT_EQ(pushed(kModelLoaded), (std::vector<uint64_t>{kSlow}));
 
-    game::releaseModel(kSlow);
+    entities::releaseModel(kSlow);
     EXPECT_FALSE(sim_modelLoaded(kSlow));
 }
 
@@ -353,7 +353,7 @@ TEST_F(GameTest, RequestModelGivesUpWhenTheTimeIsCounted) {
         const uint64_t requests = sim_nativeCallsOf(kRequestModel);
         const uint64_t tests = sim_nativeCallsOf(kModelLoaded);
         bool loaded = true;
-        ASSERT_GT(runInWorker([&] { loaded = game::requestModel(kInvalidModel, c.timeoutMs); }), 0);
+        ASSERT_GT(runInWorker([&] { loaded = entities::requestModel(kInvalidModel, c.timeoutMs); }), 0);
         EXPECT_FALSE(loaded) << c.timeoutMs;
         EXPECT_EQ(sim_nativeCallsOf(kRequestModel) - requests, c.asks) << c.timeoutMs;
         EXPECT_EQ(sim_nativeCallsOf(kModelLoaded) - tests, c.asks) << c.timeoutMs;
@@ -361,13 +361,13 @@ TEST_F(GameTest, RequestModelGivesUpWhenTheTimeIsCounted) {
 }
 
 TEST(Vectors, MakeVec3AndDistance) {
-    const Vec3 a = game::makeVec3(1, 2, 3);
+    const Vec3 a = entities::makeVec3(1, 2, 3);
     EXPECT_EQ(a.x, 1.0f);
     EXPECT_EQ(a.y, 2.0f);
     EXPECT_EQ(a.z, 3.0f);
     EXPECT_EQ(a.w, 0.0f);
-    EXPECT_FLOAT_EQ(game::distance(a, Vec3{4, 6, 15, 99}), 13.0f);
-    EXPECT_EQ(game::distance(a, a), 0.0f);
+    EXPECT_FLOAT_EQ(entities::distance(a, Vec3{4, 6, 15, 99}), 13.0f);
+    EXPECT_EQ(entities::distance(a, a), 0.0f);
 }
 
 }  // namespace

@@ -31,12 +31,12 @@ struct GameTest : ::testing::Test {
 
     void SetUp() override {
         // Each test starts from the modules as they are at load, whatever ran before it.
-        game::resetNativesState();
-        game::resetNearbyState();
-        game::resetSpawningState();
+        natives::resetNativesState();
+        nearby::resetNearbyState();
+        spawning::resetSpawningState();
         looks::resetState();
         metaped::resetState();
-        spawn::resetState();
+        script_tasks::resetState();
         miscallsBefore = sim_miscalledNativeCount();
     }
     void TearDown() override {
@@ -121,7 +121,7 @@ inline void vote(const Vec3& player, bool radians, int frames) {
     const Vec3 yaw120{0, 0, 120, 0};
     sim_setCamera(&camera, &yaw120);
     sim_setCameraRadians(radians ? 1 : 0);
-    for (int i = 0; i < frames; ++i) game::learnRotationUnits(natives::player::playerPed());
+    for (int i = 0; i < frames; ++i) nearby::learnRotationUnits(natives::player::playerPed());
     sim_setCameraRadians(0);
 }
 

@@ -64,10 +64,10 @@ TEST(MetapedCategories, TablesHoldTheirCountsAndNameHashes) {
         size_t count;
         size_t expected;
     };
-    for (const Table& t : {Table{metaped::clothingCategories, metaped::kClothingCount, 74},
-                           Table{metaped::accessoryCategories, metaped::kAccessoryCount, 97},
-                           Table{metaped::bodyCategories, metaped::kBodyCount, 45},
-                           Table{metaped::hairCategories, metaped::kHairCount, 6}}) {
+    for (const Table& t : {Table{metaped::kClothingCategories, metaped::kClothingCount, 74},
+                           Table{metaped::kAccessoryCategories, metaped::kAccessoryCount, 97},
+                           Table{metaped::kBodyCategories, metaped::kBodyCount, 45},
+                           Table{metaped::kHairCategories, metaped::kHairCount, 6}}) {
         EXPECT_EQ(t.count, t.expected);
         for (size_t i = 0; i < t.count; ++i) {
             EXPECT_EQ(t.rows[i].hash, util::joaat(t.rows[i].name)) << t.rows[i].name;
@@ -75,8 +75,8 @@ TEST(MetapedCategories, TablesHoldTheirCountsAndNameHashes) {
         }
     }
     for (size_t i = 0; i < metaped::kBodyShellCount; ++i)
-        EXPECT_EQ(metaped::bodyShellCategories[i], metaped::bodyCategories[i].hash);
-    EXPECT_STREQ(metaped::bodyCategories[17].name, "proxyheads");
+        EXPECT_EQ(metaped::kBodyShellCategories[i], metaped::kBodyCategories[i].hash);
+    EXPECT_STREQ(metaped::kBodyCategories[17].name, "proxyheads");
     EXPECT_TRUE(metaped::isBodyShellCategory(h("proxyheads")));
     EXPECT_FALSE(metaped::isBodyShellCategory(h("eyes")));
 }
@@ -86,7 +86,7 @@ TEST(MetapedCategories, NamesAndMembership) {
     EXPECT_EQ(metaped::categoryName(0x0000ABCD), "0000ABCD");
     EXPECT_EQ(metaped::formatCategories({h("hats"), 0xDEADBEEF}), "hats DEADBEEF");
     for (size_t i = 0; i < metaped::kBodyCount; ++i)
-        EXPECT_FALSE(metaped::isWearableCategory(metaped::bodyCategories[i].hash)) << metaped::bodyCategories[i].name;
+        EXPECT_FALSE(metaped::isWearableCategory(metaped::kBodyCategories[i].hash)) << metaped::kBodyCategories[i].name;
     for (const char* name : {"bracelets", "beard", "shirts"}) EXPECT_TRUE(metaped::isWearableCategory(h(name))) << name;
     EXPECT_TRUE(metaped::isClothingCategory(h("proxyarmorleg")));
     EXPECT_TRUE(metaped::isHairCategory(h("althair")));

@@ -17,7 +17,7 @@ constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 struct ModelDimensions : game_support::GameTest {
     void SetUp() override {
         GameTest::SetUp();
-        vehicles::resetState();
+        model_dimensions::resetState();
     }
 };
 
@@ -44,7 +44,7 @@ TEST_F(ModelDimensions, BoxesOutsideAVehiclesSizesGiveTheTypicalCar) {
     };
     for (const Case& c : cases) {
         bool usable = !c.usable;
-        const vehicles::ModelDimensions got = vehicles::dimensionsFromBox(7, c.minimum, c.maximum, &usable);
+        const model_dimensions::ModelDimensions got = model_dimensions::dimensionsFromBox(7, c.minimum, c.maximum, &usable);
         EXPECT_EQ(usable, c.usable) << c.minimum.x << " " << c.minimum.z << " " << c.maximum.y;
         EXPECT_EQ(got.key, 7u);
         EXPECT_FLOAT_EQ(got.halfLength, c.halfLength);
@@ -59,12 +59,12 @@ TEST_F(ModelDimensions, TheGameIsAskedOncePerModelAndTheFirstThreeAreLogged) {
     sim_setModelBox(0x51, &low, &high);
     const int logsBefore = sim_logCount();
     const uint64_t asksBefore = sim_nativeCallsOf(kModelDimensions);
-    EXPECT_FLOAT_EQ(vehicles::modelDimensions(0x51).originHeight, 0.6f);
-    EXPECT_FLOAT_EQ(vehicles::modelDimensions(0x51).halfLength, 2.5f);
+    EXPECT_FLOAT_EQ(model_dimensions::modelDimensions(0x51).originHeight, 0.6f);
+    EXPECT_FLOAT_EQ(model_dimensions::modelDimensions(0x51).halfLength, 2.5f);
     EXPECT_EQ(sim_nativeCallsOf(kModelDimensions), asksBefore + 1);
-    EXPECT_FLOAT_EQ(vehicles::modelDimensions(0x52).originHeight, 1.0f);  // no box: the typical car
-    vehicles::modelDimensions(0x53);
-    vehicles::modelDimensions(0x54);
+    EXPECT_FLOAT_EQ(model_dimensions::modelDimensions(0x52).originHeight, 1.0f);  // no box: the typical car
+    model_dimensions::modelDimensions(0x53);
+    model_dimensions::modelDimensions(0x54);
     EXPECT_GE(sim_findLog("[Quorvane] spawn: model 0x0000000000000051 is 5.0 x 2.2 m, origin 0.60 m above its base "
                           "(the game's dimensions)",
                           logsBefore),
@@ -78,17 +78,17 @@ TEST_F(ModelDimensions, TheGameIsAskedOncePerModelAndTheFirstThreeAreLogged) {
 
 TEST_F(ModelDimensions, KeyZeroIsTheTypicalCarWithoutAskingTheGame) {
     const uint64_t asksBefore = sim_nativeCallsOf(kModelDimensions);
-    EXPECT_FLOAT_EQ(vehicles::modelDimensions(0).halfWidth, 1.15f);
+    EXPECT_FLOAT_EQ(model_dimensions::modelDimensions(0).halfWidth, 1.15f);
     EXPECT_EQ(sim_nativeCallsOf(kModelDimensions), asksBefore);
 }
 
 TEST_F(ModelDimensions, ModelsPastTheTwoHundredFiftySixthAreMeasuredEveryTime) {
-    for (ModelKey key = 1000; key < 1256; ++key) vehicles::modelDimensions(key);
+    for (ModelKey key = 1000; key < 1256; ++key) model_dimensions::modelDimensions(key);
     const uint64_t asksBefore = sim_nativeCallsOf(kModelDimensions);
-    vehicles::modelDimensions(1000);
+    model_dimensions::modelDimensions(1000);
     EXPECT_EQ(sim_nativeCallsOf(kModelDimensions), asksBefore);
-    vehicles::modelDimensions(5000);
-    vehicles::modelDimensions(5000);
+    model_dimensions::modelDimensions(5000);
+    model_dimensions::modelDimensions(5000);
     EXPECT_EQ(sim_nativeCallsOf(kModelDimensions), asksBefore + 2);
 }
 
@@ -98,7 +98,7 @@ TEST_F(ModelDimensions, AVehiclesOriginHeightComesFromItsModel) {
     sim_setModelBox(0x77, &low, &high);
     const Vec3 at{5, 5, 30, 0};
     const Entity car = sim_addEntity(SIM_VEHICLE, 0x77, &at, 0);
-    EXPECT_FLOAT_EQ(vehicles::originHeight(car), 0.45f);
+    EXPECT_FLOAT_EQ(model_dimensions::originHeight(car), 0.45f);
     sim_removeEntity(car);
 }
 

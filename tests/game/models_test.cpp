@@ -40,8 +40,8 @@ int logsSince(int from, const std::string& text) {
 
 size_t builtinAnimals() {
     size_t count = 0;
-    for (size_t i = 0; i < models::builtinPedCount; ++i)
-        count += std::string(models::builtinPeds[i]).rfind("Animals/", 0) == 0;
+    for (size_t i = 0; i < models::kBuiltinPedCount; ++i)
+        count += std::string(models::kBuiltinPeds[i]).rfind("Animals/", 0) == 0;
     return count;
 }
 
@@ -156,15 +156,15 @@ TEST_F(Catalogs, ALineRepeatingKeyCategoryAndTagsAddsNothingAndTheFirstWins) {
 TEST_F(Catalogs, FilesCapturedVehiclesAndBuiltInListsLoadInTheirOrder) {
     const int start = sim_logCount();
     models::load();
-    EXPECT_EQ(models::entries(models::kVehicles).size(), models::builtinVehicleCount);
-    EXPECT_EQ(models::entries(models::kPeds).size(), models::builtinPedCount);
+    EXPECT_EQ(models::entries(models::kVehicles).size(), models::kBuiltinVehicleCount);
+    EXPECT_EQ(models::entries(models::kPeds).size(), models::kBuiltinPedCount);
     const std::string vehicles = util::toUtf8(dataPath(L"vehicles.txt"));
     const std::string peds = util::toUtf8(dataPath(L"peds.txt"));
     EXPECT_EQ(logsSince(start, "[Quorvane] " + vehicles + " missing or empty: using the built-in list (" +
-                                   std::to_string(models::builtinVehicleCount) + " models)"),
+                                   std::to_string(models::kBuiltinVehicleCount) + " models)"),
               1);
     EXPECT_EQ(logsSince(start, "[Quorvane] " + peds + " missing or empty: using the built-in list (" +
-                                   std::to_string(models::builtinPedCount) + " models)"),
+                                   std::to_string(models::kBuiltinPedCount) + " models)"),
               1);
 
     // The captured vehicles follow the file's; a captured line the file has already adds nothing.
@@ -204,12 +204,12 @@ TEST_F(Catalogs, AddonLinesFollowTheFilesWhileTheAddonsGiveThem) {
     ASSERT_EQ(vehicles.size(), 2u);
     EXPECT_EQ(vehicles[1].name, "banshee");
     EXPECT_EQ(vehicles[1].category, "Pack: Sports");
-    EXPECT_EQ(models::entries(models::kPeds).size(), models::builtinPedCount + 1) << "the built-in peds stay";
+    EXPECT_EQ(models::entries(models::kPeds).size(), models::kBuiltinPedCount + 1) << "the built-in peds stay";
     // Without the addons there are no addon lines.
     game::slots().addonCatalogLines = {};
     models::load();
     EXPECT_EQ(models::entries(models::kVehicles).size(), 1u);
-    EXPECT_EQ(models::entries(models::kPeds).size(), models::builtinPedCount);
+    EXPECT_EQ(models::entries(models::kPeds).size(), models::kBuiltinPedCount);
 }
 
 TEST_F(Catalogs, OldPedsFileTradesItsAnimalsForTheBuiltInOnes) {
@@ -251,7 +251,7 @@ TEST_F(Catalogs, PedsFileOfCommentsOnlyKeepsTheBuiltInPeople) {
     write(L"peds.txt", "# my peds\r\n\r\n   # more\r\n");
     const int from = sim_logCount();
     models::load();
-    EXPECT_EQ(models::entries(models::kPeds).size(), models::builtinPedCount);
+    EXPECT_EQ(models::entries(models::kPeds).size(), models::kBuiltinPedCount);
     EXPECT_NE(models::findByKey(models::kPeds, kPlayerStory), nullptr);
     EXPECT_EQ(logsSince(from, "is from before 0.10.0"), 0);
     EXPECT_EQ(logsSince(from, "peds.txt missing or empty: using the built-in list"), 1);

@@ -59,7 +59,7 @@ TEST_F(NearbyTest, PedsComeFromTheListNearestFirstWithinTheRadius) {
     const Entity five = add(SIM_PED, 0, 5);
     const uint64_t probesBefore = sim_nativeCallsOf(kClosestPed);
 
-    EXPECT_EQ(game::nearbyPeds(kRadius, 10), (std::vector<Entity>{three, five, eight}));
+    EXPECT_EQ(nearby::nearbyPeds(kRadius, 10), (std::vector<Entity>{three, five, eight}));
     EXPECT_EQ(sim_nativeCallsOf(kClosestPed), probesBefore);
     const std::vector<uint64_t> words = pushed(kNearbyPeds);
     ASSERT_EQ(words.size(), 4u);
@@ -67,8 +67,8 @@ TEST_F(NearbyTest, PedsComeFromTheListNearestFirstWithinTheRadius) {
     EXPECT_EQ(words[1], sim_playerPed().w1);
     EXPECT_EQ(words[3], 0xFFFFFFFFULL);
     // The cap takes the first in list order, then sorts.
-    EXPECT_EQ(game::nearbyPeds(kRadius, 2), (std::vector<Entity>{three, eight}));
-    EXPECT_TRUE(game::nearbyPeds(kRadius, 0).empty());
+    EXPECT_EQ(nearby::nearbyPeds(kRadius, 2), (std::vector<Entity>{three, eight}));
+    EXPECT_TRUE(nearby::nearbyPeds(kRadius, 0).empty());
 }
 
 // Each ped's position is asked once, however many comparisons the sort makes.
@@ -76,7 +76,7 @@ TEST_F(NearbyTest, NearestFirstAsksEachPedsPositionOnce) {
     constexpr int kPeds = 40;
     for (int i = 0; i < kPeds; ++i) add(SIM_PED, static_cast<float>((i * 7) % kPeds) * 0.4f + 0.1f, 0);
     const uint64_t before = sim_nativeCallsOf(kPosition);
-    const std::vector<Entity> nearest = game::nearbyPeds(kRadius, kPeds);
+    const std::vector<Entity> nearest = nearby::nearbyPeds(kRadius, kPeds);
     const uint64_t calls = sim_nativeCallsOf(kPosition) - before;
     ASSERT_EQ(nearest.size(), static_cast<size_t>(kPeds));
     EXPECT_LE(calls, kPeds + 1u + 1u) << "40 peds and the centre";
@@ -113,18 +113,18 @@ TEST_F(NearbyTest, AnUnusableRecordFallsBackToTheProbes) {
         sim_setNearbyRecord(c.layout);
         sim_setNearbyCount(c.count);
         const uint64_t probesBefore = sim_nativeCallsOf(kClosestPed);
-        const std::vector<Entity> peds = game::nearbyPeds(kRadius, 10);
+        const std::vector<Entity> peds = nearby::nearbyPeds(kRadius, 10);
         EXPECT_EQ(sim_nativeCallsOf(kClosestPed) - probesBefore, c.listUsed ? 0u : uint64_t{kProbes});
         // The probes find the nearest ped twice (the player's spot and the ring's first point): kept once.
         EXPECT_EQ(peds, (c.empty ? std::vector<Entity>{} : std::vector<Entity>{three, five, six, eight}));
-        const std::vector<Entity> around = game::pedsAroundEntity(six, 10);
+        const std::vector<Entity> around = nearby::pedsAroundEntity(six, 10);
         EXPECT_EQ(around, (c.listUsed && !c.empty ? std::vector<Entity>{three, five, eight} : std::vector<Entity>{}));
     }
 }
 
 TEST_F(NearbyTest, ProbesPushThePointTheReachAndTheGamesWords) {
     sim_setNearbyRecord(SIM_RECORD_UNREADABLE);
-    game::nearbyPeds(kRadius, 10);
+    nearby::nearbyPeds(kRadius, 10);
     // The last probe: the ring's eighth point, at 315 degrees.
     const std::vector<uint64_t> words = pushed(kClosestPed);
     ASSERT_EQ(words.size(), 10u);
@@ -134,7 +134,7 @@ TEST_F(NearbyTest, ProbesPushThePointTheReachAndTheGamesWords) {
     EXPECT_NEAR(point.x, player.x + 8.485f, 0.01f);
     EXPECT_NEAR(point.y, player.y - 8.485f, 0.01f);
     EXPECT_FLOAT_EQ(point.z, player.z);
-    EXPECT_EQ(words[2], game::word(10.0f));
+    EXPECT_EQ(words[2], natives::word(10.0f));
     EXPECT_EQ(words[3], 1u);
     EXPECT_EQ(words[4], 1u);
     EXPECT_NE(words[5], 0u);
@@ -142,7 +142,7 @@ TEST_F(NearbyTest, ProbesPushThePointTheReachAndTheGamesWords) {
     // A full result stops the probing.
     add(SIM_PED, 1, 0);
     const uint64_t before = sim_nativeCallsOf(kClosestPed);
-    EXPECT_EQ(game::nearbyPeds(kRadius, 1).size(), 1u);
+    EXPECT_EQ(nearby::nearbyPeds(kRadius, 1).size(), 1u);
     EXPECT_EQ(sim_nativeCallsOf(kClosestPed) - before, 1u);
 }
 
@@ -154,11 +154,11 @@ TEST_F(NearbyTest, VehiclesLeaveOutThePlayersOwnInTheOrderFound) {
     add(SIM_VEHICLE, 0, 60);
     add(SIM_PED, 2, 0);
     sim_setPedInVehicle(sim_playerPed(), own, -1);
-    EXPECT_EQ(game::nearbyVehicles(kRadius, 10), (std::vector<Entity>{distant, close}));
+    EXPECT_EQ(nearby::nearbyVehicles(kRadius, 10), (std::vector<Entity>{distant, close}));
     EXPECT_EQ(pushed(kNearbyVehicles).size(), 3u);
     sim_setNearbyRecord(SIM_RECORD_UNREADABLE);
     const uint64_t before = sim_nativeCallsOf(kClosestVehicle);
-    const std::vector<Entity> probed = game::nearbyVehicles(kRadius, 10);
+    const std::vector<Entity> probed = nearby::nearbyVehicles(kRadius, 10);
     EXPECT_EQ(sim_nativeCallsOf(kClosestVehicle) - before, uint64_t{kProbes});
     EXPECT_EQ(probed.size(), 2u);
     for (const Entity& vehicle : probed) EXPECT_FALSE(vehicle == own);
@@ -171,14 +171,14 @@ TEST_F(NearbyTest, AroundAnEntityTakesTheListWithoutDistanceOrOrderAndHonoursMax
     const Entity car = add(SIM_VEHICLE, 60, 0);
     const Entity own = add(SIM_VEHICLE, 0, 1);
     sim_setPedInVehicle(sim_playerPed(), own, -1);
-    EXPECT_EQ(game::pedsAroundEntity(centre, 10), (std::vector<Entity>{distant, close}));
-    EXPECT_EQ(game::pedsAroundEntity(centre, 1), (std::vector<Entity>{distant}));
-    EXPECT_EQ(game::vehiclesAroundEntity(centre, 10), (std::vector<Entity>{car}));
+    EXPECT_EQ(nearby::pedsAroundEntity(centre, 10), (std::vector<Entity>{distant, close}));
+    EXPECT_EQ(nearby::pedsAroundEntity(centre, 1), (std::vector<Entity>{distant}));
+    EXPECT_EQ(nearby::vehiclesAroundEntity(centre, 10), (std::vector<Entity>{car}));
     // A centre that is gone asks for no list.
     sim_removeEntity(centre);
     const uint64_t before = sim_nativeCallsOf(kNearbyPeds) + sim_nativeCallsOf(kNearbyVehicles);
-    EXPECT_TRUE(game::pedsAroundEntity(centre, 10).empty());
-    EXPECT_TRUE(game::vehiclesAroundEntity(centre, 10).empty());
+    EXPECT_TRUE(nearby::pedsAroundEntity(centre, 10).empty());
+    EXPECT_TRUE(nearby::vehiclesAroundEntity(centre, 10).empty());
     EXPECT_EQ(sim_nativeCallsOf(kNearbyPeds) + sim_nativeCallsOf(kNearbyVehicles), before);
 }
 
@@ -208,32 +208,32 @@ TEST_F(NearbyTest, ScreenProjectionSwitchesToItsOwnAfter600Failures) {
     for (const Case& c : cases) {
         sim_setCameraFov(c.fov);
         float x = -1, y = -1;
-        EXPECT_EQ(game::worldToScreen(c.point, &x, &y), c.visible);
+        EXPECT_EQ(nearby::worldToScreen(c.point, &x, &y), c.visible);
         EXPECT_NEAR(x, c.x, 1e-4f);
         EXPECT_NEAR(y, c.y, 1e-4f);
         ++asked;
     }
     sim_setCameraFov(50);
     float x = -1, y = -1;
-    EXPECT_FALSE(game::worldToScreen(Vec3{100, 90, 10, 0}, &x, &y));  // behind the camera
+    EXPECT_FALSE(nearby::worldToScreen(Vec3{100, 90, 10, 0}, &x, &y));  // behind the camera
     EXPECT_EQ(x, -1);
     ++asked;
     EXPECT_EQ(sim_nativeCallsOf(kScreenFromWorld), static_cast<uint64_t>(asked));
-    for (; asked < 600; ++asked) game::worldToScreen(Vec3{100, 110, 10, 0}, &x, &y);
+    for (; asked < 600; ++asked) nearby::worldToScreen(Vec3{100, 110, 10, 0}, &x, &y);
     EXPECT_EQ(sim_nativeCallsOf(kScreenFromWorld), 600u);
     sim_setScreenProjection(1, 0.25f, 0.75f);
-    EXPECT_TRUE(game::worldToScreen(Vec3{101, 110, 11, 0}, &x, &y));
+    EXPECT_TRUE(nearby::worldToScreen(Vec3{101, 110, 11, 0}, &x, &y));
     EXPECT_NEAR(x, 0.5603143f, 1e-4f);
     EXPECT_EQ(sim_nativeCallsOf(kScreenFromWorld), 600u);
     sim_setScreenProjection(0, 0, 0);
 }
 
 TEST_F(NearbyTest, RotationToDirectionReadsDegreesWhileUndecided) {
-    EXPECT_TRUE(game::rotationsInDegrees());
-    const Vec3 left = game::rotationToDirection(Vec3{0, 0, 90, 0});
+    EXPECT_TRUE(nearby::rotationsInDegrees());
+    const Vec3 left = nearby::rotationToDirection(Vec3{0, 0, 90, 0});
     EXPECT_NEAR(left.x, -1, 1e-5f);
     EXPECT_NEAR(left.y, 0, 1e-5f);
-    const Vec3 up = game::rotationToDirection(Vec3{90, 0, 0, 0});
+    const Vec3 up = nearby::rotationToDirection(Vec3{90, 0, 0, 0});
     EXPECT_NEAR(up.z, 1, 1e-5f);
     EXPECT_NEAR(up.y, 0, 1e-5f);
 }
@@ -250,39 +250,39 @@ TEST_F(NearbyTest, RotationUnitsNeedTwelveVotesAndFourTimesTheOtherSide) {
     const Vec3 behind{player.x, player.y - 4.0f, player.z + 0.4f, 0};
     const Vec3 yaw0{0, 0, 0, 0};
     sim_setCamera(&behind, &yaw0);
-    for (int i = 0; i < 20; ++i) game::learnRotationUnits(natives::player::playerPed());
+    for (int i = 0; i < 20; ++i) nearby::learnRotationUnits(natives::player::playerPed());
     vote(player, false, 11);
     EXPECT_FALSE(logged("camera rotations are")) << "11 against 0";
     vote(player, true, 3);
     vote(player, false, 1);
     EXPECT_FALSE(logged("camera rotations are")) << "12 against 3";
-    EXPECT_TRUE(game::rotationsInDegrees());
+    EXPECT_TRUE(nearby::rotationsInDegrees());
     vote(player, false, 1);
     EXPECT_TRUE(logged("camera rotations are degrees")) << "13 against 3";
     vote(player, true, 30);
     EXPECT_FALSE(logged("camera rotations are radians"));
-    EXPECT_TRUE(game::rotationsInDegrees());
+    EXPECT_TRUE(nearby::rotationsInDegrees());
 }
 
 bool twelveAgainstTwoDecideDegrees(const Vec3& player) {
     vote(player, true, 2);
     vote(player, false, 12);
-    return logged("camera rotations are degrees") && game::rotationsInDegrees();
+    return logged("camera rotations are degrees") && nearby::rotationsInDegrees();
 }
 
 bool twelveRadianVotesDecideRadians(const Vec3& player) {
     vote(player, true, 12);
-    const Vec3 left = game::rotationToDirection(Vec3{0, 0, 1.5707963f, 0});
+    const Vec3 left = nearby::rotationToDirection(Vec3{0, 0, 1.5707963f, 0});
     // The own projection reads the rendered camera in radians too: yaw 90 degrees looks along -x.
     const Vec3 camera{0, 0, 0, 0};
     const Vec3 yaw90{0, 0, 90, 0};
     sim_setCamera(&camera, &yaw90);
     sim_setCameraRadians(1);
     float x = -1, y = -1;
-    const bool ahead = game::worldToScreen(Vec3{-10, 0, 0, 0}, &x, &y) && std::fabs(x - 0.5f) < 1e-4f &&
+    const bool ahead = nearby::worldToScreen(Vec3{-10, 0, 0, 0}, &x, &y) && std::fabs(x - 0.5f) < 1e-4f &&
                        std::fabs(y - 0.5f) < 1e-4f;
     sim_setCameraRadians(0);
-    return logged("camera rotations are radians") && !game::rotationsInDegrees() && std::fabs(left.x + 1) < 1e-5f &&
+    return logged("camera rotations are radians") && !nearby::rotationsInDegrees() && std::fabs(left.x + 1) < 1e-5f &&
            ahead;
 }
 
@@ -294,11 +294,11 @@ bool aProjectionThatWorkedIsTrusted() {
     float x = -1, y = -1;
     const uint64_t fovAsks = sim_nativeCallsOf(kRenderedCameraFov);
     sim_setScreenProjection(1, 0.25f, 0.75f);
-    const bool worked = game::worldToScreen(Vec3{500, 500, 500, 0}, &x, &y) && x == 0.25f && y == 0.75f;
+    const bool worked = nearby::worldToScreen(Vec3{500, 500, 500, 0}, &x, &y) && x == 0.25f && y == 0.75f;
     sim_setScreenProjection(1, 1.5f, 0.5f);  // off the screen counts as a failure
-    const bool offScreen = !game::worldToScreen(Vec3{100, 110, 10, 0}, &x, &y) && x == 0.25f;
+    const bool offScreen = !nearby::worldToScreen(Vec3{100, 110, 10, 0}, &x, &y) && x == 0.25f;
     sim_setScreenProjection(0, 0, 0);
-    const bool failed = !game::worldToScreen(Vec3{100, 110, 10, 0}, &x, &y);
+    const bool failed = !nearby::worldToScreen(Vec3{100, 110, 10, 0}, &x, &y);
     return worked && offScreen && failed && sim_nativeCallsOf(kRenderedCameraFov) == fovAsks;
 }
 
@@ -306,10 +306,10 @@ bool aProjectionThatWorkedIsTrusted() {
 TEST_F(NearbyTest, FreshLoadsDecideTheUnitsAndTrustAProjectionThatWorked) {
     sim_clearTranscript();
     EXPECT_TRUE(twelveAgainstTwoDecideDegrees(player));
-    game::resetNearbyState();
+    nearby::resetNearbyState();
     sim_clearTranscript();
     EXPECT_TRUE(twelveRadianVotesDecideRadians(player));
-    game::resetNearbyState();
+    nearby::resetNearbyState();
     EXPECT_TRUE(aProjectionThatWorkedIsTrusted());
 }
 
@@ -318,50 +318,50 @@ TEST_F(NearbyTest, AimedPedIsTheOneAimedAtNowElseARecentLiveOne) {
     const Entity other = add(SIM_PED, 6, 0);
     const Entity car = add(SIM_VEHICLE, 7, 0);
     sim_setPlayerAimTarget(ped);
-    game::trackAim(util::nowSeconds(), natives::player::playerPed());
-    EXPECT_EQ(game::aimedPed(2.0), ped);
+    nearby::trackAim(util::nowSeconds(), natives::player::playerPed());
+    EXPECT_EQ(nearby::aimedPed(2.0), ped);
     // Neither the player, a vehicle nor a dead ped is remembered.
     sim_setPedDead(other, 1);
     for (const Entity& target : {sim_playerPed(), car, other}) {
         sim_setPlayerAimTarget(target);
-        game::trackAim(util::nowSeconds(), natives::player::playerPed());
+        nearby::trackAim(util::nowSeconds(), natives::player::playerPed());
     }
     sim_setPlayerAimTarget(Entity{});
     sim_advanceClock(1.5);
-    EXPECT_EQ(game::aimedPed(2.0), ped);
+    EXPECT_EQ(nearby::aimedPed(2.0), ped);
     sim_advanceClock(1.0);
-    EXPECT_EQ(game::aimedPed(2.0), Entity{});
+    EXPECT_EQ(nearby::aimedPed(2.0), Entity{});
     // Aimed at now counts even for the player ped and a dead ped.
     sim_setPlayerAimTarget(other);
-    EXPECT_EQ(game::aimedPed(2.0), other);
+    EXPECT_EQ(nearby::aimedPed(2.0), other);
     sim_setPlayerAimTarget(car);
-    EXPECT_EQ(game::aimedPed(2.0), Entity{});
+    EXPECT_EQ(nearby::aimedPed(2.0), Entity{});
     // A remembered ped that died since is not answered.
     sim_setPlayerAimTarget(ped);
-    game::trackAim(util::nowSeconds(), natives::player::playerPed());
+    nearby::trackAim(util::nowSeconds(), natives::player::playerPed());
     sim_setPlayerAimTarget(Entity{});
     sim_setPedDead(ped, 1);
-    EXPECT_EQ(game::aimedPed(2.0), Entity{});
+    EXPECT_EQ(nearby::aimedPed(2.0), Entity{});
 }
 
 TEST_F(NearbyTest, TheAimPassesOverBodyguardsWhileTheBodyguardsSaySo) {
     const Entity guard = add(SIM_PED, 5, 0);
     const Entity other = add(SIM_PED, 6, 0);
     sim_setPlayerAimTarget(other);
-    game::trackAim(util::nowSeconds(), natives::player::playerPed());
+    nearby::trackAim(util::nowSeconds(), natives::player::playerPed());
     game::slots().isGuard = [guard](const Entity& ped) { return ped == guard; };
     sim_setPlayerAimTarget(guard);
-    game::trackAim(util::nowSeconds(), natives::player::playerPed());
-    EXPECT_EQ(game::aimedPed(2.0), other) << "a guard aimed at now gives way to the ped remembered";
+    nearby::trackAim(util::nowSeconds(), natives::player::playerPed());
+    EXPECT_EQ(nearby::aimedPed(2.0), other) << "a guard aimed at now gives way to the ped remembered";
     sim_setPlayerAimTarget(Entity{});
-    EXPECT_EQ(game::aimedPed(2.0), other) << "and is not remembered";
+    EXPECT_EQ(nearby::aimedPed(2.0), other) << "and is not remembered";
     // Without the bodyguards no ped is one.
     game::slots().isGuard = {};
     sim_setPlayerAimTarget(guard);
-    EXPECT_EQ(game::aimedPed(2.0), guard);
-    game::trackAim(util::nowSeconds(), natives::player::playerPed());
+    EXPECT_EQ(nearby::aimedPed(2.0), guard);
+    nearby::trackAim(util::nowSeconds(), natives::player::playerPed());
     sim_setPlayerAimTarget(Entity{});
-    EXPECT_EQ(game::aimedPed(2.0), guard);
+    EXPECT_EQ(nearby::aimedPed(2.0), guard);
 }
 
 }  // namespace

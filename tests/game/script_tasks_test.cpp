@@ -38,15 +38,15 @@ struct Created {
 Created createIn(bool vehicle, const Vec3& at = Vec3{10, 20, 31, 0}, float heading = 45) {
     Created result;
     runInWorker([&] {
-        result.ok = vehicle ? spawn::createVehicleTask(kCarModel, at, heading, &result.entity, &result.error)
-                            : spawn::createPedTask(kPedModel, at, heading, &result.entity, &result.error);
+        result.ok = vehicle ? script_tasks::createVehicleTask(kCarModel, at, heading, &result.entity, &result.error)
+                            : script_tasks::createPedTask(kPedModel, at, heading, &result.entity, &result.error);
     });
     return result;
 }
 
 TEST_F(ScriptTaskTest, APedAndAVehicleComeFromTheirTasksAndTheHoldIsReleased) {
     // Made at {10, 20, 31} turned to 45: the words each native takes, in their order.
-    const uint64_t xy = game::word(10.0f) | game::word(20.0f) << 32, z = game::word(31.0f), heading = game::word(45.0f);
+    const uint64_t xy = natives::word(10.0f) | natives::word(20.0f) << 32, z = natives::word(31.0f), heading = natives::word(45.0f);
     struct Case {
         bool vehicle;
         uint64_t native;
@@ -76,10 +76,10 @@ TEST_F(ScriptTaskTest, TaskTypesAreFoundInEveryTableAndBlock) {
     uint64_t program = 0;
     uint32_t ped = 0, vehicle = 0, none = 1;
     runInWorker([&] {
-        program = spawn::findScriptProgram();
-        ped = spawn::findTaskType(program, kPedTaskType);
-        vehicle = spawn::findTaskType(program, kVehicleTaskType);
-        none = spawn::findTaskType(program, 0x1111222233334444ULL);
+        program = script_tasks::findScriptProgram();
+        ped = script_tasks::findTaskType(program, kPedTaskType);
+        vehicle = script_tasks::findTaskType(program, kVehicleTaskType);
+        none = script_tasks::findTaskType(program, 0x1111222233334444ULL);
     });
     ASSERT_NE(program, 0u);
     EXPECT_EQ(ped, 1400u);
@@ -92,12 +92,12 @@ TEST_F(ScriptTaskTest, ANewTlsSlotIsLoggedOnceAndRemembered) {
     ASSERT_TRUE(createIn(false).ok);
     ASSERT_TRUE(createIn(true).ok);
     sim_setScriptTlsSlot(20);
-    EXPECT_EQ(spawn::tlsSlot(), 27);
+    EXPECT_EQ(script_tasks::tlsSlot(), 27);
     const int line = sim_findLog("spawn: the game's TLS slot is 27 (RiriVode assumes 16)", 0);
     EXPECT_GE(line, 0);
     EXPECT_EQ(sim_findLog("TLS slot is", line + 1), -1);
-    spawn::resetState();
-    EXPECT_EQ(spawn::tlsSlot(), -1) << "forgotten by the reset, as before the first";
+    script_tasks::resetState();
+    EXPECT_EQ(script_tasks::tlsSlot(), -1) << "forgotten by the reset, as before the first";
 }
 
 TEST_F(ScriptTaskTest, OtherBuildsAndImagesAreRefusedBeforeAnyGameCall) {
@@ -123,7 +123,7 @@ TEST_F(ScriptTaskTest, OtherBuildsAndImagesAreRefusedBeforeAnyGameCall) {
         const Created made = createIn(false);
         std::string given;
         bool gave = true;
-        runInWorker([&] { gave = spawn::giveItem(ped, kItem, 1, &given); });
+        runInWorker([&] { gave = script_tasks::giveItem(ped, kItem, 1, &given); });
         EXPECT_FALSE(made.ok) << c.what;
         EXPECT_EQ(made.error, c.reason) << c.what;
         EXPECT_FALSE(gave) << c.what;
@@ -178,7 +178,7 @@ TEST_F(ScriptTaskTest, GivingAnItemEndsAtStatusFiveOrAboveOrCountsAfterNinetyFra
         const int from = sim_logCount();
         bool gave = !c.given;
         std::string reason;
-        const int frames = runInWorker([&] { gave = spawn::giveItem(ped, kItem, 3, &reason); });
+        const int frames = runInWorker([&] { gave = script_tasks::giveItem(ped, kItem, 3, &reason); });
         EXPECT_EQ(gave, c.given) << c.reason;
         EXPECT_EQ(reason, c.reason);
         const std::vector<uint64_t> words = {ped.w0, ped.w1, 0, 0, kItem, 0xFFFFFFFF00000003ULL, 0xE4DF46D500000000ULL,

@@ -23,14 +23,14 @@ constexpr ModelKey kCarModel = 0x00B2B2B2B2B2B2B2ULL;
 constexpr uint64_t kSetEntityVisible = 0x37B27ED0E86B4B03ULL;
 constexpr uint64_t kMissionEntityMark = 0xF7D1A79123E63D77ULL;
 constexpr uint64_t kDeletePed = 0x066C9A3A33F10EBFULL;
-constexpr uint64_t DELETE_VEHICLE = 0x73B58F071DF56F62ULL;
+constexpr uint64_t kDeleteVehicle = 0x73B58F071DF56F62ULL;
 constexpr uint64_t kDeleteEntity = 0x42E65B68B32C7387ULL;
 
 using SpawningTest = game_support::TaskPathTest;
 
 bool create(bool vehicle, Entity* out) {
     const Vec3 at{5, 6, 30, 0};
-    return vehicle ? game::createVehicle(kCarModel, at, 90, out) : game::createPed(kPedModel, at, 90, out);
+    return vehicle ? spawning::createVehicle(kCarModel, at, 90, out) : spawning::createPed(kPedModel, at, 90, out);
 }
 
 TEST_F(SpawningTest, TheScriptTaskComesFirstAndItsEntityIsVisibleAndOwn) {
@@ -42,7 +42,7 @@ TEST_F(SpawningTest, TheScriptTaskComesFirstAndItsEntityIsVisibleAndOwn) {
         runInWorker([&] { ok = create(vehicle, &made); });
         ASSERT_TRUE(ok);
         EXPECT_EQ(sim_entityType(made), vehicle ? SIM_VEHICLE : SIM_PED);
-        EXPECT_TRUE(game::isOwnSpawn(made));
+        EXPECT_TRUE(spawning::isOwnSpawn(made));
         EXPECT_EQ(sim_nativeCallsOf(kSetEntityVisible), visibleCalls + 1);
         EXPECT_EQ(sim_entityCount(0), before + 1);
         EXPECT_EQ(sim_findLog("trying RiriVode's", 0), -1);
@@ -72,12 +72,12 @@ TEST_F(SpawningTest, RiriVodeCreatesWhenTheTaskPathFailsAndNoSecondEntityStays) 
             bool ok = false;
             runInWorker([&] { ok = create(vehicle, &made); });
             ASSERT_TRUE(ok) << c.what;
-            EXPECT_TRUE(game::isOwnSpawn(made)) << c.what;
+            EXPECT_TRUE(spawning::isOwnSpawn(made)) << c.what;
             const std::string line = std::string(vehicle ? "create vehicle 0x00B2B2B2B2B2B2B2: " : "create ped 0x00A1A1A1A1A1A1A1: ") +
                                      c.reason + (vehicle ? "; trying RiriVode's spawnVehicle" : "; trying RiriVode's spawnPed");
             EXPECT_GE(sim_findLog(line.c_str(), from), 0) << c.what;
             // Whatever the given-up task makes later is taken away again.
-            for (int frame = 0; frame < 40; ++frame) runInWorker(game::collectLateSpawns);
+            for (int frame = 0; frame < 40; ++frame) runInWorker(spawning::collectLateSpawns);
             EXPECT_EQ(sim_runningScriptTaskCount(), 0) << c.what;
             EXPECT_EQ(sim_entityCount(type), before + 1) << c.what << (vehicle ? " (vehicle)" : " (ped)");
             EXPECT_TRUE(sim_entityExists(made)) << c.what;
@@ -104,7 +104,7 @@ TEST_F(SpawningTest, GivenUpCreationsBeyondWhatIsWatchedLeaveNoStrayPed) {
     EXPECT_GE(sim_findLog("create ped 0x00A1A1A1A1A1A1A1: 32 given-up tasks are still watched; trying RiriVode's spawnPed",
                           from),
               0);
-    for (int frame = 0; frame < 40; ++frame) runInWorker(game::collectLateSpawns);
+    for (int frame = 0; frame < 40; ++frame) runInWorker(spawning::collectLateSpawns);
     EXPECT_EQ(sim_runningScriptTaskCount(), 0);
     EXPECT_EQ(sim_entityCount(SIM_PED), before + kCreations);
 }
@@ -121,7 +121,7 @@ TEST_F(SpawningTest, AnUnheldTasksRecordMakingAnotherModelIsLeftAlone) {
     bool ok = false;
     runInWorker([&] { ok = create(false, &made); });
     ASSERT_TRUE(ok);
-    for (int frame = 0; frame < 40; ++frame) runInWorker(game::collectLateSpawns);
+    for (int frame = 0; frame < 40; ++frame) runInWorker(spawning::collectLateSpawns);
     EXPECT_EQ(sim_entityCount(SIM_PED), before + 2) << "the other script's ped stays";
     EXPECT_EQ(sim_findLog("made an entity after all", 0), -1);
     sim_setScriptTaskMadeModel(0);
@@ -129,32 +129,32 @@ TEST_F(SpawningTest, AnUnheldTasksRecordMakingAnotherModelIsLeftAlone) {
 
 TEST_F(SpawningTest, NothingIsKeptWhenBothPathsFail) {
     sim_setGameVersion(0x6B000000);
-    const size_t listed = game::spawnedList().size();
+    const size_t listed = spawning::spawnedList().size();
     const game_support::Heard heard;
     Entity made{1, 2};
-    EXPECT_FALSE(game::createPed(0, Vec3{}, 0, &made));
+    EXPECT_FALSE(spawning::createPed(0, Vec3{}, 0, &made));
     EXPECT_EQ(made, Entity{});
-    EXPECT_EQ(game::spawnedList().size(), listed);
+    EXPECT_EQ(spawning::spawnedList().size(), listed);
     EXPECT_TRUE(heard.events.empty()) << "nothing made, nothing told";
 }
 
 TEST_F(SpawningTest, TheListIsSweptFrom256AndCappedAt512) {
     sim_setGameVersion(0x6B000000);
     Entity made;
-    while (game::spawnedList().size() < 300) ASSERT_TRUE(create(false, &made));
-    ASSERT_EQ(game::spawnedList().size(), 300u);
-    const std::vector<Entity> first(game::spawnedList().begin(), game::spawnedList().begin() + 100);
+    while (spawning::spawnedList().size() < 300) ASSERT_TRUE(create(false, &made));
+    ASSERT_EQ(spawning::spawnedList().size(), 300u);
+    const std::vector<Entity> first(spawning::spawnedList().begin(), spawning::spawnedList().begin() + 100);
     for (const Entity& entity : first) sim_removeEntity(entity);
     ASSERT_TRUE(create(false, &made));
-    EXPECT_EQ(game::spawnedList().size(), 201u);
-    while (game::spawnedList().size() < 511) ASSERT_TRUE(create(true, &made));
+    EXPECT_EQ(spawning::spawnedList().size(), 201u);
+    while (spawning::spawnedList().size() < 511) ASSERT_TRUE(create(true, &made));
     ASSERT_TRUE(create(true, &made));
-    EXPECT_EQ(game::spawnedList().size(), 512u);
-    EXPECT_TRUE(game::isOwnSpawn(made));
+    EXPECT_EQ(spawning::spawnedList().size(), 512u);
+    EXPECT_TRUE(spawning::isOwnSpawn(made));
     EXPECT_TRUE(create(true, &made)) << "a full list doesn't fail a creation";
-    EXPECT_EQ(game::spawnedList().size(), 512u);
-    EXPECT_FALSE(game::isOwnSpawn(made));
-    for (const Entity& entity : game::spawnedList()) sim_removeEntity(entity);
+    EXPECT_EQ(spawning::spawnedList().size(), 512u);
+    EXPECT_FALSE(spawning::isOwnSpawn(made));
+    for (const Entity& entity : spawning::spawnedList()) sim_removeEntity(entity);
 }
 
 TEST_F(SpawningTest, EveryNewEntityIsToldButAQuietPed) {
@@ -162,12 +162,12 @@ TEST_F(SpawningTest, EveryNewEntityIsToldButAQuietPed) {
     const Vec3 at{5, 6, 30, 0};
     Entity ped, quietPed, car, quietCar;
     runInWorker([&] {
-        game::createPed(kPedModel, at, 0, &ped);
-        game::createPedQuietly(kPedModel, at, 0, &quietPed);
-        game::createVehicle(kCarModel, at, 0, &car);
-        game::raiseQuietCreation();
-        game::createVehicle(kCarModel, at, 0, &quietCar);
-        game::lowerQuietCreation();
+        spawning::createPed(kPedModel, at, 0, &ped);
+        spawning::createPedQuietly(kPedModel, at, 0, &quietPed);
+        spawning::createVehicle(kCarModel, at, 0, &car);
+        spawning::raiseQuietCreation();
+        spawning::createVehicle(kCarModel, at, 0, &quietCar);
+        spawning::lowerQuietCreation();
     });
     struct Told {
         events::EntityKind kind;
@@ -192,10 +192,10 @@ TEST_F(SpawningTest, EveryNewEntityIsToldButAQuietPed) {
 TEST_F(SpawningTest, AQuietPedIsStillOwn) {
     Entity made;
     bool ok = false;
-    runInWorker([&] { ok = game::createPedQuietly(kPedModel, Vec3{1, 1, 30, 0}, 0, &made); });
+    runInWorker([&] { ok = spawning::createPedQuietly(kPedModel, Vec3{1, 1, 30, 0}, 0, &made); });
     ASSERT_TRUE(ok);
-    EXPECT_TRUE(game::isOwnSpawn(made));
-    EXPECT_FALSE(game::creationIsQuiet());
+    EXPECT_TRUE(spawning::isOwnSpawn(made));
+    EXPECT_FALSE(spawning::creationIsQuiet());
 }
 
 TEST_F(SpawningTest, TheResetForgetsWhatWasCreatedAndTheQuietCreations) {
@@ -203,11 +203,11 @@ TEST_F(SpawningTest, TheResetForgetsWhatWasCreatedAndTheQuietCreations) {
     bool ok = false;
     runInWorker([&] { ok = create(false, &made); });
     ASSERT_TRUE(ok);
-    game::raiseQuietCreation();
-    game::resetSpawningState();
-    EXPECT_FALSE(game::isOwnSpawn(made));
-    EXPECT_TRUE(game::spawnedList().empty());
-    EXPECT_FALSE(game::creationIsQuiet());
+    spawning::raiseQuietCreation();
+    spawning::resetSpawningState();
+    EXPECT_FALSE(spawning::isOwnSpawn(made));
+    EXPECT_TRUE(spawning::spawnedList().empty());
+    EXPECT_FALSE(spawning::creationIsQuiet());
     sim_removeEntity(made);
 }
 
@@ -222,7 +222,7 @@ TEST_F(SpawningTest, DeletingUsesTheEntitysOwnNativeAndNeverTakesThePlayer) {
     const Vec3 at{};
     const std::vector<Case> cases = {
         {"ped", [] { return addPed(); }, true, kDeletePed, true},
-        {"vehicle", [] { return addVehicle(); }, true, DELETE_VEHICLE, true},
+        {"vehicle", [] { return addVehicle(); }, true, kDeleteVehicle, true},
         {"object", [&] { return sim_addEntity(SIM_OBJECT, 0x3003, &at, 0); }, true, kDeleteEntity, true},
         {"a ped the game keeps", [] { return addPed(); }, false, kDeletePed, false},
     };
@@ -233,7 +233,7 @@ TEST_F(SpawningTest, DeletingUsesTheEntitysOwnNativeAndNeverTakesThePlayer) {
         const uint64_t marks = sim_nativeCallsOf(kMissionEntityMark);
         const uint64_t typed = sim_nativeCallsOf(c.native);
         const uint64_t generic = sim_nativeCallsOf(kDeleteEntity);
-        EXPECT_EQ(game::deleteEntity(entity), c.gone) << c.what;
+        EXPECT_EQ(spawning::deleteEntity(entity), c.gone) << c.what;
         EXPECT_EQ(entity, c.gone ? Entity{} : kept) << c.what;
         EXPECT_EQ(sim_entityExists(kept) != 0, !c.gone) << c.what;
         EXPECT_EQ(sim_nativeCallsOf(kMissionEntityMark), marks + 1) << c.what;
@@ -245,12 +245,12 @@ TEST_F(SpawningTest, DeletingUsesTheEntitysOwnNativeAndNeverTakesThePlayer) {
     }
     Entity player = sim_playerPed();
     const Entity kept = player;
-    EXPECT_FALSE(game::deleteEntity(player));
+    EXPECT_FALSE(spawning::deleteEntity(player));
     EXPECT_EQ(player, kept);
     EXPECT_TRUE(sim_entityExists(kept));
     Entity vanished = addPed();
     sim_removeEntity(vanished);
-    EXPECT_TRUE(game::deleteEntity(vanished));
+    EXPECT_TRUE(spawning::deleteEntity(vanished));
     EXPECT_EQ(vanished, Entity{});
 }
 
@@ -260,13 +260,13 @@ TEST_F(SpawningTest, TheWrappersCreateAndDeleteThroughTheSameModule) {
     bool ok = false;
     runInWorker([&] { ok = engine::createPed(kPedModel, engine::Point3{5, 6, 30}, 90, &made); });
     ASSERT_TRUE(ok);
-    EXPECT_TRUE(game::isOwnSpawn(made));
+    EXPECT_TRUE(spawning::isOwnSpawn(made));
     const Entity kept = made;
-    game::deleteEntity(made);
+    spawning::deleteEntity(made);
     EXPECT_EQ(made, Entity{});
     EXPECT_FALSE(sim_entityExists(kept));
     Entity player = sim_playerPed();
-    game::deleteEntity(player);
+    spawning::deleteEntity(player);
     EXPECT_EQ(player, sim_playerPed());
     EXPECT_TRUE(sim_entityExists(player));
 }

@@ -23,8 +23,8 @@
 
 namespace {
 
-using game::kJason;
-using game::kLucia;
+using story::kJason;
+using story::kLucia;
 using game_support::addPed;
 using game_support::addVehicle;
 using game_support::runInWorker;
@@ -83,7 +83,7 @@ struct StoryTest : game_support::TaskPathTest {
 
     void SetUp() override {
         TaskPathTest::SetUp();
-        if (!game::entityIsSet(original)) original = sim_playerPed();
+        if (!entities::entityIsSet(original)) original = sim_playerPed();
         before = live();
         const Vec3 start{100, 100, 30, 0};
         home = sim_addEntity(SIM_PED, kJasonModel, &start, 0);
@@ -106,7 +106,7 @@ struct StoryTest : game_support::TaskPathTest {
         sim_addModel(kNewModel, SIM_PED, 0, 2);
         sim_addModel(kOtherModel, SIM_PED, 0, 2);
         DeleteFileW(statePath().c_str());
-        game::forgetRuntimeState();
+        story::forgetRuntimeState();
         sim_clearTranscript();
         from = sim_logCount();
     }
@@ -121,7 +121,7 @@ struct StoryTest : game_support::TaskPathTest {
         sim_setStoryPed(kLucia, Entity{});
         for (ModelKey m : {kJasonModel, kNewModel, kOtherModel}) sim_removeModel(m);
         DeleteFileW(statePath().c_str());
-        game::forgetRuntimeState();
+        story::forgetRuntimeState();
         TaskPathTest::TearDown();
     }
 
@@ -134,7 +134,7 @@ struct StoryTest : game_support::TaskPathTest {
     void tickFrames(int frames) {
         for (int i = 0; i < frames; ++i) {
             sim_runFrames(1);
-            game::transformTick(util::nowSeconds(), natives::player::playerPed());
+            story::transformTick(util::nowSeconds(), natives::player::playerPed());
         }
     }
 };
@@ -156,44 +156,44 @@ TEST_F(StoryTest, ModelMatching) {
     };
     for (const Case& c : cases) {
         sim_setStoryModels(kJason, c.defaultModel, 0);
-        EXPECT_EQ(game::modelIsTheirs(kJason, c.model), c.theirs) << c.what;
+        EXPECT_EQ(story::modelIsTheirs(kJason, c.model), c.theirs) << c.what;
     }
     sim_setStoryModels(kJason, 0, 0);
-    game::rememberBecameModel(kNewModel);
-    EXPECT_EQ(game::modelIsTheirs(kJason, kNewModel), 0) << "a model the player became";
-    game::learnStoryModel(kJason, kOtherModel);
-    EXPECT_EQ(game::modelIsTheirs(kJason, kOtherModel), 1);
-    EXPECT_EQ(game::modelIsTheirs(kJason, 0x0ABCULL), 0) << "Jason has learned models, this isn't one";
+    story::rememberBecameModel(kNewModel);
+    EXPECT_EQ(story::modelIsTheirs(kJason, kNewModel), 0) << "a model the player became";
+    story::learnStoryModel(kJason, kOtherModel);
+    EXPECT_EQ(story::modelIsTheirs(kJason, kOtherModel), 1);
+    EXPECT_EQ(story::modelIsTheirs(kJason, 0x0ABCULL), 0) << "Jason has learned models, this isn't one";
 }
 
 TEST_F(StoryTest, AtMostSixStoryModelsAndNeverABecameOne) {
-    for (ModelKey m = 1; m <= 7; ++m) game::learnStoryModel(kJason, 0x100 + m);
-    ASSERT_EQ(game::learnedStoryModels().size(), 6u);
-    EXPECT_EQ(game::learnedStoryModels().back().model, 0x106u);
-    game::learnStoryModel(kJason, 0x101);
-    EXPECT_EQ(game::learnedStoryModels().size(), 6u) << "no pair twice";
-    game::learnStoryModel(0x12345678, 0x200);
-    EXPECT_EQ(game::learnedStoryModels().size(), 6u) << "only Jason's and Lucia's";
-    game::rememberBecameModel(kNewModel);
-    game::learnStoryModel(kLucia, kNewModel);
-    EXPECT_EQ(game::learnedStoryModels().size(), 6u);
+    for (ModelKey m = 1; m <= 7; ++m) story::learnStoryModel(kJason, 0x100 + m);
+    ASSERT_EQ(story::learnedStoryModels().size(), 6u);
+    EXPECT_EQ(story::learnedStoryModels().back().model, 0x106u);
+    story::learnStoryModel(kJason, 0x101);
+    EXPECT_EQ(story::learnedStoryModels().size(), 6u) << "no pair twice";
+    story::learnStoryModel(0x12345678, 0x200);
+    EXPECT_EQ(story::learnedStoryModels().size(), 6u) << "only Jason's and Lucia's";
+    story::rememberBecameModel(kNewModel);
+    story::learnStoryModel(kLucia, kNewModel);
+    EXPECT_EQ(story::learnedStoryModels().size(), 6u);
     EXPECT_TRUE(logged("story model: 0x00C3C3C3C3C3C3C3 on 0xD058819F is a model you became, not theirs: not learned", from));
-    game::learnStoryModel(kLucia, kLuciaModel);
+    story::learnStoryModel(kLucia, kLuciaModel);
     EXPECT_TRUE(logged("story model: 0xD058819F is 0x00000000D0D0D0D0", from));
 }
 
 TEST_F(StoryTest, TwentyFiveBecameModelsKeepTheLast24) {
-    for (ModelKey m = 1; m <= 25; ++m) game::rememberBecameModel(m);
-    ASSERT_EQ(game::becameModels().size(), 24u);
-    EXPECT_EQ(game::becameModels().front(), 2u);
-    game::rememberBecameModel(5);
-    EXPECT_EQ(game::becameModels().back(), 5u);
-    EXPECT_EQ(game::becameModels().size(), 24u);
+    for (ModelKey m = 1; m <= 25; ++m) story::rememberBecameModel(m);
+    ASSERT_EQ(story::becameModels().size(), 24u);
+    EXPECT_EQ(story::becameModels().front(), 2u);
+    story::rememberBecameModel(5);
+    EXPECT_EQ(story::becameModels().back(), 5u);
+    EXPECT_EQ(story::becameModels().size(), 24u);
 }
 
 // ---- status ----
 TEST_F(StoryTest, StoryStatusAnswers) {
-    EXPECT_EQ(game::storyStatus(), game::kStoryIsCharacter) << "not away";
+    EXPECT_EQ(story::storyStatus(), story::kStoryIsCharacter) << "not away";
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -201,18 +201,18 @@ TEST_F(StoryTest, StoryStatusAnswers) {
     };
     const Entity other = addPed({100, 102, 30, 0});
     const std::vector<Case> cases = {
-        {"a body of no character", [&] { sim_givePlayerPed(other); }, game::kStoryAway},
-        {"Jason in his default model", [&] { sim_givePlayerPed(home); }, game::kStoryIsCharacter},
-        {"Jason in a model not known", [&] { sim_setStoryModels(kJason, 0, 0); }, game::kStoryUndecided},
-        {"a loading screen", [] { sim_setLoadingScreen(100); }, game::kStoryCannotTell},
+        {"a body of no character", [&] { sim_givePlayerPed(other); }, story::kStoryAway},
+        {"Jason in his default model", [&] { sim_givePlayerPed(home); }, story::kStoryIsCharacter},
+        {"Jason in a model not known", [&] { sim_setStoryModels(kJason, 0, 0); }, story::kStoryUndecided},
+        {"a loading screen", [] { sim_setLoadingScreen(100); }, story::kStoryCannotTell},
     };
     writeState("away=1\noriginal_char=072B3FF4\n");
-    game::forgetRuntimeState();
-    game::loadRuntimeState();
+    story::forgetRuntimeState();
+    story::loadRuntimeState();
     for (const Case& c : cases) {
         c.arrange();
         sim_advanceClock(1.0);
-        EXPECT_EQ(game::storyStatus(), c.status) << c.what;
+        EXPECT_EQ(story::storyStatus(), c.status) << c.what;
     }
     sim_setLoadingScreen(0);
     sim_removeEntity(other);
@@ -252,10 +252,10 @@ TEST_F(StoryTest, StateFileIsReadAsWritten) {
     };
     for (const Case& c : cases) {
         writeState("# a header\n" + c.text);
-        game::forgetRuntimeState();
+        story::forgetRuntimeState();
         const int before = sim_logCount();
-        game::loadRuntimeState();
-        const game::RuntimeState s = game::runtimeState();
+        story::loadRuntimeState();
+        const story::RuntimeState s = story::runtimeState();
         EXPECT_TRUE(s.loaded) << c.what;
         EXPECT_EQ(s.away, c.away) << c.what;
         EXPECT_TRUE(s.hiddenStoryPed == c.hidden) << c.what;
@@ -273,39 +273,39 @@ TEST_F(StoryTest, StateFileIsReadAsWritten) {
 // A copy unloaded while away never saw the game hand the story ped back: the next copy finds the
 // player in it, still hidden, and gives it back its looks and its freedom.
 TEST_F(StoryTest, AReloadFindingThePlayerInTheHiddenPedShowsIt) {
-    game::hidePed(home, true);
+    story::hidePed(home, true);
     writeState("away=1\noriginal_char=072B3FF4\noriginal_ped=" + handleText(home) + "\noriginal_session=" +
                util::sessionId() + "\n");
-    game::loadRuntimeState();
-    EXPECT_FALSE(game::runtimeState().away);
+    story::loadRuntimeState();
+    EXPECT_FALSE(story::runtimeState().away);
     expectPlayable();
 }
 
 TEST_F(StoryTest, ModelListsAreTrimmedAndZerosSkipped) {
     writeState("story_model.072B3FF4= 1A2B, 0 , ff \nbecame_models=0000000000000007,\n");
-    game::loadRuntimeState();
-    ASSERT_EQ(game::learnedStoryModels().size(), 2u);
-    EXPECT_EQ(game::learnedStoryModels()[0].model, 0x1A2Bu);
-    EXPECT_EQ(game::learnedStoryModels()[1].model, 0xFFu);
-    EXPECT_EQ(game::learnedStoryModels()[1].character, kJason);
-    ASSERT_EQ(game::becameModels().size(), 1u);
-    EXPECT_EQ(game::becameModels()[0], 7u);
+    story::loadRuntimeState();
+    ASSERT_EQ(story::learnedStoryModels().size(), 2u);
+    EXPECT_EQ(story::learnedStoryModels()[0].model, 0x1A2Bu);
+    EXPECT_EQ(story::learnedStoryModels()[1].model, 0xFFu);
+    EXPECT_EQ(story::learnedStoryModels()[1].character, kJason);
+    ASSERT_EQ(story::becameModels().size(), 1u);
+    EXPECT_EQ(story::becameModels()[0], 7u);
 }
 
 TEST_F(StoryTest, NothingIsReadBeforeThereIsAPlayer) {
     writeState("away=1\noriginal_char=072B3FF4\n");
     sim_setPlayerFromFrame(sim_frameIndex() + 1000);
-    game::loadRuntimeState();
-    EXPECT_FALSE(game::runtimeState().loaded);
+    story::loadRuntimeState();
+    EXPECT_FALSE(story::runtimeState().loaded);
     sim_setPlayerFromFrame(0);
-    game::loadRuntimeState();
-    EXPECT_TRUE(game::runtimeState().away);
+    story::loadRuntimeState();
+    EXPECT_TRUE(story::runtimeState().away);
 }
 
 TEST_F(StoryTest, SavingKeepsOtherKeysAndPutsItsHeaderBack) {
     writeState("# Quorvane runtime state (used to recover after a hot reload)\nfreecam_active=1\nfreecam_mode=2\n");
-    game::loadRuntimeState();
-    game::saveRuntimeState();
+    story::loadRuntimeState();
+    story::saveRuntimeState();
     const std::string text = readState();
     EXPECT_EQ(text.rfind(kHeader, 0), 0u) << text;
     EXPECT_NE(text.find("freecam_active=1"), std::string::npos);
@@ -348,7 +348,7 @@ TEST_F(StoryTest, TakeOverRefusalsInOrder) {
          "That ped is part of a story scene: Model Changer > Copy Nearest NPC copies them"},
     };
     for (const Case& c : cases) {
-        const char* answer = game::takeOverRefusal(c.make());
+        const char* answer = story::takeOverRefusal(c.make());
         if (c.answer) {
             ASSERT_NE(answer, nullptr) << c.what;
             EXPECT_STREQ(answer, c.answer) << c.what;
@@ -359,24 +359,24 @@ TEST_F(StoryTest, TakeOverRefusalsInOrder) {
     EXPECT_TRUE(logged("refused, population type 6", from));
     // Its own spawn is allowed whatever the population type.
     Entity own;
-    ASSERT_TRUE(inWorker([&] { return game::createPed(kNewModel, beside, 0, &own); }));
-    EXPECT_EQ(game::takeOverRefusal(own), nullptr);
-    game::deleteEntity(own);
+    ASSERT_TRUE(inWorker([&] { return spawning::createPed(kNewModel, beside, 0, &own); }));
+    EXPECT_EQ(story::takeOverRefusal(own), nullptr);
+    spawning::deleteEntity(own);
 }
 
 TEST_F(StoryTest, ABodyguardIsRefusedWhileTheBodyguardsSaySo) {
     const Entity guard = addPed({101, 100, 30, 0});
     sim_setPopulationType(guard, 4);
     game::slots().isGuard = [guard](const Entity& ped) { return ped == guard; };
-    EXPECT_STREQ(game::takeOverRefusal(guard), "That's one of your bodyguards");
+    EXPECT_STREQ(story::takeOverRefusal(guard), "That's one of your bodyguards");
     game::slots().isGuard = {};
-    EXPECT_EQ(game::takeOverRefusal(guard), nullptr);
+    EXPECT_EQ(story::takeOverRefusal(guard), nullptr);
 }
 
 TEST_F(StoryTest, TheHiddenStoryPedIsRefusedAsYourOwn) {
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
-    EXPECT_STREQ(game::takeOverRefusal(home), "That's your own character: use Restore Original Character");
-    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
+    EXPECT_STREQ(story::takeOverRefusal(home), "That's your own character: use Restore Original Character");
+    ASSERT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); }));
 }
 
 TEST_F(StoryTest, SwitchBlockers) {
@@ -399,7 +399,7 @@ TEST_F(StoryTest, SwitchBlockers) {
         sim_setLoadingScreen(0);
         sim_setPedInVehicle(home, Entity{}, 0);
         c.arrange();
-        const char* answer = game::switchBlocker();
+        const char* answer = story::switchBlocker();
         if (c.answer) {
             ASSERT_NE(answer, nullptr) << c.what;
             EXPECT_STREQ(answer, c.answer) << c.what;
@@ -417,7 +417,7 @@ TEST_F(StoryTest, SwitchBlockers) {
 // ---- flows ----
 TEST_F(StoryTest, ChangeModelThenRestoreThroughTheHiddenPed) {
     sim_setEntityHealth(home, 350);
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     const Entity body = sim_playerPed();
     EXPECT_FALSE(body == home);
     EXPECT_EQ(sim_entityModel(body), kNewModel);
@@ -425,25 +425,25 @@ TEST_F(StoryTest, ChangeModelThenRestoreThroughTheHiddenPed) {
     expectPlayable();
     EXPECT_FALSE(sim_entityVisible(home));
     EXPECT_TRUE(sim_entityFrozen(home));
-    const game::RuntimeState s = game::runtimeState();
+    const story::RuntimeState s = story::runtimeState();
     EXPECT_TRUE(s.away);
     EXPECT_TRUE(s.hiddenStoryPed == home);
     EXPECT_EQ(s.originalCharacter, kJason);
-    EXPECT_TRUE(game::isAwayFromStoryCharacter());
-    EXPECT_TRUE(game::restoreNeeded());
+    EXPECT_TRUE(story::isAwayFromStoryCharacter());
+    EXPECT_TRUE(story::restoreNeeded());
     EXPECT_TRUE(logged("model change: now 0x00C3C3C3C3C3C3C3", from));
     EXPECT_NE(readState().find("original_ped=" + handleText(home)), std::string::npos);
     // The same model again: nothing made.
     const int peds = sim_entityCount(SIM_PED);
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     EXPECT_EQ(sim_entityCount(SIM_PED), peds);
 
     std::string err;
-    ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+    ASSERT_TRUE(inWorker([&] { return story::restoreOriginalCharacter(&err); })) << err;
     EXPECT_TRUE(sim_playerPed() == home);
     expectPlayable();
     EXPECT_FALSE(sim_entityExists(body)) << "the made body is deleted";
-    EXPECT_FALSE(game::runtimeState().away);
+    EXPECT_FALSE(story::runtimeState().away);
     EXPECT_TRUE(logged("restore: you're story character 0x072B3FF4 again (the ped kept hidden)", from));
     EXPECT_NE(readState().find("away=0"), std::string::npos);
 }
@@ -452,11 +452,11 @@ TEST_F(StoryTest, EachChangeOfThePlayersModelIsToldWithBothModels) {
     const game_support::Heard heard;
     const Entity npc = addPed({105, 100, 30, 0});
     sim_setPopulationType(npc, 4);
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); })) << "the same model: nothing changes";
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); })) << "the same model: nothing changes";
     const ModelKey npcModel = sim_entityModel(npc);
-    ASSERT_TRUE(inWorker([&] { return game::playAsNpc(npc); }));
-    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    ASSERT_TRUE(inWorker([&] { return story::playAsNpc(npc); }));
+    ASSERT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); }));
     const std::pair<ModelKey, ModelKey> told[] = {{kJasonModel, kNewModel}, {kNewModel, npcModel}, {npcModel, kJasonModel}};
     // The new body was made quietly: no EntityCreated among them.
     ASSERT_EQ(heard.events.size(), std::size(told));
@@ -475,9 +475,9 @@ TEST_F(StoryTest, WithNobodyListeningTheChangesReadNoModelForTheEvents) {
         const Entity npc = addPed({105, 100, 30, 0});
         sim_setPopulationType(npc, 4);
         const uint64_t before = sim_nativeCallsOf(natives::entity::kModel);
-        EXPECT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
-        EXPECT_TRUE(inWorker([&] { return game::playAsNpc(npc); }));
-        EXPECT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+        EXPECT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
+        EXPECT_TRUE(inWorker([&] { return story::playAsNpc(npc); }));
+        EXPECT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); }));
         const uint64_t reads = sim_nativeCallsOf(natives::entity::kModel) - before;
         sim_removeEntity(npc);
         return reads;
@@ -491,7 +491,7 @@ TEST_F(StoryTest, WithNobodyListeningTheChangesReadNoModelForTheEvents) {
 // Invisible or Ghost Observer hid the player on purpose: the visibility window after a change leaves
 // them hidden; without either it shows the new body.
 TEST_F(StoryTest, TheVisibilityWindowLeavesAPlayerHiddenOnPurpose) {
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     const Entity body = sim_playerPed();
     struct Case {
         const char* what;
@@ -510,7 +510,7 @@ TEST_F(StoryTest, TheVisibilityWindowLeavesAPlayerHiddenOnPurpose) {
         tickFrames(1);
         EXPECT_EQ(sim_entityVisible(body) != 0, c.shown) << c.what;
     }
-    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    ASSERT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); }));
 }
 
 // An animal body needs no way back to the story character while playing as an animal says so.
@@ -518,15 +518,15 @@ TEST_F(StoryTest, AnAnimalPlayerNeedsNoRestore) {
     const Vec3 at{100, 100, 30, 0};
     sim_givePlayerPed(sim_addEntity(SIM_PED, kOtherModel, &at, 0));
     writeState("away=0\nbecame_models=00D4D4D4D4D4D4D4\n");
-    game::forgetRuntimeState();
-    EXPECT_TRUE(game::restoreNeeded()) << "a model the player became";
+    story::forgetRuntimeState();
+    EXPECT_TRUE(story::restoreNeeded()) << "a model the player became";
     game::slots().playerIsAnimal = [] { return true; };
-    EXPECT_FALSE(game::restoreNeeded());
+    EXPECT_FALSE(story::restoreNeeded());
 }
 
 TEST_F(StoryTest, ChoosingTheStoryModelWhileAwayBringsTheHiddenPedBack) {
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
-    ASSERT_TRUE(inWorker([&] { return game::changeModel(homeModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([&] { return story::changeModel(homeModel); }));
     EXPECT_TRUE(sim_playerPed() == home);
     expectPlayable();
 }
@@ -534,36 +534,36 @@ TEST_F(StoryTest, ChoosingTheStoryModelWhileAwayBringsTheHiddenPedBack) {
 TEST_F(StoryTest, AChangeInACarTakesTheSameSeat) {
     const Entity car = addVehicle({100, 100, 30, 0});
     sim_setPedInVehicle(home, car, 0);
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     EXPECT_TRUE(sim_pedVehicle(sim_playerPed()) == car);
     EXPECT_EQ(sim_pedSeat(sim_playerPed()), 0);
     sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
-    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    ASSERT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); }));
     sim_removeEntity(car);
 }
 
 TEST_F(StoryTest, AFailedModelChangeLeavesThePlayerAsTheyWere) {
     sim_setControlFrames(1, -1);
     const int peds = sim_entityCount(SIM_PED);
-    EXPECT_FALSE(inWorker([] { return game::changeModel(kNewModel); }));
+    EXPECT_FALSE(inWorker([] { return story::changeModel(kNewModel); }));
     EXPECT_TRUE(sim_playerPed() == home);
     expectPlayable();
     EXPECT_EQ(sim_entityCount(SIM_PED), peds) << "the new ped is deleted";
-    EXPECT_FALSE(game::runtimeState().away);
+    EXPECT_FALSE(story::runtimeState().away);
     EXPECT_TRUE(logged("model change: control didn't move to the new ped", from));
     EXPECT_NE(readState().find("away=0"), std::string::npos);
-    EXPECT_FALSE(game::creationIsQuiet());
+    EXPECT_FALSE(spawning::creationIsQuiet());
 }
 
 TEST_F(StoryTest, TheHiddenPedGoneRestoreTakesTheRecordAndTheSeat) {
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     const Entity body = sim_playerPed();
     const Entity car = addVehicle({100, 100, 30, 0});
     sim_setPedInVehicle(body, car, -1);
     sim_removeEntity(home);  // a reloaded save
     sim_setStoryPed(kJason, Entity{});
     std::string err;
-    ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+    ASSERT_TRUE(inWorker([&] { return story::restoreOriginalCharacter(&err); })) << err;
     const Entity now = sim_playerPed();
     EXPECT_TRUE(now == sim_storyPed(kJason));
     EXPECT_TRUE(sim_pedVehicle(now) == car) << "seated where the deleted body sat";
@@ -572,7 +572,7 @@ TEST_F(StoryTest, TheHiddenPedGoneRestoreTakesTheRecordAndTheSeat) {
     EXPECT_TRUE(logged("is gone or isn't yours any more: asking the game's record", from));
     EXPECT_TRUE(logged("restore: 0x072B3FF4 isn't in the world: spawning it", from));
     EXPECT_TRUE(logged("(from the game's record)", from));
-    EXPECT_FALSE(game::runtimeState().away);
+    EXPECT_FALSE(story::runtimeState().away);
     sim_setPedInVehicle(now, Entity{}, 0);
     sim_removeEntity(car);
 }
@@ -580,12 +580,12 @@ TEST_F(StoryTest, TheHiddenPedGoneRestoreTakesTheRecordAndTheSeat) {
 TEST_F(StoryTest, RestoreFallsBackToTheOtherLeadAndSaysSo) {
     // The record route waits seconds for each character: coarser frames get there sooner.
     sim_setFrameStep(0.1);
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     sim_removeEntity(home);
     sim_setStoryPed(kJason, Entity{});
     sim_setStoryBringIn(kJason, -1, nullptr, 1);
     std::string err;
-    ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+    ASSERT_TRUE(inWorker([&] { return story::restoreOriginalCharacter(&err); })) << err;
     EXPECT_TRUE(sim_playerPed() == sim_storyPed(kLucia));
     expectPlayable();
     EXPECT_TRUE(logged("restore: the game won't bring 0x072B3FF4 into the world", from));
@@ -593,11 +593,11 @@ TEST_F(StoryTest, RestoreFallsBackToTheOtherLeadAndSaysSo) {
 }
 
 TEST_F(StoryTest, ADownedRecordIsRevivedFirst) {
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     sim_removeEntity(home);
     sim_setStoryPed(kJason, Entity{});
     sim_setStoryRecord(kJason, 1, 1, 1, 1);
-    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    ASSERT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); }));
     EXPECT_TRUE(logged("restore: 0x072B3FF4 is down: reviving", from));
     EXPECT_FALSE(sim_storyRecordDown(kJason));
     EXPECT_TRUE(sim_playerPed() == sim_storyPed(kJason));
@@ -606,7 +606,7 @@ TEST_F(StoryTest, ADownedRecordIsRevivedFirst) {
 TEST_F(StoryTest, NoCandidateLeavesThePlayerInTheirBodyToldWhy) {
     // The record route waits seconds for each character: coarser frames get there sooner.
     sim_setFrameStep(0.1);
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     const Entity body = sim_playerPed();
     sim_removeEntity(home);
     for (uint32_t c : {kJason, kLucia}) {
@@ -614,49 +614,49 @@ TEST_F(StoryTest, NoCandidateLeavesThePlayerInTheirBodyToldWhy) {
         sim_setStoryBringIn(c, -1, nullptr, 1);
     }
     std::string err;
-    EXPECT_FALSE(inWorker([&] { return game::restoreOriginalCharacter(&err); }));
+    EXPECT_FALSE(inWorker([&] { return story::restoreOriginalCharacter(&err); }));
     EXPECT_EQ(err, "the game wouldn't hand out Jason or Lucia right now: try again outside a mission or loading screen");
     EXPECT_TRUE(sim_playerPed() == body);
     expectPlayable();
-    EXPECT_TRUE(game::runtimeState().away);
+    EXPECT_TRUE(story::runtimeState().away);
     EXPECT_NE(readState().find("away=1"), std::string::npos);
     sim_setStoryBringIn(kJason, 2, nullptr, 1);
-    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); })) << "the next try works";
+    ASSERT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); })) << "the next try works";
 }
 
 TEST_F(StoryTest, TheHiddenPedRefusingControlIsHiddenAgain) {
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     const Entity body = sim_playerPed();
     sim_setControlFrames(1, -1);
     std::string err;
-    EXPECT_FALSE(inWorker([&] { return game::restoreOriginalCharacter(&err); }));
+    EXPECT_FALSE(inWorker([&] { return story::restoreOriginalCharacter(&err); }));
     EXPECT_EQ(err, "the game didn't hand control back");
     EXPECT_TRUE(sim_playerPed() == body);
     expectPlayable();
     EXPECT_FALSE(sim_entityVisible(home));
-    EXPECT_TRUE(game::runtimeState().hiddenStoryPed == home);
+    EXPECT_TRUE(story::runtimeState().hiddenStoryPed == home);
     sim_setControlFrames(1, 2);
-    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    ASSERT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); }));
 }
 
 TEST_F(StoryTest, PlayAsNpcAndGiveItBack) {
     const Entity npc = addPed({105, 100, 30, 0});
     sim_setPopulationType(npc, 4);
     const uint64_t handBacks = sim_handBackCount();
-    ASSERT_TRUE(inWorker([&] { return game::playAsNpc(npc); }));
+    ASSERT_TRUE(inWorker([&] { return story::playAsNpc(npc); }));
     EXPECT_TRUE(sim_playerPed() == npc);
     expectPlayable();
-    EXPECT_TRUE(game::runtimeState().borrowed);
+    EXPECT_TRUE(story::runtimeState().borrowed);
     EXPECT_NE(readState().find("original_borrowed=1"), std::string::npos);
     // A second NPC: the first is handed back and stays, the new one comes 1.5 m beside it.
     const Entity second = addPed({110, 100, 30, 0});
     sim_setPopulationType(second, 3);
-    ASSERT_TRUE(inWorker([&] { return game::playAsNpc(second); }));
+    ASSERT_TRUE(inWorker([&] { return story::playAsNpc(second); }));
     EXPECT_TRUE(sim_playerPed() == second);
     EXPECT_TRUE(sim_entityExists(npc));
     EXPECT_EQ(sim_handBackCount(), handBacks + 1);
-    EXPECT_TRUE(game::runtimeState().hiddenStoryPed == home);
-    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    EXPECT_TRUE(story::runtimeState().hiddenStoryPed == home);
+    ASSERT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); }));
     EXPECT_TRUE(sim_playerPed() == home);
     expectPlayable();
     EXPECT_EQ(sim_handBackCount(), handBacks + 2);
@@ -666,33 +666,33 @@ TEST_F(StoryTest, PlayAsNpcAndGiveItBack) {
 TEST_F(StoryTest, AModelChangeFromABorrowedNpcGivesItBackAndComesBesideIt) {
     const Entity npc = addPed({105, 100, 30, 0});
     sim_setPopulationType(npc, 4);
-    ASSERT_TRUE(inWorker([&] { return game::playAsNpc(npc); }));
+    ASSERT_TRUE(inWorker([&] { return story::playAsNpc(npc); }));
     const uint64_t handBacks = sim_handBackCount();
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     const Entity body = sim_playerPed();
     EXPECT_EQ(sim_entityModel(body), kNewModel);
     expectPlayable();
     EXPECT_TRUE(sim_entityExists(npc));
     EXPECT_EQ(sim_handBackCount(), handBacks + 1);
-    EXPECT_FALSE(game::runtimeState().borrowed);
+    EXPECT_FALSE(story::runtimeState().borrowed);
     Vec3 at, old;
     sim_entityPosition(body, &at);
     sim_entityPosition(npc, &old);
-    EXPECT_NEAR(game::distance(at, old), 1.5f, 0.1f);
-    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    EXPECT_NEAR(entities::distance(at, old), 1.5f, 0.1f);
+    ASSERT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); }));
     EXPECT_TRUE(sim_playerPed() == home);
     EXPECT_FALSE(sim_entityExists(body));
 }
 
 TEST_F(StoryTest, PlayAsNpcRefusedOrFailedChangesNothing) {
     const Entity npc = addPed({105, 100, 30, 0});
-    EXPECT_FALSE(inWorker([&] { return game::playAsNpc(npc); })) << "population type 0";
+    EXPECT_FALSE(inWorker([&] { return story::playAsNpc(npc); })) << "population type 0";
     sim_setPopulationType(npc, 2);
     sim_setControlFrames(0, -1);
-    EXPECT_FALSE(inWorker([&] { return game::playAsNpc(npc); }));
+    EXPECT_FALSE(inWorker([&] { return story::playAsNpc(npc); }));
     EXPECT_TRUE(sim_playerPed() == home);
     expectPlayable();
-    EXPECT_FALSE(game::runtimeState().away);
+    EXPECT_FALSE(story::runtimeState().away);
     EXPECT_TRUE(logged("play as npc: control didn't move to", from));
     sim_removeEntity(npc);
 }
@@ -721,7 +721,7 @@ TEST_F(StoryTest, LeadSwitchRefusals) {
         c.arrange();
         std::string err;
         const int before = sim_logCount();
-        EXPECT_EQ(inWorker([&] { return game::switchLead(c.toJason, &err); }), c.ok) << c.what;
+        EXPECT_EQ(inWorker([&] { return story::switchLead(c.toJason, &err); }), c.ok) << c.what;
         EXPECT_EQ(err, c.reason) << c.what;
         if (!c.ok) {
             EXPECT_TRUE(logged(std::string("lead switch to ") + (c.toJason ? "Jason" : "Lucia") + ": " + c.reason, before))
@@ -738,7 +738,7 @@ TEST_F(StoryTest, LeadSwitchBringsTheOtherLeadInAndTradesPlaces) {
     const Vec3 spot = {100, 100, 30, 0};
     sim_setEntityHeading(home, 45);
     std::string err;
-    ASSERT_TRUE(inWorker([&] { return game::switchLead(false, &err); })) << err;
+    ASSERT_TRUE(inWorker([&] { return story::switchLead(false, &err); })) << err;
     const std::vector<uint64_t> kept = game_support::pushed(0x6C660BB25792A0F9ULL);
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_TRUE((Entity{kept[0], kept[1]} == home));
@@ -748,14 +748,14 @@ TEST_F(StoryTest, LeadSwitchBringsTheOtherLeadInAndTradesPlaces) {
     expectPlayable();
     Vec3 at;
     sim_entityPosition(lucia, &at);
-    EXPECT_NEAR(game::distance(at, spot), 0.0f, 0.01f) << "on the old lead's spot";
+    EXPECT_NEAR(entities::distance(at, spot), 0.0f, 0.01f) << "on the old lead's spot";
     EXPECT_NEAR(sim_entityHeading(lucia), 45.0f, 0.01f);
     sim_entityPosition(home, &at);
-    EXPECT_NEAR(game::distance(at, spot), 3.0f, 0.2f) << "the old lead 3 m aside";
+    EXPECT_NEAR(entities::distance(at, spot), 3.0f, 0.2f) << "the old lead 3 m aside";
     EXPECT_TRUE(logged("lead switch: now Lucia (character 0xD058819F), brought into the world for it", from));
     EXPECT_TRUE(notified("Lucia wasn't out in the world, so Quorvane brought them in for the swap."));
-    EXPECT_FALSE(game::runtimeState().away) << "away is untouched";
-    ASSERT_TRUE(inWorker([&] { return game::switchLead(true, &err); })) << err;
+    EXPECT_FALSE(story::runtimeState().away) << "away is untouched";
+    ASSERT_TRUE(inWorker([&] { return story::switchLead(true, &err); })) << err;
     EXPECT_TRUE(sim_playerPed() == home);
 }
 
@@ -765,7 +765,7 @@ TEST_F(StoryTest, ALeadSwitchThatNeverMovesLeavesTheOtherLeadFreeAndVisible) {
     sim_setEntityVisible(lucia, 0);
     sim_setControlFrames(0, -1);
     std::string err;
-    EXPECT_FALSE(inWorker([&] { return game::switchLead(false, &err); }));
+    EXPECT_FALSE(inWorker([&] { return story::switchLead(false, &err); }));
     EXPECT_EQ(err, "the game didn't switch to Lucia");
     EXPECT_TRUE(sim_playerPed() == home);
     expectPlayable();
@@ -777,7 +777,7 @@ TEST_F(StoryTest, ALeadSwitchThatNeverMovesLeavesTheOtherLeadFreeAndVisible) {
 TEST_F(StoryTest, TheWatchStandsAsideWhileTheLeadsSwap) {
     std::string err;
     bool ok = false;
-    ASSERT_TRUE(jobs::queue("swap", [&] { ok = game::switchLead(false, &err); }));
+    ASSERT_TRUE(jobs::queue("swap", [&] { ok = story::switchLead(false, &err); }));
     bool learnedDuringSwap = false;
     for (int frame = 0; frame < 600 && jobs::busy(); ++frame) {
         tickFrames(1);
@@ -791,31 +791,31 @@ TEST_F(StoryTest, TheWatchStandsAsideWhileTheLeadsSwap) {
 
 // ---- the per-frame watch ----
 TEST_F(StoryTest, TheGameHandingTheStoryPedBackClearsAway) {
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     const Entity body = sim_playerPed();
     sim_givePlayerPed(home);
     tickFrames(1);
-    EXPECT_FALSE(game::runtimeState().away);
+    EXPECT_FALSE(story::runtimeState().away);
     EXPECT_TRUE(sim_entityVisible(home));
     EXPECT_FALSE(sim_entityFrozen(home));
     sim_removeEntity(body);
 }
 
 TEST_F(StoryTest, AVanishedHiddenPedIsDroppedWithinASecond) {
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     sim_removeEntity(home);
     sim_setStoryPed(kJason, Entity{});
     tickFrames(61);
     EXPECT_TRUE(logged("is gone (a reloaded save, a respawn); the game's record of 0x072B3FF4 is used from now on", from));
-    EXPECT_FALSE(game::entityIsSet(game::runtimeState().hiddenStoryPed));
-    EXPECT_TRUE(game::runtimeState().away);
-    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    EXPECT_FALSE(entities::entityIsSet(story::runtimeState().hiddenStoryPed));
+    EXPECT_TRUE(story::runtimeState().away);
+    ASSERT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); }));
 }
 
 TEST_F(StoryTest, TheHiddenPedIsParkedBelowAndTheLearningRuns) {
     tickFrames(2);
     EXPECT_TRUE(logged("story model: 0x072B3FF4 is", from));
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     sim_setEntityVisible(home, 1);
     tickFrames(70);
     Vec3 player, kept;
@@ -823,11 +823,11 @@ TEST_F(StoryTest, TheHiddenPedIsParkedBelowAndTheLearningRuns) {
     sim_entityPosition(home, &kept);
     EXPECT_NEAR(kept.z, player.z - 25.0f, 0.01f);
     EXPECT_FALSE(sim_entityVisible(home));
-    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    ASSERT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); }));
 }
 
 TEST_F(StoryTest, DeathOfThePlayedBodyQueuesTheRestore) {
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     sim_setPedDead(sim_playerPed(), 1);
     tickFrames(60 * 2);
     EXPECT_FALSE(jobs::busy()) << "not before 2.5 s";
@@ -841,7 +841,7 @@ TEST_F(StoryTest, DeathOfThePlayedBodyQueuesTheRestore) {
 }
 
 TEST_F(StoryTest, TheDeathRestoreWaitsForAnIdleWorker) {
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     sim_setPedDead(sim_playerPed(), 1);
     bool release = false;
     ASSERT_TRUE(jobs::queue("long", [&] {
@@ -871,31 +871,31 @@ struct RebuildTest : StoryTest {
 };
 
 TEST_F(RebuildTest, TheHiddenCharacterNeedsNoStandIn) {
-    ASSERT_TRUE(inWorker([] { return game::changeModel(kNewModel); }));
+    ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     const Entity body = sim_playerPed();
-    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    ASSERT_TRUE(inWorker([] { return story::wardrobeRebuild(kJason); }));
     const Entity fresh = sim_storyPed(kJason);
     EXPECT_FALSE(fresh == home);
-    EXPECT_TRUE(game::runtimeState().hiddenStoryPed == fresh);
+    EXPECT_TRUE(story::runtimeState().hiddenStoryPed == fresh);
     EXPECT_FALSE(sim_entityVisible(fresh));
     EXPECT_TRUE(sim_playerPed() == body);
     EXPECT_EQ(sim_scriptCameraCount(), 0);
     EXPECT_EQ(sim_findLog("view hold:", from), -1);
     EXPECT_NE(readState().find("original_ped=" + handleText(fresh)), std::string::npos);
-    ASSERT_TRUE(inWorker([] { return game::restoreOriginalCharacter(nullptr); }));
+    ASSERT_TRUE(inWorker([] { return story::restoreOriginalCharacter(nullptr); }));
 }
 
 // A rebuild from Story: while the player is in the hidden stand-in, state.ini already says the way
 // back (away from Jason, the stand-in and its held view, in this run); once the new body has
 // control it says Story again.
 TEST_F(RebuildTest, WhileThePlayerIsInTheStandInTheStateFileSaysTheWayBack) {
-    ASSERT_TRUE(jobs::queue("rebuild", [] { game::wardrobeRebuild(kJason); }));
+    ASSERT_TRUE(jobs::queue("rebuild", [] { story::wardrobeRebuild(kJason); }));
     Entity stand;
     std::string during;
     for (int frame = 0; frame < 600 && jobs::busy(); ++frame) {
         sim_runFrames(1);
-        if (during.empty() && game::entityIsSet(game::standIn()) && sim_playerPed() == game::standIn()) {
-            stand = game::standIn();
+        if (during.empty() && entities::entityIsSet(story::standIn()) && sim_playerPed() == story::standIn()) {
+            stand = story::standIn();
             during = readState();
         }
     }
@@ -914,13 +914,13 @@ TEST_F(RebuildTest, WhileThePlayerIsInTheStandInTheStateFileSaysTheWayBack) {
 // A copy unloaded after the new body took control, before the rebuild deleted its stand-in: the next
 // copy deletes the hidden stand-in and lets the held view go.
 TEST_F(RebuildTest, AReloadDeletesAStandInLeftBehindAndLetsTheViewGo) {
-    game::ViewHold hold = game::holdView();
+    story::ViewHold hold = story::holdView();
     ASSERT_GE(hold.camera, 0);
     const Entity stand = addPed({100, 100, 30, 0});
-    game::hidePed(stand, true);
+    story::hidePed(stand, true);
     writeState("away=1\noriginal_char=072B3FF4\nstand_in=" + handleText(stand) + "\nstand_in_view=" +
                std::to_string(hold.camera) + "\noriginal_session=" + util::sessionId() + "\n");
-    game::loadRuntimeState();
+    story::loadRuntimeState();
     EXPECT_FALSE(sim_entityExists(stand));
     EXPECT_TRUE(logged("of a rebuild that didn't finish is deleted", from));
     EXPECT_EQ(sim_scriptCameraCount(), 0);
@@ -935,44 +935,44 @@ TEST_F(RebuildTest, AFarRespawnIsHiddenMovedBackAndShown) {
     const Vec3 away{140, 100, 30, 0};
     sim_setStoryBringIn(kJason, 2, &away, 1);
     sim_setEntityHealth(home, 320);
-    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    ASSERT_TRUE(inWorker([] { return story::wardrobeRebuild(kJason); }));
     const Entity fresh = sim_playerPed();
     EXPECT_TRUE(fresh == sim_storyPed(kJason));
     EXPECT_FALSE(fresh == home);
     expectPlayable();
     Vec3 at;
     sim_entityPosition(fresh, &at);
-    EXPECT_NEAR(game::distance(at, Vec3{100, 100, 30, 0}), 0.0f, 0.01f);
+    EXPECT_NEAR(entities::distance(at, Vec3{100, 100, 30, 0}), 0.0f, 0.01f);
     EXPECT_EQ(sim_entityHealth(fresh), 320);
     EXPECT_TRUE(logged("wardrobe rebuild: the game spawned 0x072B3FF4 40 m from you; back on your spot", from));
     EXPECT_TRUE(logged("view hold: camera 0x", from));
     EXPECT_EQ(sim_scriptCameraCount(), 0) << "the held view is released";
     EXPECT_FALSE(sim_renderingScriptCams());
-    EXPECT_FALSE(game::entityIsSet(game::standIn()));
-    EXPECT_FALSE(game::creationIsQuiet());
+    EXPECT_FALSE(entities::entityIsSet(story::standIn()));
+    EXPECT_FALSE(spawning::creationIsQuiet());
 }
 
 TEST_F(RebuildTest, TheFreecamKeepsItsCameraThroughAViewHold) {
     game::slots().freecamActive = [] { return true; };
-    game::ViewHold hold = game::holdView();
+    story::ViewHold hold = story::holdView();
     EXPECT_EQ(hold.camera, -1);
     EXPECT_EQ(sim_scriptCameraCount(), 0);
     EXPECT_TRUE(logged("view hold: Freecam is on: its camera stays", from));
     // Without the freecam the view is held by a camera of its own.
     game::slots().freecamActive = {};
-    hold = game::holdView();
+    hold = story::holdView();
     EXPECT_GE(hold.camera, 0);
     EXPECT_EQ(sim_scriptCameraCount(), 1);
-    game::releaseView(hold);
+    story::releaseView(hold);
     EXPECT_EQ(sim_scriptCameraCount(), 0);
 }
 
 TEST_F(RebuildTest, TheViewIsTakenAgainWhenTheGameDropsIt) {
     sim_setScriptCameras(0, 3);
-    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    ASSERT_TRUE(inWorker([] { return story::wardrobeRebuild(kJason); }));
     EXPECT_TRUE(logged("view hold: the game's camera came back", from));
     sim_setScriptCameras(1, -1);
-    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    ASSERT_TRUE(inWorker([] { return story::wardrobeRebuild(kJason); }));
     EXPECT_TRUE(logged("wasn't made", from));
 }
 
@@ -980,26 +980,26 @@ TEST_F(RebuildTest, ADriftingRespawnIsHeldOnTheSpot) {
     const Vec3 away{140, 100, 30, 0};
     sim_setStoryBringIn(kJason, 2, &away, 1);
     sim_setStoryDrift(kJason, 150);
-    ASSERT_TRUE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    ASSERT_TRUE(inWorker([] { return story::wardrobeRebuild(kJason); }));
     EXPECT_TRUE(logged("NOT back on your spot (moved again later by the check)", from));
     const Entity fresh = sim_playerPed();
-    EXPECT_TRUE(game::spotHold().ped == fresh);
+    EXPECT_TRUE(story::spotHold().ped == fresh);
     expectPlayable();
     tickFrames(60);
     EXPECT_TRUE(logged("wardrobe rebuild: the game moved you off your spot again: put back", from));
     Vec3 at;
     sim_entityPosition(fresh, &at);
-    EXPECT_LT(game::distance(at, Vec3{100, 100, 30, 0}), 3.0f);
+    EXPECT_LT(entities::distance(at, Vec3{100, 100, 30, 0}), 3.0f);
     tickFrames(200);
-    EXPECT_FALSE(game::entityIsSet(game::spotHold().ped)) << "held for 3 s";
+    EXPECT_FALSE(entities::entityIsSet(story::spotHold().ped)) << "held for 3 s";
 }
 
 TEST_F(RebuildTest, ADeadPlayerIsNotRebuilt) {
     sim_setPedDead(home, 1);
-    EXPECT_FALSE(inWorker([] { return game::wardrobeRebuild(kJason); }));
+    EXPECT_FALSE(inWorker([] { return story::wardrobeRebuild(kJason); }));
     EXPECT_TRUE(logged("wardrobe rebuild: 0x072B3FF4 is dead: not built afresh now", from));
     EXPECT_TRUE(sim_playerPed() == home);
-    EXPECT_FALSE(game::wardrobeRebuild(0));
+    EXPECT_FALSE(story::wardrobeRebuild(0));
 }
 
 TEST_F(RebuildTest, FailuresLeaveThePlayerInAVisiblePed) {
@@ -1021,30 +1021,30 @@ TEST_F(RebuildTest, FailuresLeaveThePlayerInAVisiblePed) {
         sim_givePlayerPed(home);
         sim_setControlFrames(1, 2);
         sim_setStoryBringIn(kJason, 2, nullptr, 1);
-        game::forgetRuntimeState();
+        story::forgetRuntimeState();
         const int before = sim_logCount();
         c.arrange();
-        EXPECT_FALSE(inWorker([] { return game::wardrobeRebuild(kJason); })) << c.what;
+        EXPECT_FALSE(inWorker([] { return story::wardrobeRebuild(kJason); })) << c.what;
         EXPECT_TRUE(logged(c.line, before)) << c.what;
         expectPlayable();
-        EXPECT_FALSE(game::creationIsQuiet()) << c.what;
+        EXPECT_FALSE(spawning::creationIsQuiet()) << c.what;
         EXPECT_EQ(sim_scriptCameraCount(), 0) << c.what;
         if (!c.inStandIn) {
             EXPECT_TRUE(sim_playerPed() == home) << c.what;
-            EXPECT_FALSE(game::entityIsSet(game::standIn())) << c.what;
+            EXPECT_FALSE(entities::entityIsSet(story::standIn())) << c.what;
             continue;
         }
-        EXPECT_TRUE(sim_playerPed() == game::standIn()) << c.what;
-        EXPECT_TRUE(game::runtimeState().away) << c.what;
-        EXPECT_EQ(game::runtimeState().originalCharacter, kJason) << c.what;
-        EXPECT_TRUE(game::restoreNeeded()) << c.what;
+        EXPECT_TRUE(sim_playerPed() == story::standIn()) << c.what;
+        EXPECT_TRUE(story::runtimeState().away) << c.what;
+        EXPECT_EQ(story::runtimeState().originalCharacter, kJason) << c.what;
+        EXPECT_TRUE(story::restoreNeeded()) << c.what;
         EXPECT_TRUE(notified("The game didn't hand the character back: press Model Changer > Restore Original Character"));
         sim_setStoryBringIn(kJason, 2, nullptr, 1);
         std::string err;
-        ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+        ASSERT_TRUE(inWorker([&] { return story::restoreOriginalCharacter(&err); })) << err;
         expectPlayable();
         // The stand-in wore Jason's own model: leaving it is no model the player became.
-        const std::vector<ModelKey>& became = game::becameModels();
+        const std::vector<ModelKey>& became = story::becameModels();
         EXPECT_EQ(std::find(became.begin(), became.end(), homeModel), became.end()) << c.what;
     }
     sim_setControlFrames(1, 2);
@@ -1052,7 +1052,7 @@ TEST_F(RebuildTest, FailuresLeaveThePlayerInAVisiblePed) {
 
 TEST_F(RebuildTest, RestoreRebuildsACharacterInABodyNotTheirs) {
     // Jason himself, in a model the player once became: built afresh from his record.
-    game::rememberBecameModel(kOtherModel);
+    story::rememberBecameModel(kOtherModel);
     const Entity odd = addPed({100, 100, 30, 0});
     sim_removeEntity(home);
     sim_setStoryPed(kJason, Entity{});
@@ -1060,14 +1060,14 @@ TEST_F(RebuildTest, RestoreRebuildsACharacterInABodyNotTheirs) {
     sim_setPedCharacter(odd, kJason);
     sim_setStoryPed(kJason, odd);
     writeState("away=1\noriginal_char=072B3FF4\nbecame_models=" + std::string("00D4D4D4D4D4D4D4") + "\n");
-    game::forgetRuntimeState();
+    story::forgetRuntimeState();
     ASSERT_EQ(sim_entityModel(odd), 0x1001u);
     std::string err;
-    ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+    ASSERT_TRUE(inWorker([&] { return story::restoreOriginalCharacter(&err); })) << err;
     EXPECT_TRUE(logged("restore: 0x072B3FF4 is in a body not checked yet body (0x0000000000001001): rebuilding them", from));
     EXPECT_EQ(sim_entityModel(sim_playerPed()), homeModel);
     expectPlayable();
-    const std::vector<ModelKey>& became = game::becameModels();
+    const std::vector<ModelKey>& became = story::becameModels();
     EXPECT_NE(std::find(became.begin(), became.end(), 0x1001u), became.end());
     EXPECT_TRUE(logged("(rebuilt in place)", from));
 }
@@ -1081,20 +1081,20 @@ TEST_F(RebuildTest, ARestoreLeftInTheStandInIsNoSuccess) {
     sim_setPedCharacter(odd, kJason);
     sim_setStoryPed(kJason, odd);
     writeState("away=1\noriginal_char=072B3FF4\n");
-    game::forgetRuntimeState();
+    story::forgetRuntimeState();
     sim_setStoryBringIn(kJason, -1, nullptr, 1);
     std::string err;
-    EXPECT_FALSE(inWorker([&] { return game::restoreOriginalCharacter(&err); }));
+    EXPECT_FALSE(inWorker([&] { return story::restoreOriginalCharacter(&err); }));
     EXPECT_EQ(err, "the game didn't hand control back");
-    EXPECT_TRUE(sim_playerPed() == game::standIn());
+    EXPECT_TRUE(sim_playerPed() == story::standIn());
     expectPlayable();
-    EXPECT_TRUE(game::runtimeState().away);
-    EXPECT_EQ(game::runtimeState().originalCharacter, kJason);
+    EXPECT_TRUE(story::runtimeState().away);
+    EXPECT_EQ(story::runtimeState().originalCharacter, kJason);
     EXPECT_NE(readState().find("away=1"), std::string::npos);
     EXPECT_EQ(sim_findLog("(rebuilt in place)", from), -1);
-    EXPECT_TRUE(game::restoreNeeded());
+    EXPECT_TRUE(story::restoreNeeded());
     sim_setStoryBringIn(kJason, 2, nullptr, 1);
-    ASSERT_TRUE(inWorker([&] { return game::restoreOriginalCharacter(&err); })) << err;
+    ASSERT_TRUE(inWorker([&] { return story::restoreOriginalCharacter(&err); })) << err;
     expectPlayable();
 }
 

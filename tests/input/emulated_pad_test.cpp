@@ -38,12 +38,12 @@ void* stateSlot = reinterpret_cast<void*>(standInGetState);
 void* capabilitiesSlot = reinterpret_cast<void*>(standInGetCapabilities);
 void* rumbleSlot = reinterpret_cast<void*>(standInSetState);
 
-pads::EmulatedPadBlock& placedBlock() {
-    static const bool placed = pads::placeXInputFilter(&stateSlot, pads::XInputStubGetState) &&
-                               pads::placeXInputFilter(&capabilitiesSlot, pads::XInputStubGetCapabilities) &&
-                               pads::placeXInputFilter(&rumbleSlot, pads::XInputStubSetState);
+emulated_pad::EmulatedPadBlock& placedBlock() {
+    static const bool placed = emulated_pad::placeXInputFilter(&stateSlot, emulated_pad::kXInputStubGetState) &&
+                               emulated_pad::placeXInputFilter(&capabilitiesSlot, emulated_pad::kXInputStubGetCapabilities) &&
+                               emulated_pad::placeXInputFilter(&rumbleSlot, emulated_pad::kXInputStubSetState);
     EXPECT_TRUE(placed);
-    return *pads::emulatedPadBlock();
+    return *emulated_pad::emulatedPadBlock();
 }
 
 struct StubCase {
@@ -70,7 +70,7 @@ const StubCase kStubCases[] = {
 };
 
 TEST(EmulatedPad, TheStateStubFillsOnlyTheShownEmptyIndexWhileFed) {
-    pads::EmulatedPadBlock& pad = placedBlock();
+    emulated_pad::EmulatedPadBlock& pad = placedBlock();
     ASSERT_NE(stateSlot, reinterpret_cast<void*>(standInGetState));
     const auto stub = reinterpret_cast<GetState>(stateSlot);
     const int32_t userBefore = pad.userIndex;
@@ -90,7 +90,7 @@ TEST(EmulatedPad, TheStateStubFillsOnlyTheShownEmptyIndexWhileFed) {
 }
 
 TEST(EmulatedPad, TheCapabilitiesAndRumbleStubsAnswerForTheShownPad) {
-    pads::EmulatedPadBlock& pad = placedBlock();
+    emulated_pad::EmulatedPadBlock& pad = placedBlock();
     const int32_t userBefore = pad.userIndex;
     pad.userIndex = 0;
     pad.deadline = GetTickCount64() + 1000;
@@ -112,7 +112,7 @@ TEST(EmulatedPad, TheCapabilitiesAndRumbleStubsAnswerForTheShownPad) {
 TEST(EmulatedPad, AStubAlreadyInTheSlotIsAdoptedNotStacked) {
     placedBlock();
     void* const stub = stateSlot;
-    EXPECT_TRUE(pads::placeXInputFilter(&stateSlot, pads::XInputStubGetState));
+    EXPECT_TRUE(emulated_pad::placeXInputFilter(&stateSlot, emulated_pad::kXInputStubGetState));
     EXPECT_EQ(stateSlot, stub);
 }
 
@@ -121,13 +121,13 @@ TEST(EmulatedPad, AStubAlreadyInTheSlotIsAdoptedNotStacked) {
 TEST(EmulatedPad, XInputImportsByOrdinalGetTheirStubs) {
     const struct {
         uint16_t ordinal;
-        pads::XInputStub stub;
+        emulated_pad::XInputStub stub;
     } cases[] = {
-        {2, pads::XInputStubGetState},        {100, pads::XInputStubGetState}, {3, pads::XInputStubSetState},
-        {4, pads::XInputStubGetCapabilities}, {1, pads::kXInputStubs},         {5, pads::kXInputStubs},
-        {101, pads::kXInputStubs},
+        {2, emulated_pad::kXInputStubGetState},        {100, emulated_pad::kXInputStubGetState}, {3, emulated_pad::kXInputStubSetState},
+        {4, emulated_pad::kXInputStubGetCapabilities}, {1, emulated_pad::kXInputStubs},         {5, emulated_pad::kXInputStubs},
+        {101, emulated_pad::kXInputStubs},
     };
-    for (const auto& c : cases) EXPECT_EQ(pads::xinputStubForOrdinal(c.ordinal), c.stub) << c.ordinal;
+    for (const auto& c : cases) EXPECT_EQ(emulated_pad::xinputStubForOrdinal(c.ordinal), c.stub) << c.ordinal;
 }
 
 TEST(EmulatedPad, XInputButtonsMapToTheirGameInputNames) {
@@ -141,14 +141,14 @@ TEST(EmulatedPad, XInputButtonsMapToTheirGameInputNames) {
         {XINPUT_GAMEPAD_LEFT_SHOULDER | XINPUT_GAMEPAD_RIGHT_THUMB, 0x2400},
         {0, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(pads::gameInputButtons(c.xinput), c.gameInput) << c.xinput;
+    for (const auto& c : cases) EXPECT_EQ(emulated_pad::gameInputButtons(c.xinput), c.gameInput) << c.xinput;
 }
 
 TEST(EmulatedPad, TheProbeShowsThePadOnlyOnEvidenceAndStopsOnThreePressesTheGameGot) {
-    using pads::ProbeVerdict;
+    using emulated_pad::ProbeVerdict;
     const struct {
         const char* name;
-        pads::ProbeCounts counts;
+        emulated_pad::ProbeCounts counts;
         uint64_t now;
         ProbeVerdict verdict;
     } cases[] = {
@@ -159,14 +159,14 @@ TEST(EmulatedPad, TheProbeShowsThePadOnlyOnEvidenceAndStopsOnThreePressesTheGame
         {"one press the game got", {1, 60, 5, 1000}, 9000, ProbeVerdict::Watching},
         {"three presses the game got", {3, 0, 0, 0}, 10, ProbeVerdict::LayerReads},
     };
-    for (const auto& c : cases) EXPECT_EQ(pads::probeVerdict(c.counts, c.now), c.verdict) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(emulated_pad::probeVerdict(c.counts, c.now), c.verdict) << c.name;
 }
 
 // The game's pad reading as the GameInput module would answer: the buttons it saw.
 uint32_t gameSees = 0;
 
-pads::GameInputQuestions gameInput() {
-    pads::GameInputQuestions q;
+emulated_pad::GameInputQuestions gameInput() {
+    emulated_pad::GameInputQuestions q;
     q.exists = [] { return true; };
     q.givenUp = [] { return false; };
     q.gameInFront = [] { return true; };
@@ -180,64 +180,64 @@ pads::GameInputQuestions gameInput() {
 // pad_emulation=2 here: this executable carries the product's reader markers, so the layer analysis
 // would count every kind as read by the layer.
 TEST(EmulatedPad, APadTheGameNeverSeesIsShownAndAnXInputPadTakesItAway) {
-    pads::resetEmulation();
-    pads::setGameInputQuestions(gameInput());
-    pads::EmulationInputs in;
+    emulated_pad::resetEmulation();
+    emulated_pad::setGameInputQuestions(gameInput());
+    emulated_pad::EmulationInputs in;
     in.kind = pads::kSwitchPro;
     in.xinputHooked = 1;
     in.emulation = 2;
     in.now = 100000;
     // The game gets three presses of a Switch Pro pad: it reads that kind itself.
-    gameSees = pads::gameInputButtons(XINPUT_GAMEPAD_A);
+    gameSees = emulated_pad::gameInputButtons(XINPUT_GAMEPAD_A);
     for (int frame = 0; frame < 6; ++frame, in.now += 16) {
         in.notRead = frame % 2 ? 0 : XINPUT_GAMEPAD_A;
-        pads::advanceEmulation(in);
+        emulated_pad::advanceEmulation(in);
     }
     EXPECT_EQ(session::logCount("[Quorvane] pads: the layer reads your Switch Pro controller itself (the game gets its "
                                 "presses): it isn't shown to it as an Xbox pad"),
               1);
-    EXPECT_TRUE(pads::layerReadsKind(pads::kSwitchPro));
-    EXPECT_EQ(pads::emulationState(), pads::kWatching);
+    EXPECT_TRUE(emulated_pad::layerReadsKind(pads::kSwitchPro));
+    EXPECT_EQ(emulated_pad::emulationState(), emulated_pad::kWatching);
 
     // A DualSense the game never sees: shown after 45 probes, 3 missed presses and 2 s.
     gameSees = 0;
     in.kind = pads::kDualSense;
     int frames = 0;
-    for (; frames < 400 && pads::emulationState() == pads::kWatching; ++frames, in.now += 16) {
+    for (; frames < 400 && emulated_pad::emulationState() == emulated_pad::kWatching; ++frames, in.now += 16) {
         in.notRead = (frames / 10) % 2 ? 0 : XINPUT_GAMEPAD_A;
-        pads::advanceEmulation(in);
+        emulated_pad::advanceEmulation(in);
     }
-    EXPECT_EQ(pads::emulationState(), pads::kShown);
+    EXPECT_EQ(emulated_pad::emulationState(), emulated_pad::kShown);
     EXPECT_GE(frames * 16, 2000);
-    EXPECT_TRUE(pads::emulatedPadShown());
-    ASSERT_NE(pads::emulatedPadBlock(), nullptr);
-    EXPECT_EQ(pads::emulatedPadBlock()->userIndex, 0);
+    EXPECT_TRUE(emulated_pad::emulatedPadShown());
+    ASSERT_NE(emulated_pad::emulatedPadBlock(), nullptr);
+    EXPECT_EQ(emulated_pad::emulatedPadBlock()->userIndex, 0);
     EXPECT_EQ(session::logCount("[Quorvane] pads: the layer doesn't read your DualSense (none of "), 1);
 
     in.xinputConnected = true;
-    pads::advanceEmulation(in);
-    EXPECT_EQ(pads::emulationState(), pads::kWatching);
-    EXPECT_FALSE(pads::emulatedPadShown());
-    EXPECT_EQ(pads::emulatedPadBlock()->userIndex, -1);
+    emulated_pad::advanceEmulation(in);
+    EXPECT_EQ(emulated_pad::emulationState(), emulated_pad::kWatching);
+    EXPECT_FALSE(emulated_pad::emulatedPadShown());
+    EXPECT_EQ(emulated_pad::emulatedPadBlock()->userIndex, -1);
     EXPECT_EQ(session::logCount("[Quorvane] pads: the emulated Xbox pad is off: an XInput pad (Xbox, DS4Windows or "
                                 "Steam Input) is connected"),
               1);
-    pads::resetEmulation();
+    emulated_pad::resetEmulation();
 }
 
 // With the menu open, twice a press of the pad the emulated pad would hide reached the game anyway:
 // the layer reads that pad itself.
 TEST(EmulatedPad, TwoPressesTheGameGotWithTheMenuOpenMarkThePadAsReadByTheLayer) {
-    pads::resetEmulation();
+    emulated_pad::resetEmulation();
     // The layer's own switches turn off every reader this executable's markers stand for.
     const char* switches[] = {"LARP_DUALSENSE", "VICTORY_HID_PADS", "DARNER_GENERIC_PADS"};
     for (const char* name : switches) SetEnvironmentVariableA(name, "0");
-    pads::analyseLayer(GetTickCount64() + 3600000);
+    layer_analysis::analyseLayer(GetTickCount64() + 3600000);
     for (const char* name : switches) SetEnvironmentVariableA(name, nullptr);
-    ASSERT_FALSE(pads::layerReadsKind(pads::kDualShock4));
-    pads::setGameInputQuestions(gameInput());
-    gameSees = pads::gameInputButtons(XINPUT_GAMEPAD_DPAD_DOWN);
-    pads::EmulationInputs in;
+    ASSERT_FALSE(emulated_pad::layerReadsKind(pads::kDualShock4));
+    emulated_pad::setGameInputQuestions(gameInput());
+    gameSees = emulated_pad::gameInputButtons(XINPUT_GAMEPAD_DPAD_DOWN);
+    emulated_pad::EmulationInputs in;
     in.kind = pads::kDualShock4;
     in.xinputHooked = 1;
     in.now = 500000;
@@ -245,16 +245,16 @@ TEST(EmulatedPad, TwoPressesTheGameGotWithTheMenuOpenMarkThePadAsReadByTheLayer)
     for (int frame = 0; frame < 45; ++frame, in.now += 16) {
         in.padsKeptAt = in.now;  // the menu keeps the pads every frame
         in.notRead = (frame / 20) % 2 == 0 ? XINPUT_GAMEPAD_DPAD_DOWN : 0;
-        pads::advanceEmulation(in);
+        emulated_pad::advanceEmulation(in);
         if (frame == 39) {
-            EXPECT_FALSE(pads::layerReadsKind(pads::kDualShock4));  // one hand is not enough
+            EXPECT_FALSE(emulated_pad::layerReadsKind(pads::kDualShock4));  // one hand is not enough
         }
     }
-    EXPECT_TRUE(pads::layerReadsKind(pads::kDualShock4));
+    EXPECT_TRUE(emulated_pad::layerReadsKind(pads::kDualShock4));
     EXPECT_EQ(session::logCount("[Quorvane] pads: the layer reads your DualShock 4 itself (seen with the menu open): "
                                 "it isn't shown to it as an Xbox pad"),
               1);
-    pads::resetEmulation();
+    emulated_pad::resetEmulation();
 }
 
 }  // namespace

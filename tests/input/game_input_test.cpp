@@ -43,12 +43,12 @@ GamepadState gameSees(bool& answered) {
     return state;
 }
 
-pads::GamepadFilterRecord* placedRecord() {
-    if (!pads::gamepadFilterAt(readingTable[gameinput::kGetGamepadState])) {
+game_input::GamepadFilterRecord* placedRecord() {
+    if (!game_input::gamepadFilterAt(readingTable[gameinput::kGetGamepadState])) {
         readingTable[gameinput::kGetGamepadState] = reinterpret_cast<void*>(layerGamepadState);
-        EXPECT_TRUE(pads::placeGamepadFilter(&readingTable[gameinput::kGetGamepadState]));
+        EXPECT_TRUE(game_input::placeGamepadFilter(&readingTable[gameinput::kGetGamepadState]));
     }
-    return pads::gamepadFilterAt(readingTable[gameinput::kGetGamepadState]);
+    return game_input::gamepadFilterAt(readingTable[gameinput::kGetGamepadState]);
 }
 
 enum class Deadline { Ahead, Passed, Zero };
@@ -71,7 +71,7 @@ struct StubCase {
 };
 
 TEST(GamepadFilter, HidesADPadAndBAndRaisesTriggersOnlyWhileItsDeadlinesLieAhead) {
-    constexpr uint32_t kKept = kAllButtons & pads::kGamepadButtonMask;
+    constexpr uint32_t kKept = kAllButtons & game_input::kGamepadButtonMask;
     const StubCase cases[] = {
         {"deadlines 0 pass everything", Deadline::Zero, Deadline::Zero, 1, 1, true, kAllButtons, 0.2f, 0.3f},
         {"buttons hidden", Deadline::Ahead, Deadline::Zero, 1, 1, true, kKept, 0.2f, 0.3f},
@@ -81,10 +81,10 @@ TEST(GamepadFilter, HidesADPadAndBAndRaisesTriggersOnlyWhileItsDeadlinesLieAhead
         {"a floor below the trigger", Deadline::Zero, Deadline::Ahead, 0.1f, 0.1f, true, kAllButtons, 0.2f, 0.3f},
         {"triggers after their deadline", Deadline::Zero, Deadline::Passed, 1, 1, true, kAllButtons, 0.2f, 0.3f},
     };
-    pads::GamepadFilterRecord* record = placedRecord();
+    game_input::GamepadFilterRecord* record = placedRecord();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->target, reinterpret_cast<void*>(layerGamepadState));
-    EXPECT_EQ(record->buttonMask, pads::kGamepadButtonMask);
+    EXPECT_EQ(record->buttonMask, game_input::kGamepadButtonMask);
     for (const StubCase& c : cases) {
         layerAnswers = c.layerAnswers;
         record->leftTriggerFloor = c.leftFloor;
@@ -104,7 +104,7 @@ TEST(GamepadFilter, HidesADPadAndBAndRaisesTriggersOnlyWhileItsDeadlinesLieAhead
 }
 
 TEST(GamepadFilter, AReadingWithoutAStateIsLeftAsTheLayerLeftIt) {
-    pads::GamepadFilterRecord* record = placedRecord();
+    game_input::GamepadFilterRecord* record = placedRecord();
     ASSERT_NE(record, nullptr);
     record->buttonDeadline = record->triggerDeadline = deadline(Deadline::Ahead);
     record->leftTriggerFloor = record->rightTriggerFloor = 1;
@@ -119,12 +119,12 @@ TEST(GamepadFilter, AReadingWithoutAStateIsLeftAsTheLayerLeftIt) {
 }
 
 TEST(GamepadFilter, TheKeptPadsRenewTheButtonDeadlineAndUnloadingClearsIt) {
-    pads::GamepadFilterRecord* record = placedRecord();
+    game_input::GamepadFilterRecord* record = placedRecord();
     ASSERT_NE(record, nullptr);
-    pads::keepGameInputButtons(GetTickCount64());
+    game_input::keepGameInputButtons(GetTickCount64());
     bool answered = false;
-    EXPECT_EQ(gameSees(answered).buttons, kAllButtons & pads::kGamepadButtonMask);
-    pads::clearGameInputDeadlines();
+    EXPECT_EQ(gameSees(answered).buttons, kAllButtons & game_input::kGamepadButtonMask);
+    game_input::clearGameInputDeadlines();
     EXPECT_EQ(record->buttonDeadline, 0u);
     EXPECT_EQ(gameSees(answered).buttons, kAllButtons);
 }
@@ -132,19 +132,19 @@ TEST(GamepadFilter, TheKeptPadsRenewTheButtonDeadlineAndUnloadingClearsIt) {
 TEST(GamepadFilter, AStubAlreadyInTheEntryIsAdoptedNotStacked) {
     ASSERT_NE(placedRecord(), nullptr);
     void* stub = readingTable[gameinput::kGetGamepadState];
-    const size_t records = pads::gamepadFilters();
-    EXPECT_TRUE(pads::placeGamepadFilter(&readingTable[gameinput::kGetGamepadState]));
+    const size_t records = game_input::gamepadFilters();
+    EXPECT_TRUE(game_input::placeGamepadFilter(&readingTable[gameinput::kGetGamepadState]));
     EXPECT_EQ(readingTable[gameinput::kGetGamepadState], stub);
-    EXPECT_EQ(pads::gamepadFilters(), records);
-    EXPECT_EQ(pads::gamepadFilterAt(stub)->target, reinterpret_cast<void*>(layerGamepadState));
+    EXPECT_EQ(game_input::gamepadFilters(), records);
+    EXPECT_EQ(game_input::gamepadFilterAt(stub)->target, reinterpret_cast<void*>(layerGamepadState));
 }
 
 TEST(GamepadFilter, AnEntryWhoseTargetIsntReadableIsLeftAlone) {
     void* entry = sim_faultingAddress();
-    const size_t records = pads::gamepadFilters();
-    EXPECT_FALSE(pads::placeGamepadFilter(&entry));
+    const size_t records = game_input::gamepadFilters();
+    EXPECT_FALSE(game_input::placeGamepadFilter(&entry));
     EXPECT_EQ(entry, sim_faultingAddress());
-    EXPECT_EQ(pads::gamepadFilters(), records);
+    EXPECT_EQ(game_input::gamepadFilters(), records);
 }
 
 // ---- finding GameInputCreate ---------------------------------------------------------------------
@@ -203,7 +203,7 @@ TEST(FindGameInputCreate, TakesTheImportOrATrueEntryFoundByNameAndRefusesFalseMa
     for (const SearchCase& c : cases) {
         ASSERT_EQ(sim_setGameInputImport(c.form, c.bound), 1) << c.name;
         std::string detail;
-        void* create = pads::findGameInputCreate(image, detail);
+        void* create = game_input::findGameInputCreate(image, detail);
         EXPECT_EQ(create, c.found ? c.bound : nullptr) << c.name;
         EXPECT_NE(detail.find(c.detail), std::string::npos) << c.name << ": " << detail;
     }
@@ -214,12 +214,12 @@ TEST(FindGameInputCreate, TakesTheImportOrATrueEntryFoundByNameAndRefusesFalseMa
 TEST(FindGameInputCreate, OnlyTheExportNamedGameInputCreateCountsAsIt) {
     const FakeGameInput& f = fake();
     ASSERT_TRUE(f.create && f.trap);
-    EXPECT_TRUE(pads::isGameInputCreate(f.create));
-    EXPECT_FALSE(pads::isGameInputCreate(f.trap));
-    EXPECT_FALSE(pads::isGameInputCreate(static_cast<uint8_t*>(f.create) + 1));
-    EXPECT_FALSE(pads::isGameInputCreate(&dataWord));
-    EXPECT_FALSE(pads::isGameInputCreate(sim_faultingAddress()));
-    EXPECT_FALSE(pads::isGameInputCreate(nullptr));
+    EXPECT_TRUE(game_input::isGameInputCreate(f.create));
+    EXPECT_FALSE(game_input::isGameInputCreate(f.trap));
+    EXPECT_FALSE(game_input::isGameInputCreate(static_cast<uint8_t*>(f.create) + 1));
+    EXPECT_FALSE(game_input::isGameInputCreate(&dataWord));
+    EXPECT_FALSE(game_input::isGameInputCreate(sim_faultingAddress()));
+    EXPECT_FALSE(game_input::isGameInputCreate(nullptr));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(HidPads, ReportsDecodeByIdAndLayout) {
         SCOPED_TRACE(c.name);
         pads::PadState out;
         out.buttons = 0xABCD;  // left alone when nothing is decoded
-        ASSERT_EQ(pads::decodeReport(c.kind, c.bufferBytes, c.report.data(), c.report.size(), out), c.decoded);
+        ASSERT_EQ(hid_pads::decodeReport(c.kind, c.bufferBytes, c.report.data(), c.report.size(), out), c.decoded);
         if (!c.decoded) {
             EXPECT_EQ(out.buttons, 0xABCD);
             continue;
@@ -91,7 +91,7 @@ TEST(HidPads, TheHatGivesEightDirectionsAndNothingFromEightOn) {
     for (uint8_t hat = 0; hat < 16; ++hat) {
         const Bytes report = padded({0x01, 0x80, 0x80, 0x80, 0x80, hat, 0, 0, 0, 0}, 64);
         pads::PadState out;
-        ASSERT_TRUE(pads::decodeReport(pads::kDualShock4, 64, report.data(), report.size(), out));
+        ASSERT_TRUE(hid_pads::decodeReport(pads::kDualShock4, 64, report.data(), report.size(), out));
         EXPECT_EQ(out.buttons, expected[hat]) << int(hat);
     }
 }
@@ -127,7 +127,7 @@ TEST(HidPads, EachSwitchProButtonBitAloneGivesItsButton) {
             const uint8_t mask = static_cast<uint8_t>(1u << bit);
             report[c.at] = mask;
             pads::PadState out;
-            ASSERT_TRUE(pads::decodeReport(pads::kSwitchPro, 64, report.data(), report.size(), out));
+            ASSERT_TRUE(hid_pads::decodeReport(pads::kSwitchPro, 64, report.data(), report.size(), out));
             EXPECT_EQ(out.buttons, c.buttons[bit]);
             EXPECT_EQ(out.leftTrigger, (c.leftTriggerBit & mask) ? 0xFF : 0);
             EXPECT_EQ(out.rightTrigger, (c.rightTriggerBit & mask) ? 0xFF : 0);
@@ -144,14 +144,14 @@ TEST(HidPads, KnownPadsByVendorAndProduct) {
                           {0x054C, 0x0BA0, pads::kDualShock4}, {0x054C, 0x0CE6, pads::kDualSense},
                           {0x054C, 0x0DF2, pads::kDualSense},  {0x057E, 0x2009, pads::kSwitchPro},
                           {0x057E, 0x2006, 0},                 {0x045E, 0x028E, 0}};
-    for (const Case& c : cases) EXPECT_EQ(pads::kindOfDevice(c.vendor, c.product), c.kind) << c.product;
+    for (const Case& c : cases) EXPECT_EQ(hid_pads::kindOfDevice(c.vendor, c.product), c.kind) << c.product;
 }
 
 TEST(HidPads, AReportCountsFor500Ms) {
     const uint64_t now = 100000;
-    EXPECT_TRUE(pads::isFresh(now - 500, now));
-    EXPECT_FALSE(pads::isFresh(now - 501, now));
-    EXPECT_TRUE(pads::isFresh(now + 20, now));
+    EXPECT_TRUE(hid_pads::isFresh(now - 500, now));
+    EXPECT_FALSE(hid_pads::isFresh(now - 501, now));
+    EXPECT_TRUE(hid_pads::isFresh(now + 20, now));
 }
 
 // ---- the reader thread against scripted devices ---------------------------------------------
@@ -172,7 +172,7 @@ class HidReader : public ::testing::Test {
 protected:
     void SetUp() override {
         endReader();
-        pads::resetHidPadsState();
+        hid_pads::resetHidPadsState();
         sim_clearTranscript();
     }
     void TearDown() override {
@@ -192,7 +192,7 @@ protected:
             [&] {
                 merged = pads::PadState{};
                 kind = -1;
-                fresh = pads::readHidPads(merged, &kind);
+                fresh = hid_pads::readHidPads(merged, &kind);
             },
             test, frames);
     }
@@ -209,7 +209,7 @@ TEST_F(HidReader, WithNoPadNothingIsFreshAndTheKindIsLeftAlone) {
     addPad(0x046D, 0xC31C, kKeyboard);
     EXPECT_FALSE(pollUntil([&] { return fresh; }, 40));
     EXPECT_EQ(kind, -1);
-    EXPECT_EQ(pads::openDeviceCount(), 0);
+    EXPECT_EQ(hid_pads::openDeviceCount(), 0);
 }
 
 TEST_F(HidReader, ADualSenseIsOpenedReadOnlyAndItsButtonsMerge) {
@@ -217,7 +217,7 @@ TEST_F(HidReader, ADualSenseIsOpenedReadOnlyAndItsButtonsMerge) {
     send(pad, dualSenseReport(0x28));  // hat 8 (released) + Cross
     ASSERT_TRUE(pollUntil([&] { return merged.buttons == 0x1000; }));
     EXPECT_EQ(kind, pads::kFamilyPlayStation);
-    EXPECT_EQ(pads::activePadKind(), pads::kFamilyPlayStation);
+    EXPECT_EQ(hid_pads::activePadKind(), pads::kFamilyPlayStation);
     EXPECT_EQ(sim_hidOpenReaders(pad), 1);
     EXPECT_EQ(sim_hidWrites(), 0);
     pads::tick(0);
@@ -231,7 +231,7 @@ TEST_F(HidReader, TwoPadsOfOneKindEachKeepTheirReportAndMerge) {
     send(second, padded({0x01, 0xFF, 0x80, 0x80, 0x80, 0x88, 0, 0, 0, 0}, 64));  // Triangle, stick right
     ASSERT_TRUE(pollUntil([&] { return merged.buttons == 0xC000; }));
     EXPECT_EQ(merged.thumbLX, 32767);
-    EXPECT_EQ(pads::openDeviceCount(), 2);
+    EXPECT_EQ(hid_pads::openDeviceCount(), 2);
     pads::tick(0);
     EXPECT_GE(sim_findLog("[Quorvane] pads: DualShock 4 (Bluetooth) read for the menu", 0), 0);
 }
@@ -241,7 +241,7 @@ TEST_F(HidReader, ASwitchProPadGivesTheSwitchFamily) {
     send(pad, padded({0x30, 0, 0, 0x04, 0, 0, 0, 0x08, 0x80, 0, 0x08, 0x80}, 64));  // B, the bottom button
     ASSERT_TRUE(pollUntil([&] { return merged.buttons == 0x1000; }));
     EXPECT_EQ(kind, pads::kFamilySwitch);
-    EXPECT_EQ(pads::activePadKind(), pads::kFamilySwitch);
+    EXPECT_EQ(hid_pads::activePadKind(), pads::kFamilySwitch);
 }
 
 TEST_F(HidReader, APadThatStopsReportingDropsOutAfter500Ms) {
@@ -252,10 +252,10 @@ TEST_F(HidReader, APadThatStopsReportingDropsOutAfter500Ms) {
     SleepEx(50, FALSE);  // a read already under way lands before the pause
     sim_runFrames(1);
     pads::PadState state;
-    ASSERT_TRUE(pads::readHidPads(state, nullptr));
+    ASSERT_TRUE(hid_pads::readHidPads(state, nullptr));
     sim_advanceClock(0.52);
-    EXPECT_FALSE(pads::readHidPads(state, nullptr));
-    EXPECT_EQ(pads::activePadKind(), pads::kFamilyXbox);
+    EXPECT_FALSE(hid_pads::readHidPads(state, nullptr));
+    EXPECT_EQ(hid_pads::activePadKind(), pads::kFamilyXbox);
 }
 
 TEST_F(HidReader, UnpluggingEndsTheDeviceOnceAndRemovesItsReport) {
@@ -265,7 +265,7 @@ TEST_F(HidReader, UnpluggingEndsTheDeviceOnceAndRemovesItsReport) {
     pads::tick(0);
     sim_clearTranscript();
     sim_hidUnplug(pad);
-    ASSERT_TRUE(pollUntil([&] { return pads::openDeviceCount() == 0; }));
+    ASSERT_TRUE(pollUntil([&] { return hid_pads::openDeviceCount() == 0; }));
     EXPECT_FALSE(fresh);
     EXPECT_EQ(sim_hidOpenReaders(pad), 0);
     pollUntil([] { return false; }, 20);
@@ -327,14 +327,14 @@ TEST_F(HidReader, AFaultEndsTheReaderWithItsLineAndTheNextPollStartsItAgain) {
 }
 
 TEST_F(HidReader, TheReaderEndsThreeSecondsAfterTheLastPollAndTheNextStartsItAgain) {
-    pollUntil([] { return pads::readerRunning(); }, 20);
-    ASSERT_TRUE(pads::readerRunning());
+    pollUntil([] { return hid_pads::readerRunning(); }, 20);
+    ASSERT_TRUE(hid_pads::readerRunning());
     sim_advanceClock(2.5);
     SleepEx(100, FALSE);
-    EXPECT_TRUE(pads::readerRunning());
+    EXPECT_TRUE(hid_pads::readerRunning());
     endReader();
-    EXPECT_FALSE(pads::readerRunning());
-    EXPECT_TRUE(pollUntil([] { return pads::readerRunning(); }, 20));
+    EXPECT_FALSE(hid_pads::readerRunning());
+    EXPECT_TRUE(pollUntil([] { return hid_pads::readerRunning(); }, 20));
 }
 
 }  // namespace

@@ -18,12 +18,12 @@ namespace {
 
 enum class Deadline { Ahead, Passed, Zero };
 
-void setDeadline(pads::KeyMaskBlock* block, Deadline deadline) {
+void setDeadline(key_filters::KeyMaskBlock* block, Deadline deadline) {
     const uint64_t now = GetTickCount64();
     block->deadline = deadline == Deadline::Ahead ? now + 1000 : deadline == Deadline::Passed ? now : 0;
 }
 
-void hide(pads::KeyMaskBlock* block, std::initializer_list<int> keys, Deadline deadline) {
+void hide(key_filters::KeyMaskBlock* block, std::initializer_list<int> keys, Deadline deadline) {
     std::memset(block->mask, 0, sizeof block->mask);
     for (int vk : keys) block->mask[vk >> 3] |= static_cast<uint8_t>(1u << (vk & 7));
     setDeadline(block, deadline);
@@ -79,9 +79,9 @@ uint32_t WINAPI readingKeys(void*, uint32_t maxCount, KeyState* states) {
 uint32_t WINAPI readingKeyCount(void*) { return sizeof kReadingKeys; }
 
 template <typename Fn>
-Fn placeIn(void*& slot, pads::KeyStub stub, void* real, pads::KeyMaskBlock*& block, void* extra = nullptr) {
+Fn placeIn(void*& slot, key_filters::KeyStub stub, void* real, key_filters::KeyMaskBlock*& block, void* extra = nullptr) {
     slot = real;
-    EXPECT_EQ(pads::placeKeyFilter(&slot, stub, extra, block), pads::Placed::New);
+    EXPECT_EQ(key_filters::placeKeyFilter(&slot, stub, extra, block), key_filters::Placed::New);
     EXPECT_NE(slot, real);
     return reinterpret_cast<Fn>(slot);
 }
@@ -89,10 +89,10 @@ Fn placeIn(void*& slot, pads::KeyStub stub, void* real, pads::KeyMaskBlock*& blo
 // ---- the stubs -----------------------------------------------------------------------------------------
 
 TEST(KeyFilters, TheKeyStateStubAnswersUpForAMaskedKeyWhileTheDeadlineLiesAhead) {
-    pads::KeyMaskBlock* block = nullptr;
+    key_filters::KeyMaskBlock* block = nullptr;
     void* slot = nullptr;
     auto keyState =
-        placeIn<SHORT(WINAPI*)(int)>(slot, pads::KeyStubKeyState, reinterpret_cast<void*>(everyKeyDown), block);
+        placeIn<SHORT(WINAPI*)(int)>(slot, key_filters::kKeyStubKeyState, reinterpret_cast<void*>(everyKeyDown), block);
     ASSERT_NE(block, nullptr);
     struct Case {
         int vk;
@@ -115,9 +115,9 @@ TEST(KeyFilters, TheKeyStateStubAnswersUpForAMaskedKeyWhileTheDeadlineLiesAhead)
 }
 
 TEST(KeyFilters, TheKeyboardStateStubClearsOnlyTheMaskedKeysDownBits) {
-    pads::KeyMaskBlock* block = nullptr;
+    key_filters::KeyMaskBlock* block = nullptr;
     void* slot = nullptr;
-    auto keyboardState = placeIn<BOOL(WINAPI*)(PBYTE)>(slot, pads::KeyStubKeyboardState,
+    auto keyboardState = placeIn<BOOL(WINAPI*)(PBYTE)>(slot, key_filters::kKeyStubKeyboardState,
                                                        reinterpret_cast<void*>(everyKeyByteDown), block);
     struct Case {
         Deadline deadline;
@@ -142,10 +142,10 @@ TEST(KeyFilters, TheKeyboardStateStubClearsOnlyTheMaskedKeysDownBits) {
 }
 
 TEST(KeyFilters, TheRawInputStubTurnsAMaskedKeyGoingDownIntoNoKey) {
-    pads::KeyMaskBlock* block = nullptr;
+    key_filters::KeyMaskBlock* block = nullptr;
     void* slot = nullptr;
     auto rawInput = placeIn<UINT(WINAPI*)(HRAWINPUT, UINT, LPVOID, PUINT, UINT)>(
-        slot, pads::KeyStubRawInput, reinterpret_cast<void*>(oneRawKey), block);
+        slot, key_filters::kKeyStubRawInput, reinterpret_cast<void*>(oneRawKey), block);
     struct Case {
         RawAnswer answer;
         UINT command;
@@ -179,13 +179,13 @@ TEST(KeyFilters, TheRawInputStubTurnsAMaskedKeyGoingDownIntoNoKey) {
 }
 
 TEST(KeyFilters, TheGameInputReadingStubsLeaveOutTheMaskedKeys) {
-    pads::KeyMaskBlock* block = nullptr;
+    key_filters::KeyMaskBlock* block = nullptr;
     void* keysSlot = nullptr;
     void* countSlot = nullptr;
     using Keys = uint32_t(WINAPI*)(void*, uint32_t, KeyState*);
     using Count = uint32_t(WINAPI*)(void*);
-    auto keys = placeIn<Keys>(keysSlot, pads::KeyStubReadingKeys, reinterpret_cast<void*>(readingKeys), block);
-    auto count = placeIn<Count>(countSlot, pads::KeyStubReadingKeyCount, reinterpret_cast<void*>(readingKeyCount),
+    auto keys = placeIn<Keys>(keysSlot, key_filters::kKeyStubReadingKeys, reinterpret_cast<void*>(readingKeys), block);
+    auto count = placeIn<Count>(countSlot, key_filters::kKeyStubReadingKeyCount, reinterpret_cast<void*>(readingKeyCount),
                                 block, reinterpret_cast<void*>(readingKeys));
     struct Case {
         Deadline deadline;
@@ -217,34 +217,34 @@ TEST(KeyFilters, TheGameInputReadingStubsLeaveOutTheMaskedKeys) {
 // ---- placing and adopting ------------------------------------------------------------------------------
 
 TEST(KeyFilters, AStubAlreadyInTheSlotIsAdoptedWithItsBlockNotStacked) {
-    pads::KeyMaskBlock* block = nullptr;
+    key_filters::KeyMaskBlock* block = nullptr;
     void* slot = nullptr;
-    placeIn<SHORT(WINAPI*)(int)>(slot, pads::KeyStubKeyState, reinterpret_cast<void*>(everyKeyDown), block);
+    placeIn<SHORT(WINAPI*)(int)>(slot, key_filters::kKeyStubKeyState, reinterpret_cast<void*>(everyKeyDown), block);
     void* const placed = slot;
-    pads::KeyMaskBlock* laterCopysBlock = nullptr;
-    EXPECT_EQ(pads::placeKeyFilter(&slot, pads::KeyStubKeyState, nullptr, laterCopysBlock), pads::Placed::Adopted);
+    key_filters::KeyMaskBlock* laterCopysBlock = nullptr;
+    EXPECT_EQ(key_filters::placeKeyFilter(&slot, key_filters::kKeyStubKeyState, nullptr, laterCopysBlock), key_filters::Placed::Adopted);
     EXPECT_EQ(slot, placed);
     EXPECT_EQ(laterCopysBlock, block);
-    const pads::KeyFilterRecord* record = pads::keyFilterAt(slot);
+    const key_filters::KeyFilterRecord* record = key_filters::keyFilterAt(slot);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->target, reinterpret_cast<void*>(everyKeyDown));
-    EXPECT_EQ(record->stub, pads::KeyStubKeyState);
+    EXPECT_EQ(record->stub, key_filters::kKeyStubKeyState);
 }
 
 TEST(KeyFilters, ASlotWhoseTargetIsntReadableCodeIsLeftAlone) {
-    pads::KeyMaskBlock* block = nullptr;
+    key_filters::KeyMaskBlock* block = nullptr;
     for (void* target : {static_cast<void*>(nullptr), reinterpret_cast<void*>(16), sim_faultingAddress()}) {
         void* slot = target;
-        EXPECT_EQ(pads::placeKeyFilter(&slot, pads::KeyStubKeyState, nullptr, block), pads::Placed::Refused);
+        EXPECT_EQ(key_filters::placeKeyFilter(&slot, key_filters::kKeyStubKeyState, nullptr, block), key_filters::Placed::Refused);
         EXPECT_EQ(slot, target);
     }
     // Code like ours whose record isn't tagged is no stub of ours.
-    const patch::StubTemplate& code = pads::keyStubTemplate(pads::KeyStubKeyState);
+    const patch::StubTemplate& code = key_filters::keyStubTemplate(key_filters::kKeyStubKeyState);
     std::vector<uint8_t> lookalike(code.code, code.code + code.size);
     uint64_t untagged[8] = {};
     const void* record = untagged;
     std::memcpy(lookalike.data() + code.recordOperand, &record, sizeof record);
-    EXPECT_EQ(pads::keyFilterAt(lookalike.data()), nullptr);
+    EXPECT_EQ(key_filters::keyFilterAt(lookalike.data()), nullptr);
 }
 
 // ---- which modules are the layer's ---------------------------------------------------------------------
@@ -271,7 +271,7 @@ TEST(KeepInput, TheLayersModulesAreTheExecutableAndTheGameFoldersOwnButNoCopyOfO
         {GetModuleHandleW(L"kernel32.dll"), false},  // outside the game folder
     };
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(pads::isLayerModule(cases[i].module, modulePath(cases[i].module)), cases[i].layers) << i;
+        EXPECT_EQ(keep_input::isLayerModule(cases[i].module, modulePath(cases[i].module)), cases[i].layers) << i;
     FreeLibrary(olderCopy);
     FreeLibrary(layer);
 }
@@ -283,23 +283,23 @@ using LayerRawKey = UINT (*)(HRAWINPUT, USHORT*, USHORT*, USHORT*);
 
 TEST(KeepInput, WithoutAKeyboardFilterTheMenuKeepsTheWholeKeyboardThroughRiriVode) {
     sim_reset();
-    pads::resetKeepInputState();
-    pads::handOverKeyMask();
-    pads::keepInputFromGame(pads::kKeepMenuKeys);
+    keep_input::resetKeepInputState();
+    keep_input::handOverKeyMask();
+    keep_input::keepInputFromGame(keep_input::kKeepMenuKeys);
     EXPECT_EQ(sim_blockedInput(), 1u);
-    pads::handOverKeyMask();
-    pads::keepInputFromGame(pads::kKeepMenuKeys | pads::kKeepPads);
+    keep_input::handOverKeyMask();
+    keep_input::keepInputFromGame(keep_input::kKeepMenuKeys | keep_input::kKeepPads);
     EXPECT_EQ(sim_blockedInput(), 3u);
-    pads::handOverKeyMask();
-    pads::keepInputFromGame(0);
+    keep_input::handOverKeyMask();
+    keep_input::keepInputFromGame(0);
     EXPECT_EQ(sim_blockedInput(), 0u);
-    for (int vk : {VK_UP, int{'W'}, 1, 255}) EXPECT_FALSE(pads::keepKeyFromGame(vk)) << vk;
+    for (int vk : {VK_UP, int{'W'}, 1, 255}) EXPECT_FALSE(keep_input::keepKeyFromGame(vk)) << vk;
 }
 
 // Runs last in this file: it leaves the layer fixture's imports hooked for the process.
 TEST(KeepInput, WithTheLayersKeyboardHookedTheMenuKeepsOnlyItsKeys) {
     sim_reset();
-    pads::resetKeepInputState();
+    keep_input::resetKeepInputState();
     HMODULE layer = fixtures::loadLayer();
     ASSERT_NE(layer, nullptr);
     auto asyncDown = fixtures::exported<LayerRead>(layer, "layerAsyncKeyDown");
@@ -311,19 +311,19 @@ TEST(KeepInput, WithTheLayersKeyboardHookedTheMenuKeepsOnlyItsKeys) {
 
     auto importTarget = fixtures::exported<void* (*)(int)>(layer, "layerImportTarget");
     ASSERT_NE(importTarget, nullptr);
-    pads::setMenuKeysOnly(true);
-    pads::hookLayerImports();
+    keep_input::setMenuKeysOnly(true);
+    keep_input::hookLayerImports();
     // The fixture's four keyboard reads; this executable's own GetAsyncKeyState import counts too.
-    EXPECT_GE(pads::keyboardImportsHooked(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_NE(pads::keyFilterAt(importTarget(i)), nullptr) << i;
+    EXPECT_GE(keep_input::keyboardImportsHooked(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_NE(key_filters::keyFilterAt(importTarget(i)), nullptr) << i;
 
     for (int vk : {VK_UP, VK_NUMPAD4, int{'W'}, int{'D'}, VK_F5, 255}) sim_keyDown(static_cast<DWORD>(vk));
-    pads::handOverKeyMask();
-    pads::keepInputFromGame(pads::kKeepMenuKeys | pads::kKeepPads);
+    keep_input::handOverKeyMask();
+    keep_input::keepInputFromGame(keep_input::kKeepMenuKeys | keep_input::kKeepPads);
     EXPECT_EQ(sim_blockedInput(), 2u);  // the pads only: the keyboard is the filter's
-    EXPECT_TRUE(pads::keepKeyFromGame(VK_F5));
-    for (int vk : {0, 256, -1}) EXPECT_FALSE(pads::keepKeyFromGame(vk)) << vk;
-    pads::handOverKeyMask();
+    EXPECT_TRUE(keep_input::keepKeyFromGame(VK_F5));
+    for (int vk : {0, 256, -1}) EXPECT_FALSE(keep_input::keepKeyFromGame(vk)) << vk;
+    keep_input::handOverKeyMask();
     for (int vk : {VK_UP, VK_NUMPAD4, VK_F5}) EXPECT_EQ(seen(vk), 0) << vk;
     for (int vk : {'W', 'D'}) EXPECT_EQ(seen(vk), 3) << vk;
 
@@ -340,33 +340,33 @@ TEST(KeepInput, WithTheLayersKeyboardHookedTheMenuKeepsOnlyItsKeys) {
 
     // A frame that keeps nothing leaves the last mask until its 400 ms have passed.
     sim_advanceClock(0.3);
-    pads::handOverKeyMask();
+    keep_input::handOverKeyMask();
     EXPECT_EQ(seen(VK_UP), 0);
     sim_advanceClock(0.15);
     EXPECT_EQ(seen(VK_UP), 3);
     EXPECT_EQ(seen(VK_F5), 3);
 
     // The whole keyboard: RiriVode and the filter both keep it, all but virtual key 255.
-    pads::keepInputFromGame(pads::kKeepKeyboard);
+    keep_input::keepInputFromGame(keep_input::kKeepKeyboard);
     EXPECT_EQ(sim_blockedInput(), 1u);
-    pads::handOverKeyMask();
+    keep_input::handOverKeyMask();
     for (int vk : {VK_UP, int{'W'}, int{'D'}}) EXPECT_EQ(seen(vk), 0) << vk;
     EXPECT_EQ(seen(255), 3);
 
     // Unloading: everything reaches the game again though the stubs stay.
-    pads::releaseInputToGame();
+    keep_input::releaseInputToGame();
     EXPECT_EQ(sim_blockedInput(), 0u);
     for (int vk : {VK_UP, int{'W'}}) EXPECT_EQ(seen(vk), 3) << vk;
 
-    pads::setMenuKeysOnly(false);
-    EXPECT_FALSE(pads::keepKeyFromGame(VK_F5));
-    pads::handOverKeyMask();
-    pads::keepInputFromGame(pads::kKeepMenuKeys);
+    keep_input::setMenuKeysOnly(false);
+    EXPECT_FALSE(keep_input::keepKeyFromGame(VK_F5));
+    keep_input::handOverKeyMask();
+    keep_input::keepInputFromGame(keep_input::kKeepMenuKeys);
     EXPECT_EQ(sim_blockedInput(), 1u);
-    pads::keepInputFromGame(0);
+    keep_input::keepInputFromGame(0);
     // The tests after this one expect no filter: the reset forgets the hooked slots (their stubs pass
     // everything through).
-    pads::resetKeepInputState();
+    keep_input::resetKeepInputState();
     sim_reset();
     FreeLibrary(layer);
 }

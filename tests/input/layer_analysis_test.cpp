@@ -31,7 +31,7 @@ TEST(LayerAnalysis, OnlyZeroOffFalseAndNoCountAsOff) {
         {"0", true},   {"off", true},  {" Off ", true},     {"FALSE", true}, {"no", true},  {"\tNo\r", true},
         {"1", false},  {"on", false},  {"offline", false},  {"", false},     {"nope", false}, {"0 0", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(pads::isOffValue(c.value), c.off) << '"' << c.value << '"';
+    for (const auto& c : cases) EXPECT_EQ(layer_analysis::isOffValue(c.value), c.off) << '"' << c.value << '"';
 }
 
 TEST(LayerAnalysis, AnEnvironmentValueOf16CharactersOrMoreNeverCountsAsOff) {
@@ -46,10 +46,10 @@ TEST(LayerAnalysis, AnEnvironmentValueOf16CharactersOrMoreNeverCountsAsOff) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(SetEnvironmentVariableA("QV_LAYER_SWITCH", c.value));
-        EXPECT_EQ(pads::layerVariableOff("QV_LAYER_SWITCH"), c.off) << '"' << c.value << '"';
+        EXPECT_EQ(layer_analysis::layerVariableOff("QV_LAYER_SWITCH"), c.off) << '"' << c.value << '"';
     }
     SetEnvironmentVariableA("QV_LAYER_SWITCH", nullptr);
-    EXPECT_FALSE(pads::layerVariableOff("QV_LAYER_SWITCH"));
+    EXPECT_FALSE(layer_analysis::layerVariableOff("QV_LAYER_SWITCH"));
 }
 
 TEST(LayerAnalysis, DarnerSwitchesWithoutAVariableComeFromItsSettingsText) {
@@ -66,8 +66,8 @@ TEST(LayerAnalysis, DarnerSwitchesWithoutAVariableComeFromItsSettingsText) {
         {"DARNER_HID_PADS", nullptr, false},
         {"VICTORY_HID_PADS", nullptr, false},    // only darner's own switches are in its file
     };
-    for (const auto& c : cases) EXPECT_EQ(pads::switchOff(c.name, c.environment, text), c.off) << c.name;
-    EXPECT_EQ(pads::darnerValue(text, "darner_dualsense"), " no\r");
+    for (const auto& c : cases) EXPECT_EQ(layer_analysis::switchOff(c.name, c.environment, text), c.off) << c.name;
+    EXPECT_EQ(layer_analysis::darnerValue(text, "darner_dualsense"), " no\r");
 }
 
 TEST(LayerAnalysis, DarnersSettingsFileIsFoundThroughDarnerHomeElseLocalAppData) {
@@ -76,7 +76,7 @@ TEST(LayerAnalysis, DarnersSettingsFileIsFoundThroughDarnerHomeElseLocalAppData)
     std::ofstream(std::filesystem::path(folder + L"\\darner-settings.txt"), std::ios::binary) << "DARNER_DUALSENSE=off\n";
     std::string home(folder.begin(), folder.end());
     ASSERT_TRUE(SetEnvironmentVariableA("DARNER_HOME", home.c_str()));
-    EXPECT_EQ(pads::readDarnerSettings(), "DARNER_DUALSENSE=off\n");
+    EXPECT_EQ(layer_analysis::readDarnerSettings(), "DARNER_DUALSENSE=off\n");
     const std::wstring local = session::binDir() + L"\\local-app-data";
     CreateDirectoryW(local.c_str(), nullptr);
     CreateDirectoryW((local + L"\\darner").c_str(), nullptr);
@@ -86,37 +86,37 @@ TEST(LayerAnalysis, DarnersSettingsFileIsFoundThroughDarnerHomeElseLocalAppData)
     SetEnvironmentVariableA("DARNER_HOME", nullptr);
     std::string localText(local.begin(), local.end());
     SetEnvironmentVariableA("LOCALAPPDATA", localText.c_str());
-    EXPECT_EQ(pads::readDarnerSettings(), "DARNER_GENERIC_PADS=no\n");
+    EXPECT_EQ(layer_analysis::readDarnerSettings(), "DARNER_GENERIC_PADS=no\n");
     SetEnvironmentVariableA("LOCALAPPDATA", before[0] ? before : nullptr);
 }
 
 TEST(LayerAnalysis, MarkersAreFoundInAModulesReadOnlyData) {
     uint32_t bits = 0;
     // This executable holds the product's own marker table.
-    EXPECT_TRUE(pads::searchMarkers(GetModuleHandleW(nullptr), bits));
+    EXPECT_TRUE(layer_analysis::searchMarkers(GetModuleHandleW(nullptr), bits));
     EXPECT_EQ(bits, 7u);
     HMODULE layer = fixtures::openLayer();
     ASSERT_NE(layer, nullptr);
-    EXPECT_TRUE(pads::searchMarkers(layer, bits));
+    EXPECT_TRUE(layer_analysis::searchMarkers(layer, bits));
     EXPECT_EQ(bits, 0u);
     FreeLibrary(layer);
 }
 
 TEST(LayerAnalysis, AnSdl3CopyIsKnownByItsSizeAndDigest) {
-    pads::resetLayerAnalysisState();
+    layer_analysis::resetLayerAnalysisState();
     const std::wstring path = session::binDir() + L"\\sdl3-copy.bin";
     std::ofstream(std::filesystem::path(path), std::ios::binary) << "a";
     uint64_t size = 0, digest = 0;
-    ASSERT_TRUE(pads::fileDigest(path, size, digest));
+    ASSERT_TRUE(layer_analysis::fileDigest(path, size, digest));
     EXPECT_EQ(size, 1u);
     EXPECT_EQ(digest, 0xAF63DC4C8601EC8Cull);  // FNV-1a 64 of "a"
-    EXPECT_FALSE(pads::isKnownInstallerCopy(path));  // the product knows no copy
-    const pads::KnownFile known[] = {{2, 0xAF63DC4C8601EC8Cull}, {1, 0xAF63DC4C8601EC8Cull}};
-    pads::setKnownInstallerCopies(known, 2);
-    EXPECT_TRUE(pads::isKnownInstallerCopy(path));
-    pads::setKnownInstallerCopies(known, 1);  // the size differs
-    EXPECT_FALSE(pads::isKnownInstallerCopy(path));
-    pads::resetLayerAnalysisState();
+    EXPECT_FALSE(layer_analysis::isKnownInstallerCopy(path));  // the product knows no copy
+    const layer_analysis::KnownFile known[] = {{2, 0xAF63DC4C8601EC8Cull}, {1, 0xAF63DC4C8601EC8Cull}};
+    layer_analysis::setKnownInstallerCopies(known, 2);
+    EXPECT_TRUE(layer_analysis::isKnownInstallerCopy(path));
+    layer_analysis::setKnownInstallerCopies(known, 1);  // the size differs
+    EXPECT_FALSE(layer_analysis::isKnownInstallerCopy(path));
+    layer_analysis::resetLayerAnalysisState();
     DeleteFileW(path.c_str());
 }
 
@@ -124,11 +124,11 @@ TEST(LayerAnalysis, AnSdl3CopyIsKnownByItsSizeAndDigest) {
 TEST(LayerAnalysis, TheVerdictLeavesOutTheReadersTheLayersSwitchesTurnOff) {
     sim_clearTranscript();
     const uint64_t now = GetTickCount64() + 10000;
-    pads::analyseLayer(now);
+    layer_analysis::analyseLayer(now);
     const std::string playStation =
         "a PlayStation reader of its own (larp's, as in LarpCity, larp-amd, MiniXS, Vodka, larp-mirel and darner)";
     const std::string generic = "a generic pad reader of its own (darner's), which reads Switch Pro pads";
-    EXPECT_EQ(pads::layerReadBits(), pads::kAllKindBits);
+    EXPECT_EQ(layer_analysis::layerReadBits(), layer_analysis::kAllKindBits);
     EXPECT_EQ(session::logCount(("[Quorvane] pads: the layer: its program has " + playStation +
                                  "; its program has a PlayStation reader of its own (tallowfen's); its program has " +
                                  generic +
@@ -141,10 +141,10 @@ TEST(LayerAnalysis, TheVerdictLeavesOutTheReadersTheLayersSwitchesTurnOff) {
     SetEnvironmentVariableA("LARP_DUALSENSE", "0");
     SetEnvironmentVariableA("VICTORY_DUALSENSE", " Off ");
     SetEnvironmentVariableA("VICTORY_HID_PADS", "no");
-    pads::analyseLayer(now + 1000);  // within 2 s: not looked at again
-    EXPECT_EQ(pads::layerReadBits(), pads::kAllKindBits);
-    pads::analyseLayer(now + 2000);
-    EXPECT_EQ(pads::layerReadBits(), pads::kindBit(3));
+    layer_analysis::analyseLayer(now + 1000);  // within 2 s: not looked at again
+    EXPECT_EQ(layer_analysis::layerReadBits(), layer_analysis::kAllKindBits);
+    layer_analysis::analyseLayer(now + 2000);
+    EXPECT_EQ(layer_analysis::layerReadBits(), layer_analysis::kindBit(3));
     EXPECT_EQ(session::logCount(("[Quorvane] pads: the layer: its program has " + playStation +
                                  ", but VICTORY_DUALSENSE turns it off; its program has a PlayStation reader of its own "
                                  "(tallowfen's), but VICTORY_HID_PADS turns it off; its program has " + generic +
@@ -166,10 +166,10 @@ struct Sdl3Note : locale_files::Fixture {
     void TearDown() override {
         if (pad >= 0) sim_hidUnplug(pad);
         pad_support::endReader();
-        pads::resetLayerAnalysisState();
+        layer_analysis::resetLayerAnalysisState();
         if (sdl3) FreeLibrary(sdl3);
         if (!path.empty()) DeleteFileW(path.c_str());
-        if (iniSaved) scratch::putBack(settings::iniPath(), iniBefore);
+        if (iniSaved) scratch::putBack(globals::iniPath(), iniBefore);
         locale_files::Fixture::TearDown();
     }
 
@@ -188,10 +188,10 @@ TEST_F(Sdl3Note, AnEarlierInstallersSdl3IsNotedInTheUsersLanguage) {
     write(L"en-US.ini", locale_files::line(kNote, kNote));
     write(L"pt-BR.ini", locale_files::line(kNote, kTranslated));
     ASSERT_TRUE(i18n::load("pt-BR"));
-    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-    if (scratch::onDiskExists(settings::iniPath())) iniBefore = scratch::onDisk(settings::iniPath());
+    ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
+    if (scratch::onDiskExists(globals::iniPath())) iniBefore = scratch::onDisk(globals::iniPath());
     iniSaved = true;
-    DeleteFileW(settings::iniPath().c_str());
+    DeleteFileW(globals::iniPath().c_str());
 
     const std::wstring folder = session::binDir() + L"\\sdl3-layer";
     CreateDirectoryW(folder.c_str(), nullptr);
@@ -200,9 +200,9 @@ TEST_F(Sdl3Note, AnEarlierInstallersSdl3IsNotedInTheUsersLanguage) {
     sdl3 = LoadLibraryW(path.c_str());
     ASSERT_NE(sdl3, nullptr);
     uint64_t size = 0, digest = 0;
-    ASSERT_TRUE(pads::fileDigest(path, size, digest));
-    const pads::KnownFile known[] = {{size, digest}};
-    pads::setKnownInstallerCopies(known, 1);
+    ASSERT_TRUE(layer_analysis::fileDigest(path, size, digest));
+    const layer_analysis::KnownFile known[] = {{size, digest}};
+    layer_analysis::setKnownInstallerCopies(known, 1);
 
     pad = sim_hidAddDevice(0x054C, 0x0CE6, 1, 5, 64, 0);  // a DualSense over USB
     std::vector<uint8_t> report = {0x01, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0x08, 0};
@@ -215,24 +215,24 @@ TEST_F(Sdl3Note, AnEarlierInstallersSdl3IsNotedInTheUsersLanguage) {
     const auto playStationFresh = [] {
         bool fresh = false;
         const uint64_t now = GetTickCount64();
-        pads::forEachReport([&](const pads::PadReport& seen) {
-            fresh = fresh || (seen.kind == pads::kDualSense && pads::isFresh(seen.tick, now));
+        hid_pads::forEachReport([&](const hid_pads::PadReport& seen) {
+            fresh = fresh || (seen.kind == pads::kDualSense && hid_pads::isFresh(seen.tick, now));
         });
         return fresh;
     };
     const bool noted = pad_support::framesUntil(
         [&] {
             pads::PadState merged;
-            pads::readHidPads(merged, nullptr);
-            if (playStationFresh()) pads::sdl3Step();
+            hid_pads::readHidPads(merged, nullptr);
+            if (playStationFresh()) layer_analysis::sdl3Step();
         },
         [] { return session::logCount("is the copy an earlier Quorvane installer put in") > 0; }, 900);
     EXPECT_TRUE(noted);
     ASSERT_EQ(sim_notificationCount(), shownBefore + 1);
     EXPECT_NE(std::string(sim_notification(shownBefore)).find(kTranslated), std::string::npos)
         << sim_notification(shownBefore);
-    ASSERT_TRUE(scratch::waitUntilWritten(settings::iniPath()));
-    EXPECT_NE(scratch::onDisk(settings::iniPath()).find("sdl3_note=1"), std::string::npos);
+    ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
+    EXPECT_NE(scratch::onDisk(globals::iniPath()).find("sdl3_note=1"), std::string::npos);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace pad_support {
 
 // Without polls the reader ends 3 s on: the clock goes on until it has.
 inline void endReader() {
-    for (int i = 0; i < 400 && pads::readerRunning(); ++i) {
+    for (int i = 0; i < 400 && hid_pads::readerRunning(); ++i) {
         sim_advanceClock(0.1);
         SleepEx(2, FALSE);  // Sleep itself is the virtual clock's in this executable
     }

@@ -91,7 +91,7 @@ protected:
 
     template <typename Test>
     bool readUntil(Test test) {
-        return pad_support::framesUntil([&] { answered = util::readMenuPad(state); }, test);
+        return pad_support::framesUntil([&] { answered = pads::readMenuPad(state); }, test);
     }
 
     void sendDualSense(uint8_t hatAndFace, uint8_t lx) {
@@ -115,24 +115,24 @@ TEST_F(MenuPad, RiriVodesPadAndTheOwnReadersMergeAndTheNamesFollowThePadPressed)
     ASSERT_TRUE(readUntil([&] { return state.buttons == 0x1204; }));
     EXPECT_TRUE(answered);
     EXPECT_EQ(state.thumbLX, 32767);
-    EXPECT_EQ(util::padKind(), pads::kFamilyPlayStation);
+    EXPECT_EQ(pads::padKind(), pads::kFamilyPlayStation);
 
     // Buttons only through RiriVode while the DualSense reports fresh: still PlayStation names.
     sendDualSense(0x08, 0x80);
     ASSERT_TRUE(readUntil([&] { return state.buttons == 0x0200; }));
-    EXPECT_EQ(util::padKind(), pads::kFamilyPlayStation);
+    EXPECT_EQ(pads::padKind(), pads::kFamilyPlayStation);
 
     // Without a fresh own-reader pad the RiriVode pad is an Xbox pad.
     sim_hidUnplug(dualSense);
-    ASSERT_TRUE(readUntil([&] { return pads::activePadKind() == pads::kFamilyXbox; }));
-    answered = util::readMenuPad(state);
-    EXPECT_EQ(util::padKind(), pads::kFamilyXbox);
+    ASSERT_TRUE(readUntil([&] { return hid_pads::activePadKind() == pads::kFamilyXbox; }));
+    answered = pads::readMenuPad(state);
+    EXPECT_EQ(pads::padKind(), pads::kFamilyXbox);
 
     // Nothing held keeps the last family; nothing answering reads as no pad.
     sim_setPad(nullptr, 0);
-    EXPECT_FALSE(util::readMenuPad(state));
+    EXPECT_FALSE(pads::readMenuPad(state));
     EXPECT_EQ(state.buttons, 0);
-    EXPECT_EQ(util::padKind(), pads::kFamilyXbox);
+    EXPECT_EQ(pads::padKind(), pads::kFamilyXbox);
 }
 
 }  // namespace

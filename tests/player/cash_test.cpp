@@ -35,7 +35,7 @@ bool notified(const std::string& text) {
 struct CashRows : ::testing::Test {
     void SetUp() override {
         wallet::resetState();
-        player::resetCashState();
+        cash::resetCashState();
         sim_setInventoryNativesRefused(0);
         give(SIM_CASH_WALLET, {});
         give(SIM_CASH_BANK, {});
@@ -44,27 +44,27 @@ struct CashRows : ::testing::Test {
     void TearDown() override {
         sim_setInventoryNativesRefused(0);
         wallet::resetState();
-        player::resetCashState();
+        cash::resetCashState();
     }
 };
 
 TEST_F(CashRows, AmountIndexesOutOfRangeAreClamped) {
     give(SIM_CASH_WALLET, {100});
     give(SIM_CASH_BANK, {3000});
-    *player::cashAmountIndex() = 9;
-    player::setCash();
+    *cash::cashAmountIndex() = 9;
+    cash::setCash();
     EXPECT_EQ(stacks(SIM_CASH_WALLET), (std::vector<int64_t>{20000}));
-    *player::buckMeAmountIndex() = -3;
-    player::addBuckMe();
+    *cash::buckMeAmountIndex() = -3;
+    cash::addBuckMe();
     EXPECT_EQ(stacks(SIM_CASH_BANK), (std::vector<int64_t>{4000}));
     EXPECT_TRUE(notified("BuckMe $3,000 -> $4,000. The game's bank screens show it once you open them"));
 }
 
 TEST_F(CashRows, LockCashOnAnEmptyWalletGoesStraightBackOff) {
-    *player::cashLockFlag() = true;
-    player::lockCashChanged();
-    EXPECT_FALSE(*player::cashLockFlag());
-    EXPECT_EQ(player::lockedCash(), -1);
+    *cash::cashLockFlag() = true;
+    cash::lockCashChanged();
+    EXPECT_FALSE(*cash::cashLockFlag());
+    EXPECT_EQ(cash::lockedCash(), -1);
     EXPECT_TRUE(notified("Cash can't be locked now (it can't be read, or it's empty: Add Cash first)"));
 }
 
@@ -72,22 +72,22 @@ TEST_F(CashRows, LockCashOnAnEmptyWalletGoesStraightBackOff) {
 // read just then, the lock keeps the amount it had instead of falling idle.
 TEST_F(CashRows, AChangeWithTheLockOnMovesTheLockedAmountOnlyToWhatIsRead) {
     give(SIM_CASH_WALLET, {5000});
-    *player::cashLockFlag() = true;
-    player::lockCashChanged();
-    ASSERT_EQ(player::lockedCash(), 5000);
-    *player::cashAmountIndex() = 1;  // $2,500
-    player::setCash();
-    EXPECT_EQ(player::lockedCash(), 2500);
+    *cash::cashLockFlag() = true;
+    cash::lockCashChanged();
+    ASSERT_EQ(cash::lockedCash(), 5000);
+    *cash::cashAmountIndex() = 1;  // $2,500
+    cash::setCash();
+    EXPECT_EQ(cash::lockedCash(), 2500);
     sim_setInventoryNativesRefused(1);
-    *player::cashAmountIndex() = 0;  // $1,000
-    player::setCash();
+    *cash::cashAmountIndex() = 0;  // $1,000
+    cash::setCash();
     EXPECT_EQ(stacks(SIM_CASH_WALLET), (std::vector<int64_t>{1000}));
-    EXPECT_EQ(player::lockedCash(), 2500);
-    EXPECT_TRUE(*player::cashLockFlag());
+    EXPECT_EQ(cash::lockedCash(), 2500);
+    EXPECT_TRUE(*cash::cashLockFlag());
 }
 
 TEST_F(CashRows, AFailedChangeTellsTheStatus) {
-    player::setCash();
+    cash::setCash();
     EXPECT_TRUE(notified("Cash not changed: no cash item in your wallet (it's empty at $0): use Add Cash first, it "
                          "works from $0"));
 }
@@ -96,8 +96,8 @@ TEST_F(CashRows, AFailedChangeTellsTheStatus) {
 TEST_F(CashRows, AChangeTheGameDoesntKeepIsToldAsAFailure) {
     give(SIM_CASH_WALLET, {5000});
     sim_setWalletBalanceReported(SIM_CASH_WALLET, 5000);
-    *player::cashAmountIndex() = 1;  // $2,500
-    player::setCash();
+    *cash::cashAmountIndex() = 1;  // $2,500
+    cash::setCash();
     sim_setWalletBalanceReported(SIM_CASH_WALLET, -1);
     EXPECT_EQ(stacks(SIM_CASH_WALLET), (std::vector<int64_t>{5000}));
     EXPECT_TRUE(notified("Cash not changed: the game didn't keep the new amount, so the old one was put back"));
@@ -109,18 +109,18 @@ TEST_F(CashRows, AChangeTheGameDoesntKeepIsToldAsAFailure) {
 // editing is off for the session, so the lock goes off and says why instead of staying on in silence.
 TEST_F(CashRows, ALockWhoseWriteFaultsGoesOffAndSaysWhy) {
     give(SIM_CASH_WALLET, {5000});
-    *player::cashLockFlag() = true;
-    player::lockCashChanged();
-    ASSERT_EQ(player::lockedCash(), 5000);
+    *cash::cashLockFlag() = true;
+    cash::lockCashChanged();
+    ASSERT_EQ(cash::lockedCash(), 5000);
     sim_spendWalletCash(1000);
     void* item = sim_walletItemAt(Entity{}, SIM_CASH_WALLET, 0);
     ASSERT_NE(item, nullptr);
     DWORD previous = 0;
     ASSERT_TRUE(VirtualProtect(item, 1, PAGE_READONLY, &previous));
-    player::holdCashLocks(1000.0);
+    cash::holdCashLocks(1000.0);
     VirtualProtect(item, 1, previous, &previous);
     EXPECT_EQ(stacks(SIM_CASH_WALLET), (std::vector<int64_t>{4000}));
-    EXPECT_FALSE(*player::cashLockFlag());
+    EXPECT_FALSE(*cash::cashLockFlag());
     EXPECT_TRUE(notified("Lock Cash off: the game code faulted; cash editing is off until you restart"));
 }
 

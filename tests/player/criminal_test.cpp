@@ -15,7 +15,7 @@ struct CriminalTest : ::testing::Test {
     void SetUp() override {
         sim_resetGame();
         sim_redirectModule(GetModuleHandleW(nullptr));
-        game::resetNativesState();
+        natives::resetNativesState();
         criminal::resetState();
     }
 };

@@ -5,28 +5,28 @@
 namespace {
 
 TEST(Effects, AFreshRecordHasItsDefaults) {
-    const player::Effects fresh;
-    for (int index = 0; index < player::kEffectFlagCount; ++index) {
-        player::Effects copy = fresh;
-        EXPECT_EQ(*player::effectFlag(copy, index), 0) << index;
+    const effects::Effects fresh;
+    for (int index = 0; index < effects::kEffectFlagCount; ++index) {
+        effects::Effects copy = fresh;
+        EXPECT_EQ(*effects::effectFlag(copy, index), 0) << index;
     }
     EXPECT_FLOAT_EQ(fresh.jumpHeight, 5.0f);
     EXPECT_FLOAT_EQ(fresh.runSpeed, 1.0f);
     EXPECT_EQ(fresh.stars, 0);
-    EXPECT_EQ(player::effects(), player::effects());
+    EXPECT_EQ(effects::effects(), effects::effects());
 }
 
 TEST(Effects, FlagsAreAddressedByTheirIndex) {
-    player::Effects record;
+    effects::Effects record;
     const struct {
         int index;
-        uint8_t player::Effects::* field;
-    } cases[] = {{0, &player::Effects::godMode},      {2, &player::Effects::freezePlayer},
-                 {5, &player::Effects::neverWanted},  {6, &player::Effects::noRagdoll},
-                 {9, &player::Effects::fastHealthRegeneration}, {11, &player::Effects::jumpForward45}};
-    for (const auto& c : cases) EXPECT_EQ(player::effectFlag(record, c.index), &(record.*c.field)) << c.index;
-    EXPECT_EQ(player::effectFlag(record, -1), nullptr);
-    EXPECT_EQ(player::effectFlag(record, player::kEffectFlagCount), nullptr);
+        uint8_t effects::Effects::* field;
+    } cases[] = {{0, &effects::Effects::godMode},      {2, &effects::Effects::freezePlayer},
+                 {5, &effects::Effects::neverWanted},  {6, &effects::Effects::noRagdoll},
+                 {9, &effects::Effects::fastHealthRegeneration}, {11, &effects::Effects::jumpForward45}};
+    for (const auto& c : cases) EXPECT_EQ(effects::effectFlag(record, c.index), &(record.*c.field)) << c.index;
+    EXPECT_EQ(effects::effectFlag(record, -1), nullptr);
+    EXPECT_EQ(effects::effectFlag(record, effects::kEffectFlagCount), nullptr);
 }
 
 }  // namespace

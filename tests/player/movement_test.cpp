@@ -55,18 +55,18 @@ struct MovementTest : ::testing::Test {
 
     void SetUp() override {
         miscallsBefore = sim_miscalledNativeCount();
-        *player::effects() = player::Effects{};
-        player::resetMovementState();
+        *effects::effects() = effects::Effects{};
+        movement::resetMovementState();
         sim_setGroundHeight(kGround);
         const Vec3 at{10, 20, kGround, 0};
         ped = sim_addEntity(SIM_PED, 0x1001, &at, 0);
         sim_setPedKinematic(ped, 1);
     }
     void TearDown() override {
-        player::endSuperJump();
+        movement::endSuperJump();
         sim_removeEntity(ped);
         sim_setWall(nullptr, nullptr);
-        *player::effects() = player::Effects{};
+        *effects::effects() = effects::Effects{};
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
         EXPECT_EQ(sim_miscalledNativeCount(), miscallsBefore) << std::hex << sim_miscalledNative(miscallsBefore);
     }
@@ -107,21 +107,21 @@ struct MovementTest : ::testing::Test {
         sim_setPedGait(ped, SIM_GAIT_SPRINT);
         setVelocity(0, 7, 0);
         const uint64_t forces = sim_nativeCallsOf(kApplyForce);
-        player::applyRunSpeed(ped, 5.0f, kStep);
+        movement::applyRunSpeed(ped, 5.0f, kStep);
         EXPECT_EQ(sim_nativeCallsOf(kApplyForce) == forces, run);
 
         sim_setPedGait(ped, SIM_GAIT_STILL);
         setVelocity(0, 0, 0);
         sim_pedJump(ped);
-        player::superJump(ped, 10.0f, kStep);
-        EXPECT_EQ(player::superJumpState().armed, !jump);
-        player::endSuperJump();
+        movement::superJump(ped, 10.0f, kStep);
+        EXPECT_EQ(movement::superJumpState().armed, !jump);
+        movement::endSuperJump();
         frames(120, [] {});
 
-        player::resetFallCatch();
+        movement::resetFallCatch();
         moveTo(10, 20, kGround + 3.6f);
         const uint64_t catches = sim_nativeCallsOf(kResetLanding);
-        frames(120, [&] { player::catchFall(ped, sim_clockSeconds()); });
+        frames(120, [&] { movement::catchFall(ped, sim_clockSeconds()); });
         EXPECT_EQ(sim_nativeCallsOf(kResetLanding) == catches, fall);
     }
     // Presses jump and runs the Super Jump until it ends; afterEach runs after each call.
@@ -131,8 +131,8 @@ struct MovementTest : ::testing::Test {
         const uint64_t resets = sim_nativeCallsOf(kResetLanding);
         sim_pedJump(ped);
         for (int i = 0; i < 900; ++i) {
-            player::superJump(ped, height, kStep);
-            const player::SuperJumpState& state = player::superJumpState();
+            movement::superJump(ped, height, kStep);
+            const movement::SuperJumpState& state = movement::superJumpState();
             if (!state.armed) break;
             if (!state.launched && sim_nativeCallsOf(kSetVelocity) > 0)
                 run.climbSpeed = std::max(run.climbSpeed, pushedVector(kSetVelocity, 2).z);
@@ -157,12 +157,12 @@ TEST_F(MovementTest, SprintAtFiveTimesAimsAt35MetresASecondWithAPushThatRampsInA
     std::vector<float> pushes;
     frames(360, [&] {
         const uint64_t before = sim_nativeCallsOf(kApplyForce);
-        player::applyRunSpeed(ped, 5.0f, kStep);
+        movement::applyRunSpeed(ped, 5.0f, kStep);
         if (sim_nativeCallsOf(kApplyForce) > before) pushes.push_back(horizontal(pushedVector(kApplyForce, 3)));
         if (pushes.size() == 17) {
-            EXPECT_LT(player::runSpeedState().ramp, 1.0f);
+            EXPECT_LT(movement::runSpeedState().ramp, 1.0f);
         } else if (pushes.size() == 18) {
-            EXPECT_FLOAT_EQ(player::runSpeedState().ramp, 1.0f);
+            EXPECT_FLOAT_EQ(movement::runSpeedState().ramp, 1.0f);
         }
     });
     EXPECT_NEAR(horizontal(velocity()), 35.0f, 0.5f);
@@ -193,7 +193,7 @@ TEST_F(MovementTest, NoPushAtOneOrStandingOrCreeping) {
         sim_setPedGait(ped, c.gait);
         setVelocity(0, c.speed, 0);
         const uint64_t before = sim_nativeCallsOf(kApplyForce);
-        player::applyRunSpeed(ped, c.multiplier, kStep);
+        movement::applyRunSpeed(ped, c.multiplier, kStep);
         EXPECT_EQ(sim_nativeCallsOf(kApplyForce) > before, c.pushes) << c.multiplier << " " << c.gait << " " << c.speed;
     }
 }
@@ -201,15 +201,15 @@ TEST_F(MovementTest, NoPushAtOneOrStandingOrCreeping) {
 TEST_F(MovementTest, AJumpRightAfterAPushIsHeldToTheGroundSpeedAndLoggedOnce) {
     sim_setPedGait(ped, SIM_GAIT_SPRINT);
     setVelocity(0, 9, 0);
-    player::applyRunSpeed(ped, 5.0f, kStep);
-    EXPECT_FLOAT_EQ(player::runSpeedState().groundSpeed, 9.0f);
+    movement::applyRunSpeed(ped, 5.0f, kStep);
+    EXPECT_FLOAT_EQ(movement::runSpeedState().groundSpeed, 9.0f);
     sim_pedJump(ped);
     const int from = sim_logCount();
     int frame = 0;
     frames(6, [&] {
         setVelocity(0, 12, velocity().z);
         const uint64_t before = sim_nativeCallsOf(kSetVelocity);
-        player::applyRunSpeed(ped, 5.0f, kStep);
+        movement::applyRunSpeed(ped, 5.0f, kStep);
         // Every frame of the hold sets the velocity once: a frame that skips it keeps the 12 m/s.
         EXPECT_EQ(sim_nativeCallsOf(kSetVelocity), before + 1) << "frame " << frame;
         const Vec3 held = pushedVector(kSetVelocity, 2);
@@ -227,15 +227,15 @@ TEST_F(MovementTest, ANumberThatIsNoNumberPushesNothingAndBreaksNoLaterFrame) {
     sim_setPedGait(ped, SIM_GAIT_SPRINT);
     setVelocity(0, 7, 0);
     const uint64_t before = sim_nativeCallsOf(kApplyForce);
-    player::applyRunSpeed(ped, nan, kStep);
+    movement::applyRunSpeed(ped, nan, kStep);
     EXPECT_EQ(sim_nativeCallsOf(kApplyForce), before);
     SimMotion motion{};
     sim_pedMotion(ped, &motion);
     EXPECT_FLOAT_EQ(motion.moveRate, 1.0f);
     // A frame time that is no number counts as no time: the next frames push as usual.
-    player::applyRunSpeed(ped, 5.0f, nan);
-    EXPECT_TRUE(std::isfinite(player::runSpeedState().boost));
-    frames(30, [&] { player::applyRunSpeed(ped, 5.0f, kStep); });
+    movement::applyRunSpeed(ped, 5.0f, nan);
+    EXPECT_TRUE(std::isfinite(movement::runSpeedState().boost));
+    frames(30, [&] { movement::applyRunSpeed(ped, 5.0f, kStep); });
     EXPECT_TRUE(std::isfinite(horizontal(pushedVector(kApplyForce, 3))));
     EXPECT_GT(horizontal(velocity()), 7.5f);
     // A jump height that is no number launches as the least, 1 m.
@@ -263,7 +263,7 @@ TEST_F(MovementTest, JumpHeightSetsTheLaunchSpeedWithOneMetreTheLeast) {
 }
 
 TEST_F(MovementTest, JumpForwardFromStandingLeavesAlongTheForwardVector) {
-    player::effects()->jumpForward45 = 1;
+    effects::effects()->jumpForward45 = 1;
     sim_setEntityHeading(ped, 0.5235988f);  // forward at 30 degrees (in radians) is (-0.5, 0.866)
     const JumpRun run = runJump(10.0f);
     const float dx = run.end.x - run.start.x, dy = run.end.y - run.start.y;
@@ -271,7 +271,7 @@ TEST_F(MovementTest, JumpForwardFromStandingLeavesAlongTheForwardVector) {
     ASSERT_GT(distance, 5.0f);
     EXPECT_NEAR(dx / distance, -0.5f, 0.02f);
     EXPECT_NEAR(dy / distance, 0.866f, 0.02f);
-    EXPECT_NEAR(player::superJumpState().pushX, -0.5f * 14.007f, 0.01f);
+    EXPECT_NEAR(movement::superJumpState().pushX, -0.5f * 14.007f, 0.01f);
 }
 
 TEST_F(MovementTest, AWallSwitchesTheSteeringOffAfterSixHeldFrames) {
@@ -284,7 +284,7 @@ TEST_F(MovementTest, AWallSwitchesTheSteeringOffAfterSixHeldFrames) {
         setVelocity(0, 7, 0);
         std::vector<std::pair<int, bool>> flight;  // stuck count, steering
         runJump(10.0f, [&] {
-            const player::SuperJumpState& state = player::superJumpState();
+            const movement::SuperJumpState& state = movement::superJumpState();
             if (state.launched && !state.landed) flight.emplace_back(state.stuckCount, state.steering);
         });
         ASSERT_GT(flight.size(), 20u);
@@ -318,8 +318,8 @@ TEST_F(MovementTest, TheEndKeepsWhatGodModeAndNoRagdollHold) {
         uint8_t godMode, noRagdoll;
     } cases[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (const auto& c : cases) {
-        player::effects()->godMode = c.godMode;
-        player::effects()->noRagdoll = c.noRagdoll;
+        effects::effects()->godMode = c.godMode;
+        effects::effects()->noRagdoll = c.noRagdoll;
         runJump(2.0f);
         EXPECT_EQ((flags() & SIM_INVINCIBLE) != 0, c.godMode != 0);
         EXPECT_EQ((flags() & SIM_NO_RAGDOLL) != 0, c.noRagdoll != 0);
@@ -335,13 +335,13 @@ TEST_F(MovementTest, ADropOf35MetresIsCaughtAndATeleportMidFallForgetsIt) {
         uint64_t catches;
     } cases[] = {{3.4f, 0, 0}, {3.6f, 0, 1}, {40.0f, 0, 1}, {40.0f, 2.0f, 0}};
     for (const auto& c : cases) {
-        player::resetFallCatch();
+        movement::resetFallCatch();
         setVelocity(0, 0, 0);
         moveTo(10, 20, kGround + c.drop);
         const uint64_t before = sim_nativeCallsOf(kResetLanding);
         for (int frame = 0; frame < 300; ++frame) {
             if (frame == 30 && c.teleportTo > 0) moveTo(10, 20, kGround + c.teleportTo);
-            player::catchFall(ped, sim_clockSeconds());
+            movement::catchFall(ped, sim_clockSeconds());
             sim_runFrames(1);
         }
         EXPECT_EQ(sim_nativeCallsOf(kResetLanding) - before, c.catches) << c.drop << " " << c.teleportTo;
@@ -351,18 +351,18 @@ TEST_F(MovementTest, ADropOf35MetresIsCaughtAndATeleportMidFallForgetsIt) {
 
 // A reset leaves no controller with a ped or a measurement, as at load.
 TEST_F(MovementTest, AResetForgetsEveryControllersPedAndMeasurements) {
-    player::applyRunSpeed(ped, 2.0f, kStep);
+    movement::applyRunSpeed(ped, 2.0f, kStep);
     sim_pedJump(ped);
-    player::superJump(ped, 10.0f, kStep);
-    player::catchFall(ped, sim_clockSeconds());
-    ASSERT_EQ(player::runSpeedState().ped, ped);
-    ASSERT_TRUE(player::superJumpState().armed);
-    ASSERT_TRUE(player::fallCatchState().tracking);
-    player::resetMovementState();
-    EXPECT_EQ(player::runSpeedState().ped, Entity{});
-    EXPECT_EQ(player::superJumpState().ped, Entity{});
-    EXPECT_FALSE(player::superJumpState().armed);
-    EXPECT_FALSE(player::fallCatchState().tracking);
+    movement::superJump(ped, 10.0f, kStep);
+    movement::catchFall(ped, sim_clockSeconds());
+    ASSERT_EQ(movement::runSpeedState().ped, ped);
+    ASSERT_TRUE(movement::superJumpState().armed);
+    ASSERT_TRUE(movement::fallCatchState().tracking);
+    movement::resetMovementState();
+    EXPECT_EQ(movement::runSpeedState().ped, Entity{});
+    EXPECT_EQ(movement::superJumpState().ped, Entity{});
+    EXPECT_FALSE(movement::superJumpState().armed);
+    EXPECT_FALSE(movement::fallCatchState().tracking);
 }
 
 // ---- the states in which the game moves the ped itself ----

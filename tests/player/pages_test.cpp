@@ -23,20 +23,20 @@ int playerPage() {
     return page;
 }
 
-ui::Menu& built(int page) {
-    ui::buildPage(page);
-    return *ui::pageAt(page);
+menu::Menu& built(int page) {
+    menu::buildPage(page);
+    return *menu::pageAt(page);
 }
 
-const ui::Row* rowOf(ui::Menu& page, const char* key) {
-    for (const ui::Row& row : page.rows)
+const menu::Row* rowOf(menu::Menu& page, const char* key) {
+    for (const menu::Row& row : page.rows)
         if (row.key == key) return &row;
     return nullptr;
 }
 
 int pageWithId(const char* id) {
-    for (int page = 0; page < ui::pageCount(); ++page)
-        if (ui::pageAt(page)->id == id) return page;
+    for (int page = 0; page < menu::pageCount(); ++page)
+        if (menu::pageAt(page)->id == id) return page;
     return -1;
 }
 
@@ -56,22 +56,22 @@ TEST(PlayerPages, ThePagesComeInOrderAndTheSubPagesAreRememberedWithThePlayerPag
                  {"criminal_profile", ""},
                  {"relationship", ""}};
     for (int i = 0; i < static_cast<int>(std::size(pages)); ++i) {
-        EXPECT_EQ(ui::pageAt(first + i)->id, pages[i].id);
-        EXPECT_EQ(ui::pageAt(first + i)->rememberId, pages[i].rememberId) << pages[i].id;
+        EXPECT_EQ(menu::pageAt(first + i)->id, pages[i].id);
+        EXPECT_EQ(menu::pageAt(first + i)->rememberId, pages[i].rememberId) << pages[i].id;
     }
     // The rows another folder hands for the Player page (the camera's First Person link) come in after
     // the links by key to pages not registered here (Wardrobe, Model Changer, Animations).
-    ui::addRowsTo("player", [](ui::Menu& page) { page.addInfo("Handed Row", "", {}); });
+    menu::addRowsTo("player", [](menu::Menu& page) { page.addInfo("Handed Row", "", {}); });
     std::vector<std::string> keys;
-    for (const ui::Row& row : built(first).rows) keys.push_back(row.key);
+    for (const menu::Row& row : built(first).rows) keys.push_back(row.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"God Mode", "Heal & Restore Vitals", "Wanted Level",
                                               "Health & Abilities", "Movement", "Handed Row", "Cash & Bank",
                                               "Jason & Lucia"}));
-    const int wardrobe = ui::newPage("Wardrobe", "wardrobe");
-    const int animations = ui::newPage("Animations", "animations");
+    const int wardrobe = menu::newPage("Wardrobe", "wardrobe");
+    const int animations = menu::newPage("Animations", "animations");
     keys.clear();
     std::vector<int> targets;
-    for (const ui::Row& row : built(first).rows) {
+    for (const menu::Row& row : built(first).rows) {
         keys.push_back(row.key);
         targets.push_back(row.targetPage);
     }
@@ -88,17 +88,17 @@ TEST(PlayerPages, TheHeatAndRecordsPagesSitWhereTheirLinksAre) {
     playerPage();
     const int heat = pageWithId("heat");
     ASSERT_NE(heat, -1);
-    EXPECT_STREQ(ui::pageAt(heat)->newIn, "0.11.0");
-    EXPECT_FALSE(ui::pageAt(heat)->remembered);
+    EXPECT_STREQ(menu::pageAt(heat)->newIn, "0.11.0");
+    EXPECT_FALSE(menu::pageAt(heat)->remembered);
     std::vector<std::string> keys;
-    for (const ui::Row& row : built(heat).rows) keys.push_back(row.key);
+    for (const menu::Row& row : built(heat).rows) keys.push_back(row.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"Heat Level", "Clear Heat", "Clear Identification", "Clothing Icon",
                                               "Appearance Icon", "Vehicle Icon"}));
-    const ui::Menu& wanted = built(pageWithId("wanted"));
+    const menu::Menu& wanted = built(pageWithId("wanted"));
     ASSERT_FALSE(wanted.rows.empty());
     EXPECT_EQ(wanted.rows.back().key, "Heat");
     EXPECT_EQ(wanted.rows.back().targetPage, heat);
-    const ui::Menu& jasonLucia = built(pageWithId("jason_lucia"));
+    const menu::Menu& jasonLucia = built(pageWithId("jason_lucia"));
     ASSERT_EQ(jasonLucia.rows.size(), 3u);
     EXPECT_EQ(jasonLucia.rows[0].targetPage, pageWithId("criminal_profile"));
     EXPECT_EQ(jasonLucia.rows[1].targetPage, pageWithId("relationship"));
@@ -107,10 +107,10 @@ TEST(PlayerPages, TheHeatAndRecordsPagesSitWhereTheirLinksAre) {
 
 TEST(PlayerPages, FreezePlayerIsNotRememberedAndPoliceIgnoreYouIsKeptUnderPlayer) {
     playerPage();
-    const ui::Row* freeze = rowOf(built(pageWithId("player_movement")), "Freeze Player");
+    const menu::Row* freeze = rowOf(built(pageWithId("player_movement")), "Freeze Player");
     ASSERT_NE(freeze, nullptr);
     EXPECT_FALSE(freeze->remembered);
-    const ui::Row* police = rowOf(built(pageWithId("wanted")), "Police Ignore You");
+    const menu::Row* police = rowOf(built(pageWithId("wanted")), "Police Ignore You");
     ASSERT_NE(police, nullptr);
     ASSERT_NE(police->rememberPage, nullptr);
     EXPECT_STREQ(police->rememberPage, "player");
@@ -118,16 +118,16 @@ TEST(PlayerPages, FreezePlayerIsNotRememberedAndPoliceIgnoreYouIsKeptUnderPlayer
 
 TEST(PlayerPages, AnEffectToggleUndoesItsSwitchOnceWhenItGoesOff) {
     playerPage();
-    *player::effects() = player::Effects{};
-    ui::Menu& movement = built(pageWithId("player_movement"));
-    const ui::Row* freeze = rowOf(movement, "Freeze Player");
+    *effects::effects() = effects::Effects{};
+    menu::Menu& movement = built(pageWithId("player_movement"));
+    const menu::Row* freeze = rowOf(movement, "Freeze Player");
     ASSERT_NE(freeze, nullptr);
-    ui::Row row = *freeze;
+    menu::Row row = *freeze;
     row.activate();
-    EXPECT_EQ(player::effects()->freezePlayer, 1);
+    EXPECT_EQ(effects::effects()->freezePlayer, 1);
     const uint64_t calls = sim_nativeCallsOf(kFreeze);
     row.activate();
-    EXPECT_EQ(player::effects()->freezePlayer, 0);
+    EXPECT_EQ(effects::effects()->freezePlayer, 0);
     EXPECT_EQ(sim_nativeCallsOf(kFreeze), calls + 1);
     SimVitals vitals{};
     sim_pedVitals(sim_playerPed(), &vitals);
@@ -138,9 +138,9 @@ TEST(PlayerPages, AnEffectToggleUndoesItsSwitchOnceWhenItGoesOff) {
 // with them: a row whose toggle undoes nothing leaves the game changed.
 TEST(PlayerPages, TheIgnoreAndSuperJumpRowsLeaveTheGameAsItWasOnceOff) {
     playerPage();
-    *player::effects() = player::Effects{};
+    *effects::effects() = effects::Effects{};
     player::resetPlayerState();
-    player::resetMovementState();
+    movement::resetMovementState();
     const Entity ped = sim_playerPed();
     const auto ignored = [ped] {
         SimVitals vitals{};
@@ -157,14 +157,14 @@ TEST(PlayerPages, TheIgnoreAndSuperJumpRowsLeaveTheGameAsItWasOnceOff) {
     Vec3 at{};
     sim_entityPosition(ped, &at);
 
-    ui::Row everyone = *rowOf(built(pageWithId("player_abilities")), "Everyone Ignores You");
-    ui::Row jump = *rowOf(built(pageWithId("player_movement")), "Super Jump");
+    menu::Row everyone = *rowOf(built(pageWithId("player_abilities")), "Everyone Ignores You");
+    menu::Row jump = *rowOf(built(pageWithId("player_movement")), "Super Jump");
     everyone.activate();
     jump.activate();
     sim_pedJump(ped);
     player::tick(100.0, natives::player::playerPed());
     ASSERT_EQ(ignored(), 1);
-    ASSERT_TRUE(player::superJumpState().armed);
+    ASSERT_TRUE(movement::superJumpState().armed);
     everyone.activate();
     jump.activate();
     EXPECT_EQ(ignored(), ignoredBefore);
@@ -176,7 +176,7 @@ TEST(PlayerPages, TheIgnoreAndSuperJumpRowsLeaveTheGameAsItWasOnceOff) {
     sim_setPedKinematic(ped, 0);
     sim_setEntityPosition(ped, &at);
     player::resetPlayerState();
-    player::resetMovementState();
+    movement::resetMovementState();
 }
 
 }  // namespace
@@ -187,18 +187,18 @@ namespace {
 // Set BuckMe is never available.
 TEST(PlayerPages, TheCashAndBankRowsAreExperimentalHereAndSetBuckMeNever) {
     const int first = playerPage();
-    ui::Menu& cash = built(first + 1);
+    menu::Menu& cash = built(first + 1);
     EXPECT_EQ(cash.title, "Cash & Bank");
     std::vector<std::string> keys;
-    for (const ui::Row& row : cash.rows) {
+    for (const menu::Row& row : cash.rows) {
         keys.push_back(row.key);
-        const ui::Availability expected =
-            row.key == "Set BuckMe" ? ui::Availability::Unavailable : ui::Availability::Experimental;
+        const menu::Availability expected =
+            row.key == "Set BuckMe" ? menu::Availability::Unavailable : menu::Availability::Experimental;
         EXPECT_EQ(row.availability, expected) << row.key;
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"Cash", "Cash Amount", "Add Cash", "Set Cash", "Lock Cash", "BuckMe",
                                               "BuckMe Amount", "Add BuckMe", "Lock BuckMe", "Set BuckMe"}));
-    const ui::Row* add = rowOf(cash, "Add Cash");
+    const menu::Row* add = rowOf(cash, "Add Cash");
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->description.rfind("Pays the Cash Amount to the character you control", 0), 0u) << add->description;
     EXPECT_NE(add->description.find(" The Cash row above shows the new amount at once"), std::string::npos);

@@ -21,7 +21,7 @@ constexpr uint64_t kSetVisible = 0x37B27ED0E86B4B03ULL;
 constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
 constexpr uint64_t kAddFocus = 0x8C63A2329E25363CULL;
 
-uint32_t wantedLevel() { return engine::playerWantedLevel(); }
+uint32_t wantedLevel() { return engine_build::playerWantedLevel(); }
 
 // The player step keeps deadlines on the clock it is handed; each test starts it over from the same time.
 constexpr double kStart = 10000;
@@ -33,10 +33,10 @@ struct PlayerTest : ::testing::Test {
 
     void SetUp() override {
         player::resetPlayerState();
-        player::resetMovementState();
+        movement::resetMovementState();
         now = kStart;
         miscallsBefore = sim_miscalledNativeCount();
-        *player::effects() = player::Effects{};
+        *effects::effects() = effects::Effects{};
         player = sim_playerPed();
         sim_setWantedLevel(0);
         sim_setWantedCap(5);
@@ -97,16 +97,16 @@ TEST_F(PlayerTest, StoredValuesOutOfRangeAreClampedOnTheNextFrame) {
         float runSpeed, jumpHeight, runAfter, jumpAfter;
     } cases[] = {{7.0f, 1.0f, 5.0f, 2.0f}, {0.5f, 80.0f, 1.0f, 50.0f}, {2.5f, 10.0f, 2.5f, 10.0f}};
     for (const auto& c : cases) {
-        player::effects()->runSpeed = c.runSpeed;
-        player::effects()->jumpHeight = c.jumpHeight;
+        effects::effects()->runSpeed = c.runSpeed;
+        effects::effects()->jumpHeight = c.jumpHeight;
         run(1.0 / 60.0);
-        EXPECT_EQ(player::effects()->runSpeed, c.runAfter);
-        EXPECT_EQ(player::effects()->jumpHeight, c.jumpAfter);
+        EXPECT_EQ(effects::effects()->runSpeed, c.runAfter);
+        EXPECT_EQ(effects::effects()->jumpHeight, c.jumpAfter);
     }
 }
 
 TEST_F(PlayerTest, GodModeIsPutBackAfterTheGameTakesItOffAndUndoneOnceWhenSwitchedOff) {
-    player::effects()->godMode = 1;
+    effects::effects()->godMode = 1;
     run(0.1);
     SimBodyState state{};
     sim_bodyState(player, &state);
@@ -117,8 +117,8 @@ TEST_F(PlayerTest, GodModeIsPutBackAfterTheGameTakesItOffAndUndoneOnceWhenSwitch
     sim_bodyState(player, &state);
     EXPECT_TRUE(state.flags & SIM_INVINCIBLE);
 
-    const player::Effects before = *player::effects();
-    player::effects()->godMode = 0;
+    const effects::Effects before = *effects::effects();
+    effects::effects()->godMode = 0;
     const uint64_t freezeCalls = sim_nativeCallsOf(kFreeze);
     const uint64_t visibleCalls = sim_nativeCallsOf(kSetVisible);
     player::applyEffectsOff(before);
@@ -138,16 +138,16 @@ TEST_F(PlayerTest, NeverWantedHoldsTheCapAtZeroAndPutsTheSavedCapBack) {
     } cases[] = {{6, 5}, {0, 5}, {3, 3}};
     for (const auto& c : cases) {
         sim_setWantedCap(c.capBefore);
-        player::Effects before = *player::effects();
-        player::effects()->neverWanted = 1;
+        effects::Effects before = *effects::effects();
+        effects::effects()->neverWanted = 1;
         player::applyEffectsOff(before);
         EXPECT_EQ(sim_wantedCap(), 0u);
         sim_setWantedLevel(3);
         run(0.1);
         EXPECT_EQ(wantedLevel(), 0u);
         EXPECT_EQ(vitals().neverWanted, 1);
-        before = *player::effects();
-        player::effects()->neverWanted = 0;
+        before = *effects::effects();
+        effects::effects()->neverWanted = 0;
         player::applyEffectsOff(before);
         EXPECT_EQ(sim_wantedCap(), c.capAfter) << c.capBefore;
         EXPECT_EQ(vitals().neverWanted, 0);
@@ -174,7 +174,7 @@ TEST_F(PlayerTest, TheWantedLockSetsTheLevelBackWithinASecondAndSetZeroKeepsZero
     sim_setWantedLevel(1);
     run(1.1);
     EXPECT_EQ(wantedLevel(), 3u);
-    player::effects()->stars = 0;
+    effects::effects()->stars = 0;
     player::setWantedFromStars();
     sim_setWantedLevel(2);
     run(1.1);
@@ -185,7 +185,7 @@ TEST_F(PlayerTest, TheWantedLockSetsTheLevelBackWithinASecondAndSetZeroKeepsZero
 TEST_F(PlayerTest, RegenerationWaitsAfterAHitAndNeverHealsAPedThatIsDown) {
     sim_setEntityMaxHealth(player, 20);
     sim_setEntityHealth(player, 10);
-    player::effects()->fastHealthRegeneration = 1;
+    effects::effects()->fastHealthRegeneration = 1;
     run(0.05);
     EXPECT_EQ(sim_entityHealth(player), 11);
     run(0.5);
@@ -204,7 +204,7 @@ TEST_F(PlayerTest, RegenerationWaitsAfterAHitAndNeverHealsAPedThatIsDown) {
 TEST_F(PlayerTest, NoRagdollGivesTheRagdollBackToThePedLeftBehind) {
     const Vec3 at{5, 5, 30, 0};
     const Entity other = sim_addEntity(SIM_PED, 0x1001, &at, 0);
-    player::effects()->noRagdoll = 1;
+    effects::effects()->noRagdoll = 1;
     run(0.1);
     sim_setPlayerPed(other);
     run(0.1);
@@ -213,8 +213,8 @@ TEST_F(PlayerTest, NoRagdollGivesTheRagdollBackToThePedLeftBehind) {
     EXPECT_FALSE(state.flags & SIM_NO_RAGDOLL);
     sim_bodyState(other, &state);
     EXPECT_TRUE(state.flags & SIM_NO_RAGDOLL);
-    const player::Effects before = *player::effects();
-    player::effects()->noRagdoll = 0;
+    const effects::Effects before = *effects::effects();
+    effects::effects()->noRagdoll = 0;
     player::applyEffectsOff(before);
     sim_bodyState(other, &state);
     EXPECT_FALSE(state.flags & SIM_NO_RAGDOLL);
@@ -223,7 +223,7 @@ TEST_F(PlayerTest, NoRagdollGivesTheRagdollBackToThePedLeftBehind) {
 }
 
 TEST_F(PlayerTest, TurningEverythingOffResetsTheValuesAndUndoesTheSwitches) {
-    player::Effects& fx = *player::effects();
+    effects::Effects& fx = *effects::effects();
     fx.stars = 4;
     fx.jumpHeight = 20;
     fx.runSpeed = 3;
@@ -248,13 +248,13 @@ TEST_F(PlayerTest, SwitchingSuperJumpOffTakesTheJumpProtectionOffAtOnceOrOnTheNe
     const uint32_t start = body.flags & kProtection;
     for (const bool byRow : {true, false}) {
         sim_pedJump(player);
-        player::effects()->superJump = 1;
+        effects::effects()->superJump = 1;
         run(1.0 / 60.0);
-        ASSERT_TRUE(player::superJumpState().armed) << byRow;
+        ASSERT_TRUE(movement::superJumpState().armed) << byRow;
         sim_bodyState(player, &body);
         ASSERT_EQ(body.flags & kProtection, kProtection) << byRow;
-        const player::Effects before = *player::effects();
-        player::effects()->superJump = 0;
+        const effects::Effects before = *effects::effects();
+        effects::effects()->superJump = 0;
         if (byRow)
             player::applyEffectsOff(before);
         else
@@ -271,17 +271,17 @@ TEST_F(PlayerTest, SwitchingSuperJumpOffTakesTheJumpProtectionOffAtOnceOrOnTheNe
 
 TEST_F(PlayerTest, IgnoringSwitchesAreUndoneInTheGameWhenSwitchedOffAndStayOff) {
     const struct {
-        uint8_t player::Effects::*flag;
+        uint8_t effects::Effects::*flag;
         int32_t SimVitals::*inGame;
-    } cases[] = {{&player::Effects::policeIgnoreYou, &SimVitals::policeIgnore},
-                 {&player::Effects::everyoneIgnoresYou, &SimVitals::everyoneIgnores}};
+    } cases[] = {{&effects::Effects::policeIgnoreYou, &SimVitals::policeIgnore},
+                 {&effects::Effects::everyoneIgnoresYou, &SimVitals::everyoneIgnores}};
     for (const auto& c : cases) {
         const int32_t start = vitals().*c.inGame;
-        player::effects()->*c.flag = 1;
+        effects::effects()->*c.flag = 1;
         run(0.6);
         ASSERT_EQ(vitals().*c.inGame, 1);
-        const player::Effects before = *player::effects();
-        player::effects()->*c.flag = 0;
+        const effects::Effects before = *effects::effects();
+        effects::effects()->*c.flag = 0;
         player::applyEffectsOff(before);
         EXPECT_EQ(vitals().*c.inGame, start);
         run(1.0);
@@ -293,7 +293,7 @@ TEST_F(PlayerTest, TurningEverythingOffPutsTheMoveRateBack) {
     SimMotion motion{};
     ASSERT_TRUE(sim_pedMotion(player, &motion));
     const float start = motion.moveRate;
-    player::effects()->runSpeed = 3;
+    effects::effects()->runSpeed = 3;
     run(1.0 / 60.0);
     sim_pedMotion(player, &motion);
     ASSERT_GT(motion.moveRate, start);
@@ -303,7 +303,7 @@ TEST_F(PlayerTest, TurningEverythingOffPutsTheMoveRateBack) {
 }
 
 TEST_F(PlayerTest, TurningEverythingOffLiftsTheWantedLockAndPutsTheUsualCapBack) {
-    player::effects()->stars = 6;
+    effects::effects()->stars = 6;
     player::setWantedFromStars();
     *player::wantedLockFlag() = true;
     player::wantedLockChanged();
@@ -377,7 +377,7 @@ TEST_F(PlayerTest, UnlimitedFocusTopsTheMeterUpFourTimesASecond) {
     with.focusOn = 1;
     with.focus = 0;
     sim_setPedVitals(player, &with);
-    player::effects()->unlimitedFocus = 1;
+    effects::effects()->unlimitedFocus = 1;
     const uint64_t adds = sim_nativeCallsOf(kAddFocus);
     run(1.0);
     EXPECT_EQ(sim_nativeCallsOf(kAddFocus) - adds, 4u);
@@ -388,7 +388,7 @@ TEST_F(PlayerTest, AResetForgetsTheWantedLockTheArmourRequestAndTheDeadlines) {
     fresh.focusOn = 1;
     fresh.capacity[1] = 0;
     sim_setPedVitals(player, &fresh);
-    player::effects()->unlimitedFocus = 1;
+    effects::effects()->unlimitedFocus = 1;
     run(1.0);
     player::armourVest(now);
     *player::wantedLockFlag() = true;

@@ -17,7 +17,7 @@ struct RelationTest : ::testing::Test {
     void SetUp() override {
         sim_resetGame();
         sim_redirectModule(GetModuleHandleW(nullptr));
-        game::resetNativesState();
+        natives::resetNativesState();
         relation::resetState();
     }
 };

@@ -56,7 +56,7 @@ int pay(const Entity& ped, int64_t amount, int64_t* before = nullptr, int64_t* a
 struct WalletTest : ::testing::Test {
     void SetUp() override {
         wallet::resetState();
-        player::resetCashState();
+        cash::resetCashState();
         sim_setWalletPayment(3, 0);
         sim_setInventoryNativesRefused(0);
         for (int kind = 0; kind < SIM_CASH_KINDS; ++kind) {
@@ -358,11 +358,11 @@ TEST_F(WalletTest, TheNativeReadFindsTheStoryCharactersCash) {
     give(wallet::kWallet, {1234, 66});
     uint64_t item[2] = {};
     uint32_t value = 0;
-    ASSERT_TRUE(player::readWalletCash(item, &value));
+    ASSERT_TRUE(cash::readWalletCash(item, &value));
     EXPECT_EQ(value, 1234u) << "the first cash item's amount";
     give(wallet::kWallet, {});
-    EXPECT_FALSE(player::readWalletCash(item, &value));
-    EXPECT_EQ(player::walletCash(), -1);
+    EXPECT_FALSE(cash::readWalletCash(item, &value));
+    EXPECT_EQ(cash::walletCash(), -1);
 }
 
 // Paying runs on the worker script, where it waits; here the test's own thread is its script.
@@ -413,11 +413,11 @@ TEST_F(WalletTest, ACharacterSharingTheStoryCharactersInventoryHasNoWalletOfItsO
     const Entity other = sim_addEntity(SIM_PED, 0x1234, &at, 0);
     sim_shareInventory(other, Entity{});
     // Jason's own ped, left for another: the story character is another ped than the one controlled.
-    sim_setStoryPed(game::kJason, story);
-    game::forgetRuntimeState();
-    ASSERT_TRUE(game::rememberStoryPed(story));
+    sim_setStoryPed(story::kJason, story);
+    story::forgetRuntimeState();
+    ASSERT_TRUE(story::rememberStoryPed(story));
     sim_givePlayerPed(other);
-    ASSERT_TRUE(game::sameEntity(game::storyPed(), story));
+    ASSERT_TRUE(entities::sameEntity(story::storyPed(), story));
     int64_t cash = -1;
     const int lookups = sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_BY_ID);
     EXPECT_EQ(wallet::characterCash(other, &cash), wallet::kNoWallet);
@@ -425,8 +425,8 @@ TEST_F(WalletTest, ACharacterSharingTheStoryCharactersInventoryHasNoWalletOfItsO
     EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_INVENTORY_BY_ID), lookups + 2);
     EXPECT_EQ(pay(other, 1000), wallet::kNoWallet);
     sim_givePlayerPed(story);
-    sim_setStoryPed(game::kJason, Entity{});
-    game::forgetRuntimeState();
+    sim_setStoryPed(story::kJason, Entity{});
+    story::forgetRuntimeState();
     EXPECT_EQ(stacks(wallet::kWallet), (std::vector<int64_t>{800}));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Pressing keys in tests as RiriVode delivers them: straight into the product's keyboard handler on
-// the test's thread (the unit tests hand in ui::keyboardHandler), or through the sim's key injection
+// the test's thread (the unit tests hand in keyboard::keyboardHandler), or through the sim's key injection
 // to what the loaded plug-in registered (e2e), with the frames each test runs around a tap. Test
 // thread only.
 #include <windows.h>

@@ -57,7 +57,7 @@ TEST(Calibration, TwoFixesFitScaleAndRotationOnlyWhenFarEnoughApartAndAgreeing) 
         const int from = sim_logCount();
         const std::vector<locations::Loc> fixes = {movedBy(100, 200, c.scale, c.degrees, 100, -50),
                                                    movedBy(100 + c.apart, 200, c.scale, c.degrees, 100, -50)};
-        const locations::Calibration fit = locations::fit(fixes);
+        const calibration::Calibration fit = calibration::fit(fixes);
         EXPECT_EQ(fit.fixedCount, 2);
         EXPECT_EQ(sim_findLog("fixes disagree on scale", from) >= 0, c.refusal != nullptr);
         if (c.refusal) {
@@ -77,7 +77,7 @@ TEST(Calibration, TwoFixesFitScaleAndRotationOnlyWhenFarEnoughApartAndAgreeing) 
 
 TEST(Calibration, TheFitIsLoggedWithItsScaleRotationShiftAndError) {
     const int from = sim_logCount();
-    locations::fit({movedBy(0, 0, 1.1, 10, 100, -50), movedBy(710, 0, 1.1, 10, 100, -50)});
+    calibration::fit({movedBy(0, 0, 1.1, 10, 100, -50), movedBy(710, 0, 1.1, 10, 100, -50)});
     EXPECT_GE(sim_findLog("locations: calibrated from 2 fixes: scale 1.1000, rotation 10.000 deg, shift 100.0 -50.0, "
                           "mean error 0.0 m",
                           from),
@@ -87,14 +87,14 @@ TEST(Calibration, TheFitIsLoggedWithItsScaleRotationShiftAndError) {
 // A shift only moves the centroid of the map positions onto that of the exact spots; each fix is then
 // off by what the shift can't take up.
 TEST(Calibration, AShiftOnlyIsTheCentroidsDifferenceAndTheMeanErrorWhatRemains) {
-    const locations::Calibration fit = locations::fit({fixedAt(0, 0, 10, 0), fixedAt(700, 0, 720, 20)});
+    const calibration::Calibration fit = calibration::fit({fixedAt(0, 0, 10, 0), fixedAt(700, 0, 720, 20)});
     EXPECT_FLOAT_EQ(fit.tx, 15);
     EXPECT_FLOAT_EQ(fit.ty, 10);
     EXPECT_NEAR(fit.meanError, std::sqrt(125.0), 1e-4);
 }
 
 TEST(Calibration, OneFixIsAPureShiftAndNoneLeavesTheMapAsItIs) {
-    const locations::Calibration one = locations::fit({fixedAt(30, 40, 35, 28)});
+    const calibration::Calibration one = calibration::fit({fixedAt(30, 40, 35, 28)});
     EXPECT_EQ(one.fixedCount, 1);
     EXPECT_FLOAT_EQ(one.c, 1);
     EXPECT_FLOAT_EQ(one.d, 0);
@@ -104,7 +104,7 @@ TEST(Calibration, OneFixIsAPureShiftAndNoneLeavesTheMapAsItIs) {
     const int from = sim_logCount();
     locations::Loc unfixed = fixedAt(1, 2, 3, 4);
     unfixed.fixed = false;
-    const locations::Calibration none = locations::fit({unfixed});
+    const calibration::Calibration none = calibration::fit({unfixed});
     EXPECT_EQ(none.fixedCount, 0);
     EXPECT_FLOAT_EQ(none.c, 1);
     EXPECT_FLOAT_EQ(none.tx, 0);
@@ -117,7 +117,7 @@ TEST(Calibration, AFixOffTheMapIsLeftOutOfTheFit) {
     const int from = sim_logCount();
     locations::Loc outside = fixedAt(30, 40, 3e38f, 28);
     outside.id = "far";
-    const locations::Calibration fit = locations::fit({outside, fixedAt(30, 40, 35, 28)});
+    const calibration::Calibration fit = calibration::fit({outside, fixedAt(30, 40, 35, 28)});
     EXPECT_EQ(fit.fixedCount, 1);
     EXPECT_FLOAT_EQ(fit.tx, 5);
     EXPECT_FLOAT_EQ(fit.ty, -12);
@@ -135,7 +135,7 @@ TEST(Calibration, AFitThatWouldMovePlacesOffTheMapIsRefused) {
         ASSERT_LE(std::fabs(place.exactY), 16000.0f);
     }
     const int from = sim_logCount();
-    const locations::Calibration fit = locations::fit(fixes);
+    const calibration::Calibration fit = calibration::fit(fixes);
     EXPECT_FLOAT_EQ(fit.c, 1);
     EXPECT_FLOAT_EQ(fit.d, 0);
     EXPECT_FLOAT_EQ(fit.tx, 0);
@@ -175,7 +175,7 @@ TEST_F(Places, ATargetIsTheExactSpotWhenFixedOrItsHeightKnownElseAGroundSearch) 
                           "low|500|600|1|R|D|C||Low Dock", "fixed|700|800|0|R|D|C||Fixed Spot"},
                          {"fixed|710|790|12"});
     const std::vector<locations::Loc>& all = locations::places();
-    const teleport::Target hill = locations::targetFor(all[0]);
+    const teleport::Target hill = calibration::targetFor(all[0]);
     EXPECT_EQ(hill.mode, teleport::kExactSpot);
     EXPECT_FLOAT_EQ(hill.position.x, 110);
     EXPECT_FLOAT_EQ(hill.position.y, 190);
@@ -184,10 +184,10 @@ TEST_F(Places, ATargetIsTheExactSpotWhenFixedOrItsHeightKnownElseAGroundSearch) 
     EXPECT_TRUE(hill.recordUndo);
     EXPECT_FALSE(hill.quiet);
     EXPECT_FALSE(hill.hasHeading);
-    EXPECT_EQ(locations::targetFor(all[1]).mode, teleport::kGroundSearch);
-    EXPECT_FLOAT_EQ(locations::targetFor(all[1]).position.x, 310);
-    EXPECT_EQ(locations::targetFor(all[2]).mode, teleport::kGroundSearch);
-    const teleport::Target fixed = locations::targetFor(all[3]);
+    EXPECT_EQ(calibration::targetFor(all[1]).mode, teleport::kGroundSearch);
+    EXPECT_FLOAT_EQ(calibration::targetFor(all[1]).position.x, 310);
+    EXPECT_EQ(calibration::targetFor(all[2]).mode, teleport::kGroundSearch);
+    const teleport::Target fixed = calibration::targetFor(all[3]);
     EXPECT_EQ(fixed.mode, teleport::kExactSpot);
     EXPECT_FLOAT_EQ(fixed.position.x, 710);
     EXPECT_FLOAT_EQ(fixed.position.z, 12);
@@ -195,27 +195,27 @@ TEST_F(Places, ATargetIsTheExactSpotWhenFixedOrItsHeightKnownElseAGroundSearch) 
 
 TEST_F(Places, FixLastReachesExactly1500MetresAndNoFurther) {
     locations::loadLines({"spot|0|0|0|R|D|C||Test Spot"}, {});
-    locations::rememberTeleport(0);
+    calibration::rememberTeleport(0);
     int from = sim_notificationCount();
     putPlayer(1500.1f, 0);
-    locations::fixLast();
+    calibration::fixLast();
     EXPECT_TRUE(notified("You're 1.5 km from Test Spot: go there first", from));
     EXPECT_FALSE(locations::places()[0].fixed);
     from = sim_notificationCount();
     putPlayer(1500, 0);
-    locations::fixLast();
+    calibration::fixLast();
     EXPECT_TRUE(notified("Test Spot fixed (1500 m from the map position). 1 checked place now calibrate the rest.", from));
     EXPECT_TRUE(locations::places()[0].fixed);
     EXPECT_FLOAT_EQ(locations::places()[0].exactX, 1500);
     EXPECT_FLOAT_EQ(locations::places()[0].exactZ, 30);
-    EXPECT_EQ(locations::calibration().fixedCount, 1);
+    EXPECT_EQ(calibration::calibration().fixedCount, 1);
 }
 
 TEST_F(Places, FixAndClearWithoutALastPlaceSaySo) {
     locations::loadLines({"spot|0|0|0|R|D|C||Test Spot"}, {});
     const int from = sim_notificationCount();
-    locations::fixLast();
-    locations::clearFix();
+    calibration::fixLast();
+    calibration::clearFix();
     EXPECT_TRUE(notified("Teleport to a location first", from));
     EXPECT_TRUE(notified("The last location has no fix", from));
 }
@@ -224,29 +224,29 @@ TEST_F(Places, TheRecentListKeepsFifteenNewestFirstWithoutRepeats) {
     std::vector<std::string> lines;
     for (int i = 0; i < 17; ++i) lines.push_back("p" + std::to_string(i) + "|0|0|0|R|D|C||Place " + std::to_string(i));
     locations::loadLines(lines, {});
-    for (int i = 0; i < 16; ++i) locations::rememberTeleport(i);
-    ASSERT_EQ(locations::recent().size(), 15u);
-    EXPECT_EQ(locations::recent().front(), 15);
-    EXPECT_EQ(locations::recent().back(), 1);
-    locations::rememberTeleport(7);
-    EXPECT_EQ(locations::recent().size(), 15u);
-    EXPECT_EQ(locations::recent().front(), 7);
-    EXPECT_EQ(std::count(locations::recent().begin(), locations::recent().end(), 7), 1);
-    EXPECT_EQ(locations::lastPlace(), 7);
+    for (int i = 0; i < 16; ++i) calibration::rememberTeleport(i);
+    ASSERT_EQ(calibration::recent().size(), 15u);
+    EXPECT_EQ(calibration::recent().front(), 15);
+    EXPECT_EQ(calibration::recent().back(), 1);
+    calibration::rememberTeleport(7);
+    EXPECT_EQ(calibration::recent().size(), 15u);
+    EXPECT_EQ(calibration::recent().front(), 7);
+    EXPECT_EQ(std::count(calibration::recent().begin(), calibration::recent().end(), 7), 1);
+    EXPECT_EQ(calibration::lastPlace(), 7);
     locations::loadLines(lines, {});
-    EXPECT_TRUE(locations::recent().empty());
-    EXPECT_EQ(locations::lastPlace(), -1);
+    EXPECT_TRUE(calibration::recent().empty());
+    EXPECT_EQ(calibration::lastPlace(), -1);
 }
 
 // A place whose line puts it far off the map is refused by the teleport, not sent there.
 TEST_F(Places, APlaceOffTheMapIsNotTeleportedTo) {
     locations::loadLines({"far|1e30|0|0|R|D|C||Far Away", "high|100|100|1e8|R|D|C||High Up"}, {});
     const int from = sim_notificationCount();
-    EXPECT_FALSE(locations::teleportTo(0));
-    EXPECT_FALSE(locations::teleportTo(1));
+    EXPECT_FALSE(calibration::teleportTo(0));
+    EXPECT_FALSE(calibration::teleportTo(1));
     EXPECT_FALSE(teleport::isBusy());
     EXPECT_TRUE(notified("That's off the map: x and y go from -16000 to 16000, z from -200 to 2600", from));
-    EXPECT_TRUE(locations::recent().empty());
+    EXPECT_TRUE(calibration::recent().empty());
 }
 
 // A refused teleport leaves the last place and the recent list as they were; a name that no place
@@ -255,15 +255,15 @@ TEST_F(Places, ARefusedOrUnknownTeleportChangesNothing) {
     locations::loadLines({"hut|0|0|0|R|D|C||Fish Hut"}, {});
     const uint32_t claim = teleport::claimBusy();
     int from = sim_logCount();
-    EXPECT_FALSE(locations::teleportByName("  fish HUT "));
+    EXPECT_FALSE(calibration::teleportByName("  fish HUT "));
     EXPECT_LT(sim_findLog("locations: no place", from), 0);
-    EXPECT_FALSE(locations::teleportTo(0));
-    EXPECT_FALSE(locations::teleportTo(1));
+    EXPECT_FALSE(calibration::teleportTo(0));
+    EXPECT_FALSE(calibration::teleportTo(1));
     teleport::releaseBusy(claim);
-    EXPECT_TRUE(locations::recent().empty());
-    EXPECT_EQ(locations::lastPlace(), -1);
+    EXPECT_TRUE(calibration::recent().empty());
+    EXPECT_EQ(calibration::lastPlace(), -1);
     from = sim_logCount();
-    EXPECT_FALSE(locations::teleportByName(" Nowhere Inn"));
+    EXPECT_FALSE(calibration::teleportByName(" Nowhere Inn"));
     EXPECT_GE(sim_findLog("locations: no place \" Nowhere Inn\"", from), 0);
 }
 

@@ -100,7 +100,7 @@ TEST_F(Catalog, OneFixLineFixesEveryPlaceOfItsIdAndOnlyThatIdCaseForCase) {
         EXPECT_FLOAT_EQ(all[static_cast<size_t>(i)].exactZ, 30);
     }
     EXPECT_FALSE(all[2].fixed);
-    EXPECT_EQ(locations::calibration().fixedCount, 2);
+    EXPECT_EQ(calibration::calibration().fixedCount, 2);
 }
 
 // One line with a number that isn't finite would make the centroid, and so every calibrated place,

@@ -94,7 +94,7 @@ struct TeleportEngine : ::testing::Test {
     void SetUp() override {
         teleport::resetState();
         bookmarks::resetState();
-        *player::effects() = player::Effects{};
+        *effects::effects() = effects::Effects{};
         putPlayer(0, 0, 30);
         events::slots().subscriber = [this](const events::Event& event) { heard.push_back(event); };
     }
@@ -102,7 +102,7 @@ struct TeleportEngine : ::testing::Test {
         runUntilIdle(15 * kFramesPerSecond);
         events::slots() = events::Slots{};
         game::slots() = game::Slots{};
-        *player::effects() = player::Effects{};
+        *effects::effects() = effects::Effects{};
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     }
     static void putPlayer(float x, float y, float z) {
@@ -242,11 +242,11 @@ TEST_F(TeleportEngine, AnUndoTheFreecamRefusesLeavesTheListAsItWas) {
 }
 
 TEST_F(TeleportEngine, FreezePlayerKeepsThePlayerFrozenAfterwards) {
-    player::effects()->freezePlayer = 1;
+    effects::effects()->freezePlayer = 1;
     ASSERT_TRUE(teleport::request(exact(5, 6, 40)));
     runUntilIdle(5 * kFramesPerSecond);
     EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 1);
-    player::effects()->freezePlayer = 0;
+    effects::effects()->freezePlayer = 0;
     ASSERT_TRUE(teleport::request(exact(7, 8, 40)));
     runUntilIdle(5 * kFramesPerSecond);
     EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 0);

@@ -27,8 +27,8 @@ struct DrawState : ::testing::Test {
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
     static void reset() {
-        ui::resetDrawState();
-        settings::globals().textNudge = 0;
+        draw::resetDrawState();
+        globals::globals().textNudge = 0;
     }
 };
 
@@ -42,15 +42,15 @@ int pixels(float fraction, float size) { return static_cast<int>(std::lround(fra
 // ---- conversions and colours -------------------------------------------------------------
 
 TEST_F(Draw, PixelConversionsFollowTheWindowSize) {
-    EXPECT_FLOAT_EQ(ui::pxToX(96), 0.05f);
-    EXPECT_FLOAT_EQ(ui::pxToY(54), 0.05f);
-    EXPECT_FLOAT_EQ(ui::aspectRatio(), 1920.0f / 1080.0f);
-    ui::setWindowSize(1280, 720);
-    EXPECT_FLOAT_EQ(ui::pxToX(64), 0.05f);
-    EXPECT_FLOAT_EQ(ui::snapX(0.1003f), 128.0f / 1280.0f);
-    EXPECT_FLOAT_EQ(ui::snapY(0.5006f), 360.0f / 720.0f);
+    EXPECT_FLOAT_EQ(draw::pxToX(96), 0.05f);
+    EXPECT_FLOAT_EQ(draw::pxToY(54), 0.05f);
+    EXPECT_FLOAT_EQ(draw::aspectRatio(), 1920.0f / 1080.0f);
+    draw::setWindowSize(1280, 720);
+    EXPECT_FLOAT_EQ(draw::pxToX(64), 0.05f);
+    EXPECT_FLOAT_EQ(draw::snapX(0.1003f), 128.0f / 1280.0f);
+    EXPECT_FLOAT_EQ(draw::snapY(0.5006f), 360.0f / 720.0f);
     // Halves go away from zero.
-    EXPECT_FLOAT_EQ(ui::snapX(100.5f / 1280.0f), 101.0f / 1280.0f);
+    EXPECT_FLOAT_EQ(draw::snapX(100.5f / 1280.0f), 101.0f / 1280.0f);
 }
 
 // The screen projection of the game module spreads x over the window's own shape.
@@ -60,11 +60,11 @@ TEST_F(Draw, TheWindowShapeReachesTheScreenProjection) {
     sim_setCameraFov(50);
     const float halfHeight = std::tan(25.0f * 3.14159265f / 180.0f) * 10.0f;
     float x = 0, y = 0;
-    ui::setWindowSize(1080, 1080);
-    ASSERT_TRUE(game::worldToScreen(Vec3{1, 10, 0, 0}, &x, &y));
+    draw::setWindowSize(1080, 1080);
+    ASSERT_TRUE(nearby::worldToScreen(Vec3{1, 10, 0, 0}, &x, &y));
     EXPECT_NEAR(x, 0.5f + 0.5f / halfHeight, 1e-4f);
-    ui::setWindowSize(1920, 1080);
-    ASSERT_TRUE(game::worldToScreen(Vec3{1, 10, 0, 0}, &x, &y));
+    draw::setWindowSize(1920, 1080);
+    ASSERT_TRUE(nearby::worldToScreen(Vec3{1, 10, 0, 0}, &x, &y));
     EXPECT_NEAR(x, 0.5f + 0.5f / (halfHeight * 1920.0f / 1080.0f), 1e-4f);
 }
 
@@ -82,8 +82,8 @@ TEST_F(Draw, ColourMixingPerChannel) {
         {0xFF000010, 0x00FF0020, 0.25f, 0xBF400014},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ui::lerpColor(c.a, c.b, c.t), c.expected) << std::hex << c.a << " " << c.b << " " << c.t;
-    EXPECT_EQ(ui::withAlpha(0x11223344, 0x58), 0x11223358u);
+        EXPECT_EQ(draw::lerpColor(c.a, c.b, c.t), c.expected) << std::hex << c.a << " " << c.b << " " << c.t;
+    EXPECT_EQ(draw::withAlpha(0x11223344, 0x58), 0x11223358u);
 }
 
 // ---- rectangles and texts --------------------------------------------------------------------
@@ -101,9 +101,9 @@ TEST_F(Draw, RectangleAlphaFollowsTheOpacity) {
     };
     for (const Case& c : cases) {
         const auto calls = drawnBy([&] {
-            ui::setDrawOpacity(c.opacity);
-            ui::drawRect(0.1f, 0.1f, 0.2f, 0.2f, c.colour);
-            ui::setDrawOpacity(1);
+            draw::setDrawOpacity(c.opacity);
+            draw::drawRect(0.1f, 0.1f, 0.2f, 0.2f, c.colour);
+            draw::setDrawOpacity(1);
         });
         ASSERT_EQ(calls.size(), c.drawn ? 1u : 0u) << std::hex << c.colour << " at " << c.opacity;
         if (c.drawn) {
@@ -124,7 +124,7 @@ TEST_F(Draw, RectanglesSnapToWholePixelsAndKeepOne) {
         {0.25f, 0.25f, -0.01f, -0.01f, 480, 270, 1, 1},
     };
     for (const Case& c : cases) {
-        const auto calls = drawnBy([&] { ui::drawRect(c.x, c.y, c.w, c.h, 0xFFFFFFFF); });
+        const auto calls = drawnBy([&] { draw::drawRect(c.x, c.y, c.w, c.h, 0xFFFFFFFF); });
         ASSERT_EQ(calls.size(), 1u);
         const SimDraw& d = calls[0].call;
         EXPECT_EQ(pixels(d.x, 1920), c.left);
@@ -142,8 +142,8 @@ TEST_F(Draw, TextIsHandedOverAboveItsCentreLine) {
     };
     const Case cases[] = {{0.0f, 0.5f - 0.74f * 0.02f}, {0.3f, 0.5f - 0.44f * 0.02f}, {-0.3f, 0.5f - 1.04f * 0.02f}};
     for (const Case& c : cases) {
-        settings::globals().textNudge = c.nudge;
-        const auto calls = drawnBy([] { ui::drawText("Menu", 0.123f, 0.5f, 0.02f, 0xAABBCCDD, 2); });
+        globals::globals().textNudge = c.nudge;
+        const auto calls = drawnBy([] { draw::drawText("Menu", 0.123f, 0.5f, 0.02f, 0xAABBCCDD, 2); });
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].text, "Menu");
         EXPECT_FLOAT_EQ(calls[0].call.x, 0.123f);  // x is not snapped
@@ -152,20 +152,20 @@ TEST_F(Draw, TextIsHandedOverAboveItsCentreLine) {
         EXPECT_EQ(calls[0].call.rgba, 0xAABBCCDDu);
     }
     // Nudge 0.3 moves texts 0.3 x size down compared with 0.
-    settings::globals().textNudge = 0.3f;
-    const float down = drawnBy([] { ui::drawText("x", 0, 0.5f, 0.02f, 0xFFFFFFFF, 0); })[0].call.y;
-    settings::globals().textNudge = 0;
-    const float plain = drawnBy([] { ui::drawText("x", 0, 0.5f, 0.02f, 0xFFFFFFFF, 0); })[0].call.y;
+    globals::globals().textNudge = 0.3f;
+    const float down = drawnBy([] { draw::drawText("x", 0, 0.5f, 0.02f, 0xFFFFFFFF, 0); })[0].call.y;
+    globals::globals().textNudge = 0;
+    const float plain = drawnBy([] { draw::drawText("x", 0, 0.5f, 0.02f, 0xFFFFFFFF, 0); })[0].call.y;
     EXPECT_NEAR(down - plain, 0.3f * 0.02f, 1e-6f);
 }
 
 TEST_F(Draw, EmptyOrInvisibleTextsAreSkipped) {
     const auto calls = drawnBy([] {
-        ui::drawText(std::string(), 0, 0.5f, 0.02f, 0xFFFFFFFF, 0);
-        ui::drawText("seen", 0, 0.5f, 0.02f, 0xFFFFFF00, 0);
-        ui::setDrawOpacity(0.5f);
-        ui::drawText("half", 0, 0.5f, 0.02f, 0xFFFFFF80, 0);
-        ui::setDrawOpacity(1);
+        draw::drawText(std::string(), 0, 0.5f, 0.02f, 0xFFFFFFFF, 0);
+        draw::drawText("seen", 0, 0.5f, 0.02f, 0xFFFFFF00, 0);
+        draw::setDrawOpacity(0.5f);
+        draw::drawText("half", 0, 0.5f, 0.02f, 0xFFFFFF80, 0);
+        draw::setDrawOpacity(1);
     });
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].text, "half");
@@ -173,9 +173,9 @@ TEST_F(Draw, EmptyOrInvisibleTextsAreSkipped) {
 }
 
 TEST_F(Draw, ShadowedTextDrawsTheShadowFirst) {
-    const auto calls = drawnBy([] { ui::drawTextShadowed("Title", 0.1f, 0.2f, 0.02f, 0xFFFFFFFF, 0); });
+    const auto calls = drawnBy([] { draw::drawTextShadowed("Title", 0.1f, 0.2f, 0.02f, 0xFFFFFFFF, 0); });
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].call.rgba, ui::theme().textShadow);
+    EXPECT_EQ(calls[0].call.rgba, theme::theme().textShadow);
     EXPECT_NEAR(calls[0].call.x - calls[1].call.x, 1.0f / 1920, 1e-7f);
     EXPECT_NEAR(calls[0].call.y - calls[1].call.y, 1.0f / 1080, 1e-7f);
     EXPECT_EQ(calls[1].call.rgba, 0xFFFFFFFFu);
@@ -183,10 +183,10 @@ TEST_F(Draw, ShadowedTextDrawsTheShadowFirst) {
 
 TEST_F(Draw, PicturesBelowZeroAreNotDrawn) {
     const auto calls = drawnBy([] {
-        ui::drawPicture(-1, 0, 0, 0.1f, 0.1f, 1);
-        ui::setDrawOpacity(0.5f);
-        ui::drawPicture(3, 0.1f, 0.2f, 0.3f, 0.4f, 0.8f);
-        ui::setDrawOpacity(1);
+        draw::drawPicture(-1, 0, 0, 0.1f, 0.1f, 1);
+        draw::setDrawOpacity(0.5f);
+        draw::drawPicture(3, 0.1f, 0.2f, 0.3f, 0.4f, 0.8f);
+        draw::setDrawOpacity(1);
     });
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].call.kind, SIM_DRAW_IMAGE);
@@ -209,7 +209,7 @@ TEST_F(Gradient, StepsFollowTheLargestChannelDifference) {
         {0x000000FF, 0xFFFFFFFF, 0, 40, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ui::gradientSteps(c.c1, c.c2, c.pixels, c.cap), c.expected) << std::hex << c.c1 << " " << c.c2;
+        EXPECT_EQ(draw::gradientSteps(c.c1, c.c2, c.pixels, c.cap), c.expected) << std::hex << c.c1 << " " << c.c2;
 }
 
 TEST_F(Gradient, BandsTileTheRectangleInWholePixels) {
@@ -228,9 +228,9 @@ TEST_F(Gradient, BandsTileTheRectangleInWholePixels) {
     for (const Case& c : cases) {
         const auto calls = drawnBy([&] {
             if (c.horizontal)
-                ui::drawGradientH(x, y, w, h, c.from, c.to);
+                draw::drawGradientH(x, y, w, h, c.from, c.to);
             else
-                ui::drawGradientV(x, y, w, h, c.from, c.to);
+                draw::drawGradientV(x, y, w, h, c.from, c.to);
         });
         ASSERT_EQ(static_cast<int>(calls.size()), c.expectedBands);
         int edge = c.horizontal ? 100 : 50;
@@ -248,7 +248,7 @@ TEST_F(Gradient, BandsTileTheRectangleInWholePixels) {
 }
 
 TEST_F(Gradient, EachBandTakesTheColourAtItsMiddle) {
-    const auto calls = drawnBy([] { ui::drawGradientH(0, 0, 200.0f / 1920, 0.01f, 0x000000FF, 0xFFFFFFFF); });
+    const auto calls = drawnBy([] { draw::drawGradientH(0, 0, 200.0f / 1920, 0.01f, 0x000000FF, 0xFFFFFFFF); });
     ASSERT_EQ(calls.size(), 40u);
     // Band 0 of 40: 255 x 0.5 / 40 = 3.19 -> 3; the last: 255 x 39.5 / 40 = 251.8 -> 252.
     EXPECT_EQ(calls[0].call.rgba, 0x030303FFu);
@@ -260,12 +260,12 @@ TEST_F(Gradient, EachBandTakesTheColourAtItsMiddle) {
 TEST_F(Draw, SnapsAndMixesMatchTheLibrarysRoundingToTheBit) {
     const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
     for (const float width : {1920.0f, 1366.0f, 2560.0f, 7.0f}) {
-        ui::setWindowSize(width, 1080.0f);
+        draw::setWindowSize(width, 1080.0f);
         for (int half = -4 * static_cast<int>(width); half <= 4 * static_cast<int>(width); ++half) {
             const float x = static_cast<float>(half) / (2.0f * width);
             for (const float at : {x, -x, std::nextafter(x, 1.0f), std::nextafter(x, -1.0f), x * 3e4f}) {
-                ASSERT_EQ(bits(ui::snapX(at)), bits(std::round(width * at) / width)) << width << " " << at;
-                ASSERT_EQ(bits(ui::snapY(at)), bits(std::round(1080.0f * at) / 1080.0f)) << at;
+                ASSERT_EQ(bits(draw::snapX(at)), bits(std::round(width * at) / width)) << width << " " << at;
+                ASSERT_EQ(bits(draw::snapY(at)), bits(std::round(1080.0f * at) / 1080.0f)) << at;
             }
         }
     }
@@ -280,7 +280,7 @@ TEST_F(Draw, SnapsAndMixesMatchTheLibrarysRoundingToTheBit) {
                 const float mixed = std::clamp(std::trunc(a + (b - a) * t + 0.5f), 0.0f, 255.0f);
                 expected |= static_cast<uint32_t>(mixed) << shift;
             }
-            ASSERT_EQ(ui::lerpColor(pair[0], pair[1], t), expected) << step;
+            ASSERT_EQ(draw::lerpColor(pair[0], pair[1], t), expected) << step;
         }
 }
 
@@ -289,8 +289,8 @@ TEST_F(Draw, SnapsAndMixesMatchTheLibrarysRoundingToTheBit) {
 TEST_F(Gradient, AGradientDrawnAgainKeepsItsBands) {
     const auto draw = [] {
         for (uint32_t n = 0; n < 12; ++n)
-            ui::drawGradientH(0, 0, 0.1f, 0.01f, 0x000000FF + (n << 8), 0xFFFFFFFF - (n << 24));
-        ui::drawGradientV(0, 0, 0.1f, 0.1f, 0x000000FF, 0xFFFFFFFF);
+            draw::drawGradientH(0, 0, 0.1f, 0.01f, 0x000000FF + (n << 8), 0xFFFFFFFF - (n << 24));
+        draw::drawGradientV(0, 0, 0.1f, 0.1f, 0x000000FF, 0xFFFFFFFF);
     };
     const auto first = drawnBy(draw);
     const auto again = drawnBy(draw);
@@ -301,7 +301,7 @@ TEST_F(Gradient, AGradientDrawnAgainKeepsItsBands) {
         EXPECT_EQ(first[i].call.height, again[i].call.height) << i;
     }
     // The first of them on its own, once the others have pushed its colours out.
-    const auto alone = drawnBy([] { ui::drawGradientH(0, 0, 0.1f, 0.01f, 0x000000FF, 0xFFFFFFFF); });
+    const auto alone = drawnBy([] { draw::drawGradientH(0, 0, 0.1f, 0.01f, 0x000000FF, 0xFFFFFFFF); });
     ASSERT_FALSE(alone.empty());
     for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(alone[i].call.rgba, first[i].call.rgba) << i;
 }
@@ -338,13 +338,13 @@ TEST_F(Gradient, AKeptGradientFollowsWhatItWasDrawnFrom) {
         {"direction", with([](Shape& s) { s.vertical = true; })},
     };
     const auto drawn = [](const Shape& s) {
-        ui::setWindowSize(s.windowW, s.windowH);
-        ui::setDrawOpacity(s.opacity);
+        draw::setWindowSize(s.windowW, s.windowH);
+        draw::setDrawOpacity(s.opacity);
         const auto calls = drawnBy([&] {
             if (s.vertical)
-                ui::drawGradientV(s.x, s.y, s.w, s.h, s.c1, s.c2);
+                draw::drawGradientV(s.x, s.y, s.w, s.h, s.c1, s.c2);
             else
-                ui::drawGradientH(s.x, s.y, s.w, s.h, s.c1, s.c2);
+                draw::drawGradientH(s.x, s.y, s.w, s.h, s.c1, s.c2);
         });
         std::vector<std::vector<uint32_t>> words;
         for (const auto& d : calls)
@@ -362,7 +362,7 @@ TEST_F(Gradient, AKeptGradientFollowsWhatItWasDrawnFrom) {
 }
 
 TEST_F(Gradient, ANarrowGradientIsOneBandOfOnePixel) {
-    const auto calls = drawnBy([] { ui::drawGradientH(0.5f, 0.5f, 0.0001f, 0.01f, 0x000000FF, 0xFFFFFFFF); });
+    const auto calls = drawnBy([] { draw::drawGradientH(0.5f, 0.5f, 0.0001f, 0.01f, 0x000000FF, 0xFFFFFFFF); });
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(pixels(calls[0].call.width, 1920), 1);
     EXPECT_EQ(calls[0].call.rgba, 0x808080FFu);
@@ -389,7 +389,7 @@ TEST_F(TextMeasure, DecodingIsLenient) {
     };
     for (const Case& c : cases) {
         size_t pos = 0;
-        EXPECT_EQ(ui::decodeUtf8(c.text, pos), c.code) << c.text;
+        EXPECT_EQ(draw::decodeUtf8(c.text, pos), c.code) << c.text;
         EXPECT_EQ(pos, c.next) << c.text;
     }
 }
@@ -406,7 +406,7 @@ TEST_F(TextMeasure, AdvanceTable) {
         {0x1100, 1.0f},  {0x115F, 1.0f},  {0x1160, 0.567f}, {0x2E7F, 0.567f}, {0x2E80, 1.0f},  {0x4E2D, 1.0f},
         {0x1F600, 1.0f},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(ui::glyphAdvance(c.code), c.em) << std::hex << c.code;
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(draw::glyphAdvance(c.code), c.em) << std::hex << c.code;
 }
 
 TEST_F(TextMeasure, WidthsFromTheTable) {
@@ -423,11 +423,11 @@ TEST_F(TextMeasure, WidthsFromTheTable) {
         {"caf\xC3\xA9", 0.474f + 0.528f + 0.360f + 0.567f},
         {"a\xC3", 0.528f + 0.567f},           // a lone byte counts as one character
     };
-    for (const Case& c : cases) EXPECT_NEAR(ui::textWidth(c.text, 0.018f), c.em * k, 1e-6f) << c.text;
+    for (const Case& c : cases) EXPECT_NEAR(draw::textWidth(c.text, 0.018f), c.em * k, 1e-6f) << c.text;
     // Hi on a 1920 x 1080 client, as the table gives it.
-    EXPECT_FLOAT_EQ(ui::textWidth("Hi", 0.018f), (0.747f + 0.270f) * 1.02f * 0.018f * 0.5625f);
-    ui::setWindowSize(1080, 1080);
-    EXPECT_NEAR(ui::textWidth("Hi", 0.018f), (0.747f + 0.270f) * 1.02f * 0.018f, 1e-6f);
+    EXPECT_FLOAT_EQ(draw::textWidth("Hi", 0.018f), (0.747f + 0.270f) * 1.02f * 0.018f * 0.5625f);
+    draw::setWindowSize(1080, 1080);
+    EXPECT_NEAR(draw::textWidth("Hi", 0.018f), (0.747f + 0.270f) * 1.02f * 0.018f, 1e-6f);
 }
 
 // ASCII is measured without the decoder: every byte below 128, control characters and DEL too,
@@ -437,12 +437,12 @@ TEST_F(TextMeasure, EveryAsciiByteMeasuresAsItsCharacter) {
     const float k = 1.02f * size * 1080.0f / 1920.0f;
     for (int b = 1; b < 128; ++b) {
         const std::string one(1, static_cast<char>(b));
-        EXPECT_EQ(ui::textWidth(one, size), ui::glyphAdvance(static_cast<uint32_t>(b)) * k) << b;
+        EXPECT_EQ(draw::textWidth(one, size), draw::glyphAdvance(static_cast<uint32_t>(b)) * k) << b;
         const std::string row = "ab" + one + "cd";
-        const float narrower = ui::textWidth(row, size) - 0.0001f;
+        const float narrower = draw::textWidth(row, size) - 0.0001f;
         std::string fitted;
-        ui::fitTextInto(row, narrower, size, fitted);
-        EXPECT_EQ(fitted, ui::textWidth("ab" + one + "...", size) <= narrower ? "ab" + one + "..." : "ab...") << b;
+        draw::fitTextInto(row, narrower, size, fitted);
+        EXPECT_EQ(fitted, draw::textWidth("ab" + one + "...", size) <= narrower ? "ab" + one + "..." : "ab...") << b;
     }
 }
 
@@ -450,7 +450,7 @@ TEST_F(TextMeasure, FitShortensWithDotsAndNeverWidens) {
     const float size = 0.018f;
     const std::string latin = "Spawn a vehicle in front of you";
     const std::string chinese = "\xE5\x9C\xA8\xE4\xBD\xA0\xE9\x9D\xA2\xE5\x89\x8D\xE7\x94\x9F\xE6\x88\x90\xE8\xBD\xA6";
-    const float dots = ui::textWidth("...", size);
+    const float dots = draw::textWidth("...", size);
     struct Case {
         std::string text;
         float maxWidth;
@@ -458,24 +458,24 @@ TEST_F(TextMeasure, FitShortensWithDotsAndNeverWidens) {
     };
     const Case cases[] = {
         {latin, 1.0f, latin},
-        {latin, ui::textWidth(latin, size), latin},
-        {latin, ui::textWidth("Spawn", size) + dots + 1e-6f, "Spawn..."},
-        {latin, ui::textWidth("Spawn", size) + dots - 0.0001f, "Spaw..."},
+        {latin, draw::textWidth(latin, size), latin},
+        {latin, draw::textWidth("Spawn", size) + dots + 1e-6f, "Spawn..."},
+        {latin, draw::textWidth("Spawn", size) + dots - 0.0001f, "Spaw..."},
         {latin, dots * 0.5f, "..."},
         {latin, 0.0f, "..."},
-        {chinese, ui::textWidth("\xE5\x9C\xA8\xE4\xBD\xA0", size) + dots + 0.0001f, "\xE5\x9C\xA8\xE4\xBD\xA0..."},
+        {chinese, draw::textWidth("\xE5\x9C\xA8\xE4\xBD\xA0", size) + dots + 0.0001f, "\xE5\x9C\xA8\xE4\xBD\xA0..."},
         {chinese, 0.05f, ""},
         {latin, 0.07f, ""},
     };
     for (const Case& c : cases) {
-        const std::string fitted = ui::fitText(c.text, c.maxWidth, size);
+        const std::string fitted = draw::fitText(c.text, c.maxWidth, size);
         if (!c.expected.empty()) {
             EXPECT_EQ(fitted, c.expected) << c.maxWidth;
         }
         if (fitted != c.text) {
             EXPECT_EQ(fitted.substr(fitted.size() - 3), "...");
             if (c.maxWidth >= dots) {
-                EXPECT_LE(ui::textWidth(fitted, size), c.maxWidth) << fitted;
+                EXPECT_LE(draw::textWidth(fitted, size), c.maxWidth) << fitted;
             }
         }
         // Never a character cut apart: the kept part is a prefix of whole characters.
@@ -490,7 +490,7 @@ TEST_F(TextMeasure, FitShortensWithDotsAndNeverWidens) {
 TEST_F(TextMeasure, WrapBreaksAtSpacesAndBetweenWideCharacters) {
     const float size = 0.015f;
     const std::string zhong = "\xE4\xB8\xAD";  // 中
-    const float wide = ui::textWidth(zhong, size);
+    const float wide = draw::textWidth(zhong, size);
     struct Case {
         const char* what;
         std::string text;
@@ -498,53 +498,53 @@ TEST_F(TextMeasure, WrapBreaksAtSpacesAndBetweenWideCharacters) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"words", "Turn every effect off", ui::textWidth("Turn every", size), {"Turn every", "effect off"}},
-        {"extra spaces", "  Turn   every effect  off ", ui::textWidth("Turn every", size),
+        {"words", "Turn every effect off", draw::textWidth("Turn every", size), {"Turn every", "effect off"}},
+        {"extra spaces", "  Turn   every effect  off ", draw::textWidth("Turn every", size),
          {"Turn every", "effect off"}},
         {"one line", "Short text", 1.0f, {"Short text"}},
         {"empty", "", 1.0f, {}},
         {"only spaces", "    ", 1.0f, {}},
         {"chinese without spaces", zhong + zhong + zhong + zhong + zhong, wide * 2.5f,
          {zhong + zhong, zhong + zhong, zhong}},
-        {"a long word breaks between characters", "abcdefghij", ui::textWidth("abcd", size),
+        {"a long word breaks between characters", "abcdefghij", draw::textWidth("abcd", size),
          {"abcd", "efgh", "ij"}},
-        {"a long word starts on the line before it", "go abcdefghij", ui::textWidth("go abc", size),
+        {"a long word starts on the line before it", "go abcdefghij", draw::textWidth("go abc", size),
          {"go abc", "defghi", "j"}},
-        {"latin and chinese break at the chinese", "ab" + zhong + zhong + "cd", ui::textWidth("ab", size) + wide,
+        {"latin and chinese break at the chinese", "ab" + zhong + zhong + "cd", draw::textWidth("ab", size) + wide,
          {"ab" + zhong, zhong + "cd"}},
         {"a wide character after a space", "ab " + zhong, 1.0f, {"ab " + zhong}},
     };
     for (const Case& c : cases) {
-        const auto lines = ui::wrapText(c.text, c.maxWidth, size, static_cast<size_t>(-1));
+        const auto lines = draw::wrapText(c.text, c.maxWidth, size, static_cast<size_t>(-1));
         EXPECT_EQ(lines, c.expected) << c.what;
-        for (const std::string& line : lines) EXPECT_LE(ui::textWidth(line, size), c.maxWidth) << c.what;
+        for (const std::string& line : lines) EXPECT_LE(draw::textWidth(line, size), c.maxWidth) << c.what;
     }
 }
 
 TEST_F(TextMeasure, WrapStopsAtTheLineLimitWithDots) {
     const float size = 0.015f;
-    const float width = ui::textWidth("Turn every", size);
-    const auto lines = ui::wrapText("Turn every effect off right now", width, size, 2);
+    const float width = draw::textWidth("Turn every", size);
+    const auto lines = draw::wrapText("Turn every effect off right now", width, size, 2);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Turn every");
-    EXPECT_EQ(lines[1], ui::fitText("effect off ...", width, size));
+    EXPECT_EQ(lines[1], draw::fitText("effect off ...", width, size));
     EXPECT_EQ(lines[1].substr(lines[1].size() - 3), "...");
     // A limit that the text never reaches changes nothing.
-    EXPECT_EQ(ui::wrapText("Turn every effect off", width, size, 5).size(), 2u);
+    EXPECT_EQ(draw::wrapText("Turn every effect off", width, size, 5).size(), 2u);
 }
 
 TEST_F(TextMeasure, AWideCharacterWiderThanTheLineBecomesDots) {
     const float size = 0.015f;
-    const auto lines = ui::wrapText("\xE4\xB8\xAD", ui::textWidth("...", size) + 0.0001f, size, 10);
+    const auto lines = draw::wrapText("\xE4\xB8\xAD", draw::textWidth("...", size) + 0.0001f, size, 10);
     EXPECT_EQ(lines, std::vector<std::string>{"..."});
 }
 
 TEST_F(TextMeasure, NonAsciiAndDecorationTime) {
-    EXPECT_FALSE(ui::hasNonAscii("MAIN MENU"));
-    EXPECT_TRUE(ui::hasNonAscii("R\xC3\x89GLAGES"));
-    EXPECT_FALSE(ui::hasNonAscii(""));
-    EXPECT_EQ(ui::decorationTime(false), 0.0f);
-    const float t = ui::decorationTime(true);
+    EXPECT_FALSE(draw::hasNonAscii("MAIN MENU"));
+    EXPECT_TRUE(draw::hasNonAscii("R\xC3\x89GLAGES"));
+    EXPECT_FALSE(draw::hasNonAscii(""));
+    EXPECT_EQ(draw::decorationTime(false), 0.0f);
+    const float t = draw::decorationTime(true);
     EXPECT_FLOAT_EQ(t * 20.0f, std::round(t * 20.0f));
     EXPECT_GT(t, 0.0f);
 }
@@ -565,10 +565,10 @@ TEST_F(Draw, PngsLoadFromTheDataFolder) {
     fclose(text);
 
     const int before = sim_textureCount();
-    EXPECT_EQ(ui::loadPng("draw_test\\missing.png"), -1);
+    EXPECT_EQ(draw::loadPng("draw_test\\missing.png"), -1);
     EXPECT_EQ(sim_textureCount(), before);  // a missing file never reaches the host
-    EXPECT_EQ(ui::loadPng("draw_test\\not_a_png.png"), -1);
-    const int texture = ui::loadPng("draw_test\\pixel.png");
+    EXPECT_EQ(draw::loadPng("draw_test\\not_a_png.png"), -1);
+    const int texture = draw::loadPng("draw_test\\pixel.png");
     EXPECT_GE(texture, 0);
     EXPECT_EQ(sim_textureCount(), before + 1);
 }
@@ -581,8 +581,8 @@ TEST_F(MenuShape, FadeCurveAndSlide) {
     };
     const Case cases[] = {{0.0f, 0.0f, 0.015f}, {0.5f, 0.75f, 0.00375f}, {1.0f, 1.0f, 0.0f}};
     for (const Case& c : cases) {
-        EXPECT_FLOAT_EQ(ui::menuOpacity(c.t), c.opacity) << c.t;
-        EXPECT_NEAR(ui::menuSlide(c.t), c.slide, 1e-7f) << c.t;
+        EXPECT_FLOAT_EQ(menu_draw::menuOpacity(c.t), c.opacity) << c.t;
+        EXPECT_NEAR(menu_draw::menuSlide(c.t), c.slide, 1e-7f) << c.t;
     }
 }
 
@@ -599,7 +599,7 @@ TEST_F(MenuShape, ScrollBarOnlyWhenRowsOverflow) {
     for (const Case& c : cases) {
         const int shownRows = std::min(c.visible, c.rows);
         const float panel = std::max(shownRows, 1) * rowHeight;
-        const ui::ScrollBar bar = ui::scrollBar(c.rows, c.visible, c.first, top, panel);
+        const menu_draw::ScrollBar bar = menu_draw::scrollBar(c.rows, c.visible, c.first, top, panel);
         EXPECT_EQ(bar.shown, c.shown) << c.rows << " rows from " << c.first;
         if (!bar.shown) continue;
         EXPECT_EQ(bar.fadeTop, c.fadeTop) << c.rows << " rows from " << c.first;
@@ -612,10 +612,10 @@ TEST_F(MenuShape, ScrollBarOnlyWhenRowsOverflow) {
         EXPECT_LE(bar.thumbTop + bar.thumbHeight, bar.trackTop + bar.trackHeight + 1e-6f);
     }
     // Scrolled to the end, the thumb sits at the bottom of its track.
-    const ui::ScrollBar end = ui::scrollBar(30, 11, 19, top, 11 * rowHeight);
+    const menu_draw::ScrollBar end = menu_draw::scrollBar(30, 11, 19, top, 11 * rowHeight);
     EXPECT_NEAR(end.thumbTop + end.thumbHeight, end.trackTop + end.trackHeight, 1e-6f);
     // Twelve rows at the top: the thumb starts at the track's top and is eleven twelfths of it.
-    const ui::ScrollBar twelve = ui::scrollBar(12, 11, 0, top, 11 * rowHeight);
+    const menu_draw::ScrollBar twelve = menu_draw::scrollBar(12, 11, 0, top, 11 * rowHeight);
     EXPECT_NEAR(twelve.thumbTop, twelve.trackTop, 1e-7f);
     EXPECT_NEAR(twelve.thumbHeight, twelve.trackHeight * 11 / 12, 1e-6f);
 }

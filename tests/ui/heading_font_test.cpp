@@ -25,9 +25,9 @@ struct HeadingFont : ::testing::Test {
     void TearDown() override { clean(); }
     static void clean() {
         theme_support::remove(L"pricedown");
-        ui::resetHeadingFont();
-        settings::globals().pricedownHeadings = true;
-        ui::resetDrawState();
+        heading_font::resetHeadingFont();
+        globals::globals().pricedownHeadings = true;
+        draw::resetDrawState();
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F(HeadingFont, ReadyOnlyWithNinetyCompleteCharacters) {
         metrics("font 64 0 80 60\nc 32 20 0\n" + glyphs(filler(c.complete)));
         if (c.removed) theme_support::remove(c.removed);
         const int from = sim_logCount();
-        EXPECT_EQ(ui::headingFontReady(), c.ready) << c.what;
+        EXPECT_EQ(heading_font::headingFontReady(), c.ready) << c.what;
         EXPECT_EQ(logsSince(from, kMissing), c.ready ? 0 : 1) << c.what;
     }
 }
@@ -88,34 +88,34 @@ TEST_F(HeadingFont, MissingOrEmptyMetricsFail) {
         glyphs(filler(94));
         if (text) metrics(text);
         const int from = sim_logCount();
-        EXPECT_FALSE(ui::headingFontReady());
+        EXPECT_FALSE(heading_font::headingFontReady());
         EXPECT_EQ(logsSince(from, kMissing), 1);
     }
 }
 
 TEST_F(HeadingFont, FailedLoadIsNotTriedAgain) {
-    EXPECT_FALSE(ui::headingFontReady());
+    EXPECT_FALSE(heading_font::headingFontReady());
     metrics("font 64 0 80 60\n" + glyphs(filler(94)));
     const int from = sim_logCount();
     const int textures = sim_textureCount();
-    settings::globals().pricedownHeadings = false;
-    settings::globals().pricedownHeadings = true;
-    EXPECT_FALSE(ui::headingFontReady());
+    globals::globals().pricedownHeadings = false;
+    globals::globals().pricedownHeadings = true;
+    EXPECT_FALSE(heading_font::headingFontReady());
     EXPECT_EQ(logsSince(from, kMissing), 0);
     EXPECT_EQ(sim_textureCount(), textures);
 }
 
 TEST_F(HeadingFont, SettingOffNeitherLoadsNorUses) {
     metrics("font 64 0 80 60\n" + glyphs(filler(94)));
-    settings::globals().pricedownHeadings = false;
+    globals::globals().pricedownHeadings = false;
     const int textures = sim_textureCount();
-    EXPECT_FALSE(ui::headingFontReady());
+    EXPECT_FALSE(heading_font::headingFontReady());
     EXPECT_EQ(sim_textureCount(), textures);
-    settings::globals().pricedownHeadings = true;
-    EXPECT_TRUE(ui::headingFontReady());
+    globals::globals().pricedownHeadings = true;
+    EXPECT_TRUE(heading_font::headingFontReady());
     EXPECT_EQ(sim_textureCount(), textures + 2 * 94);
-    settings::globals().pricedownHeadings = false;
-    EXPECT_FALSE(ui::headingFontReady());
+    globals::globals().pricedownHeadings = false;
+    EXPECT_FALSE(heading_font::headingFontReady());
 }
 
 // A font with em 64, pictures starting 4 units left of the pen, 80 units high, baseline 60, the
@@ -135,20 +135,20 @@ void kernedFont() {
         "k 65 86 -3\n"
         "c 32 20 0\n" +
         glyphs(filler(87, own)));
-    ASSERT_TRUE(ui::headingFontReady());
+    ASSERT_TRUE(heading_font::headingFontReady());
 }
 
 TEST_F(HeadingFont, WidthsFollowMetricsAndKerning) {
     kernedFont();
     const float unit = (1080.0f / 1920.0f) * (0.018f / 64.0f);
-    EXPECT_FLOAT_EQ(ui::headingWidth("AV", 0.018f), unit * (40 - 3 + 38));
-    EXPECT_FLOAT_EQ(ui::headingWidth("VA", 0.018f), unit * (38 + 40));
-    EXPECT_FLOAT_EQ(ui::headingWidth("B", 0.018f), unit * 30);
-    EXPECT_FLOAT_EQ(ui::headingWidth("A B", 0.018f), unit * (40 + 20 + 30));
+    EXPECT_FLOAT_EQ(heading_font::headingWidth("AV", 0.018f), unit * (40 - 3 + 38));
+    EXPECT_FLOAT_EQ(heading_font::headingWidth("VA", 0.018f), unit * (38 + 40));
+    EXPECT_FLOAT_EQ(heading_font::headingWidth("B", 0.018f), unit * 30);
+    EXPECT_FLOAT_EQ(heading_font::headingWidth("A B", 0.018f), unit * (40 + 20 + 30));
     // A byte outside 32-126 adds nothing; the bad "c 67" line left AC without kerning.
-    EXPECT_FLOAT_EQ(ui::headingWidth("A\xC3\xA9", 0.018f), unit * 40);
-    EXPECT_FLOAT_EQ(ui::headingWidth("AC", 0.018f), unit * (40 + 30));
-    EXPECT_FLOAT_EQ(ui::headingWidth("", 0.018f), 0.0f);
+    EXPECT_FLOAT_EQ(heading_font::headingWidth("A\xC3\xA9", 0.018f), unit * 40);
+    EXPECT_FLOAT_EQ(heading_font::headingWidth("AC", 0.018f), unit * (40 + 30));
+    EXPECT_FLOAT_EQ(heading_font::headingWidth("", 0.018f), 0.0f);
 }
 
 TEST_F(HeadingFont, DrawsOnePicturePerCharacter) {
@@ -156,7 +156,7 @@ TEST_F(HeadingFont, DrawsOnePicturePerCharacter) {
     const float size = 0.018f;
     const float c = size / 64.0f;
     const float b = c * 1080.0f / 1920.0f;
-    const float width = ui::headingWidth("AV", size);
+    const float width = heading_font::headingWidth("AV", size);
     const float top = std::round((0.5f - (60 - 32) * c) * 1080.0f) / 1080.0f;
     struct Case {
         int align;
@@ -165,9 +165,9 @@ TEST_F(HeadingFont, DrawsOnePicturePerCharacter) {
     const Case cases[] = {{0, 0.1f}, {1, 0.1f - width * 0.5f}, {2, 0.1f - width}};
     for (const Case& k : cases) {
         const auto calls = theme_support::drawnBy([&] {
-            ui::setDrawOpacity(0.5f);
-            ui::drawHeading("AV", 0.1f, 0.5f, size, 0, 0.8f, k.align);
-            ui::setDrawOpacity(1);
+            draw::setDrawOpacity(0.5f);
+            heading_font::drawHeading("AV", 0.1f, 0.5f, size, 0, 0.8f, k.align);
+            draw::setDrawOpacity(1);
         });
         ASSERT_EQ(calls.size(), 2u) << k.align;
         EXPECT_EQ(calls[0].kind, SIM_DRAW_IMAGE);
@@ -184,8 +184,8 @@ TEST_F(HeadingFont, DrawsOnePicturePerCharacter) {
 
 TEST_F(HeadingFont, LayersAndCharactersWithoutPictures) {
     kernedFont();
-    const auto letters = theme_support::drawnBy([] { ui::drawHeading("A A", 0.2f, 0.3f, 0.02f, 0, 1, 0); });
-    const auto outline = theme_support::drawnBy([] { ui::drawHeading("A A", 0.2f, 0.3f, 0.02f, 1, 1, 0); });
+    const auto letters = theme_support::drawnBy([] { heading_font::drawHeading("A A", 0.2f, 0.3f, 0.02f, 0, 1, 0); });
+    const auto outline = theme_support::drawnBy([] { heading_font::drawHeading("A A", 0.2f, 0.3f, 0.02f, 1, 1, 0); });
     ASSERT_EQ(letters.size(), 2u);
     ASSERT_EQ(outline.size(), 2u);
     EXPECT_EQ(letters[0].texture, letters[1].texture);
@@ -193,15 +193,15 @@ TEST_F(HeadingFont, LayersAndCharactersWithoutPictures) {
     // The space draws nothing but moves the pen; a byte outside ASCII neither draws nor moves.
     const float b = 0.02f / 64.0f * 1080.0f / 1920.0f;
     EXPECT_NEAR(letters[1].x - letters[0].x, (40 + 20) * b, 1e-6);
-    const auto accented = theme_support::drawnBy([] { ui::drawHeading("A\xC3\xA9" "A", 0.2f, 0.3f, 0.02f, 0, 1, 0); });
+    const auto accented = theme_support::drawnBy([] { heading_font::drawHeading("A\xC3\xA9" "A", 0.2f, 0.3f, 0.02f, 0, 1, 0); });
     ASSERT_EQ(accented.size(), 2u);
     EXPECT_NEAR(accented[1].x - accented[0].x, 40 * b, 1e-6);
 }
 
 TEST_F(HeadingFont, ScaleIsSizeOverEm) {
     metrics("font 64 0 80 60\n" + glyphs(filler(94)));
-    ASSERT_TRUE(ui::headingFontReady());
-    const auto calls = theme_support::drawnBy([] { ui::drawHeading("!", 0, 0.5f, 0.018f, 0, 1, 0); });
+    ASSERT_TRUE(heading_font::headingFontReady());
+    const auto calls = theme_support::drawnBy([] { heading_font::drawHeading("!", 0, 0.5f, 0.018f, 0, 1, 0); });
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FLOAT_EQ(calls[0].height, 80 * 0.018f / 64);
     EXPECT_FLOAT_EQ(calls[0].width, 28 * 0.018f / 64 * 1080.0f / 1920.0f);

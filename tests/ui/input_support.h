@@ -14,8 +14,8 @@
 namespace input_support {
 
 // A layer as detection would give it, for the lookups that take one.
-inline ui::Layer layerOf(uint8_t kind, bool miniXS = false, bool nerr = false, bool bandaid = false) {
-    ui::Layer layer;
+inline layers::Layer layerOf(uint8_t kind, bool miniXS = false, bool nerr = false, bool bandaid = false) {
+    layers::Layer layer;
     layer.kind = kind;
     layer.miniXS = miniXS;
     layer.nerr = nerr;
@@ -25,10 +25,10 @@ inline ui::Layer layerOf(uint8_t kind, bool miniXS = false, bool nerr = false, b
 
 // A key-down message; repeat marks a Windows auto-repeat (the key was down before).
 inline void press(DWORD vk, bool repeat = false, bool withAlt = false) {
-    keypress::press(ui::keyboardHandler, vk, repeat, withAlt);
+    keypress::press(keyboard::keyboardHandler, vk, repeat, withAlt);
 }
 
-inline void release(DWORD vk) { keypress::release(ui::keyboardHandler, vk); }
+inline void release(DWORD vk) { keypress::release(keyboard::keyboardHandler, vk); }
 
 inline void setPad(uint16_t buttons, uint8_t leftTrigger = 0, uint8_t rightTrigger = 0) {
     PadReport report;
@@ -40,7 +40,7 @@ inline void setPad(uint16_t buttons, uint8_t leftTrigger = 0, uint8_t rightTrigg
 
 // One frame's poll on the virtual clock, which then moves one 1/64 s step on (exact in binary).
 inline void poll() {
-    ui::pollInput(sim_clockSeconds());
+    keyboard::pollInput(sim_clockSeconds());
     sim_advanceClock(1.0 / 64);
 }
 
@@ -52,9 +52,9 @@ inline void settle() {
     sim_setGameInView(1);
     sim_setHookKey(0, 192);
     sim_setHookKey(1, 45);
-    for (int slot = 0; slot < ui::kHotkeySlots; ++slot) {
-        ui::setStoredHotkeyKey(slot, 0);
-        ui::setStoredHotkeyPad(slot, 0);
+    for (int slot = 0; slot < hotkeys::kHotkeySlots; ++slot) {
+        hotkeys::setStoredHotkeyKey(slot, 0);
+        hotkeys::setStoredHotkeyPad(slot, 0);
     }
     poll();
     poll();
@@ -65,9 +65,9 @@ inline void settle() {
 // One frame of the menu step on the virtual clock, which then moves one 1/64 s step on.
 inline void frame(float dt = 1.0f / 64) {
     // The pads step comes first in the UI script's frame: it starts the frame's keep-from-game request.
-    pads::setMenuKey(ui::hotkeyKey(ui::HotkeyMenu));
-    pads::handOverKeyMask();
-    ui::tick(sim_clockSeconds(), dt);
+    keep_input::setMenuKey(hotkeys::hotkeyKey(hotkeys::kHotkeyMenu));
+    keep_input::handOverKeyMask();
+    navigation::tick(sim_clockSeconds(), dt);
     sim_advanceClock(1.0 / 64);
 }
 

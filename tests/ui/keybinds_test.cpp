@@ -32,7 +32,7 @@ constexpr int kMenuCombo = 0x0204;
 int targetPage = -1;
 int eRuns = 0, shiftERuns = 0, otherRuns = 0;
 
-void buildTarget(ui::Menu& page) {
+void buildTarget(menu::Menu& page) {
     page.addAction("E Row", "", [] { ++eRuns; });
     page.addAction("Shift E Row", "", [] { ++shiftERuns; });
     page.addAction("Other Row", "", [] { ++otherRuns; });
@@ -52,7 +52,7 @@ keybinds::Binding bindingOn(int key, int modifiers, const char* row, int when = 
 
 // One frame of the UI script as far as bindings go: the poll, then the bindings' step.
 void frame() {
-    ui::pollInput(sim_clockSeconds());
+    keyboard::pollInput(sim_clockSeconds());
     keybinds::tick(sim_clockSeconds());
     sim_advanceClock(1.0 / 64);
 }
@@ -67,20 +67,20 @@ class KeyBindings : public ::testing::Test {
 protected:
     void SetUp() override {
         if (targetPage < 0) {
-            targetPage = ui::newPage("Binding Target", "binding_target");
-            ui::pageAt(targetPage)->builder = buildTarget;
+            targetPage = menu::newPage("Binding Target", "binding_target");
+            menu::pageAt(targetPage)->builder = buildTarget;
             const int list = keybinds::buildPages();
             EXPECT_EQ(list, keybinds::listPage());
             EXPECT_EQ(keybinds::buildPages(), list) << "a second call registers nothing";
-            EXPECT_EQ(ui::pageKey(keybinds::listPage()), "key_bindings");
-            EXPECT_EQ(ui::pageKey(keybinds::bindingPage()), "key_binding");
-            EXPECT_STREQ(ui::pageAt(keybinds::listPage())->newIn, "0.11.0");
-            EXPECT_FALSE(ui::pageAt(keybinds::listPage())->remembered);
-            EXPECT_FALSE(ui::pageAt(keybinds::bindingPage())->remembered);
+            EXPECT_EQ(menu::pageKey(keybinds::listPage()), "key_bindings");
+            EXPECT_EQ(menu::pageKey(keybinds::bindingPage()), "key_binding");
+            EXPECT_STREQ(menu::pageAt(keybinds::listPage())->newIn, "0.11.0");
+            EXPECT_FALSE(menu::pageAt(keybinds::listPage())->remembered);
+            EXPECT_FALSE(menu::pageAt(keybinds::bindingPage())->remembered);
             // The badge tests of this executable count every new page of the registry.
-            ui::pageAt(keybinds::listPage())->newIn = nullptr;
+            menu::pageAt(keybinds::listPage())->newIn = nullptr;
         }
-        ui::Slots& slots = ui::slots();
+        slots::Slots& slots = slots::slots();
         slots.keyIsHotkey = [](int vk, std::string* why) {
             if (vk != VK_F8) return false;
             if (why) *why = "F8 is the Noclip hotkey";
@@ -99,20 +99,20 @@ protected:
     }
     void TearDown() override {
         quiet();
-        ui::Slots& slots = ui::slots();
+        slots::Slots& slots = slots::slots();
         slots.keyIsHotkey = {};
         slots.padComboTaken = {};
         slots.saveSettings = {};
     }
 
     void quiet() {
-        if (ui::isCapturingKey()) ui::beginKeyCapture({});
-        while (ui::isCapturingKey()) {
+        if (text_entry::isCapturingKey()) text_entry::beginKeyCapture({});
+        while (text_entry::isCapturingKey()) {
             sim_advanceClock(11.0);
-            ui::captureTick(sim_clockSeconds());
+            text_entry::captureTick(sim_clockSeconds());
         }
-        ui::setPendingRowBinding({});
-        if (ui::menuOpen()) ui::closeMenu();
+        navigation::setPendingRowBinding({});
+        if (navigation::menuOpen()) navigation::closeMenu();
         keybinds::resetState();
         input_support::settle();
         Entity player = sim_playerPed();
@@ -191,7 +191,7 @@ TEST_F(KeyBindings, LoadSkipsJunkDropsTakenKeysAndCombosAndStopsAtThirty) {
                        "menu_x=0.5\n";
     for (int n = 7; n <= 33; ++n)
         file += "keybind." + std::to_string(n) + "=none|none|0|1|P|Row " + std::to_string(n) + "\n";
-    ASSERT_TRUE(util::writeFile(settings::iniPath(), file));
+    ASSERT_TRUE(util::writeFile(globals::iniPath(), file));
 
     keybinds::load();
     const auto& list = keybinds::bindings();
@@ -222,12 +222,12 @@ TEST_F(KeyBindings, LoadSkipsJunkDropsTakenKeysAndCombosAndStopsAtThirty) {
     keybinds::save();
     EXPECT_EQ(globalSaves, 1);
     util::Settings saved;
-    ASSERT_TRUE(saved.load(settings::iniPath()));
+    ASSERT_TRUE(saved.load(globals::iniPath()));
     EXPECT_EQ(saved.get("keybind.1", ""), "F|none|0|1|Player|God Mode|Player");
     EXPECT_EQ(saved.get("keybind.30", ""), "none|none|0|1|P|Row 32|P");
     EXPECT_EQ(saved.get("keybind.31", "gone"), "gone");
     EXPECT_EQ(saved.get("menu_x", ""), "0.5");
-    EXPECT_EQ(scratch::onDisk(settings::iniPath()).rfind(
+    EXPECT_EQ(scratch::onDisk(globals::iniPath()).rfind(
                   "# Quorvane settings (written by the menu; safe to edit while the game is closed)\nmenu_x=0.5\n", 0),
               0u);
 }
@@ -280,7 +280,7 @@ TEST_F(KeyBindings, KeyTakenNamesWhoHasTheKey) {
 // Without the hotkey settings behind the slots, no key or combo is a hotkey's and a save writes only
 // the bindings.
 TEST_F(KeyBindings, EmptySlotsLeaveEveryHotkeyFreeAndSaveOnlyTheBindings) {
-    ui::Slots& slots = ui::slots();
+    slots::Slots& slots = slots::slots();
     slots.keyIsHotkey = {};
     slots.padComboTaken = {};
     slots.saveSettings = {};
@@ -290,7 +290,7 @@ TEST_F(KeyBindings, EmptySlotsLeaveEveryHotkeyFreeAndSaveOnlyTheBindings) {
     keybinds::save();
     EXPECT_EQ(globalSaves, 0);
     util::Settings saved;
-    saved.load(settings::iniPath());
+    saved.load(globals::iniPath());
     EXPECT_FALSE(saved.get("keybind.1", "").empty());
 }
 
@@ -300,10 +300,10 @@ TEST_F(KeyBindings, ModifierOptionsAreIndexedByTheirBits) {
                                                "Shift", "Ctrl+Shift", "Alt+Shift", "Ctrl+Alt+Shift"};
     EXPECT_EQ(keybinds::modifierOptions(), expected);
     keybinds::bindings() = {bindingOn('E', kCtrl | kShift, "E Row")};
-    ui::openMenu();
-    ui::openPage(keybinds::listPage());
-    ui::pageAt(keybinds::listPage())->rows[1].activate();
-    EXPECT_EQ(ui::pageAt(keybinds::bindingPage())->rows[2].valueText(), "Ctrl+Shift");
+    navigation::openMenu();
+    navigation::openPage(keybinds::listPage());
+    menu::pageAt(keybinds::listPage())->rows[1].activate();
+    EXPECT_EQ(menu::pageAt(keybinds::bindingPage())->rows[2].valueText(), "Ctrl+Shift");
 }
 
 // ---- which binding a frame runs ----------------------------------------------------------------
@@ -324,7 +324,7 @@ TEST_F(KeyBindings, ExactModifiersFirstThenTheBareKeyUnlessTheComboHasItsOwn) {
         if (c.bareE) keybinds::bindings().push_back(bindingOn('E', 0, "E Row"));
         if (c.shiftE) keybinds::bindings().push_back(bindingOn('E', kShift, "Shift E Row"));
         eRuns = shiftERuns = 0;
-        keypress::tapWith(ui::keyboardHandler, c.modifiers, 'E');
+        keypress::tapWith(keyboard::keyboardHandler, c.modifiers, 'E');
         frame();
         frame();
         EXPECT_EQ(eRuns, c.eRuns) << c.bareE << c.shiftE << " modifiers " << c.modifiers;
@@ -348,14 +348,14 @@ TEST_F(KeyBindings, OneBindingAFrameAndAHeldKeyRunsItsRowOnce) {
     frame();
     EXPECT_EQ(eRuns, 1);
     EXPECT_EQ(otherRuns, 0);
-    keypress::tapWith(ui::keyboardHandler, 0, 'J');
+    keypress::tapWith(keyboard::keyboardHandler, 0, 'J');
     frame();
     EXPECT_EQ(otherRuns, 1);
 }
 
 TEST_F(KeyBindings, OnFootAndInAVehicleBindingsRunOnlyInTheirPlace) {
     keybinds::bindings() = {bindingOn('E', 0, "E Row", 1), bindingOn('E', 0, "Other Row", 2)};
-    keypress::tapWith(ui::keyboardHandler, 0, 'E');
+    keypress::tapWith(keyboard::keyboardHandler, 0, 'E');
     frame();
     EXPECT_EQ(eRuns, 1);
     EXPECT_EQ(otherRuns, 0);
@@ -363,7 +363,7 @@ TEST_F(KeyBindings, OnFootAndInAVehicleBindingsRunOnlyInTheirPlace) {
     const Vec3 at{0, 0, 30, 0};
     const Entity car = sim_addEntity(SIM_VEHICLE, 0x1234, &at, 0);
     ASSERT_EQ(sim_setPedInVehicle(sim_playerPed(), car, 1), 1);
-    keypress::tapWith(ui::keyboardHandler, 0, 'E');
+    keypress::tapWith(keyboard::keyboardHandler, 0, 'E');
     frame();
     EXPECT_EQ(eRuns, 1);
     EXPECT_EQ(otherRuns, 1);
@@ -415,19 +415,19 @@ TEST_F(KeyBindings, KeepFromGameAsksForTheKeyOnlyWhereAndWithWhatTheBindingRuns)
 
 TEST_F(KeyBindings, NothingFiresWhileTheMenuIsOpenOrACaptureRuns) {
     keybinds::bindings() = {bindingOn('J', 0, "E Row")};
-    ui::openMenu();
-    keypress::tapWith(ui::keyboardHandler, 0, 'J');
+    navigation::openMenu();
+    keypress::tapWith(keyboard::keyboardHandler, 0, 'J');
     frame();
-    ui::closeMenu();
-    ui::beginKeyCapture({});
-    ui::pollInput(sim_clockSeconds());
+    navigation::closeMenu();
+    text_entry::beginKeyCapture({});
+    keyboard::pollInput(sim_clockSeconds());
     keybinds::tick(sim_clockSeconds());
     EXPECT_EQ(eRuns, 0);
 }
 
 TEST_F(KeyBindings, ARowNotInTheMenuSaysSoAndTheBindingStays) {
     keybinds::bindings() = {bindingOn('J', 0, "Gone Row")};
-    keypress::tapWith(ui::keyboardHandler, 0, 'J');
+    keypress::tapWith(keyboard::keyboardHandler, 0, 'J');
     frame();
     EXPECT_GE(sim_findLog("keybinds: J -> Binding Target > Gone Row (not in the menu now)", logStart), 0);
     const auto shown = notificationsSince(notificationStart);
@@ -437,7 +437,7 @@ TEST_F(KeyBindings, ARowNotInTheMenuSaysSoAndTheBindingStays) {
 }
 
 TEST_F(KeyBindings, FindRowMatchesTheIdOrTitleAndRebuildsBuiltPages) {
-    ui::pageAt(targetPage)->rows.clear();
+    menu::pageAt(targetPage)->rows.clear();
     const keybinds::RowPlace byId = keybinds::findRow(bindingOn(0, 0, "Other Row"));
     EXPECT_EQ(byId.page, targetPage);
     EXPECT_EQ(byId.row, 2);
@@ -452,28 +452,28 @@ TEST_F(KeyBindings, FindRowMatchesTheIdOrTitleAndRebuildsBuiltPages) {
 // ---- the Add Binding flow ---------------------------------------------------------------------
 
 TEST_F(KeyBindings, AddBindingPicksARowThenCapturesItsKey) {
-    ui::openMenu();
-    ui::openPage(keybinds::listPage());
+    navigation::openMenu();
+    navigation::openPage(keybinds::listPage());
     keybinds::chooseRow();
-    EXPECT_TRUE(ui::rowBindingPending());
+    EXPECT_TRUE(navigation::rowBindingPending());
     keybinds::onRowPicked(targetPage, 3);  // the info row
     keybinds::onRowPicked(keybinds::listPage(), 0);
-    EXPECT_FALSE(ui::isCapturingKey());
+    EXPECT_FALSE(text_entry::isCapturingKey());
     // Navigation hands the next Enter to the pending binding instead of running the row.
-    ui::openPage(targetPage);
+    navigation::openPage(targetPage);
     for (const DWORD vk : {VK_DOWN, VK_RETURN}) {
-        keypress::tapWith(ui::keyboardHandler, 0, vk);
+        keypress::tapWith(keyboard::keyboardHandler, 0, vk);
         input_support::frame();
     }
-    EXPECT_FALSE(ui::rowBindingPending());
+    EXPECT_FALSE(navigation::rowBindingPending());
     EXPECT_EQ(shiftERuns, 0);
-    EXPECT_EQ(ui::currentPage(), keybinds::listPage());
-    EXPECT_TRUE(ui::isCapturingKey());
+    EXPECT_EQ(navigation::currentPage(), keybinds::listPage());
+    EXPECT_TRUE(text_entry::isCapturingKey());
     EXPECT_EQ(keybinds::editIndex(), -1);
     EXPECT_EQ(keybinds::captureTarget(), 0);
 
-    keypress::tapWith(ui::keyboardHandler, kCtrl, 'J');
-    ui::captureTick(sim_clockSeconds());
+    keypress::tapWith(keyboard::keyboardHandler, kCtrl, 'J');
+    text_entry::captureTick(sim_clockSeconds());
     ASSERT_EQ(keybinds::bindings().size(), 1u);
     const keybinds::Binding& made = keybinds::bindings()[0];
     EXPECT_EQ(made.key, 'J');
@@ -491,12 +491,12 @@ TEST_F(KeyBindings, AddBindingPicksARowThenCapturesItsKey) {
     EXPECT_EQ(shown[2], "Key Bindings' own rows can't be bound");
     EXPECT_EQ(shown[4], "Ctrl+J now runs Binding Target > Shift E Row");
     util::Settings saved;
-    ASSERT_TRUE(saved.load(settings::iniPath()));
+    ASSERT_TRUE(saved.load(globals::iniPath()));
     EXPECT_EQ(saved.get("keybind.1", ""), "Ctrl+J|none|0|1|binding_target|Shift E Row|Binding Target");
 
     // The list page shows it, and its link opens the Key Binding page on it.
-    ui::refreshPage();
-    const ui::Menu& list = *ui::pageAt(keybinds::listPage());
+    navigation::refreshPage();
+    const menu::Menu& list = *menu::pageAt(keybinds::listPage());
     ASSERT_EQ(list.rows.size(), 3u);
     EXPECT_EQ(list.rows[0].valueText(), "1 / 30");
     EXPECT_EQ(list.rows[1].label, "Ctrl+J  Binding Target > Shift E Row");
@@ -523,10 +523,10 @@ TEST_F(KeyBindings, ACancelledCaptureAddsOrChangesNothing) {
         const int from = sim_notificationCount();
         keybinds::startCapture(c.index, 0, bindingOn(0, 0, "Other Row"));
         if (c.key)
-            keypress::tapWith(ui::keyboardHandler, 0, c.key);
+            keypress::tapWith(keyboard::keyboardHandler, 0, c.key);
         else
             sim_advanceClock(11.0);
-        ui::captureTick(sim_clockSeconds());
+        text_entry::captureTick(sim_clockSeconds());
         release(VK_ESCAPE);
         const auto shown = notificationsSince(from);
         ASSERT_EQ(shown.size(), 2u) << c.key;
@@ -557,8 +557,8 @@ TEST_F(KeyBindings, CaptureResultsForAnExistingBindingAndAThirtyFirstRefused) {
     for (const Case& c : cases) {
         const int from = sim_notificationCount();
         keybinds::startCapture(0, c.target, {});
-        keypress::tapWith(ui::keyboardHandler, 0, c.key);
-        ui::captureTick(sim_clockSeconds());
+        keypress::tapWith(keyboard::keyboardHandler, 0, c.key);
+        text_entry::captureTick(sim_clockSeconds());
         release(VK_ESCAPE);
         const auto shown = notificationsSince(from);
         ASSERT_EQ(shown.size(), 2u) << c.key;
@@ -567,10 +567,10 @@ TEST_F(KeyBindings, CaptureResultsForAnExistingBindingAndAThirtyFirstRefused) {
         EXPECT_EQ(keybinds::bindings()[0].padChord, c.padAfter) << c.key;
     }
 
-    keybinds::bindings().assign(keybinds::maxBindings, bindingOn(0, 0, "E Row"));
+    keybinds::bindings().assign(keybinds::kMaxBindings, bindingOn(0, 0, "E Row"));
     const int from = sim_notificationCount();
     keybinds::chooseRow();
-    EXPECT_FALSE(ui::rowBindingPending());
+    EXPECT_FALSE(navigation::rowBindingPending());
     const auto shown = notificationsSince(from);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "At most 30 key bindings: delete one first");
@@ -580,12 +580,12 @@ TEST_F(KeyBindings, TheKeyBindingPageEditsTheShownBinding) {
     keybinds::Binding bare = bindingOn('E', 0, "E Row");
     bare.padChord = kRbA;
     keybinds::bindings() = {bare, bindingOn('E', kShift, "Shift E Row")};
-    ui::openMenu();
-    ui::openPage(keybinds::listPage());
-    ui::pageAt(keybinds::listPage())->rows[1].activate();  // the first binding's link
-    ASSERT_EQ(ui::currentPage(), keybinds::bindingPage());
+    navigation::openMenu();
+    navigation::openPage(keybinds::listPage());
+    menu::pageAt(keybinds::listPage())->rows[1].activate();  // the first binding's link
+    ASSERT_EQ(navigation::currentPage(), keybinds::bindingPage());
     EXPECT_EQ(keybinds::editIndex(), 0);
-    ui::Menu& page = *ui::pageAt(keybinds::bindingPage());
+    menu::Menu& page = *menu::pageAt(keybinds::bindingPage());
     const std::vector<std::string> labels = {"Runs", "Key", "Modifier", "Pad Combo", "When", "Keep From Game",
                                              "Try It", "Delete Binding"};
     ASSERT_EQ(page.rows.size(), labels.size());
@@ -613,19 +613,19 @@ TEST_F(KeyBindings, TheKeyBindingPageEditsTheShownBinding) {
     page.rows[3].onRight();
     EXPECT_EQ(keybinds::bindings()[0].padChord, 0);
     util::Settings saved;
-    ASSERT_TRUE(saved.load(settings::iniPath()));
+    ASSERT_TRUE(saved.load(globals::iniPath()));
     EXPECT_EQ(saved.get("keybind.1", ""), "Alt+E|none|1|0|binding_target|E Row|Binding Target");
 
-    ui::pageAt(keybinds::bindingPage())->rows[7].activate();
+    menu::pageAt(keybinds::bindingPage())->rows[7].activate();
     ASSERT_EQ(keybinds::bindings().size(), 1u);
     EXPECT_EQ(keybinds::bindings()[0].row, "Shift E Row");
     EXPECT_EQ(keybinds::editIndex(), -1);
-    EXPECT_EQ(ui::currentPage(), keybinds::listPage());
+    EXPECT_EQ(navigation::currentPage(), keybinds::listPage());
     const auto shown = notificationsSince(from);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0], "Shift+E already runs Binding Target > Shift E Row: pick another");
     EXPECT_EQ(shown.back(), "Binding Target > E Row no longer bound (Alt+E)");
-    ui::buildPage(keybinds::bindingPage());
+    menu::buildPage(keybinds::bindingPage());
     ASSERT_EQ(page.rows.size(), 1u);
     EXPECT_EQ(page.rows[0].label, "No key binding");
 }

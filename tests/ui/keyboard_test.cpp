@@ -14,7 +14,7 @@ using input_support::poll;
 using input_support::press;
 using input_support::release;
 using input_support::setPad;
-using ui::MenuButton;
+using keyboard::MenuButton;
 
 constexpr DWORD kPadA = 195, kPadRB = 199, kPadLeft = 205;
 
@@ -22,25 +22,25 @@ class Keyboard : public ::testing::Test {
 protected:
     void SetUp() override {
         input_support::settle();
-        ui::resetKeyboardState();
+        keyboard::resetKeyboardState();
     }
     void TearDown() override { input_support::settle(); }
 };
 
 TEST_F(Keyboard, DownPressedAndUpFollowTheMessages) {
     press('G');
-    EXPECT_TRUE(ui::keyDown('G'));
-    EXPECT_FALSE(ui::keyPressed('G'));  // not before the poll
+    EXPECT_TRUE(keyboard::keyDown('G'));
+    EXPECT_FALSE(keyboard::keyPressed('G'));  // not before the poll
     poll();
-    EXPECT_TRUE(ui::keyPressed('G'));
-    EXPECT_TRUE(ui::keyPressedAnew('G'));
+    EXPECT_TRUE(keyboard::keyPressed('G'));
+    EXPECT_TRUE(keyboard::keyPressedAnew('G'));
     poll();
-    EXPECT_FALSE(ui::keyPressed('G'));
-    EXPECT_TRUE(ui::keyDown('G'));
+    EXPECT_FALSE(keyboard::keyPressed('G'));
+    EXPECT_TRUE(keyboard::keyDown('G'));
     release('G');
     poll();
-    EXPECT_FALSE(ui::keyDown('G'));
-    EXPECT_FALSE(ui::keyPressed('G'));
+    EXPECT_FALSE(keyboard::keyDown('G'));
+    EXPECT_FALSE(keyboard::keyPressed('G'));
 }
 
 TEST_F(Keyboard, KeysOutsideOneTo255AreIgnored) {
@@ -48,23 +48,23 @@ TEST_F(Keyboard, KeysOutsideOneTo255AreIgnored) {
     press(0x1234);
     poll();
     for (int vk : {0, 256, 0x1234, -1}) {
-        EXPECT_FALSE(ui::keyDown(vk)) << vk;
-        EXPECT_FALSE(ui::keyPressed(vk)) << vk;
-        EXPECT_EQ(ui::keyPressModifiers(vk), 0) << vk;
+        EXPECT_FALSE(keyboard::keyDown(vk)) << vk;
+        EXPECT_FALSE(keyboard::keyPressed(vk)) << vk;
+        EXPECT_EQ(keyboard::keyPressModifiers(vk), 0) << vk;
     }
 }
 
 TEST_F(Keyboard, AutoRepeatCountsAsAPressButNotAsAFreshOne) {
     press(VK_BACK);
     poll();
-    EXPECT_TRUE(ui::keyPressed(VK_BACK));
-    EXPECT_TRUE(ui::keyPressedAnew(VK_BACK));
+    EXPECT_TRUE(keyboard::keyPressed(VK_BACK));
+    EXPECT_TRUE(keyboard::keyPressedAnew(VK_BACK));
     const bool repeatOnFrame[] = {true, false, true, true, false};
     for (bool repeat : repeatOnFrame) {
         if (repeat) press(VK_BACK, true);
         poll();
-        EXPECT_EQ(ui::keyPressed(VK_BACK), repeat);
-        EXPECT_FALSE(ui::keyPressedAnew(VK_BACK));
+        EXPECT_EQ(keyboard::keyPressed(VK_BACK), repeat);
+        EXPECT_FALSE(keyboard::keyPressedAnew(VK_BACK));
     }
 }
 
@@ -88,11 +88,11 @@ TEST_F(Keyboard, PressesBetweenPollsCountOnceWhateverWordTheyShare) {
         poll();
         for (int vk = 1; vk <= 255; ++vk) {
             const bool expected = std::find(pressed.begin(), pressed.end(), static_cast<DWORD>(vk)) != pressed.end();
-            EXPECT_EQ(ui::keyPressed(vk), expected) << vk << " of " << pressed.size();
-            EXPECT_EQ(ui::keyPressedAnew(vk), expected) << vk << " of " << pressed.size();
+            EXPECT_EQ(keyboard::keyPressed(vk), expected) << vk << " of " << pressed.size();
+            EXPECT_EQ(keyboard::keyPressedAnew(vk), expected) << vk << " of " << pressed.size();
         }
         poll();
-        for (DWORD vk : pressed) EXPECT_FALSE(ui::keyPressed(static_cast<int>(vk))) << vk;
+        for (DWORD vk : pressed) EXPECT_FALSE(keyboard::keyPressed(static_cast<int>(vk))) << vk;
     }
 }
 
@@ -101,31 +101,31 @@ TEST_F(Keyboard, PressesBetweenPollsCountOnceWhateverWordTheyShare) {
 TEST_F(Keyboard, HeldKeyCountsOnlyItsOwnPressesBesideItsWord) {
     press('W');
     poll();
-    EXPECT_TRUE(ui::keyPressedAnew('W'));
+    EXPECT_TRUE(keyboard::keyPressedAnew('W'));
     for (DWORD other : {DWORD{'A'}, DWORD{'S'}, DWORD{'D'}}) {
         press(other);
         release(other);
         poll();
-        EXPECT_TRUE(ui::keyPressed(static_cast<int>(other)));
-        EXPECT_FALSE(ui::keyPressed('W'));
-        EXPECT_TRUE(ui::keyDown('W'));
+        EXPECT_TRUE(keyboard::keyPressed(static_cast<int>(other)));
+        EXPECT_FALSE(keyboard::keyPressed('W'));
+        EXPECT_TRUE(keyboard::keyDown('W'));
     }
     press('W', true);
     press('W', true);
     poll();
-    EXPECT_TRUE(ui::keyPressed('W'));
-    EXPECT_FALSE(ui::keyPressedAnew('W'));
+    EXPECT_TRUE(keyboard::keyPressed('W'));
+    EXPECT_FALSE(keyboard::keyPressedAnew('W'));
     poll();
-    EXPECT_FALSE(ui::keyPressed('W'));
+    EXPECT_FALSE(keyboard::keyPressed('W'));
     release('W');
     press('Q');
     release('Q');
     press('Q');
     release('Q');
     poll();
-    EXPECT_TRUE(ui::keyPressed('Q'));
+    EXPECT_TRUE(keyboard::keyPressed('Q'));
     poll();
-    EXPECT_FALSE(ui::keyPressed('Q'));
+    EXPECT_FALSE(keyboard::keyPressed('Q'));
 }
 
 // Presses counted before a copy takes the game over do nothing, and the next one counts as usual.
@@ -134,14 +134,14 @@ TEST_F(Keyboard, DroppedPressesAreGoneAndTheNextCounts) {
         press(vk);
         release(vk);
     }
-    ui::dropCountedPresses();
+    keyboard::dropCountedPresses();
     poll();
-    for (int vk : {int{'E'}, VK_F7, VK_RETURN}) EXPECT_FALSE(ui::keyPressed(vk)) << vk;
+    for (int vk : {int{'E'}, VK_F7, VK_RETURN}) EXPECT_FALSE(keyboard::keyPressed(vk)) << vk;
     press('E');
     release('E');
     poll();
-    EXPECT_TRUE(ui::keyPressed('E'));
-    EXPECT_FALSE(ui::keyPressed(VK_F7));
+    EXPECT_TRUE(keyboard::keyPressed('E'));
+    EXPECT_FALSE(keyboard::keyPressed(VK_F7));
 }
 
 TEST_F(Keyboard, ModifiersHeldAtThePress) {
@@ -158,12 +158,12 @@ TEST_F(Keyboard, ModifiersHeldAtThePress) {
     };
     for (const Case& c : cases) {
         for (DWORD vk : c.held) press(vk);
-        EXPECT_EQ(ui::currentModifiers(), c.heldNow);
+        EXPECT_EQ(keyboard::currentModifiers(), c.heldNow);
         press('K', false, c.withAlt);
         for (DWORD vk : c.held) release(vk);
         release('K');
-        EXPECT_EQ(ui::keyPressModifiers('K'), c.atPress);
-        EXPECT_EQ(ui::currentModifiers(), 0);
+        EXPECT_EQ(keyboard::keyPressModifiers('K'), c.atPress);
+        EXPECT_EQ(keyboard::currentModifiers(), 0);
     }
 }
 
@@ -171,29 +171,29 @@ TEST_F(Keyboard, ModifierText) {
     const std::pair<int, const char*> cases[] = {
         {0, ""}, {1, "Ctrl+"}, {2, "Alt+"}, {4, "Shift+"}, {5, "Ctrl+Shift+"}, {6, "Alt+Shift+"}, {7, "Ctrl+Alt+Shift+"},
     };
-    for (const auto& [bits, text] : cases) EXPECT_EQ(ui::modifierText(bits), text) << bits;
+    for (const auto& [bits, text] : cases) EXPECT_EQ(keyboard::modifierText(bits), text) << bits;
 }
 
 TEST_F(Keyboard, LastPressWasPadFollowsTheLastCountedPress) {
     press(kPadA);
-    EXPECT_TRUE(ui::lastPressWasPad());
+    EXPECT_TRUE(keyboard::lastPressWasPad());
     press('E');
-    EXPECT_FALSE(ui::lastPressWasPad());
+    EXPECT_FALSE(keyboard::lastPressWasPad());
     setPad(0x2000);  // B through our own read
     poll();
-    EXPECT_TRUE(ui::lastPressWasPad());
+    EXPECT_TRUE(keyboard::lastPressWasPad());
 }
 
 // A pad button can come both as RiriVode's key message and through our own read; it counts once.
 TEST_F(Keyboard, PadPressFromBothSourcesWithin300MsCountsOnce) {
     setPad(0x1000);
     poll();
-    EXPECT_TRUE(ui::keyPressed(kPadA));
+    EXPECT_TRUE(keyboard::keyPressed(kPadA));
     sim_advanceClock(0.2);
     press(kPadA);  // the same press, echoed by RiriVode
     poll();
-    EXPECT_FALSE(ui::keyPressed(kPadA));
-    EXPECT_TRUE(ui::keyDown(kPadA));
+    EXPECT_FALSE(keyboard::keyPressed(kPadA));
+    EXPECT_TRUE(keyboard::keyDown(kPadA));
 
     setPad(0);
     release(kPadA);
@@ -202,16 +202,16 @@ TEST_F(Keyboard, PadPressFromBothSourcesWithin300MsCountsOnce) {
     press(kPadA);  // RiriVode first this time
     setPad(0x1000);
     poll();
-    EXPECT_TRUE(ui::keyPressed(kPadA));
+    EXPECT_TRUE(keyboard::keyPressed(kPadA));
     setPad(0);
     release(kPadA);
     poll();
-    EXPECT_FALSE(ui::keyPressed(kPadA));
+    EXPECT_FALSE(keyboard::keyPressed(kPadA));
 
     sim_advanceClock(0.4);  // a new press from either source long after counts again
     press(kPadA);
     poll();
-    EXPECT_TRUE(ui::keyPressed(kPadA));
+    EXPECT_TRUE(keyboard::keyPressed(kPadA));
 }
 
 TEST_F(Keyboard, PadBitsBecomeGamepadKeys) {
@@ -221,18 +221,18 @@ TEST_F(Keyboard, PadBitsBecomeGamepadKeys) {
     for (const auto& [bit, vk] : keyed) {
         setPad(bit);
         poll();
-        EXPECT_TRUE(ui::keyDown(static_cast<int>(vk))) << vk;
-        EXPECT_TRUE(ui::keyPressed(static_cast<int>(vk))) << vk;
+        EXPECT_TRUE(keyboard::keyDown(static_cast<int>(vk))) << vk;
+        EXPECT_TRUE(keyboard::keyPressed(static_cast<int>(vk))) << vk;
         setPad(0);
         poll();
-        EXPECT_FALSE(ui::keyDown(static_cast<int>(vk))) << vk;
+        EXPECT_FALSE(keyboard::keyDown(static_cast<int>(vk))) << vk;
         sim_advanceClock(0.4);
     }
     // X, Y, the shoulders' left one and the sticks make no key.
     setPad(0x4000 | 0x8000 | 0x0100 | 0x0040);
     poll();
-    for (int vk = 195; vk <= 218; ++vk) EXPECT_FALSE(ui::keyDown(vk)) << vk;
-    EXPECT_EQ(ui::padButtons().buttons, 0x4000 | 0x8000 | 0x0100 | 0x0040);
+    for (int vk = 195; vk <= 218; ++vk) EXPECT_FALSE(keyboard::keyDown(vk)) << vk;
+    EXPECT_EQ(keyboard::padButtons().buttons, 0x4000 | 0x8000 | 0x0100 | 0x0040);
 }
 
 TEST_F(Keyboard, TriggersHaveHysteresis) {
@@ -241,48 +241,48 @@ TEST_F(Keyboard, TriggersHaveHysteresis) {
     for (const auto& [value, on] : steps) {
         setPad(0, value, value);
         poll();
-        EXPECT_EQ(ui::padButtons().leftTriggerOn, on) << int(value);
-        EXPECT_EQ((ui::padButtons().buttons & 0x0C00) == 0x0C00, on) << int(value);
+        EXPECT_EQ(keyboard::padButtons().leftTriggerOn, on) << int(value);
+        EXPECT_EQ((keyboard::padButtons().buttons & 0x0C00) == 0x0C00, on) << int(value);
     }
     // The pad's own trigger bits don't stand for a trigger.
     setPad(0x0C00, 0, 0);
     poll();
-    EXPECT_EQ(ui::padButtons().buttons, 0);
+    EXPECT_EQ(keyboard::padButtons().buttons, 0);
 }
 
 TEST_F(Keyboard, AnotherWindowInFrontClearsThePad) {
     setPad(0x1000 | 0x0001);
     poll();
-    ASSERT_TRUE(ui::keyDown(kPadA));
+    ASSERT_TRUE(keyboard::keyDown(kPadA));
     sim_setGameInView(0);
     poll();
-    EXPECT_EQ(ui::padButtons().buttons, 0);
-    EXPECT_FALSE(ui::keyDown(kPadA));
-    EXPECT_FALSE(ui::keyDown(203));
+    EXPECT_EQ(keyboard::padButtons().buttons, 0);
+    EXPECT_FALSE(keyboard::keyDown(kPadA));
+    EXPECT_FALSE(keyboard::keyDown(203));
     poll();
-    EXPECT_FALSE(ui::menuButton(MenuButton::Up).held);
+    EXPECT_FALSE(keyboard::menuButton(MenuButton::Up).held);
     sim_setGameInView(1);
     poll();
-    EXPECT_TRUE(ui::keyDown(kPadA));
+    EXPECT_TRUE(keyboard::keyDown(kPadA));
 }
 
 TEST_F(Keyboard, WithoutAPadRiriVodesGamepadKeysDriveCombos) {
     press(kPadRB);
     poll();
-    EXPECT_EQ(ui::padButtons().buttons, 0x0200);
+    EXPECT_EQ(keyboard::padButtons().buttons, 0x0200);
     press(kPadLeft);
     poll();
-    EXPECT_EQ(ui::padButtons().buttons, 0x0204);
-    EXPECT_TRUE(ui::menuButton(MenuButton::Menu).pressed);
-    EXPECT_FALSE(ui::menuButton(MenuButton::Left).pressed);
-    EXPECT_FALSE(ui::menuButton(MenuButton::Left).held);
+    EXPECT_EQ(keyboard::padButtons().buttons, 0x0204);
+    EXPECT_TRUE(keyboard::menuButton(MenuButton::Menu).pressed);
+    EXPECT_FALSE(keyboard::menuButton(MenuButton::Left).pressed);
+    EXPECT_FALSE(keyboard::menuButton(MenuButton::Left).held);
 }
 
 TEST_F(Keyboard, MenuComboTakesDpadLeftOnlyWhileRbIsHeld) {
     setPad(0x0004);  // d-pad Left alone moves left
     poll();
-    EXPECT_TRUE(ui::menuButton(MenuButton::Left).pressed);
-    EXPECT_FALSE(ui::menuButton(MenuButton::Menu).held);
+    EXPECT_TRUE(keyboard::menuButton(MenuButton::Left).pressed);
+    EXPECT_FALSE(keyboard::menuButton(MenuButton::Menu).held);
     setPad(0);
     poll();
     sim_advanceClock(0.4);
@@ -291,16 +291,16 @@ TEST_F(Keyboard, MenuComboTakesDpadLeftOnlyWhileRbIsHeld) {
     poll();
     setPad(0x0204);
     poll();
-    EXPECT_TRUE(ui::menuButton(MenuButton::Menu).pressed);
-    EXPECT_FALSE(ui::menuButton(MenuButton::Left).pressed);
-    EXPECT_FALSE(ui::menuButton(MenuButton::Left).held);
+    EXPECT_TRUE(keyboard::menuButton(MenuButton::Menu).pressed);
+    EXPECT_FALSE(keyboard::menuButton(MenuButton::Left).pressed);
+    EXPECT_FALSE(keyboard::menuButton(MenuButton::Left).held);
     poll();
-    EXPECT_FALSE(ui::menuButton(MenuButton::Menu).pressed);
-    EXPECT_TRUE(ui::menuButton(MenuButton::Menu).held);
+    EXPECT_FALSE(keyboard::menuButton(MenuButton::Menu).pressed);
+    EXPECT_TRUE(keyboard::menuButton(MenuButton::Menu).held);
     // The arrow key still moves left while RB is held: only the pad's d-pad belongs to the combo.
     press(VK_LEFT);
     poll();
-    EXPECT_TRUE(ui::menuButton(MenuButton::Left).pressed);
+    EXPECT_TRUE(keyboard::menuButton(MenuButton::Left).pressed);
 }
 
 TEST_F(Keyboard, StoredMenuComboWithoutExactlyTwoBitsBehavesAsRbLeft) {
@@ -311,10 +311,10 @@ TEST_F(Keyboard, StoredMenuComboWithoutExactlyTwoBitsBehavesAsRbLeft) {
     const Case cases[] = {{0x0200, 0x0204}, {0x0204 | 0x1000, 0x0204}, {-1, 0x0204}, {0x10300, 0x0204},
                           {0x0300, 0x0300}};
     for (const Case& c : cases) {
-        ui::setStoredHotkeyPad(ui::HotkeyMenu, c.stored);
+        hotkeys::setStoredHotkeyPad(hotkeys::kHotkeyMenu, c.stored);
         setPad(c.opens);
         poll();
-        EXPECT_TRUE(ui::menuButton(MenuButton::Menu).pressed) << c.stored;
+        EXPECT_TRUE(keyboard::menuButton(MenuButton::Menu).pressed) << c.stored;
         setPad(0);
         poll();
         sim_advanceClock(0.4);
@@ -322,25 +322,25 @@ TEST_F(Keyboard, StoredMenuComboWithoutExactlyTwoBitsBehavesAsRbLeft) {
     // With LB + RB as the menu's combo, RB + Left is no combo at all.
     setPad(0x0204);
     poll();
-    EXPECT_FALSE(ui::menuButton(MenuButton::Menu).held);
-    EXPECT_TRUE(ui::menuButton(MenuButton::Left).pressed);
+    EXPECT_FALSE(keyboard::menuButton(MenuButton::Menu).held);
+    EXPECT_TRUE(keyboard::menuButton(MenuButton::Left).pressed);
 }
 
 TEST_F(Keyboard, IgnoredPadButtonsCountForNothingUntilLetGo) {
     setPad(0x0200);
     poll();
-    ui::ignoreHeldPadButtons();
+    keyboard::ignoreHeldPadButtons();
     setPad(0x0204);
     poll();
-    EXPECT_FALSE(ui::menuButton(MenuButton::Menu).held);
-    EXPECT_TRUE(ui::menuButton(MenuButton::Left).pressed);  // RB doesn't count, so Left is Left
-    EXPECT_FALSE(ui::keyDown(kPadRB));
+    EXPECT_FALSE(keyboard::menuButton(MenuButton::Menu).held);
+    EXPECT_TRUE(keyboard::menuButton(MenuButton::Left).pressed);  // RB doesn't count, so Left is Left
+    EXPECT_FALSE(keyboard::keyDown(kPadRB));
     setPad(0x0004);  // RB let go and pressed again
     poll();
-    EXPECT_EQ(ui::padButtons().ignoredButtons, 0);
+    EXPECT_EQ(keyboard::padButtons().ignoredButtons, 0);
     setPad(0x0204);
     poll();
-    EXPECT_TRUE(ui::menuButton(MenuButton::Menu).pressed);
+    EXPECT_TRUE(keyboard::menuButton(MenuButton::Menu).pressed);
 }
 
 TEST_F(Keyboard, MenuButtonsAndTheirInputs) {
@@ -359,20 +359,20 @@ TEST_F(Keyboard, MenuButtonsAndTheirInputs) {
         for (DWORD vk : c.keys) {
             press(vk);
             poll();
-            EXPECT_TRUE(ui::menuButton(c.button).pressed) << vk;
-            EXPECT_TRUE(ui::menuButton(c.button).fired) << vk;
-            for (int other = 0; other < ui::kMenuButtons; ++other) {
+            EXPECT_TRUE(keyboard::menuButton(c.button).pressed) << vk;
+            EXPECT_TRUE(keyboard::menuButton(c.button).fired) << vk;
+            for (int other = 0; other < keyboard::kMenuButtons; ++other) {
                 if (other == static_cast<int>(c.button)) continue;
-                EXPECT_FALSE(ui::menuButton(static_cast<MenuButton>(other)).held) << vk << " " << other;
+                EXPECT_FALSE(keyboard::menuButton(static_cast<MenuButton>(other)).held) << vk << " " << other;
             }
             release(vk);
             poll();
-            EXPECT_FALSE(ui::menuButton(c.button).held) << vk;
+            EXPECT_FALSE(keyboard::menuButton(c.button).held) << vk;
         }
         if (c.padBit == 0) continue;
         setPad(c.padBit);
         poll();
-        EXPECT_TRUE(ui::menuButton(c.button).pressed) << c.padBit;
+        EXPECT_TRUE(keyboard::menuButton(c.button).pressed) << c.padBit;
         setPad(0);
         poll();
         sim_advanceClock(0.4);
@@ -390,14 +390,14 @@ TEST_F(Keyboard, HeldButtonRepeatsOnTheClock) {
         std::vector<int> fired;
         for (int i = 0; i <= expected.back(); ++i) {
             poll();
-            if (ui::menuButton(MenuButton::Up).fired) fired.push_back(i);
-            EXPECT_EQ(ui::menuButton(MenuButton::Up).pressed, i == 0) << i;
+            if (keyboard::menuButton(MenuButton::Up).fired) fired.push_back(i);
+            EXPECT_EQ(keyboard::menuButton(MenuButton::Up).pressed, i == 0) << i;
         }
         EXPECT_EQ(fired, expected) << fromPad;
         release(VK_UP);
         setPad(0);
         poll();
-        EXPECT_FALSE(ui::menuButton(MenuButton::Up).fired);
+        EXPECT_FALSE(keyboard::menuButton(MenuButton::Up).fired);
         sim_advanceClock(0.4);
     }
 }
@@ -406,7 +406,7 @@ TEST_F(Keyboard, WindowsRepeatsStepAnArrowButNeverToggleTheMenu) {
     press(VK_DOWN);
     press(VK_F7);
     poll();
-    EXPECT_TRUE(ui::menuButton(MenuButton::Menu).pressed);
+    EXPECT_TRUE(keyboard::menuButton(MenuButton::Menu).pressed);
     int downPresses = 1, menuPresses = 1;
     for (int frame = 0; frame < 60; ++frame) {
         // Windows repeats a held key about every other frame.
@@ -415,9 +415,9 @@ TEST_F(Keyboard, WindowsRepeatsStepAnArrowButNeverToggleTheMenu) {
             press(VK_F7, true);
         }
         poll();
-        downPresses += ui::menuButton(MenuButton::Down).pressed;
-        menuPresses += ui::menuButton(MenuButton::Menu).pressed;
-        EXPECT_TRUE(ui::menuButton(MenuButton::Menu).held);
+        downPresses += keyboard::menuButton(MenuButton::Down).pressed;
+        menuPresses += keyboard::menuButton(MenuButton::Menu).pressed;
+        EXPECT_TRUE(keyboard::menuButton(MenuButton::Menu).held);
     }
     EXPECT_EQ(downPresses, 31);
     EXPECT_EQ(menuPresses, 1);
@@ -448,15 +448,15 @@ TEST_F(Keyboard, PressesFromOtherThreadsAreNeverLost) {
         });
     int counted[std::size(keysByThread)] = {};
     while (running.load() > 0) {
-        ui::pollInput(0);
+        keyboard::pollInput(0);
         for (size_t k = 0; k < std::size(keysByThread); ++k)
-            counted[k] += ui::keyPressed(static_cast<int>(keysByThread[k]));
+            counted[k] += keyboard::keyPressed(static_cast<int>(keysByThread[k]));
         ++polls;
     }
     for (std::thread& thread : threads) thread.join();
-    ui::pollInput(0);
+    keyboard::pollInput(0);
     for (size_t k = 0; k < std::size(keysByThread); ++k) {
-        counted[k] += ui::keyPressed(static_cast<int>(keysByThread[k]));
+        counted[k] += keyboard::keyPressed(static_cast<int>(keysByThread[k]));
         EXPECT_EQ(counted[k], kPresses) << keysByThread[k];
     }
 }

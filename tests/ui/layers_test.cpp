@@ -39,20 +39,20 @@ TEST(LayerDetection, FromTheExecutableNameAndTheLaunchersBesideIt) {
         uint8_t kind;
     };
     const Case cases[] = {
-        {L"", L"", nullptr, "VIctory", ui::LayerVIctory},
-        {L"plain", L"GTA6.exe", nullptr, "VIctory", ui::LayerVIctory},
-        {L"vodka", L"Vodka.exe", nullptr, "Vodka", ui::LayerVodka},
-        {L"darner", L"DARNER-win64.exe", nullptr, "darner", ui::LayerDarner},
-        {L"minixs", L"MiniXS.exe", nullptr, "MiniXS (larp)", ui::LayerLarp},
-        {L"bandaid", L"bandaid-x.exe", nullptr, "bandaid (larp)", ui::LayerLarp},
-        {L"larp", L"larp.exe", nullptr, "larp (CNF)", ui::LayerLarp},
-        {L"larp-vodka", L"LARP.exe", L"larp-vodka\\vodka-launcher.exe", "Vodka", ui::LayerVodka},
-        {L"larp-vodka-folder", L"larp.exe", L"larp-vodka-folder\\vodka-launcher.exe\\", "larp (CNF)", ui::LayerLarp},
-        {L"nerr\\bin\\x64", L"larp.exe", L"nerr\\Nerr Launcher.exe", "Nerr (larp)", ui::LayerLarp},
-        {L"near\\bin\\x64", L"larp.exe", L"near\\bin\\Nerr Launcher.exe", "larp (CNF)", ui::LayerLarp},
-        {L"nerr-minixs\\bin\\x64", L"minixs.exe", L"nerr-minixs\\Nerr Launcher.exe", "MiniXS (larp)", ui::LayerLarp},
-        {L"larpish", L"larpgame.exe", nullptr, "larp (CNF)", ui::LayerLarp},
-        {L"vod", L"vod.exe", nullptr, "VIctory", ui::LayerVIctory},
+        {L"", L"", nullptr, "VIctory", layers::kLayerVIctory},
+        {L"plain", L"GTA6.exe", nullptr, "VIctory", layers::kLayerVIctory},
+        {L"vodka", L"Vodka.exe", nullptr, "Vodka", layers::kLayerVodka},
+        {L"darner", L"DARNER-win64.exe", nullptr, "darner", layers::kLayerDarner},
+        {L"minixs", L"MiniXS.exe", nullptr, "MiniXS (larp)", layers::kLayerLarp},
+        {L"bandaid", L"bandaid-x.exe", nullptr, "bandaid (larp)", layers::kLayerLarp},
+        {L"larp", L"larp.exe", nullptr, "larp (CNF)", layers::kLayerLarp},
+        {L"larp-vodka", L"LARP.exe", L"larp-vodka\\vodka-launcher.exe", "Vodka", layers::kLayerVodka},
+        {L"larp-vodka-folder", L"larp.exe", L"larp-vodka-folder\\vodka-launcher.exe\\", "larp (CNF)", layers::kLayerLarp},
+        {L"nerr\\bin\\x64", L"larp.exe", L"nerr\\Nerr Launcher.exe", "Nerr (larp)", layers::kLayerLarp},
+        {L"near\\bin\\x64", L"larp.exe", L"near\\bin\\Nerr Launcher.exe", "larp (CNF)", layers::kLayerLarp},
+        {L"nerr-minixs\\bin\\x64", L"minixs.exe", L"nerr-minixs\\Nerr Launcher.exe", "MiniXS (larp)", layers::kLayerLarp},
+        {L"larpish", L"larpgame.exe", nullptr, "larp (CNF)", layers::kLayerLarp},
+        {L"vod", L"vod.exe", nullptr, "VIctory", layers::kLayerVIctory},
     };
     for (const Case& c : cases) {
         if (c.file) {
@@ -65,9 +65,9 @@ TEST(LayerDetection, FromTheExecutableNameAndTheLaunchersBesideIt) {
             }
         }
         const std::wstring folder = *c.folder ? (root / c.folder).wstring() + L"\\" : L"";
-        const ui::Layer layer = ui::detectLayer(folder, c.exe);
+        const layers::Layer layer = layers::detectLayer(folder, c.exe);
         EXPECT_EQ(layer.kind, c.kind) << c.name;
-        EXPECT_STREQ(ui::layerNameOf(layer), c.name);
+        EXPECT_STREQ(layers::layerNameOf(layer), c.name);
     }
 }
 
@@ -76,18 +76,18 @@ TEST(LayerDetection, ThisExecutableRunsUnderNoLayer) {
     util::gamePath(folder, exe);
     EXPECT_EQ(exe, L"ui_tests.exe");
     EXPECT_EQ(folder, session::binDir());
-    EXPECT_EQ(ui::layerKind(), ui::LayerVIctory);
-    EXPECT_STREQ(ui::layerName(), "VIctory");
-    EXPECT_FALSE(ui::isMiniXS() || ui::isNerr() || ui::isBandaid());
+    EXPECT_EQ(layers::layerKind(), layers::kLayerVIctory);
+    EXPECT_STREQ(layers::layerName(), "VIctory");
+    EXPECT_FALSE(layers::isMiniXS() || layers::isNerr() || layers::isBandaid());
 }
 
 TEST_F(Layers, ReservedKeysAndTheirOwners) {
-    const ui::Layer vIctory = input_support::layerOf(ui::LayerVIctory), darner = input_support::layerOf(ui::LayerDarner),
-                    larp = input_support::layerOf(ui::LayerLarp), bandaid = input_support::layerOf(ui::LayerLarp, false, false, true),
-                    nerr = input_support::layerOf(ui::LayerLarp, false, true), miniXS = input_support::layerOf(ui::LayerLarp, true),
-                    vodka = input_support::layerOf(ui::LayerVodka);
+    const layers::Layer vIctory = input_support::layerOf(layers::kLayerVIctory), darner = input_support::layerOf(layers::kLayerDarner),
+                    larp = input_support::layerOf(layers::kLayerLarp), bandaid = input_support::layerOf(layers::kLayerLarp, false, false, true),
+                    nerr = input_support::layerOf(layers::kLayerLarp, false, true), miniXS = input_support::layerOf(layers::kLayerLarp, true),
+                    vodka = input_support::layerOf(layers::kLayerVodka);
     struct Case {
-        const ui::Layer* layer;
+        const layers::Layer* layer;
         int vk;
         const char* owner;  // null: not reserved
     };
@@ -110,58 +110,58 @@ TEST_F(Layers, ReservedKeysAndTheirOwners) {
     };
     for (const Case& c : cases) {
         std::string owner = "unchanged";
-        EXPECT_EQ(ui::reservedKeyOwnerUnder(*c.layer, c.vk, &owner), c.owner != nullptr)
-            << ui::layerNameOf(*c.layer) << " " << c.vk;
-        EXPECT_EQ(owner, c.owner ? c.owner : "unchanged") << ui::layerNameOf(*c.layer) << " " << c.vk;
-        EXPECT_EQ(ui::reservedKeyOwnerUnder(*c.layer, c.vk, nullptr), c.owner != nullptr);
+        EXPECT_EQ(layers::reservedKeyOwnerUnder(*c.layer, c.vk, &owner), c.owner != nullptr)
+            << layers::layerNameOf(*c.layer) << " " << c.vk;
+        EXPECT_EQ(owner, c.owner ? c.owner : "unchanged") << layers::layerNameOf(*c.layer) << " " << c.vk;
+        EXPECT_EQ(layers::reservedKeyOwnerUnder(*c.layer, c.vk, nullptr), c.owner != nullptr);
     }
-    EXPECT_TRUE(ui::reservedKeyOwner(45, nullptr));
-    EXPECT_FALSE(ui::reservedKeyOwner(118, nullptr));
+    EXPECT_TRUE(layers::reservedKeyOwner(45, nullptr));
+    EXPECT_FALSE(layers::reservedKeyOwner(118, nullptr));
 }
 
 TEST_F(Layers, RiriVodesKeysAsItAnswers) {
-    EXPECT_EQ(ui::hookKey(0), 192);
-    EXPECT_EQ(ui::hookKey(1), 45);
-    EXPECT_EQ(ui::hookKey(2), 0);
-    EXPECT_EQ(ui::hookKey(-1), 0);
+    EXPECT_EQ(layers::hookKey(0), 192);
+    EXPECT_EQ(layers::hookKey(1), 45);
+    EXPECT_EQ(layers::hookKey(2), 0);
+    EXPECT_EQ(layers::hookKey(-1), 0);
     // A RiriVode with no console key reserves none, and answers out of range mean no key.
     sim_setHookKey(0, 0);
     sim_setHookKey(1, 300);
-    EXPECT_EQ(ui::hookKey(0), 0);
-    EXPECT_EQ(ui::hookKey(1), 0);
-    EXPECT_FALSE(ui::reservedKeyOwner(192, nullptr));
-    EXPECT_FALSE(ui::reservedKeyOwner(0, nullptr));
-    EXPECT_FALSE(ui::reservedKeyOwner(45, nullptr));
+    EXPECT_EQ(layers::hookKey(0), 0);
+    EXPECT_EQ(layers::hookKey(1), 0);
+    EXPECT_FALSE(layers::reservedKeyOwner(192, nullptr));
+    EXPECT_FALSE(layers::reservedKeyOwner(0, nullptr));
+    EXPECT_FALSE(layers::reservedKeyOwner(45, nullptr));
 }
 
 TEST_F(Layers, MovingRiriVodesKeys) {
-    EXPECT_TRUE(ui::canSetHookKeys());
-    EXPECT_TRUE(ui::setHookKey(1, 120));
-    EXPECT_EQ(ui::hookKey(1), 120);
+    EXPECT_TRUE(layers::canSetHookKeys());
+    EXPECT_TRUE(layers::setHookKey(1, 120));
+    EXPECT_EQ(layers::hookKey(1), 120);
     EXPECT_EQ(sim_hookKey(1), 120);
     std::string owner;
-    EXPECT_TRUE(ui::reservedKeyOwner(120, &owner));
+    EXPECT_TRUE(layers::reservedKeyOwner(120, &owner));
     EXPECT_EQ(owner, kReloadOwner);
-    EXPECT_FALSE(ui::setHookKey(2, 121));
-    EXPECT_FALSE(ui::setHookKey(-1, 121));
-    EXPECT_FALSE(ui::setHookKey(0, 999));  // RiriVode refuses it
-    EXPECT_EQ(ui::hookKey(0), 192);
+    EXPECT_FALSE(layers::setHookKey(2, 121));
+    EXPECT_FALSE(layers::setHookKey(-1, 121));
+    EXPECT_FALSE(layers::setHookKey(0, 999));  // RiriVode refuses it
+    EXPECT_EQ(layers::hookKey(0), 192);
 }
 
 TEST_F(Layers, ReloadTellsWhatRiriVodeAnswered) {
     // Nothing is loaded through the hook in this executable: RiriVode has nothing to reload.
-    EXPECT_FALSE(ui::reloadPlugins());
+    EXPECT_FALSE(layers::reloadPlugins());
     sim_setPluginReloadRefused(1);
-    EXPECT_FALSE(ui::reloadPlugins());
+    EXPECT_FALSE(layers::reloadPlugins());
     sim_setPluginReloadRefused(0);
 }
 
 TEST_F(Layers, ReservedCombo) {
     std::string owner;
-    EXPECT_TRUE(ui::reservedPadChordOwner(0x0208, &owner));
+    EXPECT_TRUE(layers::reservedPadChordOwner(0x0208, &owner));
     EXPECT_EQ(owner, "ViceMenu's menu");
-    EXPECT_FALSE(ui::reservedPadChordOwner(0x0204, nullptr));
-    EXPECT_FALSE(ui::reservedPadChordOwner(0x10208, nullptr));
+    EXPECT_FALSE(layers::reservedPadChordOwner(0x0204, nullptr));
+    EXPECT_FALSE(layers::reservedPadChordOwner(0x10208, nullptr));
 }
 
 }  // namespace

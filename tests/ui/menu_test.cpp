@@ -27,8 +27,8 @@
 
 namespace {
 
-using ui::Availability;
-using ui::RowKind;
+using menu::Availability;
+using menu::RowKind;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -41,30 +41,30 @@ std::vector<std::string> notificationsSince(int from) {
 
 // Experimental options switched off for one test, and back on (their default) after it.
 struct ExperimentalOff {
-    ExperimentalOff() { settings::globals().experimental = false; }
-    ~ExperimentalOff() { settings::globals().experimental = true; }
+    ExperimentalOff() { globals::globals().experimental = false; }
+    ~ExperimentalOff() { globals::globals().experimental = true; }
 };
 
 // ---- the page registry ----------------------------------------------------------------------
 
 TEST(Registry, IdsAreIndexesAndPagesNeverMove) {
-    const int start = ui::pageCount();
-    const int first = ui::newPage("First", "first_page");
-    ui::Menu* firstPage = ui::pageAt(first);
+    const int start = menu::pageCount();
+    const int first = menu::newPage("First", "first_page");
+    menu::Menu* firstPage = menu::pageAt(first);
     EXPECT_EQ(first, start);
-    EXPECT_EQ(ui::newPage("Second", "second_page"), start + 1);
-    EXPECT_EQ(ui::newPage("Third", "third_page"), start + 2);
-    EXPECT_EQ(ui::pageCount(), start + 3);
+    EXPECT_EQ(menu::newPage("Second", "second_page"), start + 1);
+    EXPECT_EQ(menu::newPage("Third", "third_page"), start + 2);
+    EXPECT_EQ(menu::pageCount(), start + 3);
     // Enough pages that a growing vector would have moved its elements several times.
-    for (int i = 0; i < 300; ++i) ui::newPage("Filler", "");
-    EXPECT_EQ(ui::pageAt(first), firstPage);
+    for (int i = 0; i < 300; ++i) menu::newPage("Filler", "");
+    EXPECT_EQ(menu::pageAt(first), firstPage);
     EXPECT_EQ(firstPage->title, "First");
-    EXPECT_EQ(ui::pageAt(start + 2)->id, "third_page");
+    EXPECT_EQ(menu::pageAt(start + 2)->id, "third_page");
 }
 
 TEST(Registry, NewPageDefaultsAndNullTexts) {
-    const int id = ui::newPage(nullptr, nullptr);
-    const ui::Menu& page = *ui::pageAt(id);
+    const int id = menu::newPage(nullptr, nullptr);
+    const menu::Menu& page = *menu::pageAt(id);
     EXPECT_EQ(page.title, "");
     EXPECT_EQ(page.id, "");
     EXPECT_EQ(page.titleImage, -2);
@@ -77,54 +77,54 @@ TEST(Registry, NewPageDefaultsAndNullTexts) {
 }
 
 TEST(Registry, PageKeyIsTheIdElseTheTitle) {
-    const int withId = ui::newPage("Vehicle Spawner", "vehicle_spawner");
-    const int withoutId = ui::newPage("Loose Page", "");
-    EXPECT_EQ(ui::pageKey(withId), "vehicle_spawner");
-    EXPECT_EQ(ui::pageKey(withoutId), "Loose Page");
-    for (int outside : {-1, ui::pageCount(), INT_MAX}) {
-        EXPECT_EQ(ui::pageKey(outside), "") << outside;
-        EXPECT_EQ(ui::pageAt(outside), nullptr) << outside;
-        ui::rebuildPage(outside);
-        ui::buildPage(outside);
+    const int withId = menu::newPage("Vehicle Spawner", "vehicle_spawner");
+    const int withoutId = menu::newPage("Loose Page", "");
+    EXPECT_EQ(menu::pageKey(withId), "vehicle_spawner");
+    EXPECT_EQ(menu::pageKey(withoutId), "Loose Page");
+    for (int outside : {-1, menu::pageCount(), INT_MAX}) {
+        EXPECT_EQ(menu::pageKey(outside), "") << outside;
+        EXPECT_EQ(menu::pageAt(outside), nullptr) << outside;
+        menu::rebuildPage(outside);
+        menu::buildPage(outside);
     }
 }
 
 // A link by key finds the first page registered under it (its id, else its title), also one
 // registered after the page that links it.
 TEST(Registry, PageByKeyFindsTheFirstPageUnderTheKey) {
-    EXPECT_EQ(ui::pageByKey("by_key_target"), -1);
-    const int first = ui::newPage("By Key", "by_key_target");
-    ui::newPage("By Key Again", "by_key_target");
-    const int loose = ui::newPage("By Key Loose", "");
-    EXPECT_EQ(ui::pageByKey("by_key_target"), first);
-    EXPECT_EQ(ui::pageByKey("By Key Loose"), loose);
-    EXPECT_EQ(ui::pageByKey("By Key"), -1) << "a page with an id answers to its id only";
-    EXPECT_EQ(ui::pageByKey(""), -1);
+    EXPECT_EQ(menu::pageByKey("by_key_target"), -1);
+    const int first = menu::newPage("By Key", "by_key_target");
+    menu::newPage("By Key Again", "by_key_target");
+    const int loose = menu::newPage("By Key Loose", "");
+    EXPECT_EQ(menu::pageByKey("by_key_target"), first);
+    EXPECT_EQ(menu::pageByKey("By Key Loose"), loose);
+    EXPECT_EQ(menu::pageByKey("By Key"), -1) << "a page with an id answers to its id only";
+    EXPECT_EQ(menu::pageByKey(""), -1);
 }
 
-void addHandedA(ui::Menu& page) { page.addInfo("Handed A", "", {}); }
-void addHandedB(ui::Menu& page) { page.addInfo("Handed B", "", {}); }
+void addHandedA(menu::Menu& page) { page.addInfo("Handed A", "", {}); }
+void addHandedB(menu::Menu& page) { page.addInfo("Handed B", "", {}); }
 
 // The rows handed for a page's key come in where its builder declares them, in the order handed; the
 // same rows handed twice come once, and a page of another key gets none.
 TEST(Registry, RowsHandedForAPageComeInAtItsSlot) {
-    ui::addRowsTo("slot_page", addHandedB);
-    ui::addRowsTo("slot_page", addHandedA);
-    ui::addRowsTo("slot_page", addHandedB);
-    ui::addRowsTo("other_slot_page", addHandedA);
-    const int page = ui::newPage("Slot Page", "slot_page");
-    ui::pageAt(page)->builder = [](ui::Menu& menu) {
+    menu::addRowsTo("slot_page", addHandedB);
+    menu::addRowsTo("slot_page", addHandedA);
+    menu::addRowsTo("slot_page", addHandedB);
+    menu::addRowsTo("other_slot_page", addHandedA);
+    const int page = menu::newPage("Slot Page", "slot_page");
+    menu::pageAt(page)->builder = [](menu::Menu& menu) {
         menu.addInfo("Own First", "", {});
-        ui::addSlotRows(menu);
+        menu::addSlotRows(menu);
         menu.addInfo("Own Last", "", {});
     };
-    ui::buildPage(page);
+    menu::buildPage(page);
     std::vector<std::string> keys;
-    for (const ui::Row& row : ui::pageAt(page)->rows) keys.push_back(row.key);
+    for (const menu::Row& row : menu::pageAt(page)->rows) keys.push_back(row.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"Own First", "Handed B", "Handed A", "Own Last"}));
-    ui::Menu none;
+    menu::Menu none;
     none.id = "no_slot_rows";
-    ui::addSlotRows(none);
+    menu::addSlotRows(none);
     EXPECT_TRUE(none.rows.empty());
 }
 
@@ -136,8 +136,8 @@ TEST(Builders, EachStoresItsFieldsAndChains) {
     float amount = 0;
     int ran = 0;
     auto count = [&ran] { ++ran; };
-    ui::Menu page;
-    ui::Menu& chained = page.addAction("Heal", "Full health.", count)
+    menu::Menu page;
+    menu::Menu& chained = page.addAction("Heal", "Full health.", count)
                             .addToggle("God Mode", &flag, "Never take damage.", count)
                             .addInt("Stars", &number, 0, 6, 2, "%d stars", "Wanted level.", count)
                             .addFloat("Speed", &amount, 1, 5, 0.5f, "%.1fx", "Run speed.", count)
@@ -153,7 +153,7 @@ TEST(Builders, EachStoresItsFieldsAndChains) {
     const char* descriptions[] = {"Full health.", "Never take damage.", "Wanted level.", "Run speed.",
                                   "The sky.",     "Clothes.",           "Where you are."};
     for (size_t i = 0; i < page.rows.size(); ++i) {
-        const ui::Row& row = page.rows[i];
+        const menu::Row& row = page.rows[i];
         EXPECT_EQ(row.kind, kinds[i]) << i;
         EXPECT_EQ(row.label, labels[i]) << i;
         EXPECT_EQ(row.key, labels[i]) << i;
@@ -164,7 +164,7 @@ TEST(Builders, EachStoresItsFieldsAndChains) {
         EXPECT_TRUE(row.remembered) << i;
         EXPECT_TRUE(row.wrap) << i;
     }
-    const std::vector<ui::Row>& r = page.rows;
+    const std::vector<menu::Row>& r = page.rows;
     EXPECT_EQ(r[1].toggle, &flag);
     EXPECT_EQ(r[2].intValue, &number);
     EXPECT_EQ(r[2].intMin, 0);
@@ -184,7 +184,7 @@ TEST(Builders, EachStoresItsFieldsAndChains) {
     EXPECT_EQ(r[0].floatStep, 0.1f);
     EXPECT_EQ(r[0].intStep, 1);
 
-    for (const ui::Row& row : page.rows)
+    for (const menu::Row& row : page.rows)
         if (row.action) row.action();
     EXPECT_EQ(ran, 6);
 }
@@ -192,41 +192,41 @@ TEST(Builders, EachStoresItsFieldsAndChains) {
 TEST(Modifiers, ActOnTheLastRowOnly) {
     struct Case {
         const char* what;
-        std::function<void(ui::Menu&)> apply;
-        std::function<bool(const ui::Row&)> changed;
+        std::function<void(menu::Menu&)> apply;
+        std::function<bool(const menu::Row&)> changed;
     };
     static const char* const kVersion = "0.11.1";
     static const char* const kPage = "player";
     const Case cases[] = {
-        {"markExperimental", [](ui::Menu& m) { m.markExperimental(); },
-         [](const ui::Row& r) { return r.availability == Availability::Experimental; }},
-        {"markUnavailable", [](ui::Menu& m) { m.markUnavailable(); },
-         [](const ui::Row& r) { return r.availability == Availability::Unavailable; }},
-        {"markNotRemembered", [](ui::Menu& m) { m.markNotRemembered(); },
-         [](const ui::Row& r) { return !r.remembered; }},
-        {"markQuietRestore", [](ui::Menu& m) { m.markQuietRestore(); },
-         [](const ui::Row& r) { return r.quietRestore; }},
-        {"markNoWrap", [](ui::Menu& m) { m.markNoWrap(); }, [](const ui::Row& r) { return !r.wrap; }},
-        {"setOnEnter", [](ui::Menu& m) { m.setOnEnter([] {}); },
-         [](const ui::Row& r) { return static_cast<bool>(r.onEnter); }},
-        {"setOnRight", [](ui::Menu& m) { m.setOnRight([] {}, "Right: Delete"); },
-         [](const ui::Row& r) { return r.onRight && r.rightHint == "Right: Delete"; }},
-        {"setKey", [](ui::Menu& m) { m.setKey("stable"); }, [](const ui::Row& r) { return r.key == "stable"; }},
-        {"setNewIn", [](ui::Menu& m) { m.setNewIn(kVersion); }, [](const ui::Row& r) { return r.newIn == kVersion; }},
-        {"setRememberPage", [](ui::Menu& m) { m.setRememberPage(kPage); },
-         [](const ui::Row& r) { return r.rememberPage == kPage; }},
-        {"setValueGetter", [](ui::Menu& m) { m.setValueGetter([] { return std::string("v"); }); },
-         [](const ui::Row& r) { return r.valueGetter && r.valueGetter() == "v"; }},
+        {"markExperimental", [](menu::Menu& m) { m.markExperimental(); },
+         [](const menu::Row& r) { return r.availability == Availability::Experimental; }},
+        {"markUnavailable", [](menu::Menu& m) { m.markUnavailable(); },
+         [](const menu::Row& r) { return r.availability == Availability::Unavailable; }},
+        {"markNotRemembered", [](menu::Menu& m) { m.markNotRemembered(); },
+         [](const menu::Row& r) { return !r.remembered; }},
+        {"markQuietRestore", [](menu::Menu& m) { m.markQuietRestore(); },
+         [](const menu::Row& r) { return r.quietRestore; }},
+        {"markNoWrap", [](menu::Menu& m) { m.markNoWrap(); }, [](const menu::Row& r) { return !r.wrap; }},
+        {"setOnEnter", [](menu::Menu& m) { m.setOnEnter([] {}); },
+         [](const menu::Row& r) { return static_cast<bool>(r.onEnter); }},
+        {"setOnRight", [](menu::Menu& m) { m.setOnRight([] {}, "Right: Delete"); },
+         [](const menu::Row& r) { return r.onRight && r.rightHint == "Right: Delete"; }},
+        {"setKey", [](menu::Menu& m) { m.setKey("stable"); }, [](const menu::Row& r) { return r.key == "stable"; }},
+        {"setNewIn", [](menu::Menu& m) { m.setNewIn(kVersion); }, [](const menu::Row& r) { return r.newIn == kVersion; }},
+        {"setRememberPage", [](menu::Menu& m) { m.setRememberPage(kPage); },
+         [](const menu::Row& r) { return r.rememberPage == kPage; }},
+        {"setValueGetter", [](menu::Menu& m) { m.setValueGetter([] { return std::string("v"); }); },
+         [](const menu::Row& r) { return r.valueGetter && r.valueGetter() == "v"; }},
     };
     for (const Case& c : cases) {
-        ui::Menu page;
+        menu::Menu page;
         page.addAction("One", "", {}).addList("Two", nullptr, {"a"}, "", {});
         c.apply(page);
         EXPECT_TRUE(c.changed(page.rows[1])) << c.what;
         EXPECT_FALSE(c.changed(page.rows[0])) << c.what;
         EXPECT_EQ(page.rows[0].key, "One") << c.what;
 
-        ui::Menu empty;
+        menu::Menu empty;
         c.apply(empty);
         EXPECT_TRUE(empty.rows.empty()) << c.what;
     }
@@ -249,7 +249,7 @@ struct Translated : locale_files::Fixture {
 TEST_F(Translated, LabelsAreTranslatedAndKeysStayEnglish) {
     bool flag = false;
     int index = 3, metres = 12;
-    ui::Menu page;
+    menu::Menu page;
     page.addToggle("God Mode", &flag, "Never take damage.", {})
         .addList("Switch", &index, {"Off", "On"}, "", {})
         .addInt("Distance", &metres, 0, 100, 1, "%d m", "", {})
@@ -275,39 +275,39 @@ TEST(ValueText, PerKind) {
     auto getter = [] { return std::string("from the getter"); };
     struct Case {
         const char* what;
-        std::function<void(ui::Menu&)> build;
+        std::function<void(menu::Menu&)> build;
         std::string expected;
     };
     const Case cases[] = {
-        {"toggle without a getter", [&](ui::Menu& m) { m.addToggle("T", &flag, "", {}); }, ""},
-        {"toggle with a getter", [&](ui::Menu& m) { m.addToggle("T", &flag, "", {}).setValueGetter(getter); },
+        {"toggle without a getter", [&](menu::Menu& m) { m.addToggle("T", &flag, "", {}); }, ""},
+        {"toggle with a getter", [&](menu::Menu& m) { m.addToggle("T", &flag, "", {}).setValueGetter(getter); },
          "from the getter"},
-        {"int without a format", [&](ui::Menu& m) { m.addInt("I", &seven, 0, 10, 1, nullptr, "", {}); }, "7"},
-        {"int with a format", [&](ui::Menu& m) { m.addInt("I", &seven, 0, 10, 1, "%d m", "", {}); }, "7 m"},
+        {"int without a format", [&](menu::Menu& m) { m.addInt("I", &seven, 0, 10, 1, nullptr, "", {}); }, "7"},
+        {"int with a format", [&](menu::Menu& m) { m.addInt("I", &seven, 0, 10, 1, "%d m", "", {}); }, "7 m"},
         {"int ignores a getter",
-         [&](ui::Menu& m) { m.addInt("I", &seven, 0, 10, 1, nullptr, "", {}).setValueGetter(getter); }, "7"},
-        {"float without a format", [&](ui::Menu& m) { m.addFloat("F", &half, 0, 1, 0.1f, nullptr, "", {}); }, "0.50"},
-        {"float with a format", [&](ui::Menu& m) { m.addFloat("F", &twoAndAHalf, 0, 5, 0.5f, "%.1fx", "", {}); },
+         [&](menu::Menu& m) { m.addInt("I", &seven, 0, 10, 1, nullptr, "", {}).setValueGetter(getter); }, "7"},
+        {"float without a format", [&](menu::Menu& m) { m.addFloat("F", &half, 0, 1, 0.1f, nullptr, "", {}); }, "0.50"},
+        {"float with a format", [&](menu::Menu& m) { m.addFloat("F", &twoAndAHalf, 0, 5, 0.5f, "%.1fx", "", {}); },
          "2.5x"},
-        {"float on its grid", [&](ui::Menu& m) { m.addFloat("F", &nearGrid, 0, 1, 0.1f, nullptr, "", {}); }, "0.30"},
-        {"float NaN", [&](ui::Menu& m) { m.addFloat("F", &nan, 0, 1, 0.1f, nullptr, "", {}); }, "nan"},
-        {"list", [&](ui::Menu& m) { m.addList("L", &zero, {"Off", "On"}, "", {}); }, "Off"},
-        {"list past the end wraps", [&](ui::Menu& m) { m.addList("L", &three, {"Off", "On"}, "", {}); }, "On"},
-        {"list index -1 shows the first", [&](ui::Menu& m) { m.addList("L", &minusOne, {"Off", "On"}, "", {}); },
+        {"float on its grid", [&](menu::Menu& m) { m.addFloat("F", &nearGrid, 0, 1, 0.1f, nullptr, "", {}); }, "0.30"},
+        {"float NaN", [&](menu::Menu& m) { m.addFloat("F", &nan, 0, 1, 0.1f, nullptr, "", {}); }, "nan"},
+        {"list", [&](menu::Menu& m) { m.addList("L", &zero, {"Off", "On"}, "", {}); }, "Off"},
+        {"list past the end wraps", [&](menu::Menu& m) { m.addList("L", &three, {"Off", "On"}, "", {}); }, "On"},
+        {"list index -1 shows the first", [&](menu::Menu& m) { m.addList("L", &minusOne, {"Off", "On"}, "", {}); },
          "Off"},
-        {"list index -5 shows the first", [&](ui::Menu& m) { m.addList("L", &minusFive, {"A", "B", "C"}, "", {}); },
+        {"list index -5 shows the first", [&](menu::Menu& m) { m.addList("L", &minusFive, {"A", "B", "C"}, "", {}); },
          "A"},
-        {"list without options", [&](ui::Menu& m) { m.addList("L", &three, {}, "", {}); }, "-"},
-        {"link without a getter", [&](ui::Menu& m) { m.addLink("K", 0, "", {}); }, ""},
-        {"link with a getter", [&](ui::Menu& m) { m.addLink("K", 0, "", {}).setValueGetter(getter); },
+        {"list without options", [&](menu::Menu& m) { m.addList("L", &three, {}, "", {}); }, "-"},
+        {"link without a getter", [&](menu::Menu& m) { m.addLink("K", 0, "", {}); }, ""},
+        {"link with a getter", [&](menu::Menu& m) { m.addLink("K", 0, "", {}).setValueGetter(getter); },
          "from the getter"},
-        {"action with a getter", [&](ui::Menu& m) { m.addAction("A", "", {}).setValueGetter(getter); },
+        {"action with a getter", [&](menu::Menu& m) { m.addAction("A", "", {}).setValueGetter(getter); },
          "from the getter"},
-        {"info without a getter", [&](ui::Menu& m) { m.addInfo("N", "", {}); }, ""},
-        {"info with a getter", [&](ui::Menu& m) { m.addInfo("N", "", getter); }, "from the getter"},
+        {"info without a getter", [&](menu::Menu& m) { m.addInfo("N", "", {}); }, ""},
+        {"info with a getter", [&](menu::Menu& m) { m.addInfo("N", "", getter); }, "from the getter"},
     };
     for (const Case& c : cases) {
-        ui::Menu page;
+        menu::Menu page;
         c.build(page);
         EXPECT_EQ(page.rows.back().valueText(), c.expected) << c.what;
     }
@@ -329,7 +329,7 @@ TEST(Adjust, IntStepsAndClamps) {
     };
     for (const Case& c : cases) {
         int value = c.value, changes = 0;
-        ui::Menu page;
+        menu::Menu page;
         page.addInt("I", &value, c.min, c.max, c.step, nullptr, "", [&changes] { ++changes; });
         page.rows[0].adjust(c.dir);
         EXPECT_EQ(value, c.expected) << c.value << " by " << c.dir;
@@ -365,7 +365,7 @@ TEST(Adjust, FloatStepsOnItsGrid) {
     for (const Case& c : cases) {
         float value = c.value;
         int changes = 0;
-        ui::Menu page;
+        menu::Menu page;
         page.addFloat("F", &value, c.min, c.max, c.step, nullptr, "", [&changes] { ++changes; });
         page.rows[0].adjust(c.dir);
         EXPECT_FALSE(std::isnan(value)) << c.what;
@@ -388,7 +388,7 @@ TEST(Adjust, ListWrapsOrStopsAndNeverLeavesItsOptions) {
     };
     for (const Case& c : cases) {
         int index = c.index, changes = 0;
-        ui::Menu page;
+        menu::Menu page;
         page.addList("L", &index, std::vector<std::string>(static_cast<size_t>(c.options), "x"), "",
                      [&changes] { ++changes; });
         if (!c.wrap) page.markNoWrap();
@@ -401,7 +401,7 @@ TEST(Adjust, ListWrapsOrStopsAndNeverLeavesItsOptions) {
 TEST(Adjust, ToggleFlipsEitherWayAndOtherKindsStay) {
     bool flag = false;
     int changes = 0;
-    ui::Menu page;
+    menu::Menu page;
     page.addToggle("T", &flag, "", [&changes] { ++changes; })
         .addAction("A", "", [&changes] { ++changes; })
         .addLink("K", -1, "", [&changes] { ++changes; })
@@ -432,11 +432,11 @@ TEST(Availability, RefusalsChangeNothingAndSayWhy) {
         {Availability::Unavailable, false, "Cheat: not available in this game build"},
     };
     for (const Case& c : cases) {
-        settings::globals().experimental = c.experimentalOn;
+        globals::globals().experimental = c.experimentalOn;
         int value = 0, ran = 0;
-        ui::Menu page;
+        menu::Menu page;
         page.addInt("Cheat", &value, 0, 10, 1, nullptr, "", {}).addAction("Cheat", "", [&ran] { ++ran; });
-        for (ui::Row& row : page.rows) row.availability = c.availability;
+        for (menu::Row& row : page.rows) row.availability = c.availability;
         const int from = sim_notificationCount();
         EXPECT_EQ(page.rows[0].available(), c.refusal == nullptr);
         page.rows[0].adjust(+1);
@@ -446,14 +446,14 @@ TEST(Availability, RefusalsChangeNothingAndSayWhy) {
         const std::vector<std::string> said = notificationsSince(from);
         EXPECT_EQ(said, c.refusal ? std::vector<std::string>(3, c.refusal) : std::vector<std::string>{});
     }
-    settings::globals().experimental = true;
+    globals::globals().experimental = true;
 }
 
 TEST(Availability, ExperimentalLinksStillOpenUnavailableOnesSayWhy) {
     ExperimentalOff off;
-    const int target = ui::newPage("Behind", "behind_link");
+    const int target = menu::newPage("Behind", "behind_link");
     int opened = 0;
-    ui::Menu page;
+    menu::Menu page;
     page.addLink("Locked Link", target, "", [&opened] { ++opened; })
         .markUnavailable()
         .addLink("Trial Link", target, "", [&opened] { ++opened; })
@@ -464,10 +464,10 @@ TEST(Availability, ExperimentalLinksStillOpenUnavailableOnesSayWhy) {
     const int from = sim_notificationCount();
     page.rows[0].activate();
     EXPECT_EQ(opened, 0);
-    EXPECT_NE(ui::currentPage(), target);
+    EXPECT_NE(navigation::currentPage(), target);
     page.rows[1].activate();
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(ui::currentPage(), target);
+    EXPECT_EQ(navigation::currentPage(), target);
     page.rows[2].activate();
     page.rows[3].activate();
     EXPECT_EQ(notificationsSince(from), (std::vector<std::string>{"Locked Link: not available in this game build",
@@ -481,12 +481,12 @@ TEST(Activate, ByKind) {
     bool flag = false;
     int number = 4, index = 0;
     float amount = 0.5f;
-    const int target = ui::newPage("Target", "activate_target");
-    ui::pageAt(target)->builder = [&ran](ui::Menu& page) {
+    const int target = menu::newPage("Target", "activate_target");
+    menu::pageAt(target)->builder = [&ran](menu::Menu& page) {
         ran.push_back("target built");
         page.addInfo("Inside", "", {});
     };
-    ui::Menu page;
+    menu::Menu page;
     page.addAction("Action", "", [&ran] { ran.push_back("action"); })
         .addToggle("Toggle", &flag, "", [&ran] { ran.push_back("toggle changed"); })
         .addInt("Int", &number, 0, 10, 1, nullptr, "", [&ran] { ran.push_back("int changed"); })
@@ -495,13 +495,13 @@ TEST(Activate, ByKind) {
         .setOnEnter([&ran] { ran.push_back("list entered"); })
         .addList("Plain List", &index, {"a", "b"}, "", [&ran] { ran.push_back("plain list changed"); })
         .addLink("Link", target, "", [&ran] { ran.push_back("before open"); })
-        .addLink("Nowhere", ui::pageCount() + 5, "", [&ran] { ran.push_back("before nowhere"); })
+        .addLink("Nowhere", menu::pageCount() + 5, "", [&ran] { ran.push_back("before nowhere"); })
         .addAction("Empty", "", {});
-    for (ui::Row& row : page.rows) {
-        const int pageBefore = ui::currentPage();
+    for (menu::Row& row : page.rows) {
+        const int pageBefore = navigation::currentPage();
         row.activate();
         if (row.key == "Nowhere") {
-            EXPECT_EQ(ui::currentPage(), pageBefore);
+            EXPECT_EQ(navigation::currentPage(), pageBefore);
         }
     }
     EXPECT_EQ(ran, (std::vector<std::string>{"action", "toggle changed", "list entered", "before open",
@@ -510,59 +510,59 @@ TEST(Activate, ByKind) {
     EXPECT_EQ(number, 4);
     EXPECT_EQ(amount, 0.5f);
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(ui::currentPage(), target);
-    EXPECT_EQ(ui::pageAt(target)->rows.size(), 1u);
-    ui::pageAt(target)->builder = {};
+    EXPECT_EQ(navigation::currentPage(), target);
+    EXPECT_EQ(menu::pageAt(target)->rows.size(), 1u);
+    menu::pageAt(target)->builder = {};
 }
 
 // ---- building pages ---------------------------------------------------------------------------------
 
 TEST(Build, RebuildLeavesExactlyWhatTheBuilderAdds) {
-    const int built = ui::newPage("Built", "built_page");
-    ui::Menu* page = ui::pageAt(built);
+    const int built = menu::newPage("Built", "built_page");
+    menu::Menu* page = menu::pageAt(built);
     for (int i = 0; i < 5; ++i) page->addInfo("Stale", "", {});
-    page->builder = [](ui::Menu& p) { p.addAction("One", "", {}).addAction("Two", "", {}); };
-    ui::buildPage(built);
+    page->builder = [](menu::Menu& p) { p.addAction("One", "", {}).addAction("Two", "", {}); };
+    menu::buildPage(built);
     ASSERT_EQ(page->rows.size(), 2u);
-    ui::rebuildPage(built);
+    menu::rebuildPage(built);
     ASSERT_EQ(page->rows.size(), 2u);
     EXPECT_EQ(page->rows[1].key, "Two");
 
-    const int fixed = ui::newPage("Fixed", "fixed_page");
-    ui::pageAt(fixed)->addInfo("Kept", "", {}).addInfo("Also kept", "", {});
-    ui::buildPage(fixed);
-    ui::rebuildPage(fixed);
-    ASSERT_EQ(ui::pageAt(fixed)->rows.size(), 2u);
-    EXPECT_EQ(ui::pageAt(fixed)->rows[0].key, "Kept");
+    const int fixed = menu::newPage("Fixed", "fixed_page");
+    menu::pageAt(fixed)->addInfo("Kept", "", {}).addInfo("Also kept", "", {});
+    menu::buildPage(fixed);
+    menu::rebuildPage(fixed);
+    ASSERT_EQ(menu::pageAt(fixed)->rows.size(), 2u);
+    EXPECT_EQ(menu::pageAt(fixed)->rows[0].key, "Kept");
 }
 
 TEST(Build, PageIdsStayAcrossRebuildsAndLaterPages) {
     static int builds = 0;
-    const int id = ui::newPage("Stable", "stable_page");
-    ui::Menu* page = ui::pageAt(id);
-    page->builder = [](ui::Menu& p) { p.addInfo("Build", "", [] { return std::to_string(builds); }); ++builds; };
+    const int id = menu::newPage("Stable", "stable_page");
+    menu::Menu* page = menu::pageAt(id);
+    page->builder = [](menu::Menu& p) { p.addInfo("Build", "", [] { return std::to_string(builds); }); ++builds; };
     for (int i = 0; i < 3; ++i) {
-        ui::rebuildPage(id);
-        for (int j = 0; j < 50; ++j) ui::newPage("Later", "later_page");
+        menu::rebuildPage(id);
+        for (int j = 0; j < 50; ++j) menu::newPage("Later", "later_page");
     }
-    EXPECT_EQ(ui::pageAt(id), page);
-    EXPECT_EQ(ui::pageKey(id), "stable_page");
+    EXPECT_EQ(menu::pageAt(id), page);
+    EXPECT_EQ(menu::pageKey(id), "stable_page");
     ASSERT_EQ(page->rows.size(), 1u);
     EXPECT_EQ(page->rows[0].valueText(), "3");
 }
 
 TEST(Build, ABuilderMayReplaceItselfWhileItRuns) {
-    const int id = ui::newPage("Changing", "changing_page");
-    ui::pageAt(id)->builder = [](ui::Menu& p) {
+    const int id = menu::newPage("Changing", "changing_page");
+    menu::pageAt(id)->builder = [](menu::Menu& p) {
         const std::string first(200, 'f');  // long enough to live on the heap
-        p.builder = [](ui::Menu& q) { q.addInfo("Second", "", {}); };
+        p.builder = [](menu::Menu& q) { q.addInfo("Second", "", {}); };
         p.addInfo(first, "", {});
     };
-    ui::buildPage(id);
-    ASSERT_EQ(ui::pageAt(id)->rows.size(), 1u);
-    EXPECT_EQ(ui::pageAt(id)->rows[0].key, std::string(200, 'f'));
-    ui::buildPage(id);
-    EXPECT_EQ(ui::pageAt(id)->rows[0].key, "Second");
+    menu::buildPage(id);
+    ASSERT_EQ(menu::pageAt(id)->rows.size(), 1u);
+    EXPECT_EQ(menu::pageAt(id)->rows[0].key, std::string(200, 'f'));
+    menu::buildPage(id);
+    EXPECT_EQ(menu::pageAt(id)->rows[0].key, "Second");
 }
 
 // Counts the markers alive: a row's callables share one marker per build, so while a callable runs
@@ -580,12 +580,12 @@ TEST(Build, RowCallablesMayRebuildTheirOwnPage) {
     static bool flag = false;
     static int index = 0;
     static int id = -1;
-    id = ui::newPage("Self", "self_rebuilding_page");
-    ui::pageAt(id)->builder = [](ui::Menu& p) {
+    id = menu::newPage("Self", "self_rebuilding_page");
+    menu::pageAt(id)->builder = [](menu::Menu& p) {
         const auto marker = std::make_shared<Marker>();
         auto rebuildThen = [marker](const char* what) {
             return [marker, what] {
-                ui::rebuildPage(id);
+                menu::rebuildPage(id);
                 finished.push_back(std::string(what) + " " + std::to_string(liveMarkers));
             };
         };
@@ -595,8 +595,8 @@ TEST(Build, RowCallablesMayRebuildTheirOwnPage) {
             .setOnEnter(rebuildThen("enter"))
             .addLink("Again", id, "", rebuildThen("link"));
     };
-    ui::buildPage(id);
-    ui::Menu* page = ui::pageAt(id);
+    menu::buildPage(id);
+    menu::Menu* page = menu::pageAt(id);
     page->rows[0].activate();
     page->rows[1].activate();
     page->rows[2].adjust(+1);
@@ -607,7 +607,7 @@ TEST(Build, RowCallablesMayRebuildTheirOwnPage) {
     EXPECT_TRUE(flag);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(page->rows.size(), 4u);
-    EXPECT_EQ(ui::currentPage(), id);
+    EXPECT_EQ(navigation::currentPage(), id);
 }
 
 }  // namespace

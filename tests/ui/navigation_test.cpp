@@ -1,6 +1,6 @@
 // The menu step: the navigation stack, the buttons on rows, key bindings running rows, opening and
 // closing, and what the game is kept from. Input goes in through the keyboard handler and the pad
-// stand-in, and each frame is one ui::tick on the sim's virtual clock. Sections: clamping; moving the
+// stand-in, and each frame is one navigation::tick on the sim's virtual clock. Sections: clamping; moving the
 // selection; Left and Right on value rows; Select, the second action, Back; the page operations;
 // opening and closing, and what the game is kept from; a row binding waiting for its row; rows run by
 // a key binding.
@@ -37,7 +37,7 @@ using input_support::frame;
 using input_support::frames;
 
 // A tap: down and up straight into the handler, then one frame.
-const keypress::Keyboard kKeys{ui::keyboardHandler, input_support::frames, 0, 1};
+const keypress::Keyboard kKeys{keyboard::keyboardHandler, input_support::frames, 0, 1};
 
 // The key held for the time with the menu's own repeat (no further messages), then let go.
 void holdFor(DWORD vk, double seconds) {
@@ -59,7 +59,7 @@ void holdRepeating(DWORD vk, int repeats) {
     frame();
 }
 
-int menuKey() { return ui::hotkeyKey(ui::HotkeyMenu); }
+int menuKey() { return hotkeys::hotkeyKey(hotkeys::kHotkeyMenu); }
 
 std::vector<std::string> notificationsSince(int from) {
     std::vector<std::string> texts;
@@ -67,7 +67,7 @@ std::vector<std::string> notificationsSince(int from) {
     return texts;
 }
 
-ui::NavEntry top() { return ui::navStack().back(); }
+navigation::NavEntry top() { return navigation::navStack().back(); }
 
 // Each test registers pages of its own; their builders and rows capture the test's locals, so they
 // are emptied when the test ends and no later open or rebuild can reach them.
@@ -75,24 +75,24 @@ class Navigation : public ::testing::Test {
 protected:
     // A built-in theme, whose rows_visible is the 11 that the tables below count with.
     void SetUp() override {
-        accent_ = settings::globals().accent;
-        settings::globals().accent = 0;
+        accent_ = globals::globals().accent;
+        globals::globals().accent = 0;
         quiet();
-        ui::resetNavigationState();
+        navigation::resetNavigationState();
     }
     void TearDown() override {
         nextCase();
-        settings::globals().experimental = true;
-        settings::globals().accent = accent_;
-        main::cleanRecordingMode = false;
+        globals::globals().experimental = true;
+        globals::globals().accent = accent_;
+        runtime::cleanRecordingMode = false;
     }
 
     // Every key up, the menu closed (to the end of its animation) and nothing waiting for a row, the
     // game given its input back.
     void quiet() {
         input_support::settle();
-        ui::setPendingRowBinding(nullptr);
-        if (ui::menuOpen()) ui::closeMenu();
+        navigation::setPendingRowBinding(nullptr);
+        if (navigation::menuOpen()) navigation::closeMenu();
         frames(10);
     }
 
@@ -100,30 +100,30 @@ protected:
     void nextCase() {
         quiet();
         for (int id : pages_) {
-            ui::pageAt(id)->builder = {};
-            ui::pageAt(id)->rows.clear();
+            menu::pageAt(id)->builder = {};
+            menu::pageAt(id)->rows.clear();
         }
     }
 
-    int addPage(std::function<void(ui::Menu&)> builder) {
-        const int id = ui::newPage("Navigation Test", "navigation_test");
-        ui::pageAt(id)->builder = std::move(builder);
+    int addPage(std::function<void(menu::Menu&)> builder) {
+        const int id = menu::newPage("Navigation Test", "navigation_test");
+        menu::pageAt(id)->builder = std::move(builder);
         pages_.push_back(id);
         return id;
     }
 
     // A page of its own on top of the stack with the menu open.
-    int openOn(std::function<void(ui::Menu&)> builder) {
+    int openOn(std::function<void(menu::Menu&)> builder) {
         const int id = addPage(std::move(builder));
-        if (!ui::menuOpen()) ui::openMenu();
-        ui::openPage(id);
+        if (!navigation::menuOpen()) navigation::openMenu();
+        navigation::openPage(id);
         frame();
         return id;
     }
 
     // A page of n Action rows named "Row 0" on.
     int openActions(int n, std::vector<std::string>* ran = nullptr) {
-        return openOn([n, ran](ui::Menu& page) {
+        return openOn([n, ran](menu::Menu& page) {
             for (int i = 0; i < n; ++i) {
                 const std::string label = "Row " + std::to_string(i);
                 page.addAction(label, "", [ran, label] {
@@ -157,7 +157,7 @@ TEST(NavEntry, ClampKeepsTheSelectionAndTheRowsShownInside) {
         {12, 11, 0, 11, 1},
     };
     for (const Case& c : cases) {
-        ui::NavEntry entry{7, c.selection, c.top};
+        navigation::NavEntry entry{7, c.selection, c.top};
         entry.clamp(c.rows);
         EXPECT_EQ(entry.selection, c.wantSelection) << c.rows << " " << c.selection << " " << c.top;
         EXPECT_EQ(entry.top, c.wantTop) << c.rows << " " << c.selection << " " << c.top;
@@ -207,7 +207,7 @@ TEST_F(Navigation, ArrowsMoveWrapOnlyOnAFreshPressAndPageLongPages) {
         EXPECT_EQ(top().selection, c.selection) << c.what;
         const float goal = static_cast<float>(top().selection - top().top);
         if (c.snapped >= 0) {
-            EXPECT_EQ(ui::selectionBarPosition() == goal, c.snapped == 1) << c.what;
+            EXPECT_EQ(navigation::selectionBarPosition() == goal, c.snapped == 1) << c.what;
         }
         nextCase();
     }
@@ -215,10 +215,10 @@ TEST_F(Navigation, ArrowsMoveWrapOnlyOnAFreshPressAndPageLongPages) {
 
 TEST_F(Navigation, PagingAndScrollingGoByTheThemesRowsShown) {
     theme_support::put(L"themes\\nav_short.ini", "name=Nav Short\nrows_visible=5\n");
-    ui::scanThemes();
-    const int index = ui::themeIndex("nav_short.ini");
-    ASSERT_GE(index, ui::kBuiltinThemeCount);
-    settings::globals().accent = index;
+    theme::scanThemes();
+    const int index = theme::themeIndex("nav_short.ini");
+    ASSERT_GE(index, theme::kBuiltinThemeCount);
+    globals::globals().accent = index;
     openActions(30);
     keypress::tap(kKeys, kRight);
     EXPECT_EQ(top().selection, 4);
@@ -226,9 +226,9 @@ TEST_F(Navigation, PagingAndScrollingGoByTheThemesRowsShown) {
     keypress::tap(kKeys, kRight);
     EXPECT_EQ(top().selection, 8);
     EXPECT_EQ(top().top, 4);
-    settings::globals().accent = 0;
+    globals::globals().accent = 0;
     theme_support::remove(L"themes\\nav_short.ini");
-    ui::scanThemes();
+    theme::scanThemes();
 }
 
 TEST_F(Navigation, TheRowsShownFollowTheSelection) {
@@ -248,12 +248,12 @@ TEST_F(Navigation, TheRowsShownFollowTheSelection) {
 TEST_F(Navigation, TheSelectionBarEasesAndSettlesOnTheRow) {
     openActions(5);
     frames(2);
-    ASSERT_EQ(ui::selectionBarPosition(), 0.0f);
+    ASSERT_EQ(navigation::selectionBarPosition(), 0.0f);
     keypress::tap(kKeys, kDown);
     const float eased = 1.0f - std::exp(-24.0f * static_cast<float>(kStep));
-    EXPECT_NEAR(ui::selectionBarPosition(), eased, 1e-5);
+    EXPECT_NEAR(navigation::selectionBarPosition(), eased, 1e-5);
     frames(60);
-    EXPECT_EQ(ui::selectionBarPosition(), 1.0f);
+    EXPECT_EQ(navigation::selectionBarPosition(), 1.0f);
 }
 
 // ---- Left and Right on value rows ----------------------------------------------------------------------
@@ -290,7 +290,7 @@ TEST_F(Navigation, LeftAndRightChangeValueRowsWithinTheirBounds) {
         bool flag = c.start != 0;
         int changes = 0;
         const auto changed = [&changes] { ++changes; };
-        openOn([&](ui::Menu& page) {
+        openOn([&](menu::Menu& page) {
             switch (c.kind) {
                 case Int: page.addInt("Number", &number, 0, 10, 3, nullptr, "", changed); break;
                 case Float: page.addFloat("Amount", &amount, 0, 1, 0.1f, nullptr, "", changed); break;
@@ -310,7 +310,7 @@ TEST_F(Navigation, LeftAndRightChangeValueRowsWithinTheirBounds) {
 TEST_F(Navigation, ARefusedRowChangesNothingAndSaysWhy) {
     int number = 4;
     int changes = 0;
-    openOn([&](ui::Menu& page) {
+    openOn([&](menu::Menu& page) {
         page.addInt("Locked", &number, 0, 10, 1, nullptr, "", [&changes] { ++changes; }).markUnavailable();
     });
     const int from = sim_notificationCount();
@@ -328,11 +328,11 @@ TEST_F(Navigation, SelectRunsTheRowByKind) {
     bool flag = false;
     int number = 2, index = 0;
     float amount = 0.5f;
-    const int target = addPage([&ran](ui::Menu& page) {
+    const int target = addPage([&ran](menu::Menu& page) {
         ran.push_back("target built");
         page.addInfo("Inside", "", {});
     });
-    const int id = openOn([&](ui::Menu& page) {
+    const int id = openOn([&](menu::Menu& page) {
         page.addAction("Action", "", [&ran] { ran.push_back("action"); })
             .addToggle("Toggle", &flag, "", [&ran] { ran.push_back("toggle changed"); })
             .addInt("Int", &number, 0, 10, 1, nullptr, "", [&ran] { ran.push_back("int changed"); })
@@ -344,7 +344,7 @@ TEST_F(Navigation, SelectRunsTheRowByKind) {
     });
     for (int row = 0; row < 7; ++row) {
         keypress::tap(kKeys, kEnter);
-        EXPECT_EQ(ui::currentPage(), row < 6 ? id : target) << row;
+        EXPECT_EQ(navigation::currentPage(), row < 6 ? id : target) << row;
         if (row < 6) keypress::tap(kKeys, kDown);
     }
     EXPECT_EQ(ran, (std::vector<std::string>{"action", "toggle changed", "list entered", "before open",
@@ -359,20 +359,20 @@ TEST_F(Navigation, SelectRunsTheRowByKind) {
 TEST_F(Navigation, SelectWinsOverBackInTheSameFrame) {
     std::vector<std::string> ran;
     openActions(3, &ran);
-    const size_t depth = ui::navStack().size();
+    const size_t depth = navigation::navStack().size();
     press(kEnter);
     press(kBack);
     release(kEnter);
     release(kBack);
     frame();
     EXPECT_EQ(ran, std::vector<std::string>{"Row 0"});
-    EXPECT_EQ(ui::navStack().size(), depth);
-    EXPECT_TRUE(ui::menuOpen());
+    EXPECT_EQ(navigation::navStack().size(), depth);
+    EXPECT_TRUE(navigation::menuOpen());
 }
 
 TEST_F(Navigation, RightRunsASecondActionInsteadOfPaging) {
     int second = 0, first = 0;
-    openOn([&](ui::Menu& page) {
+    openOn([&](menu::Menu& page) {
         for (int i = 0; i < 30; ++i) {
             page.addAction("Row " + std::to_string(i), "", [&first] { ++first; });
             if (i == 10) page.setOnRight([&second] { ++second; }, "Second");
@@ -394,45 +394,45 @@ TEST_F(Navigation, RightRunsASecondActionInsteadOfPaging) {
 TEST_F(Navigation, BackRebuildsThePageBelowAndClampsIt) {
     int parentRows = 8;
     int parentBuilds = 0;
-    const int child = addPage([](ui::Menu& page) { page.addInfo("Child", "", {}); });
-    const int parent = openOn([&](ui::Menu& page) {
+    const int child = addPage([](menu::Menu& page) { page.addInfo("Child", "", {}); });
+    const int parent = openOn([&](menu::Menu& page) {
         ++parentBuilds;
         for (int i = 0; i < parentRows; ++i) page.addLink("Link " + std::to_string(i), child, "", {});
     });
     keypress::tap(kKeys, kDown, 6);
     keypress::tap(kKeys, kEnter);
-    ASSERT_EQ(ui::currentPage(), child);
+    ASSERT_EQ(navigation::currentPage(), child);
     parentRows = 3;
     const int buildsBefore = parentBuilds;
     keypress::tap(kKeys, kBack);
-    EXPECT_EQ(ui::currentPage(), parent);
+    EXPECT_EQ(navigation::currentPage(), parent);
     EXPECT_EQ(parentBuilds, buildsBefore + 1);
     EXPECT_EQ(top().selection, 2);
-    EXPECT_TRUE(ui::menuOpen());
-    EXPECT_EQ(ui::selectionBarPosition(), 2.0f);  // a page change snaps the bar
+    EXPECT_TRUE(navigation::menuOpen());
+    EXPECT_EQ(navigation::selectionBarPosition(), 2.0f);  // a page change snaps the bar
 }
 
 // The root is whichever page this executable's stack began with: the first open shows page 0, and
 // every later page went on top of it.
 TEST_F(Navigation, BackAtTheRootClosesAndTheNextOpenShowsTheSameRow) {
-    addPage([](ui::Menu& page) {
+    addPage([](menu::Menu& page) {
         for (int i = 0; i < 4; ++i) page.addInfo("Row " + std::to_string(i), "", {});
     });
-    ui::openMenu();
-    while (ui::navStack().size() > 1) ui::goBack();
-    ASSERT_EQ(ui::navStack().size(), 1u);
-    const int rootPage = ui::currentPage();
+    navigation::openMenu();
+    while (navigation::navStack().size() > 1) navigation::goBack();
+    ASSERT_EQ(navigation::navStack().size(), 1u);
+    const int rootPage = navigation::currentPage();
     frame();
-    if (ui::pageAt(rootPage)->rows.size() > 1) keypress::tap(kKeys, kDown);
+    if (menu::pageAt(rootPage)->rows.size() > 1) keypress::tap(kKeys, kDown);
     const int selection = top().selection;
     keypress::tap(kKeys, kBack);
-    EXPECT_FALSE(ui::menuOpen());
-    EXPECT_EQ(ui::navStack().size(), 1u);
+    EXPECT_FALSE(navigation::menuOpen());
+    EXPECT_EQ(navigation::navStack().size(), 1u);
     press(static_cast<DWORD>(menuKey()));
     release(static_cast<DWORD>(menuKey()));
     frame();
-    EXPECT_TRUE(ui::menuOpen());
-    EXPECT_EQ(ui::currentPage(), rootPage);
+    EXPECT_TRUE(navigation::menuOpen());
+    EXPECT_EQ(navigation::currentPage(), rootPage);
     EXPECT_EQ(top().selection, selection);
 }
 
@@ -440,42 +440,42 @@ TEST_F(Navigation, BackAtTheRootClosesAndTheNextOpenShowsTheSameRow) {
 
 TEST_F(Navigation, RefreshAndGoBackKeepTheSelectionInsideTheRebuiltRows) {
     int rows = 20;
-    const int id = openOn([&rows](ui::Menu& page) {
+    const int id = openOn([&rows](menu::Menu& page) {
         for (int i = 0; i < rows; ++i) page.addInfo("Row " + std::to_string(i), "", {});
     });
     keypress::tap(kKeys, kRight, 2);  // pages: 0 -> 10 -> 19
     ASSERT_EQ(top().selection, 19);
     ASSERT_EQ(top().top, 9);
     rows = 5;
-    ui::refreshPage();
-    EXPECT_EQ(ui::currentPage(), id);
+    navigation::refreshPage();
+    EXPECT_EQ(navigation::currentPage(), id);
     EXPECT_EQ(top().selection, 4);
     EXPECT_EQ(top().top, 0);
-    EXPECT_EQ(ui::pageAt(id)->rows.size(), 5u);
+    EXPECT_EQ(menu::pageAt(id)->rows.size(), 5u);
     rows = 0;
-    ui::refreshPage();
+    navigation::refreshPage();
     EXPECT_EQ(top().selection, 0);
     EXPECT_EQ(top().top, 0);
 
     rows = 20;
-    ui::refreshPage();
+    navigation::refreshPage();
     keypress::tap(kKeys, kRight, 2);
-    ui::openPage(id);  // the same page again: a second entry
+    navigation::openPage(id);  // the same page again: a second entry
     rows = 2;
-    ui::goBack();
-    EXPECT_EQ(ui::currentPage(), id);
+    navigation::goBack();
+    EXPECT_EQ(navigation::currentPage(), id);
     EXPECT_EQ(top().selection, 1);
 }
 
 TEST_F(Navigation, OpenPageIgnoresUnknownIdsAndPushesTheSamePageAgain) {
     const int id = openActions(3);
-    const size_t depth = ui::navStack().size();
-    ui::openPage(ui::pageCount() + 3);
-    ui::openPage(-1);
-    EXPECT_EQ(ui::navStack().size(), depth);
+    const size_t depth = navigation::navStack().size();
+    navigation::openPage(menu::pageCount() + 3);
+    navigation::openPage(-1);
+    EXPECT_EQ(navigation::navStack().size(), depth);
     keypress::tap(kKeys, kDown);
-    ui::openPage(id);
-    EXPECT_EQ(ui::navStack().size(), depth + 1);
+    navigation::openPage(id);
+    EXPECT_EQ(navigation::navStack().size(), depth + 1);
     EXPECT_EQ(top().page, id);
     EXPECT_EQ(top().selection, 0);
 }
@@ -487,14 +487,14 @@ TEST_F(Navigation, TheMenuKeyOpensAndClosesAndTheGameGetsItsKeysBackOnlyOnceThey
     ASSERT_EQ(sim_blockedInput(), 0u);
     press(key);
     frame();
-    EXPECT_TRUE(ui::menuOpen());
+    EXPECT_TRUE(navigation::menuOpen());
     EXPECT_EQ(sim_blockedInput(), 3u);
     release(key);
     frames(3);
     EXPECT_EQ(sim_blockedInput(), 3u);  // kept while open
     press(key);
     frame();
-    EXPECT_FALSE(ui::menuOpen());
+    EXPECT_FALSE(navigation::menuOpen());
     frames(5);
     EXPECT_EQ(sim_blockedInput(), 3u);  // the closing key is still down
     release(key);
@@ -502,11 +502,11 @@ TEST_F(Navigation, TheMenuKeyOpensAndClosesAndTheGameGetsItsKeysBackOnlyOnceThey
     EXPECT_EQ(sim_blockedInput(), 0u);
 
     // Closed while Select is held down: the game gets nothing until it is let go too.
-    openOn([](ui::Menu& page) { page.addInfo("Still", "", {}); });
+    openOn([](menu::Menu& page) { page.addInfo("Still", "", {}); });
     press(kEnter);
     frame();
     keypress::tap(kKeys, key);
-    ASSERT_FALSE(ui::menuOpen());
+    ASSERT_FALSE(navigation::menuOpen());
     frames(5);
     EXPECT_EQ(sim_blockedInput(), 3u);
     release(kEnter);
@@ -517,14 +517,14 @@ TEST_F(Navigation, TheMenuKeyOpensAndClosesAndTheGameGetsItsKeysBackOnlyOnceThey
 TEST_F(Navigation, TheMenuPadComboOpensAndClosesWhileTheGameIsInView) {
     input_support::setPad(0x0204);  // RB + d-pad left
     frame();
-    EXPECT_TRUE(ui::menuOpen());
+    EXPECT_TRUE(navigation::menuOpen());
     frames(3);
-    EXPECT_TRUE(ui::menuOpen());  // held, not pressed again
+    EXPECT_TRUE(navigation::menuOpen());  // held, not pressed again
     input_support::setPad(0);
     frame();
     input_support::setPad(0x0204);
     frame();
-    EXPECT_FALSE(ui::menuOpen());
+    EXPECT_FALSE(navigation::menuOpen());
     EXPECT_EQ(sim_blockedInput(), 3u);
     input_support::setPad(0);
     frame();
@@ -533,26 +533,26 @@ TEST_F(Navigation, TheMenuPadComboOpensAndClosesWhileTheGameIsInView) {
     sim_setGameInView(0);
     input_support::setPad(0x0204);
     frames(2);
-    EXPECT_FALSE(ui::menuOpen());
+    EXPECT_FALSE(navigation::menuOpen());
     EXPECT_EQ(sim_blockedInput(), 0u);
 }
 
 TEST_F(Navigation, OpeningAndClosingTakeAFewHundredthsOfASecond) {
-    EXPECT_EQ(ui::openFraction(), 0.0f);
-    ui::openMenu();
+    EXPECT_EQ(navigation::openFraction(), 0.0f);
+    navigation::openMenu();
     frame(0.07f);
-    EXPECT_FLOAT_EQ(ui::openFraction(), 0.5f);
+    EXPECT_FLOAT_EQ(navigation::openFraction(), 0.5f);
     frame(0.05f);
-    EXPECT_FLOAT_EQ(ui::openFraction(), 0.12f / 0.14f);
+    EXPECT_FLOAT_EQ(navigation::openFraction(), 0.12f / 0.14f);
     frame(0.05f);
-    EXPECT_EQ(ui::openFraction(), 1.0f);  // never past the end
+    EXPECT_EQ(navigation::openFraction(), 1.0f);  // never past the end
     frame(0.0f);
-    EXPECT_EQ(ui::openFraction(), 1.0f);
-    ui::closeMenu();
+    EXPECT_EQ(navigation::openFraction(), 1.0f);
+    navigation::closeMenu();
     frame(0.07f);
-    EXPECT_FLOAT_EQ(ui::openFraction(), 0.5f);
+    EXPECT_FLOAT_EQ(navigation::openFraction(), 0.5f);
     frame(0.1f);
-    EXPECT_EQ(ui::openFraction(), 0.0f);
+    EXPECT_EQ(navigation::openFraction(), 0.0f);
 }
 
 // The drawing follows the client size of the window in front while it is the game process's own,
@@ -569,15 +569,15 @@ TEST_F(Navigation, TheWindowSizeFollowsTheWindowInFrontOnlyWhileItIsTheGames) {
     const Case cases[] = {{sim_gameWindow(), 1920, 1080}, {dialog, 800, 600}, {GetDesktopWindow(), 1280, 720},
                           {nullptr, 1280, 720}};
     for (const Case& c : cases) {
-        ui::setWindowSize(1280, 720);
+        draw::setWindowSize(1280, 720);
         sim_setForegroundWindow(c.front);
         frames(40);  // past a window check
-        EXPECT_EQ(ui::windowWidth(), c.width) << c.front;
-        EXPECT_EQ(ui::windowHeight(), c.height) << c.front;
+        EXPECT_EQ(draw::windowWidth(), c.width) << c.front;
+        EXPECT_EQ(draw::windowHeight(), c.height) << c.front;
     }
     sim_setGameInView(1);
     DestroyWindow(dialog);
-    ui::setWindowSize(1920, 1080);
+    draw::setWindowSize(1920, 1080);
 }
 
 TEST_F(Navigation, TheHudHidesOnlyInCleanRecordingModeWithTheMenuClosed) {
@@ -586,13 +586,13 @@ TEST_F(Navigation, TheHudHidesOnlyInCleanRecordingModeWithTheMenuClosed) {
     };
     const Case cases[] = {{false, false, false}, {false, true, false}, {true, false, true}, {true, true, false}};
     for (const Case& c : cases) {
-        main::cleanRecordingMode = c.clean;
+        runtime::cleanRecordingMode = c.clean;
         if (c.open)
-            ui::openMenu();
+            navigation::openMenu();
         else
-            ui::closeMenu();
-        EXPECT_EQ(ui::menuOpen(), c.open);
-        EXPECT_EQ(ui::hudHidden(), c.hidden) << c.clean << c.open;
+            navigation::closeMenu();
+        EXPECT_EQ(navigation::menuOpen(), c.open);
+        EXPECT_EQ(navigation::hudHidden(), c.hidden) << c.clean << c.open;
     }
 }
 
@@ -602,30 +602,30 @@ TEST_F(Navigation, APendingBindingTakesTheNextRowChosen) {
     std::vector<std::string> ran;
     std::vector<std::pair<int, int>> bound;
     const auto binding = [&bound](int page, int row) { bound.emplace_back(page, row); };
-    const int target = addPage([](ui::Menu& page) { page.addInfo("Inside", "", {}); });
-    const int id = openOn([&](ui::Menu& page) {
+    const int target = addPage([](menu::Menu& page) { page.addInfo("Inside", "", {}); });
+    const int id = openOn([&](menu::Menu& page) {
         page.addAction("Action", "", [&ran] { ran.push_back("action"); })
             .addLink("Link", target, "", [&ran] { ran.push_back("before open"); });
     });
 
-    ui::setPendingRowBinding([&ran](int, int) { ran.push_back("dropped binding"); });
-    ui::setPendingRowBinding(binding);  // replaces the first without calling it
-    EXPECT_TRUE(ui::rowBindingPending());
+    navigation::setPendingRowBinding([&ran](int, int) { ran.push_back("dropped binding"); });
+    navigation::setPendingRowBinding(binding);  // replaces the first without calling it
+    EXPECT_TRUE(navigation::rowBindingPending());
     keypress::tap(kKeys, kEnter);
     EXPECT_EQ(bound, (std::vector<std::pair<int, int>>{{id, 0}}));
-    EXPECT_FALSE(ui::rowBindingPending());
+    EXPECT_FALSE(navigation::rowBindingPending());
     EXPECT_TRUE(ran.empty());
 
     // On a link Select still opens it; Right binds it.
-    ui::setPendingRowBinding(binding);
+    navigation::setPendingRowBinding(binding);
     keypress::tap(kKeys, kDown);
     keypress::tap(kKeys, kRight);
     EXPECT_EQ(bound.back(), std::make_pair(id, 1));
-    EXPECT_EQ(ui::currentPage(), id);
-    ui::setPendingRowBinding(binding);
+    EXPECT_EQ(navigation::currentPage(), id);
+    navigation::setPendingRowBinding(binding);
     keypress::tap(kKeys, kEnter);
-    EXPECT_EQ(ui::currentPage(), target);
-    EXPECT_TRUE(ui::rowBindingPending());
+    EXPECT_EQ(navigation::currentPage(), target);
+    EXPECT_TRUE(navigation::rowBindingPending());
     EXPECT_EQ(bound.size(), 2u);
     EXPECT_EQ(ran, std::vector<std::string>{"before open"});
 }
@@ -634,22 +634,22 @@ TEST_F(Navigation, ClosingOrBackingOutOfTheRootCancelsAPendingBinding) {
     bool called = false;
     for (bool byBack : {false, true}) {
         openActions(2);
-        ui::setPendingRowBinding([&called](int, int) { called = true; });
+        navigation::setPendingRowBinding([&called](int, int) { called = true; });
         const int from = sim_notificationCount();
         if (byBack) {
-            while (ui::navStack().size() > 1) ui::goBack();
-            ui::goBack();
+            while (navigation::navStack().size() > 1) navigation::goBack();
+            navigation::goBack();
         } else {
-            ui::closeMenu();
+            navigation::closeMenu();
         }
-        EXPECT_FALSE(ui::menuOpen());
-        EXPECT_FALSE(ui::rowBindingPending());
+        EXPECT_FALSE(navigation::menuOpen());
+        EXPECT_FALSE(navigation::rowBindingPending());
         EXPECT_EQ(notificationsSince(from), std::vector<std::string>{"Key binding cancelled"}) << byBack;
         nextCase();
     }
     EXPECT_FALSE(called);
     const int from = sim_notificationCount();
-    ui::closeMenu();  // nothing pending: nothing said
+    navigation::closeMenu();  // nothing pending: nothing said
     EXPECT_EQ(sim_notificationCount(), from);
 }
 
@@ -678,7 +678,7 @@ TEST_F(Navigation, BoundRowsStepAndSayTheirValue) {
         float amount = c.start;
         int changes = 0;
         const auto changed = [&changes] { ++changes; };
-        const int id = addPage([&](ui::Menu& page) {
+        const int id = addPage([&](menu::Menu& page) {
             page.addInfo("Before", "", {});
             switch (c.kind) {
                 case Toggle: page.addToggle("Flag", &flag, "", changed); break;
@@ -689,48 +689,48 @@ TEST_F(Navigation, BoundRowsStepAndSayTheirValue) {
                 case ListNoWrap: page.addList("Pick", &number, {"a", "b", "c"}, "", changed).markNoWrap(); break;
             }
         });
-        ui::buildPage(id);
+        menu::buildPage(id);
         const int from = sim_notificationCount();
-        for (size_t i = 0; i < c.said.size(); ++i) EXPECT_TRUE(ui::runBoundRow(id, 1)) << c.what;
+        for (size_t i = 0; i < c.said.size(); ++i) EXPECT_TRUE(navigation::runBoundRow(id, 1)) << c.what;
         EXPECT_EQ(notificationsSince(from), c.said) << c.what;
         EXPECT_EQ(changes, static_cast<int>(c.said.size())) << c.what;
-        EXPECT_FALSE(ui::menuOpen()) << c.what;
+        EXPECT_FALSE(navigation::menuOpen()) << c.what;
         nextCase();
     }
 }
 
 TEST_F(Navigation, BoundRowsThatDontExistOrCantRunAnswerFalse) {
     int ran = 0;
-    const int id = addPage([&ran](ui::Menu& page) {
+    const int id = addPage([&ran](menu::Menu& page) {
         page.addAction("Go", "", [&ran] { ++ran; })
             .addInfo("Info", "", {})
-            .addLink("Nowhere", ui::pageCount() + 50, "", [&ran] { ran += 10; });
+            .addLink("Nowhere", menu::pageCount() + 50, "", [&ran] { ran += 10; });
     });
-    ui::buildPage(id);
+    menu::buildPage(id);
     struct Case {
         int page, row;
         bool answer;
     };
     const Case cases[] = {
-        {ui::pageCount() + 5, 0, false}, {-1, 0, false}, {id, -1, false}, {id, 3, false},
+        {menu::pageCount() + 5, 0, false}, {-1, 0, false}, {id, -1, false}, {id, 3, false},
         {id, 1, false},  // Info
         {id, 2, false},  // a link to no page, and its before-open action doesn't run
         {id, 0, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(ui::runBoundRow(c.page, c.row), c.answer) << c.page << " " << c.row;
+    for (const Case& c : cases) EXPECT_EQ(navigation::runBoundRow(c.page, c.row), c.answer) << c.page << " " << c.row;
     EXPECT_EQ(ran, 1);
-    EXPECT_FALSE(ui::menuOpen());
+    EXPECT_FALSE(navigation::menuOpen());
 }
 
 TEST_F(Navigation, ARefusedBoundRowSaysWhyAndStillAnswersTrue) {
     bool flag = false;
-    const int id = addPage([&flag](ui::Menu& page) {
+    const int id = addPage([&flag](menu::Menu& page) {
         page.addToggle("Trial", &flag, "", {}).markExperimental().addInfo("N/A", "", {}).markUnavailable();
     });
-    ui::buildPage(id);
-    settings::globals().experimental = false;
+    menu::buildPage(id);
+    globals::globals().experimental = false;
     const int from = sim_notificationCount();
-    EXPECT_TRUE(ui::runBoundRow(id, 0));
+    EXPECT_TRUE(navigation::runBoundRow(id, 0));
     EXPECT_FALSE(flag);
     EXPECT_EQ(notificationsSince(from),
               std::vector<std::string>{"Experimental options are off (Settings > Experimental Options)"});
@@ -738,57 +738,57 @@ TEST_F(Navigation, ARefusedBoundRowSaysWhyAndStillAnswersTrue) {
 
 TEST_F(Navigation, ABoundLinkOpensTheMenuOnItsPage) {
     int beforeOpen = 0;
-    const int target = addPage([](ui::Menu& page) { page.addInfo("Inside", "", {}); });
-    const int id = addPage([&](ui::Menu& page) {
+    const int target = addPage([](menu::Menu& page) { page.addInfo("Inside", "", {}); });
+    const int id = addPage([&](menu::Menu& page) {
         page.addLink("Go There", target, "", [&beforeOpen] { ++beforeOpen; })
             .addLink("Locked", target, "", [&beforeOpen] { ++beforeOpen; })
             .markUnavailable();
     });
-    ui::buildPage(id);
-    EXPECT_TRUE(ui::runBoundRow(id, 0));
-    EXPECT_TRUE(ui::menuOpen());
-    EXPECT_EQ(ui::currentPage(), target);
+    menu::buildPage(id);
+    EXPECT_TRUE(navigation::runBoundRow(id, 0));
+    EXPECT_TRUE(navigation::menuOpen());
+    EXPECT_EQ(navigation::currentPage(), target);
     EXPECT_EQ(beforeOpen, 1);
-    const size_t depth = ui::navStack().size();
-    EXPECT_TRUE(ui::runBoundRow(id, 0));  // already on top: not pushed again
-    EXPECT_EQ(ui::navStack().size(), depth);
+    const size_t depth = navigation::navStack().size();
+    EXPECT_TRUE(navigation::runBoundRow(id, 0));  // already on top: not pushed again
+    EXPECT_EQ(navigation::navStack().size(), depth);
     EXPECT_EQ(beforeOpen, 2);
     const int from = sim_notificationCount();
-    EXPECT_TRUE(ui::runBoundRow(id, 1));
+    EXPECT_TRUE(navigation::runBoundRow(id, 1));
     EXPECT_EQ(beforeOpen, 2);
     EXPECT_EQ(notificationsSince(from), std::vector<std::string>{"Locked: not available in this game build"});
 }
 
 TEST_F(Navigation, ABoundActionThatNeedsTheMenuBringsItUp) {
-    const int other = addPage([](ui::Menu& page) { page.addInfo("Other", "", {}); });
+    const int other = addPage([](menu::Menu& page) { page.addInfo("Other", "", {}); });
     int waited = 0;
-    const int id = addPage([&](ui::Menu& page) {
+    const int id = addPage([&](menu::Menu& page) {
         page.addInfo("Zero", "", {})
             .addInfo("One", "", {})
-            .addAction("Wait For A Row", "", [&waited] { ui::setPendingRowBinding([&waited](int, int) { ++waited; }); })
-            .addAction("Open Other", "", [other] { ui::openPage(other); })
+            .addAction("Wait For A Row", "", [&waited] { navigation::setPendingRowBinding([&waited](int, int) { ++waited; }); })
+            .addAction("Open Other", "", [other] { navigation::openPage(other); })
             .addAction("Quiet", "", {});
     });
-    ui::buildPage(id);
+    menu::buildPage(id);
 
     // An action that waits for a row: the menu comes up on the bound row's page, on that row.
-    EXPECT_TRUE(ui::runBoundRow(id, 2));
-    EXPECT_TRUE(ui::menuOpen());
-    EXPECT_EQ(ui::currentPage(), id);
+    EXPECT_TRUE(navigation::runBoundRow(id, 2));
+    EXPECT_TRUE(navigation::menuOpen());
+    EXPECT_EQ(navigation::currentPage(), id);
     EXPECT_EQ(top().selection, 2);
     frame();
-    EXPECT_EQ(ui::selectionBarPosition(), 2.0f);
+    EXPECT_EQ(navigation::selectionBarPosition(), 2.0f);
     quiet();
 
     // An action that opened a page: the menu comes up there.
-    EXPECT_TRUE(ui::runBoundRow(id, 3));
-    EXPECT_TRUE(ui::menuOpen());
-    EXPECT_EQ(ui::currentPage(), other);
+    EXPECT_TRUE(navigation::runBoundRow(id, 3));
+    EXPECT_TRUE(navigation::menuOpen());
+    EXPECT_EQ(navigation::currentPage(), other);
     quiet();
 
     // An action that needs nothing leaves the menu closed.
-    EXPECT_TRUE(ui::runBoundRow(id, 4));
-    EXPECT_FALSE(ui::menuOpen());
+    EXPECT_TRUE(navigation::runBoundRow(id, 4));
+    EXPECT_FALSE(navigation::menuOpen());
     EXPECT_EQ(waited, 0);
 }
 
@@ -796,15 +796,15 @@ TEST_F(Navigation, ARebuiltBoundRowSaysNothing) {
     bool flag = false;
     bool renamed = false;
     int id = -1;
-    id = addPage([&](ui::Menu& page) {
+    id = addPage([&](menu::Menu& page) {
         page.addToggle(renamed ? "Other Row" : "Flag", &flag, "", [&] {
             renamed = true;
-            ui::rebuildPage(id);
+            menu::rebuildPage(id);
         });
     });
-    ui::buildPage(id);
+    menu::buildPage(id);
     const int from = sim_notificationCount();
-    EXPECT_TRUE(ui::runBoundRow(id, 0));
+    EXPECT_TRUE(navigation::runBoundRow(id, 0));
     EXPECT_TRUE(flag);
     EXPECT_EQ(sim_notificationCount(), from);
 }

@@ -40,7 +40,7 @@ struct Overlay : ::testing::Test {
 
     void SetUp() override {
         // Nothing searched for, wanted or logged yet, as at load.
-        ui::resetOverlayState();
+        overlay::resetOverlayState();
         HWND probe = make(L"QuorvaneTestGame", nullptr, false);
         if (!probe) GTEST_SKIP() << "wine has no display driver here, so no window can be made";
         DestroyWindow(probe);
@@ -52,7 +52,7 @@ struct Overlay : ::testing::Test {
         sim_setGameInView(1);
         for (HWND window : windows) DestroyWindow(window);
         step(5.0);
-        ui::setCaptureHiding(false);
+        overlay::setCaptureHiding(false);
     }
 
     static double now() { return sim_clockSeconds(); }
@@ -88,82 +88,82 @@ bool affinityAccepted() {
 TEST_F(Overlay, OnlyTheExactClassCountsAndTheSearchRunsAtMostOnceASecond) {
     make(L"RiriVodeOverlayX", nullptr, false);
     make(L"RiriVodeOverla", nullptr, false);
-    EXPECT_EQ(ui::findOverlayWindow(now()), nullptr);
+    EXPECT_EQ(overlay::findOverlayWindow(now()), nullptr);
 
     HWND overlay = make(L"RiriVodeOverlay", nullptr, false);
     step(0.9);
-    EXPECT_EQ(ui::findOverlayWindow(now()), nullptr);  // searched 0.9 s ago
+    EXPECT_EQ(overlay::findOverlayWindow(now()), nullptr);  // searched 0.9 s ago
     step(0.1);
-    EXPECT_EQ(ui::findOverlayWindow(now()), overlay);
-    EXPECT_EQ(ui::findOverlayWindow(now()), overlay);  // kept while it is a window
+    EXPECT_EQ(overlay::findOverlayWindow(now()), overlay);
+    EXPECT_EQ(overlay::findOverlayWindow(now()), overlay);  // kept while it is a window
 
     DestroyWindow(overlay);
     HWND again = make(L"RiriVodeOverlay", nullptr, false);
-    EXPECT_EQ(ui::findOverlayWindow(now()), nullptr);
+    EXPECT_EQ(overlay::findOverlayWindow(now()), nullptr);
     step(1.0);
-    EXPECT_EQ(ui::findOverlayWindow(now()), again);
+    EXPECT_EQ(overlay::findOverlayWindow(now()), again);
 }
 
 TEST_F(Overlay, CaptureHidingIsAppliedAndComparedAgainEveryTwoSeconds) {
     HWND overlay = make(L"RiriVodeOverlay", nullptr, false);
     const bool accepted = affinityAccepted();
-    ui::setCaptureHiding(true);
+    overlay::setCaptureHiding(true);
     if (accepted) {
-        EXPECT_EQ(ui::captureHidingState(), 1);
+        EXPECT_EQ(overlay::captureHidingState(), 1);
         EXPECT_EQ(logs("capture: overlay hidden from screen capture"), 1);
         // Something put the overlay back in view: the next comparison hides it again.
         SetWindowDisplayAffinity(overlay, 0);
         step(1.9);
-        ui::applyCaptureHiding(now());
+        overlay::applyCaptureHiding(now());
         DWORD affinity = 0;
         GetWindowDisplayAffinity(overlay, &affinity);
         EXPECT_EQ(affinity, 0u);
         step(0.1);
-        ui::applyCaptureHiding(now());
+        overlay::applyCaptureHiding(now());
         GetWindowDisplayAffinity(overlay, &affinity);
         EXPECT_EQ(affinity, kExcludeFromCapture);
         EXPECT_EQ(logs("capture: overlay hidden from screen capture"), 2);
     } else {
-        EXPECT_EQ(ui::captureHidingState(), -1);
+        EXPECT_EQ(overlay::captureHidingState(), -1);
         EXPECT_EQ(logs("capture: Windows refused to hide the overlay from capture (error "), 1);
         for (int i = 0; i < 3; ++i) {
             step(2.0);
-            ui::applyCaptureHiding(now());
+            overlay::applyCaptureHiding(now());
         }
-        EXPECT_EQ(ui::captureHidingState(), -1);
+        EXPECT_EQ(overlay::captureHidingState(), -1);
         EXPECT_EQ(logs("capture: Windows refused"), 1);  // once until it succeeds or is switched off
     }
     // Off: an overlay already visible to capture needs no change and says nothing.
     const int before = sim_logCount();
-    ui::setCaptureHiding(false);
+    overlay::setCaptureHiding(false);
     if (!accepted) {
-        EXPECT_EQ(ui::captureHidingState(), 0);
+        EXPECT_EQ(overlay::captureHidingState(), 0);
         EXPECT_EQ(logsSince(before, "capture: "), 0);
     } else {
-        EXPECT_EQ(ui::captureHidingState(), 0);
+        EXPECT_EQ(overlay::captureHidingState(), 0);
         EXPECT_EQ(logsSince(before, "capture: overlay visible to screen capture"), 1);
     }
 }
 
 TEST_F(Overlay, HidingWantedBeforeTheOverlayExistsIsAppliedWithinTwoSecondsOfIt) {
-    ui::setCaptureHiding(true);
-    EXPECT_EQ(ui::captureHidingState(), 0);  // nothing to hide yet, nothing said
+    overlay::setCaptureHiding(true);
+    EXPECT_EQ(overlay::captureHidingState(), 0);  // nothing to hide yet, nothing said
     EXPECT_EQ(logs("capture: "), 0);
     step(0.5);
     make(L"RiriVodeOverlay", nullptr, false);
     const int expected = affinityAccepted() ? 1 : -1;
     for (int i = 0; i < 4; ++i) {
         step(0.5);
-        ui::applyCaptureHiding(now());
+        overlay::applyCaptureHiding(now());
     }
-    EXPECT_EQ(ui::captureHidingState(), expected);
+    EXPECT_EQ(overlay::captureHidingState(), expected);
     EXPECT_EQ(logs("capture: "), 1);
 }
 
 TEST_F(Overlay, CaptureHidingOffWithoutAnOverlayIsVisible) {
-    ui::setCaptureHiding(true);
-    ui::setCaptureHiding(false);
-    EXPECT_EQ(ui::captureHidingState(), 0);
+    overlay::setCaptureHiding(true);
+    overlay::setCaptureHiding(false);
+    EXPECT_EQ(overlay::captureHidingState(), 0);
     EXPECT_EQ(logs("capture: "), 0);
 }
 
@@ -171,10 +171,10 @@ TEST_F(Overlay, AHiddenOverlayWithTheGameInFrontIsLoggedOncePerOpeningAfterTwoSe
     HWND front = game();
     HWND overlay = make(L"RiriVodeOverlay", front, false);
     const double opened = now();
-    ui::diagnoseOverlay(opened, true);
-    ui::diagnoseOverlay(opened + 1.9, true);
+    overlay::diagnoseOverlay(opened, true);
+    overlay::diagnoseOverlay(opened + 1.9, true);
     EXPECT_EQ(logs("overlay: "), 0);
-    ui::diagnoseOverlay(opened + 2.0, true);
+    overlay::diagnoseOverlay(opened + 2.0, true);
     ASSERT_EQ(logs("overlay: "), 1);
     const std::string line = lastLog();
     char handles[64];
@@ -190,13 +190,13 @@ TEST_F(Overlay, AHiddenOverlayWithTheGameInFrontIsLoggedOncePerOpeningAfterTwoSe
     EXPECT_NE(line.find("\"overlay: ready\""), std::string::npos);
     (void)overlay;
 
-    ui::diagnoseOverlay(opened + 10, true);
+    overlay::diagnoseOverlay(opened + 10, true);
     EXPECT_EQ(logs("overlay: "), 1);
-    ui::diagnoseOverlay(opened + 11, false);
-    ui::diagnoseOverlay(opened + 12, true);
-    ui::diagnoseOverlay(opened + 13.9, true);
+    overlay::diagnoseOverlay(opened + 11, false);
+    overlay::diagnoseOverlay(opened + 12, true);
+    overlay::diagnoseOverlay(opened + 13.9, true);
     EXPECT_EQ(logs("overlay: "), 1);
-    ui::diagnoseOverlay(opened + 14, true);
+    overlay::diagnoseOverlay(opened + 14, true);
     EXPECT_EQ(logs("overlay: "), 2);
 }
 
@@ -206,24 +206,24 @@ TEST_F(Overlay, AVisibleOverlayOrAGameNotInFrontIsNotLogged) {
     ShowWindow(overlay, SW_SHOWNOACTIVATE);
     ASSERT_TRUE(IsWindowVisible(overlay));
     const double opened = now();
-    for (int i = 0; i <= 6; ++i) ui::diagnoseOverlay(opened + i, true);
+    for (int i = 0; i <= 6; ++i) overlay::diagnoseOverlay(opened + i, true);
     EXPECT_EQ(logs("overlay: "), 0);
 
     // Hidden again: the two seconds count from now, not from the opening.
     ShowWindow(overlay, SW_HIDE);
-    ui::diagnoseOverlay(opened + 7, true);
-    ui::diagnoseOverlay(opened + 8.5, true);
+    overlay::diagnoseOverlay(opened + 7, true);
+    overlay::diagnoseOverlay(opened + 8.5, true);
     EXPECT_EQ(logs("overlay: "), 0);
-    ui::diagnoseOverlay(opened + 9, true);
+    overlay::diagnoseOverlay(opened + 9, true);
     EXPECT_EQ(logs("overlay: "), 1);
 
     // Another program in front (the desktop here): the game isn't what the player looks at.
-    ui::diagnoseOverlay(opened + 10, false);
+    overlay::diagnoseOverlay(opened + 10, false);
     sim_setForegroundWindow(GetDesktopWindow());
     DWORD process = 0;
     GetWindowThreadProcessId(GetForegroundWindow(), &process);
     ASSERT_NE(process, GetCurrentProcessId());
-    for (int i = 11; i <= 16; ++i) ui::diagnoseOverlay(opened + i, true);
+    for (int i = 11; i <= 16; ++i) overlay::diagnoseOverlay(opened + i, true);
     EXPECT_EQ(logs("overlay: "), 1);
 }
 
@@ -235,8 +235,8 @@ TEST_F(Overlay, TheLineSaysWhenNoOverlayWasMadeAndWhenTheGameFillsTheScreen) {
     HWND front = game(screen.right - screen.left, screen.bottom - screen.top);
     SetWindowPos(front, nullptr, screen.left, screen.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     const double opened = now();
-    ui::diagnoseOverlay(opened, true);
-    ui::diagnoseOverlay(opened + 2, true);
+    overlay::diagnoseOverlay(opened, true);
+    overlay::diagnoseOverlay(opened + 2, true);
     ASSERT_EQ(logs("overlay: "), 1);
     const std::string line = lastLog();
     EXPECT_NE(line.find(", fills the screen"), std::string::npos) << line;
@@ -249,8 +249,8 @@ TEST_F(Overlay, AnOverlayOverAnotherWindowIsNamed) {
     make(L"RiriVodeOverlay", other, false);
     game();
     const double opened = now();
-    ui::diagnoseOverlay(opened, true);
-    ui::diagnoseOverlay(opened + 2, true);
+    overlay::diagnoseOverlay(opened, true);
+    overlay::diagnoseOverlay(opened + 2, true);
     ASSERT_EQ(logs("overlay: "), 1);
     const std::string line = lastLog();
     char owner[64];

@@ -27,7 +27,7 @@ using input_support::frame;
 using input_support::frames;
 
 // A tap: down and up straight into the handler, no frame between.
-const keypress::Keyboard kKeys{ui::keyboardHandler};
+const keypress::Keyboard kKeys{keyboard::keyboardHandler};
 
 class Modal : public ::testing::Test {
 protected:
@@ -36,34 +36,34 @@ protected:
 
     // No capture and no typing under way, every key up, the menu closed and the game given its input back.
     void quiet() {
-        if (ui::isCapturingKey()) ui::beginKeyCapture({});
-        while (ui::isCapturingKey()) {
+        if (text_entry::isCapturingKey()) text_entry::beginKeyCapture({});
+        while (text_entry::isCapturingKey()) {
             sim_advanceClock(11.0);
             frame();
         }
-        if (ui::textEntryActive()) {
+        if (text_entry::textEntryActive()) {
             keypress::tap(kKeys, kEsc);
             frame();
         }
         input_support::settle();
-        if (ui::menuOpen()) ui::closeMenu();
+        if (navigation::menuOpen()) navigation::closeMenu();
         sim_advanceClock(1.0);
         frames(3);
-        ui::resetTextEntryState();
+        text_entry::resetTextEntryState();
     }
 
     void capture(bool binding) {
         results_.clear();
         auto done = [this](int value) { results_.push_back(value); };
         if (binding)
-            ui::beginBindingCapture(done);
+            text_entry::beginBindingCapture(done);
         else
-            ui::beginKeyCapture(done);
+            text_entry::beginKeyCapture(done);
     }
 
     void type(const std::string& initial = "") {
         handed_.clear();
-        ui::beginTextEntry("Name", initial, [this](const std::string& text) { handed_.push_back(text); });
+        text_entry::beginTextEntry("Name", initial, [this](const std::string& text) { handed_.push_back(text); });
     }
 
     std::vector<int> results_;
@@ -86,7 +86,7 @@ TEST_F(Modal, ACaptureTakesTheNextKeyItCanNameOrItsMeaning) {
         {true, 0, false, 'W', 'W', 0},           // bindings may use W
         {true, 0, true, 'E', 'E', 2},            // Alt+E
         {true, kCtrl, false, 'K', 'K', 1},
-        {false, 0, false, kEsc, ui::kCapturedEsc, 0},
+        {false, 0, false, kEsc, text_entry::kCapturedEsc, 0},
         {false, 0, false, VK_BACK, 0, 0},
         {true, 0, false, 189, 0, 0},             // '-'
         {false, 0, false, VK_NUMPAD0, 0, 0},
@@ -96,18 +96,18 @@ TEST_F(Modal, ACaptureTakesTheNextKeyItCanNameOrItsMeaning) {
         frame();
         if (c.modifier) press(c.modifier);
         press(c.key, false, c.withAlt);
-        EXPECT_TRUE(ui::isCapturingKey()) << c.key;  // the result waits for the menu step
+        EXPECT_TRUE(text_entry::isCapturingKey()) << c.key;  // the result waits for the menu step
         frame();
-        EXPECT_FALSE(ui::isCapturingKey()) << c.key;
+        EXPECT_FALSE(text_entry::isCapturingKey()) << c.key;
         EXPECT_EQ(results_, std::vector<int>{c.result}) << c.key;
         if (c.result == static_cast<int>(c.key)) {
-            EXPECT_EQ(ui::captureModifiers(), c.modifiers) << c.key;
+            EXPECT_EQ(text_entry::captureModifiers(), c.modifiers) << c.key;
         }
         // The captured press reaches nothing else, and its release is swallowed.
-        EXPECT_FALSE(ui::keyPressed(static_cast<int>(c.key))) << c.key;
+        EXPECT_FALSE(keyboard::keyPressed(static_cast<int>(c.key))) << c.key;
         release(c.key);
-        EXPECT_FALSE(ui::keyDown(static_cast<int>(c.key))) << c.key;
-        EXPECT_EQ(ui::consumedKey(), 0) << c.key;
+        EXPECT_FALSE(keyboard::keyDown(static_cast<int>(c.key))) << c.key;
+        EXPECT_EQ(text_entry::consumedKey(), 0) << c.key;
         quiet();
     }
 }
@@ -120,15 +120,15 @@ TEST_F(Modal, ACaptureIgnoresUnnamedKeysRepeatsAndModifiersAlone) {
     press(VK_LSHIFT, true);  // and its repeat
     press(kF5, true);        // an auto-repeat of a key held from before
     frames(2);
-    EXPECT_TRUE(ui::isCapturingKey());
+    EXPECT_TRUE(text_entry::isCapturingKey());
     EXPECT_TRUE(results_.empty());
-    EXPECT_TRUE(ui::keyDown(kShift));  // modifiers are still tracked
-    EXPECT_FALSE(ui::keyPressed('W'));
+    EXPECT_TRUE(keyboard::keyDown(kShift));  // modifiers are still tracked
+    EXPECT_FALSE(keyboard::keyPressed('W'));
     press(VK_F6);
     press(VK_F7);  // after the result: not taken
     frame();
     EXPECT_EQ(results_, std::vector<int>{VK_F6});
-    EXPECT_EQ(ui::consumedKey(), static_cast<int>(VK_F6));
+    EXPECT_EQ(text_entry::consumedKey(), static_cast<int>(VK_F6));
 }
 
 TEST_F(Modal, EscKeepsTheGameFromKeysHalfASecondAndWhileHeld) {
@@ -137,8 +137,8 @@ TEST_F(Modal, EscKeepsTheGameFromKeysHalfASecondAndWhileHeld) {
     EXPECT_EQ(sim_blockedInput(), 3u);  // a capture keeps everything from the game
     press(kEsc);
     frame();
-    EXPECT_EQ(results_, std::vector<int>{ui::kCapturedEsc});
-    EXPECT_TRUE(ui::keyDown(kEsc));
+    EXPECT_EQ(results_, std::vector<int>{text_entry::kCapturedEsc});
+    EXPECT_TRUE(keyboard::keyDown(kEsc));
     // Held for a second: kept all along.
     for (int i = 0; i < 64; ++i) {
         frame();
@@ -189,8 +189,8 @@ TEST_F(Modal, PadCombosFormFromButtonsPressedAfterTheStart) {
     frame();
     EXPECT_EQ(results_, std::vector<int>{0x10000 + 0x1000 + 0x0200});
     // The combo's buttons act on nothing until let go.
-    EXPECT_EQ(ui::padButtons().ignoredButtons, 0x1200);
-    EXPECT_FALSE(ui::keyDown(195));
+    EXPECT_EQ(keyboard::padButtons().ignoredButtons, 0x1200);
+    EXPECT_FALSE(keyboard::keyDown(195));
     quiet();
 
     // One button alone asks for a second; B alone cancels.
@@ -198,41 +198,41 @@ TEST_F(Modal, PadCombosFormFromButtonsPressedAfterTheStart) {
     frame();
     setPad(0x8000);
     frame();
-    EXPECT_FALSE(ui::captureWantsSecondButton());
+    EXPECT_FALSE(text_entry::captureWantsSecondButton());
     setPad(0);
     frame();
-    EXPECT_TRUE(ui::isCapturingKey());
-    EXPECT_TRUE(ui::captureWantsSecondButton());
+    EXPECT_TRUE(text_entry::isCapturingKey());
+    EXPECT_TRUE(text_entry::captureWantsSecondButton());
     setPad(0x2000);
     frame();
     setPad(0);
     frame();
     EXPECT_EQ(results_, std::vector<int>{0});
-    EXPECT_FALSE(ui::captureWantsSecondButton());
+    EXPECT_FALSE(text_entry::captureWantsSecondButton());
 }
 
 TEST_F(Modal, ACaptureTimesOutAndARestartDropsTheOldCallback) {
     int dropped = 0;
-    ui::beginKeyCapture([&dropped](int) { ++dropped; });
+    text_entry::beginKeyCapture([&dropped](int) { ++dropped; });
     capture(false);
     frame();
     sim_advanceClock(9.9);
     frame();
-    EXPECT_TRUE(ui::isCapturingKey());
+    EXPECT_TRUE(text_entry::isCapturingKey());
     sim_advanceClock(0.2);
     frame();
-    EXPECT_FALSE(ui::isCapturingKey());
+    EXPECT_FALSE(text_entry::isCapturingKey());
     EXPECT_EQ(results_, std::vector<int>{0});
     EXPECT_EQ(dropped, 0);
 }
 
 TEST_F(Modal, ACallbackMayStartTheNextCapture) {
     std::vector<int> second;
-    ui::beginKeyCapture([&second](int) { ui::beginKeyCapture([&second](int v) { second.push_back(v); }); });
+    text_entry::beginKeyCapture([&second](int) { text_entry::beginKeyCapture([&second](int v) { second.push_back(v); }); });
     frame();
     keypress::tap(kKeys, kF5);
     frame();
-    EXPECT_TRUE(ui::isCapturingKey());
+    EXPECT_TRUE(text_entry::isCapturingKey());
     keypress::tap(kKeys, VK_F6);
     frame();
     EXPECT_EQ(second, std::vector<int>{VK_F6});
@@ -240,8 +240,8 @@ TEST_F(Modal, ACallbackMayStartTheNextCapture) {
 
 TEST_F(Modal, HotkeysAndCombosStayQuietWhileACaptureRunsOrTextIsTyped) {
     const int chord = 0x0100 | 0x4000;
-    ui::setStoredHotkeyPad(ui::HotkeyNoclip, chord);
-    const int key = ui::hotkeyKey(ui::HotkeyNoclip);
+    hotkeys::setStoredHotkeyPad(hotkeys::kHotkeyNoclip, chord);
+    const int key = hotkeys::hotkeyKey(hotkeys::kHotkeyNoclip);
     ASSERT_NE(key, 0);
     for (int mode = 0; mode < 2; ++mode) {
         if (mode == 0) {
@@ -252,12 +252,12 @@ TEST_F(Modal, HotkeysAndCombosStayQuietWhileACaptureRunsOrTextIsTyped) {
         frame();
         setPad(static_cast<uint16_t>(chord));
         press(static_cast<DWORD>(key));
-        ui::pollInput(sim_clockSeconds());
-        EXPECT_FALSE(ui::hotkeyPressed(ui::HotkeyNoclip)) << mode;
-        EXPECT_FALSE(ui::padChordTriggered(chord)) << mode;
-        EXPECT_TRUE(ui::padChordPressed(chord)) << mode;
+        keyboard::pollInput(sim_clockSeconds());
+        EXPECT_FALSE(hotkeys::hotkeyPressed(hotkeys::kHotkeyNoclip)) << mode;
+        EXPECT_FALSE(hotkeys::padChordTriggered(chord)) << mode;
+        EXPECT_TRUE(hotkeys::padChordPressed(chord)) << mode;
         quiet();
-        ui::setStoredHotkeyPad(ui::HotkeyNoclip, chord);
+        hotkeys::setStoredHotkeyPad(hotkeys::kHotkeyNoclip, chord);
     }
 }
 
@@ -286,15 +286,15 @@ TEST_F(Modal, TypedKeysAddTheirCharactersAndEnterHandsOverTheTrimmedText) {
         for (DWORD vk : c.keys) keypress::tap(kKeys, vk);
         frame();
         if (c.shift) release(kShift);
-        EXPECT_EQ(ui::textEntryText(), "x" + c.text) << c.text;
+        EXPECT_EQ(text_entry::textEntryText(), "x" + c.text) << c.text;
         keypress::tap(kKeys, VK_RETURN);
         frame();
-        EXPECT_FALSE(ui::textEntryActive());
+        EXPECT_FALSE(text_entry::textEntryActive());
         EXPECT_EQ(handed_, std::vector<std::string>{"x" + c.text}) << c.text;
     }
 
     type("  ab ");
-    EXPECT_EQ(ui::textEntryPrompt(), "Name");
+    EXPECT_EQ(text_entry::textEntryPrompt(), "Name");
     keypress::tap(kKeys, VK_SPACE);
     frame();
     keypress::tap(kKeys, 195);  // pad A
@@ -308,49 +308,49 @@ TEST_F(Modal, TypingStopsAtFortyBytesAndBackspaceTakesWholeCharacters) {
     keypress::tap(kKeys, 'B');
     keypress::tap(kKeys, 'C');  // the 41st
     frame();
-    EXPECT_EQ(ui::textEntryText(), std::string(39, 'a') + "b");
+    EXPECT_EQ(text_entry::textEntryText(), std::string(39, 'a') + "b");
     keypress::tap(kKeys, VK_BACK);
     frame();
-    EXPECT_EQ(ui::textEntryText(), std::string(39, 'a'));
+    EXPECT_EQ(text_entry::textEntryText(), std::string(39, 'a'));
 
     // An initial text is taken whole, however long; Backspace works on it.
     type(std::string(45, 'a'));
     frame();
     keypress::tap(kKeys, 'B');
     frame();
-    EXPECT_EQ(ui::textEntryText(), std::string(45, 'a'));
+    EXPECT_EQ(text_entry::textEntryText(), std::string(45, 'a'));
 
     // Multi-byte characters go whole, an empty text stays empty.
     type("Zo\xC3\xAB\xE2\x82\xAC");
     frame();
     keypress::tap(kKeys, VK_BACK);
     frame();
-    EXPECT_EQ(ui::textEntryText(), "Zo\xC3\xAB");
+    EXPECT_EQ(text_entry::textEntryText(), "Zo\xC3\xAB");
     for (int i = 0; i < 4; ++i) {
         keypress::tap(kKeys, VK_BACK);
         frame();
     }
-    EXPECT_EQ(ui::textEntryText(), "");
+    EXPECT_EQ(text_entry::textEntryText(), "");
 }
 
 TEST_F(Modal, EscOrPadBDropTheTextAndTheMenuWaitsWhileTyping) {
     for (DWORD cancel : {kEsc, static_cast<DWORD>(196)}) {
-        ui::openMenu();
+        navigation::openMenu();
         frame();
         type("keep");
         frame();
         EXPECT_EQ(sim_blockedInput(), 3u);
         // The menu key is a letter now: it neither closes the menu nor is lost to the text.
-        keypress::tap(kKeys, static_cast<DWORD>(ui::hotkeyKey(ui::HotkeyMenu)));
+        keypress::tap(kKeys, static_cast<DWORD>(hotkeys::hotkeyKey(hotkeys::kHotkeyMenu)));
         frame();
-        EXPECT_TRUE(ui::menuOpen());
+        EXPECT_TRUE(navigation::menuOpen());
         press(cancel);
         keypress::tap(kKeys, 'Q');  // after Esc in the same frame: not typed
         frame();
         release(cancel);
-        EXPECT_FALSE(ui::textEntryActive());
+        EXPECT_FALSE(text_entry::textEntryActive());
         EXPECT_TRUE(handed_.empty());
-        EXPECT_TRUE(ui::menuOpen());
+        EXPECT_TRUE(navigation::menuOpen());
         quiet();
     }
 }

@@ -27,25 +27,25 @@ struct Themes : ::testing::Test {
     static void clean() {
         theme_support::remove(L"themes");
         theme_support::remove(L"addons");
-        ui::slots().themeAddons = {};
-        settings::globals().accent = 5;
-        ui::resetThemeState();
-        ui::scanThemes();
+        slots::slots().themeAddons = {};
+        globals::globals().accent = 5;
+        theme::resetThemeState();
+        theme::scanThemes();
     }
 };
 
 // Writes a theme file, rescans, selects it and returns the applied theme.
-const ui::Theme& applyFile(const std::string& fileName, const std::string& text) {
+const theme::Theme& applyFile(const std::string& fileName, const std::string& text) {
     put(L"themes\\" + util::toWide(fileName), text);
-    ui::scanThemes();
-    settings::globals().accent = ui::themeIndex(fileName);
-    ui::applyTheme();
-    return ui::theme();
+    theme::scanThemes();
+    globals::globals().accent = theme::themeIndex(fileName);
+    theme::applyTheme();
+    return theme::theme();
 }
 
 std::vector<std::string> listedIds() {
     std::vector<std::string> ids;
-    for (const ui::ThemeFile& file : ui::themeFiles()) ids.push_back(file.id);
+    for (const theme::ThemeFile& file : theme::themeFiles()) ids.push_back(file.id);
     return ids;
 }
 
@@ -77,7 +77,7 @@ TEST(ThemeColour, ParsesHexAndDecimalForms) {
     };
     for (const Case& c : cases) {
         uint32_t out = 0x12345678;
-        EXPECT_EQ(ui::parseColor(c.text, &out), c.ok) << c.text;
+        EXPECT_EQ(theme::parseColor(c.text, &out), c.ok) << c.text;
         EXPECT_EQ(out, c.ok ? c.expected : 0x12345678u) << c.text;
     }
 }
@@ -94,15 +94,15 @@ TEST_F(Themes, BuiltInThemesSetOnlyTheirAccents) {
         {"Ocean Cyan", 0x2EE6FFFF, 0xFF3EA5FF},    {"Sunset Drive", 0xFF8A3DFF, 0xFF3E7EFF},
         {"Miami Mint", 0x3CF5BEFF, 0x2EE6FFFF},    {"Christmas (Limited)", 0xFF3B4EFF, 0x34D67AFF},
     };
-    const std::vector<std::string> names = ui::themeNames();
+    const std::vector<std::string> names = theme::themeNames();
     ASSERT_EQ(names.size(), 6u);
     for (int i = 0; i < 6; ++i) {
-        settings::globals().accent = i;
-        const ui::Theme& t = ui::theme();
+        globals::globals().accent = i;
+        const theme::Theme& t = theme::theme();
         EXPECT_EQ(names[static_cast<size_t>(i)], cases[i].name);
         EXPECT_EQ(t.appliedIndex, i);
-        EXPECT_EQ(ui::themeAccent(), cases[i].accent) << cases[i].name;
-        EXPECT_EQ(ui::themeAccent2(), cases[i].accent2) << cases[i].name;
+        EXPECT_EQ(theme::themeAccent(), cases[i].accent) << cases[i].name;
+        EXPECT_EQ(theme::themeAccent2(), cases[i].accent2) << cases[i].name;
         // The Christmas look of index 5 is the menu drawing's; its theme values are the defaults.
         EXPECT_EQ(t.bannerTop, 0x2A1450FFu);
         EXPECT_EQ(t.bannerBottom, 0x0F0A1CFFu);
@@ -117,16 +117,16 @@ TEST_F(Themes, BuiltInThemesSetOnlyTheirAccents) {
 }
 
 TEST_F(Themes, SelectionPastTheListFallsBackToViceViolet) {
-    settings::globals().accent = 9;
-    EXPECT_EQ(ui::themeAccent(), 0xA66BFFFFu);
-    EXPECT_EQ(ui::theme().appliedIndex, 0);
-    EXPECT_EQ(settings::globals().accent, 0);
+    globals::globals().accent = 9;
+    EXPECT_EQ(theme::themeAccent(), 0xA66BFFFFu);
+    EXPECT_EQ(theme::theme().appliedIndex, 0);
+    EXPECT_EQ(globals::globals().accent, 0);
 }
 
 // ---- theme files -------------------------------------------------------------------------
 
 TEST_F(Themes, FileColoursSizesFlagsAndName) {
-    const ui::Theme& t = applyFile("mine.ini",
+    const theme::Theme& t = applyFile("mine.ini",
                                    "# Quorvane theme file\n"
                                    "name =  My Theme \r\n"
                                    "base=Miami Mint\n"
@@ -139,7 +139,7 @@ TEST_F(Themes, FileColoursSizesFlagsAndName) {
                                    "row_stripes=0\n"
                                    "snow=7\n"
                                    "unknown_key=1\n");
-    EXPECT_EQ(ui::themeFiles()[0].name, "My Theme");
+    EXPECT_EQ(theme::themeFiles()[0].name, "My Theme");
     EXPECT_EQ(t.appliedId, "mine.ini");
     EXPECT_EQ(t.accent, 0x3CF5BEFFu);
     EXPECT_EQ(t.accent2, 0x2EE6FFFFu);
@@ -155,7 +155,7 @@ TEST_F(Themes, FileColoursSizesFlagsAndName) {
 }
 
 TEST_F(Themes, ChristmasBaseInAnyCase) {
-    const ui::Theme& plain = applyFile("xmas.ini", "base=  christmas (LIMITED) \n");
+    const theme::Theme& plain = applyFile("xmas.ini", "base=  christmas (LIMITED) \n");
     EXPECT_EQ(plain.accent, 0xFF3B4EFFu);
     EXPECT_EQ(plain.accent2, 0x34D67AFFu);
     EXPECT_TRUE(plain.snow);
@@ -163,7 +163,7 @@ TEST_F(Themes, ChristmasBaseInAnyCase) {
     EXPECT_EQ(plain.bannerTop, 0x7A1426FFu);
     EXPECT_EQ(plain.bannerBottom, 0x0D2617FFu);
 
-    const ui::Theme& own =
+    const theme::Theme& own =
         applyFile("xmas.ini", "base=Christmas (limited)\nbanner_top=#010203\nsnow=0\naccent=#00FF00\n");
     EXPECT_EQ(own.bannerTop, 0x010203FFu);
     EXPECT_EQ(own.bannerBottom, 0x0D2617FFu);
@@ -175,7 +175,7 @@ TEST_F(Themes, ChristmasBaseInAnyCase) {
 
 TEST_F(Themes, UnknownOrMissingBaseStartsFromViceViolet) {
     for (const char* text : {"base=Nope\n", "", "base=\n"}) {
-        const ui::Theme& t = applyFile("b.ini", text);
+        const theme::Theme& t = applyFile("b.ini", text);
         EXPECT_EQ(t.accent, 0xA66BFFFFu) << text;
         EXPECT_FALSE(t.snow) << text;
     }
@@ -184,27 +184,27 @@ TEST_F(Themes, UnknownOrMissingBaseStartsFromViceViolet) {
 TEST_F(Themes, NumbersAreClampedThenScaled) {
     struct Case {
         const char* text;
-        float ui::Theme::*field;
+        float theme::Theme::*field;
         float expected;
     };
     const Case cases[] = {
-        {"text_scale=3", &ui::Theme::textScale, 2.0f},
-        {"text_scale=abc", &ui::Theme::textScale, 1.0f},
-        {"text_scale=3\ntext_row=0.5", &ui::Theme::textRow, 0.6f},
-        {"text_scale=0.1", &ui::Theme::textTitle, 0.011f},
-        {"size_scale=2\nrow_height=0.04", &ui::Theme::rowHeight, 0.08f},
-        {"size_scale=2\npadding=0.02", &ui::Theme::padding, 0.02f},
-        {"size_scale=2", &ui::Theme::bannerHeight, 0.176f},
-        {"banner_height=-1", &ui::Theme::bannerHeight, 0.0f},
-        {"text_scale=2\nborder_width=0.2", &ui::Theme::borderWidth, 0.2f},
-        {"border_width=3", &ui::Theme::borderWidth, 0.3f},
-        {"glow_size=0.1", &ui::Theme::glowSize, 0.1f},
-        {"glow_size=12", &ui::Theme::glowSize, 0.3f},
-        {"glow_size=-1", &ui::Theme::glowSize, 0.0f},
-        {"logo_scale=5", &ui::Theme::logoScale, 1.5f},
-        {"logo_scale=0", &ui::Theme::logoScale, 0.2f},
-        {"banner_image_opacity=-1", &ui::Theme::bannerImageOpacity, 0.0f},
-        {"selection_image_opacity=0.25", &ui::Theme::selectionImageOpacity, 0.25f},
+        {"text_scale=3", &theme::Theme::textScale, 2.0f},
+        {"text_scale=abc", &theme::Theme::textScale, 1.0f},
+        {"text_scale=3\ntext_row=0.5", &theme::Theme::textRow, 0.6f},
+        {"text_scale=0.1", &theme::Theme::textTitle, 0.011f},
+        {"size_scale=2\nrow_height=0.04", &theme::Theme::rowHeight, 0.08f},
+        {"size_scale=2\npadding=0.02", &theme::Theme::padding, 0.02f},
+        {"size_scale=2", &theme::Theme::bannerHeight, 0.176f},
+        {"banner_height=-1", &theme::Theme::bannerHeight, 0.0f},
+        {"text_scale=2\nborder_width=0.2", &theme::Theme::borderWidth, 0.2f},
+        {"border_width=3", &theme::Theme::borderWidth, 0.3f},
+        {"glow_size=0.1", &theme::Theme::glowSize, 0.1f},
+        {"glow_size=12", &theme::Theme::glowSize, 0.3f},
+        {"glow_size=-1", &theme::Theme::glowSize, 0.0f},
+        {"logo_scale=5", &theme::Theme::logoScale, 1.5f},
+        {"logo_scale=0", &theme::Theme::logoScale, 0.2f},
+        {"banner_image_opacity=-1", &theme::Theme::bannerImageOpacity, 0.0f},
+        {"selection_image_opacity=0.25", &theme::Theme::selectionImageOpacity, 0.25f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(applyFile("n.ini", c.text).*c.field, c.expected) << c.text;
 
@@ -215,20 +215,20 @@ TEST_F(Themes, NumbersAreClampedThenScaled) {
 
 TEST_F(Themes, FileGoneAfterTheScanAppliesDefaults) {
     put(L"themes\\gone.ini", "base=Neon Pink\npanel=#010101\n");
-    ui::scanThemes();
-    settings::globals().accent = ui::themeIndex("gone.ini");
+    theme::scanThemes();
+    globals::globals().accent = theme::themeIndex("gone.ini");
     theme_support::remove(L"themes\\gone.ini");
-    ui::applyTheme();
-    EXPECT_EQ(ui::theme().accent, 0xA66BFFFFu);
-    EXPECT_EQ(ui::theme().panel, 0x0E0A17E0u);
-    EXPECT_EQ(ui::theme().appliedId, "gone.ini");
+    theme::applyTheme();
+    EXPECT_EQ(theme::theme().accent, 0xA66BFFFFu);
+    EXPECT_EQ(theme::theme().panel, 0x0E0A17E0u);
+    EXPECT_EQ(theme::theme().appliedId, "gone.ini");
 }
 
 TEST_F(Themes, AppliedLineOncePerFileVersion) {
     const int from = sim_logCount();
     applyFile("logged.ini", "name=Logged\n");
-    ui::applyTheme();
-    ui::applyTheme();
+    theme::applyTheme();
+    theme::applyTheme();
     EXPECT_EQ(logsSince(from, "theme: Logged (logged.ini) applied"), 1);
 }
 
@@ -239,43 +239,43 @@ TEST_F(Themes, ListIsSortedByNameAndKeepsTheSelection) {
     put(L"themes\\a.ini", "name=beta\n");
     put(L"themes\\plain.ini", "panel=#000000\n");
     put(L"themes\\notes.txt", "name=Not A Theme\n");
-    std::filesystem::create_directories(std::filesystem::path(ui::themesDir()) / L"folder.ini");
-    EXPECT_EQ(ui::scanThemes(), 3);
+    std::filesystem::create_directories(std::filesystem::path(theme::themesDir()) / L"folder.ini");
+    EXPECT_EQ(theme::scanThemes(), 3);
     EXPECT_EQ(listedIds(), (std::vector<std::string>{"b.ini", "a.ini", "plain.ini"}));
-    EXPECT_EQ(ui::themeNames(), (std::vector<std::string>{"Vice Violet", "Neon Pink", "Ocean Cyan", "Sunset Drive",
+    EXPECT_EQ(theme::themeNames(), (std::vector<std::string>{"Vice Violet", "Neon Pink", "Ocean Cyan", "Sunset Drive",
                                                           "Miami Mint", "Christmas (Limited)", "Alpha", "beta",
                                                           "plain"}));
-    EXPECT_EQ(ui::themeCount(), 9);
-    EXPECT_EQ(ui::themeIndex("A.INI"), 7);
-    EXPECT_EQ(ui::themeIndex("missing.ini"), -1);
-    EXPECT_EQ(ui::themeId(7), "a.ini");
-    EXPECT_EQ(ui::themeId(5), "");
-    EXPECT_EQ(ui::themeId(9), "");
+    EXPECT_EQ(theme::themeCount(), 9);
+    EXPECT_EQ(theme::themeIndex("A.INI"), 7);
+    EXPECT_EQ(theme::themeIndex("missing.ini"), -1);
+    EXPECT_EQ(theme::themeId(7), "a.ini");
+    EXPECT_EQ(theme::themeId(5), "");
+    EXPECT_EQ(theme::themeId(9), "");
 
-    settings::globals().accent = 7;
+    globals::globals().accent = 7;
     put(L"themes\\0.ini", "name=Aardvark\n");
-    ui::scanThemes();
-    EXPECT_EQ(settings::globals().accent, 8);
-    EXPECT_EQ(ui::themeId(settings::globals().accent), "a.ini");
-    EXPECT_EQ(ui::theme().appliedId, "a.ini");
+    theme::scanThemes();
+    EXPECT_EQ(globals::globals().accent, 8);
+    EXPECT_EQ(theme::themeId(globals::globals().accent), "a.ini");
+    EXPECT_EQ(theme::theme().appliedId, "a.ini");
 
     // The selected file disappearing selects the first built-in theme.
     theme_support::remove(L"themes\\a.ini");
-    ui::scanThemes();
-    EXPECT_EQ(settings::globals().accent, 0);
+    theme::scanThemes();
+    EXPECT_EQ(globals::globals().accent, 0);
 }
 
 TEST_F(Themes, BuiltInSelectionIsClampedByARescan) {
-    settings::globals().accent = 3;
-    ui::scanThemes();
-    EXPECT_EQ(settings::globals().accent, 3);
-    settings::globals().accent = 40;
-    ui::scanThemes();
-    EXPECT_EQ(settings::globals().accent, 5);
+    globals::globals().accent = 3;
+    theme::scanThemes();
+    EXPECT_EQ(globals::globals().accent, 3);
+    globals::globals().accent = 40;
+    theme::scanThemes();
+    EXPECT_EQ(globals::globals().accent, 5);
 }
 
 TEST(ThemeOrder, NamesCompareWithoutCaseAndPrefixesFirst) {
-    const auto less = [](const char* a, const char* b) { return ui::themeNameLess({"", a}, {"", b}); };
+    const auto less = [](const char* a, const char* b) { return theme::themeNameLess({"", a}, {"", b}); };
     EXPECT_TRUE(less("alpha", "Beta"));
     EXPECT_TRUE(less("Dark", "dark blue"));
     EXPECT_FALSE(less("dark blue", "DARK"));
@@ -291,36 +291,36 @@ TEST_F(Themes, AddonThemesAreCappedAndNamedByTheirAddon) {
     }
     put(L"addons\\glow\\themes\\one.ini", "name=Shine\n");
     put(L"themes\\own.ini", "");
-    ui::slots().themeAddons = [] {
-        return std::vector<ui::ThemeAddon>{{"neon", "Neon Pack"}, {"glow", "Glow"}, {"..\\themes", "Sneaky"}};
+    slots::slots().themeAddons = [] {
+        return std::vector<slots::ThemeAddon>{{"neon", "Neon Pack"}, {"glow", "Glow"}, {"..\\themes", "Sneaky"}};
     };
-    EXPECT_EQ(ui::scanThemes(), 52);
+    EXPECT_EQ(theme::scanThemes(), 52);
     int neon = 0;
-    for (const ui::ThemeFile& file : ui::themeFiles()) {
+    for (const theme::ThemeFile& file : theme::themeFiles()) {
         if (file.id.rfind("neon/", 0) == 0) {
             ++neon;
             EXPECT_EQ(file.name, "Neon Pack: " + file.id.substr(5, 3));
         }
     }
     EXPECT_EQ(neon, 50);
-    const int glow = ui::themeIndex("GLOW/one.ini");
+    const int glow = theme::themeIndex("GLOW/one.ini");
     ASSERT_GE(glow, 6);
-    EXPECT_EQ(ui::themeNames()[static_cast<size_t>(glow)], "Glow: Shine");
-    EXPECT_EQ(ui::themeFolder("glow/one.ini"), util::dataDir() + L"addons\\glow\\themes\\");
-    EXPECT_EQ(ui::themeFilePath("glow/one.ini"), util::dataDir() + L"addons\\glow\\themes\\one.ini");
-    EXPECT_EQ(ui::themeFilePath("own.ini"), ui::themesDir() + L"own.ini");
-    EXPECT_EQ(ui::themesDir(), util::dataDir() + L"themes\\");
+    EXPECT_EQ(theme::themeNames()[static_cast<size_t>(glow)], "Glow: Shine");
+    EXPECT_EQ(theme::themeFolder("glow/one.ini"), util::dataDir() + L"addons\\glow\\themes\\");
+    EXPECT_EQ(theme::themeFilePath("glow/one.ini"), util::dataDir() + L"addons\\glow\\themes\\one.ini");
+    EXPECT_EQ(theme::themeFilePath("own.ini"), theme::themesDir() + L"own.ini");
+    EXPECT_EQ(theme::themesDir(), util::dataDir() + L"themes\\");
 }
 
 TEST_F(Themes, RescanRefreshesTheThemeRowOptions) {
-    const int page = ui::newPage("Appearance Test", "appearance_test");
-    ui::pageAt(page)->addList("Accent Color", &settings::globals().accent, {"old"}, "", nullptr);
-    ui::pageAt(page)->addList("Other", nullptr, {"kept"}, "", nullptr);
+    const int page = menu::newPage("Appearance Test", "appearance_test");
+    menu::pageAt(page)->addList("Accent Color", &globals::globals().accent, {"old"}, "", nullptr);
+    menu::pageAt(page)->addList("Other", nullptr, {"kept"}, "", nullptr);
     put(L"themes\\row.ini", "name=Row Theme\n");
-    ui::scanThemes();
-    EXPECT_EQ(ui::pageAt(page)->rows[0].options, ui::themeNames());
-    EXPECT_EQ(ui::pageAt(page)->rows[0].options.back(), "Row Theme");
-    EXPECT_EQ(ui::pageAt(page)->rows[1].options, (std::vector<std::string>{"kept"}));
+    theme::scanThemes();
+    EXPECT_EQ(menu::pageAt(page)->rows[0].options, theme::themeNames());
+    EXPECT_EQ(menu::pageAt(page)->rows[0].options.back(), "Row Theme");
+    EXPECT_EQ(menu::pageAt(page)->rows[1].options, (std::vector<std::string>{"kept"}));
 }
 
 // ---- the write-time watch ----------------------------------------------------------------
@@ -328,45 +328,45 @@ TEST_F(Themes, RescanRefreshesTheThemeRowOptions) {
 TEST_F(Themes, EditedFileIsAppliedAgainWithinASecond) {
     put(L"themes\\live\\pic.png", png(8, 8));
     applyFile("live.ini", "panel=#111111\nbackground_image=live\\pic.png\n");
-    const int firstPicture = ui::theme().backgroundImage;
+    const int firstPicture = theme::theme().backgroundImage;
     ASSERT_GE(firstPicture, 0);
     // Line the once-a-second check up with now.
     sim_advanceClock(1.0);
-    ui::watchThemeFile();
+    theme::watchThemeFile();
 
     put(L"themes\\live.ini", "panel=#222222\nbackground_image=live\\pic.png\n");
     // A new write time, whatever the file system's own resolution.
     FILETIME time;
-    ASSERT_TRUE(ui::fileWriteTime(ui::themeFilePath("live.ini"), &time));
+    ASSERT_TRUE(theme::fileWriteTime(theme::themeFilePath("live.ini"), &time));
     time.dwHighDateTime += 1;
-    HANDLE file = CreateFileW(ui::themeFilePath("live.ini").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+    HANDLE file = CreateFileW(theme::themeFilePath("live.ini").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     SetFileTime(file, nullptr, nullptr, &time);
     CloseHandle(file);
 
-    ui::watchThemeFile();
-    EXPECT_EQ(ui::theme().panel, 0x111111FFu);
+    theme::watchThemeFile();
+    EXPECT_EQ(theme::theme().panel, 0x111111FFu);
     sim_advanceClock(0.5);
-    ui::watchThemeFile();
-    EXPECT_EQ(ui::theme().panel, 0x111111FFu);
+    theme::watchThemeFile();
+    EXPECT_EQ(theme::theme().panel, 0x111111FFu);
     sim_advanceClock(0.5);
-    ui::watchThemeFile();
-    EXPECT_EQ(ui::theme().panel, 0x222222FFu);
+    theme::watchThemeFile();
+    EXPECT_EQ(theme::theme().panel, 0x222222FFu);
     // Its pictures are made again.
-    EXPECT_GE(ui::theme().backgroundImage, 0);
-    EXPECT_NE(ui::theme().backgroundImage, firstPicture);
+    EXPECT_GE(theme::theme().backgroundImage, 0);
+    EXPECT_NE(theme::theme().backgroundImage, firstPicture);
 
     // Unchanged since: the next checks apply nothing.
-    const int picture = ui::theme().backgroundImage;
+    const int picture = theme::theme().backgroundImage;
     sim_advanceClock(1.0);
-    ui::watchThemeFile();
-    EXPECT_EQ(ui::theme().backgroundImage, picture);
+    theme::watchThemeFile();
+    EXPECT_EQ(theme::theme().backgroundImage, picture);
 }
 
 TEST(ThemeFiles, WriteTimeOfAMissingFile) {
     FILETIME time{};
-    EXPECT_FALSE(ui::fileWriteTime(util::dataDir() + L"no such file.ini", &time));
+    EXPECT_FALSE(theme::fileWriteTime(util::dataDir() + L"no such file.ini", &time));
 }
 
 // ---- pictures ----------------------------------------------------------------------------
@@ -378,7 +378,7 @@ TEST_F(Themes, PicturesAreCachedByFullPathFailuresToo) {
     const int textures = sim_textureCount();
     const std::string text =
         "logo_image=logo.png\nbanner_image=missing.png\nfooter_image=text.png\nselection_image=logo.png\n";
-    const ui::Theme& first = applyFile("pics.ini", text);
+    const theme::Theme& first = applyFile("pics.ini", text);
     EXPECT_GE(first.logoImage, 0);
     EXPECT_EQ(first.selectionImage, first.logoImage);
     EXPECT_FLOAT_EQ(first.logoAspect, 4.0f);
@@ -386,8 +386,8 @@ TEST_F(Themes, PicturesAreCachedByFullPathFailuresToo) {
     EXPECT_EQ(first.footerImage, -1);
     EXPECT_EQ(first.backgroundImage, -1);
     const int logo = first.logoImage;
-    ui::applyTheme();
-    EXPECT_EQ(ui::theme().logoImage, logo);
+    theme::applyTheme();
+    EXPECT_EQ(theme::theme().logoImage, logo);
     EXPECT_EQ(sim_textureCount(), textures + 1);
     EXPECT_EQ(logsSince(from, "theme: image missing.png not found or not a PNG"), 1);
     EXPECT_EQ(logsSince(from, "theme: image text.png not found or not a PNG"), 1);
@@ -395,30 +395,30 @@ TEST_F(Themes, PicturesAreCachedByFullPathFailuresToo) {
     // The same name in an addon's folder is another picture.
     put(L"addons\\pack\\themes\\logo.png", png(10, 10));
     put(L"addons\\pack\\themes\\p.ini", "logo_image=logo.png\n");
-    ui::slots().themeAddons = [] { return std::vector<ui::ThemeAddon>{{"pack", "Pack"}}; };
-    ui::scanThemes();
-    settings::globals().accent = ui::themeIndex("pack/p.ini");
-    EXPECT_GE(ui::theme().logoImage, 0);
-    EXPECT_NE(ui::theme().logoImage, logo);
-    EXPECT_FLOAT_EQ(ui::theme().logoAspect, 1.0f);
+    slots::slots().themeAddons = [] { return std::vector<slots::ThemeAddon>{{"pack", "Pack"}}; };
+    theme::scanThemes();
+    globals::globals().accent = theme::themeIndex("pack/p.ini");
+    EXPECT_GE(theme::theme().logoImage, 0);
+    EXPECT_NE(theme::theme().logoImage, logo);
+    EXPECT_FLOAT_EQ(theme::theme().logoAspect, 1.0f);
 
     // Emptying the cache makes each picture again, and tries the failures again.
-    ui::clearThemePictures();
+    theme::clearThemePictures();
     const int again = sim_logCount();
-    settings::globals().accent = ui::themeIndex("pics.ini");
-    EXPECT_NE(ui::theme().logoImage, logo);
+    globals::globals().accent = theme::themeIndex("pics.ini");
+    EXPECT_NE(theme::theme().logoImage, logo);
     EXPECT_EQ(logsSince(again, "theme: image missing.png not found or not a PNG"), 1);
 }
 
 TEST_F(Themes, UnreadableLogoKeepsTheDefaultAspect) {
     put(L"themes\\flat.png", png(100, 0));
-    const ui::Theme& t = applyFile("flat.ini", "logo_image=flat.png\n");
+    const theme::Theme& t = applyFile("flat.ini", "logo_image=flat.png\n");
     EXPECT_GE(t.logoImage, 0);
     EXPECT_FLOAT_EQ(t.logoAspect, 1.0f);
     util::Settings file;
     file.set("logo_image", "flat.png");
     float aspect = -1;
-    ui::themeImage(file, "logo_image", &aspect);
+    theme::themeImage(file, "logo_image", &aspect);
     EXPECT_FLOAT_EQ(aspect, 0.0f);
 }
 
@@ -428,7 +428,7 @@ void expectRefused(const char* value, const char* reason) {
     file.set("logo_image", value);
     const int from = sim_logCount();
     float aspect = -1;
-    EXPECT_EQ(ui::themeImage(file, "logo_image", &aspect), -1) << value;
+    EXPECT_EQ(theme::themeImage(file, "logo_image", &aspect), -1) << value;
     EXPECT_EQ(aspect, 0.0f) << value;
     EXPECT_EQ(logsSince(from, reason), 1) << value;
 }
@@ -445,13 +445,13 @@ TEST_F(Themes, PicturePathsMayNotLeaveTheirFolder) {
     for (const char* value : {"sub\\ok.png", "sub/ok.png", "x.png", "./x.png"}) {
         util::Settings file;
         file.set("logo_image", value);
-        EXPECT_GE(ui::themeImage(file, "logo_image", nullptr), 0) << value;
+        EXPECT_GE(theme::themeImage(file, "logo_image", nullptr), 0) << value;
     }
     // A name that merely starts with two dots is an ordinary (here missing) file.
     util::Settings dots;
     dots.set("logo_image", "..x.png");
     const int from = sim_logCount();
-    EXPECT_EQ(ui::themeImage(dots, "logo_image", nullptr), -1);
+    EXPECT_EQ(theme::themeImage(dots, "logo_image", nullptr), -1);
     EXPECT_EQ(logsSince(from, "theme: image ..x.png not found or not a PNG"), 1);
     theme_support::remove(L"outside.png");
 }
@@ -466,11 +466,11 @@ TEST_F(Themes, PicturesNamedAfterDevicesAreRefused) {
         util::Settings file;
         file.set("logo_image", value);
         const int from = sim_logCount();
-        EXPECT_EQ(ui::themeImage(file, "logo_image", nullptr), -1) << value;
+        EXPECT_EQ(theme::themeImage(file, "logo_image", nullptr), -1) << value;
         EXPECT_EQ(logsSince(from, "not found or not a PNG"), 1) << value;
     }
     const int from = sim_logCount();
-    const ui::Theme& t = applyFile("logo-aux.ini", "logo_image = aux.png\nbanner_image=COM1.png\n");
+    const theme::Theme& t = applyFile("logo-aux.ini", "logo_image = aux.png\nbanner_image=COM1.png\n");
     EXPECT_EQ(t.logoImage, -1);
     EXPECT_EQ(t.bannerImage, -1);
     EXPECT_FLOAT_EQ(t.logoAspect, 1.0f);
@@ -481,21 +481,21 @@ TEST_F(Themes, PicturesNamedAfterDevicesAreRefused) {
 TEST(ThemeTitles, TitlePictureOncePerPageAndOnlyFromTheTitlesFolder) {
     put(L"titles\\title_test.png", png(800, 100));
     put(L"title_escape.png", png(800, 100));
-    ui::Menu page;
+    menu::Menu page;
     page.id = "title_test";
     const int textures = sim_textureCount();
-    const int texture = ui::pageTitleTexture(page);
+    const int texture = theme::pageTitleTexture(page);
     EXPECT_GE(texture, 0);
     EXPECT_EQ(page.titleImage, texture);
-    EXPECT_EQ(ui::pageTitleTexture(page), texture);
+    EXPECT_EQ(theme::pageTitleTexture(page), texture);
     EXPECT_EQ(sim_textureCount(), textures + 1);
 
     for (const char* id :
          {"", "no_title_here", "..\\title_escape", "../title_escape", "a:b", "..", "sub\\title_test", "aux",
           "COM1", "nul.old"}) {
-        ui::Menu other;
+        menu::Menu other;
         other.id = id;
-        EXPECT_EQ(ui::pageTitleTexture(other), -1) << id;
+        EXPECT_EQ(theme::pageTitleTexture(other), -1) << id;
         EXPECT_EQ(other.titleImage, -1) << id;
     }
     EXPECT_EQ(sim_textureCount(), textures + 1);

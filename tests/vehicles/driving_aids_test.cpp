@@ -46,7 +46,7 @@ TEST(DrivingAidsArithmetic, TheGateTakesFramesOf1To250MsAfterAFirstReading) {
     };
     for (const Case& c : cases) {
         int32_t clock = c.clock, dt = -7;
-        EXPECT_EQ(vehicles::frameTimeUsable(&clock, c.t, &dt), c.usable) << c.clock << " -> " << c.t;
+        EXPECT_EQ(driving_aids::frameTimeUsable(&clock, c.t, &dt), c.usable) << c.clock << " -> " << c.t;
         EXPECT_EQ(clock, c.t);
         if (c.usable) {
             EXPECT_EQ(dt, c.t - c.clock);
@@ -66,7 +66,7 @@ TEST(DrivingAidsArithmetic, BrakeScalesTheHorizontalSpeedByItsFactor) {
         {1.5f, 100, 10.0f, 0.0f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(c.speed * vehicles::brakeScale(c.speed, c.dtMs, c.factor), c.newSpeed, 1e-4)
+        EXPECT_NEAR(c.speed * driving_aids::brakeScale(c.speed, c.dtMs, c.factor), c.newSpeed, 1e-4)
             << c.speed << " m/s, " << c.dtMs << " ms, factor " << c.factor;
 }
 
@@ -82,14 +82,14 @@ TEST(DrivingAidsArithmetic, GripPushesDownWithTheSquareOfSpeedUpTo20MetresASecon
         {1.0f, 30.0f, 16, 0.0f},      {3.0f, 0.9f, 16, 0.0f},      {3.0f, NAN, 16, 0.0f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(vehicles::gripPush(c.grip, c.speed, c.dtMs), c.push, 1e-5)
+        EXPECT_NEAR(driving_aids::gripPush(c.grip, c.speed, c.dtMs), c.push, 1e-5)
             << "grip " << c.grip << " at " << c.speed << " m/s over " << c.dtMs << " ms";
 }
 
 TEST(DrivingAidsArithmetic, TheKickReachesTheHeightAndTheTopUpGivesBackAtMostHalfOfIt) {
-    EXPECT_NEAR(vehicles::jumpKick(3.0f), 7.672f, 1e-3);
-    EXPECT_NEAR(vehicles::jumpKick(0.5f), std::sqrt(19.62f), 1e-4);
-    EXPECT_NEAR(vehicles::jumpKick(12.0f), std::sqrt(196.2f), 1e-4);
+    EXPECT_NEAR(driving_aids::jumpKick(3.0f), 7.672f, 1e-3);
+    EXPECT_NEAR(driving_aids::jumpKick(0.5f), std::sqrt(19.62f), 1e-4);
+    EXPECT_NEAR(driving_aids::jumpKick(12.0f), std::sqrt(196.2f), 1e-4);
     struct Case {
         double t;
         float vz;
@@ -104,7 +104,7 @@ TEST(DrivingAidsArithmetic, TheKickReachesTheHeightAndTheTopUpGivesBackAtMostHal
         {0.10, 1.0f, 3.836f, 0.0f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(vehicles::jumpTopUp(7.672f, c.t, c.vz, c.added), c.give, 1e-3) << c.t << " s, vz " << c.vz;
+        EXPECT_NEAR(driving_aids::jumpTopUp(7.672f, c.t, c.vz, c.added), c.give, 1e-3) << c.t << " s, vz " << c.vz;
 }
 
 // The player drives a car of the catalog that the game moves; each test starts from the module as
@@ -113,8 +113,8 @@ struct DrivingAids : ::testing::Test {
     Entity car;
 
     void SetUp() override {
-        vehicles::resetDrivingAidsState();
-        game::resetNativesState();
+        driving_aids::resetDrivingAidsState();
+        natives::resetNativesState();
         session::writeFile(util::dataDir(), L"vehicles.txt", kCatalog);
         models::load();
         sim_setFrameStep(kStep);
@@ -123,13 +123,13 @@ struct DrivingAids : ::testing::Test {
         sim_clearTranscript();
     }
     void TearDown() override {
-        keypress::release(ui::keyboardHandler, kBrakeKey);
+        keypress::release(keyboard::keyboardHandler, kBrakeKey);
         sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
         sim_removeEntity(car);
         sim_setFrameStep(1.0 / 60);
         DeleteFileW((util::dataDir() + L"vehicles.txt").c_str());
         models::load();
-        vehicles::resetDrivingAidsState();
+        driving_aids::resetDrivingAidsState();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
         EXPECT_EQ(sim_miscalledNativeCount(), 0);
     }
@@ -147,13 +147,13 @@ struct DrivingAids : ::testing::Test {
         sim_vehiclePhysics(vehicle, &out);
         return out;
     }
-    static void holdBrake() { keypress::press(ui::keyboardHandler, kBrakeKey); }
+    static void holdBrake() { keypress::press(keyboard::keyboardHandler, kBrakeKey); }
     // Frames with the aids' steps in each, as the vehicle step runs them.
     void drive(int frames) const {
         for (int i = 0; i < frames; ++i) {
             sim_runFrames(1);
-            vehicles::gripStep(car);
-            vehicles::brakePowerStep(car);
+            driving_aids::gripStep(car);
+            driving_aids::brakePowerStep(car);
         }
     }
 };
@@ -174,20 +174,20 @@ TEST_F(DrivingAids, RoadVehiclesAreThoseTheCatalogAndTheGameDontCallBoatsAircraf
         {0, false, "vehicle 0x0000000000000000 (not in the list): a boat"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(vehicles::isRoadVehicle(c.key), c.road) << c.line;
+        EXPECT_EQ(driving_aids::isRoadVehicle(c.key), c.road) << c.line;
         EXPECT_EQ(session::logCount(c.line), 1) << c.line;
     }
     // The same key again is answered from the cache, without a line.
     const int lines = sim_logCount();
-    EXPECT_FALSE(vehicles::isRoadVehicle(0));
+    EXPECT_FALSE(driving_aids::isRoadVehicle(0));
     EXPECT_EQ(sim_logCount(), lines);
-    EXPECT_TRUE(vehicles::isRoadVehicle(kCar));
+    EXPECT_TRUE(driving_aids::isRoadVehicle(kCar));
     EXPECT_EQ(sim_logCount(), lines + 1);
 }
 
 TEST_F(DrivingAids, BrakePowerTakesItsShareOffTheHorizontalSpeedWhileSIsHeld) {
     moving(car, 0, 30, -1);
-    vehicles::brakePower() = 1;  // 2x: 8 m/s per second
+    driving_aids::brakePower() = 1;  // 2x: 8 m/s per second
     drive(10);
     EXPECT_NEAR(physics(car).velocity.y, 30.0f, 1e-4) << "no braking without the brake held";
     holdBrake();
@@ -195,13 +195,13 @@ TEST_F(DrivingAids, BrakePowerTakesItsShareOffTheHorizontalSpeedWhileSIsHeld) {
     const SimVehiclePhysics braked = physics(car);
     EXPECT_NEAR(braked.velocity.y, 30.0f - 61 * 0.016f * 8.0f, 0.05f);
     EXPECT_NEAR(braked.velocity.x, 0.0f, 1e-4);
-    vehicles::brakePower() = 5;  // Instant
+    driving_aids::brakePower() = 5;  // Instant
     drive(1);
     EXPECT_EQ(physics(car).velocity.y, 0.0f);
 
     // The pad's left trigger pressed past 64 is the brake too.
-    keypress::release(ui::keyboardHandler, kBrakeKey);
-    vehicles::brakePower() = 1;
+    keypress::release(keyboard::keyboardHandler, kBrakeKey);
+    driving_aids::brakePower() = 1;
     for (const uint8_t trigger : {uint8_t{64}, uint8_t{65}}) {
         moving(car, 0, 30, -1);
         PadReport pad{};
@@ -218,7 +218,7 @@ TEST_F(DrivingAids, BrakePowerTakesItsShareOffTheHorizontalSpeedWhileSIsHeld) {
 }
 
 TEST_F(DrivingAids, BrakePowerLeavesReversingCrawlingHitchesPassengersAndTeleportsToTheGame) {
-    vehicles::brakePower() = 3;  // 5x
+    driving_aids::brakePower() = 3;  // 5x
     holdBrake();
     moving(car, 0, -10, 0);
     drive(5);
@@ -240,20 +240,20 @@ TEST_F(DrivingAids, BrakePowerLeavesReversingCrawlingHitchesPassengersAndTelepor
     drive(5);
     EXPECT_NEAR(physics(car).velocity.y, before, 1e-4) << "a passenger";
     ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
-    ui::beginTextEntry("Name", "", [](const std::string&) {});
+    text_entry::beginTextEntry("Name", "", [](const std::string&) {});
     drive(5);
     EXPECT_NEAR(physics(car).velocity.y, before, 1e-4) << "typing";
-    ui::resetTextEntryState();
+    text_entry::resetTextEntryState();
     drive(5);
     EXPECT_LT(physics(car).velocity.y, before - 1.0f) << "the driver again";
 }
 
 TEST_F(DrivingAids, GripPressesTheTyresDownOnlyOnTheRoadAndRightWayUp) {
     moving(car, 0, 30, 0);
-    vehicles::grip() = 1.0f;
+    driving_aids::grip() = 1.0f;
     drive(5);
     EXPECT_EQ(physics(car).pushes, 0) << "stock grip";
-    vehicles::grip() = 3.0f;
+    driving_aids::grip() = 3.0f;
     drive(3);
     EXPECT_EQ(physics(car).pushes, 2) << "the first frame only reads the timer";
     EXPECT_NEAR(physics(car).groundTook, 2 * 9.81f * 0.016f, 1e-4);
@@ -285,7 +285,7 @@ TEST_F(DrivingAids, GripPressesTheTyresDownOnlyOnTheRoadAndRightWayUp) {
     sim_setPedInVehicle(sim_playerPed(), heli, -1);
     for (int i = 0; i < 3; ++i) {
         sim_runFrames(1);
-        vehicles::gripStep(heli);
+        driving_aids::gripStep(heli);
     }
     EXPECT_EQ(physics(heli).pushes, 0) << "a helicopter";
     sim_removeEntity(heli);
@@ -293,71 +293,71 @@ TEST_F(DrivingAids, GripPressesTheTyresDownOnlyOnTheRoadAndRightWayUp) {
 
 TEST_F(DrivingAids, TheJumpGivesBackWhatTheGameSwallowsInItsFirstQuarterSecondThenEndsAtTheTop) {
     moving(car, 0, 10, 0);
-    vehicles::jumpHeight() = 3.0f;
-    ASSERT_EQ(vehicles::jump(util::nowSeconds(), nullptr), vehicles::kJumped);
+    driving_aids::jumpHeight() = 3.0f;
+    ASSERT_EQ(driving_aids::jump(util::nowSeconds(), nullptr), driving_aids::kJumped);
     sim_runFrames(1);
-    vehicles::followJump(util::nowSeconds());
+    driving_aids::followJump(util::nowSeconds());
     // The game's suspension swallows 3 m/s of the kick.
     const SimVehiclePhysics kicked = physics(car);
     moving(car, kicked.velocity.x, kicked.velocity.y, kicked.velocity.z - 3.0f);
     sim_runFrames(1);
-    vehicles::followJump(util::nowSeconds());
-    EXPECT_NEAR(vehicles::jumpTrack().speedAdded, 3.0f, 0.1f);
+    driving_aids::followJump(util::nowSeconds());
+    EXPECT_NEAR(driving_aids::jumpTrack().speedAdded, 3.0f, 0.1f);
     EXPECT_EQ(physics(car).pushes, 2);
-    for (int i = 0; i < 120 && vehicles::jumpTrack().active; ++i) {
+    for (int i = 0; i < 120 && driving_aids::jumpTrack().active; ++i) {
         sim_runFrames(1);
-        vehicles::followJump(util::nowSeconds());
+        driving_aids::followJump(util::nowSeconds());
     }
-    EXPECT_FALSE(vehicles::jumpTrack().active);
+    EXPECT_FALSE(driving_aids::jumpTrack().active);
     EXPECT_EQ(session::logCount("vjump: 3.0 m asked, rose "), 1);
     EXPECT_EQ(session::logCount("m/s added after it; at the top)"), 1);
     std::string reason;
-    EXPECT_EQ(vehicles::jump(util::nowSeconds(), &reason), vehicles::kJumpTooSoon) << "within a second";
+    EXPECT_EQ(driving_aids::jump(util::nowSeconds(), &reason), driving_aids::kJumpTooSoon) << "within a second";
     EXPECT_EQ(reason, "");
 }
 
 TEST_F(DrivingAids, TheJumpSaysWhyItRefusesAPassengerATeleportAndWaterAndSaysNothingInTheAir) {
     std::string reason;
     ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, 0));
-    EXPECT_EQ(vehicles::jump(util::nowSeconds(), &reason), vehicles::kJumpRefused);
+    EXPECT_EQ(driving_aids::jump(util::nowSeconds(), &reason), driving_aids::kJumpRefused);
     EXPECT_EQ(reason, "Vehicle Jump: only the driver can jump it");
     ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
     const uint32_t claim = teleport::claimBusy();
-    EXPECT_EQ(vehicles::jump(util::nowSeconds(), &reason), vehicles::kJumpRefused);
+    EXPECT_EQ(driving_aids::jump(util::nowSeconds(), &reason), driving_aids::kJumpRefused);
     EXPECT_EQ(reason, "Vehicle Jump: not in Noclip or during a teleport");
     teleport::releaseBusy(claim);
     SimGroundArea lake{0, 0, 500, sim_groundHeight(), 0, 1, 1, 1, sim_groundHeight() + 1};
     const int area = sim_addGroundArea(&lake);
-    EXPECT_EQ(vehicles::jump(util::nowSeconds(), &reason), vehicles::kJumpRefused);
+    EXPECT_EQ(driving_aids::jump(util::nowSeconds(), &reason), driving_aids::kJumpRefused);
     EXPECT_EQ(reason, "Vehicle Jump: not in water");
     lake.water = 0;
     sim_setGroundArea(area, &lake);
     moving(car, 0, 10, 8);
     sim_runFrames(2);
     reason.clear();
-    EXPECT_EQ(vehicles::jump(util::nowSeconds(), &reason), vehicles::kJumpInAir);
+    EXPECT_EQ(driving_aids::jump(util::nowSeconds(), &reason), driving_aids::kJumpInAir);
     EXPECT_EQ(reason, "");
     EXPECT_EQ(physics(car).pushes, 0);
 }
 
 TEST_F(DrivingAids, TheJumpEndsWhenTheDriverGetsOutOrTheVehicleNeverLeavesTheGround) {
     moving(car, 0, 10, 0);
-    ASSERT_EQ(vehicles::jump(util::nowSeconds(), nullptr), vehicles::kJumped);
+    ASSERT_EQ(driving_aids::jump(util::nowSeconds(), nullptr), driving_aids::kJumped);
     sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
-    vehicles::followJump(util::nowSeconds());
-    EXPECT_FALSE(vehicles::jumpTrack().active);
+    driving_aids::followJump(util::nowSeconds());
+    EXPECT_FALSE(driving_aids::jumpTrack().active);
     EXPECT_EQ(session::logCount("vjump: 3.0 m asked, rose 0.0 m (kick 7.67 m/s, 0.00 m/s added after it; you left "
                                 "the vehicle)"),
               1);
     ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
     sim_setVehicleMoving(car, nullptr);  // the game holds it where it stands
     sim_advanceClock(1.0);
-    ASSERT_EQ(vehicles::jump(util::nowSeconds(), nullptr), vehicles::kJumped);
-    for (int i = 0; i < 30 && vehicles::jumpTrack().active; ++i) {
+    ASSERT_EQ(driving_aids::jump(util::nowSeconds(), nullptr), driving_aids::kJumped);
+    for (int i = 0; i < 30 && driving_aids::jumpTrack().active; ++i) {
         sim_runFrames(1);
-        vehicles::followJump(util::nowSeconds());
+        driving_aids::followJump(util::nowSeconds());
     }
-    EXPECT_FALSE(vehicles::jumpTrack().active);
+    EXPECT_FALSE(driving_aids::jumpTrack().active);
     EXPECT_EQ(session::logCount("(kick 7.67 m/s, 0.00 m/s added after it; it didn't leave the ground)"), 1);
 }
 

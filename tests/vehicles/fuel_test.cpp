@@ -25,13 +25,13 @@ struct Fuel : ::testing::Test {
 
     void SetUp() override {
         fuel::resetState();
-        game::resetNativesState();
+        natives::resetNativesState();
     }
     void TearDown() override {
         sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
         for (const Entity& vehicle : made) sim_removeEntity(vehicle);
         for (uint64_t hash : {vn::kFillTank, vn::kKeepTankFull, vn::kTankLevels}) sim_setNativeAvailable(hash, 1);
-        game::resetNativesState();
+        natives::resetNativesState();
         fuel::resetState();
         EXPECT_EQ(sim_unknownNativeCount(), 0);
         EXPECT_EQ(sim_miscalledNativeCount(), 0);
@@ -112,7 +112,7 @@ TEST_F(Fuel, InfiniteFuelNeedsTheFillAndTheKeepNatives) {
         fuel::resetState();
         const Entity a = car();
         sim_setNativeAvailable(missing, 0);
-        game::resetNativesState();
+        natives::resetNativesState();
         fuel::infiniteFuel() = true;
         getIn(a);
         const uint64_t calls = sim_nativeCallsOf(vn::kKeepTankFull);
@@ -120,7 +120,7 @@ TEST_F(Fuel, InfiniteFuelNeedsTheFillAndTheKeepNatives) {
         EXPECT_EQ(keptFull(a), 0.0f) << std::hex << missing;
         EXPECT_EQ(sim_nativeCallsOf(vn::kKeepTankFull), calls) << std::hex << missing;
         sim_setNativeAvailable(missing, 1);
-        game::resetNativesState();
+        natives::resetNativesState();
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(Fuel, TheLevelTextSaysHowFullTheTankIs) {
     for (const Case& c : cases) {
         sim_setVehicleTank(a, c.capacity, c.level);
         sim_setNativeAvailable(vn::kTankLevels, c.tankNative ? 1 : 0);
-        game::resetNativesState();
+        natives::resetNativesState();
         EXPECT_EQ(fuel::levelText(a), c.expected) << c.capacity << " " << c.level << " " << c.tankNative;
     }
     EXPECT_EQ(fuel::levelText(Entity{}), "");
@@ -152,11 +152,11 @@ TEST_F(Fuel, RefuelFillsTheTankOnlyWithTheFillNative) {
     sim_setVehicleTank(a, 60, 6);
     EXPECT_EQ(fuel::levelText(a), "10%");
     sim_setNativeAvailable(vn::kFillTank, 0);
-    game::resetNativesState();
+    natives::resetNativesState();
     EXPECT_FALSE(fuel::refuel(a));
     EXPECT_EQ(fuel::levelText(a), "10%");
     sim_setNativeAvailable(vn::kFillTank, 1);
-    game::resetNativesState();
+    natives::resetNativesState();
     EXPECT_TRUE(fuel::refuel(a));
     EXPECT_EQ(fuel::levelText(a), "100%");
     EXPECT_FALSE(fuel::refuel(Entity{}));

@@ -63,29 +63,29 @@ struct ModShopPages : ::testing::Test {
         modshop_support::forgetModShop();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     }
-    static const ui::Row* row(const ui::Menu& page, const std::string& label) {
-        for (const ui::Row& each : page.rows)
+    static const menu::Row* row(const menu::Menu& page, const std::string& label) {
+        for (const menu::Row& each : page.rows)
             if (each.label == label) return &each;
         return nullptr;
     }
-    static size_t actionRows(const ui::Menu& page) {
+    static size_t actionRows(const menu::Menu& page) {
         size_t count = 0;
-        for (const ui::Row& each : page.rows) count += each.kind == ui::RowKind::Action;
+        for (const menu::Row& each : page.rows) count += each.kind == menu::RowKind::Action;
         return count;
     }
     // The page a link of the Mod Shop page leads to, through the link the way a user opens it.
     static int linked(int page, const std::string& label) {
-        ui::buildPage(page);
-        const ui::Row* link = row(*ui::pageAt(page), label);
+        menu::buildPage(page);
+        const menu::Row* link = row(*menu::pageAt(page), label);
         if (!link) return -1;
         if (link->action) link->action();
         return link->targetPage;
     }
     // A slot page of the Body group, opened from the Mod Shop page and built; -1 without its links.
     static int bodySlotPage(const std::string& label) {
-        const int group = linked(modshop::buildPages(), "Body");
+        const int group = linked(modshop_pages::buildPages(), "Body");
         const int slot = group < 0 ? -1 : linked(group, label);
-        if (slot >= 0) ui::buildPage(slot);
+        if (slot >= 0) menu::buildPage(slot);
         return slot;
     }
 };
@@ -93,7 +93,7 @@ struct ModShopPages : ::testing::Test {
 TEST_F(ModShopPages, ASlotWithoutPartsListsTheFirst300CatalogPartsAndMore) {
     const int slot = bodySlotPage("Hood");
     ASSERT_GE(slot, 0);
-    const ui::Menu& page = *ui::pageAt(slot);
+    const menu::Menu& page = *menu::pageAt(slot);
     EXPECT_EQ(page.title, "Hood");
     EXPECT_EQ(actionRows(page), 1u + 300u) << "Remove and 300 parts";
     // By label ("Factory part" for those without a name, numbered on the page), then by item.
@@ -101,7 +101,7 @@ TEST_F(ModShopPages, ASlotWithoutPartsListsTheFirst300CatalogPartsAndMore) {
     EXPECT_EQ(page.rows[2].label, "Hood 1 (factory)");
     EXPECT_EQ(page.rows[300].label, "Hood 299 (factory)");
     EXPECT_EQ(row(page, "Steel Hood"), nullptr);
-    const ui::Row* more = row(page, "More");
+    const menu::Row* more = row(page, "More");
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->valueText(), "+700");
     EXPECT_EQ(more->description, "Every Part in the Game below has them all, with a search.");
@@ -120,18 +120,18 @@ TEST_F(ModShopPages, EveryPartInTheGameShows800OfTheSearchsMatchesInAnyCase) {
         {"CARBON", "2", 2, nullptr},
         {"steel", "1", 1, nullptr},
     };
-    modshop::buildPages();
-    const int catalog = modshop::catalogPage();
+    modshop_pages::buildPages();
+    const int catalog = modshop_pages::catalogPage();
     ASSERT_GE(catalog, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
-        ui::pageAt(catalog)->search = c.search;
-        ui::buildPage(catalog);
-        const ui::Menu& page = *ui::pageAt(catalog);
+        menu::pageAt(catalog)->search = c.search;
+        menu::buildPage(catalog);
+        const menu::Menu& page = *menu::pageAt(catalog);
         ASSERT_NE(row(page, "Parts"), nullptr);
         EXPECT_EQ(row(page, "Parts")->valueText(), c.count);
         EXPECT_EQ(actionRows(page), 1u + c.parts) << "Search... and the parts";
-        const ui::Row* more = row(page, "More");
+        const menu::Row* more = row(page, "More");
         ASSERT_EQ(more != nullptr, c.more != nullptr);
         if (more) {
             EXPECT_EQ(more->valueText(), c.more);
@@ -140,45 +140,45 @@ TEST_F(ModShopPages, EveryPartInTheGameShows800OfTheSearchsMatchesInAnyCase) {
 }
 
 TEST_F(ModShopPages, AGroupTheKitDoesntListIsLinkedOnlyWithShowEverySlotAndWithoutANumber) {
-    const int main = modshop::buildPages();
-    ui::buildPage(main);
-    ASSERT_NE(row(*ui::pageAt(main), "Body"), nullptr);
-    EXPECT_EQ(row(*ui::pageAt(main), "Body")->valueText(), "1");
-    EXPECT_EQ(row(*ui::pageAt(main), "Lights"), nullptr);
+    const int main = modshop_pages::buildPages();
+    menu::buildPage(main);
+    ASSERT_NE(row(*menu::pageAt(main), "Body"), nullptr);
+    EXPECT_EQ(row(*menu::pageAt(main), "Body")->valueText(), "1");
+    EXPECT_EQ(row(*menu::pageAt(main), "Lights"), nullptr);
     modshop::showEverySlot() = true;
-    ui::buildPage(main);
-    const ui::Row* lights = row(*ui::pageAt(main), "Lights");
+    menu::buildPage(main);
+    const menu::Row* lights = row(*menu::pageAt(main), "Lights");
     ASSERT_NE(lights, nullptr);
     EXPECT_EQ(lights->valueText(), "");
     const int group = linked(main, "Lights");
-    ui::buildPage(group);
-    EXPECT_EQ(ui::pageAt(group)->title, "Lights");
-    EXPECT_NE(row(*ui::pageAt(group), "Nothing here"), nullptr);
+    menu::buildPage(group);
+    EXPECT_EQ(menu::pageAt(group)->title, "Lights");
+    EXPECT_NE(row(*menu::pageAt(group), "Nothing here"), nullptr);
 }
 
 TEST_F(ModShopPages, AGroupListsItsSlotsWithPartsFirstAndTheUnlistedOnesAsExperimental) {
     const uint32_t slots[] = {kHoodSlot, kSpoilerSlot};
     sim_setVehicleKit(car, kKit, slots, 2);
     sim_setVehicleKitParts(car, kSpoilerSlot, &kSpoiler, 1);
-    const int main = modshop::buildPages();
-    EXPECT_FALSE(ui::pageAt(main)->remembered);
+    const int main = modshop_pages::buildPages();
+    EXPECT_FALSE(menu::pageAt(main)->remembered);
     modshop::showEverySlot() = true;
     const int group = linked(main, "Body");
     ASSERT_GE(group, 0);
-    ui::buildPage(group);
-    const ui::Menu& page = *ui::pageAt(group);
+    menu::buildPage(group);
+    const menu::Menu& page = *menu::pageAt(group);
     EXPECT_FALSE(page.remembered);
     ASSERT_EQ(page.rows.size(), 3u);
     // The file lists the hood first; the spoiler has a part, so it comes first.
     const struct Expected {
         const char* label;
         const char* description;
-        ui::Availability availability;
+        menu::Availability availability;
     } expected[] = {
-        {"Spoiler", "1 parts listed for this vehicle.", ui::Availability::Available},
-        {"Hood", "0 parts listed for this vehicle.", ui::Availability::Available},
+        {"Spoiler", "1 parts listed for this vehicle.", menu::Availability::Available},
+        {"Hood", "0 parts listed for this vehicle.", menu::Availability::Available},
         {"Bumper", "This vehicle doesn't list this slot: parts go on with the game's add routine and may not show.",
-         ui::Availability::Experimental},
+         menu::Availability::Experimental},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(expected[i].label);
@@ -186,9 +186,9 @@ TEST_F(ModShopPages, AGroupListsItsSlotsWithPartsFirstAndTheUnlistedOnesAsExperi
         EXPECT_EQ(page.rows[i].description, expected[i].description);
         EXPECT_EQ(page.rows[i].availability, expected[i].availability);
     }
-    const int wheels = modshop::wheelsPage();
-    EXPECT_TRUE(ui::pageAt(wheels)->remembered);
-    EXPECT_EQ(ui::pageAt(wheels)->rememberId, "vehicle_shop");
+    const int wheels = modshop_pages::wheelsPage();
+    EXPECT_TRUE(menu::pageAt(wheels)->remembered);
+    EXPECT_EQ(menu::pageAt(wheels)->rememberId, "vehicle_shop");
 }
 
 TEST_F(ModShopPages, ASlotPageListsNamedPartsThenColouredOnesThenTheRest) {
@@ -208,14 +208,14 @@ TEST_F(ModShopPages, ASlotPageListsNamedPartsThenColouredOnesThenTheRest) {
     modshop::currentVehicle(true);
     const int slot = bodySlotPage("Spoiler");
     ASSERT_GE(slot, 0);
-    const ui::Menu& page = *ui::pageAt(slot);
+    const menu::Menu& page = *menu::pageAt(slot);
     int counter = 0;
     std::vector<std::string> expected = {"Remove"};
     for (const uint32_t item : {kSpoiler, kColoured, kPlain})
-        expected.push_back(modshop::partLabel(kSpoilerSlot, item, &counter));
+        expected.push_back(modshop_parts::partLabel(kSpoilerSlot, item, &counter));
     expected.push_back("Every Part in the Game");
     std::vector<std::string> labels;
-    for (const ui::Row& each : page.rows) labels.push_back(each.label);
+    for (const menu::Row& each : page.rows) labels.push_back(each.label);
     EXPECT_EQ(labels, expected);
     EXPECT_EQ(page.rows[1].label, "Carbon Spoiler");
     EXPECT_EQ(page.rows[1].description, "A part the game lists for this vehicle. On at once, as in a mod shop.");

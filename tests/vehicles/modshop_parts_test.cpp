@@ -48,15 +48,15 @@ struct PartNames : ::testing::Test {
     void SetUp() override {
         sim_resetGame();
         sim_redirectModule(GetModuleHandleW(nullptr));
-        game::resetNativesState();
+        natives::resetNativesState();
         removeFiles();
-        modshop::resetPartNamesState();
+        modshop_parts::resetPartNamesState();
         models::load();
         sim_clearTranscript();
     }
     void TearDown() override {
         removeFiles();
-        modshop::resetPartNamesState();
+        modshop_parts::resetPartNamesState();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
         EXPECT_EQ(sim_miscalledNativeCount(), 0);
     }
@@ -88,7 +88,7 @@ TEST(ColourNames, TheHueSaturationAndLightnessRule) {
         {0x967878, "Muted Red"},     {0x66FF66, "Light Green"},  {0xFF8000, "Orange"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(modshop::colourName(c.rgb >> 16, c.rgb >> 8 & 0xFF, c.rgb & 0xFF), c.name) << std::hex << c.rgb;
+        EXPECT_EQ(modshop_parts::colourName(c.rgb >> 16, c.rgb >> 8 & 0xFF, c.rgb & 0xFF), c.name) << std::hex << c.rgb;
 }
 
 TEST_F(PartNames, TheLinesOfVehiclePartsTxt) {
@@ -109,23 +109,23 @@ TEST_F(PartNames, TheLinesOfVehiclePartsTxt) {
           "K|Tailgater|0x53|Never Found|3\n"
           "K|tailgater|0x54\n"
           "x|y\n");
-    EXPECT_EQ(modshop::partName(0x1A2B), "Carbon Spoiler");
-    EXPECT_FALSE(modshop::hasPartName(0x1A2C));
-    EXPECT_EQ(modshop::partName(0x1A2C), "Part 00001A2C");
-    EXPECT_FALSE(modshop::hasPartName(0x1A2D));
-    EXPECT_EQ(modshop::partName(0x1A2E), "Read To The First Other Character");
-    EXPECT_EQ(modshop::partName(0x1A2F), "Second");
+    EXPECT_EQ(modshop_parts::partName(0x1A2B), "Carbon Spoiler");
+    EXPECT_FALSE(modshop_parts::hasPartName(0x1A2C));
+    EXPECT_EQ(modshop_parts::partName(0x1A2C), "Part 00001A2C");
+    EXPECT_FALSE(modshop_parts::hasPartName(0x1A2D));
+    EXPECT_EQ(modshop_parts::partName(0x1A2E), "Read To The First Other Character");
+    EXPECT_EQ(modshop_parts::partName(0x1A2F), "Second");
 
-    EXPECT_EQ(modshop::slotName(kSpoilerSlot), "Spoiler");
-    EXPECT_EQ(modshop::slotGroup(kSpoilerSlot), 1);
-    EXPECT_EQ(modshop::slotName(kBumperSlot), "Bumper");
-    EXPECT_EQ(modshop::slotGroup(kBumperSlot), modshop::kAdvancedGroup);  // the group's case counts
-    EXPECT_FALSE(modshop::slotKnown(0x5107));
-    EXPECT_EQ(modshop::slotName(0x5107), "Slot 00005107");
-    EXPECT_EQ(modshop::slotGroup(0x5107), modshop::kAdvancedGroup);
-    EXPECT_EQ(modshop::slotTable(), (std::vector<uint32_t>{kSpoilerSlot, kBumperSlot}));
+    EXPECT_EQ(modshop_parts::slotName(kSpoilerSlot), "Spoiler");
+    EXPECT_EQ(modshop_parts::slotGroup(kSpoilerSlot), 1);
+    EXPECT_EQ(modshop_parts::slotName(kBumperSlot), "Bumper");
+    EXPECT_EQ(modshop_parts::slotGroup(kBumperSlot), modshop_parts::kAdvancedGroup);  // the group's case counts
+    EXPECT_FALSE(modshop_parts::slotKnown(0x5107));
+    EXPECT_EQ(modshop_parts::slotName(0x5107), "Slot 00005107");
+    EXPECT_EQ(modshop_parts::slotGroup(0x5107), modshop_parts::kAdvancedGroup);
+    EXPECT_EQ(modshop_parts::slotTable(), (std::vector<uint32_t>{kSpoilerSlot, kBumperSlot}));
 
-    const std::vector<modshop::Kit>& kits = modshop::modelKits("Tailgater");
+    const std::vector<modshop_parts::Kit>& kits = modshop_parts::modelKits("Tailgater");
     ASSERT_EQ(kits.size(), 2u);
     EXPECT_EQ(kits[0].hash, 0x51u);
     EXPECT_EQ(kits[0].name, "Police");
@@ -133,9 +133,9 @@ TEST_F(PartNames, TheLinesOfVehiclePartsTxt) {
     EXPECT_EQ(kits[1].hash, 0x52u);
     EXPECT_EQ(kits[1].name, "Taxi");
     EXPECT_TRUE(kits[1].presets.empty());
-    EXPECT_TRUE(modshop::modelKits("banshee").empty());
+    EXPECT_TRUE(modshop_parts::modelKits("banshee").empty());
 
-    EXPECT_FALSE(modshop::partNamesMissing());
+    EXPECT_FALSE(modshop_parts::partNamesMissing());
     EXPECT_EQ(notified(kMissing), 0);
     const std::string logged = "[Quorvane] mod shop: " + util::toUtf8(util::dataDir()) + "vehicle_parts.txt: 2 slots, "
                                "3 part names, 2 models' kits";
@@ -144,21 +144,21 @@ TEST_F(PartNames, TheLinesOfVehiclePartsTxt) {
 
 TEST_F(PartNames, WithoutSlotLinesTheFileNamesNoSlotsOnceAndHashesNameEverything) {
     write(kPartsFile, "# only a header\nP|1A2B|Carbon Spoiler\n");
-    EXPECT_EQ(modshop::slotName(kSpoilerSlot), "Slot 00C0FFEE");
-    EXPECT_EQ(modshop::slotGroup(kSpoilerSlot), modshop::kAdvancedGroup);
-    EXPECT_EQ(modshop::partName(0x1A2B), "Carbon Spoiler");
-    EXPECT_TRUE(modshop::slotNamesMissing());
-    EXPECT_FALSE(modshop::partNamesMissing());
-    EXPECT_EQ(modshop::partName(0x1A2C), "Part 00001A2C");
+    EXPECT_EQ(modshop_parts::slotName(kSpoilerSlot), "Slot 00C0FFEE");
+    EXPECT_EQ(modshop_parts::slotGroup(kSpoilerSlot), modshop_parts::kAdvancedGroup);
+    EXPECT_EQ(modshop_parts::partName(0x1A2B), "Carbon Spoiler");
+    EXPECT_TRUE(modshop_parts::slotNamesMissing());
+    EXPECT_FALSE(modshop_parts::partNamesMissing());
+    EXPECT_EQ(modshop_parts::partName(0x1A2C), "Part 00001A2C");
     EXPECT_EQ(notified(kNoSlots), 1);
     EXPECT_EQ(notified(kMissing), 0);
 }
 
 TEST_F(PartNames, WithoutTheFileItIsMissingOnce) {
-    EXPECT_EQ(modshop::slotName(kSpoilerSlot), "Slot 00C0FFEE");
-    EXPECT_EQ(modshop::partName(0x1A2C), "Part 00001A2C");
-    EXPECT_TRUE(modshop::partNamesMissing());
-    EXPECT_FALSE(modshop::slotNamesMissing());
+    EXPECT_EQ(modshop_parts::slotName(kSpoilerSlot), "Slot 00C0FFEE");
+    EXPECT_EQ(modshop_parts::partName(0x1A2C), "Part 00001A2C");
+    EXPECT_TRUE(modshop_parts::partNamesMissing());
+    EXPECT_FALSE(modshop_parts::slotNamesMissing());
     EXPECT_EQ(notified(kMissing), 1);
     EXPECT_EQ(notified(kNoSlots), 0);
 }
@@ -170,16 +170,16 @@ TEST_F(PartNames, TheModelsLineIsItsFirstInLowerCaseWithEachPartInItsSlot) {
           "TAILGATER|1A000003\n"
           "tailgater|1A000001, 0x1A000002,0,1A000003,1A000004,1A000005\n"
           "tailgater|1A000003\n");
-    modshop::readModelParts(util::murmurLower("tailgater"));
-    EXPECT_EQ(modshop::modelSlotParts(kSpoilerSlot), (std::vector<uint32_t>{0x1A000001, 0x1A000002}));
-    EXPECT_EQ(modshop::modelSlotParts(kBumperSlot), (std::vector<uint32_t>{0x1A000003}));
-    EXPECT_TRUE(modshop::modelSlotParts(0x1A000004).empty());
+    modshop_parts::readModelParts(util::murmurLower("tailgater"));
+    EXPECT_EQ(modshop_parts::modelSlotParts(kSpoilerSlot), (std::vector<uint32_t>{0x1A000001, 0x1A000002}));
+    EXPECT_EQ(modshop_parts::modelSlotParts(kBumperSlot), (std::vector<uint32_t>{0x1A000003}));
+    EXPECT_TRUE(modshop_parts::modelSlotParts(0x1A000004).empty());
     EXPECT_GE(sim_findLog("[Quorvane] mod shop: tailgater: 3 parts of its kits in 2 slots", 0), 0);
 
     // Another model without a line empties the map, and says nothing.
     const int lines = sim_logCount();
-    modshop::readModelParts(util::murmurLower("banshee"));
-    EXPECT_TRUE(modshop::modelSlotParts(kSpoilerSlot).empty());
+    modshop_parts::readModelParts(util::murmurLower("banshee"));
+    EXPECT_TRUE(modshop_parts::modelSlotParts(kSpoilerSlot).empty());
     EXPECT_EQ(sim_logCount(), lines);
 }
 
@@ -189,16 +189,16 @@ TEST_F(PartNames, PartRowsAreLabelledByNameColourOrCount) {
              filedPart(0x1A000003, kSpoilerSlot), filedPart(0x1A000004, kSpoilerSlot),
              coloured(0x1A000005, kSpoilerSlot, 0x123456)});
     int counter = 0;
-    EXPECT_EQ(modshop::partLabel(kSpoilerSlot, 0, &counter), "None");
-    EXPECT_EQ(modshop::partLabel(kSpoilerSlot, 0x1A000001, &counter), "Carbon Spoiler");
-    EXPECT_EQ(modshop::partLabel(kSpoilerSlot, 0x1A000002, &counter), "Green #00FF00");
-    EXPECT_EQ(modshop::partLabel(kSpoilerSlot, 0x1A000003, &counter), "Spoiler 1 (factory)");
-    EXPECT_EQ(modshop::partLabel(kSpoilerSlot, 0x1A000004, &counter), "Spoiler 2 (factory)");
-    EXPECT_EQ(modshop::partLabel(kSpoilerSlot, 0x1A000005, &counter), "Chrome Wing #123456");
-    EXPECT_EQ(modshop::partLabel(kSpoilerSlot, 0x1A000004, nullptr), "Factory part");
+    EXPECT_EQ(modshop_parts::partLabel(kSpoilerSlot, 0, &counter), "None");
+    EXPECT_EQ(modshop_parts::partLabel(kSpoilerSlot, 0x1A000001, &counter), "Carbon Spoiler");
+    EXPECT_EQ(modshop_parts::partLabel(kSpoilerSlot, 0x1A000002, &counter), "Green #00FF00");
+    EXPECT_EQ(modshop_parts::partLabel(kSpoilerSlot, 0x1A000003, &counter), "Spoiler 1 (factory)");
+    EXPECT_EQ(modshop_parts::partLabel(kSpoilerSlot, 0x1A000004, &counter), "Spoiler 2 (factory)");
+    EXPECT_EQ(modshop_parts::partLabel(kSpoilerSlot, 0x1A000005, &counter), "Chrome Wing #123456");
+    EXPECT_EQ(modshop_parts::partLabel(kSpoilerSlot, 0x1A000004, nullptr), "Factory part");
     EXPECT_EQ(counter, 2);
-    EXPECT_EQ(modshop::paintRgb(0x1A000002), 0x00FF00);
-    EXPECT_EQ(modshop::paintRgb(0x1A000003), -1);
+    EXPECT_EQ(modshop_parts::paintRgb(0x1A000002), 0x00FF00);
+    EXPECT_EQ(modshop_parts::paintRgb(0x1A000003), -1);
 }
 
 }  // namespace

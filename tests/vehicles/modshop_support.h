@@ -19,17 +19,17 @@ namespace modshop_support {
 inline void resetGameAndModShop() {
     sim_resetGame();
     sim_redirectModule(GetModuleHandleW(nullptr));
-    game::resetNativesState();
+    natives::resetNativesState();
     vmods::resetState();
     modshop::resetState();
-    modshop::resetPartNamesState();
+    modshop_parts::resetPartNamesState();
 }
 
 // Deletes the test's vehicle_parts.txt and forgets what the Mod Shop and the vehicle mods kept.
 inline void forgetModShop() {
     DeleteFileW((util::dataDir() + L"vehicle_parts.txt").c_str());
     modshop::resetState();
-    modshop::resetPartNamesState();
+    modshop_parts::resetPartNamesState();
     vmods::resetState();
 }
 

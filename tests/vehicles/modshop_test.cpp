@@ -207,7 +207,7 @@ TEST_F(ModShop, TheSeventhVehicleChangedDropsTheFirstsStockParts) {
 }
 
 TEST(FullUpgradePick, TheFirstPartWithTheHighestNumberElseTheLast) {
-    modshop::resetPartNamesState();
+    modshop_parts::resetPartNamesState();
     ASSERT_TRUE(util::writeFile(util::dataDir() + L"vehicle_parts.txt",
                                 "S|1|Performance|X\nP|1|Engine Level 2\nP|2|Engine Stage 3\nP|3|Engine Level 3\n"
                                 "P|4|Plain\nP|5|Stage 4 Level 1\nP|6|TIER 7\nP|7|Level two\n"));
@@ -219,7 +219,7 @@ TEST(FullUpgradePick, TheFirstPartWithTheHighestNumberElseTheLast) {
     };
     for (const auto& c : cases) EXPECT_EQ(modshop::bestPart(c.parts), c.best) << c.parts.size() << " " << c.best;
     DeleteFileW((util::dataDir() + L"vehicle_parts.txt").c_str());
-    modshop::resetPartNamesState();
+    modshop_parts::resetPartNamesState();
 }
 
 TEST_F(ModShop, FullUpgradeFitsTheBestPartOfEachUpgradeSlot) {
@@ -338,15 +338,15 @@ TEST_F(ModShop, TheSlotItemIsKeptForAFewFramesAndTheRecordForASecond) {
 TEST_F(ModShop, TheModelsOtherPartsAreReadWhenTheShopVehicleChangesModel) {
     ASSERT_TRUE(util::writeFile(util::dataDir() + L"vehicle_model_parts.txt", "tailgater|1A000002,1A000004\n"));
     modshop::currentVehicle(true);
-    EXPECT_EQ(modshop::modelSlotParts(kBumperSlot), (Items{kBumperB}));
+    EXPECT_EQ(modshop_parts::modelSlotParts(kBumperSlot), (Items{kBumperB}));
     const Vec3 at{20, 10, 30, 0};
     const Entity banshee = sim_addEntity(SIM_VEHICLE, util::murmurLower("banshee"), &at, 0);
     sim_setPedInVehicle(sim_playerPed(), banshee, -1);
     modshop::currentVehicle(false);
-    EXPECT_TRUE(modshop::modelSlotParts(kBumperSlot).empty());
+    EXPECT_TRUE(modshop_parts::modelSlotParts(kBumperSlot).empty());
     sim_setPedInVehicle(sim_playerPed(), car, -1);
     modshop::currentVehicle(false);
-    EXPECT_EQ(modshop::modelSlotParts(kSpoilerSlot), (Items{kSpoilerB}));
+    EXPECT_EQ(modshop_parts::modelSlotParts(kSpoilerSlot), (Items{kSpoilerB}));
     sim_removeEntity(banshee);
     DeleteFileW((util::dataDir() + L"vehicle_model_parts.txt").c_str());
 }

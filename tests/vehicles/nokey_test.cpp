@@ -25,12 +25,12 @@ struct NoKey : ::testing::Test {
 
     void SetUp() override {
         nokey::resetState();
-        game::resetNativesState();
+        natives::resetNativesState();
     }
     void TearDown() override {
         for (const Entity& vehicle : made) sim_removeEntity(vehicle);
         for (uint64_t hash : kUnlockNatives) sim_setNativeAvailable(hash, 1);
-        game::resetNativesState();
+        natives::resetNativesState();
         nokey::resetState();
         EXPECT_EQ(sim_unknownNativeCount(), 0);
         EXPECT_EQ(sim_miscalledNativeCount(), 0);
@@ -64,13 +64,13 @@ TEST_F(NoKey, UnlockClearsLockAndImmobilizerAndNeedsAllThreeNatives) {
     ASSERT_FALSE(unlocked(a));
     for (uint64_t missing : kUnlockNatives) {
         sim_setNativeAvailable(missing, 0);
-        game::resetNativesState();
+        natives::resetNativesState();
         EXPECT_FALSE(nokey::available()) << std::hex << missing;
         EXPECT_FALSE(nokey::unlock(a)) << std::hex << missing;
         EXPECT_EQ(locksOf(a).lockState, 2) << std::hex << missing;
         sim_setNativeAvailable(missing, 1);
     }
-    game::resetNativesState();
+    natives::resetNativesState();
     EXPECT_TRUE(nokey::available());
     EXPECT_TRUE(nokey::unlock(a));
     EXPECT_TRUE(unlocked(a));
@@ -103,7 +103,7 @@ TEST_F(NoKey, ASpawnedCarIsUnlockedAtItsSpawnAndAgainOneAndFourSecondsLater) {
 TEST_F(NoKey, WithoutTheNativesASpawnedCarIsSaidOnceAndDropped) {
     const Entity a = car();
     sim_setNativeAvailable(vn::kImmobilizerSecond, 0);
-    game::resetNativesState();
+    natives::resetNativesState();
     const int lines = session::logCount(kMissingLine);
     const double spawned = util::nowSeconds();
     nokey::trackSpawned(a);

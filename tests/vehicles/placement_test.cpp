@@ -20,10 +20,10 @@
 
 namespace {
 
-using vehicles::Footprint;
-using vehicles::ModelDimensions;
-using vehicles::Offset;
-using vehicles::Spot;
+using placement::Footprint;
+using model_dimensions::ModelDimensions;
+using placement::Offset;
+using placement::Spot;
 
 constexpr ModelKey kCar = 0x6C1A7E0D2B3F4A51ULL;  // no box from the game: the typical car
 constexpr ModelKey kVan = 0x6C1A7E0D2B3F4A52ULL;
@@ -67,8 +67,8 @@ TEST(Overlaps, BoxesMeetByHeightCircleAndFourAxesWithTheMargin) {
         {"one level down, past the gap", {0, 0, -3.6f, 0, 2, 1}, 1.2f, false},
     };
     for (const OverlapCase& c : cases) {
-        EXPECT_EQ(vehicles::overlaps(a, c.b, c.margin), c.overlap) << c.name;
-        EXPECT_EQ(vehicles::overlaps(c.b, a, c.margin), c.overlap) << c.name << " (the other way round)";
+        EXPECT_EQ(placement::overlaps(a, c.b, c.margin), c.overlap) << c.name;
+        EXPECT_EQ(placement::overlaps(c.b, a, c.margin), c.overlap) << c.name << " (the other way round)";
     }
 }
 
@@ -101,7 +101,7 @@ TEST(BesideYou, TwentyEightCandidatesAheadBesideFurtherAndBehindInTurn) {
         {2.0f, 1.0f, big, true, 1, -4.3f, 0},          {2.0f, 1.0f, big, true, 26, 9.6f, -7.0f},
     };
     for (const CandidateCase& c : cases) {
-        const std::vector<Offset> offsets = vehicles::besideCandidates(c.refLength, c.refWidth, c.model, c.besideFirst);
+        const std::vector<Offset> offsets = placement::besideCandidates(c.refLength, c.refWidth, c.model, c.besideFirst);
         ASSERT_EQ(offsets.size(), 28u);
         EXPECT_NEAR(offsets[c.index].lateral, c.lateral, kNear) << c.index << (c.besideFirst ? " beside first" : "");
         EXPECT_NEAR(offsets[c.index].forward, c.forward, kNear) << c.index << (c.besideFirst ? " beside first" : "");
@@ -117,14 +117,14 @@ struct GradeCase {
 
 TEST(BesideYou, GroundGradesAgainstTheReferenceGround) {
     const GradeCase cases[] = {
-        {true, 30.0f, vehicles::kGradeGround, 30.0f},   {true, 32.4f, vehicles::kGradeGround, 32.4f},
-        {true, 27.6f, vehicles::kGradeGround, 27.6f},   {true, 32.6f, vehicles::kGradeNone, 30.0f},
-        {true, 34.0f, vehicles::kGradeNone, 30.0f},     {true, 27.4f, vehicles::kGradeDrop, 30.0f},
-        {true, 27.0f, vehicles::kGradeDrop, 30.0f},     {false, 0.0f, vehicles::kGradeNoGround, 30.0f},
+        {true, 30.0f, placement::kGradeGround, 30.0f},   {true, 32.4f, placement::kGradeGround, 32.4f},
+        {true, 27.6f, placement::kGradeGround, 27.6f},   {true, 32.6f, placement::kGradeNone, 30.0f},
+        {true, 34.0f, placement::kGradeNone, 30.0f},     {true, 27.4f, placement::kGradeDrop, 30.0f},
+        {true, 27.0f, placement::kGradeDrop, 30.0f},     {false, 0.0f, placement::kGradeNoGround, 30.0f},
     };
     for (const GradeCase& c : cases) {
         float z = -1;
-        EXPECT_EQ(vehicles::groundGrade(c.found, c.ground, 30.0f, &z), c.grade) << c.ground;
+        EXPECT_EQ(placement::groundGrade(c.found, c.ground, 30.0f, &z), c.grade) << c.ground;
         EXPECT_NEAR(z, c.z, kNear) << c.ground;
     }
 }
@@ -140,14 +140,14 @@ struct Placement : ::testing::Test {
     float headingWas = 0;
 
     void SetUp() override {
-        vehicles::resetState();
-        game::resetNativesState();
+        model_dimensions::resetState();
+        natives::resetNativesState();
         const Entity player = sim_playerPed();
         sim_entityPosition(player, &playerWas);
         headingWas = sim_entityHeading(player);
         stand(0.0f);
-        vehicles::placement() = vehicles::kBesideYou;
-        settings::globals().experimental = true;
+        spawn::placement() = spawn::kBesideYou;
+        globals::globals().experimental = true;
     }
     void TearDown() override {
         const Entity player = sim_playerPed();
@@ -160,10 +160,10 @@ struct Placement : ::testing::Test {
         sim_setNativeAvailable(natives::vehicle::kClosestRoadNode, 1);
         sim_setEntityPosition(player, &playerWas);
         sim_setEntityHeading(player, headingWas);
-        vehicles::placement() = vehicles::kBesideYou;
-        settings::globals().experimental = true;
-        game::resetNativesState();
-        vehicles::resetState();
+        spawn::placement() = spawn::kBesideYou;
+        globals::globals().experimental = true;
+        natives::resetNativesState();
+        model_dimensions::resetState();
         EXPECT_EQ(sim_unknownNativeCount(), 0);
         EXPECT_EQ(sim_miscalledNativeCount(), 0);
     }
@@ -193,7 +193,7 @@ struct Placement : ::testing::Test {
     }
     static Spot found(const ModelDimensions& model = kTypical, bool besideFirst = false) {
         Spot spot;
-        EXPECT_TRUE(vehicles::findSpot(model, besideFirst, spot));
+        EXPECT_TRUE(placement::findSpot(model, besideFirst, spot));
         return spot;
     }
     static void expectAt(const Spot& spot, const Vec3& at, const char* what) {
@@ -247,9 +247,9 @@ TEST_F(Placement, YourGroundIsTheProbedOneOnlyWhenItLiesJustUnderYou) {
 TEST_F(Placement, WithoutThePlayerPedThereIsNoSpot) {
     Spot spot;
     sim_setPlayerFromFrame(sim_frameIndex() + 1000000);
-    EXPECT_FALSE(vehicles::findSpot(kTypical, false, spot));
+    EXPECT_FALSE(placement::findSpot(kTypical, false, spot));
     sim_setPlayerFromFrame(0);
-    EXPECT_TRUE(vehicles::findSpot(kTypical, false, spot));
+    EXPECT_TRUE(placement::findSpot(kTypical, false, spot));
 }
 
 TEST_F(Placement, BesideFirstTriesTheRightOfYourVehicleThenTheLeft) {
@@ -271,7 +271,7 @@ TEST_F(Placement, BesideFirstTriesTheRightOfYourVehicleThenTheLeft) {
 }
 
 TEST_F(Placement, InACrowdedStreetItLandsClearOfEveryVehicleAndYou) {
-    const std::vector<Offset> grid = vehicles::besideCandidates(0.5f, 0.5f, kTypical, false);
+    const std::vector<Offset> grid = placement::besideCandidates(0.5f, 0.5f, kTypical, false);
     std::vector<Vec3> parked;
     for (int i = 0; i < 16; ++i) parked.push_back(point(grid[static_cast<size_t>(i)], 0, kGround + 1.0f));
     parked.push_back(here(-2.0f, 16.0f, kGround + 1.0f));  // double parked between the rows
@@ -302,7 +302,7 @@ TEST_F(Placement, OverACliffEdgeAtYourGroundOnlyWhenNothingBetterIsClear) {
         {"a spot where no ground is found, behind you", 23, -1, 23, 0},
         {"a ledge far ahead", 23, 16, 16, 1},
     };
-    const std::vector<Offset> grid = vehicles::besideCandidates(0.5f, 0.5f, kTypical, false);
+    const std::vector<Offset> grid = placement::besideCandidates(0.5f, 0.5f, kTypical, false);
     for (const CliffCase& c : cases) {
         sim_setGroundHeight(kGround - 3.0f);
         patch(here(0, 0, 0), 2.0f, kGround);
@@ -318,7 +318,7 @@ TEST_F(Placement, OverACliffEdgeAtYourGroundOnlyWhenNothingBetterIsClear) {
 }
 
 TEST_F(Placement, UnderABridgeDeckFourMetresUpTheSpotIsDropped) {
-    const std::vector<Offset> grid = vehicles::besideCandidates(0.5f, 0.5f, kTypical, false);
+    const std::vector<Offset> grid = placement::besideCandidates(0.5f, 0.5f, kTypical, false);
     const int deck = patch(point(grid[0], 0, 0), 1.5f, kGround + 4.0f);
     sim_setGroundAreaDeck(deck, kGround);
     const Spot spot = found();
@@ -333,7 +333,7 @@ TEST_F(Placement, UnderABridgeDeckFourMetresUpTheSpotIsDropped) {
 }
 
 TEST_F(Placement, OnABridgeACarOnTheRoadFourMetresBelowDoesNotBlock) {
-    const std::vector<Offset> grid = vehicles::besideCandidates(0.5f, 0.5f, kTypical, false);
+    const std::vector<Offset> grid = placement::besideCandidates(0.5f, 0.5f, kTypical, false);
     const float deckTop = kGround + 4.0f;
     stand(0, deckTop);
     sim_setGroundAreaDeck(patch(here(0, 0, 0), 40.0f, deckTop), kGround);
@@ -352,7 +352,7 @@ TEST_F(Placement, OnABridgeACarOnTheRoadFourMetresBelowDoesNotBlock) {
 TEST_F(Placement, ObstaclesAreTheVehiclesAroundYoursAndYouOnFoot) {
     const Entity close = vehicle(kCar, here(5, 0, kGround + 1.0f), 0.25f);
     vehicle(kCar, here(70, 0, kGround + 1.0f));  // beyond the 60 m
-    std::vector<Footprint> boxes = vehicles::collectObstacles();
+    std::vector<Footprint> boxes = placement::collectObstacles();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NEAR(boxes[0].x, kHereX + 5, kNear);
     EXPECT_NEAR(boxes[0].heading, 0.25f, kNear);
@@ -364,28 +364,28 @@ TEST_F(Placement, ObstaclesAreTheVehiclesAroundYoursAndYouOnFoot) {
     sim_setModelBox(kVan, &low, &high);
     const Entity van = vehicle(kVan, here(0, 0, kGround + 1.1f), 0.5f);
     ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), van, -1));
-    boxes = vehicles::collectObstacles();
+    boxes = placement::collectObstacles();
     ASSERT_EQ(boxes.size(), 2u);  // the car near and your van; you are in it
     EXPECT_NEAR(boxes[0].x, kHereX + 5, kNear);
     EXPECT_NEAR(boxes[1].halfLength, 3.0f, kNear);
     EXPECT_NEAR(boxes[1].heading, 0.5f, kNear);
     sim_removeEntity(close);
-    EXPECT_EQ(vehicles::collectObstacles().size(), 1u);
+    EXPECT_EQ(placement::collectObstacles().size(), 1u);
 }
 
 TEST_F(Placement, ObstaclesCountAVehicleOnceAndNoneThatIsGone) {
     sim_addModel(kCar, SIM_VEHICLE, 0, 2);
-    vehicles::spawnInside() = false;
+    spawn::spawnInside() = false;
     Entity spawned;
-    vehicles::queueSpawn(kCar, "car", "", [&spawned](const Entity& vehicle) { spawned = vehicle; });
+    spawn::queueSpawn(kCar, "car", "", [&spawned](const Entity& vehicle) { spawned = vehicle; });
     for (int frame = 0; frame < 600 && (frame == 0 || jobs::busy()); ++frame) sim_runFrames(1);
-    ASSERT_TRUE(game::entityIsSet(spawned));
+    ASSERT_TRUE(entities::entityIsSet(spawned));
     made.push_back(spawned);
-    ASSERT_EQ(vehicles::spawnedList().size(), 1u);
-    EXPECT_EQ(vehicles::collectObstacles().size(), 2u);  // the spawn, found around you and in the list, and you
+    ASSERT_EQ(spawn::spawnedList().size(), 1u);
+    EXPECT_EQ(placement::collectObstacles().size(), 2u);  // the spawn, found around you and in the list, and you
     sim_removeEntity(spawned);
-    EXPECT_EQ(vehicles::collectObstacles().size(), 1u);  // gone, though the list still holds it
-    vehicles::resetSpawnState();
+    EXPECT_EQ(placement::collectObstacles().size(), 1u);  // gone, though the list still holds it
+    spawn::resetSpawnState();
     sim_removeModel(kCar);
 }
 
@@ -414,7 +414,7 @@ TEST_F(Placement, RoadNodesOutOfReachOrFoundTwiceGiveNoSpotsOrTheirsOnce) {
             const Vec3 at = here(node.x, node.y, kGround + node.z);
             sim_addRoadNode(&at, 0.3f);
         }
-        const std::vector<Spot> spots = vehicles::roadSpots(here(0, 0, kGround), 0, kTypical);
+        const std::vector<Spot> spots = placement::roadSpots(here(0, 0, kGround), 0, kTypical);
         ASSERT_EQ(spots.size(), c.spots) << c.name;
         if (spots.empty()) continue;
         EXPECT_NEAR(spots[0].position.x, kHereX + c.firstAt.x, kNear) << c.name;
@@ -442,7 +442,7 @@ TEST_F(Placement, RoadSpotsLineUpAlongTheNodeOnItsGround) {
         sim_clearRoadNodes();
         const Vec3 node = here(0, 10, c.nodeZ);
         sim_addRoadNode(&node, c.heading);
-        const std::vector<Spot> spots = vehicles::roadSpots(here(0, 0, kGround), 0, kTypical);
+        const std::vector<Spot> spots = placement::roadSpots(here(0, 0, kGround), 0, kTypical);
         ASSERT_EQ(spots.size(), 7u) << c.name;
         for (size_t k = 0; k < spots.size(); ++k) {
             EXPECT_NEAR(spots[k].position.x, node.x + steps[k] * spacing * c.alongX, kNear) << c.name << " " << k;
@@ -456,12 +456,12 @@ TEST_F(Placement, RoadSpotsLineUpAlongTheNodeOnItsGround) {
     sim_clearRoadNodes();
     const Vec3 node = here(0, 10, kGround);
     sim_addRoadNode(&node, std::nanf(""));
-    EXPECT_TRUE(vehicles::roadSpots(here(0, 0, kGround), 0, kTypical).empty()) << "a heading that is no number";
+    EXPECT_TRUE(placement::roadSpots(here(0, 0, kGround), 0, kTypical).empty()) << "a heading that is no number";
     sim_clearRoadNodes();
     sim_addRoadNode(&node, 0.3f);
     sim_setNativeAvailable(natives::vehicle::kClosestRoadNode, 0);
-    game::resetNativesState();
-    EXPECT_TRUE(vehicles::roadSpots(here(0, 0, kGround), 0, kTypical).empty()) << "a game without road nodes";
+    natives::resetNativesState();
+    EXPECT_TRUE(placement::roadSpots(here(0, 0, kGround), 0, kTypical).empty()) << "a game without road nodes";
 }
 
 struct OnTheRoadCase {
@@ -476,11 +476,11 @@ struct OnTheRoadCase {
 
 TEST_F(Placement, OnTheRoadLinesItUpOnTheNearestRoadElseBesideYou) {
     const OnTheRoadCase cases[] = {
-        {"on the road", vehicles::kOnTheRoad, true, true, false, 0, 1, 0},
-        {"the node taken by a car: the next slot along", vehicles::kOnTheRoad, true, true, true, 1, 1, 0},
-        {"no road node", vehicles::kOnTheRoad, true, false, false, -1, 0, 1},
-        {"experimental options off", vehicles::kOnTheRoad, false, true, false, -1, 0, 0},
-        {"Beside You chosen", vehicles::kBesideYou, true, true, false, -1, 0, 0},
+        {"on the road", spawn::kOnTheRoad, true, true, false, 0, 1, 0},
+        {"the node taken by a car: the next slot along", spawn::kOnTheRoad, true, true, true, 1, 1, 0},
+        {"no road node", spawn::kOnTheRoad, true, false, false, -1, 0, 1},
+        {"experimental options off", spawn::kOnTheRoad, false, true, false, -1, 0, 0},
+        {"Beside You chosen", spawn::kBesideYou, true, true, false, -1, 0, 0},
     };
     const float roadHeading = 0.3f;
     const Vec3 node = here(0, 10, kGround);
@@ -489,8 +489,8 @@ TEST_F(Placement, OnTheRoadLinesItUpOnTheNearestRoadElseBesideYou) {
         sim_clearRoadNodes();
         if (c.node) sim_addRoadNode(&node, roadHeading);
         if (c.carOnNode) vehicle(kCar, Vec3{node.x, node.y, kGround + 1.0f, 0}, roadHeading);
-        vehicles::placement() = c.placement;
-        settings::globals().experimental = c.experimental;
+        spawn::placement() = c.placement;
+        globals::globals().experimental = c.experimental;
         const int onTheRoad = session::logCount(kOnTheRoadLine);
         const int fallBack = session::logCount(kFallBackLine);
         const Spot spot = found();
@@ -518,13 +518,13 @@ TEST_F(Placement, TheReportGivesTheModelTheRoadTheObstaclesAndTheSpot) {
     const Vec3 node = here(0, 10, kGround);
     sim_addRoadNode(&node, 0.3f);
     vehicle(kCar, here(20, 0, kGround + 1.0f));
-    EXPECT_EQ(vehicles::placementReport("  "),
+    EXPECT_EQ(placement::placementReport("  "),
               "vplace cheetah2: 5.20 x 2.30 m; road node found (1500.0, 1510.0, 30.0) heading 0.300, 10.0 m away; "
               "2 obstacles; spot (1500.0, 1505.1, 31.4) heading 0.000, 5.1 m from you");
     const Vec3 low{-1.2f, -3.0f, -1.1f, 0}, high{1.2f, 3.0f, 1.5f, 0};
     sim_setModelBox(0xABC, &low, &high);
     sim_clearRoadNodes();
-    EXPECT_EQ(vehicles::placementReport(" 0XABC"),
+    EXPECT_EQ(placement::placementReport(" 0XABC"),
               "vplace 0XABC: 6.00 x 2.40 m; road node none (0.0, 0.0, 0.0) heading 0.000, 0.0 m away; "
               "2 obstacles; spot (1500.0, 1505.5, 31.5) heading 0.000, 5.5 m from you");
 }

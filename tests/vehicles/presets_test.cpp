@@ -105,7 +105,7 @@ struct PresetsGame : ::testing::Test {
     int miscallsBefore = 0;
 
     void SetUp() override {
-        game::resetNativesState();
+        natives::resetNativesState();
         miscallsBefore = sim_miscalledNativeCount();
         const Vec3 at{};
         vehicle = sim_addEntity(SIM_VEHICLE, 0x2002, &at, 0);
@@ -115,7 +115,7 @@ struct PresetsGame : ::testing::Test {
         for (uint64_t hash : {kListPresets, kListModItems, kApplyPreset}) sim_setNativeAvailable(hash, 1);
         sim_setModListRecord(SIM_RECORD_READABLE);
         sim_removeEntity(vehicle);
-        game::resetNativesState();
+        natives::resetNativesState();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
         EXPECT_EQ(sim_miscalledNativeCount(), miscallsBefore) << std::hex << sim_miscalledNative(miscallsBefore);
     }
@@ -184,7 +184,7 @@ TEST_F(PresetsGame, MissingNativesListNothingAndApplyNothing) {
     for (const Case& c : cases) {
         fit(items);
         if (c.missing) sim_setNativeAvailable(c.missing, 0);
-        game::resetNativesState();
+        natives::resetNativesState();
         EXPECT_EQ(presets::available(), c.available) << std::hex << c.missing;
         EXPECT_EQ(presets::listModItems(vehicle).empty(), !c.listsItems) << std::hex << c.missing;
         EXPECT_EQ(presets::apply(vehicle, 0x7001), c.applies) << std::hex << c.missing;
@@ -355,7 +355,7 @@ TEST_F(PresetsKeepBody, APresetOutsideTheTableIsJustApplied) {
     }
     EXPECT_EQ(sim_vehicleAppliedPreset(vehicle), 0x7201u) << "the game knows no 0x7202";
     sim_setNativeAvailable(kApplyPreset, 0);
-    game::resetNativesState();
+    natives::resetNativesState();
     EXPECT_FALSE(presets::applyKeepBody(vehicle, 0x7201));
     EXPECT_FALSE(presets::applyKeepBody(vehicle, kTowPreset));
     EXPECT_TRUE(presetLines().empty());

@@ -242,9 +242,9 @@ TEST_F(SavedVehicles, AValueThatCantBeReadIsKeptAndSaveTakesTheNextFreeSlot) {
 TEST_F(SavedVehicles, AValueThatCantBeReadIsOfferedForReplacingNeverAsEmpty) {
     putFile("slot.1=abc\nslot.2=\n");
     const int main = savedvehicles::buildPages();
-    ui::buildPage(main);
-    const auto rowOf = [](int page, const std::string& label) -> const ui::Row* {
-        for (const ui::Row& row : ui::pageAt(page)->rows)
+    menu::buildPage(main);
+    const auto rowOf = [](int page, const std::string& label) -> const menu::Row* {
+        for (const menu::Row& row : menu::pageAt(page)->rows)
             if (row.label == label) return &row;
         return nullptr;
     };
@@ -261,10 +261,10 @@ TEST_F(SavedVehicles, AValueThatCantBeReadIsOfferedForReplacingNeverAsEmpty) {
         {"Delete a Slot...", "No Saved Vehicles", ""},
     };
     for (const Case& c : cases) {
-        const ui::Row* link = rowOf(main, c.link);
+        const menu::Row* link = rowOf(main, c.link);
         ASSERT_NE(link, nullptr) << c.link;
-        ui::buildPage(link->targetPage);
-        const ui::Row* row = rowOf(link->targetPage, c.label);
+        menu::buildPage(link->targetPage);
+        const menu::Row* row = rowOf(link->targetPage, c.label);
         ASSERT_NE(row, nullptr) << c.link << " " << c.label;
         EXPECT_EQ(row->description, c.description) << c.link << " " << c.label;
     }
@@ -282,15 +282,15 @@ TEST_F(SavedVehicles, AFileThatCantBeReadIsNeverReplacedAndThePageSaysSo) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const int main = savedvehicles::buildPages();
     const auto hasRow = [](int page, const std::string& label) {
-        const std::vector<ui::Row>& rows = ui::pageAt(page)->rows;
-        return std::any_of(rows.begin(), rows.end(), [&](const ui::Row& row) { return row.label == label; });
+        const std::vector<menu::Row>& rows = menu::pageAt(page)->rows;
+        return std::any_of(rows.begin(), rows.end(), [&](const menu::Row& row) { return row.label == label; });
     };
-    ui::buildPage(main);
+    menu::buildPage(main);
     EXPECT_TRUE(hasRow(main, "vehicles_saved.ini can't be read"));
     EXPECT_FALSE(hasRow(main, "No Saved Vehicles"));
-    for (const ui::Row& link : std::vector<ui::Row>(ui::pageAt(main)->rows)) {
+    for (const menu::Row& link : std::vector<menu::Row>(menu::pageAt(main)->rows)) {
         if (link.label != "Save Current As..." && link.label != "Delete a Slot...") continue;
-        ui::buildPage(link.targetPage);
+        menu::buildPage(link.targetPage);
         EXPECT_TRUE(hasRow(link.targetPage, "vehicles_saved.ini can't be read")) << link.label;
         EXPECT_FALSE(hasRow(link.targetPage, "1. (empty)")) << link.label;
         EXPECT_FALSE(hasRow(link.targetPage, "No Saved Vehicles")) << link.label;
@@ -298,7 +298,7 @@ TEST_F(SavedVehicles, AFileThatCantBeReadIsNeverReplacedAndThePageSaysSo) {
     EXPECT_EQ(savedvehicles::slotCount(), 10);
     savedvehicles::saveCurrent(0, false);
     savedvehicles::saveCurrent(3, true);
-    EXPECT_FALSE(ui::textEntryActive());  // refused before a name is asked for
+    EXPECT_FALSE(text_entry::textEntryActive());  // refused before a name is asked for
     savedvehicles::deleteSlot(1, savedvehicles::parseSlot("Kept|tailgater|1"));
     savedvehicles::addMoreSlots();
     CloseHandle(held);
@@ -307,7 +307,7 @@ TEST_F(SavedVehicles, AFileThatCantBeReadIsNeverReplacedAndThePageSaysSo) {
     EXPECT_EQ(notified("Couldn't write vehicles_saved.ini"), 0);
     EXPECT_EQ(fileText(), kept);
     EXPECT_EQ(savedvehicles::slotCount(), 40);
-    ui::buildPage(main);
+    menu::buildPage(main);
     EXPECT_FALSE(hasRow(main, "vehicles_saved.ini can't be read"));
     EXPECT_TRUE(hasRow(main, "1. Kept"));
 }

@@ -72,10 +72,10 @@ float speedOf(const Entity& entity) {
 // two car models the game knows, and leaves the world with the player alone in it.
 struct Spawn : ::testing::Test {
     void SetUp() override {
-        vehicles::resetSpawnState();
+        spawn::resetSpawnState();
         trackers::resetState();
         nokey::resetState();
-        game::resetNativesState();
+        natives::resetNativesState();
         sim_addModel(kCar, SIM_VEHICLE, 0, 2);
         sim_addModel(kVan, SIM_VEHICLE, 0, 2);
         sim_setGroundHeight(kGround);
@@ -96,7 +96,7 @@ struct Spawn : ::testing::Test {
         sim_refuseVehicleCreations(0);
         sim_removeModel(kCar);
         sim_removeModel(kVan);
-        vehicles::resetSpawnState();
+        spawn::resetSpawnState();
         trackers::resetState();
         nokey::resetState();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
@@ -119,7 +119,7 @@ struct Spawn : ::testing::Test {
     // One spawn of a plain vehicle, run to its end; the vehicle made, null when none.
     static Entity spawn(ModelKey key, const std::string& label, const std::string& variant = "") {
         Entity made;
-        vehicles::queueSpawn(key, label, variant, [&made](const Entity& vehicle) { made = vehicle; });
+        spawn::queueSpawn(key, label, variant, [&made](const Entity& vehicle) { made = vehicle; });
         runUntilIdle();
         return made;
     }
@@ -134,27 +134,27 @@ struct Spawn : ::testing::Test {
 };
 
 TEST_F(Spawn, TwoQuickSpawnsWithDespawnPreviousLeaveOnlyTheLast) {
-    vehicles::spawnInside() = false;
+    spawn::spawnInside() = false;
     // Both asked for in one frame: the second replaces the first while it waits.
-    vehicles::queueSpawn(kCar, "First", "", {});
-    vehicles::queueSpawn(kVan, "Second", "", {});
+    spawn::queueSpawn(kCar, "First", "", {});
+    spawn::queueSpawn(kVan, "Second", "", {});
     runUntilIdle();
-    ASSERT_EQ(vehicles::spawnedList().size(), 1u);
-    EXPECT_EQ(sim_entityModel(vehicles::spawnedList()[0]), kVan);
+    ASSERT_EQ(spawn::spawnedList().size(), 1u);
+    EXPECT_EQ(sim_entityModel(spawn::spawnedList()[0]), kVan);
     EXPECT_FALSE(noted("Spawned First"));
     EXPECT_TRUE(noted("Spawned Second"));
 
     // The second asked for while the first is on its way: the first is made, then goes before the
     // second is placed.
-    vehicles::queueSpawn(kCar, "Third", "", {});
+    spawn::queueSpawn(kCar, "Third", "", {});
     sim_runFrames(1);
     ASSERT_TRUE(jobs::busy());
-    vehicles::queueSpawn(kVan, "Fourth", "", {});
+    spawn::queueSpawn(kVan, "Fourth", "", {});
     runUntilIdle();
     EXPECT_TRUE(noted("Spawned Third"));
-    ASSERT_EQ(vehicles::spawnedList().size(), 1u);
-    EXPECT_EQ(sim_entityModel(vehicles::spawnedList()[0]), kVan);
-    EXPECT_EQ(vehicles::lastSpawnedLabel(), "Fourth");
+    ASSERT_EQ(spawn::spawnedList().size(), 1u);
+    EXPECT_EQ(sim_entityModel(spawn::spawnedList()[0]), kVan);
+    EXPECT_EQ(spawn::lastSpawnedLabel(), "Fourth");
     EXPECT_NE(lineWith("spawn \"Fourth\": made at").find(", 1 earlier removed, you stay where you are"),
               std::string::npos);
     EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 1);
@@ -172,25 +172,25 @@ TEST_F(Spawn, TheSpawnLimitDeletesTheOldestButNeverTheOneThePlayerSitsIn) {
         {5, 2, {2}},
     };
     for (const Case& c : cases) {
-        vehicles::resetSpawnState();
-        vehicles::spawnInside() = false;
-        vehicles::despawnPrevious() = false;
+        spawn::resetSpawnState();
+        spawn::spawnInside() = false;
+        spawn::despawnPrevious() = false;
         std::vector<Entity> earlier;
         for (int i = 0; i < c.before; ++i) earlier.push_back(spawn(kCar, "Car " + std::to_string(i)));
-        ASSERT_EQ(vehicles::spawnedList(), earlier);
+        ASSERT_EQ(spawn::spawnedList(), earlier);
         if (c.sitIn >= 0) seatPlayerIn(earlier[static_cast<size_t>(c.sitIn)]);
-        vehicles::spawnLimit() = 2;
+        spawn::spawnLimit() = 2;
         const Entity newest = spawn(kVan, "Newest");
         std::vector<Entity> wanted;
         for (int index : c.kept) wanted.push_back(earlier[static_cast<size_t>(index)]);
         wanted.push_back(newest);
-        EXPECT_EQ(vehicles::spawnedList(), wanted) << c.before << " " << c.sitIn;
+        EXPECT_EQ(spawn::spawnedList(), wanted) << c.before << " " << c.sitIn;
         for (int i = 0; i < c.before; ++i)
             EXPECT_EQ(sim_entityExists(earlier[static_cast<size_t>(i)]) != 0,
                       std::find(c.kept.begin(), c.kept.end(), i) != c.kept.end())
                 << c.before << " " << c.sitIn << " " << i;
         sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
-        for (const Entity& vehicle : vehicles::spawnedList()) sim_removeEntity(vehicle);
+        for (const Entity& vehicle : spawn::spawnedList()) sim_removeEntity(vehicle);
     }
 }
 
@@ -200,13 +200,13 @@ TEST_F(Spawn, SittingInYourSpawnTheNewOneComesBesideAndTheOldOneGoes) {
     ASSERT_EQ(sim_pedVehicle(sim_playerPed()), first);
     const Vec3 firstAt = where(first);
     // Even with Spawn Inside off the player is moved into the new one.
-    vehicles::spawnInside() = false;
+    spawn::spawnInside() = false;
     const Entity second = spawn(kVan, "Second");
     ASSERT_TRUE(sim_entityExists(second));
     EXPECT_EQ(sim_pedVehicle(sim_playerPed()), second);
     EXPECT_FALSE(sim_entityExists(first));
     EXPECT_LT(distance2d(where(second), firstAt), 12.0f);
-    EXPECT_EQ(vehicles::spawnedList(), std::vector<Entity>{second});
+    EXPECT_EQ(spawn::spawnedList(), std::vector<Entity>{second});
     EXPECT_TRUE(logged(", 1 earlier removed, you're in it"));
     EXPECT_FALSE(logged("(the one you were in stayed"));
 }
@@ -227,7 +227,7 @@ TEST_F(Spawn, SittingInYourSpawnWhenTheNewOneIsGoneAtOnceTheOldOneStaysAndIsLetG
     ASSERT_EQ(sim_pedVehicle(sim_playerPed()), first);
     // The new one is gone before the player could be seated in it: the player is still in the old one,
     // and the spawn says what became of the new one.
-    vehicles::queueSpawn(kVan, "Second", "", [](const Entity& vehicle) { sim_removeEntity(vehicle); });
+    spawn::queueSpawn(kVan, "Second", "", [](const Entity& vehicle) { sim_removeEntity(vehicle); });
     runUntilIdle();
     EXPECT_EQ(sim_pedVehicle(sim_playerPed()), first);
     EXPECT_TRUE(sim_entityExists(first));
@@ -236,7 +236,7 @@ TEST_F(Spawn, SittingInYourSpawnWhenTheNewOneIsGoneAtOnceTheOldOneStaysAndIsLetG
     EXPECT_TRUE(logged("), then gone before the spawn was done"));
     EXPECT_TRUE(noted("Second was spawned, but the game took it away at once"));
     EXPECT_FALSE(noted("Spawned Second"));
-    EXPECT_EQ(vehicles::spawnedList(), std::vector<Entity>{first});
+    EXPECT_EQ(spawn::spawnedList(), std::vector<Entity>{first});
 }
 
 TEST_F(Spawn, TheCleanUpAsksAgainAFrameLaterAndKeepsListedWhatWontGo) {
@@ -247,15 +247,15 @@ TEST_F(Spawn, TheCleanUpAsksAgainAFrameLaterAndKeepsListedWhatWontGo) {
     } cases[] = {{1, true, true}, {3, true, true}, {5, true, false}, {1, false, false}};
     for (const Case& c : cases) {
         sim_clearTranscript();
-        vehicles::resetSpawnState();
-        vehicles::spawnInside() = false;
+        spawn::resetSpawnState();
+        spawn::spawnInside() = false;
         const Entity earlier = spawn(kCar, "Earlier");
         sim_setEntityDeleteAsks(earlier, c.asks);
         sim_setEntityDeletable(earlier, c.deletable ? 1 : 0);
         const Entity newest = spawn(kVan, "Newest");
         EXPECT_EQ(sim_entityExists(earlier) != 0, !c.gone) << c.asks << c.deletable;
         const std::vector<Entity> wanted = c.gone ? std::vector<Entity>{newest} : std::vector<Entity>{earlier, newest};
-        EXPECT_EQ(vehicles::spawnedList(), wanted) << c.asks << c.deletable;
+        EXPECT_EQ(spawn::spawnedList(), wanted) << c.asks << c.deletable;
         EXPECT_TRUE(logged(c.gone ? ", 1 earlier removed, you stay where you are"
                                   : ", 0 earlier removed, you stay where you are"))
             << c.asks << c.deletable;
@@ -297,7 +297,7 @@ TEST_F(Spawn, DrivingFastWithSpawnInsideOffTheSpotsBesideComeFirst) {
         bool beside;
     } cases[] = {{5.0f, false, true}, {2.5f, false, false}, {5.0f, true, false}};
     for (const Case& c : cases) {
-        vehicles::spawnInside() = c.inside;
+        spawn::spawnInside() = c.inside;
         const Entity driven = seatPlayerIn(worldCar(0));
         SimBodyState body{};
         sim_bodyState(driven, &body);
@@ -305,7 +305,7 @@ TEST_F(Spawn, DrivingFastWithSpawnInsideOffTheSpotsBesideComeFirst) {
         sim_setBodyState(driven, &body);
         bool heldDuring = false;
         Entity made;
-        vehicles::queueSpawn(kCar, "Beside", "", [&](const Entity& vehicle) {
+        spawn::queueSpawn(kCar, "Beside", "", [&](const Entity& vehicle) {
             made = vehicle;
             heldDuring = sim_entityFrozen(driven) != 0;
         });
@@ -350,7 +350,7 @@ TEST_F(Spawn, ACreationThatFailsOnceSucceedsOnTheRetry) {
     uint64_t requests[3] = {};
     for (const Case& c : cases) {
         sim_clearTranscript();
-        vehicles::resetSpawnState();
+        spawn::resetSpawnState();
         sim_refuseVehicleCreations(c.refusals);
         const double from = sim_clockSeconds();
         const uint64_t requestsBefore = sim_nativeCallsOf(natives::streaming::kRequestModel);
@@ -363,9 +363,9 @@ TEST_F(Spawn, ACreationThatFailsOnceSucceedsOnTheRetry) {
             << c.refusals;
         EXPECT_EQ(noted("Spawned Stubborn"), c.made) << c.refusals;
         EXPECT_EQ(noted("Couldn't spawn Stubborn (RiriVode.log has the reason)"), !c.made) << c.refusals;
-        EXPECT_EQ(vehicles::spawnedList().size(), c.made ? 1u : 0u) << c.refusals;
+        EXPECT_EQ(spawn::spawnedList().size(), c.made ? 1u : 0u) << c.refusals;
         sim_refuseVehicleCreations(0);
-        for (const Entity& vehicle : vehicles::spawnedList()) sim_removeEntity(vehicle);
+        for (const Entity& vehicle : spawn::spawnedList()) sim_removeEntity(vehicle);
     }
     EXPECT_EQ(requests[1], requests[0] + 1);
     EXPECT_GT(took[1] - took[0], 0.2);
@@ -386,13 +386,13 @@ TEST_F(Spawn, AVersionWithThreePresetsHandsThemOutInTurnPerName) {
         const Entity made = spawn(kCar, "Version", c.variant);
         ASSERT_TRUE(sim_entityExists(made)) << round;
         EXPECT_EQ(sim_vehicleAppliedPreset(made), c.preset) << round;
-        EXPECT_EQ(vehicles::appliedPreset(made), c.preset) << round;
+        EXPECT_EQ(spawn::appliedPreset(made), c.preset) << round;
         ++round;
     }
     // The version goes on three frames after the vehicle appears, not in the frame it is made.
     std::vector<Entity> before(256);
     before.resize(static_cast<size_t>(std::min(sim_liveEntities(before.data(), 256), 256)));
-    vehicles::queueSpawn(kCar, "Version", police, {});
+    spawn::queueSpawn(kCar, "Version", police, {});
     int appeared = -1;
     int versioned = -1;
     for (int frame = 0; frame < kMostFrames && versioned < 0; ++frame) {
@@ -412,21 +412,21 @@ TEST_F(Spawn, AVersionWithThreePresetsHandsThemOutInTurnPerName) {
     // A plain spawn of the same model takes no preset.
     const Entity plain = spawn(kCar, "Plain");
     EXPECT_EQ(sim_vehicleAppliedPreset(plain), 0u);
-    EXPECT_EQ(vehicles::appliedPreset(plain), 0u);
+    EXPECT_EQ(spawn::appliedPreset(plain), 0u);
 }
 
 TEST_F(Spawn, ARememberedPresetLastsUntilItsVehicleIsRememberedAgainOrGone) {
     const Entity a = worldCar(0), b = worldCar(10);
-    vehicles::rememberPreset(a, kPresets[0]);
-    vehicles::rememberPreset(b, kPresets[1]);
-    vehicles::rememberPreset(a, kPresets[2]);
-    EXPECT_EQ(vehicles::appliedPreset(a), kPresets[2]);
-    EXPECT_EQ(vehicles::appliedPreset(b), kPresets[1]);
+    spawn::rememberPreset(a, kPresets[0]);
+    spawn::rememberPreset(b, kPresets[1]);
+    spawn::rememberPreset(a, kPresets[2]);
+    EXPECT_EQ(spawn::appliedPreset(a), kPresets[2]);
+    EXPECT_EQ(spawn::appliedPreset(b), kPresets[1]);
     sim_removeEntity(b);
-    vehicles::rememberPreset(a, 0);
-    EXPECT_EQ(vehicles::appliedPreset(a), 0u);
+    spawn::rememberPreset(a, 0);
+    EXPECT_EQ(spawn::appliedPreset(a), 0u);
     // The gone vehicle's entry went with that remembering.
-    EXPECT_EQ(vehicles::appliedPreset(b), 0u);
+    EXPECT_EQ(spawn::appliedPreset(b), 0u);
 }
 
 TEST_F(Spawn, TheSpawnGoesToTheTrackerWatchAndTheNoKeyListWhileTheirSwitchesAreOn) {
@@ -457,10 +457,10 @@ TEST_F(Spawn, AFreshSpawnThatSankIsPutBackOnce) {
         sim_clearTranscript();
         sim_setVehicleSinking(c.under, 10);
         Vec3 madeAt{};
-        vehicles::queueSpawn(kCar, "Sinker", "", [&madeAt](const Entity& vehicle) { madeAt = where(vehicle); });
+        spawn::queueSpawn(kCar, "Sinker", "", [&madeAt](const Entity& vehicle) { madeAt = where(vehicle); });
         runUntilIdle();
         sim_setVehicleSinking(0, -1);
-        const Entity made = vehicles::lastSpawned();
+        const Entity made = spawn::lastSpawned();
         const uint64_t stops = sim_nativeCallsOf(natives::entity::kSetVelocity);
         runFrames(60);
         EXPECT_EQ(logged("[Quorvane] spawn \"Sinker\": it sank to z 26.5 (ground 30.0): put back at "), c.putBack)
@@ -481,20 +481,20 @@ TEST_F(Spawn, AFreshSpawnThatSankIsPutBackOnce) {
 
 TEST_F(Spawn, TheVehicleStepForgetsSpawnsThatAreGoneEveryTwoSeconds) {
     const Entity first = spawn(kCar, "Gone");
-    vehicles::despawnPrevious() = false;
+    spawn::despawnPrevious() = false;
     const Entity second = spawn(kVan, "Going");
     sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
     sim_removeEntity(second);
     runFrames(2 * 60 + 1);
-    EXPECT_EQ(vehicles::spawnedList(), std::vector<Entity>{first});
-    EXPECT_EQ(vehicles::lastSpawned(), Entity{});
-    EXPECT_EQ(vehicles::lastSpawnedLabel(), "Going");
+    EXPECT_EQ(spawn::spawnedList(), std::vector<Entity>{first});
+    EXPECT_EQ(spawn::lastSpawned(), Entity{});
+    EXPECT_EQ(spawn::lastSpawnedLabel(), "Going");
 
     // A prune due while a spawn job runs waits for it: the job counts the vehicles it removed itself.
     constexpr ModelKey kLoaded = 0x51A7C0DE00000003ULL;
     sim_addModel(kLoaded, SIM_VEHICLE, 0, 0);
-    vehicles::spawnInside() = false;
-    vehicles::spawnLimit() = 2;
+    spawn::spawnInside() = false;
+    spawn::spawnLimit() = 2;
     spawn(kCar, "Second");
     sim_runFrames(2 * 60 + 1);  // no vehicle step meanwhile: the prune is due when the spawn starts
     spawn(kLoaded, "Third");
@@ -524,7 +524,7 @@ TEST_F(Spawn, DeletingPutsEveryoneOutFirst) {
         const Entity player = sim_playerPed();
         if (c.playerIn) seatPlayerIn(car);
         sim_setPedKeepsSeat(player, c.playerKeepsSeat ? 1 : 0);
-        vehicles::deleteVehicle(car, "Test Car");
+        spawn::deleteVehicle(car, "Test Car");
         // The game is given 150 ms to let a player it was asked to put out go before the delete.
         const double asked = sim_clockSeconds();
         double goneAfter = -1;
@@ -556,7 +556,7 @@ TEST_F(Spawn, DeletingPutsEveryoneOutFirst) {
         sim_removeEntity(back);
         sim_setEntityPosition(player, &kPlayerStart);
     }
-    vehicles::deleteVehicle(Entity{}, "Nothing");
+    spawn::deleteVehicle(Entity{}, "Nothing");
     EXPECT_TRUE(noted("Nothing to delete"));
 }
 
@@ -582,7 +582,7 @@ TEST_F(Spawn, ADeleteTriesUpToTenTimes) {
         const Entity holdsOn = sim_addEntity(SIM_PED, kPassenger, &at, 0);
         sim_setPedInVehicle(holdsOn, car, 2);
         sim_setPedKeepsSeat(holdsOn, 1);
-        vehicles::deleteVehicle(car, "Stuck Car");
+        spawn::deleteVehicle(car, "Stuck Car");
         runUntilIdle();
         EXPECT_EQ(sim_entityExists(car) != 0, !c.deletable) << c.asks;
         EXPECT_EQ(logged(c.line ? c.line : "deleted on try"), c.line != nullptr) << c.asks;
@@ -595,18 +595,18 @@ TEST_F(Spawn, ADeleteTriesUpToTenTimes) {
 TEST_F(Spawn, WithoutAPlayerTheRequestIsRefusedAndItsCallbackNotCalled) {
     sim_setPlayerFromFrame(sim_frameIndex() + 100000);
     bool called = false;
-    vehicles::queueSpawn(kCar, "Test Car", "", [&called](const Entity&) { called = true; });
+    spawn::queueSpawn(kCar, "Test Car", "", [&called](const Entity&) { called = true; });
     runUntilIdle();
     EXPECT_FALSE(called);
     EXPECT_TRUE(noted("Can't spawn Test Car: there's no player to put it beside"));
     EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 0);
-    EXPECT_TRUE(vehicles::spawnedList().empty());
+    EXPECT_TRUE(spawn::spawnedList().empty());
 }
 
 TEST_F(Spawn, AFullWorkerQueueDropsTheWaitingSpawns) {
-    vehicles::despawnPrevious() = false;
+    spawn::despawnPrevious() = false;
     for (int i = 0; i < 32; ++i) jobs::queue("Waiting", [] {});
-    vehicles::queueSpawn(kCar, "Refused", "", {});
+    spawn::queueSpawn(kCar, "Refused", "", {});
     EXPECT_TRUE(noted("Busy: a job is still running"));
     runUntilIdle();
     spawn(kVan, "Later");
@@ -630,8 +630,8 @@ TEST_F(Spawn, ItsLogLinesAndNotifications) {
                   static_cast<double>(sim_entityHeading(made)));
     EXPECT_EQ(lineWith("spawn \"Test Car\": made at"), line);
     EXPECT_TRUE(noted("Spawned Test Car"));
-    EXPECT_EQ(vehicles::lastSpawned(), made);
-    EXPECT_EQ(vehicles::lastSpawnedLabel(), "Test Car");
+    EXPECT_EQ(spawn::lastSpawned(), made);
+    EXPECT_EQ(spawn::lastSpawnedLabel(), "Test Car");
 
 
     sim_clearTranscript();
@@ -650,13 +650,13 @@ TEST_F(Spawn, ItsLogLinesAndNotifications) {
     sim_removeModel(kSlow);
 
     // Eight may wait; the ninth is turned away.
-    vehicles::despawnPrevious() = false;
+    spawn::despawnPrevious() = false;
     sim_clearTranscript();
-    for (int i = 0; i < 9; ++i) vehicles::queueSpawn(kCar, "Queued", "", {});
+    for (int i = 0; i < 9; ++i) spawn::queueSpawn(kCar, "Queued", "", {});
     EXPECT_TRUE(noted("Still spawning: wait for the vehicles already on their way"));
     EXPECT_EQ(notes().size(), 1u);
     jobs::resetState();
-    vehicles::resetSpawnState();
+    spawn::resetSpawnState();
 }
 
 }  // namespace

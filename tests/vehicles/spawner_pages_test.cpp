@@ -29,8 +29,8 @@ struct PresetCycling : ::testing::Test {
     Entity car;
 
     void SetUp() override {
-        vehicles::resetSpawnState();
-        vehicles::resetSpawnerPagesState();
+        spawn::resetSpawnState();
+        spawner_pages::resetSpawnerPagesState();
         models::load();
         for (const uint32_t preset : {kA, kB, kC, kStripping}) sim_definePreset(preset, 0, nullptr, 0, 0);
         const Vec3 at{10, 10, 30, 0};
@@ -42,8 +42,8 @@ struct PresetCycling : ::testing::Test {
         sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
         sim_removeEntity(car);
         jobs::resetState();
-        vehicles::resetSpawnState();
-        vehicles::resetSpawnerPagesState();
+        spawn::resetSpawnState();
+        spawner_pages::resetSpawnerPagesState();
         trackers::resetState();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     }
@@ -85,13 +85,13 @@ TEST_F(PresetCycling, StepsFromTheRememberedPresetOrFromTheEnds) {
         trackers::resetState();
         trackers::setPresetTables({kB}, {}, {});
         offer(c.list);
-        vehicles::rememberPreset(car, c.remembered);
+        spawn::rememberPreset(car, c.remembered);
         for (size_t i = 0; i < c.steps.size(); ++i) {
-            vehicles::cyclePreset(c.steps[i]);
+            spawner_pages::cyclePreset(c.steps[i]);
             EXPECT_EQ(sim_vehicleAppliedPreset(car), c.applied[i]) << c.position << " step " << i;
-            EXPECT_EQ(vehicles::appliedPreset(car), c.applied[i]) << c.position << " step " << i;
+            EXPECT_EQ(spawn::appliedPreset(car), c.applied[i]) << c.position << " step " << i;
         }
-        EXPECT_EQ(vehicles::presetPositionText(), c.position);
+        EXPECT_EQ(spawner_pages::presetPositionText(), c.position);
         EXPECT_EQ(watched(), c.applied.back() == kB) << c.position;
         EXPECT_EQ(lastNotification(), std::string("Banshee: preset ") + c.position);
         char line[96];
@@ -102,14 +102,14 @@ TEST_F(PresetCycling, StepsFromTheRememberedPresetOrFromTheEnds) {
 
 TEST_F(PresetCycling, WithoutPresetsOrAVehicleItSaysSo) {
     offer({kA});
-    vehicles::cyclePreset(+1);
-    EXPECT_EQ(vehicles::presetPositionText(), "1 of 1");
+    spawner_pages::cyclePreset(+1);
+    EXPECT_EQ(spawner_pages::presetPositionText(), "1 of 1");
     offer({});
-    vehicles::cyclePreset(+1);
+    spawner_pages::cyclePreset(+1);
     EXPECT_EQ(lastNotification(), "Banshee: the game lists no presets for it");
-    EXPECT_EQ(vehicles::presetPositionText(), "");
+    EXPECT_EQ(spawner_pages::presetPositionText(), "");
     sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
-    vehicles::cyclePreset(+1);
+    spawner_pages::cyclePreset(+1);
     EXPECT_EQ(lastNotification(), "Get in a vehicle first");
 }
 
@@ -117,30 +117,30 @@ TEST_F(PresetCycling, WithoutPresetsOrAVehicleItSaysSo) {
 // worker refused the job or the preset couldn't be put on.
 TEST_F(PresetCycling, AWorkerPresetIsReportedOnlyOnceItIsOn) {
     offer({kStripping, kA});
-    vehicles::cyclePreset(+1);
-    EXPECT_EQ(vehicles::presetPositionText(), "");
+    spawner_pages::cyclePreset(+1);
+    EXPECT_EQ(spawner_pages::presetPositionText(), "");
     sim_runFrames(10);
     EXPECT_EQ(sim_vehicleAppliedPreset(car), kStripping);
-    EXPECT_EQ(vehicles::appliedPreset(car), kStripping);
+    EXPECT_EQ(spawn::appliedPreset(car), kStripping);
     EXPECT_EQ(lastNotification(), "Banshee: preset 1 of 2");
 
     // Refused: 32 jobs wait already.
-    vehicles::rememberPreset(car, 0);
+    spawn::rememberPreset(car, 0);
     for (int i = 0; i < 32; ++i) jobs::queue("Waiting", [] {});
-    vehicles::cyclePreset(+1);
+    spawner_pages::cyclePreset(+1);
     EXPECT_EQ(notifiedCount("Banshee: preset 1 of 2"), 1);
-    EXPECT_EQ(vehicles::appliedPreset(car), 0u);
+    EXPECT_EQ(spawn::appliedPreset(car), 0u);
     EXPECT_GE(sim_findLog("presets: Banshee preset 0x6459677B (1 of 2) not applied: the worker is busy", 0), 0);
     jobs::resetState();
 
     // Failed: the car is gone by the time the job runs.
-    vehicles::cyclePreset(+1);
+    spawner_pages::cyclePreset(+1);
     sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
     sim_removeEntity(car);
     sim_runFrames(10);
     EXPECT_EQ(lastNotification(), "Couldn't apply preset 1 of 2 to Banshee");
     EXPECT_EQ(notifiedCount("Banshee: preset 1 of 2"), 1);
-    EXPECT_EQ(vehicles::appliedPreset(car), 0u);
+    EXPECT_EQ(spawn::appliedPreset(car), 0u);
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ struct Speedometer : ::testing::Test {
 
     void SetUp() override {
         speedometer::resetState();
-        game::resetNativesState();
-        DeleteFileW(settings::iniPath().c_str());
+        natives::resetNativesState();
+        DeleteFileW(globals::iniPath().c_str());
         sim_addModel(kCar, SIM_VEHICLE, 0, 0);
         const Vec3 at{0, 0, sim_groundHeight(), 0};
         car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
@@ -70,7 +70,7 @@ struct Speedometer : ::testing::Test {
     void TearDown() override {
         sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
         sim_removeEntity(car);
-        DeleteFileW(settings::iniPath().c_str());
+        DeleteFileW(globals::iniPath().c_str());
         speedometer::resetState();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
         EXPECT_EQ(sim_miscalledNativeCount(), 0);

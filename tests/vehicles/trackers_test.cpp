@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kTracker = trackers::trackerItems[0];
+constexpr uint32_t kTracker = trackers::kTrackerItems[0];
 constexpr uint32_t kOddItem = 0x5EEDF00D;  // a part in the tracker slot that is none of the five
 constexpr uint32_t kBumper = 0x00B0B0B0;
 constexpr uint32_t kBumperSlot = 0x0000B0B0;
@@ -41,7 +41,7 @@ struct Trackers : ::testing::Test {
         vmods::resetState();
         models::load();
         std::vector<SimModItem> catalog;
-        for (uint32_t item : trackers::trackerItems) catalog.push_back(part(item, trackers::kTrackerSlot));
+        for (uint32_t item : trackers::kTrackerItems) catalog.push_back(part(item, trackers::kTrackerSlot));
         catalog.push_back(part(kOddItem, trackers::kTrackerSlot));
         catalog.push_back(part(kBumper, kBumperSlot));
         sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
@@ -306,7 +306,7 @@ TEST_F(Trackers, TheRowsValueSaysWhetherATrackerIsOn) {
     EXPECT_EQ(trackers::statusText(Entity{}), "");
     // A slot reader that answers the slot's own hash is reading something else: no answer.
     std::vector<SimModItem> catalog;
-    for (uint32_t item : trackers::trackerItems) catalog.push_back(part(item, trackers::kTrackerSlot));
+    for (uint32_t item : trackers::kTrackerItems) catalog.push_back(part(item, trackers::kTrackerSlot));
     catalog.push_back(part(trackers::kTrackerSlot, trackers::kTrackerSlot));
     sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
     const Entity ownHash = spawn({trackers::kTrackerSlot});

@@ -37,7 +37,7 @@ struct VehicleMods : ::testing::Test {
     void SetUp() override {
         vehiclemods::resetState();
         vmods::resetState();
-        game::resetNativesState();
+        natives::resetNativesState();
         const SimModItem catalog[] = {mod_items::part(kSpoiler, kSpoilerSlot),
                                       mod_items::part(kOtherSpoiler, kSpoilerSlot)};
         sim_setModCatalog(catalog, 2);
@@ -53,7 +53,7 @@ struct VehicleMods : ::testing::Test {
         sim_setModCatalog(nullptr, 0);
         vehiclemods::resetState();
         vmods::resetState();
-        game::resetNativesState();
+        natives::resetNativesState();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
         EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
     }
@@ -77,7 +77,7 @@ TEST_F(VehicleMods, ASlotIsReadFromTheModRecordElseTheSlotNativeElseUnknown) {
         sim_setGameImage(c.otherBuild ? kOtherBuildStamp : kBuildStamp, kBuildSize);
         sim_setNativeAvailable(mods::kItemInSlot, c.slotNative ? 1 : 0);
         vmods::resetState();
-        game::resetNativesState();
+        natives::resetNativesState();
         sim_setVehicleModObjectsMissing(car, c.noModComponent ? SIM_MOD_NO_MOD_COMPONENT : 0);
         const uint64_t nativeCalls = sim_nativeCallsOf(mods::kItemInSlot);
         EXPECT_EQ(vehiclemods::itemInSlot(car, kSpoilerSlot), c.read) << c.name;
@@ -130,12 +130,12 @@ TEST_F(VehicleMods, AReadBackThatCantReadTheSlotReportsNothing) {
 }
 
 // The row of that label on the Vehicle Modifications page or its Paint page, or null.
-ui::Row* pageRow(const std::string& label) {
-    ui::Menu* mods = ui::pageAt(vehiclemods::buildPages({}));
-    for (ui::Row& row : mods->rows) {
+menu::Row* pageRow(const std::string& label) {
+    menu::Menu* mods = menu::pageAt(vehiclemods::buildPages({}));
+    for (menu::Row& row : mods->rows) {
         if (row.label == label) return &row;
         if (row.label == "Paint")
-            for (ui::Row& paintRow : ui::pageAt(row.targetPage)->rows)
+            for (menu::Row& paintRow : menu::pageAt(row.targetPage)->rows)
                 if (paintRow.label == label) return &paintRow;
     }
     return nullptr;
@@ -152,11 +152,11 @@ TEST_F(VehicleMods, EachPaintColourPresetSetsThePrimarySlidersToItsColour) {
         {"Pure White", 240, 240, 240},    {"Metallic Silver", 165, 170, 178}, {"Graphite", 48, 52, 58},
         {"Midnight Black", 12, 12, 14},
     };
-    ui::Row* colour = pageRow("Paint Colour");
+    menu::Row* colour = pageRow("Paint Colour");
     ASSERT_NE(colour, nullptr);
     ASSERT_EQ(colour->options.size(), std::size(presets));
-    ui::Row* sliders[] = {pageRow("Primary Red"), pageRow("Primary Green"), pageRow("Primary Blue")};
-    for (const ui::Row* slider : sliders) ASSERT_NE(slider, nullptr);
+    menu::Row* sliders[] = {pageRow("Primary Red"), pageRow("Primary Green"), pageRow("Primary Blue")};
+    for (const menu::Row* slider : sliders) ASSERT_NE(slider, nullptr);
     for (size_t i = 0; i < std::size(presets); ++i) {
         SCOPED_TRACE(presets[i].name);
         EXPECT_EQ(colour->options[i], presets[i].name);
@@ -197,8 +197,8 @@ TEST_F(VehicleMods, AnActionThatCantGoOnSaysWhy) {
         sim_clearTranscript();
         sim_setPedInVehicle(sim_playerPed(), c.seated ? car : Entity{}, -1);
         if (c.missing) sim_setNativeAvailable(c.missing, 0);
-        game::resetNativesState();
-        ui::Row* row = pageRow(c.row);
+        natives::resetNativesState();
+        menu::Row* row = pageRow(c.row);
         ASSERT_NE(row, nullptr);
         if (row->toggle) *row->toggle = true;
         row->action();
@@ -208,7 +208,7 @@ TEST_F(VehicleMods, AnActionThatCantGoOnSaysWhy) {
         if (c.missing) sim_setNativeAvailable(c.missing, 1);
     }
     sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
-    game::resetNativesState();
+    natives::resetNativesState();
 }
 
 }  // namespace

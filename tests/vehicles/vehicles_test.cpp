@@ -81,7 +81,7 @@ TEST(VehicleStep, TheModShopComesAfterFuel) {
     sim_removeEntity(car);
     fuel::resetState();
     modshop::resetState();
-    modshop::resetPartNamesState();
+    modshop_parts::resetPartNamesState();
 }
 
 // The folder's steps with work due in each: the modules' steps by their log lines, then on the second
@@ -94,10 +94,10 @@ TEST(VehicleStep, RunsEveryPartInItsFixedOrder) {
     fuel::resetState();
     vmods::resetState();
     modshop::resetState();
-    vehicles::resetDrivingAidsState();
-    vehicles::resetVehiclePagesState();
+    driving_aids::resetDrivingAidsState();
+    vehicle_pages::resetVehiclePagesState();
     vehicles::resetTickState();
-    vehicles::buildPages();
+    vehicle_pages::buildPages();
     const Vec3 at{3, 0, sim_groundHeight(), 0};
     const Entity car = sim_addEntity(SIM_VEHICLE, kCar, &at, 0);
     ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
@@ -108,11 +108,11 @@ TEST(VehicleStep, RunsEveryPartInItsFixedOrder) {
     fuel::infiniteFuel() = true;
     modshop::fit(car, 0x00C0FFEE, 0x1A2B3C4D, false);
     sim_advanceClock(0.5);
-    vehicles::enginePower() = 2;
-    vehicles::grip() = 3.0f;
-    vehicles::brakePower() = 1;
-    vehicles::indestructible() = true;
-    keypress::press(ui::keyboardHandler, 'S');
+    vehicle_pages::enginePower() = 2;
+    driving_aids::grip() = 3.0f;
+    driving_aids::brakePower() = 1;
+    vehicle_pages::indestructible() = true;
+    keypress::press(keyboard::keyboardHandler, 'S');
     sim_clearTranscript();
 
     const double now = util::nowSeconds();
@@ -143,7 +143,7 @@ TEST(VehicleStep, RunsEveryPartInItsFixedOrder) {
                               sim_lastCallOf(0x3BD903475A3C78C9ULL)};
     for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(order[i - 1], order[i]) << i;
 
-    keypress::release(ui::keyboardHandler, 'S');
+    keypress::release(keyboard::keyboardHandler, 'S');
     sim_setVehicleMoving(car, nullptr);
     sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
     sim_removeEntity(car);
@@ -151,16 +151,16 @@ TEST(VehicleStep, RunsEveryPartInItsFixedOrder) {
     nokey::resetState();
     fuel::resetState();
     modshop::resetState();
-    modshop::resetPartNamesState();
-    vehicles::resetDrivingAidsState();
-    vehicles::resetVehiclePagesState();
+    modshop_parts::resetPartNamesState();
+    driving_aids::resetDrivingAidsState();
+    vehicle_pages::resetVehiclePagesState();
     vehicles::resetTickState();
 }
 
 // The Vehicle page's four sub-pages, each with its title and id, keep their options under the Vehicle
 // page's id.
 TEST(VehiclePages, TheFourSubPagesAreRememberedUnderTheVehiclePage) {
-    const ui::Menu* hub = ui::pageAt(vehicles::buildPages());
+    const menu::Menu* hub = menu::pageAt(vehicle_pages::buildPages());
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(hub->title, "Vehicle");
     EXPECT_EQ(hub->id, "vehicle_options");
@@ -172,9 +172,9 @@ TEST(VehiclePages, TheFourSubPagesAreRememberedUnderTheVehiclePage) {
                        {"Protection & Repair", "vehicle_protection"},
                        {"Fuel & Keys", "vehicle_fuel"}};
     for (const Case& c : cases) {
-        const ui::Menu* page = nullptr;
-        for (const ui::Row& row : hub->rows)
-            if (row.key == c.title) page = ui::pageAt(row.targetPage);
+        const menu::Menu* page = nullptr;
+        for (const menu::Row& row : hub->rows)
+            if (row.key == c.title) page = menu::pageAt(row.targetPage);
         ASSERT_NE(page, nullptr) << c.title;
         EXPECT_EQ(page->title, c.title);
         EXPECT_EQ(page->id, c.id);

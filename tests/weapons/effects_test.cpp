@@ -21,7 +21,7 @@ constexpr uint64_t kSetAmmoByType = 0xEE189281A02E1E0FULL;
 constexpr ModelKey kPedModel = 0x1111000000000001ULL;
 constexpr ModelKey kCarModel = 0x1111000000000002ULL;
 
-const std::vector<weapons::WeaponName> kTable = {{kRifle, "Rifle"}};
+const std::vector<weapon_table::WeaponName> kTable = {{kRifle, "Rifle"}};
 
 TEST(BlastDistance, ExplosiveAndIncendiaryRoundsKeepTheirSafetyRadius) {
     struct Case {
@@ -34,7 +34,7 @@ TEST(BlastDistance, ExplosiveAndIncendiaryRoundsKeepTheirSafetyRadius) {
         {1.0f, 2.9f, true},  {1.0f, 3.1f, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(weapons::tooCloseForBlast(c.metres * c.metres, c.size), c.tooClose)
+        EXPECT_EQ(weapon_effects::tooCloseForBlast(c.metres * c.metres, c.size), c.tooClose)
             << "size " << c.size << " at " << c.metres << " m";
 }
 
@@ -45,10 +45,10 @@ struct Effects : WeaponsTest {
     Vec3 at;
     void SetUp() override {
         WeaponsTest::SetUp();
-        weapons::resetEffects();
+        weapon_effects::resetEffects();
         teleport::resetBusyState();
         sim_addWeapon(kRifle, 1, util::joaat("GROUP_RIFLE"), 3, kRifleAmmo, 250);
-        weapons::buildCatalogFrom(kTable);
+        catalog::buildCatalogFrom(kTable);
         player = sim_playerPed();
         sim_entityPosition(player, &at);
         const Vec3 level{0, 0, 0, 0};
@@ -57,7 +57,7 @@ struct Effects : WeaponsTest {
         sim_setPedCurrentWeapon(player, kRifle);
     }
     void TearDown() override {
-        weapons::resetEffects();
+        weapon_effects::resetEffects();
         teleport::resetBusyState();
         game::slots().freecamActive = nullptr;
         WeaponsTest::TearDown();
@@ -72,7 +72,7 @@ struct Effects : WeaponsTest {
     double clock = 1000.0;
     void step(bool shooting) {
         sim_setPedShooting(player, shooting ? 1 : 0);
-        weapons::tick(clock, player);
+        weapon_effects::tick(clock, player);
         clock += 0.1;
     }
     // One shot and the pause after it, which ends the burst.
@@ -88,8 +88,8 @@ struct Effects : WeaponsTest {
 };
 
 TEST_F(Effects, AnExplosiveRoundTooCloseForItsSizeDoesNothing) {
-    weapons::settings().impactEffect = 1;
-    weapons::settings().explosionSize = 4.0f;
+    weapon_settings::settings().impactEffect = 1;
+    weapon_settings::settings().explosionSize = 4.0f;
     const Entity tooClose = ahead(SIM_PED, 5.0f);
     shootOnce();
     EXPECT_EQ(sim_explosionCount(), 0);
@@ -105,7 +105,7 @@ TEST_F(Effects, AnExplosiveRoundTooCloseForItsSizeDoesNothing) {
 }
 
 TEST_F(Effects, ATraceTheGameHasNotFinishedInTheSameFrameIsAMiss) {
-    weapons::settings().impactEffect = 1;
+    weapon_settings::settings().impactEffect = 1;
     ahead(SIM_PED, 10.0f);
     sim_setTraceDelay(1);
     shootOnce();
@@ -114,15 +114,15 @@ TEST_F(Effects, ATraceTheGameHasNotFinishedInTheSameFrameIsAMiss) {
 }
 
 TEST_F(Effects, AtMostOneImpactEvery80MsHoweverFastTheWeaponFires) {
-    weapons::settings().impactEffect = 2;
+    weapon_settings::settings().impactEffect = 2;
     ahead(SIM_PED, 10.0f);
     sim_setPedShooting(player, 1);
-    for (const double now : {100.0, 100.05, 100.079, 100.081, 100.1}) weapons::tick(now, player);
+    for (const double now : {100.0, 100.05, 100.079, 100.081, 100.1}) weapon_effects::tick(now, player);
     EXPECT_EQ(sim_fireCount(), 2);
 }
 
 TEST_F(Effects, OneHitKillsWithTheGunModeOffKillsAPedOnThePlayersAccountAndLeavesACar) {
-    weapons::settings().oneHitKills = true;
+    weapon_settings::settings().oneHitKills = true;
     const Entity car = ahead(SIM_VEHICLE, 10.0f);
     shootOnce();
     EXPECT_EQ(sim_killCount(), 0);
@@ -150,7 +150,7 @@ TEST_F(Effects, TheTraceAndEachImpactGiveTheGameTheirWords) {
         return std::vector<uint64_t>(words + std::min(from, count), words + count);
     };
     const Entity ped = ahead(SIM_PED, 10.0f);
-    weapons::Settings& s = weapons::settings();
+    weapon_settings::Settings& s = weapon_settings::settings();
     s.explosionType = 7;
     s.explosionSize = 2.0f;
     s.explosionSound = false;
@@ -161,8 +161,8 @@ TEST_F(Effects, TheTraceAndEachImpactGiveTheGameTheirWords) {
         std::vector<uint64_t> words;
     };
     const Case cases[] = {
-        {1, kAddExplosion, 2, {7, game::word(2.0f), 0, 0, game::word(1.0f)}},
-        {2, kStartScriptFire, 2, {game::word(25.0f), 0, game::word(1.0f), 0}},
+        {1, kAddExplosion, 2, {7, natives::word(2.0f), 0, 0, natives::word(1.0f)}},
+        {2, kStartScriptFire, 2, {natives::word(25.0f), 0, natives::word(1.0f), 0}},
         {5, kApplyForce, 5, {0, 0, 0, 0, 1, 1, 0, 1}},
     };
     for (const Case& c : cases) {
@@ -180,25 +180,25 @@ TEST_F(Effects, TheTraceAndEachImpactGiveTheGameTheirWords) {
 }
 
 TEST_F(Effects, InfiniteAmmoFillsTheWeaponInTheHandsEveryQuarterSecondAndNeverTheBareHands) {
-    weapons::settings().infiniteAmmo = true;
+    weapon_settings::settings().infiniteAmmo = true;
     sim_fireRounds(player, 0);
-    weapons::tick(200.0, player);
+    weapon_effects::tick(200.0, player);
     EXPECT_EQ(sim_pedAmmo(player, kRifleAmmo), 250);
     sim_fireRounds(player, 40);
-    weapons::tick(200.2, player);
+    weapon_effects::tick(200.2, player);
     EXPECT_EQ(sim_pedAmmo(player, kRifleAmmo), 210) << "not yet a quarter second on";
-    weapons::tick(200.25, player);
+    weapon_effects::tick(200.25, player);
     EXPECT_EQ(sim_pedAmmo(player, kRifleAmmo), 250);
 
     const Entity unarmed = sim_addEntity(SIM_PED, kPedModel, &at, 0);
     const uint64_t fills = sim_nativeCallsOf(kSetAmmoByType);
-    weapons::tick(201.0, unarmed);
+    weapon_effects::tick(201.0, unarmed);
     EXPECT_EQ(sim_nativeCallsOf(kSetAmmoByType), fills);
 }
 
 // The Teleport Gun moves the player like any teleport, so it waits while the engine would refuse.
 TEST_F(Effects, TheTeleportGunStandsAsideWhileTheFreecamRunsOrATeleportIsBusy) {
-    weapons::settings().impactEffect = 3;
+    weapon_settings::settings().impactEffect = 3;
     ahead(SIM_PED, 10.0f);
     game::slots().freecamActive = [] { return true; };
     step(true);
@@ -225,7 +225,7 @@ TEST_F(Effects, TheTeleportGunStandsAsideWhileTheFreecamRunsOrATeleportIsBusy) {
 
 // The Delete Gun never takes the other story character or the car it sits in.
 TEST_F(Effects, TheDeleteGunSparesTheOtherStoryCharacterAndItsCar) {
-    weapons::settings().impactEffect = 4;
+    weapon_settings::settings().impactEffect = 4;
     const Entity other = ahead(SIM_PED, 10.0f);
     sim_setOtherProtagonist(other);
     shootOnce();
@@ -243,19 +243,19 @@ TEST_F(Effects, TheDeleteGunSparesTheOtherStoryCharacterAndItsCar) {
 
 TEST_F(Effects, TurningEverythingOffEndsTheSwitchesAndTheGunModeAndGivesTheMagazineBackOnce) {
     constexpr uint64_t kInfiniteAmmoClip = 0x494358BE0455E1F9ULL;
-    weapons::Settings& s = weapons::settings();
+    weapon_settings::Settings& s = weapon_settings::settings();
     s.noReload = s.infiniteAmmo = s.oneHitKills = true;
     s.impactEffect = 5;
     s.explosionSize = 2.0f;
-    weapons::tick(clock, player);
+    weapon_effects::tick(clock, player);
     ASSERT_TRUE(sim_pedNoReload(player));
-    weapons::effectsOff();
+    weapon_effects::effectsOff();
     EXPECT_FALSE(sim_pedNoReload(player));
     EXPECT_FALSE(s.noReload || s.infiniteAmmo || s.oneHitKills);
     EXPECT_EQ(s.impactEffect, 0);
     EXPECT_EQ(s.explosionSize, 2.0f) << "the explosion's values stay for the next time";
     const uint64_t calls = sim_nativeCallsOf(kInfiniteAmmoClip);
-    weapons::effectsOff();
+    weapon_effects::effectsOff();
     EXPECT_EQ(sim_nativeCallsOf(kInfiniteAmmoClip), calls);
 }
 

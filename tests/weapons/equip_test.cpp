@@ -52,33 +52,33 @@ const TestWeapon kWeapons[] = {
 constexpr uint32_t kFullBody[] = {kOldRifleA, kOldRifleB, kOldPistolA, kOldPistolB, kOldBat, kTorch};
 
 struct Equip : WeaponsTest {
-    std::vector<weapons::WeaponName> table;
+    std::vector<weapon_table::WeaponName> table;
     void SetUp() override {
         WeaponsTest::SetUp();
-        weapons::resetLoadouts();
-        weapons::resetEquip();
+        loadouts::resetLoadouts();
+        equip::resetEquip();
         for (const TestWeapon& weapon : kWeapons) {
             sim_addWeapon(weapon.hash, 1, util::joaat(weapon.group), weapon.carryClass, weapon.hash ^ 0xA0000000u, 120);
             table.push_back({weapon.hash, weapon.name});
         }
         std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return std::string(a.name) < b.name; });
-        weapons::setCarryClassSource([](uint32_t hash) {
+        catalog::setCarryClassSource([](uint32_t hash) {
             for (const TestWeapon& weapon : kWeapons)
                 if (weapon.hash == hash) return weapon.carryClass;
             return -1;
         });
-        weapons::buildCatalogFrom(table);
+        catalog::buildCatalogFrom(table);
     }
     void TearDown() override {
-        weapons::resetLoadouts();
-        weapons::resetEquip();
+        loadouts::resetLoadouts();
+        equip::resetEquip();
         WeaponsTest::TearDown();
     }
-    static void equip(const weapons::Loadout& loadout, bool keep) {
-        weapons::queueEquip(loadout, keep);
+    static void equip(const loadouts::Loadout& loadout, bool keep) {
+        equip::queueEquip(loadout, keep);
         for (int frame = 0; frame < 1200 && jobs::busy(); ++frame) sim_runFrames(1);
         ASSERT_FALSE(jobs::busy()) << "the equip still ran after 1200 frames";
-        EXPECT_FALSE(weapons::equipBusy());
+        EXPECT_FALSE(equip::equipBusy());
     }
     static std::string lastNotification() {
         return sim_notificationCount() ? sim_notification(sim_notificationCount() - 1) : "";
@@ -93,7 +93,7 @@ struct Equip : WeaponsTest {
 struct EquipPreset : Equip, testing::WithParamInterface<int> {};
 
 TEST_P(EquipPreset, ReplacesAFullBodyAndGetsBackWhatTheRemovalTookOfAnotherKind) {
-    const weapons::Loadout preset = weapons::presetLoadout(GetParam());
+    const loadouts::Loadout preset = loadouts::presetLoadout(GetParam());
     sim_setRemovalAlsoTakes(3, kTorch);
     const Entity player = sim_playerPed();
     for (const uint32_t hash : kFullBody) sim_giveWeaponNow(player, hash);
@@ -101,12 +101,12 @@ TEST_P(EquipPreset, ReplacesAFullBodyAndGetsBackWhatTheRemovalTookOfAnotherKind)
     equip(preset, false);
     for (const uint32_t hash : preset.weapons) {
         if (!hash) continue;
-        EXPECT_TRUE(sim_pedCarriesWeapon(player, hash)) << weapons::weaponName(hash);
-        EXPECT_EQ(sim_pedAmmo(player, hash ^ 0xA0000000u), 120) << weapons::weaponName(hash);
+        EXPECT_TRUE(sim_pedCarriesWeapon(player, hash)) << catalog::weaponName(hash);
+        EXPECT_EQ(sim_pedAmmo(player, hash ^ 0xA0000000u), 120) << catalog::weaponName(hash);
     }
     for (const uint32_t hash : {kOldRifleA, kOldRifleB, kOldPistolA, kOldPistolB, kOldBat}) {
-        EXPECT_FALSE(sim_pedCarriesWeapon(player, hash)) << weapons::weaponName(hash);
-        EXPECT_TRUE(sim_pedHasStowedWeapon(player, hash)) << "removed, not dropped: " << weapons::weaponName(hash);
+        EXPECT_FALSE(sim_pedCarriesWeapon(player, hash)) << catalog::weaponName(hash);
+        EXPECT_TRUE(sim_pedHasStowedWeapon(player, hash)) << "removed, not dropped: " << catalog::weaponName(hash);
     }
     EXPECT_TRUE(sim_pedCarriesWeapon(player, kTorch)) << "the torch the removal took came back";
     EXPECT_EQ(sim_pedCurrentWeapon(player), preset.weapons[0]);
@@ -121,7 +121,7 @@ TEST_P(EquipPreset, ReplacesAFullBodyAndGetsBackWhatTheRemovalTookOfAnotherKind)
     EXPECT_EQ(logged("weapons: loadout \"" + preset.name + "\": 0 changes, 0 failed"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachPreset, EquipPreset, testing::Range(0, weapons::kPresetCount));
+INSTANTIATE_TEST_SUITE_P(EachPreset, EquipPreset, testing::Range(0, loadouts::kPresetCount));
 
 TEST_F(Equip, KeepFillsThePlacesLeftOpenWithWhatIsCarried) {
     const Entity player = sim_playerPed();
@@ -180,20 +180,20 @@ TEST_F(Equip, EveryWeaponOfAnotherKindTheRemovalTookComesBack) {
 TEST_F(Equip, TheCarriedWeaponsAreTakenAtMostEveryHalfSecond) {
     const Entity player = sim_playerPed();
     sim_giveWeaponNow(player, kOldRifleA);
-    EXPECT_EQ(weapons::carriedWeapons(), (std::vector<uint32_t>{kOldRifleA}));
+    EXPECT_EQ(loadouts::carriedWeapons(), (std::vector<uint32_t>{kOldRifleA}));
     sim_giveWeaponNow(player, kOldPistolA);
     sim_runFrames(20);
-    EXPECT_EQ(weapons::carriedWeapons(), (std::vector<uint32_t>{kOldRifleA}));
+    EXPECT_EQ(loadouts::carriedWeapons(), (std::vector<uint32_t>{kOldRifleA}));
     sim_runFrames(12);
-    EXPECT_EQ(weapons::carriedWeapons(), (std::vector<uint32_t>{kOldPistolA, kOldRifleA}));
+    EXPECT_EQ(loadouts::carriedWeapons(), (std::vector<uint32_t>{kOldPistolA, kOldRifleA}));
     equip({"Pistol", {kOldPistolB}}, true);
-    EXPECT_EQ(weapons::carriedWeapons(), (std::vector<uint32_t>{kOldPistolA, kOldPistolB, kOldRifleA}));
-    EXPECT_EQ(weapons::carriedNamesOfKind(weapons::kHandgun), "Old Pistol A, Old Pistol B");
-    EXPECT_EQ(weapons::carriedNamesOfKind(weapons::kMelee), "none");
+    EXPECT_EQ(loadouts::carriedWeapons(), (std::vector<uint32_t>{kOldPistolA, kOldPistolB, kOldRifleA}));
+    EXPECT_EQ(loadout_pages::carriedNamesOfKind(catalog::kHandgun), "Old Pistol A, Old Pistol B");
+    EXPECT_EQ(loadout_pages::carriedNamesOfKind(catalog::kMelee), "none");
     // A clock that went back takes them again at once.
     sim_giveWeaponNow(player, kOldBat);
     sim_advanceClock(-1.0);
-    EXPECT_EQ(weapons::carriedNamesOfKind(weapons::kMelee), "Old Bat");
+    EXPECT_EQ(loadout_pages::carriedNamesOfKind(catalog::kMelee), "Old Bat");
 }
 
 // A kind carried in two classes takes a removal for each: the first pass leaves the other class on.
@@ -237,17 +237,17 @@ TEST_F(Equip, AWeaponTheGameDoesntTakeIsReportedAndLogged) {
 
 TEST_F(Equip, WithoutAPlayerCharacterNothingIsEquipped) {
     ASSERT_EQ(sim_removeEntity(sim_playerPed()), 1);
-    equip(weapons::presetLoadout(0), false);
+    equip(loadouts::presetLoadout(0), false);
     EXPECT_EQ(lastNotification(), "No player character right now");
 }
 
 TEST_F(Equip, ASecondEquipWhileOneRunsIsRefused) {
-    weapons::queueEquip(weapons::presetLoadout(0), false);
-    EXPECT_TRUE(weapons::equipBusy());
-    weapons::queueEquip(weapons::presetLoadout(1), false);
+    equip::queueEquip(loadouts::presetLoadout(0), false);
+    EXPECT_TRUE(equip::equipBusy());
+    equip::queueEquip(loadouts::presetLoadout(1), false);
     EXPECT_EQ(lastNotification(), "Still working on the last request");
     for (int frame = 0; frame < 1200 && jobs::busy(); ++frame) sim_runFrames(1);
-    EXPECT_FALSE(weapons::equipBusy());
+    EXPECT_FALSE(equip::equipBusy());
     EXPECT_EQ(lastNotification(), "Loadout ready: Assault");
     EXPECT_TRUE(sim_pedCarriesWeapon(sim_playerPed(), 0x5DD5E66D));
     EXPECT_FALSE(sim_pedCarriesWeapon(sim_playerPed(), 0x2E40179C));
@@ -257,9 +257,9 @@ TEST_F(Equip, ASecondEquipWhileOneRunsIsRefused) {
         for (int frame = 0; frame < 30; ++frame) scriptWait(0);
     });
     sim_runFrames(1);
-    weapons::queueEquip(weapons::presetLoadout(1), false);
+    equip::queueEquip(loadouts::presetLoadout(1), false);
     EXPECT_EQ(lastNotification(), "Still working on the last request");
-    EXPECT_FALSE(weapons::equipBusy());
+    EXPECT_FALSE(equip::equipBusy());
     for (int frame = 0; frame < 1200 && jobs::busy(); ++frame) sim_runFrames(1);
     EXPECT_FALSE(sim_pedCarriesWeapon(sim_playerPed(), 0x2E40179C));
 }

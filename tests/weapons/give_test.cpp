@@ -17,7 +17,7 @@ constexpr uint32_t kRifleA = 0x7E571001, kRifleB = 0x7E571002, kRifleC = 0x7E571
 constexpr uint32_t kRifleAmmo = 0xA0000001, kPistolAmmo = 0xA0000002;
 constexpr int kLongGunClass = 3, kHandgunClass = 2;
 
-const std::vector<weapons::WeaponName> kTable = {
+const std::vector<weapon_table::WeaponName> kTable = {
     {kRifleA, "Rifle A"}, {kRifleB, "Rifle B"}, {kRifleC, "Rifle C"}, {kPistol, "Pistol"}};
 
 struct Give : WeaponsTest {
@@ -26,12 +26,12 @@ struct Give : WeaponsTest {
         for (uint32_t rifle : {kRifleA, kRifleB, kRifleC})
             sim_addWeapon(rifle, 1, util::joaat("GROUP_RIFLE"), kLongGunClass, kRifleAmmo, 250);
         sim_addWeapon(kPistol, 1, util::joaat("GROUP_PISTOL"), kHandgunClass, kPistolAmmo, 0);
-        weapons::buildCatalogFrom(kTable);
-        weapons::buildKinds();
+        catalog::buildCatalogFrom(kTable);
+        catalog::buildKinds();
     }
     static bool give(uint32_t hash, bool inHands) {
         bool given = false;
-        inWorker([&] { given = weapons::give(sim_playerPed(), hash, inHands); });
+        inWorker([&] { given = give::give(sim_playerPed(), hash, inHands); });
         return given;
     }
     static int logged(const std::string& text) {
@@ -48,9 +48,9 @@ TEST_F(Give, AWeaponComesThroughTheTaskWithItsAmmoAndInTheHands) {
     EXPECT_EQ(sim_pedAmmo(player, kRifleAmmo), 250);
     EXPECT_EQ(sim_pedCurrentWeapon(player), kRifleA);
     EXPECT_EQ(logged("replacing one of that kind"), 0);
-    EXPECT_EQ(weapons::pedWeapons(player), (std::vector<uint32_t>{kRifleA}));
-    EXPECT_EQ(weapons::carriedOfKind(player, weapons::kLongGun), (std::vector<uint32_t>{kRifleA}));
-    EXPECT_TRUE(weapons::carriedOfKind(player, weapons::kHandgun).empty());
+    EXPECT_EQ(give::pedWeapons(player), (std::vector<uint32_t>{kRifleA}));
+    EXPECT_EQ(give::carriedOfKind(player, catalog::kLongGun), (std::vector<uint32_t>{kRifleA}));
+    EXPECT_TRUE(give::carriedOfKind(player, catalog::kHandgun).empty());
 }
 
 TEST_F(Give, AWeaponWithoutAMaximumIsFilledTo9999AndLeftOutOfTheHands) {
@@ -66,7 +66,7 @@ TEST_F(Give, AFullClassRefusesThePlainGiveAndTheReplacingGiveTakes) {
     sim_giveWeaponNow(player, kRifleB);
     bool plain = true;
     std::string note;
-    inWorker([&] { plain = weapons::giveItem(player, kRifleC, 0, &note); });
+    inWorker([&] { plain = give::giveItem(player, kRifleC, 0, &note); });
     EXPECT_FALSE(plain) << "the game takes no third long gun";
     EXPECT_FALSE(sim_pedCarriesWeapon(player, kRifleC));
 
@@ -74,8 +74,8 @@ TEST_F(Give, AFullClassRefusesThePlainGiveAndTheReplacingGiveTakes) {
     EXPECT_EQ(logged("give weapon 7E571003: no room; replacing one of that kind"), 1);
     EXPECT_TRUE(sim_pedCarriesWeapon(player, kRifleC));
     EXPECT_TRUE(sim_pedHasStowedWeapon(player, kRifleA)) << "the game put the oldest away";
-    EXPECT_TRUE(weapons::isInInventory(player, kRifleA));
-    EXPECT_FALSE(weapons::hasWeapon(player, kRifleA));
+    EXPECT_TRUE(give::isInInventory(player, kRifleA));
+    EXPECT_FALSE(give::hasWeapon(player, kRifleA));
 }
 
 TEST_F(Give, AWeaponThatShowsSoonAfterTheTasksWatchEndsIsGiven) {
@@ -90,7 +90,7 @@ TEST_F(Give, AWeaponThatShowsSoonAfterTheTasksWatchEndsIsGiven) {
         sim_setScriptTaskOutcome(c.taskFrames, 5, 0);
         bool given = !c.given;
         std::string note;
-        inWorker([&] { given = weapons::giveItem(player, c.hash, 0, &note); });
+        inWorker([&] { given = give::giveItem(player, c.hash, 0, &note); });
         EXPECT_EQ(given, c.given) << c.taskFrames << " frames: " << note;
         EXPECT_EQ(sim_pedCarriesWeapon(player, c.hash) != 0, c.given) << c.taskFrames;
     }
@@ -105,9 +105,9 @@ TEST_F(Give, ATaskThatEndsBadlyIsReportedWithItsStatus) {
 
 TEST_F(Give, GivingToAPedThatIsGoneDoesNothing) {
     bool given = true;
-    inWorker([&] { given = weapons::giveToPed(Entity{0x51, 0x52}, kRifleA); });
+    inWorker([&] { given = give::giveToPed(Entity{0x51, 0x52}, kRifleA); });
     EXPECT_FALSE(given);
-    EXPECT_TRUE(weapons::pedWeapons(Entity{}).empty());
+    EXPECT_TRUE(give::pedWeapons(Entity{}).empty());
 }
 
 }  // namespace

@@ -23,14 +23,14 @@ struct WeaponsTest : ::testing::Test {
         sim_setGameVersion(kKnownBuild);
         sim_setGameImage(kKnownBuild, kKnownSize);
         sim_setScriptTaskOutcome(2, 5, 0);
-        game::resetNativesState();
-        spawn::resetState();
-        weapons::resetCatalog();
-        weapons::resetSettings();
+        natives::resetNativesState();
+        script_tasks::resetState();
+        catalog::resetCatalog();
+        weapon_settings::resetSettings();
         sim_clearTranscript();
     }
     void TearDown() override {
-        weapons::resetCatalog();
+        catalog::resetCatalog();
         EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
         EXPECT_EQ(sim_miscalledNativeCount(), 0);
     }

@@ -28,9 +28,9 @@ struct ClearArea : ::testing::Test {
     void SetUp() override {
         sim_resetGame();
         world::resetState();
-        game::resetSpawningState();
-        game::resetNativesState();
-        game::resetNearbyState();
+        spawning::resetSpawningState();
+        natives::resetNativesState();
+        nearby::resetNearbyState();
         sim_runFrames(1);
         sim_entityPosition(sim_playerPed(), &origin);
     }
@@ -99,7 +99,7 @@ TEST_F(ClearArea, KeepsWhatIsAlwaysKeptAndRemovesTheRest) {
         sim_setPedInVehicle(s.strangerDriver, s.strangerCar, -1);
         s.missionPed = add(SIM_PED, 15.0f, kMissionPopulation);
         s.missionCar = add(SIM_VEHICLE, 18.0f, kMissionPopulation);
-        world::clearArea(50.0f, c.clear, world::clearRounds(50.0f), false, c.populationMode);
+        clear_area::clearArea(50.0f, c.clear, clear_area::clearRounds(50.0f), false, c.populationMode);
         const std::map<Survivor, Entity> named = {
             {kPlayerCar, s.playerCar},   {kPassenger, s.passenger},       {kLastCar, s.lastCar},
             {kLastCarRider, s.lastCarRider}, {kStranger, s.stranger},     {kStrangerCar, s.strangerCar},
@@ -121,7 +121,7 @@ TEST_F(ClearArea, CountsWhatWentAndWhatStayedAmongWhatItFound) {
     add(SIM_PED, 10.0f);
     const Entity car = add(SIM_VEHICLE, 12.0f);
     sim_setPedInVehicle(add(SIM_PED, 12.0f), car, -1);
-    const world::ClearResult result = world::clearArea(50.0f, world::kEverything, 10, false, false);
+    const clear_area::ClearResult result = clear_area::clearArea(50.0f, world::kEverything, 10, false, false);
     EXPECT_EQ(result.pedsRemoved, 3);
     EXPECT_EQ(result.vehiclesRemoved, 1);
     EXPECT_EQ(result.kept, 1);
@@ -131,7 +131,7 @@ TEST_F(ClearArea, CountsWhatTheGameWontDeleteNeitherRemovedNorKept) {
     const Entity held = add(SIM_PED, 9.0f);
     sim_setEntityDeletable(held, 0);
     add(SIM_PED, 10.0f);
-    const world::ClearResult result = world::clearArea(50.0f, world::kPeds, 10, false, false);
+    const clear_area::ClearResult result = clear_area::clearArea(50.0f, world::kPeds, 10, false, false);
     EXPECT_TRUE(sim_entityExists(held));
     EXPECT_EQ(result.pedsRemoved, 1);
     EXPECT_EQ(result.kept, 0);
@@ -140,7 +140,7 @@ TEST_F(ClearArea, CountsWhatTheGameWontDeleteNeitherRemovedNorKept) {
 TEST_F(ClearArea, ReachesOnlyAsFarAsTheRadius) {
     const Entity inside = add(SIM_PED, 20.0f);
     const Entity outside = add(SIM_PED, 40.0f);
-    world::clearArea(25.0f, world::kEverything, world::clearRounds(25.0f), false, false);
+    clear_area::clearArea(25.0f, world::kEverything, clear_area::clearRounds(25.0f), false, false);
     EXPECT_FALSE(sim_entityExists(inside));
     EXPECT_TRUE(sim_entityExists(outside));
 
@@ -149,7 +149,7 @@ TEST_F(ClearArea, ReachesOnlyAsFarAsTheRadius) {
     const Entity nearer = add(SIM_PED, 150.0f);
     const Entity further = add(SIM_PED, 240.0f);
     const Entity beyond = add(SIM_PED, 300.0f);
-    world::clearArea(250.0f, world::kEverything, world::clearRounds(250.0f), false, false);
+    clear_area::clearArea(250.0f, world::kEverything, clear_area::clearRounds(250.0f), false, false);
     EXPECT_FALSE(sim_entityExists(nearer));
     EXPECT_FALSE(sim_entityExists(further)) << "reached through the one at 150 m";
     EXPECT_TRUE(sim_entityExists(beyond));
@@ -160,7 +160,7 @@ TEST(ClearRounds, GrowWithTheRadius) {
         float radius;
         int rounds;
     } cases[] = {{25, 4}, {30, 4}, {50, 10}, {60, 10}, {100, 20}, {120, 20}, {250, 40}};
-    for (const auto& c : cases) EXPECT_EQ(world::clearRounds(c.radius), c.rounds) << c.radius;
+    for (const auto& c : cases) EXPECT_EQ(clear_area::clearRounds(c.radius), c.rounds) << c.radius;
 }
 
 TEST_F(ClearArea, PopulationTextCountsTypesTheMissionFlagAndOwnSpawns) {
@@ -172,7 +172,7 @@ TEST_F(ClearArea, PopulationTextCountsTypesTheMissionFlagAndOwnSpawns) {
     sim_bodyState(c, &state);
     state.flags |= SIM_MISSION;
     sim_setBodyState(c, &state);
-    EXPECT_EQ(world::populationText({a, b, c, d}),
+    EXPECT_EQ(clear_area::populationText({a, b, c, d}),
               "population types 4:2 7:1 other:1, mission-entity flag 1, Quorvane's 0");
 }
 
@@ -207,21 +207,21 @@ TEST_F(ClearArea, TheActionSaysWhatWentForEachChoice) {
     };
     for (const Case& c : cases) {
         SetUp();
-        settings::globals().experimental = c.experimental;
+        globals::globals().experimental = c.experimental;
         world::switches().clearWhat = c.what;
         add(SIM_PED, 9.0f);
         const Entity car = add(SIM_VEHICLE, 12.0f);
         sim_setPedInVehicle(add(SIM_PED, 12.0f), car, -1);
         add(SIM_PED, 15.0f, kMissionPopulation);
         sim_clearTranscript();
-        world::clearAreaNow();
-        settings::globals().experimental = true;
+        clear_area::clearAreaNow();
+        globals::globals().experimental = true;
         ASSERT_EQ(sim_notificationCount(), 1) << c.log;
         EXPECT_STREQ(sim_notification(0), c.notification);
         EXPECT_NE(sim_findLog(c.log, 0), -1) << c.log;
         EXPECT_NE(sim_findLog("world: clear 50 m found 3 peds, 1 vehicles; population types 4:3 7:1", 0), -1);
         const bool gameClear = std::string(c.log).find("game clear on") != std::string::npos;
-        EXPECT_EQ(sim_nativeCallsOf(natives::world::CLEAR_AREA), gameClear ? 1u : 0u) << c.log;
+        EXPECT_EQ(sim_nativeCallsOf(natives::world::kClearArea), gameClear ? 1u : 0u) << c.log;
     }
 }
 
@@ -249,7 +249,7 @@ TEST_F(ClearArea, KeepingEverythingPointsAtSpareStoryMissions) {
             add(SIM_VEHICLE, 12.0f, kMissionPopulation);
         }
         sim_clearTranscript();
-        world::clearAreaNow();
+        clear_area::clearAreaNow();
         ASSERT_GE(sim_notificationCount(), 1) << c.notification;
         EXPECT_STREQ(sim_notification(0), c.notification);
         ASSERT_EQ(sim_notificationCount(), c.hinted ? 2 : 1) << c.notification;
@@ -265,15 +265,15 @@ TEST_F(ClearArea, PopulationModeKeepsOwnSpawnsTheirCarsAndTheirRiders) {
     const Vec3 at{origin.x + 9.0f, origin.y + 3.0f, origin.z, 0.0f};
     Entity ownPed, ownCar, ownDriver;
     ASSERT_TRUE(jobs::queue("spawn", [&] {
-        game::createPed(kPedModel, at, 0, &ownPed);
-        game::createVehicle(kCarModel, Vec3{at.x + 3.0f, at.y, at.z, 0.0f}, 0, &ownCar);
-        game::createPed(kPedModel, at, 0, &ownDriver);
+        spawning::createPed(kPedModel, at, 0, &ownPed);
+        spawning::createVehicle(kCarModel, Vec3{at.x + 3.0f, at.y, at.z, 0.0f}, 0, &ownCar);
+        spawning::createPed(kPedModel, at, 0, &ownDriver);
     }));
     for (int frame = 0; frame < 2000; ++frame) {
         sim_runFrames(1);
         if (!jobs::busy()) break;
     }
-    ASSERT_TRUE(game::isOwnSpawn(ownPed) && game::isOwnSpawn(ownCar) && game::isOwnSpawn(ownDriver));
+    ASSERT_TRUE(spawning::isOwnSpawn(ownPed) && spawning::isOwnSpawn(ownCar) && spawning::isOwnSpawn(ownDriver));
     const Entity riderOfOwnCar = add(SIM_PED, 12.0f);
     sim_setPedInVehicle(riderOfOwnCar, ownCar, -1);
     const Entity carOfOwnDriver = add(SIM_VEHICLE, 14.0f);
@@ -282,12 +282,12 @@ TEST_F(ClearArea, PopulationModeKeepsOwnSpawnsTheirCarsAndTheirRiders) {
     const Entity strangerCar = add(SIM_VEHICLE, 18.0f);
     const Entity strangerDriver = add(SIM_PED, 18.0f);
     sim_setPedInVehicle(strangerDriver, strangerCar, -1);
-    const world::ClearResult result = world::clearArea(100.0f, world::kEverything, 2, false, true);
+    const clear_area::ClearResult result = clear_area::clearArea(100.0f, world::kEverything, 2, false, true);
     for (const Entity& kept : {ownPed, ownCar, ownDriver, riderOfOwnCar, carOfOwnDriver})
         EXPECT_TRUE(sim_entityExists(kept)) << kept.w0;
     for (const Entity& gone : {stranger, strangerCar, strangerDriver}) EXPECT_FALSE(sim_entityExists(gone)) << gone.w0;
     EXPECT_EQ(result.kept, 5);
-    EXPECT_EQ(sim_nativeCallsOf(natives::world::CLEAR_AREA), 0u) << "never the game's own clear in population mode";
+    EXPECT_EQ(sim_nativeCallsOf(natives::world::kClearArea), 0u) << "never the game's own clear in population mode";
 }
 
 // The lab's look at the area: what is there, the game's own clear with the flags given, and how much
@@ -297,11 +297,11 @@ TEST_F(ClearArea, TheLabsAreaCommandLogsWhatThereIsAndWhatTheGamesClearTook) {
     const Entity car = add(SIM_VEHICLE, 12.0f);
     sim_setPedInVehicle(add(SIM_PED, 12.0f), car, -1);
     sim_clearTranscript();
-    world::labArea(50.0f, 0x10);
+    clear_area::labArea(50.0f, 0x10);
     EXPECT_NE(sim_findLog("lab: area 50: population types 4:3, mission-entity flag 0, Quorvane's 0", 0), -1);
     EXPECT_NE(sim_findLog("lab: area 50 flags 0x00000010: 0 of 2 peds, 0 of 1 vehicles gone", 0), -1);
     uint64_t words[4] = {};
-    ASSERT_EQ(sim_lastNativeArgs(natives::world::CLEAR_AREA, words, 4), 4);
+    ASSERT_EQ(sim_lastNativeArgs(natives::world::kClearArea, words, 4), 4);
     EXPECT_EQ(words[3], 0x10u);
     EXPECT_EQ(sim_notificationCount(), 0);
 }

@@ -39,10 +39,10 @@ SimWeather game() {
 }
 
 // The weather rows, added to a page of their own; the row of that label.
-ui::Row* weatherRow(const char* label) {
-    const int page = ui::newPage("weather rows", nullptr);
+menu::Row* weatherRow(const char* label) {
+    const int page = menu::newPage("weather rows", nullptr);
     weather::addItems(page);
-    for (ui::Row& row : ui::pageAt(page)->rows)
+    for (menu::Row& row : menu::pageAt(page)->rows)
         if (row.label == label) return &row;
     ADD_FAILURE() << "no row " << label;
     return nullptr;
@@ -119,7 +119,7 @@ TEST_F(Weather, SnowThenDrizzleEndsTheSnowFirst) {
     EXPECT_FLOAT_EQ(game().snowOverride, 0.8f);
 
     // The Rain row moved to Drizzle, then its change.
-    ui::Row* rain = weatherRow("Rain");
+    menu::Row* rain = weatherRow("Rain");
     ASSERT_NE(rain, nullptr);
     *rain->intValue = 2;
     rain->action();
@@ -150,7 +150,7 @@ TEST_F(Weather, BlizzardThenLightPutsTheGaleBack) {
 }
 
 TEST_F(Weather, ABreezeSetByHandGoesBackWhenTheSnowEnds) {
-    ui::Row* wind = weatherRow("Wind");
+    menu::Row* wind = weatherRow("Wind");
     ASSERT_NE(wind, nullptr);
     wind->adjust(2);  // Breeze
     EXPECT_FLOAT_EQ(game().wind, 3.0f);
@@ -164,7 +164,7 @@ TEST_F(Weather, ABreezeSetByHandGoesBackWhenTheSnowEnds) {
 }
 
 TEST_F(Weather, TheWindRowSendsItsFiveSpeedsAndHandsTheWindBack) {
-    ui::Row* wind = weatherRow("Wind");
+    menu::Row* wind = weatherRow("Wind");
     ASSERT_NE(wind, nullptr);
     const float speeds[] = {0.0f, 3.0f, 6.0f, 9.0f, 12.0f, -1.0f};  // Calm to Gale, then round to Weather Decides
     for (const float speed : speeds) {
@@ -174,7 +174,7 @@ TEST_F(Weather, TheWindRowSendsItsFiveSpeedsAndHandsTheWindBack) {
 }
 
 TEST_F(Weather, KeepWithNothingChosenSetsTheWeatherRowsType) {
-    ui::Row* keep = weatherRow("Keep This Weather");
+    menu::Row* keep = weatherRow("Keep This Weather");
     ASSERT_NE(keep, nullptr);
     keep->activate();
     EXPECT_EQ(weather::view().chosen, 0);
@@ -201,7 +201,7 @@ TEST_F(Weather, BackToNormalWithNothingChangedStillReleasesTheGamesForcedWeather
 }
 
 TEST_F(Weather, AKeptWeatherIsCheckedEveryHalfSecond) {
-    ui::Row* keep = weatherRow("Keep This Weather");
+    menu::Row* keep = weatherRow("Keep This Weather");
     ASSERT_NE(keep, nullptr);
     keep->activate();
     const uint32_t kept = util::joaat("am_highpressure");

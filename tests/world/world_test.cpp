@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr uint64_t SET_TIME_SCALE = natives::clock::SET_TIME_SCALE;
-constexpr uint64_t TASK_COMBAT_PED = 0xF8453B7B0E991B7BULL;
+constexpr uint64_t kSetTimeScale = natives::clock::kSetTimeScale;
+constexpr uint64_t kTaskCombatPed = 0xF8453B7B0E991B7BULL;
 constexpr ModelKey kPedModel = 0x00A1A1A1A1A1A1A1ULL;
 constexpr ModelKey kCarModel = 0x00B2B2B2B2B2B2B2ULL;
 
@@ -37,7 +37,7 @@ float floatOf(uint64_t word) {
 
 float lastTimeScale() {
     uint64_t word = 0;
-    sim_lastNativeArgs(SET_TIME_SCALE, &word, 1);
+    sim_lastNativeArgs(kSetTimeScale, &word, 1);
     return floatOf(word);
 }
 
@@ -45,19 +45,19 @@ struct World : ::testing::Test {
     void SetUp() override {
         sim_resetGame();
         world::resetState();
-        world::resetGameSpeed();
-        world::resetMissionState();
-        world::resetRevealState();
-        game::resetSpawningState();
-        game::resetNativesState();
-        game::resetNearbyState();
+        game_speed::resetGameSpeed();
+        mission::resetMissionState();
+        reveal_map::resetRevealState();
+        spawning::resetSpawningState();
+        natives::resetNativesState();
+        nearby::resetNearbyState();
         player::resetPlayerState();
         sim_runFrames(1);
     }
     void TearDown() override {
         world::resetState();
-        world::resetGameSpeed();
-        *player::effects() = player::Effects{};
+        game_speed::resetGameSpeed();
+        *effects::effects() = effects::Effects{};
     }
     // An ambient ped or vehicle dx metres along from the player.
     Entity add(int type, float dx) {
@@ -80,14 +80,14 @@ struct World : ::testing::Test {
 
 TEST_F(World, HoldsTheGameSpeedEveryFrameAndSendsNormalBackOnce) {
     ticks(10);
-    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), 0u) << "nothing while the speed is normal";
-    world::gameSpeed() = 0.5f;
+    EXPECT_EQ(sim_nativeCallsOf(kSetTimeScale), 0u) << "nothing while the speed is normal";
+    game_speed::gameSpeed() = 0.5f;
     ticks(10);
-    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), 10u);
+    EXPECT_EQ(sim_nativeCallsOf(kSetTimeScale), 10u);
     EXPECT_EQ(lastTimeScale(), 0.5f);
-    world::gameSpeed() = 1.0005f;
+    game_speed::gameSpeed() = 1.0005f;
     ticks(10);
-    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), 11u) << "within 0.001 of 1.0 counts as normal";
+    EXPECT_EQ(sim_nativeCallsOf(kSetTimeScale), 11u) << "within 0.001 of 1.0 counts as normal";
     EXPECT_EQ(lastTimeScale(), 1.0f);
     SimWorldEffects effects{};
     sim_worldEffects(&effects);
@@ -106,18 +106,18 @@ TEST_F(World, AllOffPutsTheGameBackAndLeavesTheChoicesThatStay) {
     s.spareStoryMissions = false;
     s.clearRadius = 3;
     s.clearWhat = world::kVehicles;
-    world::gameSpeed() = 0.25f;
+    game_speed::gameSpeed() = 0.25f;
     ticks(5);
     natives::world::setGravityLevel(2);
     SimWorldEffects effects{};
     sim_worldEffects(&effects);
     EXPECT_EQ(effects.randomTrains, 0);
     EXPECT_EQ(effects.randomPolice, 0);
-    const uint64_t speedCalls = sim_nativeCallsOf(SET_TIME_SCALE);
+    const uint64_t speedCalls = sim_nativeCallsOf(kSetTimeScale);
     world::allOff();
-    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), speedCalls + 1);
+    EXPECT_EQ(sim_nativeCallsOf(kSetTimeScale), speedCalls + 1);
     EXPECT_EQ(lastTimeScale(), 1.0f);
-    EXPECT_EQ(world::gameSpeed(), 1.0f);
+    EXPECT_EQ(game_speed::gameSpeed(), 1.0f);
     sim_worldEffects(&effects);
     EXPECT_EQ(effects.timeScale, 1.0f);
     EXPECT_EQ(effects.gravity, 0);
@@ -134,7 +134,7 @@ TEST_F(World, AllOffPutsTheGameBackAndLeavesTheChoicesThatStay) {
     EXPECT_EQ(s.clearWhat, world::kVehicles);
     const uint64_t densityCalls = sim_nativeCallsOf(natives::world::kVehicleDensity);
     ticks(5);
-    EXPECT_EQ(sim_nativeCallsOf(SET_TIME_SCALE), speedCalls + 1) << "normal is sent once";
+    EXPECT_EQ(sim_nativeCallsOf(kSetTimeScale), speedCalls + 1) << "normal is sent once";
     EXPECT_EQ(sim_nativeCallsOf(natives::world::kVehicleDensity), densityCalls);
     EXPECT_EQ(sim_nativeCallsOf(natives::world::kPedsFleeFrom), 5u);
 }
@@ -207,8 +207,8 @@ TEST_F(World, TheDensityClearingTakesWhatTheNoneDensityStandsFor) {
 TEST_F(World, RevealMapSaysSoWhenTheGameLacksItsNative) {
     sim_setNativeAvailable(natives::world::kRevealMapPoint, 0);
     sim_clearTranscript();
-    world::revealMap();
-    world::revealMap();
+    reveal_map::revealMap();
+    reveal_map::revealMap();
     sim_setNativeAvailable(natives::world::kRevealMapPoint, 1);
     ASSERT_EQ(sim_notificationCount(), 2);
     EXPECT_STREQ(sim_notification(1), "Reveal Map: this game build doesn't have the native it needs");
@@ -223,14 +223,14 @@ TEST_F(World, ForceMissionFailWantsASecondPressWithinThreeSeconds) {
     };
     for (const Case& c : {Case{"soon after", 1.0, true}, Case{"too late", 3.5, false}}) {
         SetUp();
-        player::effects()->godMode = 1;
+        effects::effects()->godMode = 1;
         sim_clearTranscript();
-        world::forceMissionFail();
+        mission::forceMissionFail();
         EXPECT_EQ(sim_entityHealth(sim_playerPed()), 200) << c.what;
         sim_advanceClock(c.secondPressAfter);
-        world::forceMissionFail();
+        mission::forceMissionFail();
         EXPECT_EQ(sim_entityHealth(sim_playerPed()) == 0, c.wasted) << c.what;
-        EXPECT_EQ(player::effects()->godMode == 0, c.wasted) << c.what;
+        EXPECT_EQ(effects::effects()->godMode == 0, c.wasted) << c.what;
         int prompts = 0;
         for (int i = 0; i < sim_notificationCount(); ++i)
             prompts += std::string(sim_notification(i)) == "Press Force Mission Fail again within 3 s to confirm";
@@ -298,7 +298,7 @@ TEST_F(World, ARiotArmsACrowdOfAtMost24AndSetsThemOnEachOther) {
             EXPECT_TRUE(aimsAtRioter || (includesYou && state.combatTarget == sim_playerPed())) << i;
         }
         EXPECT_EQ(playerTargeted, includesYou);
-        EXPECT_GE(sim_nativeCallsOf(TASK_COMBAT_PED), 24u);
+        EXPECT_GE(sim_nativeCallsOf(kTaskCombatPed), 24u);
     }
 }
 
@@ -335,7 +335,7 @@ uint64_t pointWords(float x, float y) {
 TEST_F(World, TheRevealJobCoversTheMapAndEndsTheReveal) {
     SimWorldEffects before{};
     sim_worldEffects(&before);
-    ASSERT_TRUE(jobs::queue("reveal", world::revealMapJob));
+    ASSERT_TRUE(jobs::queue("reveal", reveal_map::revealMapJob));
     for (int frame = 0; frame < 20000; ++frame) {
         sim_runFrames(1);
         if (!jobs::busy()) break;
@@ -358,10 +358,10 @@ TEST_F(World, TheRevealJobCoversTheMapAndEndsTheReveal) {
 TEST_F(World, ARevealTheQueueRefusesLeavesNothingRunning) {
     for (int i = 0; i < 32; ++i) ASSERT_TRUE(jobs::queue("filler", [] {}));
     sim_clearTranscript();
-    world::revealMap();
+    reveal_map::revealMap();
     sim_advanceClock(1.0);
-    world::revealMap();
-    world::revealMap();
+    reveal_map::revealMap();
+    reveal_map::revealMap();
     for (int frame = 0; frame < 200 && jobs::busy(); ++frame) sim_runFrames(1);
     const char* prompt = "Press Reveal Map again to clear the fog from the whole map. It can't be undone";
     ASSERT_EQ(sim_notificationCount(), 4);

@@ -16,11 +16,11 @@ namespace natives::fire {
 // words after those are always 0 and 1.0 here.
 constexpr uint64_t kAddExplosion = 0x6256DACF8290A709ULL;
 inline void addExplosion(const Vec3& at, int32_t type, float size, bool audible) {
-    game::call(kAddExplosion, at, type, size, audible, 0, 1.0f);
+    natives::call(kAddExplosion, at, type, size, audible, 0, 1.0f);
 }
 
 // A fire at the point; the four words after it are always 25.0, 0, 1.0 and 0 here.
 constexpr uint64_t kStartScriptFire = 0xFBAFC777947C9E81ULL;
-inline void startScriptFire(const Vec3& at) { game::call(kStartScriptFire, at, 25.0f, 0, 1.0f, 0); }
+inline void startScriptFire(const Vec3& at) { natives::call(kStartScriptFire, at, 25.0f, 0, 1.0f, 0); }
 
 }  // namespace natives::fire

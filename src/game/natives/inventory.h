@@ -28,24 +28,24 @@ inline uint64_t addressWord(const void* area) { return reinterpret_cast<uintptr_
 
 // The ped's inventory id, -1 when it has none.
 constexpr uint64_t kInventoryId = 0x5C09919CEC2DCB5DULL;
-inline int32_t inventoryIdOf(const Entity& ped) { return game::readI32(game::call(kInventoryId, ped)); }
+inline int32_t inventoryIdOf(const Entity& ped) { return natives::readI32(natives::call(kInventoryId, ped)); }
 
 // The first item of the type and kind in the inventory, into found (its first 16 bytes name it): false
 // when there is none.
 constexpr uint64_t kFirstItem = 0xE7A37576779202C1ULL;
 inline bool firstItem(int32_t inventory, ItemQuery* query, uint32_t type, uint32_t kind, ItemQuery* found) {
-    return game::readBool(game::call(kFirstItem, inventory, addressWord(query), type, kind, addressWord(found)));
+    return natives::readBool(natives::call(kFirstItem, inventory, addressWord(query), type, kind, addressWord(found)));
 }
 
 // The record of the item found names: false when the game has none for it.
 constexpr uint64_t kItemRecord = 0x3B546F7668FF1710ULL;
 inline bool itemRecord(int32_t inventory, const ItemQuery* found, ItemRecord* record) {
-    return game::readBool(game::call(kItemRecord, inventory, addressWord(found), addressWord(record), uint32_t{0}));
+    return natives::readBool(natives::call(kItemRecord, inventory, addressWord(found), addressWord(record), uint32_t{0}));
 }
 
 // Sets how many long guns the inventory carries.
 constexpr uint64_t kSetLongGunLimit = 0x8534B36C6846E0EFULL;
-inline void setLongGunLimit(uint32_t inventory, int32_t limit) { game::call(kSetLongGunLimit, inventory, limit); }
+inline void setLongGunLimit(uint32_t inventory, int32_t limit) { natives::call(kSetLongGunLimit, inventory, limit); }
 
 // The amount an item record holds.
 inline uint32_t recordAmount(const ItemRecord& record) {

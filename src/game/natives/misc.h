@@ -16,10 +16,10 @@ namespace natives::misc {
 // bits as the game wrote them, when found; *height is left alone otherwise.
 constexpr uint64_t kGroundZ = 0x9CE61954D5D63565ULL;
 inline bool groundZFor(const Vec3& probe, float* height) {
-    game::OutArea found;
-    game::OutArea unread;
-    if (!game::readBool(game::call(kGroundZ, probe, &found, &unread))) return false;
-    *height = game::readFloat(found.words);
+    natives::OutArea found;
+    natives::OutArea unread;
+    if (!natives::readBool(natives::call(kGroundZ, probe, &found, &unread))) return false;
+    *height = natives::readFloat(found.words);
     return true;
 }
 
@@ -27,9 +27,9 @@ inline bool groundZFor(const Vec3& probe, float* height) {
 // water; *height is left alone otherwise.
 constexpr uint64_t kWaterHeight = 0x5D9D3FC0230C96F5ULL;
 inline bool waterHeightAt(const Vec3& point, float* height) {
-    game::OutArea found;
-    if (!game::readBool(game::call(kWaterHeight, point, &found))) return false;
-    *height = game::readFloat(found.words);
+    natives::OutArea found;
+    if (!natives::readBool(natives::call(kWaterHeight, point, &found))) return false;
+    *height = natives::readFloat(found.words);
     return true;
 }
 
@@ -39,7 +39,7 @@ inline bool waterHeightAt(const Vec3& point, float* height) {
 // game's too.
 constexpr uint64_t kStartLineTrace = 0x5CE1AA79C886F927ULL;
 inline int32_t startLineTrace(const Vec3& from, const Vec3& to, const Entity& ignored, int32_t flags) {
-    return game::readI32(game::call(kStartLineTrace, from, to, -1, ignored, flags));
+    return natives::readI32(natives::call(kStartLineTrace, from, to, -1, ignored, flags));
 }
 
 // What a trace found, as the game wrote it through its four out-areas.
@@ -53,17 +53,17 @@ struct TraceResult {
 constexpr int32_t kTraceDone = 2;
 constexpr uint64_t kLineTraceResult = 0xAEF704E212175383ULL;
 inline TraceResult lineTraceResult(int32_t handle) {
-    game::OutArea hit, end, normal, entity;
+    natives::OutArea hit, end, normal, entity;
     TraceResult result;
-    result.status = game::readI32(game::call(kLineTraceResult, handle, &hit, &end, &normal, &entity, 0));
-    result.hit = game::readBool(hit.words);
-    result.end = game::readVec3(end.words);
-    result.normal = game::readVec3(normal.words);
-    result.entity = game::readEntity(entity.words);
+    result.status = natives::readI32(natives::call(kLineTraceResult, handle, &hit, &end, &normal, &entity, 0));
+    result.hit = natives::readBool(hit.words);
+    result.end = natives::readVec3(end.words);
+    result.normal = natives::readVec3(normal.words);
+    result.entity = natives::readEntity(entity.words);
     return result;
 }
 
 constexpr uint64_t kLoadingScreen = 0x20D007B80AB8D37FULL;
-inline bool loadingScreenUp() { return game::readBool(game::call(kLoadingScreen)); }
+inline bool loadingScreenUp() { return natives::readBool(natives::call(kLoadingScreen)); }
 
 }  // namespace natives::misc

@@ -13,19 +13,19 @@
 namespace natives::nitrous {
 
 constexpr uint64_t kHasNitrous = 0xCAC43A3DF62352DDULL;
-inline bool hasNitrous(const Entity& vehicle) { return game::readBool(game::call(kHasNitrous, vehicle)); }
+inline bool hasNitrous(const Entity& vehicle) { return natives::readBool(natives::call(kHasNitrous, vehicle)); }
 
 // Fills the nitrous to a share of its capacity (1.0 full).
 constexpr uint64_t kFillNitrous = 0xF8608BD96BB7A1E7ULL;
-inline void fillNitrous(const Entity& vehicle, float share) { game::call(kFillNitrous, vehicle, share); }
+inline void fillNitrous(const Entity& vehicle, float share) { natives::call(kFillNitrous, vehicle, share); }
 
 constexpr uint64_t kNitrousFiring = 0x6A3A984C13B3B0E7ULL;
-inline bool nitrousFiring(const Entity& vehicle) { return game::readBool(game::call(kNitrousFiring, vehicle)); }
+inline bool nitrousFiring(const Entity& vehicle) { return natives::readBool(natives::call(kNitrousFiring, vehicle)); }
 
 // A nitrous capacity of the vehicle's own, without a nitrous part; 0.0 takes it back.
 constexpr uint64_t kSetNitrousCapacity = 0x20040CD6E8318D64ULL;
 inline void setNitrousCapacity(const Entity& vehicle, float capacity) {
-    game::call(kSetNitrousCapacity, vehicle, capacity);
+    natives::call(kSetNitrousCapacity, vehicle, capacity);
 }
 
 }  // namespace natives::nitrous

@@ -16,46 +16,46 @@ namespace natives::task {
 // A task's time in milliseconds that never runs out.
 constexpr int32_t kForever = -1;
 
-constexpr uint64_t TASK_COMBAT_PED = 0xF8453B7B0E991B7BULL;
+constexpr uint64_t kTaskCombatPed = 0xF8453B7B0E991B7BULL;
 inline void taskCombatPed(const Entity& ped, const Entity& target) {
-    game::call(TASK_COMBAT_PED, ped, target, 0, 0, 0, 0);
+    natives::call(kTaskCombatPed, ped, target, 0, 0, 0, 0);
 }
 
 // Asked for by the Diagnostics page; its wrapper comes with the feature that gives the order.
-constexpr uint64_t TASK_FLEE_PED = 0x9202831602BAE8A5ULL;
+constexpr uint64_t kTaskFleePed = 0x9202831602BAE8A5ULL;
 
 // Walks or runs at the speed to the offset in the target's own axes, and keeps following for ever;
 // the game stops within 0.75 m of the point.
 constexpr uint64_t kGoToEntityOffset = 0xCA847381CFB51BD1ULL;
 constexpr float kGoToStopRange = 0.75f;
 inline void taskGoToEntityOffset(const Entity& ped, const Entity& target, const Vec3& offset, float speed) {
-    game::call(kGoToEntityOffset, ped, target, offset, speed, kForever, kGoToStopRange, 1, 0, 0, 0, 0);
+    natives::call(kGoToEntityOffset, ped, target, offset, speed, kForever, kGoToStopRange, 1, 0, 0, 0, 0);
 }
 
 constexpr uint64_t kStandStill = 0x126CE6A66E641EC1ULL;
-inline void taskStandStill(const Entity& ped) { game::call(kStandStill, ped, kForever); }
+inline void taskStandStill(const Entity& ped) { natives::call(kStandStill, ped, kForever); }
 
 // Ends what the ped does on foot at once; the movement controllers use it to stop a landing dead.
 constexpr uint64_t kClearTasksOnFoot = 0x834CDF67555CB075ULL;
-inline void clearPedTasksOnFoot(const Entity& ped) { game::call(kClearTasksOnFoot, ped, 0, 0); }
+inline void clearPedTasksOnFoot(const Entity& ped) { natives::call(kClearTasksOnFoot, ped, 0, 0); }
 
 constexpr uint64_t kClearTasksInVehicle = 0xE9500D321E10C3EDULL;
-inline void clearPedTasksInVehicle(const Entity& ped) { game::call(kClearTasksInVehicle, ped, 0, 0); }
+inline void clearPedTasksInVehicle(const Entity& ped) { natives::call(kClearTasksInVehicle, ped, 0, 0); }
 
 // The pair that keeps the game from giving the ped tasks of its own; the game wants both.
 constexpr uint64_t kLockTasks = 0x9268240B607556B2ULL;
-inline void lockPedTasksFirst(const Entity& ped) { game::call(kLockTasks, ped, 1); }
+inline void lockPedTasksFirst(const Entity& ped) { natives::call(kLockTasks, ped, 1); }
 // The first of the pair let go again: the game may give the ped its own tasks.
-inline void unlockPedTasksFirst(const Entity& ped) { game::call(kLockTasks, ped, 0); }
+inline void unlockPedTasksFirst(const Entity& ped) { natives::call(kLockTasks, ped, 0); }
 constexpr uint64_t kLockTasksToo = 0xF043FD1068E2C789ULL;
-inline void lockPedTasksSecond(const Entity& ped) { game::call(kLockTasksToo, ped, 1); }
+inline void lockPedTasksSecond(const Entity& ped) { natives::call(kLockTasksToo, ped, 1); }
 
 constexpr uint64_t kPedZeroA = 0xEF8BAF568B2B1FD7ULL;
-inline void callNativePedZeroA(const Entity& ped) { game::call(kPedZeroA, ped, 0); }
+inline void callNativePedZeroA(const Entity& ped) { natives::call(kPedZeroA, ped, 0); }
 
 // The request to leave a vehicle.
 constexpr uint64_t kPedZeroZero = 0xC090DDB8AFB2AB20ULL;
-inline void callNativePedZeroZero(const Entity& ped) { game::call(kPedZeroZero, ped, 0, 0); }
+inline void callNativePedZeroZero(const Entity& ped) { natives::call(kPedZeroZero, ped, 0, 0); }
 
 // ---- driving: the tasks of the ped in a vehicle's driver seat ----
 // A driver and vehicle argument that names no entity: both words zero.
@@ -65,19 +65,19 @@ constexpr Entity kNoEntity{};
 // flags (1, 0) and the two after them (6.0, -1.0) are what the game wants there.
 constexpr uint64_t kDriveToCoord = 0x9A6288581D5D55D0ULL;
 inline void taskDriveToCoord(const Entity& ped, const Entity& vehicle, const Vec3& to, float speed, uint32_t flags) {
-    game::call(kDriveToCoord, ped, vehicle, to, speed, int32_t{1}, int32_t{0}, flags, 6.0f, -1.0f);
+    natives::call(kDriveToCoord, ped, vehicle, to, speed, int32_t{1}, int32_t{0}, flags, 6.0f, -1.0f);
 }
 
 // Drives around with no destination at the speed with the style's flags.
 constexpr uint64_t kDriveWander = 0x62CC82FFB7FEBD6AULL;
 inline void taskDriveWander(const Entity& ped, const Entity& vehicle, float speed, uint32_t flags) {
-    game::call(kDriveWander, ped, vehicle, speed, flags, int32_t{0});
+    natives::call(kDriveWander, ped, vehicle, speed, flags, int32_t{0});
 }
 
 // The boat's mission to a point (mission 4: go there) at the speed with the style's flags.
 constexpr uint64_t kBoatMission = 0xED8319C0EA379FECULL;
 inline void taskBoatMission(const Entity& ped, const Entity& vehicle, const Vec3& to, float speed, uint32_t flags) {
-    game::call(kBoatMission, ped, vehicle, kNoEntity, kNoEntity, to, int32_t{4}, speed, flags, 6.0f, int32_t{0});
+    natives::call(kBoatMission, ped, vehicle, kNoEntity, kNoEntity, to, int32_t{4}, speed, flags, 6.0f, int32_t{0});
 }
 
 // The helicopter's missions: 4 flies to the point, 20 lands there. The words after the mission are
@@ -86,33 +86,33 @@ constexpr uint64_t kHeliMission = 0x785D414B252FD61EULL;
 constexpr int32_t kHeliFlyTo = 4;
 constexpr int32_t kHeliLand = 20;
 inline void taskHeliFlyTo(const Entity& ped, const Entity& vehicle, const Vec3& to, float speed) {
-    game::call(kHeliMission, ped, vehicle, kNoEntity, kNoEntity, to, kHeliFlyTo, speed, 20.0f, -1.0f, int32_t{150},
+    natives::call(kHeliMission, ped, vehicle, kNoEntity, kNoEntity, to, kHeliFlyTo, speed, 20.0f, -1.0f, int32_t{150},
                40.0f, int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0});
 }
 inline void taskHeliLand(const Entity& ped, const Entity& vehicle, const Vec3& at) {
-    game::call(kHeliMission, ped, vehicle, kNoEntity, kNoEntity, at, kHeliLand, 10.0f, 10.0f, -1.0f, int32_t{0},
+    natives::call(kHeliMission, ped, vehicle, kNoEntity, kNoEntity, at, kHeliLand, 10.0f, 10.0f, -1.0f, int32_t{0},
                int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0});
 }
 
 // The plane's mission to a point (mission 4) at the speed; 50.0, -1.0 and 300 are the game's.
 constexpr uint64_t kPlaneMission = 0xAB17C477DC8FC32EULL;
 inline void taskPlaneFlyTo(const Entity& ped, const Entity& vehicle, const Vec3& to, float speed) {
-    game::call(kPlaneMission, ped, vehicle, kNoEntity, kNoEntity, to, int32_t{4}, speed, 50.0f, -1.0f, int32_t{300},
+    natives::call(kPlaneMission, ped, vehicle, kNoEntity, kNoEntity, to, int32_t{4}, speed, 50.0f, -1.0f, int32_t{300},
                int32_t{0}, int32_t{0}, int32_t{0}, int32_t{0});
 }
 
 // The running drive task's speed (m/s) and style flags, changed without a new task.
 constexpr uint64_t kDriveTaskSpeed = 0x82CE26F7A3647B42ULL;
-inline void setDriveTaskSpeed(const Entity& ped, float speed) { game::call(kDriveTaskSpeed, ped, speed); }
+inline void setDriveTaskSpeed(const Entity& ped, float speed) { natives::call(kDriveTaskSpeed, ped, speed); }
 constexpr uint64_t kDriveTaskStyle = 0x827750982531E41CULL;
-inline void setDriveTaskStyle(const Entity& ped, uint32_t flags) { game::call(kDriveTaskStyle, ped, flags); }
+inline void setDriveTaskStyle(const Entity& ped, uint32_t flags) { natives::call(kDriveTaskStyle, ped, flags); }
 
 // The driver's skill and aggressiveness, 0.0 to 1.0.
 constexpr uint64_t kDriverAbility = 0xFBD03A3C4E6A0057ULL;
-inline void setDriverAbility(const Entity& ped, float ability) { game::call(kDriverAbility, ped, ability); }
+inline void setDriverAbility(const Entity& ped, float ability) { natives::call(kDriverAbility, ped, ability); }
 constexpr uint64_t kDriverAggressiveness = 0x35EFB1C358CE09F7ULL;
 inline void setDriverAggressiveness(const Entity& ped, float aggressiveness) {
-    game::call(kDriverAggressiveness, ped, aggressiveness);
+    natives::call(kDriverAggressiveness, ped, aggressiveness);
 }
 
 }  // namespace natives::task
