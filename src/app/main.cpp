@@ -32,6 +32,7 @@
 #include "player/heat.h"
 #include "player/player.h"
 #include "player/relation.h"
+#include "travel/autodrive.h"
 #include "travel/bookmarks.h"
 #include "travel/locations.h"
 #include "travel/teleport.h"
@@ -214,6 +215,8 @@ void runFrame(double now, float dt) {
     if (!state.recoveryDone && game::entityIsSet(game::playerPed())) {
         freecam::recoverAfterUnload();
         noclip::recoverAfterUnload();
+        teleport::recoverAfterUnload();
+        autodrive::recoverAfterUnload();
         state.recoveryDone = true;
     }
     Frame frame;

@@ -41,6 +41,7 @@
 #include "travel/autodrive.h"
 #include "travel/bookmarks.h"
 #include "travel/locations.h"
+#include "travel/teleport.h"
 #include "ui/badges.h"
 #include "ui/keybinds.h"
 #include "ui/navigation.h"
@@ -385,6 +386,8 @@ void turnEverythingOff() {
 }
 
 void unload() {
+    // A search holding the player frozen goes on in the worker after the unload: let go of it first.
+    teleport::unload();
     switchOffFeatures();
     // Turn Everything Off leaves the vehicle switches as they are; an unload must still leave the game
     // as it was, with no tank kept full by a plug-in that is gone.

@@ -22,6 +22,7 @@
 #include "game/natives/task.h"
 #include "game/natives/vehicle.h"
 #include "game/nearby.h"
+#include "game/story.h"
 #include "input/keys.h"
 #include "input/pads.h"
 #include "ui/hotkeys.h"
@@ -88,6 +89,9 @@ constexpr int kScanMost = 24;
 
 constexpr char kSpeedKey[] = "auto_drive_speed";
 constexpr char kStyleKey[] = "auto_drive_style";
+// state.ini's flag: 1 while a run goes, so that the copy after a hot reload takes the game's driving
+// task back from the car.
+constexpr char kRunKey[] = "auto_drive_running";
 
 // The one run and the settings: the UI script's alone.
 struct Record {
@@ -141,6 +145,7 @@ bool endRun() {
     const Entity ped = game::playerPed();
     if (game::entityExists(ped)) task::clearPedTasksInVehicle(ped);
     record.vehicle = Entity{};
+    game::writeRuntimeInt(kRunKey, 0);
     return true;
 }
 
@@ -519,7 +524,10 @@ void start(DestinationKind destination, const Vec3& point, const std::string& la
         util::notify("You're already there");
         return;
     }
-    if (record.state != StateOff) task::clearPedTasksInVehicle(ped);
+    if (record.state != StateOff)
+        task::clearPedTasksInVehicle(ped);
+    else
+        game::writeRuntimeInt(kRunKey, 1);
     record.kind = kind;
     record.destinationKind = destination;
     record.label = label;
@@ -592,6 +600,14 @@ void update(double now) {
     const bool longStep = record.state == StateDriving || record.state == StateLanding;
     record.nextStepAt = now + (longStep ? kLongStep : kShortStep);
     step(now);
+}
+
+void recoverAfterUnload() {
+    if (game::readRuntimeInt(kRunKey, 0) == 0) return;
+    const Entity ped = game::playerPed();
+    if (game::entityExists(ped)) task::clearPedTasksInVehicle(ped);
+    game::writeRuntimeInt(kRunKey, 0);
+    util::log("autodrive: recovered after an unload during Auto Drive: the driving task cleared");
 }
 
 void resetState() { record = Record{}; }
