@@ -121,6 +121,7 @@ constexpr std::initializer_list<void (*)()> kSwitchOffSteps = {
     world::allOff,
     weapons::effectsOff,
     autodrive::stopSilently,
+    vehicles::effectsOff,
 };
 
 // The credits: what each part of the plug-in stands on and who made it.
@@ -389,8 +390,7 @@ void unload() {
     // A search holding the player frozen goes on in the worker after the unload: let go of it first.
     teleport::unload();
     switchOffFeatures();
-    // Turn Everything Off leaves the vehicle switches as they are; an unload must still leave the game
-    // as it was, with no tank kept full by a plug-in that is gone.
+    // An unload must leave the game as it was, with no tank kept full by a plug-in that is gone.
     vehicles::unload();
     // Nor would a release still waiting for its entity to land ever end: its invincibility goes now.
     noclip::endReleases();

@@ -130,4 +130,11 @@ void collectLateSpawns() {
     }
 }
 
+void collectLateSpawnsToTheEnd() {
+    for (int frame = 0; frame < kLateSpawnFrames && spawn::lateTaskCount() > 0; ++frame) {
+        collectLateSpawns();
+        scriptWait(0);
+    }
+}
+
 }  // namespace game

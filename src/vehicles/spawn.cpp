@@ -65,6 +65,10 @@ struct State {
     std::map<uint64_t, uint32_t> versionCounters;
     std::vector<vehicles::FreshSpawn> fresh;
     double pruneAt = 0;
+    // The car the player sat in, held still while a spawn runs, and whether Unload ended the spawning:
+    // the job still running in the worker then lets go of all it asked the game for.
+    Entity held;
+    bool stopped = false;
 };
 State state;
 
@@ -75,6 +79,7 @@ bool listed(const std::vector<Entity>& list, const Entity& vehicle) {
 // A vehicle held still for a spawn moves again.
 void letGo(const Entity& vehicle, bool held) {
     if (held && game::entityExists(vehicle)) natives::entity::freezeEntity(vehicle, false);
+    state.held = Entity{};
 }
 
 // The spawn list's oldest vehicles that make room for one more under the Spawn Limit, never the one
@@ -158,6 +163,10 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     }
     const bool loaded = game::requestModel(key, kLoadMs);
     util::log("spawn \"%s\": model loaded %d", label.c_str(), loaded ? 1 : 0);
+    if (state.stopped) {
+        game::releaseModel(key);
+        return;
+    }
     pruneSpawned();
     const ModelDimensions dims = modelDimensions(key);
 
@@ -180,6 +189,7 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     if (inVehicle && game::entityExists(current)) {
         natives::entity::freezeEntity(current, true);
         held = true;
+        state.held = current;
     }
     const bool besideFirst = inVehicle && speed > kBesideFirstSpeed && !seatInside;
     Spot spot;
@@ -191,13 +201,18 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     }
     Entity vehicle;
     bool made = game::createVehicle(key, spot.position, spot.heading, &vehicle);
-    if (!made) {
+    if (!made && !state.stopped) {
         util::log("spawn \"%s\": first attempt failed, retrying once", label.c_str());
         scriptWait(kRetryWaitMs);
         game::requestModel(key, kReloadMs);
         made = game::createVehicle(key, spot.position, spot.heading, &vehicle);
     }
     game::releaseModel(key);
+    if (state.stopped) {
+        // Made for a copy that is gone: nothing would ever account for it.
+        if (made) game::deleteEntity(vehicle);
+        return;
+    }
     if (!made) {
         letGo(current, held);
         util::notify("Couldn't spawn %s (RiriVode.log has the reason)", label.c_str());
@@ -276,6 +291,14 @@ void rememberPreset(const Entity& vehicle, uint32_t preset) {
 const std::vector<Entity>& spawnedList() { return state.spawned; }
 Entity lastSpawned() { return state.lastSpawned; }
 const std::string& lastSpawnedLabel() { return state.lastSpawnedLabel; }
+
+void stopSpawning() {
+    state.stopped = true;
+    state.queue.clear();
+    letGo(state.held, true);
+    // After the spawn under way: a task it gives up on may still make its car.
+    jobs::queue(kSpawnJob, game::collectLateSpawnsToTheEnd);
+}
 
 void pruneSpawned() {
     std::erase_if(state.spawned, [](const Entity& vehicle) { return !game::entityExists(vehicle); });

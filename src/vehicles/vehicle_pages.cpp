@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/i18n.h"
@@ -50,6 +51,11 @@ struct State {
     int topSpeedBoost = 0;
     bool indestructible = false;
     bool autoRepair = false;
+    // The last vehicles Indestructible and the top speed boost were put on, given back when they go
+    // off; and the one the boost was last applied to, which the tick leaves alone.
+    std::vector<Entity> madeIndestructible;
+    std::vector<Entity> boosted;
+    Entity topSpeedVehicle;
     CachedText refuel;
     CachedText tracker;
 };
@@ -161,7 +167,10 @@ void buildPerformance(ui::Menu& page) {
                 [] {
                     const Entity vehicle = game::playerVehicle();
                     if (game::entityIsSet(vehicle))
-                        nv::modifyTopSpeed(vehicle, static_cast<float>(state.topSpeedBoost));
+                        vehicles::applyTopSpeed(vehicle);
+                    else
+                        // Changed on foot: the next vehicle entered gets it, the one just left included.
+                        state.topSpeedVehicle = Entity{};
                 });
     page.addList("Brake Power", &vehicles::brakePower(), {"Stock", "2x", "3x", "5x", "10x", "Instant"},
                  "Stronger brakes for the vehicle you drive: 2x, 3x, 5x or 10x the stopping power, or Instant (a dead "
@@ -183,7 +192,7 @@ void buildPerformance(ui::Menu& page) {
         state.topSpeedBoost = kMaxPerformanceTopSpeed;
         state.indestructible = true;
         vehicles::repair(vehicle);
-        nv::modifyTopSpeed(vehicle, static_cast<float>(kMaxPerformanceTopSpeed));
+        vehicles::applyTopSpeed(vehicle);
         util::notify("Max performance");
     });
     page.addAction("Speed Boost", "Adds 15 m/s in the direction you're facing.", [] {
@@ -340,9 +349,37 @@ bool& indestructible() { return state.indestructible; }
 bool& autoRepair() { return state.autoRepair; }
 
 void setIndestructible(const Entity& vehicle, bool on) {
+    if (on) game::rememberTouched(state.madeIndestructible, vehicle);
     natives::entity::setEntityInvincible(vehicle, on);
     nv::setCanBeDamaged(vehicle, !on);
     nv::setTiresCanBurst(vehicle, !on);
+}
+
+void applyTopSpeed(const Entity& vehicle) {
+    nv::modifyTopSpeed(vehicle, static_cast<float>(state.topSpeedBoost));
+    state.topSpeedVehicle = vehicle;
+    if (state.topSpeedBoost >= 1)
+        game::rememberTouched(state.boosted, vehicle);
+    else
+        std::erase(state.boosted, vehicle);
+}
+
+void holdTopSpeed(const Entity& vehicle) {
+    if (vehicle == state.topSpeedVehicle) return;
+    if (state.topSpeedBoost >= 1 || std::find(state.boosted.begin(), state.boosted.end(), vehicle) != state.boosted.end())
+        applyTopSpeed(vehicle);
+}
+
+void performanceOff() {
+    state.indestructible = false;
+    for (const Entity& vehicle : state.madeIndestructible)
+        if (game::entityExists(vehicle)) setIndestructible(vehicle, false);
+    state.madeIndestructible.clear();
+    state.topSpeedBoost = 0;
+    for (const Entity& vehicle : state.boosted)
+        if (game::entityExists(vehicle)) nv::modifyTopSpeed(vehicle, 0.0f);
+    state.boosted.clear();
+    state.topSpeedVehicle = Entity{};
 }
 
 void repair(const Entity& vehicle) {

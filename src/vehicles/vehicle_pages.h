@@ -5,7 +5,7 @@
 // Repair.
 //
 // Owns the four options (kept between runs only by Remember Options, under "vehicle_options"), the
-// cached value texts of Refuel and Remove Tracker, and what the app lends the pages.
+// last few vehicles Indestructible and the top speed boost were put on, the cached value texts of Refuel and Remove Tracker, and what the app lends the pages.
 // Uses the vehicle natives (game/natives/vehicle.h, entity.h), game::playerVehicle, the vehicle
 // catalog, the other vehicle modules' pages and actions, ui/ for the pages, util::notify and i18n.
 // Runs on the UI script: the pages are registered once at start, their rows from the menu.
@@ -43,8 +43,17 @@ int& topSpeedBoost();
 bool& indestructible();
 bool& autoRepair();
 
-// Makes the vehicle invincible, undamageable and its tyres burst-proof, or gives all three back.
+// Makes the vehicle invincible, undamageable and its tyres burst-proof (remembered among the last
+// few so made), or gives all three back.
 void setIndestructible(const Entity& vehicle, bool on);
+// Top Speed Boost's percentage to the vehicle now, remembered as the one it was last applied to.
+void applyTopSpeed(const Entity& vehicle);
+// The tick's: the boost to a vehicle other than the one it was last applied to, when it is on or
+// that vehicle still has an earlier one.
+void holdTopSpeed(const Entity& vehicle);
+// Indestructible and Top Speed Boost off, and every vehicle of the last few they were put on that
+// still exists given its own state back.
+void performanceOff();
 // Fixes the vehicle: engine, body and fuel tank back to 1000, and washed.
 void repair(const Entity& vehicle);
 

@@ -26,8 +26,7 @@ constexpr int kTires = 8;
 
 // What the step keeps between frames: the UI script's alone.
 struct State {
-    double heldAt = 0;     // the next half-second deadline
-    Entity topSpeedVehicle;  // the vehicle the top speed boost was last applied to
+    double heldAt = 0;  // the next half-second deadline
 };
 State state;
 
@@ -45,10 +44,7 @@ bool damaged(const Entity& vehicle) {
 void holdEveryHalfSecond(const Entity& vehicle) {
     if (vehicles::indestructible()) vehicles::setIndestructible(vehicle, true);
     if (vehicles::autoRepair() && damaged(vehicle)) vehicles::repair(vehicle);
-    if (vehicles::topSpeedBoost() >= 1 && !(vehicle == state.topSpeedVehicle)) {
-        nv::modifyTopSpeed(vehicle, static_cast<float>(vehicles::topSpeedBoost()));
-        state.topSpeedVehicle = vehicle;
-    }
+    vehicles::holdTopSpeed(vehicle);
 }
 
 }  // namespace
@@ -84,11 +80,14 @@ void tick(double now, const Entity& player) {
     holdEveryHalfSecond(vehicle);
 }
 
+void effectsOff() {
+    performanceOff();
+    modshop::bulletproofOff();
+}
+
 void unload() {
     fuel::letGo();
-    // Nobody could switch Indestructible off once the plug-in is gone: the car goes back to the game.
-    const Entity vehicle = game::playerVehicle();
-    if (indestructible() && game::entityIsSet(vehicle)) setIndestructible(vehicle, false);
+    stopSpawning();
     // A car that has nitrous only from Unlimited Nitrous doesn't keep it once the plug-in is gone.
     vehiclemods::releaseNitrousVehicle();
 }

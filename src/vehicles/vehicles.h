@@ -2,13 +2,12 @@
 // The vehicles' one per-frame step, which runs the per-frame work of every vehicle module in its fixed
 // order, and what unloading gives back of it.
 //
-// Owns the half-second deadline and the vehicle the top speed boost was last applied to; each other
-// step keeps its own state.
+// Owns the half-second deadline; each other step keeps its own state.
 // Uses vehicles/trackers.h, vehicles/nokey.h, vehicles/fuel.h, Auto Drive's step as the app lends it
 // (vehicles/vehicle_pages.h), vehicles/vehiclemods.h, vehicles/modshop.h, vehicles/spawn.h and
 // vehicles/driving_aids.h, the options of the Vehicle pages, the vehicle natives and the Vehicle Jump
 // hotkey.
-// Runs on the UI script: tick is a step of its frame, unload runs from the Unload row.
+// Runs on the UI script: tick is a step of its frame, effectsOff and unload run from the Settings rows.
 #include "core/types.h"
 
 namespace vehicles {
@@ -16,8 +15,12 @@ namespace vehicles {
 // The UI script's step "vehicles::tick", with the clock in seconds and the frame's player ped (the
 // frame asks the game for it once).
 void tick(double now, const Entity& player);
-// Unloading: what the vehicle steps hold in the game goes back to it (the tank kept full burns again,
-// an indestructible car can be damaged again, nitrous given by Unlimited Nitrous comes off).
+// Turn Everything Off's and unloading's: Indestructible, Top Speed Boost and Bulletproof Tires off,
+// each car of the last few they were put on that still exists given its own state back.
+void effectsOff();
+// Unloading, after effectsOff: what the other vehicle steps hold in the game goes back to it (the
+// tank kept full burns again, a spawn under way lets go of the car, the task and the model it holds,
+// nitrous given by Unlimited Nitrous comes off).
 void unload();
 // Forgets everything the step learned since load (each test starts from it).
 void resetTickState();

@@ -292,3 +292,65 @@ TEST(ModShopPages, OnFootEveryPageShowsOnlyGetInAVehicle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Indestructible, +40% top speed and Bulletproof Tires, each on the car the player sat in and the
+// one after it.
+void threeEffectsOnTwoCars(Entity* first, Entity* second) {
+    *first = seatPlayerInNewCar();
+    openModShop();
+    choose("Wheels & Tires");
+    choose("Bulletproof Tires");
+    back();
+    back();
+    choose("Performance");
+    ASSERT_TRUE(session::goToRow(kKeys, "Top Speed Boost"));
+    keypress::tap(kKeys, VK_RIGHT, 8);
+    back();
+    choose("Protection & Repair");
+    choose("Indestructible");
+    sim_runFrames(kFramesPerSecond);
+    *second = seatPlayerInNewCar();
+    sim_runFrames(kFramesPerSecond);
+    back();
+    back();
+}
+
+}  // namespace
+
+// Every car an effect was put on gets its own state back, not only the one the player sits in.
+TEST(ModShopPages, TurnEverythingOffAndUnloadGiveEachCarTheVehicleEffectsChangedBack) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> rows;
+    } const cases[] = {{"Turn Everything Off", {"Settings", "Turn Everything Off"}},
+                       {"Unload", {"Settings", "Advanced", "Unload Quorvane"}}};
+    for (const Case& c : cases) {
+        start("modshop-effects-off");
+        Entity cars[2];
+        threeEffectsOnTwoCars(&cars[0], &cars[1]);
+        for (const Entity& car : cars) {
+            SimVehicleCare care{};
+            ASSERT_TRUE(sim_vehicleCare(car, &care));
+            ASSERT_EQ(care.canBeDamaged, 0) << c.what;
+            ASSERT_EQ(care.topSpeedPercent, 40.0f) << c.what;
+            ASSERT_EQ(sim_vehicleTiresCanBurst(car), 0) << c.what;
+        }
+        for (const char* row : c.rows) choose(row);
+        sim_runFrames(kFramesPerSecond);
+        for (const Entity& car : cars) {
+            const bool current = &car == &cars[1];
+            SimVehicleCare care{};
+            ASSERT_TRUE(sim_vehicleCare(car, &care));
+            EXPECT_EQ(care.canBeDamaged, 1) << c.what << (current ? ", the current car" : ", the car before");
+            EXPECT_EQ(care.topSpeedPercent, 0.0f) << c.what << (current ? ", the current car" : ", the car before");
+            EXPECT_EQ(sim_vehicleTiresCanBurst(car), 1) << c.what << (current ? ", the current car" : ", the car before");
+            sim_damageVehicle(car, 300, 1);
+            ASSERT_TRUE(sim_vehicleCare(car, &care));
+            EXPECT_EQ(care.engine, 700.0f) << c.what;
+            EXPECT_EQ(sim_vehicleTiresBurst(car), 1u << 1) << c.what;
+        }
+        sim_unloadAllPlugins();
+    }
+}

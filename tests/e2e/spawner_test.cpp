@@ -668,3 +668,38 @@ TEST(Spawner, DeleteLastSpawnedPutsItsPassengerOutFirst) {
 }
 
 }  // namespace
+
+// Unloaded while the model loads or while the game's task makes the car: the car the player sits in
+// moves again at once, and no model, task or car is left behind where no copy would account for it.
+TEST(Spawner, UnloadingDuringASpawnLeavesNothingOfItBehind) {
+    const struct Case {
+        const char* name;
+        int loadFrames;
+        int taskFrames;
+    } cases[] = {{"spawner-unload-loading", 600, 2}, {"spawner-unload-creating", 3, 600}};
+    for (const Case& c : cases) {
+        start(c.name);
+        sim_addModel(kBanshee, SIM_VEHICLE, 0, c.loadFrames);
+        sim_setScriptTaskOutcome(c.taskFrames, 5, 0);
+        const Vec3 at{0, 0, sim_groundHeight(), 0};
+        const Entity car = sim_addEntity(SIM_VEHICLE, kVigero, &at, 0);
+        ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+        openSpawner();
+        choose("Sports");
+        choose("Banshee");
+        sim_runFrames(30);
+        EXPECT_EQ(sim_entityFrozen(car), c.taskFrames > 30 ? 1 : 0) << c.name;
+        keypress::tap(kKeys, VK_BACK, 3);
+        choose("Settings");
+        choose("Advanced");
+        choose("Unload Quorvane");
+        EXPECT_EQ(sim_entityFrozen(car), 0) << c.name;
+        sim_runFrames(15 * kFramesPerSecond);
+        EXPECT_EQ(sim_entityFrozen(car), 0) << c.name;
+        EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 1) << c.name;
+        EXPECT_EQ(sim_modelLoaded(kBanshee), 0) << c.name;
+        EXPECT_EQ(sim_scriptTaskCount(1), 0) << c.name;
+        EXPECT_EQ(session::notified("Spawned Banshee"), 0) << c.name;
+        sim_unloadAllPlugins();
+    }
+}
