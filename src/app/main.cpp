@@ -217,6 +217,7 @@ void runFrame(double now, float dt) {
         noclip::recoverAfterUnload();
         teleport::recoverAfterUnload();
         autodrive::recoverAfterUnload();
+        vehicles::recoverAfterUnload();
         state.recoveryDone = true;
     }
     Frame frame;

@@ -77,10 +77,9 @@ struct State {
     uint32_t generation = 0;
     bool waterAsked = false;
     bool waterPresent = false;
-    // What a search or a hold keeps frozen and whether state.ini says so, for Unload to let go of
-    // and for the copy after a hot reload to unfreeze; stopped once Unload has, so that every wait
-    // of the job still running ends.
-    Entity held;
+    // Whether state.ini says a search or a hold keeps the player frozen, for the copy after a hot
+    // reload to unfreeze; stopped once Unload has, so that every wait of the job still running ends
+    // and lets go.
     bool recorded = false;
     bool stopped = false;
 };
@@ -92,15 +91,13 @@ bool goneOrDead(const Entity& entity) {
     return state.stopped || !game::entityExists(entity) || natives::entity::entityIsDead(entity);
 }
 
-void recordHeld(const Entity& entity) {
-    state.held = entity;
+void recordHeld() {
     if (state.recorded) return;
     game::writeRuntimeInt(kHeldKey, 1);
     state.recorded = true;
 }
 
 void recordLetGo() {
-    state.held = Entity{};
     if (!state.recorded) return;
     game::writeRuntimeInt(kHeldKey, 0);
     state.recorded = false;
@@ -435,7 +432,7 @@ bool holdAt(const Entity& entity, const Vec3& spot, int minMs, int maxMs, const 
 
 void freeze(const Entity& entity) {
     if (noclip::isActive()) return;
-    recordHeld(entity);
+    recordHeld();
     natives::entity::freezeEntity(entity, true);
 }
 
@@ -445,12 +442,7 @@ void release(const Entity& entity) {
     unfreeze(entity);
 }
 
-void unload() {
-    state.stopped = true;
-    const Entity held = state.held;
-    if (game::entityExists(held)) unfreeze(held);
-    recordLetGo();
-}
+void unload() { state.stopped = true; }
 
 void recoverAfterUnload() {
     if (game::readRuntimeInt(kHeldKey, 0) == 0) return;

@@ -78,8 +78,8 @@ bool holdAt(const Entity& entity, const Vec3& spot, int minMs, int maxMs, const 
 void freeze(const Entity& entity);
 // Let go (Freeze Player keeps the player ped frozen) and stopped, unless noclip flies it.
 void release(const Entity& entity);
-// Settings > Unload's: what a search or a hold keeps frozen let go at once, and the job still
-// running ended at its next wait.
+// Settings > Unload's: the job still running ends at its next wait (the worker's next frame),
+// letting go of what its search or hold keeps frozen.
 void unload();
 // Once, on the first frame with a player ped: when state.ini says the copy before went away while
 // a teleport held the player, the player and the car are let go, with a log line.

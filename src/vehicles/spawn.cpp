@@ -17,6 +17,7 @@
 #include "game/natives/task.h"
 #include "game/natives/vehicle.h"
 #include "game/spawning.h"
+#include "game/story.h"
 #include "vehicles/nokey.h"
 #include "vehicles/placement.h"
 #include "vehicles/presets.h"
@@ -48,6 +49,8 @@ constexpr float kStepOutLeft = -2.5f;
 constexpr DWORD kStepOutMs = 150;
 constexpr int kDeleteTries = 10;
 constexpr DWORD kDeleteRetryMs = 100;
+// state.ini's flag: 1 while a spawn holds the car the player sits in still.
+constexpr char kHeldKey[] = "spawn_holding";
 
 // What the spawner keeps for the plug-in's run: touched by the UI script (rows, the vehicle step) and
 // by the worker script's jobs, which never run at the same moment.
@@ -68,6 +71,7 @@ struct State {
     // The car the player sat in, held still while a spawn runs, and whether Unload ended the spawning:
     // the job still running in the worker then lets go of all it asked the game for.
     Entity held;
+    bool recorded = false;  // state.ini says a car is held, for the copy after a hot reload
     bool stopped = false;
 };
 State state;
@@ -80,6 +84,9 @@ bool listed(const std::vector<Entity>& list, const Entity& vehicle) {
 void letGo(const Entity& vehicle, bool held) {
     if (held && game::entityExists(vehicle)) natives::entity::freezeEntity(vehicle, false);
     state.held = Entity{};
+    if (!state.recorded) return;
+    game::writeRuntimeInt(kHeldKey, 0);
+    state.recorded = false;
 }
 
 // The spawn list's oldest vehicles that make room for one more under the Spawn Limit, never the one
@@ -190,6 +197,8 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
         natives::entity::freezeEntity(current, true);
         held = true;
         state.held = current;
+        game::writeRuntimeInt(kHeldKey, 1);
+        state.recorded = true;
     }
     const bool besideFirst = inVehicle && speed > kBesideFirstSpeed && !seatInside;
     Spot spot;
@@ -298,6 +307,14 @@ void stopSpawning() {
     letGo(state.held, true);
     // After the spawn under way: a task it gives up on may still make its car.
     jobs::queue(kSpawnJob, game::collectLateSpawnsToTheEnd);
+}
+
+void recoverSpawnAfterUnload() {
+    if (game::readRuntimeInt(kHeldKey, 0) == 0) return;
+    const Entity vehicle = game::playerVehicle();
+    if (game::entityExists(vehicle)) natives::entity::freezeEntity(vehicle, false);
+    game::writeRuntimeInt(kHeldKey, 0);
+    util::log("spawn: recovered after an unload during a spawn: the car you sit in let go");
 }
 
 void pruneSpawned() {

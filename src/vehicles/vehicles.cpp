@@ -92,6 +92,8 @@ void unload() {
     vehiclemods::releaseNitrousVehicle();
 }
 
+void recoverAfterUnload() { recoverSpawnAfterUnload(); }
+
 void resetTickState() { state = State{}; }
 
 }  // namespace vehicles

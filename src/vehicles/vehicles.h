@@ -22,6 +22,8 @@ void effectsOff();
 // tank kept full burns again, a spawn under way lets go of the car, the task and the model it holds,
 // nitrous given by Unlimited Nitrous comes off).
 void unload();
+// Once, on the first frame with a player ped: what a copy gone in the middle of a spawn left held.
+void recoverAfterUnload();
 // Forgets everything the step learned since load (each test starts from it).
 void resetTickState();
 

@@ -295,10 +295,10 @@ TEST(ModShopPages, OnFootEveryPageShowsOnlyGetInAVehicle) {
 
 namespace {
 
-// Indestructible, +40% top speed and Bulletproof Tires, each on the car the player sat in and the
-// one after it.
-void threeEffectsOnTwoCars(Entity* first, Entity* second) {
-    *first = seatPlayerInNewCar();
+// Bulletproof Tires and +40% top speed on three cars the player sat in one after the other, and
+// Indestructible on the last two.
+void threeEffectsOnThreeCars(Entity (&cars)[3]) {
+    cars[0] = seatPlayerInNewCar();
     openModShop();
     choose("Wheels & Tires");
     choose("Bulletproof Tires");
@@ -307,11 +307,13 @@ void threeEffectsOnTwoCars(Entity* first, Entity* second) {
     choose("Performance");
     ASSERT_TRUE(session::goToRow(kKeys, "Top Speed Boost"));
     keypress::tap(kKeys, VK_RIGHT, 8);
+    sim_runFrames(kFramesPerSecond);
     back();
+    cars[1] = seatPlayerInNewCar();
     choose("Protection & Repair");
     choose("Indestructible");
     sim_runFrames(kFramesPerSecond);
-    *second = seatPlayerInNewCar();
+    cars[2] = seatPlayerInNewCar();
     sim_runFrames(kFramesPerSecond);
     back();
     back();
@@ -328,28 +330,27 @@ TEST(ModShopPages, TurnEverythingOffAndUnloadGiveEachCarTheVehicleEffectsChanged
                        {"Unload", {"Settings", "Advanced", "Unload Quorvane"}}};
     for (const Case& c : cases) {
         start("modshop-effects-off");
-        Entity cars[2];
-        threeEffectsOnTwoCars(&cars[0], &cars[1]);
-        for (const Entity& car : cars) {
+        Entity cars[3];
+        threeEffectsOnThreeCars(cars);
+        for (int i = 0; i < 3; ++i) {
             SimVehicleCare care{};
-            ASSERT_TRUE(sim_vehicleCare(car, &care));
-            ASSERT_EQ(care.canBeDamaged, 0) << c.what;
-            ASSERT_EQ(care.topSpeedPercent, 40.0f) << c.what;
-            ASSERT_EQ(sim_vehicleTiresCanBurst(car), 0) << c.what;
+            ASSERT_TRUE(sim_vehicleCare(cars[i], &care));
+            ASSERT_EQ(care.canBeDamaged, i == 0 ? 1 : 0) << c.what << ", car " << i;
+            ASSERT_EQ(care.topSpeedPercent, 40.0f) << c.what << ", car " << i;
+            ASSERT_EQ(sim_vehicleTiresCanBurst(cars[i]), 0) << c.what << ", car " << i;
         }
         for (const char* row : c.rows) choose(row);
         sim_runFrames(kFramesPerSecond);
-        for (const Entity& car : cars) {
-            const bool current = &car == &cars[1];
+        for (int i = 0; i < 3; ++i) {
             SimVehicleCare care{};
-            ASSERT_TRUE(sim_vehicleCare(car, &care));
-            EXPECT_EQ(care.canBeDamaged, 1) << c.what << (current ? ", the current car" : ", the car before");
-            EXPECT_EQ(care.topSpeedPercent, 0.0f) << c.what << (current ? ", the current car" : ", the car before");
-            EXPECT_EQ(sim_vehicleTiresCanBurst(car), 1) << c.what << (current ? ", the current car" : ", the car before");
-            sim_damageVehicle(car, 300, 1);
-            ASSERT_TRUE(sim_vehicleCare(car, &care));
-            EXPECT_EQ(care.engine, 700.0f) << c.what;
-            EXPECT_EQ(sim_vehicleTiresBurst(car), 1u << 1) << c.what;
+            ASSERT_TRUE(sim_vehicleCare(cars[i], &care));
+            EXPECT_EQ(care.canBeDamaged, 1) << c.what << ", car " << i;
+            EXPECT_EQ(care.topSpeedPercent, 0.0f) << c.what << ", car " << i;
+            EXPECT_EQ(sim_vehicleTiresCanBurst(cars[i]), 1) << c.what << ", car " << i;
+            sim_damageVehicle(cars[i], 300, 1);
+            ASSERT_TRUE(sim_vehicleCare(cars[i], &care));
+            EXPECT_EQ(care.engine, 700.0f) << c.what << ", car " << i;
+            EXPECT_EQ(sim_vehicleTiresBurst(cars[i]), 1u << 1) << c.what << ", car " << i;
         }
         sim_unloadAllPlugins();
     }

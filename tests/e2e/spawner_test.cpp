@@ -703,3 +703,28 @@ TEST(Spawner, UnloadingDuringASpawnLeavesNothingOfItBehind) {
         sim_unloadAllPlugins();
     }
 }
+
+// A copy gone while the game's task makes the car leaves the car the player sits in held still; the
+// next copy lets it go, once.
+TEST(Spawner, AHotReloadDuringASpawnLetsTheCarYouSitInGo) {
+    start("spawner-hot-reload");
+    sim_setScriptTaskOutcome(600, 5, 0);
+    const Vec3 at{0, 0, sim_groundHeight(), 0};
+    const Entity car = sim_addEntity(SIM_VEHICLE, kVigero, &at, 0);
+    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    openSpawner();
+    choose("Sports");
+    choose("Banshee");
+    sim_runFrames(30);
+    ASSERT_EQ(sim_entityFrozen(car), 1);
+    const auto stateFile = [] { return session::readFile(folder, L"mods\\Quorvane\\state.ini"); };
+    EXPECT_NE(stateFile().find("spawn_holding=1"), std::string::npos) << stateFile();
+    sim_unloadAllPlugins();
+    sim_runFrames(5);
+    EXPECT_EQ(sim_entityFrozen(car), 1) << "left as it was by the copy unloaded";
+    loadAndSettle();
+    EXPECT_EQ(sim_entityFrozen(car), 0);
+    EXPECT_EQ(session::logCount("spawn: recovered after an unload during a spawn"), 1);
+    EXPECT_NE(stateFile().find("spawn_holding=0"), std::string::npos) << stateFile();
+    sim_unloadAllPlugins();
+}
