@@ -669,6 +669,23 @@ TEST(Spawner, DeleteLastSpawnedPutsItsPassengerOutFirst) {
 
 }  // namespace
 
+namespace {
+
+// The player at the wheel of a Vigero asks for a Banshee from the Sports page; half a second on, the
+// Vigero.
+Entity spawnFromAVigero() {
+    const Vec3 at{0, 0, sim_groundHeight(), 0};
+    const Entity car = sim_addEntity(SIM_VEHICLE, kVigero, &at, 0);
+    EXPECT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    openSpawner();
+    choose("Sports");
+    choose("Banshee");
+    sim_runFrames(30);
+    return car;
+}
+
+}  // namespace
+
 // Unloaded while the model loads or while the game's task makes the car: the car the player sits in
 // moves again at once, and no model, task or car is left behind where no copy would account for it.
 TEST(Spawner, UnloadingDuringASpawnLeavesNothingOfItBehind) {
@@ -681,13 +698,7 @@ TEST(Spawner, UnloadingDuringASpawnLeavesNothingOfItBehind) {
         start(c.name);
         sim_addModel(kBanshee, SIM_VEHICLE, 0, c.loadFrames);
         sim_setScriptTaskOutcome(c.taskFrames, 5, 0);
-        const Vec3 at{0, 0, sim_groundHeight(), 0};
-        const Entity car = sim_addEntity(SIM_VEHICLE, kVigero, &at, 0);
-        ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
-        openSpawner();
-        choose("Sports");
-        choose("Banshee");
-        sim_runFrames(30);
+        const Entity car = spawnFromAVigero();
         EXPECT_EQ(sim_entityFrozen(car), c.taskFrames > 30 ? 1 : 0) << c.name;
         keypress::tap(kKeys, VK_BACK, 3);
         choose("Settings");
@@ -709,13 +720,7 @@ TEST(Spawner, UnloadingDuringASpawnLeavesNothingOfItBehind) {
 TEST(Spawner, AHotReloadDuringASpawnLetsTheCarYouSitInGo) {
     start("spawner-hot-reload");
     sim_setScriptTaskOutcome(600, 5, 0);
-    const Vec3 at{0, 0, sim_groundHeight(), 0};
-    const Entity car = sim_addEntity(SIM_VEHICLE, kVigero, &at, 0);
-    ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
-    openSpawner();
-    choose("Sports");
-    choose("Banshee");
-    sim_runFrames(30);
+    const Entity car = spawnFromAVigero();
     ASSERT_EQ(sim_entityFrozen(car), 1);
     const auto stateFile = [] { return session::readFile(folder, L"mods\\Quorvane\\state.ini"); };
     EXPECT_NE(stateFile().find("spawn_holding=1"), std::string::npos) << stateFile();
