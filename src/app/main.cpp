@@ -34,6 +34,8 @@
 #include "input/keys.h"
 #include "player/player.h"
 #include "travel/travel.h"
+#include "travel/autodrive.h"
+#include "travel/teleport.h"
 #include "ui/hotkeys.h"
 #include "ui/keybinds.h"
 #include "ui/keyboard.h"
@@ -212,6 +214,9 @@ void runFrame(double now, float dt) {
     if (!state.recoveryDone && entities::entityIsSet(natives::player::playerPed())) {
         freecam::recoverAfterUnload();
         noclip::recoverAfterUnload();
+        teleport::recoverAfterUnload();
+        autodrive::recoverAfterUnload();
+        vehicles::recoverAfterUnload();
         state.recoveryDone = true;
     }
     Frame frame;

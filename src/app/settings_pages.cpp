@@ -38,6 +38,7 @@
 #include "game/nearby.h"
 #include "travel/bookmarks.h"
 #include "travel/locations.h"
+#include "travel/teleport.h"
 #include "ui/badges.h"
 #include "ui/keybinds.h"
 #include "ui/navigation.h"
@@ -362,6 +363,8 @@ void turnEverythingOff() {
 }
 
 void unload() {
+    // A search holding the player frozen goes on in the worker after the unload: let go of it first.
+    teleport::unload();
     // Turn Everything Off leaves some switches as they are (the vehicle's); an unload must still leave
     // the game as it was.
     features::unloadAll();

@@ -1,5 +1,6 @@
 #include "game/entities.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <iterator>
@@ -48,6 +49,12 @@ bool groundZ(Vec3 position, float* z) {
 }
 
 bool isPed(const Entity& entity) { return entityExists(entity) && natives::entity::entityIsAPed(entity); }
+
+void rememberTouched(std::vector<Entity>& touched, const Entity& entity) {
+    if (!entityIsSet(entity) || std::find(touched.begin(), touched.end(), entity) != touched.end()) return;
+    if (touched.size() >= kMostTouched) touched.erase(touched.begin());
+    touched.push_back(entity);
+}
 
 Entity playerVehicle() { return natives::ped::pedVehicle(natives::player::playerPed()); }
 

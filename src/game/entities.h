@@ -14,7 +14,9 @@
 // position, heading, visibility and offset wrappers of game/natives/entity.h and the vehicle
 // helpers pass it on and return what the game
 // answers. A ModelKey of 0 makes every model helper answer false, or do nothing, without a call.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/types.h"
 #include "game/natives/entity.h"
@@ -54,6 +56,10 @@ int seatOfPed(const Entity& vehicle, const Entity& ped);
 void placePed(const Entity& ped, const Vec3& position, float heading, const Entity& vehicle, int seat);
 // What the player aims at, null when nothing.
 Entity playerAimTarget();
+// Adds a set entity to an effect's short list of those it changed (once; past kMostTouched the
+// oldest goes), so that switching the effect off can give each that still exists its state back.
+constexpr size_t kMostTouched = 8;
+void rememberTouched(std::vector<Entity>& touched, const Entity& entity);
 void makeVisible(const Entity& entity);
 // One of the four cheat weapon loadouts (0 basic, 1 gunslinger, 2 heavy, 3 stealth) to an existing
 // ped; any other index does nothing.

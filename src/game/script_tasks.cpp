@@ -429,6 +429,8 @@ void takeLateEntities(std::vector<LateEntity>* out) {
     }
 }
 
+size_t lateTaskCount() { return state.lateTasks.size(); }
+
 void resetState() { state = State{}; }
 
 }  // namespace script_tasks

@@ -56,6 +56,8 @@ struct LateEntity {
 // Looks at the watched tasks once: those that ended are released and forgotten, and the entities the
 // finished ones made are added to *out for the caller to delete.
 void takeLateEntities(std::vector<LateEntity>* out);
+// How many given-up tasks are still watched.
+size_t lateTaskCount();
 
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetState();

@@ -130,4 +130,11 @@ void collectLateSpawns() {
     }
 }
 
+void collectLateSpawnsToTheEnd() {
+    for (int frame = 0; frame < kLateSpawnFrames && script_tasks::lateTaskCount() > 0; ++frame) {
+        collectLateSpawns();
+        scriptWait(0);
+    }
+}
+
 }  // namespace spawning

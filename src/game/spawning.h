@@ -36,6 +36,10 @@ bool creationIsQuiet();
 // Deletes what a creation task that was given up on (and replaced by RiriVode's entity) made after
 // all; the UI script's frame step.
 void collectLateSpawns();
+// collectLateSpawns every frame until no given-up task is watched, at most kLateSpawnFrames frames:
+// for an unloaded copy, whose UI script frames no longer do it. Waits: inside a worker job.
+constexpr int kLateSpawnFrames = 3600;
+void collectLateSpawnsToTheEnd();
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetSpawningState();
 

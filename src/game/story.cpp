@@ -33,6 +33,8 @@ namespace {
 // ---- state ----
 constexpr const char* kStateHeader =
     "# Quorvane runtime state (used to get you back to your story character after a hot reload or a restart)\n";
+// The header a file first written by another module's flag starts with.
+constexpr const char* kRecoveryHeader = "# Quorvane runtime state (used to recover after a hot reload)\n";
 constexpr size_t kMostStoryModels = 6;
 constexpr size_t kMostBecameModels = 24;
 constexpr double kStatusCacheSeconds = 0.5;
@@ -456,6 +458,19 @@ void takeOverUnfinishedRebuild(const util::Settings& file, const Entity& p) {
 void forgetRuntimeState() { state = State{}; }
 
 std::wstring runtimeStatePath() { return util::dataDir() + L"state.ini"; }
+
+void writeRuntimeInt(const char* key, int value) {
+    util::Settings file;
+    file.load(runtimeStatePath());
+    file.setInt(key, value);
+    file.save(runtimeStatePath(), kRecoveryHeader);
+}
+
+int readRuntimeInt(const char* key, int def) {
+    util::Settings file;
+    file.load(runtimeStatePath());
+    return file.getInt(key, def);
+}
 
 void loadRuntimeState() {
     if (state.runtime.loaded) return;

@@ -105,6 +105,10 @@ void showPed(const Entity& ped);
 // state.ini in the data folder: the key=value file every module that must recover after a hot
 // reload keeps its keys in, each loading it whole and saving it back with its own.
 std::wstring runtimeStatePath();
+// One module's number in state.ini, written now with every other key kept; and read back (def when
+// the key or the file is missing). For the flags a copy leaves for the next one to act on.
+void writeRuntimeInt(const char* key, int value);
+int readRuntimeInt(const char* key, int def);
 // Reads state.ini once per load, the first time a player ped exists.
 void loadRuntimeState();
 // Writes the manager's keys now, keeping every other module's.

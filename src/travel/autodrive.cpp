@@ -24,6 +24,7 @@
 #include "game/natives/task.h"
 #include "game/natives/vehicle.h"
 #include "game/nearby.h"
+#include "game/story.h"
 #include "input/keys.h"
 #include "input/pads.h"
 #include "ui/hotkeys.h"
@@ -91,6 +92,9 @@ constexpr int kScanMost = 24;
 
 constexpr char kSpeedKey[] = "auto_drive_speed";
 constexpr char kStyleKey[] = "auto_drive_style";
+// state.ini's flag: 1 while a run goes, so that the copy after a hot reload takes the game's driving
+// task back from the car.
+constexpr char kRunKey[] = "auto_drive_running";
 
 // The one run and the settings: the UI script's alone.
 struct Record {
@@ -146,6 +150,7 @@ bool endRun() {
     const Entity ped = natives::player::playerPed();
     if (entities::entityExists(ped)) task::clearPedTasksInVehicle(ped);
     record.vehicle = Entity{};
+    story::writeRuntimeInt(kRunKey, 0);
     return true;
 }
 
@@ -530,7 +535,10 @@ void start(DestinationKind destination, const Vec3& point, const std::string& la
         util::notify("You're already there");
         return;
     }
-    if (record.state != StateOff) task::clearPedTasksInVehicle(ped);
+    if (record.state != StateOff)
+        task::clearPedTasksInVehicle(ped);
+    else
+        story::writeRuntimeInt(kRunKey, 1);
     record.kind = kind;
     record.destinationKind = destination;
     record.label = label;
@@ -603,6 +611,14 @@ void update(double now) {
     const bool longStep = record.state == StateDriving || record.state == StateLanding;
     record.nextStepAt = now + (longStep ? kLongStep : kShortStep);
     step(now);
+}
+
+void recoverAfterUnload() {
+    if (story::readRuntimeInt(kRunKey, 0) == 0) return;
+    const Entity ped = natives::player::playerPed();
+    if (entities::entityExists(ped)) task::clearPedTasksInVehicle(ped);
+    story::writeRuntimeInt(kRunKey, 0);
+    util::log("autodrive: recovered after an unload during Auto Drive: the driving task cleared");
 }
 
 void resetState() { record = Record{}; }

@@ -4,9 +4,9 @@
 // helicopter, plane). One run at a time, watched every few tenths of a second: the player taking the
 // wheel back or leaving the seat, a waypoint that moves or goes, arrival (stop, land or hand over)
 // and a vehicle that stands still, retried and backed up. Its speed and driving style are kept in
-// settings.ini (auto_drive_speed, auto_drive_style).
+// settings.ini (auto_drive_speed, auto_drive_style); state.ini's auto_drive_running says a run goes.
 //
-// Owns the run's state and the two settings. Uses the game's task, vehicle, entity and map natives
+// Owns the run's state, the two settings and the state.ini flag. Uses the game's task, vehicle, entity and map natives
 // (game/natives/), game/entities.h and game/nearby.h, the vehicle catalog (game/models.h), the hotkey
 // slots and keys (ui/), the pad reading (input/pads.h) and the settings store (core/).
 // Runs on the UI script only: update is a per-frame step, the rest the pages' actions.
@@ -98,6 +98,10 @@ State state();
 std::string statusText();
 // The per-frame work: the hotkey, the take-over keys, then the run's step when it is due.
 void update(double now);
+
+// Once, on the first frame with a player ped: when state.ini says the copy before went away during a
+// run, the player's vehicle tasks are cleared, with a log line.
+void recoverAfterUnload();
 
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetState();

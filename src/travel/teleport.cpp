@@ -14,6 +14,7 @@
 #include "game/entities.h"
 #include "game/model_dimensions.h"
 #include "game/natives.h"
+#include "game/story.h"
 #include "game/natives/entity.h"
 #include "game/natives/misc.h"
 #include "game/natives/streaming.h"
@@ -66,6 +67,8 @@ constexpr int32_t kPutBackMinMs = 500;
 constexpr double kGroundSeenSeconds = 0.6;
 constexpr double kWatchSeconds = 2.5;
 constexpr int32_t kPutBacks = 2;
+// state.ini's flag: 1 while a search or a hold keeps the player (or the car) frozen.
+constexpr char kHeldKey[] = "teleport_holding";
 
 // The watch, the generation and the water native's presence: written by the UI script (tick) and
 // by worker jobs (execute, the put-back), which never run at once.
@@ -74,13 +77,37 @@ struct State {
     uint32_t generation = 0;
     bool waterAsked = false;
     bool waterPresent = false;
+    // Whether state.ini says a search or a hold keeps the player frozen, for the copy after a hot
+    // reload to unfreeze; stopped once Unload has, so that every wait of the job still running ends
+    // and lets go.
+    bool recorded = false;
+    bool stopped = false;
 };
 State state;
 
 int32_t msSince(double start) { return static_cast<int32_t>((util::nowSeconds() - start) * 1000.0); }
 
 bool goneOrDead(const Entity& entity) {
-    return !entities::entityExists(entity) || natives::entity::entityIsDead(entity);
+    return state.stopped || !entities::entityExists(entity) || natives::entity::entityIsDead(entity);
+}
+
+void recordHeld() {
+    if (state.recorded) return;
+    story::writeRuntimeInt(kHeldKey, 1);
+    state.recorded = true;
+}
+
+void recordLetGo() {
+    if (!state.recorded) return;
+    story::writeRuntimeInt(kHeldKey, 0);
+    state.recorded = false;
+}
+
+void unfreeze(const Entity& entity) {
+    const bool keepFrozen = entities::isPed(entity) && entities::sameEntity(entity, natives::player::playerPed()) &&
+                            effects::effects()->freezePlayer != 0;
+    natives::entity::freezeEntity(entity, keepFrozen);
+    natives::entity::setEntityVelocity(entity, Vec3{});
 }
 
 void frame() { scriptWait(0); }
@@ -417,15 +444,25 @@ bool holdAt(const Entity& entity, const Vec3& spot, int minMs, int maxMs, const 
 }
 
 void freeze(const Entity& entity) {
-    if (!noclip::isActive()) natives::entity::freezeEntity(entity, true);
+    if (noclip::isActive()) return;
+    recordHeld();
+    natives::entity::freezeEntity(entity, true);
 }
 
 void release(const Entity& entity) {
+    recordLetGo();
     if (!entities::entityExists(entity) || noclip::isActive()) return;
-    const bool keepFrozen = entities::isPed(entity) && entities::sameEntity(entity, natives::player::playerPed()) &&
-                            effects::effects()->freezePlayer != 0;
-    natives::entity::freezeEntity(entity, keepFrozen);
-    natives::entity::setEntityVelocity(entity, Vec3{});
+    unfreeze(entity);
+}
+
+void unload() { state.stopped = true; }
+
+void recoverAfterUnload() {
+    if (story::readRuntimeInt(kHeldKey, 0) == 0) return;
+    for (const Entity& entity : {entities::playerVehicle(), natives::player::playerPed()})
+        if (entities::entityExists(entity)) unfreeze(entity);
+    story::writeRuntimeInt(kHeldKey, 0);
+    util::log("teleport: recovered after an unload during a teleport: the player let go");
 }
 
 void applyHeading(const Entity& entity, const Target& target) {

@@ -5,8 +5,9 @@
 // and for 2.5 s after each placement watches for sinking, putting the entity back on top twice
 // before taking the player back.
 //
-// Owns the sink watch, the generation counter and whether the game has the water native; the busy
-// flag is game/travel_flags.h's, held here by claims.
+// Owns the sink watch, the generation counter, whether the game has the water native and state.ini's
+// teleport_holding (1 while something is held frozen); the busy flag is game/travel_flags.h's, held
+// here by claims.
 // Uses game/ for the entity, ground, collision and water natives and the model dimensions,
 // bookmarks' undo list, player's Freeze Player, core's jobs, log, notifications, clock and events.
 // Runs on the two RiriVode scripts: request and tick on the UI script, everything that waits (run,
@@ -77,6 +78,12 @@ bool holdAt(const Entity& entity, const Vec3& spot, int minMs, int maxMs, const 
 void freeze(const Entity& entity);
 // Let go (Freeze Player keeps the player ped frozen) and stopped, unless noclip flies it.
 void release(const Entity& entity);
+// Settings > Unload's: the job still running ends at its next wait (the worker's next frame),
+// letting go of what its search or hold keeps frozen.
+void unload();
+// Once, on the first frame with a player ped: when state.ini says the copy before went away while
+// a teleport held the player, the player and the car are let go, with a log line.
+void recoverAfterUnload();
 void applyHeading(const Entity& entity, const Target& target);
 // Held at the spot with that heading for 250 to 3000 ms, then let go. Inside a worker job.
 void returnTo(const Entity& entity, const Vec3& spot, float heading);

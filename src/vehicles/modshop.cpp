@@ -78,6 +78,7 @@ struct State {
     CatalogBySlot catalog;
     bool bulletproof = false;
     double nextBulletproofAt = 0;
+    std::vector<Entity> bulletproofed;  // the last vehicles Bulletproof Tires held, given back when it goes off
     bool showEverySlot = false;
     uint32_t selectedSlot = 0;
     int selectedGroup = 0;
@@ -494,8 +495,18 @@ void tick(double now) {
     if (state.bulletproof && now >= state.nextBulletproofAt) {
         state.nextBulletproofAt = now + kBulletproofSeconds;
         const Entity vehicle = entities::playerVehicle();
-        if (entities::entityExists(vehicle)) natives::vehicle::setTiresCanBurst(vehicle, false);
+        if (entities::entityExists(vehicle)) {
+            natives::vehicle::setTiresCanBurst(vehicle, false);
+            entities::rememberTouched(state.bulletproofed, vehicle);
+        }
     }
+}
+
+void bulletproofOff() {
+    state.bulletproof = false;
+    for (const Entity& vehicle : state.bulletproofed)
+        if (entities::entityExists(vehicle)) natives::vehicle::setTiresCanBurst(vehicle, true);
+    state.bulletproofed.clear();
 }
 
 bool& bulletproofTires() { return state.bulletproof; }

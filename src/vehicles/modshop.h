@@ -7,7 +7,8 @@
 // catalog sorted by slot.
 //
 // Owns, for the run of the game: the shop vehicle, the record and slot item caches, the stock records,
-// the batches and pending checks, the catalog by slot, the two switches and the pages' selection.
+// the batches and pending checks, the catalog by slot, the two switches (and the last vehicles
+// Bulletproof Tires held) and the pages' selection.
 // Uses the vehicle mod record and catalog (game/vmods.h), the slot, fit, remove and tire natives
 // (game/natives/), the part names (vehicles/modshop_parts.h), entities::playerVehicle, models::vehicleTitle,
 // navigation::menuOpen, the Every Part in the Game page (vehicles/modshop_pages.h), util::log and util::notify.
@@ -106,6 +107,9 @@ void fixTires();
 // Takes the selected slot's part off the vehicle its page was made for.
 void removeSelected(const Entity& vehicle);
 void bulletproofChanged();
+// Bulletproof Tires off, and the tyres of each of the last few vehicles it held that still exists
+// able to burst again (Turn Everything Off, unloading).
+void bulletproofOff();
 
 // Starts sorting the game's mod item catalog by slot (nothing once started).
 void sortCatalog();

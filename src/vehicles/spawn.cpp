@@ -17,6 +17,7 @@
 #include "game/natives/task.h"
 #include "game/natives/vehicle.h"
 #include "game/spawning.h"
+#include "game/story.h"
 #include "vehicles/nokey.h"
 #include "vehicles/placement.h"
 #include "vehicles/presets.h"
@@ -47,6 +48,8 @@ constexpr float kStepOutLeft = -2.5f;
 constexpr DWORD kStepOutMs = 150;
 constexpr int kDeleteTries = 10;
 constexpr DWORD kDeleteRetryMs = 100;
+// state.ini's flag: 1 while a spawn holds the car the player sits in still.
+constexpr char kHeldKey[] = "spawn_holding";
 
 // What the spawner keeps for the plug-in's run: touched by the UI script (rows, the vehicle step) and
 // by the worker script's jobs, which never run at the same moment.
@@ -64,6 +67,11 @@ struct State {
     std::map<uint64_t, uint32_t> versionCounters;
     std::vector<spawn::FreshSpawn> fresh;
     double pruneAt = 0;
+    // The car the player sat in, held still while a spawn runs, and whether Unload ended the spawning:
+    // the job still running in the worker then lets go of all it asked the game for.
+    Entity held;
+    bool recorded = false;  // state.ini says a car is held, for the copy after a hot reload
+    bool stopped = false;
 };
 State state;
 
@@ -74,6 +82,10 @@ bool listed(const std::vector<Entity>& list, const Entity& vehicle) {
 // A vehicle held still for a spawn moves again.
 void letGo(const Entity& vehicle, bool held) {
     if (held && entities::entityExists(vehicle)) natives::entity::freezeEntity(vehicle, false);
+    state.held = Entity{};
+    if (!state.recorded) return;
+    story::writeRuntimeInt(kHeldKey, 0);
+    state.recorded = false;
 }
 
 // The spawn list's oldest vehicles that make room for one more under the Spawn Limit, never the one
@@ -157,6 +169,10 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     }
     const bool loaded = entities::requestModel(key, kLoadMs);
     util::log("spawn \"%s\": model loaded %d", label.c_str(), loaded ? 1 : 0);
+    if (state.stopped) {
+        entities::releaseModel(key);
+        return;
+    }
     pruneSpawned();
     const model_dimensions::ModelDimensions dims = model_dimensions::modelDimensions(key);
 
@@ -179,6 +195,9 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     if (inVehicle && entities::entityExists(current)) {
         natives::entity::freezeEntity(current, true);
         held = true;
+        state.held = current;
+        story::writeRuntimeInt(kHeldKey, 1);
+        state.recorded = true;
     }
     const bool besideFirst = inVehicle && speed > kBesideFirstSpeed && !seatInside;
     placement::Spot spot;
@@ -190,13 +209,18 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     }
     Entity vehicle;
     bool made = spawning::createVehicle(key, spot.position, spot.heading, &vehicle);
-    if (!made) {
+    if (!made && !state.stopped) {
         util::log("spawn \"%s\": first attempt failed, retrying once", label.c_str());
         scriptWait(kRetryWaitMs);
         entities::requestModel(key, kReloadMs);
         made = spawning::createVehicle(key, spot.position, spot.heading, &vehicle);
     }
     entities::releaseModel(key);
+    if (state.stopped) {
+        // Made for a copy that is gone: nothing would ever account for it.
+        if (made) spawning::deleteEntity(vehicle);
+        return;
+    }
     if (!made) {
         letGo(current, held);
         util::notify("Couldn't spawn %s (RiriVode.log has the reason)", label.c_str());
@@ -287,6 +311,22 @@ void rememberPreset(const Entity& vehicle, uint32_t preset) {
 const std::vector<Entity>& spawnedList() { return state.spawned; }
 Entity lastSpawned() { return state.lastSpawned; }
 const std::string& lastSpawnedLabel() { return state.lastSpawnedLabel; }
+
+void stopSpawning() {
+    state.stopped = true;
+    state.queue.clear();
+    letGo(state.held, true);
+    // After the spawn under way: a task it gives up on may still make its car.
+    jobs::queue(kSpawnJob, spawning::collectLateSpawnsToTheEnd);
+}
+
+void recoverSpawnAfterUnload() {
+    if (story::readRuntimeInt(kHeldKey, 0) == 0) return;
+    const Entity vehicle = entities::playerVehicle();
+    if (entities::entityExists(vehicle)) natives::entity::freezeEntity(vehicle, false);
+    story::writeRuntimeInt(kHeldKey, 0);
+    util::log("spawn: recovered after an unload during a spawn: the car you sit in let go");
+}
 
 void pruneSpawned() {
     std::erase_if(state.spawned, [](const Entity& vehicle) { return !entities::entityExists(vehicle); });

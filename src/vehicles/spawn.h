@@ -6,7 +6,9 @@
 //
 // Owns the spawn queue (at most 8), the job-pending flag, the spawned list, the last spawned vehicle
 // and its label, the remembered presets, the version counters, the fresh-spawn watch and the four
-// spawn options (Spawn Inside, Despawn Previous, Spawn Limit, Placement), for the plug-in's run.
+// spawn options (Spawn Inside, Despawn Previous, Spawn Limit, Placement), the car held still during a
+// spawn (and state.ini's spawn_holding while it is) and whether unloading stopped the spawning, for
+// the plug-in's run.
 // Uses placement (vehicles/placement.h), the model dimensions, presets, trackers and nokey, game
 // creation and deletion, the vehicle and entity natives, jobs::queue, util::log and util::notify.
 // Runs on the two RiriVode scripts: the queue and the watch on the UI script (menu rows and the
@@ -77,6 +79,12 @@ const std::vector<Entity>& spawnedList();
 // The last spawned vehicle (null once it is gone) and its label.
 Entity lastSpawned();
 const std::string& lastSpawnedLabel();
+// Unloading's: the waiting spawns dropped and the car held still for the running one let go; that
+// spawn then releases its model and deletes a car made after this.
+void stopSpawning();
+// Once, on the first frame with a player ped: when state.ini says the copy before went away while
+// a spawn held the car the player sits in still, that car is let go, with a log line.
+void recoverSpawnAfterUnload();
 // Drops the gone vehicles from the spawned list and the last spawned one.
 void pruneSpawned();
 // A spawn's clean-up of the doomed vehicles; those still there.

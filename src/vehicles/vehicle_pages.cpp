@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/i18n.h"
@@ -50,6 +51,11 @@ struct State {
     int topSpeedBoost = 0;
     bool indestructible = false;
     bool autoRepair = false;
+    // The last vehicles Indestructible and the top speed boost were put on, given back when they go
+    // off; and the one the boost was last applied to, which the tick leaves alone.
+    std::vector<Entity> madeIndestructible;
+    std::vector<Entity> boosted;
+    Entity topSpeedVehicle;
     CachedText refuel;
     CachedText tracker;
 };
@@ -153,7 +159,10 @@ void buildPerformance(menu::Menu& page) {
                 [] {
                     const Entity vehicle = entities::playerVehicle();
                     if (entities::entityIsSet(vehicle))
-                        vn::modifyTopSpeed(vehicle, static_cast<float>(state.topSpeedBoost));
+                        vehicle_pages::applyTopSpeed(vehicle);
+                    else
+                        // Changed on foot: the next vehicle entered gets it, the one just left included.
+                        state.topSpeedVehicle = Entity{};
                 });
     page.addList("Brake Power", &driving_aids::brakePower(), {"Stock", "2x", "3x", "5x", "10x", "Instant"},
                  "Stronger brakes for the vehicle you drive: 2x, 3x, 5x or 10x the stopping power, or Instant (a dead "
@@ -175,7 +184,7 @@ void buildPerformance(menu::Menu& page) {
         state.topSpeedBoost = kMaxPerformanceTopSpeed;
         state.indestructible = true;
         vehicle_pages::repair(vehicle);
-        vn::modifyTopSpeed(vehicle, static_cast<float>(kMaxPerformanceTopSpeed));
+        vehicle_pages::applyTopSpeed(vehicle);
         util::notify("Max performance");
     });
     page.addAction("Speed Boost", "Adds 15 m/s in the direction you're facing.", [] {
@@ -329,9 +338,37 @@ bool& indestructible() { return state.indestructible; }
 bool& autoRepair() { return state.autoRepair; }
 
 void setIndestructible(const Entity& vehicle, bool on) {
+    if (on) entities::rememberTouched(state.madeIndestructible, vehicle);
     natives::entity::setEntityInvincible(vehicle, on);
     vn::setCanBeDamaged(vehicle, !on);
     vn::setTiresCanBurst(vehicle, !on);
+}
+
+void applyTopSpeed(const Entity& vehicle) {
+    vn::modifyTopSpeed(vehicle, static_cast<float>(state.topSpeedBoost));
+    state.topSpeedVehicle = vehicle;
+    if (state.topSpeedBoost >= 1)
+        entities::rememberTouched(state.boosted, vehicle);
+    else
+        std::erase(state.boosted, vehicle);
+}
+
+void holdTopSpeed(const Entity& vehicle) {
+    if (vehicle == state.topSpeedVehicle) return;
+    if (state.topSpeedBoost >= 1 || std::find(state.boosted.begin(), state.boosted.end(), vehicle) != state.boosted.end())
+        applyTopSpeed(vehicle);
+}
+
+void performanceOff() {
+    state.indestructible = false;
+    for (const Entity& vehicle : state.madeIndestructible)
+        if (entities::entityExists(vehicle)) setIndestructible(vehicle, false);
+    state.madeIndestructible.clear();
+    state.topSpeedBoost = 0;
+    for (const Entity& vehicle : state.boosted)
+        if (entities::entityExists(vehicle)) vn::modifyTopSpeed(vehicle, 0.0f);
+    state.boosted.clear();
+    state.topSpeedVehicle = Entity{};
 }
 
 void repair(const Entity& vehicle) {

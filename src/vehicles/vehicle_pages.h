@@ -5,8 +5,9 @@
 // Repair. Other folders' rows on the Vehicle page (Auto Drive's link) come in by its key, after
 // Saved Vehicles.
 //
-// Owns the four options (kept between runs only by Remember Options, under "vehicle_options") and the
-// cached value texts of Refuel and Remove Tracker.
+// Owns the four options (kept between runs only by Remember Options, under "vehicle_options"), the
+// last few vehicles Indestructible and the top speed boost were put on, and the cached value texts of
+// Refuel and Remove Tracker.
 // Uses the vehicle natives (game/natives/vehicle.h, entity.h), entities::playerVehicle, the vehicle
 // catalog, the other vehicle modules' pages and actions, ui/ for the pages and the hotkey-editing
 // slots, util::notify and i18n.
@@ -30,8 +31,17 @@ int& topSpeedBoost();
 bool& indestructible();
 bool& autoRepair();
 
-// Makes the vehicle invincible, undamageable and its tyres burst-proof, or gives all three back.
+// Makes the vehicle invincible, undamageable and its tyres burst-proof (remembered among the last
+// few so made), or gives all three back.
 void setIndestructible(const Entity& vehicle, bool on);
+// Top Speed Boost's percentage to the vehicle now, remembered as the one it was last applied to.
+void applyTopSpeed(const Entity& vehicle);
+// The tick's: the boost to a vehicle other than the one it was last applied to, when it is on or
+// that vehicle still has an earlier one.
+void holdTopSpeed(const Entity& vehicle);
+// Indestructible and Top Speed Boost off, and every vehicle of the last few they were put on that
+// still exists given its own state back.
+void performanceOff();
 // Fixes the vehicle: engine, body and fuel tank back to 1000, and washed.
 void repair(const Entity& vehicle);
 

@@ -28,8 +28,7 @@ constexpr int kTires = 8;
 
 // What the step keeps between frames: the UI script's alone.
 struct State {
-    double heldAt = 0;     // the next half-second deadline
-    Entity topSpeedVehicle;  // the vehicle the top speed boost was last applied to
+    double heldAt = 0;  // the next half-second deadline
 };
 State state;
 
@@ -47,10 +46,7 @@ bool damaged(const Entity& vehicle) {
 void holdEveryHalfSecond(const Entity& vehicle) {
     if (vehicle_pages::indestructible()) vehicle_pages::setIndestructible(vehicle, true);
     if (vehicle_pages::autoRepair() && damaged(vehicle)) vehicle_pages::repair(vehicle);
-    if (vehicle_pages::topSpeedBoost() >= 1 && !(vehicle == state.topSpeedVehicle)) {
-        vn::modifyTopSpeed(vehicle, static_cast<float>(vehicle_pages::topSpeedBoost()));
-        state.topSpeedVehicle = vehicle;
-    }
+    vehicle_pages::holdTopSpeed(vehicle);
 }
 
 // The Vehicle page tree, then the Vehicle Spawner's.
@@ -89,8 +85,9 @@ const feature::Row kRow = {
     .steps = kSteps,
     .draws = kDraws,
     .buildPages = buildFolderPages,
-    // Turn Everything Off leaves the vehicle switches as they are; an unload must still leave the
-    // game as it was.
+    // Of the vehicle switches, Turn Everything Off takes back those left on other cars than the
+    // current one; an unload also gives back what the other vehicle steps hold.
+    .switchOff = effectsOff,
     .unload = unload,
 };
 
@@ -117,14 +114,19 @@ void tick(double now, const Entity& player) {
     holdEveryHalfSecond(vehicle);
 }
 
+void effectsOff() {
+    vehicle_pages::performanceOff();
+    modshop::bulletproofOff();
+}
+
 void unload() {
     fuel::letGo();
-    // Nobody could switch Indestructible off once the plug-in is gone: the car goes back to the game.
-    const Entity vehicle = entities::playerVehicle();
-    if (vehicle_pages::indestructible() && entities::entityIsSet(vehicle)) vehicle_pages::setIndestructible(vehicle, false);
+    spawn::stopSpawning();
     // A car that has nitrous only from Unlimited Nitrous doesn't keep it once the plug-in is gone.
     vehiclemods::releaseNitrousVehicle();
 }
+
+void recoverAfterUnload() { spawn::recoverSpawnAfterUnload(); }
 
 void resetTickState() { state = State{}; }
 

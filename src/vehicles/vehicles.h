@@ -3,13 +3,13 @@
 // Mod Shop, the spawner's watch, the vehicle the player drives, the speedometer), its drawing step,
 // its load, its pages and what unloading gives back; and the vehicle step itself.
 //
-// Owns the half-second deadline and the vehicle the top speed boost was last applied to; each other
-// step keeps its own state.
+// Owns the half-second deadline; each other step keeps its own state.
 // Uses vehicles/trackers.h, vehicles/nokey.h, vehicles/fuel.h, vehicles/vehiclemods.h,
 // vehicles/modshop.h, vehicles/spawn.h, vehicles/driving_aids.h and vehicles/speedometer.h for the
 // steps, the Vehicle and Spawner pages' builders, the options of the Vehicle pages, the vehicle natives
 // and the Vehicle Jump hotkey.
-// Runs on the UI script: the steps in its frame, unload from the Unload row.
+// Runs on the UI script: the steps in its frame, effectsOff from the row's switch-off, unload from its
+// unload.
 #include "core/types.h"
 #include "ui/feature.h"
 
@@ -33,9 +33,15 @@ const feature::Row& feature();
 // The step "vehicles::tick", with the clock in seconds and the frame's player ped: Vehicle Jump and
 // its hotkey, then the options held on the vehicle the player is in.
 void tick(double now, const Entity& player);
-// Unloading: what the vehicle steps hold in the game goes back to it (the tank kept full burns again,
-// an indestructible car can be damaged again, nitrous given by Unlimited Nitrous comes off).
+// Turn Everything Off's and unloading's: Indestructible, Top Speed Boost and Bulletproof Tires off,
+// each car of the last few they were put on that still exists given its own state back.
+void effectsOff();
+// Unloading, after effectsOff: what the other vehicle steps hold in the game goes back to it (the
+// tank kept full burns again, a spawn under way lets go of the car, the task and the model it holds,
+// nitrous given by Unlimited Nitrous comes off).
 void unload();
+// Once, on the first frame with a player ped: what a copy gone in the middle of a spawn left held.
+void recoverAfterUnload();
 // Forgets everything the step learned since load (each test starts from it).
 void resetTickState();
 

@@ -793,3 +793,40 @@ TEST(AutoDrive, TurnEverythingOffStopsItSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string stateFile() { return session::readFile(folder, L"mods\\Quorvane\\state.ini"); }
+
+}  // namespace
+
+// A copy gone in the middle of a run leaves the game's driving task on the car; the next copy takes
+// it back, once. A run ended by the user says in state.ini that there is nothing to take back.
+TEST(AutoDrive, AHotReloadDuringARunLeavesNoDrivingTaskBehind) {
+    start("autodrive-hot-reload");
+    drive(kCar, 0, 0, 30);
+    openAutoDrive();
+    choose("Cruise Around");
+    keypress::tap(kKeys, kMenuKey);
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_NE(stateFile().find("auto_drive_running=1"), std::string::npos) << stateFile();
+    keypress::tap(kKeys, kAutoDriveKey);
+    EXPECT_NE(stateFile().find("auto_drive_running=0"), std::string::npos) << "stopped: " << stateFile();
+    keypress::tap(kKeys, kMenuKey);  // back on the Auto Drive page
+    choose("Cruise Around");
+    keypress::tap(kKeys, kMenuKey);
+    sim_runFrames(kFramesPerSecond);
+
+    sim_unloadAllPlugins();
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(driverSeen().task, SIM_DRIVE_WANDER) << "left as it was by the copy unloaded";
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+    EXPECT_EQ(driverSeen().task, SIM_DRIVE_NONE);
+    EXPECT_EQ(session::logCount("autodrive: recovered after an unload during Auto Drive"), 1);
+    EXPECT_NE(stateFile().find("auto_drive_running=0"), std::string::npos) << stateFile();
+    sim_runFrames(50 * kFramesPerSecond);
+    EXPECT_EQ(driverSeen().task, SIM_DRIVE_NONE) << "no longer wandering";
+    EXPECT_EQ(session::logCount("autodrive: recovered after an unload during Auto Drive"), 1);
+    sim_unloadAllPlugins();
+}

@@ -341,3 +341,66 @@ TEST(ModShopPages, ABatchWhoseCarIsGoneSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bulletproof Tires and +40% top speed on three cars the player sat in one after the other, and
+// Indestructible on the last two.
+void threeEffectsOnThreeCars(Entity (&cars)[3]) {
+    cars[0] = seatPlayerInNewCar();
+    openModShop();
+    choose("Wheels & Tires");
+    choose("Bulletproof Tires");
+    back();
+    back();
+    choose("Performance");
+    ASSERT_TRUE(session::goToRow(kKeys, "Top Speed Boost"));
+    keypress::tap(kKeys, VK_RIGHT, 8);
+    sim_runFrames(kFramesPerSecond);
+    back();
+    cars[1] = seatPlayerInNewCar();
+    choose("Protection & Repair");
+    choose("Indestructible");
+    sim_runFrames(kFramesPerSecond);
+    cars[2] = seatPlayerInNewCar();
+    sim_runFrames(kFramesPerSecond);
+    back();
+    back();
+}
+
+}  // namespace
+
+// Every car an effect was put on gets its own state back, not only the one the player sits in.
+TEST(ModShopPages, TurnEverythingOffAndUnloadGiveEachCarTheVehicleEffectsChangedBack) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> rows;
+    } const cases[] = {{"Turn Everything Off", {"Settings", "Turn Everything Off"}},
+                       {"Unload", {"Settings", "Advanced", "Unload Quorvane"}}};
+    for (const Case& c : cases) {
+        start("modshop-effects-off");
+        Entity cars[3];
+        threeEffectsOnThreeCars(cars);
+        for (int i = 0; i < 3; ++i) {
+            SimVehicleCare care{};
+            ASSERT_TRUE(sim_vehicleCare(cars[i], &care));
+            ASSERT_EQ(care.canBeDamaged, i == 0 ? 1 : 0) << c.what << ", car " << i;
+            ASSERT_EQ(care.topSpeedPercent, 40.0f) << c.what << ", car " << i;
+            ASSERT_EQ(sim_vehicleTiresCanBurst(cars[i]), 0) << c.what << ", car " << i;
+        }
+        for (const char* row : c.rows) choose(row);
+        sim_runFrames(kFramesPerSecond);
+        for (int i = 0; i < 3; ++i) {
+            SimVehicleCare care{};
+            ASSERT_TRUE(sim_vehicleCare(cars[i], &care));
+            EXPECT_EQ(care.canBeDamaged, 1) << c.what << ", car " << i;
+            EXPECT_EQ(care.topSpeedPercent, 0.0f) << c.what << ", car " << i;
+            EXPECT_EQ(sim_vehicleTiresCanBurst(cars[i]), 1) << c.what << ", car " << i;
+            sim_damageVehicle(cars[i], 300, 1);
+            ASSERT_TRUE(sim_vehicleCare(cars[i], &care));
+            EXPECT_EQ(care.engine, 700.0f) << c.what << ", car " << i;
+            EXPECT_EQ(sim_vehicleTiresBurst(cars[i]), 1u << 1) << c.what << ", car " << i;
+        }
+        sim_unloadAllPlugins();
+    }
+}

@@ -638,3 +638,68 @@ TEST(Spawner, DeleteLastSpawnedPutsItsPassengerOutFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player at the wheel of a Vigero asks for a Banshee from the Sports page; half a second on, the
+// Vigero.
+Entity spawnFromAVigero() {
+    const Vec3 at{0, 0, sim_groundHeight(), 0};
+    const Entity car = sim_addEntity(SIM_VEHICLE, kVigero, &at, 0);
+    EXPECT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+    openSpawner();
+    choose("Sports");
+    choose("Banshee");
+    sim_runFrames(30);
+    return car;
+}
+
+}  // namespace
+
+// Unloaded while the model loads or while the game's task makes the car: the car the player sits in
+// moves again at once, and no model, task or car is left behind where no copy would account for it.
+TEST(Spawner, UnloadingDuringASpawnLeavesNothingOfItBehind) {
+    const struct Case {
+        const char* name;
+        int loadFrames;
+        int taskFrames;
+    } cases[] = {{"spawner-unload-loading", 600, 2}, {"spawner-unload-creating", 3, 600}};
+    for (const Case& c : cases) {
+        start(c.name);
+        sim_addModel(kBanshee, SIM_VEHICLE, 0, c.loadFrames);
+        sim_setScriptTaskOutcome(c.taskFrames, 5, 0);
+        const Entity car = spawnFromAVigero();
+        EXPECT_EQ(sim_entityFrozen(car), c.taskFrames > 30 ? 1 : 0) << c.name;
+        keypress::tap(kKeys, VK_BACK, 3);
+        choose("Settings");
+        choose("Advanced");
+        choose("Unload Quorvane");
+        EXPECT_EQ(sim_entityFrozen(car), 0) << c.name;
+        sim_runFrames(15 * kFramesPerSecond);
+        EXPECT_EQ(sim_entityFrozen(car), 0) << c.name;
+        EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 1) << c.name;
+        EXPECT_EQ(sim_modelLoaded(kBanshee), 0) << c.name;
+        EXPECT_EQ(sim_scriptTaskCount(1), 0) << c.name;
+        EXPECT_EQ(session::notified("Spawned Banshee"), 0) << c.name;
+        sim_unloadAllPlugins();
+    }
+}
+
+// A copy gone while the game's task makes the car leaves the car the player sits in held still; the
+// next copy lets it go, once.
+TEST(Spawner, AHotReloadDuringASpawnLetsTheCarYouSitInGo) {
+    start("spawner-hot-reload");
+    sim_setScriptTaskOutcome(600, 5, 0);
+    const Entity car = spawnFromAVigero();
+    ASSERT_EQ(sim_entityFrozen(car), 1);
+    const auto stateFile = [] { return session::readFile(folder, L"mods\\Quorvane\\state.ini"); };
+    EXPECT_NE(stateFile().find("spawn_holding=1"), std::string::npos) << stateFile();
+    sim_unloadAllPlugins();
+    sim_runFrames(5);
+    EXPECT_EQ(sim_entityFrozen(car), 1) << "left as it was by the copy unloaded";
+    loadAndSettle();
+    EXPECT_EQ(sim_entityFrozen(car), 0);
+    EXPECT_EQ(session::logCount("spawn: recovered after an unload during a spawn"), 1);
+    EXPECT_NE(stateFile().find("spawn_holding=0"), std::string::npos) << stateFile();
+    sim_unloadAllPlugins();
+}

@@ -479,3 +479,52 @@ TEST(Teleport, BothHotkeysWorkWithTheMenuClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string stateFile() { return session::readFile(folder, L"mods\\Quorvane\\state.ini"); }
+
+// A ground search that never finds ground holds the player frozen at the first probe for seconds.
+void holdInASearch() {
+    addGround(500, 600, 12, 100000);
+    setWaypoint(500, 600);
+    keypress::tap(kKeys, kWaypointKey);
+    sim_runFrames(20);
+    ASSERT_EQ(sim_entityFrozen(sim_playerPed()), 1);
+    EXPECT_NE(stateFile().find("teleport_holding=1"), std::string::npos) << stateFile();
+}
+
+}  // namespace
+
+TEST(Teleport, AHotReloadDuringTheGroundSearchLetsThePlayerGo) {
+    start("teleport-hot-reload");
+    holdInASearch();
+    sim_unloadAllPlugins();
+    sim_runFrames(5);
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 1) << "left as it was by the copy unloaded";
+
+    ASSERT_NE(session::loadPlugin(folder), nullptr);
+    sim_runFrames(3);
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 0);
+    EXPECT_EQ(session::logCount("teleport: recovered after an unload during a teleport"), 1);
+    EXPECT_NE(stateFile().find("teleport_holding=0"), std::string::npos) << stateFile();
+    sim_runFrames(kFramesPerSecond);
+    EXPECT_EQ(session::logCount("teleport: recovered after an unload during a teleport"), 1);
+    sim_unloadAllPlugins();
+}
+
+TEST(Teleport, UnloadingDuringTheGroundSearchLetsThePlayerGoAndEndsTheSearch) {
+    start("teleport-unload");
+    holdInASearch();
+    keypress::tap(kKeys, kMenuKey);
+    choose("Settings");
+    choose("Advanced");
+    choose("Unload Quorvane");
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 0);
+    EXPECT_NE(stateFile().find("teleport_holding=0"), std::string::npos) << stateFile();
+    // The worker's job ends at its next wait instead of holding the player at the next probes.
+    sim_runFrames(15 * kFramesPerSecond);
+    EXPECT_EQ(sim_entityFrozen(sim_playerPed()), 0);
+    EXPECT_LT(sim_findLog("no ground at", 0), 0);
+    sim_unloadAllPlugins();
+}

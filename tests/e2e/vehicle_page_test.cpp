@@ -274,6 +274,25 @@ TEST(VehiclePage, TopSpeedBoostIsSetOnceForEachVehicleEntered) {
     EXPECT_EQ(careOf(other).topSpeedPercent, 40.0f);
 }
 
+// A change made on foot reaches the next car entered, the one just left included.
+TEST(VehiclePage, TopSpeedBoostChangedOnFootIsSetOnTheSameCarEnteredAgain) {
+    const Entity car = driveToPerformanceRow("vehicle-page-top-speed-on-foot", 0, "Top Speed Boost");
+    keypress::tap(kKeys, VK_RIGHT, 8);
+    sim_runFrames(35);
+    struct Case {
+        int taps;  // right, or left when negative
+        float percent;
+    } const cases[] = {{4, 60.0f}, {-12, 0.0f}};
+    for (const Case& c : cases) {
+        sim_setPedInVehicle(sim_playerPed(), Entity{}, -1);
+        sim_runFrames(2);
+        keypress::tap(kKeys, c.taps > 0 ? VK_RIGHT : VK_LEFT, std::abs(c.taps));
+        ASSERT_TRUE(sim_setPedInVehicle(sim_playerPed(), car, -1));
+        sim_runFrames(35);
+        EXPECT_EQ(careOf(car).topSpeedPercent, c.percent);
+    }
+}
+
 TEST(VehiclePage, EnginePowerPutBackToStockOnFootIsNeverSetOnTheNextCar) {
     const Entity car = driveToPerformanceRow("vehicle-page-engine-on-foot", 0, "Engine Power");
     keypress::tap(kKeys, VK_RIGHT, 2);
