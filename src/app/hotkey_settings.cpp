@@ -102,13 +102,13 @@ void storeKey(int slot, int result) {
 
 // A hotkey row, after its action: the value shows the slot's key and combo, Right clears the slot.
 void wireSlotRow(menu::Menu& page, int slot, const char* rightHint) {
-    page.setValueGetter([slot] { return settings::hotkeyValueText(slot); })
-        .setOnRight([slot] { settings::clearHotkey(slot); }, rightHint);
+    page.setValueGetter([slot] { return hotkey_settings::hotkeyValueText(slot); })
+        .setOnRight([slot] { hotkey_settings::clearHotkey(slot); }, rightHint);
 }
 
 }  // namespace
 
-namespace settings {
+namespace hotkey_settings {
 
 int capturingSlot() { return state.capturing; }
 
@@ -131,7 +131,7 @@ void keyCaptured(int slot, int result) {
     } else if (result == text_entry::kCapturedEsc) {
         const bool menu = slot == hotkeys::kHotkeyMenu;
         record.hotkeyKeys[slot] = menu ? 0 : -1;
-        save();
+        settings::save();
         if (menu)
             util::notify("%s: back to %s (the menu always has a key)", slotTitle(slot).c_str(),
                          keyNameOrNoKey(hotkeys::hotkeyKey(slot)).c_str());
@@ -156,7 +156,7 @@ void setPadCombo(int slot, int combo) {
         util::notify("%s: change that key binding first", binding.c_str());
     } else {
         record.hotkeyPads[slot] = combo;
-        save();
+        settings::save();
         // A combo with a button that also steers the menu only fires while the menu is closed.
         if ((combo & kMenuSteeringButtons) != 0 && slot != hotkeys::kHotkeyMenu)
             util::notify("%s: %s on a pad (with the menu closed)", slotTitle(slot).c_str(), name.c_str());
@@ -215,7 +215,7 @@ void clearHotkey(int slot) {
     }
     record.hotkeyKeys[slot] = 0;
     record.hotkeyPads[slot] = 0;
-    save();
+    settings::save();
     const std::string value = hotkeyValueText(slot);
     const std::string shown = value == "-" ? i18n::translate("no key") : value;
     util::notify("%s cleared: %s", slotTitle(slot).c_str(), shown.c_str());
@@ -227,7 +227,7 @@ void resetHotkeys() {
         record.hotkeyKeys[entry] = 0;
         record.hotkeyPads[entry] = 0;
     }
-    save();
+    settings::save();
     util::notify("Hotkeys reset: %s / %s / %s / %s / %s", keyNameOrNoKey(hotkeys::hotkeyKey(0)).c_str(),
                  keyNameOrNoKey(hotkeys::hotkeyKey(1)).c_str(), keyNameOrNoKey(hotkeys::hotkeyKey(2)).c_str(),
                  keyNameOrNoKey(hotkeys::hotkeyKey(3)).c_str(), keyNameOrNoKey(hotkeys::hotkeyKey(4)).c_str());
@@ -322,4 +322,4 @@ int registerHotkeysPage() {
 
 void resetHotkeySettingsState() { state = State{}; }
 
-}  // namespace settings
+}  // namespace hotkey_settings

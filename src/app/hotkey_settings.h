@@ -8,7 +8,7 @@
 
 #include "ui/menu.h"
 
-namespace settings {
+namespace hotkey_settings {
 
 // The slot whose key capture runs, -1 when none.
 int capturingSlot();
@@ -38,4 +38,4 @@ int registerHotkeysPage();
 // The page it registered stays, as the menu keeps it.
 void resetHotkeySettingsState();
 
-}  // namespace settings
+}  // namespace hotkey_settings

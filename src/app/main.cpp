@@ -109,7 +109,7 @@ void startUp() {
     remember::load();
     models::load();
     features::loadAll();
-    main::buildMenu();
+    main_menu::buildMenu();
     remember::snapshotDefaults();
     greet();
 }

@@ -80,7 +80,7 @@ void addCleanRecordingRow(menu::Menu& page) {
 
 }  // namespace
 
-namespace main {
+namespace main_menu {
 
 // Links go by page key, so the folders may register in any order; the Spawner hub is filled once (it
 // has no builder), after every folder's pages.
@@ -92,7 +92,7 @@ void buildMenu() {
     features::buildAllPages();
     addSpawnerLinks(*menu::pageAt(menu::newPage("Spawner", "spawner")));
     // Last: the Settings tree reaches into every other module's pages.
-    settings::buildPages();
+    settings_pages::buildPages();
     // The Main Menu's rows come from its builder, which runs each time the page opens.
     menu::pageAt(mainPage)->builder = buildMainPage;
 }
@@ -101,4 +101,4 @@ void buildMainPage(menu::Menu& page) { addLinks(page, kMainLinks); }
 
 void addSpawnerLinks(menu::Menu& page) { addLinks(page, kSpawnerLinks); }
 
-}  // namespace main
+}  // namespace main_menu

@@ -4,7 +4,7 @@
 // the menu model (ui/menu.h) and the feature rows (app/features.h). UI script only.
 #include "ui/menu.h"
 
-namespace main {
+namespace main_menu {
 
 // Registers every page of the menu, the Main Menu first (page 0); called once at start-up, after the
 // settings and data files are loaded. Page ids are handed out once: a second call does nothing.
@@ -14,4 +14,4 @@ void buildMainPage(menu::Menu& page);
 // The Spawner hub's rows: one link per registered page, found by its key, in the hub's order.
 void addSpawnerLinks(menu::Menu& page);
 
-}  // namespace main
+}  // namespace main_menu

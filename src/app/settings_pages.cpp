@@ -74,7 +74,7 @@ const std::string& countText(CountText& kept, int count) {
 }
 
 namespace n = natives;
-constexpr settings::NativeCheck kNativeChecks[] = {
+constexpr settings_pages::NativeCheck kNativeChecks[] = {
     {"Spawner", "spawnVehicle (RiriVode)", 0},
     {"Spawner", "IS_MODEL_A_VEHICLE", n::streaming::kIsModelAVehicle},
     {"Spawner", "SET_PED_INTO_VEHICLE", n::ped::kSetPedIntoVehicle},
@@ -194,7 +194,7 @@ void addAppearanceRows(menu::Menu& page) {
                    "Page titles in the GTA Pricedown font. Off: the overlay's Segoe UI.", save);
     addNumberRow(page, "Text Vertical Nudge", &globals::Globals::textNudge, 0.02f, "%+.2f",
                  "Raise or lower text inside its rows if it sits off-centre on your setup.");
-    page.addAction("Reset UI", "Default position, size and colours.", settings::resetMenuUi);
+    page.addAction("Reset UI", "Default position, size and colours.", settings_pages::resetMenuUi);
 }
 
 void addAdvancedRows(menu::Menu& page, int diagnostics) {
@@ -224,11 +224,11 @@ void addAdvancedRows(menu::Menu& page, int diagnostics) {
     page.addLink("Diagnostics", diagnostics, "What this game build supports, checked live.", {});
     page.addAction("Reload Data Files",
                    "Re-read vehicles.txt, peds.txt, bookmarks.txt and locations.txt from the Quorvane folder.",
-                   settings::reloadDataFiles);
+                   settings_pages::reloadDataFiles);
     page.addAction("Unload Quorvane",
                    "Turns everything off and ignores the menu key until the game restarts (or RiriVode's Insert "
                    "reload).",
-                   settings::unload);
+                   settings_pages::unload);
 }
 
 struct SettingsLinks {
@@ -245,7 +245,7 @@ void addSettingsRows(menu::Menu& page, const SettingsLinks& links) {
                  "Position, size, colours and themes, the banner, snow, key hints, the heading font.", {});
     page.addList("Language", &state.languageIndex, i18n::languageNames(),
                  "Saved to settings.ini; reload the plugin for the new language to take effect.",
-                 settings::applyLanguage);
+                 settings_pages::applyLanguage);
     page.addLink("Hotkeys", links.hotkeys,
                  "The keys and pad combos for the menu, clean recording, Ghost Observer, Noclip, First Person, the "
                  "teleports, Auto Drive, Vehicle Jump and RiriVode's Reload Plugins. Press one, then the new key or "
@@ -300,7 +300,7 @@ void addSettingsRows(menu::Menu& page, const SettingsLinks& links) {
                    "locked.",
                    [] { settings::save(); });
     page.addAction("Turn Everything Off", "Switch off every Quorvane effect: player, world, visuals, NPC, freecam, noclip.",
-                   settings::turnEverythingOff);
+                   settings_pages::turnEverythingOff);
     page.addLink("Advanced", links.advanced,
                  "Addon settings, diagnostics, reloading the data files, unloading Quorvane.", {});
     page.addLink("About", links.about, "Version, credits and licences.", {});
@@ -315,7 +315,7 @@ void addAboutRows(menu::Menu& page) {
 
 }  // namespace
 
-namespace settings {
+namespace settings_pages {
 
 int buildPages() {
     const int settingsPage = menu::newPage("Settings", "menu_settings");
@@ -323,7 +323,7 @@ int buildPages() {
     const int advanced = menu::newPage("Advanced", "menu_advanced");
     const int diagnostics = menu::newPage("Diagnostics", "diagnostics");
     const int about = menu::newPage("About", "about");
-    const int hotkeys = registerHotkeysPage();
+    const int hotkeys = hotkey_settings::registerHotkeysPage();
     const int keyBindings = keybinds::buildPages();
     for (int page : {settingsPage, appearance, advanced}) menu::pageAt(page)->remembered = false;
     menu::pageAt(diagnostics)->builder = buildDiagnosticsPage;
@@ -339,7 +339,7 @@ int buildPages() {
 void applyLanguage() {
     const char* code = i18n::languageCodeAt(state.languageIndex);
     globals::globals().language = code;
-    save();
+    settings::save();
     util::notify("Language saved: %s. Reload Quorvane to apply it.", code);
 }
 
@@ -352,7 +352,7 @@ void resetMenuUi() {
     std::copy(std::begin(kept.hotkeyKeys), std::end(kept.hotkeyKeys), std::begin(g.hotkeyKeys));
     std::copy(std::begin(kept.hotkeyPads), std::end(kept.hotkeyPads), std::begin(g.hotkeyPads));
     runtime::cleanRecordingMode = false;
-    save();
+    settings::save();
     util::notify("Menu UI reset");
 }
 
@@ -434,4 +434,4 @@ const NativeCheck* nativeChecks(int* count) {
 
 void resetSettingsPagesState() { state = State{}; }
 
-}  // namespace settings
+}  // namespace settings_pages

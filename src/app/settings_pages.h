@@ -7,7 +7,7 @@
 
 #include "ui/menu.h"
 
-namespace settings {
+namespace settings_pages {
 
 // One native the Diagnostics page checks; a hash of 0 is always there.
 struct NativeCheck {
@@ -36,4 +36,4 @@ const NativeCheck* nativeChecks(int* count);
 // Language row is back on the first language.
 void resetSettingsPagesState();
 
-}  // namespace settings
+}  // namespace settings_pages

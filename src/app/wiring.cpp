@@ -18,11 +18,11 @@ namespace wiring {
 void fillSlots() {
     slots::Slots& menu = slots::slots();
     menu.saveSettings = settings::save;
-    menu.keyIsHotkey = settings::keyIsHotkey;
-    menu.padComboTaken = settings::padComboTaken;
-    menu.captureHotkey = settings::captureHotkey;
-    menu.clearHotkey = settings::clearHotkey;
-    menu.hotkeyValueText = settings::hotkeyValueText;
+    menu.keyIsHotkey = hotkey_settings::keyIsHotkey;
+    menu.padComboTaken = hotkey_settings::padComboTaken;
+    menu.captureHotkey = hotkey_settings::captureHotkey;
+    menu.clearHotkey = hotkey_settings::clearHotkey;
+    menu.hotkeyValueText = hotkey_settings::hotkeyValueText;
     menu.pageBuilt = remember::snapshotPage;
     menu.rememberedRowChanged = remember::markChanged;
 

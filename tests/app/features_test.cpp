@@ -78,7 +78,7 @@ TEST(FeatureRows, TurnEverythingOffEndsGhostObserverBeforeThePlayersSwitches) {
     fx.invisible = 1;
     freecam::setGhostObserver(true);
     ASSERT_TRUE(freecam::isGhostObserver());
-    settings::turnEverythingOff();
+    settings_pages::turnEverythingOff();
     EXPECT_FALSE(freecam::isGhostObserver());
     EXPECT_EQ(fx.invisible, 0);
     EXPECT_EQ(fx.freezePlayer, 0);

@@ -68,7 +68,7 @@ struct HotkeySettings : ::testing::Test {
     // Every slot automatic, no binding, RiriVode's reload key Insert and taking changes.
     static void reset() {
         record() = globals::Globals{};
-        settings::resetHotkeySettingsState();
+        hotkey_settings::resetHotkeySettingsState();
         keybinds::resetState();
         sim_setHookKey(1, VK_INSERT);
         sim_refuseHookKeys(0);
@@ -94,7 +94,7 @@ struct HotkeySettings : ::testing::Test {
 };
 
 TEST_F(HotkeySettings, AnAutomaticSlotHoldingTheKeyMovesAndAUserSetOneRefuses) {
-    settings::keyCaptured(kNoclip, VK_F8);
+    hotkey_settings::keyCaptured(kNoclip, VK_F8);
     EXPECT_EQ(record().hotkeyKeys[kNoclip], VK_F8);
     const int moved = hotkeys::hotkeyKey(kClean);
     EXPECT_NE(moved, VK_F8);
@@ -104,7 +104,7 @@ TEST_F(HotkeySettings, AnAutomaticSlotHoldingTheKeyMovesAndAUserSetOneRefuses) {
 
     record() = globals::Globals{};
     record().hotkeyKeys[kClean] = VK_F8;
-    settings::keyCaptured(kNoclip, VK_F8);
+    hotkey_settings::keyCaptured(kNoclip, VK_F8);
     EXPECT_EQ(record().hotkeyKeys[kNoclip], 0);
     EXPECT_EQ(lastShown(), "F8 is already Clean Recording Mode: change that one first");
 }
@@ -127,14 +127,14 @@ TEST_F(HotkeySettings, CaptureResultsAndTheirMessages) {
     };
     for (const Case& c : cases) {
         record().hotkeyKeys[c.slot] = c.storedBefore;
-        settings::keyCaptured(c.slot, c.result);
+        hotkey_settings::keyCaptured(c.slot, c.result);
         EXPECT_EQ(lastShown(), c.shown) << c.result;
         EXPECT_EQ(record().hotkeyKeys[c.slot], c.storedAfter) << c.shown;
-        EXPECT_EQ(settings::capturingSlot(), -1);
+        EXPECT_EQ(hotkey_settings::capturingSlot(), -1);
         record() = globals::Globals{};
     }
     record().hotkeyKeys[kNoclip] = VK_F6;
-    settings::keyCaptured(kNoclip, kEsc);
+    hotkey_settings::keyCaptured(kNoclip, kEsc);
     EXPECT_EQ(savedValue("noclip_key"), "none");
 }
 
@@ -152,19 +152,19 @@ TEST_F(HotkeySettings, PadCombosWithMenuButtonsSayTheyWorkWithTheMenuClosed) {
         {kReload, kLbRb, "Reload Plugins: LB + RB on a pad", kLbRb},
     };
     for (const Case& c : cases) {
-        settings::keyCaptured(c.slot, kPad | c.combo);
+        hotkey_settings::keyCaptured(c.slot, kPad | c.combo);
         EXPECT_EQ(lastShown(), c.shown);
         EXPECT_EQ(record().hotkeyPads[c.slot], c.storedAfter) << c.shown;
         record() = globals::Globals{};
     }
     for (int slot = 0; slot < hotkeys::kHotkeySlots; ++slot) {
-        settings::keyCaptured(slot, kPad | kRbRight);
+        hotkey_settings::keyCaptured(slot, kPad | kRbRight);
         EXPECT_EQ(lastShown().rfind("RB + Right is ", 0), 0u) << slot;
         EXPECT_NE(lastShown().find(": pick another pair"), std::string::npos) << slot;
         EXPECT_EQ(record().hotkeyPads[slot], 0) << slot;
     }
     keybinds::bindings() = {bindingOn(0, 0, kLbRb, "p", "r", "P")};
-    settings::keyCaptured(kNoclip, kPad | kLbRb);
+    hotkey_settings::keyCaptured(kNoclip, kPad | kLbRb);
     EXPECT_EQ(lastShown(), "LB + RB runs P > r: change that key binding first");
 }
 
@@ -189,7 +189,7 @@ TEST_F(HotkeySettings, ReloadPluginsKeyIsRiriVodesOwn) {
         sim_setHookKey(1, VK_INSERT);
         record().hotkeyKeys[kNoclip] = c.userNoclip;
         sim_refuseHookKeys(c.refuse ? 1 : 0);
-        settings::keyCaptured(kReload, c.result);
+        hotkey_settings::keyCaptured(kReload, c.result);
         if (c.result == VK_OEM_3)
             EXPECT_NE(lastShown().find("RiriVode's console: pick another key"), std::string::npos);
         else
@@ -206,7 +206,7 @@ TEST_F(HotkeySettings, ClearingReloadPluginsLeavesInsertToTheSlotThatHasIt) {
     sim_setHookKey(1, VK_F9);
     record().hotkeyKeys[kNoclip] = VK_INSERT;
     record().hotkeyPads[kReload] = kLbRb;
-    settings::clearHotkey(kReload);
+    hotkey_settings::clearHotkey(kReload);
     EXPECT_EQ(sim_hookKey(1), VK_F9);
     EXPECT_EQ(record().hotkeyPads[kReload], 0);
     const auto texts = shown();
@@ -215,7 +215,7 @@ TEST_F(HotkeySettings, ClearingReloadPluginsLeavesInsertToTheSlotThatHasIt) {
     EXPECT_EQ(texts[1], "Reload Plugins cleared: F9");
 
     record().hotkeyKeys[kNoclip] = 0;
-    settings::clearHotkey(kReload);
+    hotkey_settings::clearHotkey(kReload);
     EXPECT_EQ(sim_hookKey(1), VK_INSERT);
     EXPECT_EQ(lastShown(), "Reload Plugins cleared: Insert");
 }
@@ -223,18 +223,18 @@ TEST_F(HotkeySettings, ClearingReloadPluginsLeavesInsertToTheSlotThatHasIt) {
 TEST_F(HotkeySettings, ClearingAndResettingGoBackToTheAutomaticKeys) {
     record().hotkeyKeys[kMenu] = VK_F6;
     record().hotkeyPads[kMenu] = kLbRb;
-    settings::clearHotkey(kMenu);
+    hotkey_settings::clearHotkey(kMenu);
     EXPECT_EQ(record().hotkeyKeys[kMenu], 0);
     EXPECT_EQ(hotkeys::hotkeyPadChord(kMenu), kRbLeft);
     EXPECT_EQ(lastShown(), "Open / Close Menu cleared: F7 (auto) / RB+Left");
 
     for (int slot = 0; slot < 10; ++slot) record().hotkeyKeys[slot] = -1;
-    settings::clearHotkey(hotkeys::kHotkeyWaypoint);
+    hotkey_settings::clearHotkey(hotkeys::kHotkeyWaypoint);
     EXPECT_EQ(lastShown(), "Teleport to Waypoint cleared: no key");
 
     sim_setHookKey(1, VK_F10);
     record().hotkeyPads[kNoclip] = kLbRb;
-    settings::resetHotkeys();
+    hotkey_settings::resetHotkeys();
     EXPECT_EQ(lastShown(), "Hotkeys reset: F7 / F8 / F9 / F11 / F5");
     EXPECT_EQ(record().hotkeyPads[kNoclip], 0);
     EXPECT_EQ(record().hotkeyKeys[hotkeys::kHotkeyRestoreCharacter], 0);
@@ -246,31 +246,31 @@ TEST_F(HotkeySettings, ValueTextsAndTheQuestionsBindingsAsk) {
     record().hotkeyKeys[kNoclip] = -1;
     record().hotkeyPads[kNoclip] = kLbRb;
     record().hotkeyKeys[kClean] = VK_F6;
-    EXPECT_EQ(settings::hotkeyValueText(kMenu), "F7 (auto) / RB+Left");
-    EXPECT_EQ(settings::hotkeyValueText(kNoclip), "- / LB+RB");
-    EXPECT_EQ(settings::hotkeyValueText(kClean), "F6");
-    EXPECT_EQ(settings::hotkeyValueText(kReload), "Insert");
-    EXPECT_EQ(settings::hotkeyValueText(hotkeys::kHotkeyVehicleJump), "-");
+    EXPECT_EQ(hotkey_settings::hotkeyValueText(kMenu), "F7 (auto) / RB+Left");
+    EXPECT_EQ(hotkey_settings::hotkeyValueText(kNoclip), "- / LB+RB");
+    EXPECT_EQ(hotkey_settings::hotkeyValueText(kClean), "F6");
+    EXPECT_EQ(hotkey_settings::hotkeyValueText(kReload), "Insert");
+    EXPECT_EQ(hotkey_settings::hotkeyValueText(hotkeys::kHotkeyVehicleJump), "-");
 
     std::string why;
-    EXPECT_TRUE(settings::keyIsHotkey(VK_F7, &why));
+    EXPECT_TRUE(hotkey_settings::keyIsHotkey(VK_F7, &why));
     EXPECT_EQ(why, "F7 is the Open / Close Menu hotkey");
-    EXPECT_TRUE(settings::keyIsHotkey(VK_INSERT, &why));
+    EXPECT_TRUE(hotkey_settings::keyIsHotkey(VK_INSERT, &why));
     EXPECT_EQ(why, "Insert is the Reload Plugins hotkey");
-    EXPECT_FALSE(settings::keyIsHotkey('J', nullptr));
-    EXPECT_FALSE(settings::keyIsHotkey(0, nullptr));
-    EXPECT_TRUE(settings::padComboTaken(kRbLeft, &why));
+    EXPECT_FALSE(hotkey_settings::keyIsHotkey('J', nullptr));
+    EXPECT_FALSE(hotkey_settings::keyIsHotkey(0, nullptr));
+    EXPECT_TRUE(hotkey_settings::padComboTaken(kRbLeft, &why));
     EXPECT_EQ(why, "RB + Left is the Open / Close Menu hotkey");
-    EXPECT_TRUE(settings::padComboTaken(kLbRb, &why));
+    EXPECT_TRUE(hotkey_settings::padComboTaken(kLbRb, &why));
     EXPECT_EQ(why, "LB + RB is the Noclip hotkey");
-    EXPECT_TRUE(settings::padComboTaken(kRbRight, &why));
+    EXPECT_TRUE(hotkey_settings::padComboTaken(kRbRight, &why));
     EXPECT_EQ(why.rfind("RB + Right is ", 0), 0u);
-    EXPECT_FALSE(settings::padComboTaken(kLbA, nullptr));
+    EXPECT_FALSE(hotkey_settings::padComboTaken(kLbA, nullptr));
 }
 
 TEST_F(HotkeySettings, TheHotkeysPageRowsInOrder) {
     menu::Menu page;
-    settings::buildHotkeysPage(page);
+    hotkey_settings::buildHotkeysPage(page);
     const std::vector<std::string> labels = {
         "Open / Close Menu", "Clean Recording Mode", "Ghost Observer", "Noclip", "First Person",
         "Teleport to Waypoint", "Undo Last Teleport", "Auto Drive to Waypoint", "Vehicle Jump",
@@ -283,17 +283,17 @@ TEST_F(HotkeySettings, TheHotkeysPageRowsInOrder) {
         EXPECT_EQ(row.newIn != nullptr, isNew) << labels[i];
         if (i <= 10) {
             EXPECT_EQ(row.rightHint, i == 10 ? "Back to Insert" : "Clear Hotkey");
-            EXPECT_EQ(row.valueText(), settings::hotkeyValueText(static_cast<int>(i)));
+            EXPECT_EQ(row.valueText(), hotkey_settings::hotkeyValueText(static_cast<int>(i)));
         }
     }
     EXPECT_EQ(page.rows[12].valueText(), "RB + Left");
     EXPECT_EQ(page.rows[13].valueText(), "VIctory");
     EXPECT_EQ(page.rows[0].description.rfind("Press this, then the key you want: F1-F12", 0), 0u);
 
-    const int id = settings::registerHotkeysPage();
+    const int id = hotkey_settings::registerHotkeysPage();
     EXPECT_EQ(menu::pageAt(id)->id, "hotkeys");
     EXPECT_STREQ(menu::pageAt(id)->newInside, "0.11.0");
-    EXPECT_EQ(settings::registerHotkeysPage(), id);
+    EXPECT_EQ(hotkey_settings::registerHotkeysPage(), id);
 }
 
 // A key as RiriVode hands it to the keyboard handler: down, then up.
@@ -301,17 +301,17 @@ const keypress::Keyboard kKeys{keyboard::keyboardHandler};
 
 // Through the UI script's frames: the row's capture prompt, then the key the capture hands over.
 TEST_F(HotkeySettings, ACaptureShowsItsPromptAndStoresTheKeyItGets) {
-    settings::captureHotkey(kNoclip);
-    EXPECT_EQ(settings::capturingSlot(), kNoclip);
+    hotkey_settings::captureHotkey(kNoclip);
+    EXPECT_EQ(hotkey_settings::capturingSlot(), kNoclip);
     sim_runFrames(1);
-    EXPECT_EQ(settings::hotkeyValueText(kNoclip), "Key or 2 pad buttons...");
-    EXPECT_EQ(settings::hotkeyValueText(kClean), "F8 (auto)");
+    EXPECT_EQ(hotkey_settings::hotkeyValueText(kNoclip), "Key or 2 pad buttons...");
+    EXPECT_EQ(hotkey_settings::hotkeyValueText(kClean), "F8 (auto)");
     keypress::tap(kKeys, VK_BACK);
     sim_runFrames(2);
     EXPECT_EQ(lastShown(), "Noclip unchanged");
     EXPECT_EQ(record().hotkeyKeys[kNoclip], 0);
 
-    settings::captureHotkey(kNoclip);
+    hotkey_settings::captureHotkey(kNoclip);
     sim_runFrames(1);
     keypress::tap(kKeys, VK_F6);
     sim_runFrames(2);

@@ -72,9 +72,9 @@ void expectLinks(const menu::Menu& page, const std::vector<Link>& links, const s
 }
 
 TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndTheSpawnerHubItsVehicleSpawner) {
-    main::buildMenu();
+    main_menu::buildMenu();
     const int pages = menu::pageCount();
-    main::buildMenu();
+    main_menu::buildMenu();
     EXPECT_EQ(menu::pageCount(), pages) << "a second build must hand out no further ids";
 
     ASSERT_GE(pages, 2);
@@ -137,7 +137,7 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which
 // Remember Options never keeps.
 TEST(MainMenu, TheCreatorAndFreecamPageEndsWithCleanRecordingMode) {
-    main::buildMenu();
+    main_menu::buildMenu();
     const int page = findPage("creator_freecam");
     ASSERT_GT(page, 0);
     const menu::Menu& freecam = *menu::pageAt(page);
@@ -156,23 +156,23 @@ TEST(MainMenu, TheCreatorAndFreecamPageEndsWithCleanRecordingMode) {
 
 // A link whose page isn't registered is left out, and comes in at its place once the page is.
 TEST(MainMenu, LeavesOutLinksToPagesNotRegistered) {
-    main::buildMenu();
+    main_menu::buildMenu();
     const int vehicles = findPage("vehicle_spawner");
     ASSERT_EQ(findPage("ped_spawner"), -1);
     ASSERT_EQ(findPage("bodyguards"), -1);
     menu::Menu hub;
-    main::addSpawnerLinks(hub);
+    main_menu::addSpawnerLinks(hub);
     expectLinks(hub, {kSpawnerLinks[0]}, {vehicles});
     const int guards = menu::newPage("Bodyguards", "bodyguards");
     menu::Menu later;
-    main::addSpawnerLinks(later);
+    main_menu::addSpawnerLinks(later);
     expectLinks(later, {kSpawnerLinks[0], kSpawnerLinks[2]}, {vehicles, guards});
 }
 
 // The links find their pages by key each time the Main Menu is built: pages registered after the
 // menu (the NPC Inspector's, the Visuals', the Addons') come in at their places at the next build.
 TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrderFoundByKeyWhenBuilt) {
-    main::buildMenu();
+    main_menu::buildMenu();
     const char* const keys[] = {"player",  "weapons",       "vehicle_options", "teleport",
                                 "spawner", "world",         "npc_inspector",   "visuals",
                                 "creator_freecam", "mission", "addons",        "menu_settings"};
@@ -183,17 +183,17 @@ TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrderFoundByKeyWhenBuilt) {
     std::vector<int> ids;
     for (const char* key : keys) ids.push_back(findPage(key));
     menu::Menu page;
-    main::buildMainPage(page);
+    main_menu::buildMainPage(page);
     expectLinks(page, kMainLinks, ids);
 }
 
 TEST(MainMenu, SpawnerHubLinksItsRegisteredPagesInOrder) {
-    main::buildMenu();
+    main_menu::buildMenu();
     const int vehicles = findPage("vehicle_spawner");
     const int peds = findPage("ped_spawner") >= 0 ? findPage("ped_spawner") : menu::newPage("Ped Spawner", "ped_spawner");
     const int guards = findPage("bodyguards") >= 0 ? findPage("bodyguards") : menu::newPage("Bodyguards", "bodyguards");
     menu::Menu all;
-    main::addSpawnerLinks(all);
+    main_menu::addSpawnerLinks(all);
     expectLinks(all, kSpawnerLinks, {vehicles, peds, guards});
 }
 

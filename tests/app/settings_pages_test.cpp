@@ -78,7 +78,7 @@ struct SettingsPages : ::testing::Test {
         else
             std::filesystem::remove(globals::iniPath(), ignored);
         globals::globals() = globals::Globals{};
-        settings::resetSettingsPagesState();
+        settings_pages::resetSettingsPagesState();
         runtime::cleanRecordingMode = false;
     }
 };
@@ -184,10 +184,10 @@ TEST(SettingsTree, TheAboutPageNamesTheVersionTheTargetAndThirtySevenCredits) {
 
 TEST(SettingsTree, DiagnosticsListsEveryNativeCheckInOrder) {
     int count = 0;
-    const settings::NativeCheck* checks = settings::nativeChecks(&count);
+    const settings_pages::NativeCheck* checks = settings_pages::nativeChecks(&count);
     ASSERT_EQ(count, 27);
     menu::Menu page;
-    settings::buildDiagnosticsPage(page);
+    settings_pages::buildDiagnosticsPage(page);
     ASSERT_GE(page.rows.size(), 27u);
     const size_t first = page.rows.size() - 27;
     for (int i = 0; i < count; ++i) {
@@ -210,7 +210,7 @@ TEST(SettingsTree, DiagnosticsAsksTheGameForEachNativeByItsHashAndReadsTheBuildA
     sim_setGameVersion(123456);
     sim_setHookVersion(0x020304);
     menu::Menu page;
-    settings::buildDiagnosticsPage(page);
+    settings_pages::buildDiagnosticsPage(page);
     sim_setGameVersion(0x6AF783D4);
     sim_setHookVersion(0x011100);
     const auto value = [&page](const char* key) {
@@ -238,7 +238,7 @@ TEST(SettingsTree, DiagnosticsAsksTheGameForEachNativeByItsHashAndReadsTheBuildA
 TEST(SettingsTree, TheWeaponCarryClassesRowSaysWhetherTheGamesClassesAreRead) {
     const auto carryRow = [] {
         menu::Menu page;
-        settings::buildDiagnosticsPage(page);
+        settings_pages::buildDiagnosticsPage(page);
         for (const menu::Row& row : page.rows)
             if (row.label == "Weapon Carry Classes") return row.valueText();
         return std::string("(no row)");
@@ -289,7 +289,7 @@ TEST_F(SettingsPages, ResetUiKeepsTheKeysTheTagsAndExperimentalAndSetsTheRestBac
     g.hotkeyPads[3] = 0x0300;
     g.updateStatus = 2;
     runtime::cleanRecordingMode = true;
-    settings::resetMenuUi();
+    settings_pages::resetMenuUi();
     EXPECT_FLOAT_EQ(g.menuX, 0.03f);
     EXPECT_EQ(g.accent, 5);
     EXPECT_FALSE(g.snow);
@@ -315,7 +315,7 @@ TEST_F(SettingsPages, TheLanguageRowSavesTheCodeAndSaysItAppliesAtTheNextLoad) {
     EXPECT_EQ(lastNotification(), "Language saved: " + code + ". Reload Quorvane to apply it.");
     ASSERT_TRUE(scratch::waitUntilWritten(globals::iniPath()));
     EXPECT_NE(scratch::onDisk(globals::iniPath()).find("language=" + code + "\n"), std::string::npos);
-    settings::resetSettingsPagesState();
+    settings_pages::resetSettingsPagesState();
     EXPECT_EQ(*row.intValue, 0) << "a reset puts the row back on the first language";
 }
 
@@ -387,7 +387,7 @@ TEST_F(SettingsPages, UnloadSwitchesThePlayersEffectsOffInTheGame) {
     sim_pedVitals(ped, &held);
     ASSERT_EQ(held.frozen, 1);
     ASSERT_EQ(held.everyoneIgnores, 1);
-    settings::unload();
+    settings_pages::unload();
     runtime::unloaded = false;
     SimVitals after{};
     sim_pedVitals(ped, &after);
@@ -409,7 +409,7 @@ TEST_F(SettingsPages, UnloadLetsTheTankKeptFullBurnAgain) {
     sim_runFrames(40);
     sim_vehicleTank(car, &tank);
     ASSERT_EQ(tank.keptFull, 1.0f);
-    settings::unload();
+    settings_pages::unload();
     runtime::unloaded = false;
     sim_vehicleTank(car, &tank);
     EXPECT_EQ(tank.keptFull, start);
