@@ -45,6 +45,11 @@ const keypress::Keyboard kKeys = session::keyboard();
 
 std::wstring folder;
 
+// settings.ini once the background writer has saved the line.
+std::string settingsOnceTheyHold(const char* line) {
+    return session::readFileOnceItHolds(folder, L"mods\\Quorvane\\settings.ini", line);
+}
+
 void start(const char* name, const std::string& settings = "", const char* bookmarks = nullptr,
            const char* places = nullptr) {
     folder = session::prepare(name);
@@ -413,7 +418,7 @@ TEST(AutoDrive, ASpeedChangedWhileBackingUpIsSavedAndTakenAtTheNextTask) {
     ASSERT_GE(runUntilLogged("trying again (1)", 0, 10 * kFramesPerSecond), 0);
     ASSERT_TRUE(session::goToRow(kKeys, "Auto Drive Speed"));
     keypress::tap(kKeys, VK_LEFT);
-    EXPECT_NE(session::readFile(folder, L"mods\\Quorvane\\settings.ini").find("auto_drive_speed=80"),
+    EXPECT_NE(settingsOnceTheyHold("auto_drive_speed=80").find("auto_drive_speed=80"),
               std::string::npos);
     // It backs up on at the same pace, the task untouched until it is given again.
     sim_runFrames(kFramesPerSecond / 2);
@@ -667,7 +672,7 @@ TEST(AutoDrive, TheSettingsAreReadClampedAndSavedAndTakeEffectWhileDriving) {
     ASSERT_TRUE(session::goToRow(kKeys, "Auto Drive Speed"));
     keypress::tap(kKeys, VK_LEFT);
     EXPECT_EQ(shownBetweenArrows("Auto Drive Speed"), "190 km/h");
-    EXPECT_NE(session::readFile(folder, L"mods\\Quorvane\\settings.ini").find("auto_drive_speed=190"),
+    EXPECT_NE(settingsOnceTheyHold("auto_drive_speed=190").find("auto_drive_speed=190"),
               std::string::npos);
     EXPECT_FLOAT_EQ(driverSeen().speed, 190.0f / 3.6f);
     ASSERT_TRUE(session::goToRow(kKeys, "Driving Style"));
@@ -675,7 +680,7 @@ TEST(AutoDrive, TheSettingsAreReadClampedAndSavedAndTakeEffectWhileDriving) {
     EXPECT_EQ(shownBetweenArrows("Driving Style").rfind("Calm", 0), 0u);
     EXPECT_EQ(driverSeen().flags, 0x000C00ABu);
     EXPECT_EQ(sim_nativeCallsOf(kDriveToCoord), 3u);
-    const std::string saved = session::readFile(folder, L"mods\\Quorvane\\settings.ini");
+    const std::string saved = settingsOnceTheyHold("auto_drive_style=0");
     EXPECT_NE(saved.find("auto_drive_style=0"), std::string::npos) << saved;
     EXPECT_EQ(saved.rfind("# Quorvane settings", 0), 0u) << saved;
 }

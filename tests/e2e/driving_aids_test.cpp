@@ -165,7 +165,8 @@ TEST(DrivingAidsE2E, TheSpeedometerPageSwitchesItAndSavesItsPlaceAndUnits) {
     keypress::tap(kKeys, VK_RIGHT);
     ASSERT_TRUE(session::goToRow(kKeys, "Position"));
     keypress::tap(kKeys, VK_RIGHT, 2);
-    const std::string saved = session::readFile(folder, L"mods\\Quorvane\\settings.ini");
+    const std::string saved =
+        session::readFileOnceItHolds(folder, L"mods\\Quorvane\\settings.ini", "speedo_pos=2\n");
     EXPECT_NE(saved.find("speedo_on=1\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("speedo_units=km/h\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("speedo_pos=2\n"), std::string::npos) << saved;

@@ -430,7 +430,8 @@ TEST(Noclip, TheSettingsRowsActAtOnceAndDeathEndsTheFlight) {
     keypress::tap(kKeys, VK_LEFT, 6);
     EXPECT_EQ(sim_entityAlpha(ped), kGameAlpha) << "0% is solid to look at";
     EXPECT_EQ(sim_entityCollision(ped), 0) << "and still flies through things";
-    const std::string settings = session::readFile(folder, L"mods\\Quorvane\\settings.ini");
+    const std::string settings =
+        session::readFileOnceItHolds(folder, L"mods\\Quorvane\\settings.ini", "noclip_transparency=0\n");
     EXPECT_NE(settings.find("noclip_speed=2.0000\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("noclip_transparency=0\n"), std::string::npos) << settings;
     EXPECT_EQ(settings.rfind("noclip_key=F8\n", 0), 0u) << "written without a header line: " << settings;

@@ -164,6 +164,17 @@ std::string readFile(const std::wstring& folder, const std::wstring& relative) {
     return text;
 }
 
+std::string readFileOnceItHolds(const std::wstring& folder, const std::wstring& relative, const std::string& text) {
+    constexpr DWORD kLongestWaitMs = 10000;
+    const DWORD start = GetTickCount();
+    std::string now = readFile(folder, relative);
+    while (now.find(text) == std::string::npos && GetTickCount() - start < kLongestWaitMs) {
+        Sleep(1);
+        now = readFile(folder, relative);
+    }
+    return now;
+}
+
 std::string drawnText() {
     std::string text;
     for (int i = 0; i < sim_drawCount(); ++i) {

@@ -53,6 +53,10 @@ int runUntilLogged(const char* text, int from, int maxFrames);
 std::string readLogFile(const std::wstring& folder);
 // The bytes of a file under the game folder, "" when it is missing.
 std::string readFile(const std::wstring& folder, const std::wstring& relative);
+// The bytes of the file once they hold the text: the plug-in's background writer saves on a thread of
+// its own, in real time, so a test that just changed a setting waits for the write itself, not for
+// frames (up to 10 s, then what is there).
+std::string readFileOnceItHolds(const std::wstring& folder, const std::wstring& relative, const std::string& text);
 // The value text the last frame drew on the line of the row with that label ("ON", "OFF", a count); a
 // link's arrow is no value. "" when the row isn't drawn or shows no value.
 std::string drawnValue(const std::string& label);
