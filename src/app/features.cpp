@@ -42,6 +42,11 @@ void switchOffAll() {
         if (row->switchOff) row->switchOff();
 }
 
+void recoverAll() {
+    for (const feature::Row* row : kRows)
+        if (row->recover) row->recover();
+}
+
 void unloadAll() {
     switchOffAll();
     for (const feature::Row* row : kRows | std::views::reverse)

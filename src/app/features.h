@@ -21,6 +21,9 @@ void buildAllPages();
 // Turn Everything Off: each folder's switch-off, last folder first, since a later folder builds on an
 // earlier one's switches (Ghost Observer holds the player's) and gives them back before they go off.
 void switchOffAll();
+// Once, on the first frame with a player ped: what a copy that went away mid-use left behind, each
+// folder in order.
+void recoverAll();
 // Unload: every switch-off, then what only an unload gives back, in the same order.
 void unloadAll();
 

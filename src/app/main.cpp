@@ -13,8 +13,6 @@
 #include "app/wiring.h"
 #include "builds/build_table.h"
 #include "camera/camera.h"
-#include "camera/freecam.h"
-#include "camera/noclip.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/hook_exports.h"
@@ -34,8 +32,6 @@
 #include "input/keys.h"
 #include "player/player.h"
 #include "travel/travel.h"
-#include "travel/autodrive.h"
-#include "travel/teleport.h"
 #include "ui/hotkeys.h"
 #include "ui/keybinds.h"
 #include "ui/keyboard.h"
@@ -212,11 +208,7 @@ void runFrame(double now, float dt) {
     if (runtime::unloaded) return;
     perf::perfFrameStart();
     if (!state.recoveryDone && entities::entityIsSet(natives::player::playerPed())) {
-        freecam::recoverAfterUnload();
-        noclip::recoverAfterUnload();
-        teleport::recoverAfterUnload();
-        autodrive::recoverAfterUnload();
-        vehicles::recoverAfterUnload();
+        features::recoverAll();
         state.recoveryDone = true;
     }
     Frame frame;

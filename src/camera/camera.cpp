@@ -59,6 +59,11 @@ const feature::Row kRow = {
     .switchOff = switchOff,
     // A release still waiting for its entity to land would never end: its invincibility goes now.
     .unload = noclip::endReleases,
+    .recover =
+        [] {
+            freecam::recoverAfterUnload();
+            noclip::recoverAfterUnload();
+        },
 };
 
 }  // namespace

@@ -69,7 +69,7 @@ constexpr uint8_t kStubCode[] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // the callee's address
 };
 constexpr size_t kCalleeOperand = 13;
-constexpr size_t kSlotOffset = 0x1000;
+constexpr size_t kSlotOffset = guard::kPageSize;
 
 const engine::BuildTable& table() { return state.table ? *state.table : engine::build1021(); }
 const engine::FirstPersonNumbers& numbers() { return table().firstPerson; }

@@ -126,7 +126,7 @@ bool findBlock(const Entity& ped, Block* out) {
     if (!record) return false;
     const uint64_t address = record + n.limitBlock;
     const uint64_t length = sizeof(uint32_t) * n.limitWords;
-    if (n.limitWords > kMostWords || !memory::isReadableRange(address, length)) return false;
+    if (n.limitWords > kMostWords || !guard::isReadableRange(address, length)) return false;
     Block block{inventory, address, {}};
     if (!guard::read(reinterpret_cast<const void*>(address), block.words, length)) {
         switchOff("reading the limits");

@@ -98,7 +98,7 @@ bool headerMatches(uint64_t base, std::string* reason, const engine::ImageNumber
 bool identityMatches(uint64_t base, std::string* reason) {
     std::string own;
     std::string& why = reason ? *reason : own;
-    if (!base || !memory::isReadableRange(base, kImageHeadBytes)) {
+    if (!base || !guard::isReadableRange(base, kImageHeadBytes)) {
         why = "game image not found";
         return false;
     }

@@ -8,7 +8,7 @@
 // Owns the list of the bindings (their records are their modules'); every other answer reads the
 // image at the time of the call.
 // Uses builds/build_table.h for the build's numbers, the PE reader (core/pe_image.h) for the
-// headers, memory::isReadableRange and guard::read for every other byte read, RiriVode's getGameBase,
+// headers, guard::isReadableRange and guard::read for every other byte read, RiriVode's getGameBase,
 // util::format for the reasons.
 // Runs on any thread; the modules call it from the two RiriVode scripts, which never run at once, and
 // enrol their bindings while the plug-in's statics are made.

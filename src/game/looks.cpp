@@ -282,7 +282,7 @@ int callPutOn(const Entity& ped, Target& target, int index, const LookRecord& lo
     }
     // A call that finds no outfit record still counts: the loop paces and reports calls, not put-ons.
     ++loop.calls;
-    if (!holder || !memory::isReadableRange(holder + numbers.outfitRecord, sizeof(uint64_t))) {
+    if (!holder || !guard::isReadableRange(holder + numbers.outfitRecord, sizeof(uint64_t))) {
         loop.lastCall = 2;
         return -1;
     }

@@ -6,7 +6,7 @@
 // which a fault in game code switches off for the rest of the run); the look lists read so far, by
 // model record.
 // Uses 1.0.2.1's table (builds/build_table.h) for its offsets and checks, image_binding,
-// memory::isReadableRange and the fault guard for every read and call, the MetaPed
+// guard::isReadableRange and the fault guard for every read and call, the MetaPed
 // clothing loader (metaped::loaderAvailable, metaped::requestItem), entities::entityExists and
 // entities::entityModel, RiriVode's getGameBase and scriptWait.
 // Runs on the two RiriVode scripts only; wear and wearForModel wait up to about 10 s: a worker job.

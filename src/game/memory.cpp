@@ -24,7 +24,7 @@ bool isWritableRange(uint64_t address, uint64_t length) {
 }
 
 bool readGuarded(uint64_t address, void* out, uint64_t length) {
-    return isReadableRange(address, length) && guard::read(reinterpret_cast<const void*>(address), out, length);
+    return guard::isReadableRange(address, length) && guard::read(reinterpret_cast<const void*>(address), out, length);
 }
 
 bool writeU32Guarded(uint32_t* address, uint32_t value) {

@@ -13,10 +13,6 @@
 
 namespace memory {
 
-// The readable-range test (core/guard.h), which the PE reader below this folder shares: one
-// definition, called by this name (memory::isReadableRange) from game code and the features.
-using guard::isReadableRange;
-
 // Copies length bytes from the game's address into out, after the readable-range test and inside a
 // fault guard (the game may free the page in between): false when either refused.
 bool readGuarded(uint64_t address, void* out, uint64_t length);

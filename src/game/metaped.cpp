@@ -187,7 +187,7 @@ bool reachLook(const Entity& ped, Look* look, std::string& reason) {
 // The readable-range test remembering the regions Windows reports, so that a list of hundreds of
 // components costs a few queries.
 bool cachedReadable(uint64_t address, uint64_t length) {
-    return memory::isReadableRange(address, length, &state.readable);
+    return guard::isReadableRange(address, length, &state.readable);
 }
 
 template <typename T>
@@ -294,9 +294,9 @@ int bodyOf(const Look& look) {
     uint32_t word = 0;
     const engine::MetapedNumbers& numbers = metapedNumbers();
     const uint64_t modelAt = look.pedRecord + numbers.pedModelRecord;
-    if (!memory::isReadableRange(modelAt, sizeof model)) return -1;
+    if (!guard::isReadableRange(modelAt, sizeof model)) return -1;
     if (!guard::read(reinterpret_cast<const void*>(modelAt), &model, sizeof model)) return -2;
-    if (!memory::isReadableRange(model + numbers.modelBodyWord, sizeof word)) return -1;
+    if (!guard::isReadableRange(model + numbers.modelBodyWord, sizeof word)) return -1;
     if (!guard::read(reinterpret_cast<const void*>(model + numbers.modelBodyWord), &word, sizeof word)) return -2;
     return word != 0 && word != numbers.neutralBodyWord ? 1 : 0;
 }

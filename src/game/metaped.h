@@ -10,7 +10,7 @@
 // build and callback records the dress sequence hands the game, which stay valid while the plug-in
 // is loaded.
 // Uses 1.0.2.1's table (builds/build_table.h) for its offsets and checks, image_binding,
-// memory::isReadableRange and the fault guard for every read and call, entities::entityExists,
+// guard::isReadableRange and the fault guard for every read and call, entities::entityExists,
 // natives::hasNative and the piece native's wrapper, RiriVode's getGameBase and scriptWait.
 // Runs on the two RiriVode scripts only; strip waits with scriptWait and so runs in a worker job.
 #include <cstddef>

@@ -77,12 +77,12 @@ bool readList(const NearbyList& list, const Entity& centre, std::vector<Entity>*
     list.fill(centre, area);
     const uint64_t record = area[0];
     const engine::NearbyNumbers& layout = engine_build::buildTable()->nearby;
-    if (!memory::isReadableRange(record, layout.listHeaderSize)) return false;
+    if (!guard::isReadableRange(record, layout.listHeaderSize)) return false;
     uint64_t count = 0;
     if (!guard::read(reinterpret_cast<const void*>(record + layout.listCount), &count, sizeof count)) return false;
     if (count > kMostEntries) return false;
     const uint64_t bytes = count * sizeof(Entity);
-    if (!memory::isReadableRange(record + layout.listEntries, bytes)) return false;
+    if (!guard::isReadableRange(record + layout.listEntries, bytes)) return false;
     entries->assign(count, Entity{});
     return guard::read(reinterpret_cast<const void*>(record + layout.listEntries), entries->data(), bytes);
 }

@@ -6,7 +6,7 @@
 // Owns the rotation units (learned once per load), the projection native's verdict (settled once per
 // load), the screen's aspect ratio the own projection uses and the aim memory.
 // Uses the area wrappers of game/natives/ and game/entities.h for the calls, the running build's
-// table (game/engine_build.h) for the layout of the game's list record, memory::isReadableRange and the
+// table (game/engine_build.h) for the layout of the game's list record, guard::isReadableRange and the
 // fault guard for reading it, util::nowSeconds for the age of the aim memory, and the isGuard slot
 // (game/slots.h) to tell the bodyguards.
 // Runs on the two RiriVode scripts only; learnRotationUnits and trackAim are steps of the UI script's

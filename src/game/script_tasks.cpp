@@ -138,12 +138,12 @@ uint64_t probeTlsSlot(int slot) {
         tables > kMostTables)
         return 0;
     if (!memory::readValue(program + numbers.programDescriptors, &descriptors) ||
-        !memory::isReadableRange(descriptors, numbers.descriptorSize))
+        !guard::isReadableRange(descriptors, numbers.descriptorSize))
         return 0;
     return program;
 }
 
-bool isTaskRecord(uint64_t address) { return memory::isReadableRange(address, taskNumbers().recordSize); }
+bool isTaskRecord(uint64_t address) { return guard::isReadableRange(address, taskNumbers().recordSize); }
 
 // A task record's status: 0 (not started) when there is no record or it can't be read.
 uint8_t taskStatus(uint64_t record) {
@@ -296,7 +296,7 @@ uint64_t taskByHandle(uint32_t handle) {
     const uint64_t index = (handle >> numbers.handleIndexShift) & numbers.handleIndexMask;
     if (!memory::readValue(first + static_cast<uint64_t>(size) * index, &entry)) return 0;
     const uint64_t record = entry & numbers.poolAddressMask;
-    return memory::isReadableRange(record, numbers.recordSize) ? record : 0;
+    return guard::isReadableRange(record, numbers.recordSize) ? record : 0;
 }
 
 bool awaitTask(uint64_t task, ModelKey model, Entity* out, const char* what, std::string* error) {

@@ -9,7 +9,7 @@
 // a fault in game code throws for that image, and the tasks that timed out or couldn't be held and
 // are still watched for what they make late.
 // Uses 1.0.2.1's table (builds/build_table.h) for its offsets, image_binding's identity test,
-// memory::isReadableRange and the fault guard for every read, the fault guard for every call into game
+// guard::isReadableRange and the fault guard for every read, the fault guard for every call into game
 // code, the area wrappers of the creation and give-item natives (game/natives/), RiriVode's
 // getGameVersion, getGameBase and scriptWait.
 // Runs on the two RiriVode scripts only, one at a time (they use the calling thread's TLS, and the

@@ -158,7 +158,7 @@ struct Walk {
     uint32_t count = 0;  // the index's entry count, 0 until read
 
     bool read(uint64_t address, void* out, uint64_t length) {
-        return memory::isReadableRange(address, length, &seen) &&
+        return guard::isReadableRange(address, length, &seen) &&
                guard::read(reinterpret_cast<const void*>(address), out, length);
     }
     template <typename T>
@@ -331,7 +331,7 @@ bool VehicleModRecord::kitList(uint32_t slot, bool slotList, std::vector<uint32_
     const uint64_t bytes = take * sizeof(uint32_t);
     // An array that can't be read is the list routine failing as much as a fault would be, but the
     // array is still the game's to free: it goes back before the part list is switched off.
-    const bool readable = !take || memory::isReadableRange(items, bytes);
+    const bool readable = !take || guard::isReadableRange(items, bytes);
     if (readable && take && !guard::read(reinterpret_cast<const void*>(items), copied, bytes)) return partListFaulted();
     const FreeListFn freeList = routine<FreeListFn>(n.freeListRoutine);
     if (items && !guard::run([&] { freeList(items); })) return partListFaulted();

@@ -216,7 +216,7 @@ uint32_t packetCounter = 0;
 std::atomic<bool> awayLogged{false};
 
 bool isEmulatedPadBlock(const emulated_pad::EmulatedPadBlock* candidate) {
-    return candidate && memory::isReadableRange(reinterpret_cast<uint64_t>(candidate), sizeof *candidate) &&
+    return candidate && guard::isReadableRange(reinterpret_cast<uint64_t>(candidate), sizeof *candidate) &&
            candidate->tag == emulated_pad::kEmulatedPadBlockTag;
 }
 

@@ -228,7 +228,7 @@ void release(void* object) {
 void hookKeyboardTable(void* reading) {
     void** countEntry = gameinput::entryOf(reading, gameinput::kGetKeyCount);
     void** stateEntry = gameinput::entryOf(reading, gameinput::kGetKeyState);
-    if (!memory::isReadableRange(countEntry, sizeof(void*)) || !memory::isReadableRange(stateEntry, sizeof(void*)))
+    if (!guard::isReadableRange(countEntry, sizeof(void*)) || !guard::isReadableRange(stateEntry, sizeof(void*)))
         return;
     void* realKeyState = *stateEntry;
     if (const key_filters::KeyFilterRecord* ours = key_filters::keyFilterAt(realKeyState)) realKeyState = ours->target;
@@ -347,7 +347,7 @@ GamepadFilterRecord* gamepadFilterAt(const void* target) {
 }
 
 bool placeGamepadFilter(void** entry) {
-    if (!memory::isReadableRange(entry, sizeof *entry)) return false;
+    if (!guard::isReadableRange(entry, sizeof *entry)) return false;
     void* target = *entry;
     GamepadFilterRecord* record = gamepadFilterAt(target);
     if (!record) {

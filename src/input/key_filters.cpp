@@ -236,7 +236,7 @@ T* allocateRecord() {
 }
 
 bool isKeyMaskBlock(const key_filters::KeyMaskBlock* block) {
-    return block && memory::isReadableRange(block, sizeof *block) &&
+    return block && guard::isReadableRange(block, sizeof *block) &&
            block->tag == key_filters::kKeyMaskBlockTag;
 }
 

@@ -397,7 +397,7 @@ bool findInventory(const Entity& ped, InventoryRef* ref) {
 
 bool hasOwnWallet(const InventoryRef& ref) {
     return ref.address && usable(ref.walletComponent, sizeof(uint64_t)) &&
-           memory::isReadableRange(ref.walletComponent, sizeof(uint64_t));
+           guard::isReadableRange(ref.walletComponent, sizeof(uint64_t));
 }
 
 bool sameWallet(const InventoryRef& a, const InventoryRef& b) {

@@ -43,6 +43,11 @@ const feature::Row kRow = {
     .buildPages = buildPages,
     .pageRows = kPageRows,
     .switchOff = autodrive::stopSilently,
+    .recover =
+        [] {
+            teleport::recoverAfterUnload();
+            autodrive::recoverAfterUnload();
+        },
 };
 
 }  // namespace

@@ -51,6 +51,8 @@ struct Row {
     std::span<const PageRows> pageRows = {};    // its rows on other folders' pages
     void (*switchOff)() = nullptr;           // Turn Everything Off and Unload
     void (*unload)() = nullptr;              // what only an unload gives back, after every switch-off
+    void (*recover)() = nullptr;             // once, on the first frame with a player ped: what a copy
+                                             // that went away mid-use left behind
 };
 
 }  // namespace feature

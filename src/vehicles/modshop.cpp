@@ -1,3 +1,5 @@
+// The Mod Shop. Sections: state and the checks behind fitting; the vehicle, its record and its parts;
+// fitting and its batches; the whole-car actions; the catalog and the frame step.
 #include "vehicles/modshop.h"
 
 #include <windows.h>
@@ -22,6 +24,7 @@
 #include "vehicles/modshop_pages.h"
 #include "vehicles/modshop_parts.h"
 
+// ---- state and the checks behind fitting -----------------------------------------------------------
 namespace {
 
 constexpr double kRecordSeconds = 1.0;
@@ -190,6 +193,7 @@ const modshop::ShopVehicle* listedVehicle() {
 
 namespace modshop {
 
+// ---- the vehicle, its record and its parts ---------------------------------------------------------
 const ShopVehicle& currentVehicle(bool refresh) {
     const Entity player = entities::playerVehicle();
     if (!refresh && player == state.shop.vehicle && entities::entityExists(player)) return state.shop;
@@ -271,6 +275,7 @@ bool takePageVehicle(const Entity& vehicle) {
     return modItemNativesThere();
 }
 
+// ---- fitting and its batches -----------------------------------------------------------------------
 void fit(const Entity& vehicle, uint32_t slot, uint32_t item, bool gameAdd) {
     if (!entities::entityExists(vehicle)) return;
     const int64_t current = itemInSlot(vehicle, slot);
@@ -324,6 +329,7 @@ void countCheck(int batchId, bool inPlace) {
     dropBatch(batchId);
 }
 
+// ---- the whole-car actions -------------------------------------------------------------------------
 StockRecord* stockRecord(const Entity& vehicle, bool create) {
     for (StockRecord& record : state.stock)
         if (record.vehicle == vehicle) return &record;
@@ -439,6 +445,7 @@ void bulletproofChanged() {
     if (entities::entityExists(vehicle)) natives::vehicle::setTiresCanBurst(vehicle, true);
 }
 
+// ---- the catalog and the frame step ----------------------------------------------------------------
 void sortCatalog() {
     CatalogBySlot& catalog = state.catalog;
     if (catalog.state != kCatalogNotStarted) return;

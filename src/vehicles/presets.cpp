@@ -178,7 +178,7 @@ std::vector<uint32_t> readCountedArray(const Entity& vehicle, uint64_t nativeHas
     list->fill(vehicle, area);
     const uint64_t array = area[0];
     uint64_t count = 0;
-    if (!memory::isReadableRange(array, kArrayEntries) || !memory::readValue(array + kArrayCount, &count) ||
+    if (!guard::isReadableRange(array, kArrayEntries) || !memory::readValue(array + kArrayCount, &count) ||
         count == 0 || count > kMostEntries)
         return {};
     std::vector<uint32_t> entries(count);

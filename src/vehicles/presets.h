@@ -7,7 +7,7 @@
 //
 // Owns nothing that changes: the table of body-stripping presets is constant, each call reads the
 // game afresh.
-// Uses the preset and list natives (game/natives/vehicle_mods.h), memory::isReadableRange and the fault
+// Uses the preset and list natives (game/natives/vehicle_mods.h), guard::isReadableRange and the fault
 // guard for the game's counted arrays, the vehicle mod record (game/vmods.h), entities::entityExists and
 // natives::hasNative, util::log and RiriVode's scriptWait.
 // Runs on the two RiriVode scripts; applyKeepBody waits frames, so it runs only inside a worker job.

@@ -1,3 +1,5 @@
+// Saved Vehicles. Sections: the file and its slots' helpers; slots read and written; capturing and
+// putting back a car; the rows' actions; the pages.
 #include "vehicles/savedvehicles.h"
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "vehicles/presets.h"
 #include "vehicles/spawn.h"
 
+// ---- the file and its slots' helpers ---------------------------------------------------------------
 namespace {
 
 constexpr char kFileName[] = "vehicles_saved.ini";
@@ -146,6 +149,7 @@ void addUnreadableRow(menu::Menu& page) {
 
 namespace savedvehicles {
 
+// ---- slots read and written ------------------------------------------------------------------------
 int buildPages() {
     if (pages.main >= 0) return pages.main;
     pages.main = menu::newPage("Saved Vehicles", "vehicle_saved");
@@ -246,6 +250,7 @@ SavedVehicle parseSlot(const std::string& line) {
     return vehicle;
 }
 
+// ---- capturing and putting back a car --------------------------------------------------------------
 bool capture(const Entity& vehicle, SavedVehicle& out, std::string& note) {
     out = SavedVehicle{};
     note.clear();
@@ -320,6 +325,7 @@ void putBack(const Entity& vehicle, const SavedVehicle& saved) {
               saved.name.c_str(), preset, kitNow, saved.kit, saved.slots.size(), added);
 }
 
+// ---- the rows' actions -----------------------------------------------------------------------------
 void saveCurrent(int slot, bool askName) {
     const Entity vehicle = entities::playerVehicle();
     if (!entities::entityExists(vehicle)) {
@@ -440,6 +446,7 @@ void resetState() { state = State{}; }
 
 namespace {
 
+// ---- the pages -------------------------------------------------------------------------------------
 void buildMainPage(menu::Menu& page) {
     using namespace savedvehicles;
     const int count = slotCount();

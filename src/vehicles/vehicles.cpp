@@ -89,6 +89,7 @@ const feature::Row kRow = {
     // current one; an unload also gives back what the other vehicle steps hold.
     .switchOff = effectsOff,
     .unload = unload,
+    .recover = recoverAfterUnload,
 };
 
 }  // namespace
