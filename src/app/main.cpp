@@ -127,16 +127,24 @@ const Step updatesStep = {"updates::tick", [](const Frame& f) { updates::tick(f.
 const Step transformStep = {"story::transformTick", [](const Frame& f) { story::transformTick(f.now, f.player); }};
 const Step giveBackStep = {"give_back::retry", [](const Frame&) { give_back::retry(); }};
 
-// The steps that come before the frame's two hotkeys, in their fixed order.
-constexpr const Step* kMenuSteps[] = {&padsStep, &menuStep};
+void frameHotkeys();
 
-// The steps that follow the frame's two hotkeys, before the player's ped is asked.
-constexpr const Step* kBindingSteps[] = {&keybindsStep, &travel::hotkeysStep};
+// Clean Recording Mode and Reload Plugins, right after the menu step has read the keys.
+const Step hotkeysStep = {"main::frameHotkeys", [](const Frame&) { frameHotkeys(); }};
+// The player's ped, asked once a frame: after the menu and the key bindings ran (either may change
+// who the player is) and before the steps that read it.
+const Step playerPedStep = {"main::playerPed", [](const Frame& f) { f.player = natives::player::playerPed(); }};
 
-// The steps that follow, in their fixed order: one table for every folder, so the steps of different
+// The frame's steps in their fixed order: one table for every folder, so the steps of different
 // folders interleave at their places (Auto Drive's update runs among the vehicle steps). A new
 // feature's step takes its line here.
-constexpr const Step* kFeatureSteps[] = {
+constexpr const Step* kFrameSteps[] = {
+    &padsStep,
+    &menuStep,
+    &hotkeysStep,
+    &keybindsStep,
+    &travel::hotkeysStep,
+    &playerPedStep,
     &modelsStep,
     &rotationStep,
     &aimStep,
@@ -185,7 +193,6 @@ void runSteps(const Step* const (&steps)[N], const Frame& frame) {
     }
 }
 
-// Clean Recording Mode and Reload Plugins, right after the menu step has read the keys; not timed.
 void frameHotkeys() {
     if (hotkeys::hotkeyPressed(hotkeys::kHotkeyCleanRecording)) {
         runtime::cleanRecordingMode = !runtime::cleanRecordingMode;
@@ -214,11 +221,7 @@ void runFrame(double now, float dt) {
     Frame frame;
     frame.now = now;
     frame.dt = dt;
-    runSteps(kMenuSteps, frame);
-    frameHotkeys();
-    runSteps(kBindingSteps, frame);
-    frame.player = natives::player::playerPed();
-    runSteps(kFeatureSteps, frame);
+    runSteps(kFrameSteps, frame);
     runSteps(kDrawSteps, frame);
     perf::perfReport(now);
 }
@@ -264,8 +267,7 @@ void uiScript() {
 
 std::vector<const char*> frameStepNames() {
     std::vector<const char*> names;
-    for (const auto& table : {std::span<const Step* const>(kMenuSteps), std::span<const Step* const>(kBindingSteps),
-                              std::span<const Step* const>(kFeatureSteps), std::span<const Step* const>(kDrawSteps)})
+    for (const auto& table : {std::span<const Step* const>(kFrameSteps), std::span<const Step* const>(kDrawSteps)})
         for (const Step* step : table) names.push_back(step->name);
     return names;
 }

@@ -24,7 +24,8 @@ namespace feature {
 struct Frame {
     double now = 0;
     float dt = 0;
-    Entity player;
+    // Filled by the frame's own step that asks for the player's ped, for every step after it.
+    mutable Entity player;
 };
 
 // One per-frame or drawing step: the name it is timed under and how it is called with the frame. The

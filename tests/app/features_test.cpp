@@ -26,7 +26,8 @@ std::vector<std::string> frameNames() {
 TEST(FrameSteps, RunInTheirFixedOrder) {
     const std::vector<std::string> expected = {
         "pads::tick",          "navigation::tick",
-        "keybinds::tick",      "bookmarks::tickHotkeys",
+        "main::frameHotkeys",  "keybinds::tick",
+        "bookmarks::tickHotkeys", "main::playerPed",
         "models::validateSome", "nearby::learnRotationUnits",
         "nearby::trackAim",      "player::tick",
         "criminal::tick",      "relation::tick",
