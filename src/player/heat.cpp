@@ -69,12 +69,6 @@ void switchesOn() {
     state.vehicle = true;
 }
 
-bool searchable(const MEMORY_BASIC_INFORMATION& region) {
-    return region.State == MEM_COMMIT && region.Type == MEM_PRIVATE &&
-           (region.Protect & (PAGE_READWRITE | PAGE_EXECUTE_READWRITE)) != 0 &&
-           (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) == 0;
-}
-
 // The switches as they stand, on one valid record.
 void applyTo(heat::KnownRecord& entry) {
     auto* record = reinterpret_cast<uint32_t*>(entry.address);
@@ -316,6 +310,12 @@ int scanChunk(const uint32_t* words, size_t bytes, uint32_t* hitOffsets, size_t 
     return completed ? hits : -1;
 }
 
+bool searchableRegion(const MEMORY_BASIC_INFORMATION& region) {
+    return region.State == MEM_COMMIT && region.Type == MEM_PRIVATE &&
+           (region.Protect & (PAGE_READWRITE | PAGE_EXECUTE_READWRITE)) != 0 &&
+           (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) == 0;
+}
+
 int findRecords(void** out, int max) {
     const double started = util::nowSeconds();
     double lastYield = started;
@@ -329,7 +329,7 @@ int findRecords(void** out, int max) {
         if (!VirtualQuery(reinterpret_cast<const void*>(query), &region, sizeof region)) break;
         const uint64_t end = reinterpret_cast<uint64_t>(region.BaseAddress) + region.RegionSize;
         if (end <= query) break;
-        if (searchable(region)) {
+        if (searchableRegion(region)) {
             for (uint64_t chunk = query; chunk < end && chunk < kSearchEnd && found < max;) {
                 const size_t length = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, end - chunk));
                 searched += length;

@@ -16,6 +16,8 @@
 // bodies, which give the frame back every 4 ms); the search-running and re-apply flags hand the
 // known records over between the two, which never run at once. The game's threads may change the
 // records at any time: every write is a locked 32-bit compare-exchange.
+#include <windows.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -74,6 +76,10 @@ int recordLevel(const void* record);
 // The offsets of the kind hash and type hash pairs at 8-byte steps of the chunk, at most maxHits;
 // -1 on a fault.
 int scanChunk(const uint32_t* words, size_t bytes, uint32_t* hitOffsets, size_t maxHits);
+// Whether the search reads the region VirtualQuery described: committed private memory the game can
+// write (read-write or execute-read-write), neither no-access nor a guard page. Image and mapped pages
+// are left out even where written, so the search never reads the game's own image.
+bool searchableRegion(const MEMORY_BASIC_INFORMATION& region);
 // Searches the game's memory for up to max records, giving the frame back every 4 ms; only inside a
 // worker job.
 int findRecords(void** out, int max);

@@ -46,6 +46,40 @@ TEST(Heat, ACopyIsARecordOnlyWhenEveryTestHolds) {
     }
 }
 
+// Which regions the search reads, as Windows describes them: wine can't give Windows' answer for an
+// image page the game has written (read-write, yet of the image), so the rule is checked on its own.
+TEST(Heat, TheSearchReadsOnlyCommittedPrivateMemoryTheGameCanWrite) {
+    struct Case {
+        DWORD state;
+        DWORD type;
+        DWORD protect;
+        bool searched;
+    };
+    const Case cases[] = {
+        {MEM_COMMIT, MEM_PRIVATE, PAGE_READWRITE, true},
+        {MEM_COMMIT, MEM_PRIVATE, PAGE_EXECUTE_READWRITE, true},
+        {MEM_COMMIT, MEM_PRIVATE, PAGE_READWRITE | PAGE_NOCACHE, true},
+        {MEM_COMMIT, MEM_IMAGE, PAGE_READWRITE, false},  // an image page the game wrote
+        {MEM_COMMIT, MEM_IMAGE, PAGE_WRITECOPY, false},
+        {MEM_COMMIT, MEM_MAPPED, PAGE_READWRITE, false},
+        {MEM_RESERVE, MEM_PRIVATE, PAGE_READWRITE, false},
+        {MEM_FREE, 0, PAGE_NOACCESS, false},
+        {MEM_COMMIT, MEM_PRIVATE, PAGE_READONLY, false},
+        {MEM_COMMIT, MEM_PRIVATE, PAGE_EXECUTE_READ, false},
+        {MEM_COMMIT, MEM_PRIVATE, PAGE_WRITECOPY, false},
+        {MEM_COMMIT, MEM_PRIVATE, PAGE_READWRITE | PAGE_GUARD, false},
+        {MEM_COMMIT, MEM_PRIVATE, PAGE_NOACCESS, false},
+    };
+    for (const Case& c : cases) {
+        MEMORY_BASIC_INFORMATION region{};
+        region.State = c.state;
+        region.Type = c.type;
+        region.Protect = c.protect;
+        EXPECT_EQ(heat::searchableRegion(region), c.searched)
+            << std::hex << "state 0x" << c.state << " type 0x" << c.type << " protect 0x" << c.protect;
+    }
+}
+
 TEST(Heat, TheChunkScanFindsPairsOnlyAtEightByteSteps) {
     std::vector<uint32_t> chunk(64, 0);
     // Two pairs 8 bytes apart, one at a 4-byte step between them, and a type hash without a kind.
