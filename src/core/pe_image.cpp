@@ -26,12 +26,10 @@ bool copy(const void* address, void* out, size_t length, guard::ReadableRegions*
            guard::read(address, out, length);
 }
 
-uint64_t imageSize(const pe_image::Headers& headers) { return headers.nt.OptionalHeader.SizeOfImage; }
-
 // The value at the RVA, which must lie inside the image with all its bytes.
 template <typename T>
 bool copyAt(const pe_image::Headers& headers, uint64_t rva, T* out, guard::ReadableRegions* seen = nullptr) {
-    return rva < imageSize(headers) && rva + sizeof(T) <= imageSize(headers) &&
+    return rva < pe_image::sizeOfImage(headers) && rva + sizeof(T) <= pe_image::sizeOfImage(headers) &&
            copy(headers.base + rva, out, sizeof(T), seen);
 }
 
@@ -44,11 +42,11 @@ Text textAt(const pe_image::Headers& headers, uint64_t rva, char* out, size_t ca
             guard::ReadableRegions* seen = nullptr) {
     for (size_t got = 0; got < capacity;) {
         const uint64_t at = rva + got;
-        if (at >= imageSize(headers)) return Text::Unreadable;
+        if (at >= pe_image::sizeOfImage(headers)) return Text::Unreadable;
         const uint64_t address = reinterpret_cast<uint64_t>(headers.base) + at;
         const uint64_t toPageEnd = guard::kPageSize - (address & (guard::kPageSize - 1));
         const size_t chunk =
-            static_cast<size_t>(std::min({toPageEnd, uint64_t{capacity - got}, imageSize(headers) - at}));
+            static_cast<size_t>(std::min({toPageEnd, uint64_t{capacity - got}, pe_image::sizeOfImage(headers) - at}));
         if (!copy(headers.base + at, out + got, chunk, seen)) return Text::Unreadable;
         if (std::memchr(out + got, 0, chunk)) return Text::Read;
         got += chunk;
@@ -135,6 +133,15 @@ IMAGE_DATA_DIRECTORY directory(const Headers& headers, unsigned index) {
     return optional.DataDirectory[index];
 }
 
+uint32_t timeDateStamp(const Headers& headers) { return headers.nt.FileHeader.TimeDateStamp; }
+
+uint32_t sizeOfImage(const Headers& headers) { return headers.nt.OptionalHeader.SizeOfImage; }
+
+Extent importDirectory(const Headers& headers) {
+    const IMAGE_DATA_DIRECTORY imports = directory(headers, IMAGE_DIRECTORY_ENTRY_IMPORT);
+    return Extent{imports.VirtualAddress, imports.Size};
+}
+
 bool sectionHolding(const Headers& headers, uint64_t rva, Section* out) {
     for (unsigned i = 0; section(headers, i, out); ++i)
         if (rva >= out->virtualAddress && rva < uint64_t{out->virtualAddress} + out->virtualSize) return true;
@@ -149,7 +156,7 @@ bool forEachImport(const void* base, const std::function<bool(const ImportSlot&)
     Headers headers;
     if (!readHeaders(base, &headers)) return true;
     const IMAGE_DATA_DIRECTORY imports = directory(headers, IMAGE_DIRECTORY_ENTRY_IMPORT);
-    if (!imports.VirtualAddress || imports.VirtualAddress >= imageSize(headers)) return true;
+    if (!imports.VirtualAddress || imports.VirtualAddress >= sizeOfImage(headers)) return true;
     char dll[kLongestName];
     // The tables and names lie in a few regions of the image: asked once each, not once an entry. The
     // visitor may change a slot's protection for a moment, never whether its page can be read.
@@ -164,7 +171,7 @@ bool forEachImport(const void* base, const std::function<bool(const ImportSlot&)
             break;
         }
         // The all-zero descriptor ends the list.
-        if (descriptor.Name == 0 || descriptor.Name >= imageSize(headers)) break;
+        if (descriptor.Name == 0 || descriptor.Name >= sizeOfImage(headers)) break;
         ++walked;
         const Text dllName = textAt(headers, descriptor.Name, dll, sizeof dll, &seen);
         if (dllName == Text::Unreadable)
@@ -181,8 +188,8 @@ std::vector<NamedDescriptor> descriptorsNaming(const Headers& headers, uint64_t 
     if (named) *named = false;
     std::vector<NamedDescriptor> found;
     const size_t nameLength = std::strlen(dll);
-    if (!headers.base || nameLength == 0 || rva >= imageSize(headers)) return found;
-    size = std::min(size, imageSize(headers) - rva);
+    if (!headers.base || nameLength == 0 || rva >= sizeOfImage(headers)) return found;
+    size = std::min(size, sizeOfImage(headers) - rva);
     const uint8_t* bytes = headers.base + rva;
     if (size < nameLength || !guard::isReadableRange(bytes, size)) return found;
     bool spelled = false;
@@ -199,8 +206,8 @@ std::vector<NamedDescriptor> descriptorsNaming(const Headers& headers, uint64_t 
                 if (name != nameRva) continue;
                 IMAGE_IMPORT_DESCRIPTOR descriptor;
                 std::memcpy(&descriptor, bytes + entry, sizeof descriptor);
-                if (descriptor.FirstThunk == 0 || descriptor.FirstThunk >= imageSize(headers) ||
-                    descriptor.OriginalFirstThunk == 0 || descriptor.OriginalFirstThunk >= imageSize(headers))
+                if (descriptor.FirstThunk == 0 || descriptor.FirstThunk >= sizeOfImage(headers) ||
+                    descriptor.OriginalFirstThunk == 0 || descriptor.OriginalFirstThunk >= sizeOfImage(headers))
                     continue;
                 NamedDescriptor match;
                 match.rva = static_cast<uint32_t>(rva + entry);

@@ -51,6 +51,15 @@ bool readHeaders(const void* base, Headers* out);
 bool section(const Headers& headers, unsigned index, Section* out);
 // The data directory at index (IMAGE_DIRECTORY_ENTRY_...); an empty one past NumberOfRvaAndSizes.
 IMAGE_DATA_DIRECTORY directory(const Headers& headers, unsigned index);
+// The image's link time stamp and its size once mapped, as its file and optional headers give them.
+uint32_t timeDateStamp(const Headers& headers);
+uint32_t sizeOfImage(const Headers& headers);
+// Where the import directory lies in the image; both 0 when the headers hold none.
+struct Extent {
+    uint32_t rva = 0;
+    uint32_t size = 0;
+};
+Extent importDirectory(const Headers& headers);
 // The section whose virtual range holds the RVA; false when none does.
 bool sectionHolding(const Headers& headers, uint64_t rva, Section* out);
 

@@ -31,7 +31,7 @@ std::vector<const image_binding::Binding*>& enrolled() {
 }
 
 engine::ImageNumbers identityOf(const pe_image::Headers& headers) {
-    return engine::ImageNumbers{headers.nt.FileHeader.TimeDateStamp, headers.nt.OptionalHeader.SizeOfImage};
+    return engine::ImageNumbers{pe_image::timeDateStamp(headers), pe_image::sizeOfImage(headers)};
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ void* fromImportDirectory(const uint8_t* image, int& descriptors) {
 // GameInputCreate; a false match is never taken, and the search goes on past it.
 void* fromDataSections(const pe_image::Headers& headers, std::string& detail) {
     const uint64_t base = reinterpret_cast<uint64_t>(headers.base);
-    const DWORD imageSize = headers.nt.OptionalHeader.SizeOfImage;
+    const DWORD imageSize = pe_image::sizeOfImage(headers);
     bool nameSeen = false;
     pe_image::Section section;
     for (unsigned s = 0; pe_image::section(headers, s, &section); ++s) {
@@ -373,9 +373,9 @@ void* findGameInputCreate(const uint8_t* image, std::string& detail) {
     detail.clear();
     pe_image::Headers headers;
     if (!pe_image::readHeaders(image, &headers)) return nullptr;
-    const IMAGE_DATA_DIRECTORY imports = pe_image::directory(headers, IMAGE_DIRECTORY_ENTRY_IMPORT);
-    detail = util::formatPlain("import directory rva 0x%X size 0x%X", static_cast<unsigned>(imports.VirtualAddress),
-                               static_cast<unsigned>(imports.Size));
+    const pe_image::Extent imports = pe_image::importDirectory(headers);
+    detail = util::formatPlain("import directory rva 0x%X size 0x%X", static_cast<unsigned>(imports.rva),
+                               static_cast<unsigned>(imports.size));
     int descriptors = 0;
     if (void* create = fromImportDirectory(image, descriptors)) return create;
     detail += util::formatPlain("; %d descriptors, none named GameInput.dll", descriptors);
@@ -393,7 +393,7 @@ bool isGameInputCreate(const void* target) {
     pe_image::Headers headers;
     if (!pe_image::readHeaders(module, &headers)) return false;
     const uint64_t rva = reinterpret_cast<uint64_t>(target) - reinterpret_cast<uint64_t>(module);
-    if (rva >= headers.nt.OptionalHeader.SizeOfImage) return false;
+    if (rva >= pe_image::sizeOfImage(headers)) return false;
     pe_image::Section section;
     if (!pe_image::sectionHolding(headers, rva, &section) || !(section.characteristics & IMAGE_SCN_MEM_EXECUTE))
         return false;

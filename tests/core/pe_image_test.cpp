@@ -56,6 +56,8 @@ TEST(PeImage, ThisExecutablesHeadersSectionsAndDirectoriesAreTheLinkersOwn) {
     EXPECT_NE(imports.VirtualAddress, 0u);
     EXPECT_LT(imports.VirtualAddress, headers.nt.OptionalHeader.SizeOfImage);
     EXPECT_EQ(pe_image::directory(headers, IMAGE_NUMBEROF_DIRECTORY_ENTRIES).VirtualAddress, 0u);
+    EXPECT_EQ(pe_image::importDirectory(headers).rva, imports.VirtualAddress);
+    EXPECT_EQ(pe_image::importDirectory(headers).size, imports.Size);
 }
 
 TEST(PeImage, TheGameImagesTimeStampAndSizeAreItsHeadersOwn) {
@@ -64,9 +66,9 @@ TEST(PeImage, TheGameImagesTimeStampAndSizeAreItsHeadersOwn) {
     sim_setGameImage(0x5EEDF00D, 0x00300000);
     pe_image::Headers headers;
     EXPECT_TRUE(pe_image::readHeaders(reinterpret_cast<const void*>(getGameBase()), &headers));
-    EXPECT_EQ(headers.nt.FileHeader.TimeDateStamp, 0x5EEDF00Du);
-    EXPECT_EQ(headers.nt.OptionalHeader.SizeOfImage, 0x00300000u);
-    sim_setGameImage(before.nt.FileHeader.TimeDateStamp, before.nt.OptionalHeader.SizeOfImage);
+    EXPECT_EQ(pe_image::timeDateStamp(headers), 0x5EEDF00Du);
+    EXPECT_EQ(pe_image::sizeOfImage(headers), 0x00300000u);
+    sim_setGameImage(pe_image::timeDateStamp(before), pe_image::sizeOfImage(before));
 }
 
 // A copy of this executable's header page, followed by a page that can't be read: an image of two
