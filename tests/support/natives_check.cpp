@@ -20,7 +20,6 @@ struct State {
     int unknownBefore = 0;
     int miscalledBefore = 0;
     uint64_t wrongBefore = 0;
-    bool unknownAllowed = false;
     bool ownShapesAllowed = false;
 };
 
@@ -55,12 +54,9 @@ struct NativesCheck : ::testing::EmptyTestEventListener {
         const uint64_t miscalls = static_cast<uint64_t>(sim_miscalledNativeCount() - miscalledFrom);
         // The run-wide count holds both kinds; what is not a wrong word count the test saw is unknown.
         const uint64_t unknownCalls = wrong - miscalls;
-        if (!state.unknownAllowed) {
-            EXPECT_EQ(unknownCalls, 0u) << "unknown natives called:"
-                                        << hashes(unknownFrom, sim_unknownNativeCount(), sim_unknownNative)
-                                        << " the last wrong:"
-                                        << hashes(0, 1, [](int) { return sim_lastWrongNative(); });
-        }
+        EXPECT_EQ(unknownCalls, 0u) << "unknown natives called:"
+                                    << hashes(unknownFrom, sim_unknownNativeCount(), sim_unknownNative)
+                                    << " the last wrong:" << hashes(0, 1, [](int) { return sim_lastWrongNative(); });
         if (!state.ownShapesAllowed) {
             EXPECT_EQ(miscalls, 0u) << "natives called with a wrong word count:"
                                     << hashes(miscalledFrom, sim_miscalledNativeCount(), sim_miscalledNative);
@@ -77,8 +73,6 @@ const auto* const registered = ::testing::AddGlobalTestEnvironment(new NativesCh
 }  // namespace
 
 namespace natives_check {
-
-void allowUnknownNatives() { state.unknownAllowed = true; }
 
 void allowOwnShapes() { state.ownShapesAllowed = true; }
 
