@@ -62,7 +62,6 @@ struct CarryTest : ::testing::Test {
         // A fault switched the module off for the session: the other tests start from a fresh one.
         carry::resetState();
         give_back::resetState();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     }
 };
 

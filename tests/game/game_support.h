@@ -1,8 +1,7 @@
 #pragma once
 // What the game-access tests share: a fixture that starts each test from the game modules' resets,
-// leaves the player on foot, aiming at nothing, and checks that no native the sim doesn't know was
-// called and leaves every slot empty; the words a native got; running work as a worker job; the
-// events heard; votes on the camera rotation units.
+// leaves the player on foot, aiming at nothing, and leaves every slot empty; the words a native got;
+// running work as a worker job; the events heard; votes on the camera rotation units.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,10 +24,6 @@ namespace game_support {
 constexpr float kDefaultGround = 30.0f;
 
 struct GameTest : ::testing::Test {
-    int miscallsBefore = 0;
-    // A test that pushes shapes of its own through a known native says so.
-    bool pushesOwnShapes = false;
-
     void SetUp() override {
         // Each test starts from the modules as they are at load, whatever ran before it.
         natives::resetNativesState();
@@ -37,7 +32,6 @@ struct GameTest : ::testing::Test {
         looks::resetState();
         metaped::resetState();
         script_tasks::resetState();
-        miscallsBefore = sim_miscalledNativeCount();
     }
     void TearDown() override {
         // What a test filled is emptied, however it ended: no other test hears of it.
@@ -46,10 +40,6 @@ struct GameTest : ::testing::Test {
         sim_setPedInVehicle(sim_playerPed(), Entity{}, 0);
         sim_setPlayerAimTarget(Entity{});
         sim_setGroundHeight(kDefaultGround);
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-        if (!pushesOwnShapes) {
-            EXPECT_EQ(sim_miscalledNativeCount(), miscallsBefore) << std::hex << sim_miscalledNative(miscallsBefore);
-        }
     }
 };
 

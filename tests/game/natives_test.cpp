@@ -8,6 +8,7 @@
 
 #include "game_support.h"
 #include "sim.h"
+#include "support/natives_check.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct PackingCase {
 };
 
 TEST_F(GameTest, ArgumentsReachTheGameAsTheirWords) {
-    pushesOwnShapes = true;
+    natives_check::allowOwnShapes();
     const Entity entity{0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL};
     natives::OutArea area;
     const uint64_t areaWord = reinterpret_cast<uintptr_t>(&area);
@@ -118,7 +119,7 @@ TEST_F(GameTest, HasNativeAsksTheHookOncePerHashAndKeepsTheAnswer) {
 }
 
 TEST_F(GameTest, GenericInvokersPushTheirShapeAndReadTheirResult) {
-    pushesOwnShapes = true;
+    natives_check::allowOwnShapes();
     const Entity ped = game_support::addPed();
     const Entity car = game_support::addVehicle();
     ASSERT_EQ(sim_setPedInVehicle(ped, car, 1), 1);
@@ -149,7 +150,7 @@ TEST_F(GameTest, GenericInvokersPushTheirShapeAndReadTheirResult) {
 // The frame bench lists every native a frame calls from this: each hash once, with the count the sim
 // keeps for it.
 TEST_F(GameTest, TheSimListsEveryNativeCalledWithItsCalls) {
-    pushesOwnShapes = true;
+    natives_check::allowOwnShapes();
     const uint64_t carrierBefore = sim_nativeCallsOf(kCarrier);
     natives::call(kCarrier, 1);
     natives::call(kCarrier, 2);

@@ -51,10 +51,8 @@ struct JumpRun {
 // A kinematic ped of its own for each test, so that every controller starts over with it.
 struct MovementTest : ::testing::Test {
     Entity ped;
-    int miscallsBefore = 0;
 
     void SetUp() override {
-        miscallsBefore = sim_miscalledNativeCount();
         *effects::effects() = effects::Effects{};
         movement::resetMovementState();
         sim_setGroundHeight(kGround);
@@ -67,8 +65,6 @@ struct MovementTest : ::testing::Test {
         sim_removeEntity(ped);
         sim_setWall(nullptr, nullptr);
         *effects::effects() = effects::Effects{};
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-        EXPECT_EQ(sim_miscalledNativeCount(), miscallsBefore) << std::hex << sim_miscalledNative(miscallsBefore);
     }
 
     Vec3 position() const {

@@ -29,13 +29,11 @@ constexpr double kStart = 10000;
 struct PlayerTest : ::testing::Test {
     Entity player;
     double now = 0;
-    int miscallsBefore = 0;
 
     void SetUp() override {
         player::resetPlayerState();
         movement::resetMovementState();
         now = kStart;
-        miscallsBefore = sim_miscalledNativeCount();
         *effects::effects() = effects::Effects{};
         player = sim_playerPed();
         sim_setWantedLevel(0);
@@ -47,8 +45,6 @@ struct PlayerTest : ::testing::Test {
     }
     void TearDown() override {
         player::effectsOff();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-        EXPECT_EQ(sim_miscalledNativeCount(), miscallsBefore) << std::hex << sim_miscalledNative(miscallsBefore);
     }
     // Frames of the player step at 60 a second for that many seconds.
     void run(double seconds) {

@@ -72,7 +72,6 @@ struct WalletTest : ::testing::Test {
         sim_setPageTakenAfterQuery(nullptr);
         // A fault switched the module off for the session: the other tests start from a fresh one.
         wallet::resetState();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     }
 };
 

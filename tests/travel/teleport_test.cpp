@@ -103,7 +103,6 @@ struct TeleportEngine : ::testing::Test {
         events::slots() = events::Slots{};
         game::slots() = game::Slots{};
         *effects::effects() = effects::Effects{};
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     }
     static void putPlayer(float x, float y, float z) {
         const Vec3 at{x, y, z, 0};

@@ -130,8 +130,6 @@ struct DrivingAids : ::testing::Test {
         DeleteFileW((util::dataDir() + L"vehicles.txt").c_str());
         models::load();
         driving_aids::resetDrivingAidsState();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-        EXPECT_EQ(sim_miscalledNativeCount(), 0);
     }
     static Entity vehicle(ModelKey model) {
         sim_addModel(model, SIM_VEHICLE, model == kBoat, 0);

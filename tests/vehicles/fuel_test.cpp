@@ -33,8 +33,6 @@ struct Fuel : ::testing::Test {
         for (uint64_t hash : {vn::kFillTank, vn::kKeepTankFull, vn::kTankLevels}) sim_setNativeAvailable(hash, 1);
         natives::resetNativesState();
         fuel::resetState();
-        EXPECT_EQ(sim_unknownNativeCount(), 0);
-        EXPECT_EQ(sim_miscalledNativeCount(), 0);
     }
     Entity car() {
         const Vec3 at{3, 0, 30, 0};

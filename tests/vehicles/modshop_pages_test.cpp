@@ -61,7 +61,6 @@ struct ModShopPages : ::testing::Test {
     }
     void TearDown() override {
         modshop_support::forgetModShop();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     }
     static const menu::Row* row(const menu::Menu& page, const std::string& label) {
         for (const menu::Row& each : page.rows)

@@ -57,8 +57,6 @@ struct PartNames : ::testing::Test {
     void TearDown() override {
         removeFiles();
         modshop_parts::resetPartNamesState();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-        EXPECT_EQ(sim_miscalledNativeCount(), 0);
     }
     static void removeFiles() {
         for (const wchar_t* file : {kPartsFile, kModelPartsFile}) DeleteFileW((util::dataDir() + file).c_str());

@@ -83,8 +83,6 @@ struct ModShop : ::testing::Test {
     }
     void TearDown() override {
         modshop_support::forgetModShop();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-        EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
     }
     // A tailgater whose kit lists the four slots and boost, with these parts on.
     static Entity addCar(const Items& fitted) {

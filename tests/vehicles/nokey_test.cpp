@@ -32,8 +32,6 @@ struct NoKey : ::testing::Test {
         for (uint64_t hash : kUnlockNatives) sim_setNativeAvailable(hash, 1);
         natives::resetNativesState();
         nokey::resetState();
-        EXPECT_EQ(sim_unknownNativeCount(), 0);
-        EXPECT_EQ(sim_miscalledNativeCount(), 0);
     }
     Entity car() {
         const Vec3 at{6, 0, 30, 0};

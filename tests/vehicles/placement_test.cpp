@@ -164,8 +164,6 @@ struct Placement : ::testing::Test {
         globals::globals().experimental = true;
         natives::resetNativesState();
         model_dimensions::resetState();
-        EXPECT_EQ(sim_unknownNativeCount(), 0);
-        EXPECT_EQ(sim_miscalledNativeCount(), 0);
     }
 
     static Vec3 here(float x, float y, float z) { return Vec3{kHereX + x, kHereY + y, z, 0}; }

@@ -159,8 +159,6 @@ struct SavedVehicles : ::testing::Test {
         DeleteFileW(savedvehicles::filePath().c_str());
         savedvehicles::resetState();
         modshop_support::forgetModShop();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-        EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
     }
     static void putFile(const std::string& text) { ASSERT_TRUE(util::writeFile(savedvehicles::filePath(), text)); }
     static std::string fileText() { return util::readText(savedvehicles::filePath()); }

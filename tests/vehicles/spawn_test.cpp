@@ -99,7 +99,6 @@ struct Spawn : ::testing::Test {
         spawn::resetSpawnState();
         trackers::resetState();
         nokey::resetState();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     }
     // Frames with the vehicle step in each, as the UI script runs it, until the worker has no job left.
     static void runUntilIdle() {

@@ -45,7 +45,6 @@ struct PresetCycling : ::testing::Test {
         spawn::resetSpawnState();
         spawner_pages::resetSpawnerPagesState();
         trackers::resetState();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
     }
     void offer(const std::vector<uint32_t>& presets) {
         sim_setVehiclePresets(car, presets.data(), static_cast<int>(presets.size()));

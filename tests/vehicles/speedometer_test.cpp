@@ -72,8 +72,6 @@ struct Speedometer : ::testing::Test {
         sim_removeEntity(car);
         DeleteFileW(globals::iniPath().c_str());
         speedometer::resetState();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-        EXPECT_EQ(sim_miscalledNativeCount(), 0);
     }
     void drive(float speed) {
         speedometer::on() = true;

@@ -54,8 +54,6 @@ struct Trackers : ::testing::Test {
         sim_setModCatalog(nullptr, 0);
         trackers::resetState();
         vmods::resetState();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-        EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
     }
     // A Banshee with these parts on.
     Entity spawn(const std::vector<uint32_t>& parts) {

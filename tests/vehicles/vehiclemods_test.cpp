@@ -54,8 +54,6 @@ struct VehicleMods : ::testing::Test {
         vehiclemods::resetState();
         vmods::resetState();
         natives::resetNativesState();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-        EXPECT_EQ(sim_miscalledNativeCount(), 0) << std::hex << sim_miscalledNative(0);
     }
 };
 

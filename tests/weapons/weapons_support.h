@@ -31,8 +31,6 @@ struct WeaponsTest : ::testing::Test {
     }
     void TearDown() override {
         catalog::resetCatalog();
-        EXPECT_EQ(sim_unknownNativeCount(), 0) << std::hex << sim_unknownNative(0);
-        EXPECT_EQ(sim_miscalledNativeCount(), 0);
     }
     // Runs the work as a worker job to its end.
     static void inWorker(std::function<void()> work) {
