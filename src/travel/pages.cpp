@@ -1,5 +1,6 @@
 #include "travel/pages.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,10 @@ struct Pages {
     int teleport = -1;
     int savedLocations = -1;
     int bookmark = -1;
+    // The Current Position row's text, remade into the same buffer only when the shown place moves.
+    Vec3 shownPlace;
+    bool placeShown = false;
+    std::string placeText;
 };
 Pages pages;
 
@@ -32,6 +37,19 @@ std::string undoValue() {
     const bookmarks::UndoEntry* last = bookmarks::lastUndo();
     if (!last) return i18n::translate("none");
     return bookmarks::distanceText(entities::distance(playerPlace(), last->position), true);
+}
+
+const std::string& currentPositionText() {
+    const Vec3 at = playerPlace();
+    if (!pages.placeShown || at.x != pages.shownPlace.x || at.y != pages.shownPlace.y || at.z != pages.shownPlace.z) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.1f  %.1f  %.1f", static_cast<double>(at.x), static_cast<double>(at.y),
+                      static_cast<double>(at.z));
+        pages.placeText.assign(text);
+        pages.shownPlace = at;
+        pages.placeShown = true;
+    }
+    return pages.placeText;
 }
 
 void askCoordinates() { text_entry::beginTextEntry("Coordinates X Y Z (or X Y):", "", bookmarks::goToCoordinates); }
@@ -58,11 +76,7 @@ void buildTeleportPage(menu::Menu& page) {
     page.addAction("Go to Coordinates...",
                    "Type X Y Z for that exact spot, or just X Y to land on the ground there (spaces or commas).",
                    askCoordinates);
-    page.addInfo("Current Position", "Where you are now.", [] {
-        const Vec3 at = playerPlace();
-        return util::formatPlain("%.1f  %.1f  %.1f", static_cast<double>(at.x), static_cast<double>(at.y),
-                                 static_cast<double>(at.z));
-    });
+    page.addKeptInfo("Current Position", "Where you are now.", currentPositionText);
 }
 
 // The spot is taken when the row is chosen, not when the name is typed: the camera may move meanwhile.

@@ -90,7 +90,7 @@ std::string Row::valueText() const {
         case RowKind::Float:
             return floatValue ? util::format(format ? format : "%.2f", static_cast<double>(*floatValue)) : "";
         case RowKind::List: return optionText();
-        default: return valueGetter ? valueGetter() : fixedValue;
+        default: return valueGetter ? valueGetter() : keptValue ? keptValue() : fixedValue;
     }
 }
 
@@ -261,6 +261,11 @@ Menu& Menu::addLink(std::string label, int page, std::string description, std::f
 
 Menu& Menu::addInfo(std::string label, std::string description, std::function<std::string()> value) {
     addRow(RowKind::Info, std::move(label), std::move(description)).valueGetter = std::move(value);
+    return *this;
+}
+
+Menu& Menu::addKeptInfo(std::string label, std::string description, std::function<const std::string&()> value) {
+    addRow(RowKind::Info, std::move(label), std::move(description)).keptValue = std::move(value);
     return *this;
 }
 

@@ -44,6 +44,9 @@ struct Row {
     int targetPage = -1;               // the page a Link row opens
     Availability availability = Availability::Available;
     std::function<std::string()> valueGetter;  // the value text of Info rows and of any row given one
+    // Instead of a getter: a value text the module keeps and remakes only when it changes, read each
+    // frame without a copy.
+    std::function<const std::string&()> keptValue;
     std::string fixedValue;                    // without a getter: a value text known when the page is built
     std::function<void()> onRight;             // a second action that Right runs
     std::string rightHint;                     // footer hint naming the second action, untranslated
@@ -100,6 +103,7 @@ struct Menu {
                   std::function<void()> onChange);
     Menu& addLink(std::string label, int page, std::string description, std::function<void()> beforeOpen);
     Menu& addInfo(std::string label, std::string description, std::function<std::string()> value);
+    Menu& addKeptInfo(std::string label, std::string description, std::function<const std::string&()> value);
 
     // The modifiers change the last row and return the page; on a page without rows they do nothing.
     Menu& markExperimental();

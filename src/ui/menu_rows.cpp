@@ -108,8 +108,9 @@ const std::string& numberText(const menu::Row& row) {
     return kept.text;
 }
 
-// The row's value text: the fixed one as it is, or what the getter gives, kept in the scratch.
+// The row's value text: the fixed or module-kept one as it is, or what the getter gives, kept in the scratch.
 const std::string& valueOf(const menu::Row& row) {
+    if (row.keptValue) return row.keptValue();
     if (!row.valueGetter) return row.fixedValue;
     scratch.value = row.valueGetter();
     return scratch.value;

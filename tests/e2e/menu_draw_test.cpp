@@ -248,7 +248,8 @@ TEST(MenuDraw, APageDeeperShowsItsTitleAndPath) {
     EXPECT_EQ(textsOf(frameDraws(), "HOME").size(), 1u);
 }
 
-// A page's steady frame allocates nothing: the Player page, the Settings page (rows tagged new, a
+// A page's steady frame allocates nothing: the Player page, the Teleport page (the player's position,
+// a text past the short-string room, drawn each frame), the Settings page (rows tagged new, a
 // list, value texts, a label wider than its room beside its NEW badge) and the Diagnostics page (27
 // rows of value texts fixed at its opening, labels shortened to their room) with a theme of 20 rows,
 // past their opening and over the second-long recounts of the NEW tags. Remember Options and the pad
@@ -263,7 +264,8 @@ TEST(MenuDraw, AnOpenPageAllocatesNothingFrameAfterFrame) {
     // Past the start's own one-off work: the update check, the first module scans.
     sim_runFrames(35 * 60);
     openMenu();
-    const std::vector<const char*> paths[] = {{"Player"}, {"Settings"}, {"Settings", "Advanced", "Diagnostics"}};
+    const std::vector<const char*> paths[] = {
+        {"Player"}, {"Teleport"}, {"Settings"}, {"Settings", "Advanced", "Diagnostics"}};
     for (const std::vector<const char*>& path : paths) {
         for (const char* label : path) {
             ASSERT_TRUE(session::goToRow(kKeys, label));
