@@ -448,6 +448,8 @@ SIM_API int sim_fileSyncCalls(char* out, int size) {
 
 SIM_API int sim_largeHeapBlocks() { return largeCount.load(); }
 
+SIM_API uint32_t sim_heapAllocationsSoFar() { return allocations.load(); }
+
 SIM_API void sim_setExportAvailable(const char* name, int available) {
     redirect::setExportAvailable(name, available != 0);
 }

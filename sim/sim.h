@@ -558,6 +558,10 @@ SIM_API void sim_lastFrameStats(SimFrameStats* out);
 // The heap blocks of 16 kB or more that redirected modules took (malloc, calloc, realloc, new) and
 // haven't given back: what an unload leaves of them shows here.
 SIM_API int sim_largeHeapBlocks();
+// The heap allocations (malloc, calloc, realloc, new) redirected modules made, on any thread, since
+// the frame running now began or, between frames, since the last one began: the difference around a
+// call a test makes between frames is that call's when no other thread allocates meanwhile.
+SIM_API uint32_t sim_heapAllocationsSoFar();
 
 // ---- the hook's own keys, for tests of odd answers ------------------------------------------
 // Sets what getHookKey answers for which (0 console, 1 plug-in reload) to any value, 0 and values out

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "app/settings.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/settings_store.h"
-#include "core/text.h"
 #include "game/entities.h"
 
 namespace {
@@ -24,6 +25,8 @@ constexpr double kRestoreAfter = 5.0;     // seconds the player ped must exist b
 constexpr double kCaptureEvery = 3.0;     // seconds between two reads of the rows
 constexpr double kAfterChange = 0.5;      // a change made in the menu is read this soon
 constexpr float kFloatTolerance = 0.00001f;
+// What sanitize trims away at a text's ends: blanks, tabs and line ends, and what it blanks first.
+constexpr const char* kTrimmedAfterBlanking = " \t\r\n=|";
 
 // The restore under way: the page it looks at next, whether it is on its second walk (the builder
 // pages no stored key named, built only to find rows kept under another page's key), the pages it
@@ -35,6 +38,17 @@ struct Restoring {
     int count = 0;
     std::vector<bool> rebuilt;
     std::set<std::string> found;
+};
+
+// The texts a walk over a page's rows builds, kept so that a steady capture allocates nothing: the
+// page's own key prefix, the row's key, its value text, and the keys (with their hashes) of the rows
+// walked so far on the page, which tell a second row with one key. A walk never runs inside another.
+struct Walk {
+    std::string ownPrefix;
+    std::string key;
+    std::string text;
+    std::vector<std::string> keysSoFar;
+    std::vector<size_t> hashesSoFar;
 };
 
 // What Remember Options keeps between frames: the UI script's alone.
@@ -53,6 +67,7 @@ struct State {
     double nextCheck = 0;
     std::vector<std::string> uniqueKeys;  // per page id; rebuilt when the page count changes
     Restoring restoring;
+    Walk walk;
 };
 State state;
 
@@ -82,21 +97,124 @@ bool heldBack(const menu::Row& row) {
     return row.availability == menu::Availability::Experimental && !globals::globals().experimental;
 }
 
+// Appends the text as sanitize gives it.
+void appendSanitized(std::string& out, std::string_view text) {
+    const size_t first = text.find_first_not_of(kTrimmedAfterBlanking);
+    if (first == std::string_view::npos) return;
+    const size_t last = text.find_last_not_of(kTrimmedAfterBlanking);
+    for (const char c : text.substr(first, last - first + 1))
+        out += c == '\n' || c == '\r' || c == '=' || c == '|' ? ' ' : c;
+}
+
+void appendNumber(std::string& out, long long number) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%lld", number);
+    out += digits;
+}
+
+// The page's unique key as kept, remade when the page count changed.
+const std::string& uniqueKeyOf(int page) {
+    static const std::string none;
+    const int pages = menu::pageCount();
+    if (static_cast<int>(state.uniqueKeys.size()) != pages) {
+        state.uniqueKeys.clear();
+        std::map<std::string, int> seen;
+        for (int id = 0; id < pages; ++id) {
+            const menu::Menu& menu = *menu::pageAt(id);
+            const std::string text = remember::sanitize(menu.id.empty() ? menu.title : menu.id);
+            const int n = ++seen[text];
+            state.uniqueKeys.push_back(n > 1 ? text + "#" + std::to_string(n) : text);
+        }
+    }
+    return page >= 0 && page < pages ? state.uniqueKeys[static_cast<size_t>(page)] : none;
+}
+
+// Appends the page's key as pageKey gives it.
+void appendPageKey(std::string& out, int page) {
+    const menu::Menu* menu = menu::pageAt(page);
+    if (menu && !menu->rememberId.empty())
+        appendSanitized(out, menu->rememberId);
+    else
+        out += uniqueKeyOf(page);
+}
+
+// Appends the row's value as valueText gives it.
+void appendValueText(std::string& out, const menu::Row& row) {
+    switch (row.kind) {
+        case menu::RowKind::Toggle:
+            out += row.toggle && *row.toggle ? '1' : '0';
+            break;
+        case menu::RowKind::Int:
+            if (row.intValue) appendNumber(out, *row.intValue);
+            break;
+        case menu::RowKind::Float:
+            // Read back by strtof in any language: never translated.
+            if (row.floatValue) {
+                char number[64];
+                std::snprintf(number, sizeof number, "%.4f", static_cast<double>(*row.floatValue));
+                out += number;
+            }
+            break;
+        case menu::RowKind::List: {
+            if (!row.intValue) break;
+            const int index = *row.intValue;
+            appendNumber(out, index);
+            if (index >= 0 && index < static_cast<int>(row.options.size())) {
+                out += '|';
+                appendSanitized(out, row.options[static_cast<size_t>(index)]);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// How many rows walked so far on the page had this key, this one counted; the key joins them.
+int countAndKeep(const std::string& key, size_t walked) {
+    Walk& w = state.walk;
+    const size_t hash = std::hash<std::string_view>{}(key);
+    int n = 1;
+    for (size_t i = 0; i < walked; ++i)
+        if (w.hashesSoFar[i] == hash && w.keysSoFar[i] == key) ++n;
+    if (walked < w.keysSoFar.size()) {
+        w.keysSoFar[walked] = key;
+        w.hashesSoFar[walked] = hash;
+    } else {
+        w.keysSoFar.push_back(key);
+        w.hashesSoFar.push_back(hash);
+    }
+    return n;
+}
+
 // Visits the page's remembered rows in row order with their keys; the second row with one key on the
-// page gets "#2", the third "#3". The visitor returns false to stop the walk.
+// page gets "#2", the third "#3". The visitor returns false to stop the walk. The key is the walk's
+// buffer: a visitor that keeps it copies it.
 template <typename Visit>
 void forEachRememberedRow(int page, Visit&& visit) {
     menu::Menu* menu = menu::pageAt(page);
     if (!menu || !menu->remembered) return;
-    const std::string ownPrefix = remember::pageKey(page) + ".";
-    std::map<std::string, int> seen;
+    Walk& w = state.walk;
+    w.ownPrefix.clear();
+    appendPageKey(w.ownPrefix, page);
+    w.ownPrefix += '.';
+    size_t walked = 0;
     for (menu::Row& row : menu->rows) {
         if (!qualifies(row)) continue;
-        const std::string prefix = row.rememberPage ? remember::sanitize(row.rememberPage) + "." : ownPrefix;
-        std::string key = prefix + remember::sanitize(row.key);
-        const int n = ++seen[key];
-        if (n > 1) key += "#" + std::to_string(n);
-        if (!visit(row, key)) return;
+        w.key.clear();
+        if (row.rememberPage) {
+            appendSanitized(w.key, row.rememberPage);
+            w.key += '.';
+        } else {
+            w.key += w.ownPrefix;
+        }
+        appendSanitized(w.key, row.key);
+        const int n = countAndKeep(w.key, walked++);
+        if (n > 1) {
+            w.key += '#';
+            appendNumber(w.key, n);
+        }
+        if (!visit(row, w.key)) return;
     }
 }
 
@@ -113,15 +231,23 @@ void catchUp() {
     for (; state.pagesSnapshotted < pages; ++state.pagesSnapshotted) recordDefaults(state.pagesSnapshotted);
 }
 
+// A text is made into the kept values only when it differs from what they hold.
 void captureRows(int page) {
     forEachRememberedRow(page, [](menu::Row& row, const std::string& key) {
         if (heldBack(row)) return true;
-        const std::string text = remember::valueText(row);
+        std::string& text = state.walk.text;
+        text.clear();
+        appendValueText(text, row);
         const auto found = state.defaultTexts.find(key);
-        if (found != state.defaultTexts.end() && found->second == text)
+        if (found != state.defaultTexts.end() && found->second == text) {
             state.kept.erase(key);
-        else
-            state.kept[key] = text;
+            return true;
+        }
+        const auto kept = state.kept.find(key);
+        if (kept == state.kept.end())
+            state.kept.emplace(key, text);
+        else if (kept->second != text)
+            kept->second = text;
         return true;
     });
 }
@@ -271,53 +397,23 @@ bool restoreStep() {
 namespace remember {
 
 std::string sanitize(const std::string& text) {
-    std::string clean = text;
-    for (char& c : clean)
-        if (c == '\n' || c == '\r' || c == '=' || c == '|') c = ' ';
-    return util::trim(clean);
+    std::string clean;
+    appendSanitized(clean, text);
+    return clean;
 }
 
-std::string uniquePageKey(int page) {
-    const int pages = menu::pageCount();
-    if (static_cast<int>(state.uniqueKeys.size()) != pages) {
-        state.uniqueKeys.clear();
-        std::map<std::string, int> seen;
-        for (int id = 0; id < pages; ++id) {
-            const menu::Menu& menu = *menu::pageAt(id);
-            const std::string text = sanitize(menu.id.empty() ? menu.title : menu.id);
-            const int n = ++seen[text];
-            state.uniqueKeys.push_back(n > 1 ? text + "#" + std::to_string(n) : text);
-        }
-    }
-    return page >= 0 && page < pages ? state.uniqueKeys[static_cast<size_t>(page)] : "";
-}
+std::string uniquePageKey(int page) { return uniqueKeyOf(page); }
 
 std::string pageKey(int page) {
-    const menu::Menu* menu = menu::pageAt(page);
-    if (menu && !menu->rememberId.empty()) return sanitize(menu->rememberId);
-    return uniquePageKey(page);
+    std::string key;
+    appendPageKey(key, page);
+    return key;
 }
 
 std::string valueText(const menu::Row& row) {
-    switch (row.kind) {
-        case menu::RowKind::Toggle:
-            return row.toggle && *row.toggle ? "1" : "0";
-        case menu::RowKind::Int:
-            return row.intValue ? std::to_string(*row.intValue) : "";
-        case menu::RowKind::Float:
-            // Read back by strtof in any language: never translated.
-            return row.floatValue ? util::formatPlain("%.4f", static_cast<double>(*row.floatValue)) : "";
-        case menu::RowKind::List: {
-            if (!row.intValue) return "";
-            const int index = *row.intValue;
-            std::string text = std::to_string(index);
-            if (index >= 0 && index < static_cast<int>(row.options.size()))
-                text += "|" + sanitize(row.options[static_cast<size_t>(index)]);
-            return text;
-        }
-        default:
-            return "";
-    }
+    std::string text;
+    appendValueText(text, row);
+    return text;
 }
 
 bool parseValue(const menu::Row& row, const std::string& text, Parsed* out) {

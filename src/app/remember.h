@@ -28,7 +28,8 @@ void snapshotPage(int page);
 void tick(double now, Entity player);
 // A remembered row's value changed through the menu (the menu calls it).
 void markChanged();
-// Reads every remembered row and saves when the values differ from what was saved last.
+// Reads every remembered row and saves when the values differ from what was saved last; a read that
+// finds nothing new makes no heap allocation.
 void capture();
 // Puts the remembered values back at once; tick does the same work a page a frame, once per run.
 void restore();

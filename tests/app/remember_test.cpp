@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/wiring.h"
@@ -92,7 +93,9 @@ TEST_F(RememberOptions, KeysOfPagesAndRows) {
     EXPECT_EQ(remember::uniquePageKey(first), "Options");
     EXPECT_EQ(remember::uniquePageKey(second), "Options#2");
     EXPECT_EQ(remember::pageKey(odd), "rm odd page");
-    EXPECT_EQ(remember::sanitize("  a=b|c\r\nd  "), "a b c  d");
+    for (const auto& [raw, clean] : std::vector<std::pair<const char*, const char*>>{
+             {"  a=b|c\r\nd  ", "a b c  d"}, {"\t=|x|=\n", "x"}, {"=|", ""}, {"a\tb", "a\tb"}})
+        EXPECT_EQ(remember::sanitize(raw), clean) << raw;
     a = b = c = 0;
     remember::capture();
 }
@@ -144,6 +147,60 @@ TEST_F(RememberOptions, StoredTextsAreReadBackClampedOrRefused) {
     }
     EXPECT_EQ(remember::valueText(f), "1.0000");
     EXPECT_EQ(remember::valueText(l), "1|Gunslinger");
+}
+
+// The texts settings.ini holds, for each kind of row.
+TEST_F(RememberOptions, ValueTextsAsStored) {
+    static bool toggle = true;
+    static int number = -12345, inRange = 2, outOfRange = 5;
+    static float scale = -98765.4321f;
+    const int page = addPage("Texts", "rm_texts");
+    menu::Menu& menu = *menu::pageAt(page);
+    menu.addToggle("T", &toggle, "", {});
+    menu.addInt("I", &number, -100000, 100000, 1, nullptr, "", {});
+    menu.addFloat("F", &scale, -100000.0f, 100000.0f, 0.1f, nullptr, "", {});
+    menu.addList("L", &inRange, {"Clear", "Rain", " Thunder|storm = hail "}, "", {});
+    menu.addList("Out", &outOfRange, {"Clear"}, "", {});
+    const std::vector<std::string> expected = {"1", "-12345", "-98765.4297", "2|Thunder storm   hail", "5"};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(remember::valueText(menu.rows[i]), expected[i]) << i;
+}
+
+// A capture that finds nothing new makes no heap allocation, with nothing to remember and with values
+// kept: keys and value texts past the short-string room, a second row with one key, a row kept under
+// another page's key, on top of every page the tests registered before.
+TEST_F(RememberOptions, ASteadyCaptureAllocatesNothing) {
+    static bool toggle = false;
+    static int number = 0, again = 0, choice = 0;
+    static float scale = 0.5f;
+    const int page = addPage("Steady Capture", "rm_steady_capture_page");
+    menu::pageAt(page)
+        ->addToggle("A Switch With A Long Label", &toggle, "", {})
+        .addInt("A Number With A Long Label", &number, -100000, 100000, 1, nullptr, "", {})
+        .addInt("A Number With A Long Label", &again, -100000, 100000, 1, nullptr, "", {})
+        .addFloat("A Scale Kept Elsewhere", &scale, -100000.0f, 100000.0f, 0.1f, nullptr, "", {})
+        .setRememberPage("rm_steady_capture_elsewhere")
+        .addList("A Choice", &choice, {"Clear", "Thunderstorm With Hail"}, "", {});
+    remember::capture();
+    const auto allocationsOfACapture = [] {
+        const uint32_t before = sim_heapAllocationsSoFar();
+        remember::capture();
+        return sim_heapAllocationsSoFar() - before;
+    };
+    EXPECT_EQ(allocationsOfACapture(), 0u) << "nothing to remember";
+
+    toggle = true;
+    number = again = -12345;
+    scale = -12345.5f;
+    choice = 1;
+    remember::capture();
+    ASSERT_EQ(written().get("remember.rm_steady_capture_page.A Number With A Long Label#2", ""), "-12345");
+    ASSERT_EQ(written().get("remember.rm_steady_capture_elsewhere.A Scale Kept Elsewhere", ""), "-12345.5000");
+    EXPECT_EQ(allocationsOfACapture(), 0u) << "values kept";
+
+    toggle = false;
+    number = again = choice = 0;
+    scale = 0.5f;
+    remember::capture();
 }
 
 TEST_F(RememberOptions, RestorePutsValuesBackRunsTheirActionsAndLeavesEarlyChangesAlone) {
