@@ -183,16 +183,29 @@ void handleModule(HMODULE module, const std::wstring& path, const std::wstring& 
     }
 }
 
-void warnAboutRiriVodes(const std::vector<std::string>& paths) {
-    if (paths.size() < 2 || state.ririVodeWarned) return;
+// What an earlier scan learned of the module, null when none looked at it yet.
+const SeenModule* lookedAt(const loaded_modules::Module& module) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(module.handle);
+    const auto seen = std::find_if(state.lookedAt.begin(), state.lookedAt.end(), [&](const SeenModule& looked) {
+        return looked.base == base && looked.path == module.path;
+    });
+    return seen == state.lookedAt.end() ? nullptr : &*seen;
+}
+
+// The paths are joined only for the one warning, so that a steady scan allocates nothing.
+void warnAboutRiriVodes(const std::vector<loaded_modules::Module>& modules, size_t count) {
+    if (count < 2 || state.ririVodeWarned) return;
     state.ririVodeWarned = true;
     std::string joined;
-    for (const std::string& path : paths) joined += (joined.empty() ? "" : ", ") + path;
+    for (const loaded_modules::Module& module : modules) {
+        const SeenModule* seen = lookedAt(module);
+        if (seen && seen->exportsRiriVode) joined += (joined.empty() ? "" : ", ") + util::toUtf8(module.path);
+    }
     util::log("instance: RiriVode is loaded %zu times (%s): every plugin may run twice. Keep one RiriVode.dll.",
-              paths.size(), joined.c_str());
+              count, joined.c_str());
     util::notify("RiriVode is loaded %zu times: plugins can run twice. Keep one RiriVode.dll (RiriVode.log has the "
                  "paths).",
-                 paths.size());
+                 count);
 }
 
 void scheduleNextScan(double now) {
@@ -285,22 +298,21 @@ std::string statusText() {
 
 void scanModules() {
     std::wstring pluginFolder;
-    std::vector<std::string> ririVodes;
-    for (const loaded_modules::Module& module : loaded_modules::all()) {
-        const uintptr_t base = reinterpret_cast<uintptr_t>(module.handle);
-        const auto seen = std::find_if(state.lookedAt.begin(), state.lookedAt.end(), [&](const SeenModule& looked) {
-            return looked.base == base && looked.path == module.path;
-        });
-        bool ririVode = seen != state.lookedAt.end() && seen->exportsRiriVode;
-        if (seen == state.lookedAt.end()) {
+    size_t ririVodes = 0;
+    const std::vector<loaded_modules::Module>& modules = loaded_modules::all();
+    for (const loaded_modules::Module& module : modules) {
+        const SeenModule* seen = lookedAt(module);
+        bool ririVode = seen && seen->exportsRiriVode;
+        if (!seen) {
+            const uintptr_t base = reinterpret_cast<uintptr_t>(module.handle);
             ririVode = exportsRiriVode(module.handle);
             state.lookedAt.push_back(SeenModule{base, module.path, ririVode});
             if (pluginFolder.empty()) pluginFolder = util::pluginDir();
             if (base != key) handleModule(module.handle, module.path.c_str(), pluginFolder);
         }
-        if (ririVode) ririVodes.push_back(util::toUtf8(module.path));
+        if (ririVode) ++ririVodes;
     }
-    warnAboutRiriVodes(ririVodes);
+    warnAboutRiriVodes(modules, ririVodes);
 }
 
 int classifyModule(HMODULE module) {

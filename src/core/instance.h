@@ -20,7 +20,8 @@ bool otherCopyOwns();
 // One line for the Diagnostics page: who runs the game and how often it changed hands.
 std::string statusText();
 // Looks at every loaded module once: older copies are stopped, copies that wait are logged, other
-// modules of the plug-in folder are handed on, a twice-loaded RiriVode is warned about.
+// modules of the plug-in folder are handed on, a twice-loaded RiriVode is warned about. A scan that
+// finds no module it hasn't looked at makes no heap allocation.
 void scanModules();
 // 0 not a copy, 1 an older copy (no one-copy marker), 2 a copy that knows the one-copy record.
 int classifyModule(HMODULE module);

@@ -36,6 +36,15 @@ TEST(Instance, AnUnreadableModuleIsNotACopy) {
     EXPECT_EQ(instance::classifyModule(static_cast<HMODULE>(sim_faultingAddress())), 0);
 }
 
+// A scan of modules an earlier scan looked at, the RiriVode among them, makes no heap allocation.
+TEST(Instance, ASteadyScanAllocatesNothing) {
+    instance::resetState();
+    instance::scanModules();
+    const uint32_t before = sim_heapAllocationsSoFar();
+    instance::scanModules();
+    EXPECT_EQ(sim_heapAllocationsSoFar() - before, 0u);
+}
+
 TEST(Instance, TheOnlyCopyRunsTheGame) {
     instance::acquire();
     EXPECT_FALSE(instance::otherCopyOwns());
