@@ -252,14 +252,14 @@ TEST(MenuDraw, APageDeeperShowsItsTitleAndPath) {
 // a text past the short-string room, drawn each frame), the Settings page (rows tagged new, a
 // list, value texts, a label wider than its room beside its NEW badge) and the Diagnostics page (27
 // rows of value texts fixed at its opening, labels shortened to their room) with a theme of 20 rows,
-// past their opening and over the second-long recounts of the NEW tags. Remember Options and the pad
-// emulation are off: the one's check of settings.ini every few seconds and the other's look at the
-// layer every two are no page's, as the module scans' frames are the one-copy check's.
+// past their opening and over the second-long recounts of the NEW tags and Remember Options' reads of
+// the rows every 3 s. The pad emulation is off: its look at the layer every two seconds is no page's,
+// as the module scans' frames are the one-copy check's.
 TEST(MenuDraw, AnOpenPageAllocatesNothingFrameAfterFrame) {
     const std::wstring folder = session::prepare("menu-draw-allocations");
     session::writeFile(folder, L"mods\\Quorvane\\themes\\rows20.ini", "name = Twenty Rows\nrows_visible = 20\n");
     session::writeFile(folder, L"mods\\Quorvane\\settings.ini",
-                       "remember_options=0\npad_emulation=0\ntheme_file=rows20.ini\n");
+                       "pad_emulation=0\ntheme_file=rows20.ini\n");
     ASSERT_NE(session::loadPlugin(folder), nullptr);
     // Past the start's own one-off work: the update check, the first module scans.
     sim_runFrames(35 * 60);
