@@ -1,5 +1,8 @@
 #include "app/remember.h"
 
+// Index: state and numbers; the texts of keys and values, built into kept buffers; the walk over a
+// page's rows and the capture; the restore, a page a frame; the operations.
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
