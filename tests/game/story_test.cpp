@@ -16,6 +16,7 @@
 #include "game/asplayer.h"
 #include "game/entities.h"
 #include "game/natives/entity.h"
+#include "game/natives/ped.h"
 #include "game/slots.h"
 #include "game/spawning.h"
 #include "game_support.h"
@@ -1389,6 +1390,30 @@ TEST_F(AsPlayerTest, TheCheckComparesYouWithYourStoryCharacter) {
     EXPECT_NE(line.find(text), std::string::npos) << line;
     sim_setPedPersonality(npc, 0x12345678);
     EXPECT_EQ(asplayer::check().rfind("side yours, moves yours, personality NOT yours, ", 0), 0u);
+}
+
+// A ped is what its model makes it: two of one model agree, one of another differs, as the game's
+// own values read them.
+TEST_F(AsPlayerTest, PedsOfTwoModelsDifferAndOfOneModelAgree) {
+    const Vec3 at{60, 60, 30, 0};
+    const Entity a = sim_addEntity(SIM_PED, kNewModel, &at, 0), b = sim_addEntity(SIM_PED, kNewModel, &at, 0);
+    const Entity other = sim_addEntity(SIM_PED, kOtherModel, &at, 0);
+    const asplayer::OwnValues first = asplayer::readOwn(a), same = asplayer::readOwn(b), differs = asplayer::readOwn(other);
+    EXPECT_EQ(pushed(natives::ped::kPedValue), (std::vector<uint64_t>{other.w0, other.w1, 35}));
+    EXPECT_EQ(first.side, same.side);
+    EXPECT_EQ(first.personality, same.personality);
+    EXPECT_EQ(first.brawlingStyle, same.brawlingStyle);
+    EXPECT_TRUE(std::equal(std::begin(first.values), std::end(first.values), std::begin(same.values)));
+    EXPECT_EQ(waysOf(a).flags, waysOf(b).flags);
+    EXPECT_EQ(waysOf(a).attributes, waysOf(b).attributes);
+    EXPECT_NE(first.side, differs.side);
+    EXPECT_NE(first.home, differs.home);
+    EXPECT_NE(first.personality, differs.personality);
+    EXPECT_NE(first.brawlingStyle, differs.brawlingStyle);
+    EXPECT_FALSE(std::equal(std::begin(first.values), std::end(first.values), std::begin(differs.values)));
+    EXPECT_NE(waysOf(a).flags, waysOf(other).flags);
+    EXPECT_NE(waysOf(a).attributes, waysOf(other).attributes);
+    for (const Entity& e : {a, b, other}) sim_removeEntity(e);
 }
 
 }  // namespace
