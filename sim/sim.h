@@ -15,6 +15,7 @@
 //   world
 //   game access: nativeExists asks, seats, aim, weapons and the model store
 //   peds in a fight: maximum health, the game's verdicts, combat settings, wanted level
+//   a ped's own traits: what the game made it beyond its place and health
 //   the player's vitals, Focus and standing with the police
 //   nearby lists, the camera and screen projection
 //   what the typed wrappers read and change: body states, groups, blips, waypoint
@@ -349,7 +350,7 @@ SIM_API int sim_setPedCombatAttribute(Entity ped, int number, int on);
 // 0.0 then) or no such ped.
 SIM_API int sim_pedCombatFloat(Entity ped, int number, float* out);
 SIM_API int sim_setPedCombatFloat(Entity ped, int number, float value);
-// ---- a ped's own traits: what the game made it beyond its place and health -----------------------
+// ---- a ped's own traits: what the game made it beyond its place and health ----------------------
 // A new ped takes its model's side and home group (SimBodyState), personality, brawling style,
 // integer values by id (ids 0 to 39, some 0 or below; any other id reads 0), config flags 0 to 1115
 // (raw values, about one in eight set to 1) and combat attributes 0 to 162 (about one in four on), so

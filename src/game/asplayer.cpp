@@ -73,7 +73,8 @@ OwnValues readOwn(const Entity& ped) {
     own.brawlingStyle = natives::ped::pedBrawlingStyle(ped);
     own.maxHealth = natives::entity::entityMaxHealth(ped);
     for (int i = 0; i < kValueCount; ++i) own.values[i] = natives::ped::pedValue(ped, kValueIds[i]);
-    for (int i = 0; i < kBlockingFlagCount; ++i) own.blocking[i] = natives::ped::pedConfigFlag(ped, kBlockingFlagIds[i]) != 0;
+    for (int i = 0; i < kBlockingFlagCount; ++i)
+        own.blocking[i] = natives::ped::pedConfigFlag(ped, kBlockingFlagIds[i]) != 0;
     return own;
 }
 
@@ -113,7 +114,8 @@ int copyDifferences(const std::vector<int32_t>& yours, const std::vector<int32_t
     list = differenceText(differing);
     if (!state.copyFlags) return 0;
     for (const Difference& d : differing) {
-        if (keep && std::none_of(kept.begin(), kept.end(), [&](const std::pair<int32_t, int32_t>& k) { return k.first == d.id; }))
+        const auto sameId = [&](const std::pair<int32_t, int32_t>& k) { return k.first == d.id; };
+        if (keep && std::none_of(kept.begin(), kept.end(), sameId))
             kept.emplace_back(d.id, mine[d.id]);
         write(d.id, d.value);
         ++copied;
@@ -135,7 +137,8 @@ void apply(const Entity& ped, const Profile& yours, bool borrowed, bool animal) 
     if (yours.personality) natives::ped::setPedPersonality(ped, yours.personality);
     if (yours.brawlingStyle && !animal) natives::ped::setPedBrawlingStyle(ped, yours.brawlingStyle);
     for (int i = 0; i < kValueCount; ++i)
-        if (yours.values[i] > 0 && yours.values[i] != own.values[i]) natives::ped::setPedValue(ped, kValueIds[i], yours.values[i]);
+        if (yours.values[i] > 0 && yours.values[i] != own.values[i])
+            natives::ped::setPedValue(ped, kValueIds[i], yours.values[i]);
     if (!animal) natives::ped::callNativePedFixedSetting(ped, kFixedSettingHash);
     std::string cleared;
     for (int i = 0; i < kBlockingFlagCount; ++i) {
@@ -173,9 +176,12 @@ void apply(const Entity& ped, const Profile& yours, bool borrowed, bool animal) 
               borrowed ? "borrowed" : animal ? "animal" : "new", w0(ped), w1(ped), own.side, after.side, yours.side,
               own.personality, after.personality, yours.personality, own.brawlingStyle, after.brawlingStyle,
               yours.brawlingStyle, own.values[kMeleeStamina], after.values[kMeleeStamina], yours.values[kMeleeStamina],
-              own.maxHealth, after.maxHealth, cleared.c_str(), given, yours.weapons.size(), animal ? " (animal: none)" : "");
+              own.maxHealth, after.maxHealth, cleared.c_str(), given, yours.weapons.size(),
+              animal ? " (animal: none)" : "");
+    // The flag list alone can run past a formatted line's length.
+    const std::string copiedText = state.copyFlags ? util::formatPlain(": %d copied (Copy Flags)", copied) : "";
     util::logWhole("as player: flags differ from the ped you were [" + flagList + "]; combat attributes differ [" +
-                   attributeList + "]" + (state.copyFlags ? util::formatPlain(": %d copied (Copy Flags)", copied) : ""));
+                   attributeList + "]" + copiedText);
 }
 
 // ---- giving back ----
@@ -226,9 +232,9 @@ std::string check() {
         values += util::formatPlain("%d=%d/%d", kValueIds[i], mine.values[i], theirs.values[i]);
     }
     // The flag list alone can run past a formatted line's length.
-    util::logWhole(util::formatPlain("as player check: side %08X / yours %08X, home %08X / %08X, personality %08X / "
-                                     "%08X, brawling style %08X / %08X, attribute ranks differ [%s], max health %d / %d, "
-                                     "flags differ [",
+    util::logWhole(util::formatPlain("as player check: side %08X / yours %08X, home %08X / %08X, personality "
+                                     "%08X / %08X, brawling style %08X / %08X, attribute ranks differ [%s], max "
+                                     "health %d / %d, flags differ [",
                                      mine.side, theirs.side, mine.home, theirs.home, mine.personality,
                                      theirs.personality, mine.brawlingStyle, theirs.brawlingStyle, values.c_str(),
                                      mine.maxHealth, theirs.maxHealth) +
