@@ -309,6 +309,8 @@ namespace weapons_sim {
 // The game's carry classes and how many of each a character holds until a plug-in raises them.
 constexpr int kClasses = 4;
 constexpr int kDefaultCapacity[kClasses] = {0, 1, 2, 2};
+// The hands' hash: what the current-weapon natives name while a ped holds no weapon.
+constexpr uint32_t kBareHands = 0x5595784F;
 struct Carried {
     std::vector<uint32_t> carried;  // oldest first
     std::vector<uint32_t> stowed;
@@ -318,6 +320,23 @@ struct Carried {
     bool noReload = false;
 };
 }  // namespace weapons_sim
+
+// What a ped is as the game made it beyond its place and health (sim/natives/ped_traits.cpp): its
+// personality and brawling style, its integer values by id, its config flags (raw values, 0 not set)
+// and the combat attributes on before any native set one (the attribute natives keep what they set in
+// the body's combatAttributes). A new ped takes its model's, so two models' peds differ.
+namespace ped_traits_sim {
+constexpr int kConfigFlags = 1116;
+constexpr int kCombatAttributes = 163;
+struct Traits {
+    uint32_t personality = 0;
+    uint32_t brawlingStyle = 0;
+    std::map<int32_t, int32_t> values;
+    std::map<int32_t, int32_t> configFlags;
+    std::set<int32_t> attributesOn;
+    bool inMelee = false;
+};
+}  // namespace ped_traits_sim
 
 // ---- the world record --------------------------------------------------------------------
 namespace world {
@@ -387,9 +406,23 @@ struct Body {
     vehicle_physics::Physics physics;
     driving::Driving driving;
     weapons_sim::Carried weapons;
+    ped_traits_sim::Traits traits;
 };
 // The live entity of a handle (both words must match), null otherwise.
 Body* find(Entity entity);
+// The live ped of a handle, null for anything else.
+inline Body* findPed(Entity entity) {
+    Body* body = find(entity);
+    return body && body->type == SIM_PED ? body : nullptr;
+}
+// Changes a live ped: 1, or 0 when the handle names no ped (a control's answer).
+template <typename Change>
+int changePed(Entity entity, Change change) {
+    Body* ped = findPed(entity);
+    if (!ped) return 0;
+    change(*ped);
+    return 1;
+}
 Entity player();
 // The game moves the player into another live ped (a switch, a hand-over of control).
 void setPlayer(Entity ped);
@@ -824,6 +857,15 @@ void dropCurrent(Entity ped);
 void emptyAmmo(Entity ped);
 void spendAmmo(Entity ped, int rounds);
 }  // namespace weapons_sim
+
+// A ped's own traits (sim/natives/ped_traits.cpp): a new ped's come from its model, its side and
+// home group among them.
+namespace ped_traits_sim {
+void start(world::Body& ped);
+// The combat attribute as the read native answers it: what a native set, else the model's.
+bool attributeOn(const world::Body& ped, int32_t number);
+void registerNatives();
+}  // namespace ped_traits_sim
 
 // The game's weather and the snow level override (sim/weather.cpp), for the weather natives
 // (sim/natives/weather.cpp).

@@ -95,6 +95,7 @@ void start() {
     mod_fitting_sim::registerNatives();
     registerDirt();
     vehicle_care_sim::registerNatives();
+    ped_traits_sim::registerNatives();
     args.reserve(32);
 }
 

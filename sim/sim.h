@@ -15,6 +15,7 @@
 //   world
 //   game access: nativeExists asks, seats, aim, weapons and the model store
 //   peds in a fight: maximum health, the game's verdicts, combat settings, wanted level
+//   a ped's own traits: what the game made it beyond its place and health
 //   the player's vitals, Focus and standing with the police
 //   nearby lists, the camera and screen projection
 //   what the typed wrappers read and change: body states, groups, blips, waypoint
@@ -332,6 +333,8 @@ SIM_API int sim_modelLoaded(ModelKey key);
 // ---- peds in a fight: maximum health, the game's verdicts, combat settings, wanted level -------
 // What the maximum health native answers for a ped (200 when spawned); 0 when no such ped.
 SIM_API int sim_setEntityMaxHealth(Entity ped, int health);
+// The maximum health the native answers for an entity; 0 when no such entity.
+SIM_API int sim_entityMaxHealth(Entity entity);
 // What the is-dead and ragdoll natives answer for a ped (0 when spawned); 0 when no such ped. Health
 // (sim_setEntityHealth) is independent of both: only the game's own verdict makes a ped dead.
 SIM_API int sim_setPedDead(Entity ped, int dead);
@@ -340,13 +343,31 @@ SIM_API int sim_setPedRagdoll(Entity ped, int ragdoll);
 // -1 when never set (or no such ped).
 SIM_API int sim_pedCombatSetting(Entity ped, int which);
 // A combat attribute by the game's number: 1 on, 0 off, -1 never set (or no such ped). The read
-// native answers 0 for one never set.
+// native answers the ped's model's for one never set (sim_pedCombatAttributeOn).
 SIM_API int sim_pedCombatAttribute(Entity ped, int number);
 SIM_API int sim_setPedCombatAttribute(Entity ped, int number, int on);
 // A combat float by the game's number: 1 with *out set, 0 when never set (the read native answers
 // 0.0 then) or no such ped.
 SIM_API int sim_pedCombatFloat(Entity ped, int number, float* out);
 SIM_API int sim_setPedCombatFloat(Entity ped, int number, float value);
+// ---- a ped's own traits: what the game made it beyond its place and health ----------------------
+// A new ped takes its model's side and home group (SimBodyState), personality, brawling style,
+// integer values by id (ids 0 to 39, some 0 or below; any other id reads 0), config flags 0 to 1115
+// (raw values, about one in eight set to 1) and combat attributes 0 to 162 (about one in four on), so
+// peds of two models differ. The natives read and write them; these read and set them too (0 for no
+// such ped). The weapon-to-hold native answers the bare hands (0x5595784F) for a person, which the
+// current-weapon native takes as emptying its hands; the in-melee native answers sim_setPedInMelee's.
+SIM_API uint32_t sim_pedPersonality(Entity ped);
+SIM_API int sim_setPedPersonality(Entity ped, uint32_t personality);
+SIM_API uint32_t sim_pedBrawlingStyle(Entity ped);
+SIM_API int sim_setPedBrawlingStyle(Entity ped, uint32_t style);
+SIM_API int sim_pedValue(Entity ped, int id);
+SIM_API int sim_setPedValue(Entity ped, int id, int value);
+SIM_API int sim_pedConfigFlag(Entity ped, int id);
+SIM_API int sim_setPedConfigFlag(Entity ped, int id, int value);
+// The attribute as the read native answers it: what a native or a test set, else the model's.
+SIM_API int sim_pedCombatAttributeOn(Entity ped, int number);
+SIM_API int sim_setPedInMelee(Entity ped, int inMelee);
 // The player's wanted level as the game's wanted level native answers it (0 after a reset).
 SIM_API void sim_setWantedLevel(uint32_t level);
 
@@ -423,7 +444,8 @@ enum SimBodyFlag : uint32_t {
     SIM_NO_RAGDOLL = 256,   // the can-ragdoll native said no
 };
 // What a body keeps beyond its place and health; all zero for a new body, except the player, which
-// is in its own group (sim_playerGroup) from the reset on.
+// is in its own group (sim_playerGroup) from the reset on, and a new ped's relationship and home
+// groups, which are its model's (sim_pedPersonality's section).
 struct SimBodyState {
     uint32_t flags;            // SimBodyFlag bits
     float speed;               // metres per second; the forward speed native sets a vehicle's, negative

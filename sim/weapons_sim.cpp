@@ -91,10 +91,12 @@ void group(const uint64_t* args, int count, uint64_t* result) {
     const Weapon* weapon = weaponOf(natives::u32At(args, count, 0));
     natives::answer32(result, weapon ? weapon->group : 0);
 }
+// Ped, weapon, four words: a weapon it carries goes in its hands; the bare hands empty them.
 void setCurrent(const uint64_t* args, int count, uint64_t*) {
     const Entity ped = natives::entityAt(args, count, 0);
     const uint32_t hash = natives::u32At(args, count, 2);
     if (carries(ped, hash)) carriedBy(ped)->current = hash;
+    if (hash == weapons_sim::kBareHands && carriedBy(ped)) carriedBy(ped)->current = 0;
 }
 void ammoType(const uint64_t* args, int count, uint64_t* result) {
     const Weapon* weapon = weaponOf(natives::u32At(args, count, 2));

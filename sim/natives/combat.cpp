@@ -24,16 +24,8 @@ world::Body* asPed(world::Body* body) { return body && body->type == SIM_PED ? b
 // The ped in the first two argument words.
 world::Body* pedAt(const uint64_t* args, int count) { return asPed(natives::bodyAt(args, count, 0)); }
 
-world::Body* pedOf(Entity entity) { return asPed(world::find(entity)); }
-
-// Changes a live ped: 1, or 0 when the handle names no ped.
-template <typename Change>
-int changePed(Entity entity, Change change) {
-    world::Body* body = pedOf(entity);
-    if (!body) return 0;
-    change(*body);
-    return 1;
-}
+using world::changePed;
+world::Body* pedOf(Entity entity) { return world::findPed(entity); }
 
 int32_t i32At(const uint64_t* args, int count, int at) { return static_cast<int32_t>(natives::u32At(args, count, at)); }
 
@@ -55,12 +47,10 @@ void setCombatFloat(const uint64_t* args, int count, uint64_t*) {
         ped->combatFloats[i32At(args, count, 2)] = natives::floatAt(args, count, 3);
 }
 
-// Ped, the game's attribute number; 1 while on, 0 while off or never set.
+// Ped, the game's attribute number; 1 while on, 0 while off; one never set is as the ped's model has it.
 void getCombatAttribute(const uint64_t* args, int count, uint64_t* result) {
     const world::Body* ped = pedAt(args, count);
-    if (!ped) return;
-    const auto it = ped->combatAttributes.find(i32At(args, count, 2));
-    natives::answer32(result, it != ped->combatAttributes.end() && it->second ? 1 : 0);
+    if (ped) natives::answer32(result, ped_traits_sim::attributeOn(*ped, i32At(args, count, 2)) ? 1 : 0);
 }
 
 // Ped, the game's float number; the value, 0.0 when never set.
@@ -120,6 +110,11 @@ void registerCombat() {
 
 SIM_API int sim_setEntityMaxHealth(Entity ped, int health) {
     return changePed(ped, [&](world::Body& body) { body.maxHealth = health; });
+}
+
+SIM_API int sim_entityMaxHealth(Entity entity) {
+    const world::Body* body = world::find(entity);
+    return body ? body->maxHealth : 0;
 }
 
 SIM_API int sim_setPedDead(Entity ped, int dead) {

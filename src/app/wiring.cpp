@@ -10,6 +10,7 @@
 #include "player/effects.h"
 #include "ui/slots.h"
 #include "weapons/catalog.h"
+#include "weapons/give.h"
 
 // Empty until their modules come: game's isGuard (the bodyguards), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
 // events' subscriber (the addons).
@@ -31,6 +32,8 @@ void fillSlots() {
     game::slots().freecamActive = [] { return freecam::currentMode() != freecam::kOff; };
     game::slots().freecamView = freecam::viewPosition;
     game::slots().ghostObserverOn = freecam::isGhostObserver;
+    game::slots().pedWeapons = give::pedWeapons;
+    game::slots().giveWeaponToPed = give::giveToPed;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

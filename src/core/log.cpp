@@ -42,6 +42,8 @@ void log(const char* format, ...) {
     sendToLog(text);
 }
 
+void logWhole(const std::string& line) { sendToLog(line.c_str()); }
+
 void notify(const char* englishFormat, ...) {
     char text[kNotificationBuffer];
     va_list args;

@@ -7,6 +7,9 @@ namespace util {
 
 // Formats an English (never translated) line and hands "[Quorvane] " + it to RiriVode's log.
 void log(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
+// Hands "[Quorvane] " + the line to RiriVode's log whole, however long: for the lists that run past a
+// formatted line's 1023 characters.
+void logWhole(const std::string& line);
 // Translates the format, fills it, logs it, and shows it on screen unless Clean Recording Mode is on.
 void notify(const char* englishFormat, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 // Like notify but without the log line; nothing at all while Clean Recording Mode is on.

@@ -6,6 +6,7 @@
 // Owns the slots. Uses nothing.
 // Read on the two RiriVode scripts; filled once at start-up on the UI script (tests fill a slot and
 // empty it after).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ struct Slots {
     std::function<bool()> playerInvisible;
     // Playing as an animal fills it: the player ped is an animal. Empty: it is a person.
     std::function<bool()> playerIsAnimal;
+    // The weapons fill it: the weapons the ped carries. Empty: none.
+    std::function<std::vector<uint32_t>(const Entity& ped)> pedWeapons;
+    // The weapons fill it: gives the ped one weapon with full ammunition, waiting in the calling job;
+    // true when it took. Empty: nothing is given.
+    std::function<bool(const Entity& ped, uint32_t weapon)> giveWeaponToPed;
     // The addons fill it: the running addons' catalog lines of a list (0 vehicles, 1 peds, 3 places).
     // Empty: none.
     std::function<std::vector<std::string>(int list)> addonCatalogLines;

@@ -17,6 +17,7 @@
 #include "core/ririvode.h"
 #include "core/settings_store.h"
 #include "core/text.h"
+#include "game/asplayer.h"
 #include "game/engine.h"
 #include "game/entities.h"
 #include "game/natives/camera.h"
@@ -350,6 +351,7 @@ void showPed(const Entity& ped) {
 
 void giveBackBorrowedPed(const Entity& ped) {
     if (!entities::entityExists(ped) || entities::sameEntity(ped, natives::player::playerPed())) return;
+    asplayer::giveBack(ped);
     if (spawning::isOwnSpawn(ped)) return;
     natives::entity::handBackEntity(ped);
 }
@@ -617,6 +619,7 @@ bool changeModel(ModelKey model) {
     const bool b0 = state.runtime.borrowed;
     const Spot spot = spotOf(p, b0);
     const int32_t h0 = natives::entity::entityHealth(p);
+    const asplayer::Profile yours = asplayer::captureProfile(p);
     Entity n;
     const bool created = spawning::createPedQuietly(model, creationSpot(spot.position), spot.heading, &n);
     entities::releaseModel(model);
@@ -645,6 +648,7 @@ bool changeModel(ModelKey model) {
     entities::makeVisible(n);
     carryHealth(n, h0);
     openVisibilityWindow();
+    asplayer::apply(n, yours, false, game::says(game::slots().playerIsAnimal));
     util::log("model change: now 0x%016llX (%llX:%llX), story character 0x%08X kept hidden", key(model), w0(n), w1(n),
               state.runtime.originalCharacter);
     events::postModelChanged(before, playerModelForListeners());
@@ -662,6 +666,8 @@ bool playAsNpc(const Entity& ped) {
     const ModelKey model = entities::entityModel(ped);
     util::log("play as npc: taking %llX:%llX (model 0x%016llX, population type %u)", w0(ped), w1(ped), key(model),
               natives::entity::entityPopulationType(ped));
+    const asplayer::Profile yours = asplayer::captureProfile(p);
+    asplayer::rememberOwn(ped);
     const bool remembered = rememberStoryPed(p);
     if (!takeControl(ped, 0)) {
         util::log("play as npc: control didn't move to %llX:%llX", w0(ped), w1(ped));
@@ -676,6 +682,7 @@ bool playAsNpc(const Entity& ped) {
     moveTo(ped, spot.position, spot.heading);
     entities::makeVisible(ped);
     openVisibilityWindow();
+    asplayer::apply(ped, yours, true, game::says(game::slots().playerIsAnimal));
     util::log("play as npc: now %llX:%llX (model 0x%016llX), story character 0x%08X kept hidden", w0(ped), w1(ped),
               key(model), state.runtime.originalCharacter);
     events::postModelChanged(before, playerModelForListeners());

@@ -11,7 +11,9 @@
 // has the player in it) so that a hot reload or a restart can still bring the player back.
 // Uses the natives layer and entity helpers, creation and deletion (game/spawning.h), the settings
 // store for state.ini, the log and notifications, translation, the worker's job queue, the slots of
-// game/slots.h (bodyguards, the freecam, Invisible, playing as an animal) and the ModelChanged event.
+// game/slots.h (bodyguards, the freecam, Invisible, playing as an animal), the as-player profile
+// (game/asplayer.h: a new or taken-over body gets the character's ways, a borrowed one its own back)
+// and the ModelChanged event.
 // Runs on the two RiriVode scripts only: queries and transformTick on the UI script, the operations
 // that change the player's body (changeModel, playAsNpc, restoreOriginalCharacter, switchLead) in
 // worker jobs, because they wait for the game with scriptWait. Each of them raises the busy count

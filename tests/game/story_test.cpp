@@ -13,8 +13,10 @@
 #include "core/events.h"
 #include "core/files.h"
 #include "core/ririvode.h"
+#include "game/asplayer.h"
 #include "game/entities.h"
 #include "game/natives/entity.h"
+#include "game/natives/ped.h"
 #include "game/slots.h"
 #include "game/spawning.h"
 #include "game_support.h"
@@ -27,6 +29,7 @@ using story::kJason;
 using story::kLucia;
 using game_support::addPed;
 using game_support::addVehicle;
+using game_support::pushed;
 using game_support::runInWorker;
 
 constexpr ModelKey kJasonModel = 0x00E5E5E5E5E5E5E5ULL;
@@ -107,6 +110,7 @@ struct StoryTest : game_support::TaskPathTest {
         sim_addModel(kOtherModel, SIM_PED, 0, 2);
         DeleteFileW(statePath().c_str());
         story::forgetRuntimeState();
+        asplayer::resetState();
         sim_clearTranscript();
         from = sim_logCount();
     }
@@ -416,6 +420,8 @@ TEST_F(StoryTest, SwitchBlockers) {
 
 // ---- flows ----
 TEST_F(StoryTest, ChangeModelThenRestoreThroughTheHiddenPed) {
+    // The new body's own health rule, without your character's, which never goes past its max.
+    asplayer::fightLikeYourCharacter() = false;
     sim_setEntityHealth(home, 350);
     ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
     const Entity body = sim_playerPed();
@@ -1096,6 +1102,318 @@ TEST_F(RebuildTest, ARestoreLeftInTheStandInIsNoSuccess) {
     sim_setStoryBringIn(kJason, 2, nullptr, 1);
     ASSERT_TRUE(inWorker([&] { return story::restoreOriginalCharacter(&err); })) << err;
     expectPlayable();
+}
+
+// ---- the body the player becomes, on the player's side ----
+constexpr uint32_t kPistol = 0x1B06D571;
+constexpr uint32_t kKnife = 0x99B507EA;
+constexpr uint32_t kBareHands = 0x5595784F;
+constexpr uint64_t kFixedSetting = 0xFC4BC5C80947D031ULL;
+constexpr uint64_t kSetCurrentWeapon = 0xAB6883F352096D4DULL;
+constexpr int kValueIdsRead = 40;
+
+// A ped's own ways as the sim keeps them.
+struct Ways {
+    uint32_t side = 0, home = 0, personality = 0, style = 0;
+    std::vector<int> values, flags, attributes;
+    int maxHealth = 0, health = 0;
+    bool operator==(const Ways&) const = default;
+};
+
+Ways waysOf(const Entity& ped) {
+    Ways w;
+    SimBodyState state{};
+    sim_bodyState(ped, &state);
+    w.side = state.relationshipGroup;
+    w.home = state.homeGroup;
+    w.personality = sim_pedPersonality(ped);
+    w.style = sim_pedBrawlingStyle(ped);
+    for (int id = 0; id < kValueIdsRead; ++id) w.values.push_back(sim_pedValue(ped, id));
+    for (int id = 0; id < asplayer::kConfigFlagCount; ++id) w.flags.push_back(sim_pedConfigFlag(ped, id));
+    for (int id = 0; id < asplayer::kCombatAttributeCount; ++id) w.attributes.push_back(sim_pedCombatAttributeOn(ped, id));
+    w.maxHealth = sim_entityMaxHealth(ped);
+    w.health = sim_entityHealth(ped);
+    return w;
+}
+
+void setGroups(const Entity& ped, uint32_t side, uint32_t home) {
+    SimBodyState state{};
+    sim_bodyState(ped, &state);
+    state.relationshipGroup = side;
+    state.homeGroup = home;
+    sim_setBodyState(ped, &state);
+}
+
+// The ids whose set state differs from theirs take their raw value, as Copy Flags writes them.
+std::vector<int> copiedOver(std::vector<int> mine, const std::vector<int>& theirs) {
+    for (size_t id = 0; id < mine.size(); ++id)
+        if ((mine[id] != 0) != (theirs[id] != 0)) mine[id] = theirs[id];
+    return mine;
+}
+
+// The list (a log line's "[a b c]") holds the piece.
+bool hasPiece(const std::string& list, const std::string& piece) {
+    for (const char* before : {"[", " "})
+        for (const char* after : {" ", "]"})
+            if (list.find(before + piece + after) != std::string::npos) return true;
+    return false;
+}
+
+std::string handleWords(const Entity& e) {
+    char text[40];
+    snprintf(text, sizeof text, "%llX:%llX", static_cast<unsigned long long>(e.w0), static_cast<unsigned long long>(e.w1));
+    return text;
+}
+
+// Jason, the player, with his own side, ways, values (100 + id; id 3 is 0 and id 19 below 0, which
+// are never written), health, a pistol and a knife; an NPC that stands about with its own, blocked
+// by two of the four blocking flags, a knife in its hands. The weapons come through the slots the
+// weapons module fills, answered here by the sim.
+struct AsPlayerTest : StoryTest {
+    Entity npc;
+    Entity second;
+    void SetUp() override {
+        StoryTest::SetUp();
+        game::slots().pedWeapons = [](const Entity& ped) {
+            std::vector<uint32_t> carried;
+            for (uint32_t weapon : {kPistol, kKnife})
+                if (sim_pedCarriesWeapon(ped, weapon)) carried.push_back(weapon);
+            return carried;
+        };
+        game::slots().giveWeaponToPed = [](const Entity& ped, uint32_t weapon) {
+            sim_giveWeaponNow(ped, weapon);
+            return sim_pedCarriesWeapon(ped, weapon) != 0;
+        };
+        npc = addPed({105, 100, 30, 0});
+        second = addPed({110, 100, 30, 0});
+        for (const Entity& e : {npc, second}) sim_setPopulationType(e, 4);
+        setGroups(home, 0xA1A1A1AF, 0xA2A2A2AF);
+        sim_setPedPersonality(home, 0xA3A3A3AF);
+        sim_setPedBrawlingStyle(home, 0xA4A4A4AF);
+        setGroups(npc, 0x5151515F, 0x5252525F);
+        sim_setPedPersonality(npc, 0x5353535F);
+        sim_setPedBrawlingStyle(npc, 0x5454545F);
+        for (int32_t id : asplayer::kValueIds) {
+            sim_setPedValue(home, id, 100 + id);
+            sim_setPedValue(npc, id, 10 + id);
+        }
+        sim_setPedValue(home, 3, 0);
+        sim_setPedValue(home, 19, -5);
+        for (int32_t id : asplayer::kBlockingFlagIds) {
+            sim_setPedConfigFlag(home, id, 0);
+            sim_setPedConfigFlag(npc, id, id == 25 || id == 131 ? 1 : 0);
+        }
+        sim_setPedConfigFlag(home, 500, 1);
+        sim_setPedConfigFlag(npc, 500, 0);
+        sim_setPedConfigFlag(home, 600, 0);
+        sim_setPedConfigFlag(npc, 600, 7);
+        sim_setPedConfigFlag(home, 700, 3);
+        sim_setPedConfigFlag(npc, 700, 0);
+        sim_setPedCombatAttribute(home, 40, 1);
+        sim_setPedCombatAttribute(npc, 40, 0);
+        sim_setEntityMaxHealth(home, 300);
+        sim_setEntityHealth(home, 250);
+        sim_setEntityMaxHealth(npc, 150);
+        sim_setEntityHealth(npc, 120);
+        sim_giveWeaponNow(home, kPistol);
+        sim_giveWeaponNow(home, kKnife);
+        sim_giveWeaponNow(npc, kKnife);
+        sim_setPedCurrentWeapon(npc, kKnife);
+    }
+    void TearDown() override {
+        sim_removeEntity(npc);
+        sim_removeEntity(second);
+        StoryTest::TearDown();
+    }
+    std::string logLineWith(const std::string& text) const {
+        const int at = sim_findLog(text.c_str(), from);
+        return at < 0 ? std::string() : sim_logLine(at);
+    }
+};
+
+// A taken-over NPC fights and lives as Jason: his side, home, ways and values, his health and at
+// least its own, his weapons with empty hands, and none of the blocking flags; with Copy Flags on,
+// every flag and attribute that still differs from Jason is his too. Taking over another NPC gives
+// the first its own back, the copied flags and attributes included.
+TEST_F(AsPlayerTest, ATakenOverNpcIsYoursUntilYouLeaveItAndThenItsOwnAgain) {
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "Copy Flags on" : "Copy Flags off");
+        if (!copy) {
+            TearDown();
+            SetUp();
+        }
+        asplayer::copyFlags() = copy;
+        const Ways jason = waysOf(home);
+        const Ways before = waysOf(npc);
+        ASSERT_TRUE(inWorker([&] { return story::playAsNpc(npc); }));
+        ASSERT_TRUE(sim_playerPed() == npc);
+        const Ways now = waysOf(npc);
+        EXPECT_EQ(now.side, jason.side);
+        EXPECT_EQ(now.home, jason.home);
+        EXPECT_EQ(now.personality, jason.personality);
+        EXPECT_EQ(now.style, jason.style);
+        for (int32_t id : asplayer::kValueIds)
+            EXPECT_EQ(now.values[id], id == 3 || id == 19 ? before.values[id] : jason.values[id]) << "value " << id;
+        std::vector<int> unblocked = before.flags;
+        unblocked[25] = unblocked[131] = 0;
+        EXPECT_EQ(now.flags, copy ? copiedOver(unblocked, jason.flags) : unblocked);
+        EXPECT_EQ(now.attributes, copy ? copiedOver(before.attributes, jason.attributes) : before.attributes);
+        EXPECT_EQ(now.maxHealth, 300);
+        EXPECT_EQ(now.health, 250);
+        EXPECT_TRUE(sim_pedCarriesWeapon(npc, kPistol));
+        EXPECT_TRUE(sim_pedCarriesWeapon(npc, kKnife));
+        EXPECT_EQ(sim_pedCurrentWeapon(npc), 0u) << "empty hands, ready to punch";
+        EXPECT_EQ(pushed(kSetCurrentWeapon), (std::vector<uint64_t>{npc.w0, npc.w1, kBareHands, 1, 0, 0, 0, 0}));
+        EXPECT_EQ(pushed(kFixedSetting), (std::vector<uint64_t>{npc.w0, npc.w1, 0xBACA8EF9}));
+        const std::string applied =
+            "as player: borrowed ped " + handleWords(npc) +
+            ": side 5151515F -> A1A1A1AF (yours A1A1A1AF), personality 5353535F -> A3A3A3AF (yours A3A3A3AF), brawling "
+            "style 5454545F -> A4A4A4AF (yours A4A4A4AF), melee stamina 12 -> 102 (yours 102), max health 150 -> 300, "
+            "blocking flags cleared [25 131], 2 of 2 weapons given";
+        EXPECT_TRUE(logged(applied, from)) << applied;
+        const std::string differ = logLineWith("as player: flags differ from the ped you were [");
+        const size_t attributesAt = differ.find("combat attributes differ [");
+        ASSERT_NE(attributesAt, std::string::npos) << differ;
+        const std::string flagList = differ.substr(0, attributesAt), attributeList = differ.substr(attributesAt);
+        for (const char* piece : {"500=1", "600=0", "700=1"}) EXPECT_TRUE(hasPiece(flagList, piece)) << piece << ": " << differ;
+        EXPECT_TRUE(hasPiece(attributeList, "40=1")) << differ;
+        EXPECT_FALSE(hasPiece(flagList, "25=1") || hasPiece(flagList, "25=0")) << "cleared, so the same as Jason's";
+        EXPECT_EQ(differ.find("copied (Copy Flags)") != std::string::npos, copy) << differ;
+        ASSERT_TRUE(inWorker([&] { return story::playAsNpc(second); }));
+        ASSERT_TRUE(sim_playerPed() == second);
+        Ways expected = before;
+        expected.health = 150;  // its own max again, and no more than that
+        EXPECT_EQ(waysOf(npc), expected);
+        EXPECT_TRUE(sim_pedCarriesWeapon(npc, kPistol)) << "weapons aren't taken back";
+        EXPECT_TRUE(logged("as player: " + handleWords(npc) + " given back its side 5151515F and personality 5353535F", from));
+        EXPECT_EQ(logged("as player: " + handleWords(npc) + " given back its own ", from), copy);
+        EXPECT_FALSE(asplayer::borrowedPeds().count(npc));
+        EXPECT_TRUE(asplayer::borrowedPeds().count(second));
+    }
+}
+
+// Taken over twice before it is left, the NPC keeps the values it had the first time.
+TEST_F(AsPlayerTest, TheFirstOwnValuesKeptWin) {
+    const Ways before = waysOf(npc);
+    ASSERT_TRUE(inWorker([&] { return story::playAsNpc(npc); }));
+    sim_setPedPersonality(npc, 0x77777777);
+    asplayer::rememberOwn(npc);
+    ASSERT_TRUE(inWorker([&] {
+        asplayer::apply(npc, asplayer::captureProfile(home), true, false);
+        return true;
+    }));
+    EXPECT_EQ(asplayer::borrowedPeds().at(npc).personality, before.personality);
+    ASSERT_TRUE(inWorker([&] { return story::playAsNpc(second); }));
+    EXPECT_EQ(sim_pedPersonality(npc), before.personality);
+}
+
+// A model change gives the new body your ways too; an animal's gets no brawling style, no fixed
+// setting and no weapons. Yours of 0 is never written, nor is anything with the option off.
+TEST_F(AsPlayerTest, ANewBodyGetsYourWaysAsItCan) {
+    struct Case {
+        const char* what;
+        bool fight;
+        bool animal;
+        bool noSide;
+    };
+    const Case cases[] = {
+        {"a person", true, false, false},
+        {"an animal", true, true, false},
+        {"yours has no side", true, false, true},
+        {"Fight Like Your Character off", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        asplayer::fightLikeYourCharacter() = c.fight;
+        if (c.animal) game::slots().playerIsAnimal = [] { return true; };
+        if (c.noSide) setGroups(home, 0, 0xA2A2A2AF);
+        // A fresh ped of the model, as the change makes one.
+        const Vec3 aside{50, 50, 30, 0};
+        const Entity fresh = sim_addEntity(SIM_PED, kNewModel, &aside, 0);
+        const Ways made = waysOf(fresh);
+        sim_removeEntity(fresh);
+        const uint64_t fixedSettings = sim_nativeCallsOf(kFixedSetting);
+        ASSERT_TRUE(inWorker([] { return story::changeModel(kNewModel); }));
+        const Entity body = sim_playerPed();
+        ASSERT_EQ(sim_entityModel(body), kNewModel);
+        const Ways now = waysOf(body);
+        if (!c.fight) {
+            EXPECT_EQ(now.personality, made.personality);
+            EXPECT_EQ(now.side, made.side);
+            EXPECT_EQ(now.values, made.values);
+            EXPECT_FALSE(logged("as player: ", from));
+            continue;
+        }
+        EXPECT_EQ(now.personality, 0xA3A3A3AFu);
+        EXPECT_EQ(now.home, 0xA2A2A2AFu);
+        EXPECT_EQ(now.side, c.noSide ? made.side : 0xA1A1A1AFu);
+        EXPECT_EQ(now.style, c.animal ? made.style : 0xA4A4A4AFu);
+        EXPECT_EQ(sim_nativeCallsOf(kFixedSetting) - fixedSettings, c.animal ? 0u : 1u);
+        EXPECT_EQ(sim_pedCarriesWeapon(body, kPistol) != 0, !c.animal);
+        EXPECT_EQ(now.values[2], 102);
+        EXPECT_EQ(now.values[3], made.values[3]) << "yours is 0";
+        EXPECT_EQ(now.values[19], made.values[19]) << "yours is below 0";
+        const std::string line = logLineWith(c.animal ? "as player: animal ped " : "as player: new ped ");
+        ASSERT_FALSE(line.empty());
+        const std::string end = c.animal ? "0 of 2 weapons given (animal: none)" : "2 of 2 weapons given";
+        ASSERT_GE(line.size(), end.size());
+        EXPECT_EQ(line.substr(line.size() - end.size()), end) << line;
+    }
+}
+
+// The check compares the ped played now with the story character, and says so when there is none.
+TEST_F(AsPlayerTest, TheCheckComparesYouWithYourStoryCharacter) {
+    EXPECT_EQ(asplayer::check(), "you're your own character: nothing to compare");
+    ASSERT_TRUE(inWorker([&] { return story::playAsNpc(npc); }));
+    sim_setPedInMelee(npc, 1);
+    const Ways mine = waysOf(npc), jason = waysOf(home);
+    int flags = 0, attributes = 0;
+    for (size_t id = 0; id < mine.flags.size(); ++id) flags += (mine.flags[id] != 0) != (jason.flags[id] != 0);
+    for (size_t id = 0; id < mine.attributes.size(); ++id) attributes += mine.attributes[id] != jason.attributes[id];
+    ASSERT_GT(flags, 0);
+    ASSERT_GT(attributes, 0);
+    char text[256];
+    snprintf(text, sizeof text,
+             "side yours, moves yours, personality yours, max health 300/300, %d flags and %d combat attributes differ "
+             "(RiriVode.log)",
+             flags, attributes);
+    EXPECT_EQ(asplayer::check(), text);
+    const std::string line = logLineWith("as player check: ");
+    EXPECT_NE(line.find("as player check: side A1A1A1AF / yours A1A1A1AF, home A2A2A2AF / A2A2A2AF, personality A3A3A3AF / "
+                        "A3A3A3AF, brawling style A4A4A4AF / A4A4A4AF, attribute ranks differ [3=13/0 19=29/-5], max "
+                        "health 300 / 300, flags differ ["),
+              std::string::npos)
+        << line;
+    snprintf(text, sizeof text, "], %d combat attributes differ, weapons carried 2 / 2, in melee 1", attributes);
+    EXPECT_NE(line.find(text), std::string::npos) << line;
+    sim_setPedPersonality(npc, 0x12345678);
+    EXPECT_EQ(asplayer::check().rfind("side yours, moves yours, personality NOT yours, ", 0), 0u);
+}
+
+// A ped is what its model makes it: two of one model agree, one of another differs, as the game's
+// own values read them.
+TEST_F(AsPlayerTest, PedsOfTwoModelsDifferAndOfOneModelAgree) {
+    const Vec3 at{60, 60, 30, 0};
+    const Entity a = sim_addEntity(SIM_PED, kNewModel, &at, 0), b = sim_addEntity(SIM_PED, kNewModel, &at, 0);
+    const Entity other = sim_addEntity(SIM_PED, kOtherModel, &at, 0);
+    const asplayer::OwnValues first = asplayer::readOwn(a), same = asplayer::readOwn(b), differs = asplayer::readOwn(other);
+    EXPECT_EQ(pushed(natives::ped::kPedValue), (std::vector<uint64_t>{other.w0, other.w1, 35}));
+    EXPECT_EQ(first.side, same.side);
+    EXPECT_EQ(first.personality, same.personality);
+    EXPECT_EQ(first.brawlingStyle, same.brawlingStyle);
+    EXPECT_TRUE(std::equal(std::begin(first.values), std::end(first.values), std::begin(same.values)));
+    EXPECT_EQ(waysOf(a).flags, waysOf(b).flags);
+    EXPECT_EQ(waysOf(a).attributes, waysOf(b).attributes);
+    EXPECT_NE(first.side, differs.side);
+    EXPECT_NE(first.home, differs.home);
+    EXPECT_NE(first.personality, differs.personality);
+    EXPECT_NE(first.brawlingStyle, differs.brawlingStyle);
+    EXPECT_FALSE(std::equal(std::begin(first.values), std::end(first.values), std::begin(differs.values)));
+    EXPECT_NE(waysOf(a).flags, waysOf(other).flags);
+    EXPECT_NE(waysOf(a).attributes, waysOf(other).attributes);
+    for (const Entity& e : {a, b, other}) sim_removeEntity(e);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The game's ped natives, each spelled once beside its typed wrapper: what kind of ped it is and
 // what it is doing (the gait and the other state tests the movement controllers ask), its vehicle,
-// its ragdoll and health setup, its vitals, the game's lists and probes of peds around a point, ped
-// creation through the script program, and outfit pieces.
+// its ragdoll and health setup, its own ways (personality, brawling style, values, config flags), its
+// vitals, the game's lists and probes of peds around a point, ped creation through the script
+// program, and outfit pieces.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -142,6 +143,48 @@ constexpr uint64_t kPedIntA = 0xE2B62149851047A3ULL;
 inline void callNativePedIntA(const Entity& ped, int32_t value) { natives::call(kPedIntA, ped, value); }
 constexpr uint64_t kPedIntB = 0x66F8AD239EB25FDDULL;
 inline void callNativePedIntB(const Entity& ped, int32_t value) { natives::call(kPedIntB, ped, value); }
+
+// ---- the ped's own ways: personality, brawling style, values by id, config flags, melee ----
+constexpr uint64_t kPersonality = 0x4507736D2852C381ULL;
+inline uint32_t pedPersonality(const Entity& ped) { return natives::readU32(natives::call(kPersonality, ped)); }
+
+constexpr uint64_t kSetPersonality = 0xF8EFA055DB37D109ULL;
+inline void setPedPersonality(const Entity& ped, uint32_t personality) {
+    natives::call(kSetPersonality, ped, personality);
+}
+
+// The moves it fights with bare-handed.
+constexpr uint64_t kBrawlingStyle = 0xBBA013AE1394A641ULL;
+inline uint32_t pedBrawlingStyle(const Entity& ped) { return natives::readU32(natives::call(kBrawlingStyle, ped)); }
+
+constexpr uint64_t kSetBrawlingStyle = 0xD7732A927457C33BULL;
+inline void setPedBrawlingStyle(const Entity& ped, uint32_t style) { natives::call(kSetBrawlingStyle, ped, style); }
+
+// One of the ped's integer values by the game's id.
+constexpr uint64_t kPedValue = 0xD6FBF21F5B371DC1ULL;
+inline int32_t pedValue(const Entity& ped, int32_t id) { return natives::readI32(natives::call(kPedValue, ped, id)); }
+
+constexpr uint64_t kSetPedValue = 0xA2B82B1AA25ED1FDULL;
+inline void setPedValue(const Entity& ped, int32_t id, int32_t value) { natives::call(kSetPedValue, ped, id, value); }
+
+// A config flag's raw value by the game's id; non-zero is set.
+constexpr uint64_t kConfigFlag = 0x376D4AEC811ACEE7ULL;
+inline int32_t pedConfigFlag(const Entity& ped, int32_t id) {
+    return natives::readI32(natives::call(kConfigFlag, ped, id));
+}
+
+constexpr uint64_t kSetConfigFlag = 0x40BE3B9CE6EC01B3ULL;
+inline void setPedConfigFlag(const Entity& ped, int32_t id, int32_t value) {
+    natives::call(kSetConfigFlag, ped, id, value);
+}
+
+// A setting given one fixed hash before a player's body has its blocking flags cleared; what it does
+// is the game's.
+constexpr uint64_t kFixedSetting = 0xFC4BC5C80947D031ULL;
+inline void callNativePedFixedSetting(const Entity& ped, uint32_t hash) { natives::call(kFixedSetting, ped, hash); }
+
+constexpr uint64_t kInMelee = 0xE152AEA6B1DF64D3ULL;
+inline bool pedInMelee(const Entity& ped) { return natives::readBool(natives::call(kInMelee, ped)); }
 
 // ---- vitals: six of them by index, 1 the armour ----
 constexpr uint64_t kVitalCapacity = 0x9B2B5774602469A3ULL;

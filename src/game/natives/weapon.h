@@ -58,6 +58,10 @@ inline bool isWeaponValid(uint32_t weapon) { return natives::readBool(natives::c
 constexpr uint64_t kWeaponGroup = 0xAE6600DA1235EB35ULL;
 inline uint32_t weaponGroup(uint32_t weapon) { return natives::readU32(natives::call(kWeaponGroup, weapon)); }
 
+// The weapon the game would have the ped hold now, 0 for none.
+constexpr uint64_t kWeaponToHold = 0x12D191DEF700EF66ULL;
+inline uint32_t pedWeaponToHold(const Entity& ped) { return natives::readU32(natives::call(kWeaponToHold, ped)); }
+
 // Puts a weapon the ped carries in its hands.
 constexpr uint64_t kSetCurrentWeapon = 0xAB6883F352096D4DULL;
 inline void setCurrentWeapon(const Entity& ped, uint32_t weapon) {
