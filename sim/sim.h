@@ -1191,8 +1191,11 @@ SIM_API uint32_t sim_nameHash(const char* text);
 // A line trace (0x5CE1AA79C886F927) stops at the nearest body on its line other than the one it leaves
 // out (a ball of 2 m round a vehicle's position, 0.5 m round any other body's; a seated ped is its
 // vehicle's to hit) or at the flat ground (sim_setGroundHeight). The game finishes it `frames` frames
-// after it started (0 after a reset: at once); until then the result native answers 1 and writes
-// nothing, then 2 with the hit flag, the point, the normal and the entity (null for the ground), once.
+// after it started (0 after a reset: at once). Each trace takes the first free of the game's 16 trace
+// records, and the result native writes the hit flag, the point, the normal and the entity (null for
+// the ground) as the record holds them whatever it answers: 1 while the game still traces (the record
+// then holds its earlier trace's result), then 2 with this trace's, once; the record is free after
+// that answer, or 2 frames after the trace finished unread. A handle of no record: 0, nothing written.
 SIM_API void sim_setTraceDelay(int frames);
 // Traces started since the reset.
 SIM_API int sim_traceCount();
