@@ -787,6 +787,8 @@ void reset();
 // The inventory id the game gives the ped (0 for none), and whether an inventory of that id lives.
 uint32_t inventoryIdOf(Entity ped);
 bool hasInventory(uint32_t id);
+// The ped whose inventory has that id, null when none lives.
+Entity inventoryOwner(uint32_t id);
 }  // namespace wallet_sim
 // The game's carry limits in the stand-in image (sim/carry.cpp): the inventory manager and lookup,
 // the records' limit blocks, the long-gun limit native and the weapon definition lookup.

@@ -1114,7 +1114,10 @@ SIM_API int sim_setWeaponCarryClass(uint32_t hash, uint32_t carryClass);
 // -1 or 0 none), its ammo type (0 none) and the most ammo
 // (0: the game reads none). A give-item task of a registered weapon that ends well puts it on the
 // ped when its class has room; a full class takes nothing unless the task's mode word is
-// 0x0000000200000001, which puts away the class's oldest weapon to make room.
+// 0x0000000200000001, which puts away the class's oldest weapon to make room. The inventory's item
+// count native (0x0368842118780FA2: inventory id, item, 0) counts the items of the inventory's owner:
+// those a give-item task handed it and each weapon on its body or put away; a ped sharing the
+// inventory (sim_shareInventory) finds them there, though its weapon natives see only its own body.
 SIM_API void sim_addWeapon(uint32_t hash, int accepted, uint32_t group, int carryClass, uint32_t ammoType,
                            int maxAmmo);
 // How many of a carry class (1 to 3) the ped holds: 1, 2 and 2 until set.

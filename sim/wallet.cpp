@@ -457,6 +457,11 @@ uint32_t inventoryIdOf(Entity ped) {
 
 bool hasInventory(uint32_t id) { return id && slotOfId(id) < kInventories; }
 
+Entity inventoryOwner(uint32_t id) {
+    const size_t slot = id ? slotOfId(id) : kInventories;
+    return slot < kInventories ? state.inventories[slot].owner : Entity{};
+}
+
 void reset() {
     unprotectItemPages();
     unsigned char* const image = state.image;
