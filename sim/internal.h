@@ -653,6 +653,9 @@ void writeJumpStubs(unsigned char* base, uint32_t sizeOfImage, const JumpStub* s
 void enterRoutine(uint32_t offset);
 // VirtualQuery for redirected plug-ins: counted, then answered by kernel32.
 void* virtualQueryReplacement();
+// A game thread keeps the 64-bit word at the address at the value: it writes it back just after each
+// query a redirected module makes about the word's page. Null: no such word.
+void keepWordAfterQuery(void* at, int64_t value);
 void reset();
 }  // namespace game_image
 

@@ -989,6 +989,10 @@ SIM_API void sim_setWalletItemTag(Entity ped, int kind, int index, uint32_t tag)
 // The item's object (its page is its own, for sim_setPageTakenAfterQuery and VirtualProtect); null
 // when there is no such item.
 SIM_API void* sim_walletItemAt(Entity ped, int kind, int index);
+// A game thread keeps the item's stack at what it holds now (kept 0: lets it go; a reset does too): it
+// writes that amount back just after each VirtualQuery a redirected module makes about the item's
+// page, so a stack written there reads back as the game's.
+SIM_API void sim_setWalletStackKept(Entity ped, int kind, int index, int kept);
 // The ped's object names the inventory of another (null: the player's story character): the
 // inventory-id native and the game's lookup by the id in the object both lead there.
 SIM_API void sim_shareInventory(Entity ped, Entity with);

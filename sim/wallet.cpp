@@ -515,6 +515,11 @@ SIM_API void* sim_walletItemAt(Entity ped, int kind, int index) {
         return nullptr;
     return state.inventories[slot].items[kind][static_cast<size_t>(index)]->object;
 }
+SIM_API void sim_setWalletStackKept(Entity ped, int kind, int index, int kept) {
+    unsigned char* item = static_cast<unsigned char*>(sim_walletItemAt(ped, kind, index));
+    game_image::keepWordAfterQuery(kept && item ? item + kItemStack : nullptr,
+                                   item ? get<int64_t>(item + kItemStack) : 0);
+}
 SIM_API void sim_shareInventory(Entity ped, Entity with) {
     const size_t slot = slotOfOwner(pedOrPlayer(with));
     if (slot < kInventories) state.sharing.push_back(Sharing{ped, metaped_sim::inventoryIdOf(ped), slot});
