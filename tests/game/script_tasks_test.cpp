@@ -194,7 +194,7 @@ TEST_F(ScriptTaskTest, TheHeldTasksOfACopyBeforeAreTakenOverInThisRunOfTheGameOn
         for (int frame = 0; frame < 120; ++frame) runInWorker([&] { script_tasks::takeLateEntities(&late); });
         EXPECT_EQ(sim_entityCount(SIM_VEHICLE), vehicles + 1) << "the task made its car";
         ASSERT_EQ(late.size(), c.taken);
-        if (!late.empty()) EXPECT_EQ(sim_entityModel(late[0].entity), kCarModel);
+        for (const script_tasks::LateEntity& each : late) EXPECT_EQ(sim_entityModel(each.entity), kCarModel);
         EXPECT_EQ(sim_scriptTaskCount(1), c.heldAfter) << "a task is released only by the run that holds it";
         EXPECT_EQ(story::readRuntimeText("creation_tasks_held", "?"), "");
         for (const script_tasks::LateEntity& each : late) sim_removeEntity(each.entity);
