@@ -47,12 +47,19 @@ std::atomic<int> watchedQueries{0};
 // A page a game thread takes away just after a plug-in asked about it: the answer is still the one
 // of a moment before, committed and read/write.
 std::atomic<uintptr_t> takenAfterQuery{0};
+// A word a game thread keeps at its own value, writing it back whenever it runs: for the sim, just
+// after each query about the word's page.
+std::atomic<uintptr_t> keptWord{0};
+std::atomic<int64_t> keptValue{0};
 
 SIZE_T WINAPI countedVirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length) {
     ++virtualQueries;
     const uintptr_t where = reinterpret_cast<uintptr_t>(address);
     if (where >= watchedStart.load() && where < watchedEnd.load()) ++watchedQueries;
     const uintptr_t page = where & ~static_cast<uintptr_t>(kPageSize - 1);
+    const uintptr_t kept = keptWord.load();
+    if (page && (kept & ~static_cast<uintptr_t>(kPageSize - 1)) == page)
+        *reinterpret_cast<volatile int64_t*>(kept) = keptValue.load();
     if (page && page == takenAfterQuery.load() && info && length >= sizeof *info) {
         *info = MEMORY_BASIC_INFORMATION{};
         info->BaseAddress = info->AllocationBase = reinterpret_cast<void*>(page);
@@ -185,9 +192,15 @@ void enterRoutine(uint32_t offset) {
 
 void* virtualQueryReplacement() { return reinterpret_cast<void*>(countedVirtualQuery); }
 
+void keepWordAfterQuery(void* at, int64_t value) {
+    keptValue = value;
+    keptWord = reinterpret_cast<uintptr_t>(at);
+}
+
 void reset() {
     virtualQueries = 0;
     takenAfterQuery = 0;
+    keptWord = 0;
     faultingRoutines.clear();
     routineCalls.clear();
     mod_routines::reset();

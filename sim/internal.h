@@ -686,6 +686,9 @@ void writeJumpStubs(unsigned char* base, uint32_t sizeOfImage, const JumpStub* s
 void enterRoutine(uint32_t offset);
 // VirtualQuery for redirected plug-ins: counted, then answered by kernel32.
 void* virtualQueryReplacement();
+// A game thread keeps the 64-bit word at the address at the value: it writes it back just after each
+// query a redirected module makes about the word's page. Null: no such word.
+void keepWordAfterQuery(void* at, int64_t value);
 void reset();
 }  // namespace game_image
 
@@ -820,6 +823,8 @@ void reset();
 // The inventory id the game gives the ped (0 for none), and whether an inventory of that id lives.
 uint32_t inventoryIdOf(Entity ped);
 bool hasInventory(uint32_t id);
+// The ped whose inventory has that id, null when none lives.
+Entity inventoryOwner(uint32_t id);
 }  // namespace wallet_sim
 // The game's carry limits in the stand-in image (sim/carry.cpp): the inventory manager and lookup,
 // the records' limit blocks, the long-gun limit native and the weapon definition lookup.

@@ -1015,6 +1015,10 @@ SIM_API void sim_setWalletItemTag(Entity ped, int kind, int index, uint32_t tag)
 // The item's object (its page is its own, for sim_setPageTakenAfterQuery and VirtualProtect); null
 // when there is no such item.
 SIM_API void* sim_walletItemAt(Entity ped, int kind, int index);
+// A game thread keeps the item's stack at what it holds now (kept 0: lets it go; a reset does too): it
+// writes that amount back just after each VirtualQuery a redirected module makes about the item's
+// page, so a stack written there reads back as the game's.
+SIM_API void sim_setWalletStackKept(Entity ped, int kind, int index, int kept);
 // The ped's object names the inventory of another (null: the player's story character): the
 // inventory-id native and the game's lookup by the id in the object both lead there.
 SIM_API void sim_shareInventory(Entity ped, Entity with);
@@ -1140,7 +1144,10 @@ SIM_API int sim_setWeaponCarryClass(uint32_t hash, uint32_t carryClass);
 // -1 or 0 none), its ammo type (0 none) and the most ammo
 // (0: the game reads none). A give-item task of a registered weapon that ends well puts it on the
 // ped when its class has room; a full class takes nothing unless the task's mode word is
-// 0x0000000200000001, which puts away the class's oldest weapon to make room.
+// 0x0000000200000001, which puts away the class's oldest weapon to make room. The inventory's item
+// count native (0x0368842118780FA2: inventory id, item, 0) counts the items of the inventory's owner:
+// those a give-item task handed it and each weapon on its body or put away; a ped sharing the
+// inventory (sim_shareInventory) finds them there, though its weapon natives see only its own body.
 SIM_API void sim_addWeapon(uint32_t hash, int accepted, uint32_t group, int carryClass, uint32_t ammoType,
                            int maxAmmo);
 // How many of a carry class (1 to 3) the ped holds: 1, 2 and 2 until set.
@@ -1217,8 +1224,11 @@ SIM_API uint32_t sim_nameHash(const char* text);
 // A line trace (0x5CE1AA79C886F927) stops at the nearest body on its line other than the one it leaves
 // out (a ball of 2 m round a vehicle's position, 0.5 m round any other body's; a seated ped is its
 // vehicle's to hit) or at the flat ground (sim_setGroundHeight). The game finishes it `frames` frames
-// after it started (0 after a reset: at once); until then the result native answers 1 and writes
-// nothing, then 2 with the hit flag, the point, the normal and the entity (null for the ground), once.
+// after it started (0 after a reset: at once). Each trace takes the first free of the game's 16 trace
+// records, and the result native writes the hit flag, the point, the normal and the entity (null for
+// the ground) as the record holds them whatever it answers: 1 while the game still traces (the record
+// then holds its earlier trace's result), then 2 with this trace's, once; the record is free after
+// that answer, or 2 frames after the trace finished unread. A handle of no record: 0, nothing written.
 SIM_API void sim_setTraceDelay(int frames);
 // Traces started since the reset.
 SIM_API int sim_traceCount();

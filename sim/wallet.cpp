@@ -457,6 +457,11 @@ uint32_t inventoryIdOf(Entity ped) {
 
 bool hasInventory(uint32_t id) { return id && slotOfId(id) < kInventories; }
 
+Entity inventoryOwner(uint32_t id) {
+    const size_t slot = id ? slotOfId(id) : kInventories;
+    return slot < kInventories ? state.inventories[slot].owner : Entity{};
+}
+
 void reset() {
     unprotectItemPages();
     unsigned char* const image = state.image;
@@ -509,6 +514,11 @@ SIM_API void* sim_walletItemAt(Entity ped, int kind, int index) {
         static_cast<size_t>(index) >= state.inventories[slot].count[kind])
         return nullptr;
     return state.inventories[slot].items[kind][static_cast<size_t>(index)]->object;
+}
+SIM_API void sim_setWalletStackKept(Entity ped, int kind, int index, int kept) {
+    unsigned char* item = static_cast<unsigned char*>(sim_walletItemAt(ped, kind, index));
+    game_image::keepWordAfterQuery(kept && item ? item + kItemStack : nullptr,
+                                   item ? get<int64_t>(item + kItemStack) : 0);
 }
 SIM_API void sim_shareInventory(Entity ped, Entity with) {
     const size_t slot = slotOfOwner(pedOrPlayer(with));

@@ -81,8 +81,20 @@ void hasWeapon(const uint64_t* args, int count, uint64_t* result) {
     const uint32_t hash = natives::u32At(args, count, 2);
     natives::answer32(result, carries(ped, hash) || stows(ped, hash));
 }
-// The sim's weapons live on the peds, never as items of an inventory.
-void itemCount(const uint64_t*, int, uint64_t* result) { natives::answer32(result, 0); }
+// Inventory id, item, 0: how many the inventory holds. Its items are its owner's: what the give-item
+// task handed that ped, and each weapon on its body or put away. A ped sharing the inventory finds
+// them too, though its own weapon natives see only its own body.
+void itemCount(const uint64_t* args, int count, uint64_t* result) {
+    const Entity owner = wallet_sim::inventoryOwner(natives::u32At(args, count, 0));
+    const world::Body* body = world::find(owner);
+    const uint32_t item = natives::u32At(args, count, 1);
+    if (!body) {
+        natives::answer32(result, 0);
+        return;
+    }
+    const int items = static_cast<int>(std::count(body->items.begin(), body->items.end(), item));
+    natives::answer32(result, static_cast<uint32_t>(items + (carries(owner, item) || stows(owner, item) ? 1 : 0)));
+}
 void isValid(const uint64_t* args, int count, uint64_t* result) {
     const Weapon* weapon = weaponOf(natives::u32At(args, count, 0));
     natives::answer32(result, weapon && weapon->accepted);

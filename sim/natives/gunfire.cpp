@@ -1,10 +1,9 @@
 // What a shot does in the game (sim.h, "gunfire"): line traces that the game finishes some frames
-// after they start, the weapon in a ped's hands and its magazine, dropping a weapon and emptying the
+// after they start, in a small pool of records that keep what their last trace found, the weapon in a ped's hands and its magazine, dropping a weapon and emptying the
 // ammo, explosions and fires at a point, and the forces and kills the natives hand out, kept for the
 // tests to read.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 #include "internal.h"
@@ -28,19 +27,31 @@ constexpr int32_t kTraceDone = 2;
 // How big a body is to a trace: a ball round its position.
 constexpr float kPedRadius = 0.5f;
 constexpr float kVehicleRadius = 2.0f;
+// The game's trace records: a finished result nobody asked for is let go after a few frames.
+constexpr size_t kTraceRecords = 16;
+constexpr uint64_t kResultKeptFrames = 2;
 
+// What a trace found.
 struct Trace {
-    uint64_t readyFrame = 0;
     bool hit = false;
     Vec3 end;
     Vec3 normal;
     Entity entity;
 };
 
+// One of the game's trace records: the trace under way in it, and what the record holds, which is
+// its last finished trace's result until the one under way finishes.
+struct TraceRecord {
+    int32_t handle = 0;  // 0: free
+    uint64_t readyFrame = 0;
+    Trace coming;
+    Trace held;
+};
+
 struct State {
     int traceDelay = 0;
     int32_t nextTrace = 1;
-    std::map<int32_t, Trace> traces;
+    TraceRecord records[kTraceRecords];
     std::vector<SimExplosion> explosions;
     std::vector<Vec3> fires;
     std::vector<SimForce> forces;
@@ -101,36 +112,58 @@ Trace trace(const Vec3& from, const Vec3& to, Entity ignored) {
     return found;
 }
 
-// From, to, -1, the entity left out, the flags: the trace's handle.
+bool finished(const TraceRecord& record) { return scripts::frameIndex() >= record.readyFrame; }
+
+// The trace's result is in the record once it has finished.
+TraceRecord* recordOf(int32_t handle) {
+    for (TraceRecord& record : state.records) {
+        if (!handle || record.handle != handle) continue;
+        if (finished(record)) record.held = record.coming;
+        return &record;
+    }
+    return nullptr;
+}
+
+// From, to, -1, the entity left out, the flags: the trace's handle, in the first free record (0 when
+// every record is taken). A record is free once its result was read, or a while after it finished.
 void startTrace(const uint64_t* args, int count, uint64_t* result) {
-    Trace started = trace(natives::vectorAt(args, count, 0), natives::vectorAt(args, count, 2),
-                          natives::entityAt(args, count, 5));
-    started.readyFrame = scripts::frameIndex() + static_cast<uint64_t>(state.traceDelay);
-    const int32_t handle = state.nextTrace++;
-    state.traces[handle] = started;
-    natives::answer32(result, static_cast<uint32_t>(handle));
+    TraceRecord* free = nullptr;
+    for (TraceRecord& record : state.records) {
+        if (record.handle && !(finished(record) && scripts::frameIndex() >= record.readyFrame + kResultKeptFrames))
+            continue;
+        free = &record;
+        break;
+    }
+    if (!free) return;
+    recordOf(free->handle);
+    free->coming = trace(natives::vectorAt(args, count, 0), natives::vectorAt(args, count, 2),
+                         natives::entityAt(args, count, 5));
+    free->readyFrame = scripts::frameIndex() + static_cast<uint64_t>(state.traceDelay);
+    free->handle = state.nextTrace++;
+    natives::answer32(result, static_cast<uint32_t>(free->handle));
 }
 
 void write(uint64_t address, const void* value, size_t size) {
     if (address) std::memcpy(reinterpret_cast<void*>(address), value, size);
 }
 
-// Handle, then the four out-areas (hit flag, end, normal, entity) and 0: the status.
+// Handle, then the four out-areas (hit flag, end, normal, entity) and 0: the status. The areas get
+// what the trace's record holds whatever the status; an unknown handle gets 0 and nothing.
 void traceResult(const uint64_t* args, int count, uint64_t* result) {
-    const auto found = state.traces.find(static_cast<int32_t>(natives::u32At(args, count, 0)));
-    if (found == state.traces.end()) return;
-    const Trace& done = found->second;
-    if (scripts::frameIndex() < done.readyFrame) {
+    TraceRecord* record = recordOf(static_cast<int32_t>(natives::u32At(args, count, 0)));
+    if (!record) return;
+    const Trace& held = record->held;
+    const uint32_t hit = held.hit ? 1 : 0;
+    write(natives::wordAt(args, count, 1), &hit, sizeof hit);
+    write(natives::wordAt(args, count, 2), &held.end, sizeof held.end);
+    write(natives::wordAt(args, count, 3), &held.normal, sizeof held.normal);
+    write(natives::wordAt(args, count, 4), &held.entity, sizeof held.entity);
+    if (!finished(*record)) {
         natives::answer32(result, kTracing);
         return;
     }
-    const uint32_t hit = done.hit ? 1 : 0;
-    write(natives::wordAt(args, count, 1), &hit, sizeof hit);
-    write(natives::wordAt(args, count, 2), &done.end, sizeof done.end);
-    write(natives::wordAt(args, count, 3), &done.normal, sizeof done.normal);
-    write(natives::wordAt(args, count, 4), &done.entity, sizeof done.entity);
     natives::answer32(result, kTraceDone);
-    state.traces.erase(found);
+    record->handle = 0;
 }
 
 // Ped, the area for the hash, 0, 0: a live ped holds its weapon, or its bare hands.

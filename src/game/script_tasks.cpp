@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
 #include "builds/build_table.h"
+#include "core/clock.h"
 #include "core/guard.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "core/ririvode.h"
 #include "game/entities.h"
 #include "game/image_binding.h"
@@ -17,6 +20,7 @@
 #include "game/natives/ped.h"
 #include "game/natives/vehicle.h"
 #include "game/natives/weapon.h"
+#include "game/story.h"
 
 namespace {
 
@@ -37,6 +41,9 @@ constexpr int kGiveItemFramesLogged = 2;
 // With this many given-up tasks watched a creation is refused before it starts a task: every task
 // started is watched to its end, so nothing it makes late stays in the world.
 constexpr size_t kMostLateTasks = 32;
+// state.ini's list of the creation tasks held, under this run of the game's id: the copy after a hot
+// reload takes them over, so that each is released and what it makes is deleted.
+constexpr char kHeldKey[] = "creation_tasks_held";
 
 using image_binding::kSwitchedOff;
 
@@ -59,6 +66,12 @@ struct LateTask {
     int looksLeft = 0;
 };
 
+// A creation task held, as state.ini lists it.
+struct HeldTask {
+    uint32_t handle = 0;
+    const char* what = "";
+};
+
 // The image bound, what was found in it and the tasks still watched: the two scripts', one at a time.
 struct State {
     uint64_t imageStart = 0;
@@ -72,8 +85,28 @@ struct State {
         uint32_t index = 0;
     } typeCache;
     std::vector<LateTask> lateTasks;
+    std::vector<HeldTask> held;
 };
 State state;
+
+// "ped" or "vehicle" by its letter in state.ini, and back.
+const char* whatOf(char letter) { return letter == 'p' ? "ped" : "vehicle"; }
+
+void saveHeld() {
+    std::string text;
+    if (!state.held.empty()) text = util::sessionId();
+    for (const HeldTask& each : state.held) text += util::formatPlain(" %c%08X", each.what[0], each.handle);
+    story::writeRuntimeText(kHeldKey, text);
+}
+
+void recordHeld(uint32_t handle, const char* what) {
+    state.held.push_back(HeldTask{handle, what});
+    saveHeld();
+}
+
+void forgetHeld(uint32_t handle) {
+    if (std::erase_if(state.held, [handle](const HeldTask& each) { return each.handle == handle; })) saveHeld();
+}
 
 // Each game process has its image at one base: an image at another base is judged afresh.
 bool switchedOff() { return state.faultedImage && state.faultedImage == state.imageStart; }
@@ -319,6 +352,7 @@ bool awaitTask(uint64_t task, ModelKey model, Entity* out, const char* what, std
         reason = "couldn't hold the task (pin gave no handle)";
         return false;
     }
+    recordHeld(hold.words[0], what);
     for (int look = 0; look < kCreateLooks; ++look) {
         if (look > 0) scriptWait(0);
         const uint64_t record = taskByHandle(hold.words[0]);
@@ -327,6 +361,7 @@ bool awaitTask(uint64_t task, ModelKey model, Entity* out, const char* what, std
         Entity made;
         readTaskEnd(record, &refusal, &made);
         release(hold);
+        forgetHeld(hold.words[0]);
         if (refusal) {
             reason = "the game refused it";
             return false;
@@ -422,6 +457,7 @@ void takeLateEntities(std::vector<LateEntity>* out) {
         Entity made;
         readTaskEnd(record, &refusal, &made);
         if (late.hold.words[0] && callable) release(late.hold);
+        forgetHeld(late.hold.words[0]);
         const bool ours = held || (late.model != 0 && entities::entityModel(made) == late.model);
         if (taskFinished(status) && !refusal && made != Entity{} && ours && out)
             out->push_back(LateEntity{made, late.what});
@@ -430,6 +466,29 @@ void takeLateEntities(std::vector<LateEntity>* out) {
 }
 
 size_t lateTaskCount() { return state.lateTasks.size(); }
+
+size_t takeOverHeldTasks() {
+    const std::vector<std::string> words = util::split(story::readRuntimeText(kHeldKey, ""), ' ');
+    // Handles of another run of the game name nothing of ours: its tasks went with it.
+    if (words.empty() || words[0] != util::sessionId()) {
+        if (!words.empty() && !words[0].empty()) story::writeRuntimeText(kHeldKey, "");
+        return 0;
+    }
+    findScriptProgram();
+    size_t taken = 0;
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i].size() != 9) continue;
+        const uint32_t handle = static_cast<uint32_t>(std::strtoul(words[i].c_str() + 1, nullptr, 16));
+        if (handle == 0) continue;
+        HandleArea hold;
+        hold.words[0] = handle;
+        const char* what = whatOf(words[i][0]);
+        state.lateTasks.push_back(LateTask{0, hold, what, 0, kCreateLooks});
+        state.held.push_back(HeldTask{handle, what});
+        ++taken;
+    }
+    return taken;
+}
 
 void resetState() { state = State{}; }
 

@@ -6,12 +6,13 @@
 //
 // Owns the image bounds (bound to the image getGameBase answers, whose PE time stamp and size of
 // image must be 1.0.2.1's), the TLS slot found last, the last task-type lookup, the off switch that
-// a fault in game code throws for that image, and the tasks that timed out or couldn't be held and
-// are still watched for what they make late.
+// a fault in game code throws for that image, the tasks that timed out or couldn't be held and
+// are still watched for what they make late, and state.ini's creation_tasks_held, the creation tasks
+// held now (for the copy after a hot reload).
 // Uses 1.0.2.1's table (builds/build_table.h) for its offsets, image_binding's identity test,
 // guard::isReadableRange and the fault guard for every read, the fault guard for every call into game
 // code, the area wrappers of the creation and give-item natives (game/natives/), RiriVode's
-// getGameVersion, getGameBase and scriptWait.
+// getGameVersion, getGameBase and scriptWait, and story's runtime state file.
 // Runs on the two RiriVode scripts only, one at a time (they use the calling thread's TLS, and the
 // operations that wait call scriptWait: a worker job, as a rule).
 #include <cstdint>
@@ -58,6 +59,10 @@ struct LateEntity {
 void takeLateEntities(std::vector<LateEntity>* out);
 // How many given-up tasks are still watched.
 size_t lateTaskCount();
+// The creation tasks state.ini says a copy before held in this run of the game (it went away while
+// they ran), watched from now on as given-up tasks: each released when it ends and what it made
+// handed to takeLateEntities. How many were taken over; once per load.
+size_t takeOverHeldTasks();
 
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetState();

@@ -461,17 +461,25 @@ void forgetRuntimeState() { state = State{}; }
 
 std::wstring runtimeStatePath() { return util::dataDir() + L"state.ini"; }
 
-void writeRuntimeInt(const char* key, int value) {
-    util::Settings file;
-    file.load(runtimeStatePath());
-    file.setInt(key, value);
-    file.save(runtimeStatePath(), kRecoveryHeader);
-}
+void writeRuntimeInt(const char* key, int value) { writeRuntimeText(key, util::formatPlain("%d", value)); }
 
 int readRuntimeInt(const char* key, int def) {
     util::Settings file;
     file.load(runtimeStatePath());
     return file.getInt(key, def);
+}
+
+void writeRuntimeText(const char* key, const std::string& value) {
+    util::Settings file;
+    file.load(runtimeStatePath());
+    file.set(key, value);
+    file.save(runtimeStatePath(), kRecoveryHeader);
+}
+
+std::string readRuntimeText(const char* key, const std::string& def) {
+    util::Settings file;
+    file.load(runtimeStatePath());
+    return file.get(key, def);
 }
 
 void loadRuntimeState() {

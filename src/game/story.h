@@ -111,6 +111,9 @@ std::wstring runtimeStatePath();
 // the key or the file is missing). For the flags a copy leaves for the next one to act on.
 void writeRuntimeInt(const char* key, int value);
 int readRuntimeInt(const char* key, int def);
+// The same for a text (a list of handles, a model key).
+void writeRuntimeText(const char* key, const std::string& value);
+std::string readRuntimeText(const char* key, const std::string& def);
 // Reads state.ini once per load, the first time a player ped exists.
 void loadRuntimeState();
 // Writes the manager's keys now, keeping every other module's.

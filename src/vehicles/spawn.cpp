@@ -1,6 +1,7 @@
 #include "vehicles/spawn.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "game/natives/ped.h"
 #include "game/natives/task.h"
 #include "game/natives/vehicle.h"
+#include "game/script_tasks.h"
 #include "game/spawning.h"
 #include "game/story.h"
 #include "vehicles/nokey.h"
@@ -50,6 +52,9 @@ constexpr int kDeleteTries = 10;
 constexpr DWORD kDeleteRetryMs = 100;
 // state.ini's flag: 1 while a spawn holds the car the player sits in still.
 constexpr char kHeldKey[] = "spawn_holding";
+// state.ini's model key while a spawn holds a request for it, 0 after: the copy after a hot reload
+// releases it.
+constexpr char kModelKey[] = "spawn_model";
 
 // What the spawner keeps for the plug-in's run: touched by the UI script (rows, the vehicle step) and
 // by the worker script's jobs, which never run at the same moment.
@@ -71,6 +76,7 @@ struct State {
     // the job still running in the worker then lets go of all it asked the game for.
     Entity held;
     bool recorded = false;  // state.ini says a car is held, for the copy after a hot reload
+    bool modelRecorded = false;  // state.ini names the model a spawn asked the game for
     bool stopped = false;
 };
 State state;
@@ -105,6 +111,22 @@ std::vector<Entity> doomedFor(const Entity& current) {
 }
 
 void forget(const Entity& vehicle) { std::erase(state.spawned, vehicle); }
+
+// A spawn's request for its model, named in state.ini until it is released.
+bool requestModel(ModelKey key, int ms) {
+    if (!state.modelRecorded) {
+        story::writeRuntimeText(kModelKey, util::formatPlain("0x%016llX", static_cast<unsigned long long>(key)));
+        state.modelRecorded = true;
+    }
+    return entities::requestModel(key, ms);
+}
+
+void releaseModel(ModelKey key) {
+    entities::releaseModel(key);
+    if (!state.modelRecorded) return;
+    story::writeRuntimeText(kModelKey, "0");
+    state.modelRecorded = false;
+}
 
 int takenSeats(const Entity& vehicle) {
     int taken = 0;
@@ -167,10 +189,10 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
         util::notify("\"%s\" isn't a model in this game build (key 0x%016llX)", label.c_str(), shownKey);
         return;
     }
-    const bool loaded = entities::requestModel(key, kLoadMs);
+    const bool loaded = requestModel(key, kLoadMs);
     util::log("spawn \"%s\": model loaded %d", label.c_str(), loaded ? 1 : 0);
     if (state.stopped) {
-        entities::releaseModel(key);
+        releaseModel(key);
         return;
     }
     pruneSpawned();
@@ -203,7 +225,7 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     placement::Spot spot;
     if (!placement::findSpot(dims, besideFirst, spot)) {
         letGo(current, held);
-        entities::releaseModel(key);
+        releaseModel(key);
         util::notify("No clear spot near you for %s: move somewhere more open", label.c_str());
         return;
     }
@@ -212,10 +234,10 @@ void runSpawn(ModelKey key, const std::string& label, const std::string& variant
     if (!made && !state.stopped) {
         util::log("spawn \"%s\": first attempt failed, retrying once", label.c_str());
         scriptWait(kRetryWaitMs);
-        entities::requestModel(key, kReloadMs);
+        requestModel(key, kReloadMs);
         made = spawning::createVehicle(key, spot.position, spot.heading, &vehicle);
     }
-    entities::releaseModel(key);
+    releaseModel(key);
     if (state.stopped) {
         // Made for a copy that is gone: nothing would ever account for it.
         if (made) spawning::deleteEntity(vehicle);
@@ -321,11 +343,27 @@ void stopSpawning() {
 }
 
 void recoverSpawnAfterUnload() {
-    if (story::readRuntimeInt(kHeldKey, 0) == 0) return;
-    const Entity vehicle = entities::playerVehicle();
-    if (entities::entityExists(vehicle)) natives::entity::freezeEntity(vehicle, false);
-    story::writeRuntimeInt(kHeldKey, 0);
-    util::log("spawn: recovered after an unload during a spawn: the car you sit in let go");
+    const bool held = story::readRuntimeInt(kHeldKey, 0) != 0;
+    const ModelKey model = std::strtoull(story::readRuntimeText(kModelKey, "0").c_str(), nullptr, 0);
+    const size_t tasks = script_tasks::takeOverHeldTasks();
+    if (!held && !model && !tasks) return;
+    std::string done;
+    if (held) {
+        const Entity vehicle = entities::playerVehicle();
+        if (entities::entityExists(vehicle)) natives::entity::freezeEntity(vehicle, false);
+        story::writeRuntimeInt(kHeldKey, 0);
+        done = "the car you sit in let go";
+    }
+    if (model) {
+        entities::releaseModel(model);
+        story::writeRuntimeText(kModelKey, "0");
+        done += util::formatPlain("%sthe model 0x%016llX released", done.empty() ? "" : ", ",
+                                  static_cast<unsigned long long>(model));
+    }
+    // Watched from here on: each is released when it ends, and what it made is deleted then.
+    if (tasks)
+        done += util::formatPlain("%s%zu creation task(s) taken over", done.empty() ? "" : ", ", tasks);
+    util::log("spawn: recovered after an unload during a spawn: %s", done.c_str());
 }
 
 void pruneSpawned() {

@@ -7,8 +7,8 @@
 // Owns the spawn queue (at most 8), the job-pending flag, the spawned list, the last spawned vehicle
 // and its label, the remembered presets, the version counters, the fresh-spawn watch and the four
 // spawn options (Spawn Inside, Despawn Previous, Spawn Limit, Placement), the car held still during a
-// spawn (and state.ini's spawn_holding while it is) and whether unloading stopped the spawning, for
-// the plug-in's run.
+// spawn (and state.ini's spawn_holding while it is), state.ini's spawn_model while a spawn holds a
+// model request, and whether unloading stopped the spawning, for the plug-in's run.
 // Uses placement (vehicles/placement.h), the model dimensions, presets, trackers and nokey, game
 // creation and deletion, the vehicle and entity natives, jobs::queue, util::log and util::notify.
 // Runs on the two RiriVode scripts: the queue and the watch on the UI script (menu rows and the
@@ -82,8 +82,10 @@ const std::string& lastSpawnedLabel();
 // Unloading's: the waiting spawns dropped and the car held still for the running one let go; that
 // spawn then releases its model and deletes a car made after this.
 void stopSpawning();
-// Once, on the first frame with a player ped: when state.ini says the copy before went away while
-// a spawn held the car the player sits in still, that car is let go, with a log line.
+// Once, on the first frame with a player ped: what state.ini says the copy before left of a spawn it
+// went away in is given back, with one log line: the car the player sits in let go, the model
+// released, and the creation tasks it held taken over (released when they end, and what they make
+// deleted by spawning::collectLateSpawns).
 void recoverSpawnAfterUnload();
 // Drops the gone vehicles from the spawned list and the last spawned one.
 void pruneSpawned();

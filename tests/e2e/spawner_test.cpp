@@ -685,21 +685,53 @@ TEST(Spawner, UnloadingDuringASpawnLeavesNothingOfItBehind) {
     }
 }
 
-// A copy gone while the game's task makes the car leaves the car the player sits in held still; the
-// next copy lets it go, once.
-TEST(Spawner, AHotReloadDuringASpawnLetsTheCarYouSitInGo) {
-    start("spawner-hot-reload");
-    sim_setScriptTaskOutcome(600, 5, 0);
-    const Entity car = spawnFromAVigero();
-    ASSERT_EQ(sim_entityFrozen(car), 1);
-    const auto stateFile = [] { return session::readFile(folder, L"mods\\Quorvane\\state.ini"); };
-    EXPECT_NE(stateFile().find("spawn_holding=1"), std::string::npos) << stateFile();
-    sim_unloadAllPlugins();
-    sim_runFrames(5);
-    EXPECT_EQ(sim_entityFrozen(car), 1) << "left as it was by the copy unloaded";
-    loadAndSettle();
-    EXPECT_EQ(sim_entityFrozen(car), 0);
-    EXPECT_EQ(session::logCount("spawn: recovered after an unload during a spawn"), 1);
-    EXPECT_NE(stateFile().find("spawn_holding=0"), std::string::npos) << stateFile();
-    sim_unloadAllPlugins();
+// A copy gone while the model loads or while the game's task makes the car leaves the car the player
+// sits in held still, the model asked for and the task held; the next copy gives each back with one
+// line, deletes the car the task makes after all, and the world ends as it started.
+TEST(Spawner, AHotReloadDuringASpawnLeavesTheNextCopyNothingToFind) {
+    const struct Case {
+        const char* name;
+        int loadFrames;
+        int taskFrames;
+        const char* recovered;
+    } cases[] = {
+        {"spawner-hot-reload-loading", 600, 2, "the model 0x4892BE1F9E76DE37 released"},
+        {"spawner-hot-reload-creating", 3, 600,
+         "the car you sit in let go, the model 0x4892BE1F9E76DE37 released, 1 creation task(s) taken over"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.name);
+        sim_addModel(kBanshee, SIM_VEHICLE, 0, c.loadFrames);
+        sim_setScriptTaskOutcome(c.taskFrames, 5, 0);
+        const Entity car = spawnFromAVigero();
+        const bool creating = c.taskFrames > 30;
+        ASSERT_EQ(sim_entityFrozen(car), creating ? 1 : 0);
+        const auto stateFile = [] { return session::readFile(folder, L"mods\\Quorvane\\state.ini"); };
+        EXPECT_NE(stateFile().find("spawn_model=0x4892BE1F9E76DE37"), std::string::npos) << stateFile();
+        EXPECT_EQ(stateFile().find("creation_tasks_held=" + session::thisGameRun() + " v") != std::string::npos,
+                  creating)
+            << stateFile();
+        sim_unloadAllPlugins();
+        sim_runFrames(5);
+        EXPECT_EQ(sim_entityFrozen(car), creating ? 1 : 0) << "left as it was by the copy unloaded";
+        EXPECT_EQ(sim_scriptTaskCount(1), creating ? 1 : 0);
+        loadAndSettle();
+        EXPECT_EQ(sim_entityFrozen(car), 0);
+        EXPECT_EQ(session::logCount("spawn: recovered after an unload during a spawn"), 1);
+        EXPECT_EQ(session::logCount((std::string("spawn: recovered after an unload during a spawn: ") + c.recovered)
+                                        .c_str()),
+                  1);
+        sim_runFrames(15 * kFramesPerSecond);
+        EXPECT_EQ(sim_entityFrozen(car), 0);
+        EXPECT_EQ(sim_entityCount(SIM_VEHICLE), 1) << "only the Vigero";
+        EXPECT_EQ(sim_modelLoaded(kBanshee), 0);
+        EXPECT_EQ(sim_scriptTaskCount(1), 0);
+        EXPECT_EQ(session::logCount("spawn: a vehicle task given up on made an entity after all; deleted it"),
+                  creating ? 1 : 0);
+        EXPECT_EQ(stateFile().find("spawn_holding=1"), std::string::npos) << stateFile();
+        EXPECT_EQ(stateFile().find("spawn_model=0x"), std::string::npos) << stateFile();
+        EXPECT_EQ(stateFile().find("creation_tasks_held=" + session::thisGameRun()), std::string::npos) << stateFile();
+        sim_unloadAllPlugins();
+    }
 }

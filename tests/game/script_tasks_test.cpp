@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "game/natives.h"
+#include "game/story.h"
 #include "game_support.h"
 #include "sim.h"
 
@@ -156,6 +158,46 @@ TEST_F(ScriptTaskTest, ACreationEndsOnlyAtStatusFive) {
         EXPECT_EQ(sim_entityCount(SIM_PED), peds);
         const bool timedOut = c.refused == 0;
         EXPECT_EQ(sim_findLog("spawn: ped still running after 300 frames (left pinned)", from) >= 0, timedOut);
+    }
+}
+
+// A copy that went away while it held a creation task leaves it in state.ini under this run of the
+// game; the next copy (a fresh module) takes it over, releases it when it ends and hands on what it
+// made. A list of another run names nothing of this one: it is dropped, and the task left alone.
+TEST_F(ScriptTaskTest, TheHeldTasksOfACopyBeforeAreTakenOverInThisRunOfTheGameOnly) {
+    sim_setScriptTaskOutcome(400, 5, 0);
+    const int vehicles = sim_entityCount(SIM_VEHICLE);
+    EXPECT_FALSE(createIn(true).ok) << "given up on after 300 frames, still held";
+    const std::string held = story::readRuntimeText("creation_tasks_held", "");
+    ASSERT_EQ(held.rfind(util::sessionId() + " v", 0), 0u) << held;
+    // Tasks an earlier test gave up on may still be held: only this one's hold counts.
+    const int holds = sim_scriptTaskCount(1);
+    const struct Case {
+        const char* name;
+        std::string record;
+        size_t taken;
+        int heldAfter;
+    } cases[] = {
+        {"an earlier run", "0123456789ABCDEF-1" + held.substr(held.find(' ')), 0, holds},
+        {"this run", held, 1, holds - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script_tasks::resetState();
+        story::writeRuntimeText("creation_tasks_held", c.record);
+        ASSERT_EQ(story::readRuntimeText("creation_tasks_held", ""), c.record);
+        size_t taken = 9;
+        runInWorker([&] { taken = script_tasks::takeOverHeldTasks(); });
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(script_tasks::lateTaskCount(), c.taken);
+        std::vector<script_tasks::LateEntity> late;
+        for (int frame = 0; frame < 120; ++frame) runInWorker([&] { script_tasks::takeLateEntities(&late); });
+        EXPECT_EQ(sim_entityCount(SIM_VEHICLE), vehicles + 1) << "the task made its car";
+        ASSERT_EQ(late.size(), c.taken);
+        for (const script_tasks::LateEntity& each : late) EXPECT_EQ(sim_entityModel(each.entity), kCarModel);
+        EXPECT_EQ(sim_scriptTaskCount(1), c.heldAfter) << "a task is released only by the run that holds it";
+        EXPECT_EQ(story::readRuntimeText("creation_tasks_held", "?"), "");
+        for (const script_tasks::LateEntity& each : late) sim_removeEntity(each.entity);
     }
 }
 

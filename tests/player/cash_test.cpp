@@ -92,17 +92,30 @@ TEST_F(CashRows, AFailedChangeTellsTheStatus) {
                          "works from $0"));
 }
 
-// A wallet the game's own getter doesn't see change is told as a failure, never as the new amount.
+// A wallet the game doesn't keep changed (its own getter doesn't see the change, or a game thread
+// writes its stack back) is told as a failure, never as the new amount, and Lock Cash keeps its own.
 TEST_F(CashRows, AChangeTheGameDoesntKeepIsToldAsAFailure) {
-    give(SIM_CASH_WALLET, {5000});
-    sim_setWalletBalanceReported(SIM_CASH_WALLET, 5000);
-    *cash::cashAmountIndex() = 1;  // $2,500
-    cash::setCash();
-    sim_setWalletBalanceReported(SIM_CASH_WALLET, -1);
-    EXPECT_EQ(stacks(SIM_CASH_WALLET), (std::vector<int64_t>{5000}));
-    EXPECT_TRUE(notified("Cash not changed: the game didn't keep the new amount, so the old one was put back"));
-    for (int i = 0; i < sim_notificationCount(); ++i)
-        EXPECT_EQ(std::string(sim_notification(i)).rfind("Cash $", 0), std::string::npos) << sim_notification(i);
+    for (const bool stackKept : {false, true}) {
+        SCOPED_TRACE(stackKept ? "the stack kept by the game" : "the balance kept by the game");
+        sim_clearTranscript();
+        give(SIM_CASH_WALLET, {5000});
+        *cash::cashLockFlag() = true;
+        cash::lockCashChanged();
+        ASSERT_EQ(cash::lockedCash(), 5000);
+        if (!stackKept) sim_setWalletBalanceReported(SIM_CASH_WALLET, 5000);
+        sim_setWalletStackKept(Entity{}, SIM_CASH_WALLET, 0, stackKept ? 1 : 0);
+        *cash::cashAmountIndex() = 1;  // $2,500
+        cash::setCash();
+        sim_setWalletStackKept(Entity{}, SIM_CASH_WALLET, 0, 0);
+        sim_setWalletBalanceReported(SIM_CASH_WALLET, -1);
+        EXPECT_EQ(stacks(SIM_CASH_WALLET), (std::vector<int64_t>{5000}));
+        EXPECT_EQ(cash::lockedCash(), 5000);
+        EXPECT_TRUE(notified("Cash not changed: the game didn't keep the new amount, so the old one was put back"));
+        for (int i = 0; i < sim_notificationCount(); ++i)
+            EXPECT_EQ(std::string(sim_notification(i)).rfind("Cash $", 0), std::string::npos) << sim_notification(i);
+        *cash::cashLockFlag() = false;
+        cash::lockCashChanged();
+    }
 }
 
 // The wallet write the lock makes to hold its amount faults (the item's page taken from stores): cash

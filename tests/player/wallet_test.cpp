@@ -177,16 +177,36 @@ TEST_F(WalletTest, AWriteThatFaultsPutsTheWrittenOnesBack) {
     EXPECT_EQ(wallet::addCash(1, nullptr, nullptr, wallet::kBank), wallet::kFaulted) << "off for the session";
 }
 
-// The game's balance not following the written stacks is a failure, and nothing stays changed.
-TEST_F(WalletTest, ABalanceTheGameReadsBackDifferentlyIsAFailure) {
-    give(wallet::kBank, {3000, 2000});
-    sim_setWalletBalanceReported(wallet::kBank, 5000);
-    int64_t after = -1;
-    EXPECT_EQ(wallet::setCash(2500, nullptr, &after, wallet::kBank), wallet::kNotKept);
-    EXPECT_EQ(after, -1);
-    EXPECT_EQ(stacks(wallet::kBank), (std::vector<int64_t>{3000, 2000}));
-    EXPECT_EQ(logCount("wallet: the game reports 5000, not the 2500 that was written"), 1);
-    EXPECT_EQ(logCount("wallet: the game's balance didn't follow: 2 of the 2 stack(s) already written put back"), 1);
+// The game not keeping what was written is a failure, and nothing stays changed: a balance that
+// doesn't follow the written stacks, or a stack a game thread writes its own amount back into.
+TEST_F(WalletTest, AChangeTheGameReadsBackDifferentlyIsAFailure) {
+    const struct {
+        const char* name;
+        bool balanceStays;
+        bool stackKept;
+        const char* found;
+        const char* putBack;
+    } cases[] = {
+        {"the balance", true, false, "wallet: the game reports 5000, not the 2500 that was written",
+         "wallet: the game's balance didn't follow: 2 of the 2 stack(s) already written put back"},
+        {"the first stack", false, true, "wallet: a stack written as 2499 reads back as 3000",
+         "wallet: a stack didn't keep its new amount: 1 of the 1 stack(s) already written put back"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_clearTranscript();
+        give(wallet::kBank, {3000, 2000});
+        if (c.balanceStays) sim_setWalletBalanceReported(wallet::kBank, 5000);
+        sim_setWalletStackKept(Entity{}, wallet::kBank, 0, c.stackKept ? 1 : 0);
+        int64_t after = -1;
+        EXPECT_EQ(wallet::setCash(2500, nullptr, &after, wallet::kBank), wallet::kNotKept);
+        sim_setWalletStackKept(Entity{}, wallet::kBank, 0, 0);
+        sim_setWalletBalanceReported(wallet::kBank, -1);
+        EXPECT_EQ(after, -1);
+        EXPECT_EQ(stacks(wallet::kBank), (std::vector<int64_t>{3000, 2000}));
+        EXPECT_EQ(logCount(c.found), 1);
+        EXPECT_EQ(logCount(c.putBack), 1);
+    }
     EXPECT_STREQ(wallet::statusText(wallet::kNotKept), "the game didn't keep the new amount, so the old one was put back");
 }
 

@@ -104,13 +104,26 @@ TEST_F(Effects, AnExplosiveRoundTooCloseForItsSizeDoesNothing) {
     EXPECT_EQ(blast.audible, 1);
 }
 
+// Unfinished, the result's areas hold what the game's trace record held before: nothing in a fresh
+// game, an earlier shot's hit once the record served one.
 TEST_F(Effects, ATraceTheGameHasNotFinishedInTheSameFrameIsAMiss) {
     weapon_settings::settings().impactEffect = 1;
-    ahead(SIM_PED, 10.0f);
-    sim_setTraceDelay(1);
-    shootOnce();
-    EXPECT_EQ(sim_traceCount(), 1);
-    EXPECT_EQ(sim_explosionCount(), 0);
+    const struct {
+        const char* record;
+        int earlierShots;
+    } cases[] = {{"fresh", 0}, {"an earlier hit in it", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        const Entity target = ahead(SIM_PED, 10.0f);
+        for (int shot = 0; shot < c.earlierShots; ++shot) shootOnce();
+        const int traces = sim_traceCount(), blasts = sim_explosionCount();
+        sim_setTraceDelay(1);
+        sim_removeEntity(target);
+        shootOnce();
+        sim_setTraceDelay(0);
+        EXPECT_EQ(sim_traceCount(), traces + 1);
+        EXPECT_EQ(sim_explosionCount(), blasts);
+    }
 }
 
 TEST_F(Effects, AtMostOneImpactEvery80MsHoweverFastTheWeaponFires) {

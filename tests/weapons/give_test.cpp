@@ -78,6 +78,28 @@ TEST_F(Give, AFullClassRefusesThePlainGiveAndTheReplacingGiveTakes) {
     EXPECT_FALSE(give::hasWeapon(player, kRifleA));
 }
 
+// In the inventory is also what the ped's inventory holds when the weapon isn't on its body: a ped
+// sharing the story character's inventory finds the character's weapons there.
+TEST_F(Give, TheInventoryHoldsWhatItsCharacterCarriesForAPedSharingIt) {
+    const Entity player = sim_playerPed();
+    const int64_t cash[] = {100};
+    ASSERT_EQ(sim_setWalletStacks(Entity{}, SIM_CASH_WALLET, cash, 1), 1) << "the character's inventory";
+    const Vec3 at{5, 5, 30, 0};
+    const Entity sharer = sim_addEntity(SIM_PED, 0x0000000000F00001ULL, &at, 0);
+    sim_shareInventory(sharer, Entity{});
+    sim_giveWeaponNow(player, kRifleA);
+    const struct {
+        Entity ped;
+        uint32_t hash;
+        bool inInventory;
+    } cases[] = {{sharer, kRifleA, true}, {sharer, kRifleB, false}, {player, kRifleA, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(give::isInInventory(c.ped, c.hash), c.inInventory) << std::hex << c.hash;
+        EXPECT_EQ(give::hasWeapon(c.ped, c.hash), c.ped == player) << std::hex << c.hash;
+    }
+    sim_removeEntity(sharer);
+}
+
 TEST_F(Give, AWeaponThatShowsSoonAfterTheTasksWatchEndsIsGiven) {
     // The give-item watch gives up on a task after 90 frames; the give waits 30 more for the weapon.
     const Entity player = sim_playerPed();
