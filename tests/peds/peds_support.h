@@ -10,6 +10,7 @@
 #include "core/file_writer.h"
 #include "core/files.h"
 #include "core/jobs.h"
+#include "core/log.h"
 #include "game/models.h"
 #include "game/slots.h"
 #include "game/spawning.h"
@@ -77,6 +78,13 @@ inline int runInWorker(std::function<void()> work) {
         if (!jobs::busy()) return frames;
     }
     return -1;
+}
+
+// The words pushed for the last call of the hash.
+inline std::vector<uint64_t> pushed(uint64_t hash) {
+    std::vector<uint64_t> words(64);
+    words.resize(static_cast<size_t>(sim_lastNativeArgs(hash, words.data(), static_cast<int>(words.size()))));
+    return words;
 }
 
 // Runs frames until no job runs or waits, at most 3000.
