@@ -116,7 +116,8 @@ TEST_F(Translated, ModelKeyTextNamesACatalogModelElseItsKey) {
 // Search Peds and the category pages list what the search finds, whatever its case, each key once.
 TEST_F(Translated, SearchMatchesTheNameTheTagAndTheTranslatedNameInAnyCase) {
     PedsTest::useCatalog(kCatalog);
-    write(L"fr-FR.ini", "name.ped.a_c_shark=Requin\n");
+    // The officer's translated name hides his tag's name: only the label holds "friendly".
+    write(L"fr-FR.ini", "name.ped.a_c_shark=Requin\nname.ped.a_m_y_cop_01=Agent\n");
     ASSERT_TRUE(i18n::load("fr-FR"));
     std::vector<int> every(models::entries(models::kPeds).size());
     for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<int>(i);
@@ -125,13 +126,12 @@ TEST_F(Translated, SearchMatchesTheNameTheTagAndTheTranslatedNameInAnyCase) {
         const char* search;
         List rows;
     } cases[] = {
-        {"COP", {"Officer Friendly", "S F M Dirtycops 00"}},  // in the names; the second key once
-        {"friendly", {"Officer Friendly"}},                    // in the tag's name only
+        {"COP", {"Agent", "S F M Dirtycops 00"}},  // in the names; the second key once
+        {"friendly", {"Agent"}},                    // in the tag's name only
         {"rEQuin", {"Requin"}},                                // in the translated name only
         {"a_c_ca", {"Cat", "Cats"}},
         {"zebra", {}},
-        {"", {"Parrot", "Cat", "Chicken", "Axolotl", "Requin", "Bat", "Cats", "Officer Friendly",
-              "S F M Dirtycops 00"}},
+        {"", {"Parrot", "Cat", "Chicken", "Axolotl", "Requin", "Bat", "Cats", "Agent", "S F M Dirtycops 00"}},
     };
     for (const Case& c : cases) {
         menu::Menu page;
