@@ -128,16 +128,19 @@ TEST_F(SpawnerTest, TheDeleteRowsCountWhatIsStillThere) {
     EXPECT_EQ(selected, (std::vector<Entity>{a, b, c}));
     EXPECT_EQ(ped_spawner::spawnedCountText(), "3");
     EXPECT_EQ(ped_spawner::lastSpawnedText(), "a_m_y_cop_01");
-    sim_removeEntity(b);
-    ped_spawner::deleteLastSpawned();
-    EXPECT_FALSE(sim_entityExists(c));
-    EXPECT_EQ(notified("Deleted a_m_y_cop_01"), 1);
+    // The game took the last one away itself.
+    sim_removeEntity(c);
     EXPECT_EQ(ped_spawner::lastSpawnedText(), "");
     ped_spawner::deleteLastSpawned();
     EXPECT_EQ(notified("Nothing to delete"), 1);
+    const Entity d = spawn("a_m_y_cop_01");
+    ped_spawner::deleteLastSpawned();
+    EXPECT_FALSE(sim_entityExists(d));
+    EXPECT_EQ(notified("Deleted a_m_y_cop_01"), 1);
+    sim_removeEntity(b);
     ped_spawner::deleteAllSpawned();
     EXPECT_FALSE(sim_entityExists(a));
-    EXPECT_EQ(notified("Deleted 1 spawned peds"), 1);
+    EXPECT_EQ(notified("Deleted 1 spawned peds"), 1) << "only those still in the world";
     ped_spawner::deleteAllSpawned();
     EXPECT_EQ(notified("No spawned peds to delete"), 1);
     EXPECT_EQ(ped_spawner::spawnedCountText(), "");
