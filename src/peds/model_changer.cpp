@@ -121,15 +121,11 @@ void fillModelLimitsPage(menu::Menu& page) {
                  storyStateText);
     // Phone Guard and the switches of the as-player profile come with their modules.
     menu::addSlotRows(page);
-    if (!slots::canEditHotkeys()) return;
-    page.addAction("Restore Character Key",
-                   "A key for Restore Original Character. Press this, then the key you want (Esc: no key; Backspace "
-                   "cancels), or hold one pad button and press another (B alone cancels); also in Settings > Hotkeys. "
-                   "No key until you pick one; Right clears it.",
-                   [] { slots::slots().captureHotkey(hotkeys::kHotkeyRestoreCharacter); })
-        .setValueGetter([] { return slots::slots().hotkeyValueText(hotkeys::kHotkeyRestoreCharacter); })
-        .setOnRight([] { slots::slots().clearHotkey(hotkeys::kHotkeyRestoreCharacter); }, "Clear Hotkey")
-        .setNewIn(kNewIn);
+    slots::addHotkeyRow(page, "Restore Character Key",
+                        "A key for Restore Original Character. Press this, then the key you want (Esc: no key; "
+                        "Backspace cancels), or hold one pad button and press another (B alone cancels); also in "
+                        "Settings > Hotkeys. No key until you pick one; Right clears it.",
+                        hotkeys::kHotkeyRestoreCharacter, kNewIn);
 }
 
 void buildWearLookPage(menu::Menu& page) {
