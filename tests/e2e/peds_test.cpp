@@ -1,8 +1,8 @@
 // The peds pages in the real plug-in, driven with keys and rows found by their labels: a catalog
 // model become from Choose a Model and the story character brought back, exactly as before, with
 // Restore Original Character; a story character whose ped the game hands out only after 30 polls
-// become from Story Characters; a ped spawned 3 m ahead facing the player and deleted again; and
-// Despawn Previous.
+// become from Story Characters; a ped spawned 3 m ahead facing the player and deleted again;
+// Despawn Previous; and the Restore Character Key picked and cleared on its row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,6 +199,21 @@ TEST(Peds, DespawnPreviousDeletesTheOneBefore) {
     EXPECT_EQ(session::notified("Spawned Officer"), 2);
     EXPECT_EQ(sim_entityCount(SIM_PED), peds + 1) << "the first one went when the second came";
     EXPECT_EQ(session::drawnValue("Delete All Spawned"), "1");
+}
+
+// The key for Restore Original Character is the hotkey editing's row on While You're a Model.
+TEST(Peds, TheRestoreCharacterKeyIsPickedAndClearedOnItsRow) {
+    start("peds-key");
+    session::openPage({"Player", "Model Changer", "While You're a Model"});
+    ASSERT_TRUE(session::goToRow(kKeys, "Restore Character Key"));
+    EXPECT_EQ(session::drawnValue("Restore Character Key"), "-");
+    keypress::tap(kKeys, VK_RETURN);
+    keypress::tap(kKeys, VK_F10);
+    sim_runFrames(5);
+    EXPECT_EQ(session::drawnValue("Restore Character Key"), "F10");
+    keypress::tap(kKeys, VK_RIGHT);
+    sim_runFrames(5);
+    EXPECT_EQ(session::drawnValue("Restore Character Key"), "-");
 }
 
 }  // namespace
