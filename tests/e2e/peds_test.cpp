@@ -31,7 +31,12 @@ constexpr float kPi = 3.1415927f;
 constexpr char kCatalog[] =
     "# the peds test's catalog\n"
     "Police|a_m_y_cop_01|0x000000000C0FFEE1|name=Officer\n"
-    "Animals/Birds/Sky|a_c_gull_test|0x000000000C0FFEE2|name=Gull\n";
+    "Animals/Birds/Sky|a_c_gull_test|0x000000000C0FFEE2|name=Gull\n"
+    "Ghosts|a_m_y_ghost_test|0x000000000C0FFEE3|name=Ghost\n";
+// The ped the game's model check asks about first (player_story000_00's key): the check runs once the
+// game answers it.
+constexpr ModelKey kPedCalibration = 0x6B13B6B43F959856ULL;
+constexpr ModelKey kGull = 0x000000000C0FFEE2ULL;
 
 const keypress::Keyboard kKeys = session::keyboard();
 
@@ -199,6 +204,38 @@ TEST(Peds, DespawnPreviousDeletesTheOneBefore) {
     EXPECT_EQ(session::notified("Spawned Officer"), 2);
     EXPECT_EQ(sim_entityCount(SIM_PED), peds + 1) << "the first one went when the second came";
     EXPECT_EQ(session::drawnValue("Delete All Spawned"), "1");
+}
+
+// The game rejects the ghost: its category is left out of Choose a Model until Show Rejected Models
+// is on, and then its row is unavailable. The Animals reached from the Ped Spawner spawn, those
+// reached from Choose a Model become.
+TEST(Peds, RejectedModelsAndTheTwoWaysIntoTheCatalog) {
+    start("peds-catalog");
+    sim_addModel(kPedCalibration, SIM_PED, 0, 0);
+    sim_addModel(kGull, SIM_PED, 0, 3);
+    sim_runFrames(10);
+    session::openPage({"Player", "Model Changer", "Choose a Model"});
+    // The row shortens the value to its room.
+    EXPECT_EQ(session::drawnValue("Models Checked").rfind("2 accepted / 3 checked / 3 ", 0), 0u);
+    EXPECT_EQ(session::drawnRows("Ghosts"), 0);
+    EXPECT_EQ(session::drawnValue("Police"), "1");
+    EXPECT_EQ(session::drawnValue("Animals"), "1");
+    session::choose("Show Rejected Models");
+    sim_runFrames(2);
+    EXPECT_EQ(session::drawnRows("Ghosts"), 1);
+    session::choose("Ghosts");
+    ASSERT_TRUE(session::goToRow(kKeys, "Ghost"));
+    EXPECT_NE(session::drawnText().find("REJECTED by this game build"), std::string::npos);
+    EXPECT_GE(session::drawnCount("N/A"), 1);
+    keypress::tap(kKeys, VK_BACK);
+    session::follow({"Animals", "Birds"});
+    ASSERT_TRUE(session::goToRow(kKeys, "Gull"));
+    EXPECT_NE(session::drawnText().find("Become this ped. Model \"a_c_gull_test\""), std::string::npos);
+    // Back past Animals, Choose a Model, Model Changer and Player to the main menu.
+    keypress::tap(kKeys, VK_BACK, 5);
+    session::follow({"Spawner", "Ped Spawner", "Animals", "Birds"});
+    ASSERT_TRUE(session::goToRow(kKeys, "Gull"));
+    EXPECT_NE(session::drawnText().find("Spawn this ped. Model \"a_c_gull_test\""), std::string::npos);
 }
 
 // The key for Restore Original Character is the hotkey editing's row on While You're a Model.
