@@ -262,8 +262,6 @@ bool labelLess(int a, int b) {
     return entryLabel(*first) < entryLabel(*second);
 }
 
-bool spawnMode() { return state.spawnMode; }
-
 void resetState() { state = State{}; }
 
 }  // namespace ped_catalog

@@ -41,8 +41,6 @@ std::vector<int> animalIndices(int part, const std::string& filter);
 // The label of entry a sorts before that of entry b, bytewise.
 bool labelLess(int a, int b);
 
-// The pages were entered from the Ped Spawner.
-bool spawnMode();
 // Forgets what the pages were last shown (each test starts from it); the pages stay registered.
 void resetState();
 

@@ -53,10 +53,8 @@ void runBecome(uint32_t id, const std::string& name) {
 
 namespace story_characters {
 
-const Character& character(size_t row) { return kCharacters[row < kCount ? row : 0]; }
-
 std::string name(size_t row) {
-    const Character& c = character(row);
+    const Character& c = kCharacters[row < kCount ? row : 0];
     if (c.name) return i18n::translateName("category", c.name, c.name);
     return util::format("Character 0x%08X", c.id);
 }

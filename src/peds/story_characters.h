@@ -22,7 +22,6 @@ struct Character {
 
 // The characters in the page's order.
 constexpr size_t kCount = 22;
-const Character& character(size_t row);
 // The character's name as shown: its translated name, else "Character 0x%08X".
 std::string name(size_t row);
 // Inside a job: the character's ped, asked of the game and waited for (about 3 s); null when the game
