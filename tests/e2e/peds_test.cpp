@@ -2,7 +2,8 @@
 // model become from Choose a Model and the story character brought back, exactly as before, with
 // Restore Original Character; a story character whose ped the game hands out only after 30 polls
 // become from Story Characters; a ped spawned 3 m ahead facing the player and deleted again;
-// Despawn Previous; and the Restore Character Key picked and cleared on its row.
+// a typed key; Despawn Previous; rejected models and the two ways into the catalog; and the Restore
+// Character Key picked and cleared on its row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +91,13 @@ std::vector<Entity> livePeds() {
     return all;
 }
 
+// The one ped of the world that isn't among those.
+Entity newPed(const std::vector<Entity>& before) {
+    for (const Entity& e : livePeds())
+        if (std::find(before.begin(), before.end(), e) == before.end()) return e;
+    return Entity{};
+}
+
 std::string stateFile() { return session::readFile(folder, L"mods\\Quorvane\\state.ini"); }
 
 TEST(Peds, BecomeACatalogModelAndComeBackExactlyAsBefore) {
@@ -162,9 +170,7 @@ TEST(Peds, SpawnAPedAheadFacingThePlayerAndDeleteIt) {
     session::openPage({"Spawner", "Ped Spawner", "Police"});
     session::choose("Officer");
     ASSERT_TRUE(waitForNotification("Spawned Officer"));
-    Entity ped;
-    for (const Entity& e : livePeds())
-        if (std::find(before.begin(), before.end(), e) == before.end()) ped = e;
+    const Entity ped = newPed(before);
     ASSERT_TRUE(sim_entityExists(ped));
     const Body made = bodyOf(ped);
     EXPECT_EQ(made.model, kCop);
@@ -204,6 +210,17 @@ TEST(Peds, DespawnPreviousDeletesTheOneBefore) {
     EXPECT_EQ(session::notified("Spawned Officer"), 2);
     EXPECT_EQ(sim_entityCount(SIM_PED), peds + 1) << "the first one went when the second came";
     EXPECT_EQ(session::drawnValue("Delete All Spawned"), "1");
+}
+
+// A typed 64-bit key spawns its model, named as typed.
+TEST(Peds, SpawnByATypedKey) {
+    start("peds-typed");
+    const std::vector<Entity> before = livePeds();
+    session::openPage({"Spawner", "Ped Spawner"});
+    session::choose("Spawn by Model Name...");
+    session::typeAndConfirm("0x000000000C0FFEE1");
+    ASSERT_TRUE(waitForNotification("Spawned 0x000000000C0FFEE1"));
+    EXPECT_EQ(sim_entityModel(newPed(before)), kCop);
 }
 
 // The game rejects the ghost: its category is left out of Choose a Model until Show Rejected Models
