@@ -3,6 +3,7 @@
 #include <ranges>
 
 #include "camera/camera.h"
+#include "peds/peds.h"
 #include "player/player.h"
 #include "travel/travel.h"
 #include "ui/menu.h"
@@ -12,11 +13,11 @@
 
 namespace {
 
-// A later feature folder (peds, wardrobe, appearance, visuals, addons, diagnostics) takes its line
-// here at its place.
+// A later feature folder (wardrobe, appearance, visuals, addons, diagnostics) takes its line here at
+// its place.
 const feature::Row* const kRows[] = {
-    &player::feature(), &weapons::feature(), &world::feature(),
-    &travel::feature(), &camera::feature(),  &vehicles::feature(),
+    &player::feature(), &weapons::feature(), &world::feature(),   &travel::feature(),
+    &camera::feature(), &vehicles::feature(), &peds::feature(),
 };
 
 }  // namespace

@@ -13,7 +13,8 @@
 #include "weapons/give.h"
 
 // Empty until their modules come: game's isGuard (the bodyguards), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
-// events' subscriber (the addons).
+// events' subscriber (the addons); every slot of peds/service.h (Wear Their Look, the wardrobe, the NPC
+// Inspector, playing as an animal).
 namespace wiring {
 
 void fillSlots() {

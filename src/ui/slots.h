@@ -3,11 +3,15 @@
 // The composition root fills each slot at start-up with the module that answers it; a slot whose
 // module isn't there stays empty, and its caller does what is written beside it.
 //
-// Owns the slots and the record one of them answers with. Uses nothing.
+// Owns the slots and the record one of them answers with. Uses the menu model for a feature's hotkey row.
 // Read on the UI script; filled once at start-up (tests fill a slot and empty it after).
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace menu {
+struct Menu;
+}
 
 namespace slots {
 
@@ -44,5 +48,8 @@ struct Slots {
 Slots& slots();
 // All three hotkey-editing slots are filled, so a feature's hotkey row can work.
 bool canEditHotkeys();
+// A feature's own hotkey row for the hotkey slot: Select captures a new key, Right clears it, the value
+// is the slot's key; new in that version. Left out while the hotkey editing can't work.
+void addHotkeyRow(menu::Menu& page, std::string label, std::string description, int hotkey, const char* newIn);
 
 }  // namespace slots

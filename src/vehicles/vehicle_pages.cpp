@@ -212,15 +212,11 @@ void buildJump(menu::Menu& page) {
     page.addFloat("Vehicle Jump Height", &driving_aids::jumpHeight(), 1.0f, 10.0f, 0.5f, "%.1f m",
                   "How high Vehicle Jump lifts the vehicle, in metres (3 m clears a car).", {})
         .setNewIn("0.11.0");
-    if (!slots::canEditHotkeys()) return;
-    page.addAction("Vehicle Jump Key",
-                   "The key that makes the vehicle you drive hop. Press this, then the key you want (Esc: no key; "
-                   "Backspace cancels), or hold one pad button and press another (B alone cancels); also in Settings "
-                   "> Hotkeys. No key until you pick one; Right clears it.",
-                   [] { slots::slots().captureHotkey(hotkeys::kHotkeyVehicleJump); })
-        .setValueGetter([] { return slots::slots().hotkeyValueText(hotkeys::kHotkeyVehicleJump); })
-        .setOnRight([] { slots::slots().clearHotkey(hotkeys::kHotkeyVehicleJump); }, "Clear Hotkey")
-        .setNewIn("0.11.0");
+    slots::addHotkeyRow(page, "Vehicle Jump Key",
+                        "The key that makes the vehicle you drive hop. Press this, then the key you want (Esc: no key; "
+                        "Backspace cancels), or hold one pad button and press another (B alone cancels); also in "
+                        "Settings > Hotkeys. No key until you pick one; Right clears it.",
+                        hotkeys::kHotkeyVehicleJump, "0.11.0");
 }
 
 void buildProtection(menu::Menu& page) {
