@@ -7,16 +7,18 @@
 #include "travel/travel.h"
 #include "ui/menu.h"
 #include "vehicles/vehicles.h"
+#include "wardrobe/wardrobe.h"
 #include "weapons/weapons.h"
 #include "world/world.h"
 
 namespace {
 
-// A later feature folder (peds, wardrobe, appearance, visuals, addons, diagnostics) takes its line
+// A later feature folder (peds before the wardrobe; appearance, visuals, addons, diagnostics) takes its line
 // here at its place.
 const feature::Row* const kRows[] = {
     &player::feature(), &weapons::feature(), &world::feature(),
     &travel::feature(), &camera::feature(),  &vehicles::feature(),
+    &wardrobe::feature(),
 };
 
 }  // namespace
