@@ -199,6 +199,10 @@ bool putPieceOn(Entity ped, std::string pedName, uint32_t item, std::string labe
         return false;
     }
     bool changed = waitForChange(ped, before, &after);
+    if (!entities::entityExists(ped)) {
+        if (!quiet) util::notify("%s is gone", name);
+        return false;
+    }
     std::vector<metaped::Piece> pieces;
     std::vector<uint32_t> wentInto, replaced;
     const bool readPieces = metaped::pieces(ped, &pieces, nullptr);
