@@ -1,6 +1,5 @@
 #include "wardrobe/bodies.h"
 
-#include "core/clock.h"
 #include "core/log.h"
 #include "game/entities.h"
 #include "game/metaped.h"
@@ -12,8 +11,6 @@
 namespace {
 
 constexpr int kBodies = 2;
-// Rows asked between two looks at the clock.
-constexpr size_t kRowsBetweenClockReads = 16;
 
 struct BodyTable {
     std::vector<uint8_t> versions;
@@ -55,19 +52,17 @@ const std::vector<uint8_t>* bodyVersionTable(int lookId) {
 }
 
 void buildSome() {
-    const double start = util::nowSeconds();
     const std::span<const clothing::CatalogItem> items = clothing::tables().items;
+    size_t asked = 0;
     for (int body = 0; body < kBodies; ++body) {
         BodyTable& table = state.tables[body];
         if (!table.building) continue;
-        while (table.nextRow < table.versions.size()) {
-            const size_t row = table.nextRow++;
-            if (metaped::pieceHasBodyVersion(items[row].item, static_cast<uint32_t>(body)) == 1) {
-                table.versions[row] = 1;
-                ++table.ones;
-            }
-            if (table.nextRow % kRowsBetweenClockReads == 0 && util::nowSeconds() - start >= kBuildBudgetSeconds) return;
+        for (; table.nextRow < table.versions.size() && asked < kRowsPerFrame; ++table.nextRow, ++asked) {
+            if (metaped::pieceHasBodyVersion(items[table.nextRow].item, static_cast<uint32_t>(body)) != 1) continue;
+            table.versions[table.nextRow] = 1;
+            ++table.ones;
         }
+        if (table.nextRow < table.versions.size()) return;
         finish(table, body);
     }
 }

@@ -268,3 +268,39 @@ TEST_F(StoryWardrobeTest, TheRefusalWhileAnotherCharactersLookIsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace wardrobe_support;
+
+TEST_F(StoryWardrobeTest, TheOutfitTextCarriesLivePiecesAndTheLookStillWorn) {
+    wardrobe_slots::ModelLooks looks{{3, {kHat, kTee}}};
+    wardrobe_slots::slots().lookItems = [&](ModelKey model) { return model == 0x1C1A ? &looks : nullptr; };
+    giveWardrobe(lucia, {{kTee, true}, {clothing::kLuciaBody, true}, {kBra, false}});
+    dress(lucia, {{"tshirts", kTee}, {"hats", kHat}, {"shades", kShades}});
+    story_wardrobe::fixedCharacter() = 2;
+    ASSERT_TRUE(story_wardrobe::readStoryWardrobe());
+    EXPECT_EQ(story_wardrobe::currentStoryOutfit(), "7E570010,F31883A7");
+    dress_records::PedDressRecord& record = dress_records::pedDressRecord(lucia);
+    record.piecesPutOn = {kShades, kShoes};
+    record.lookPutOn = 3;
+    EXPECT_EQ(story_wardrobe::storyLivePieces().size(), 1u);
+    EXPECT_EQ(story_wardrobe::storyWornText(), "7E570010,F31883A7,live:7E570080,look:3");
+    dress(lucia, {{"tshirts", kTee}, {"shades", kShades}});
+    EXPECT_EQ(story_wardrobe::storyWornText(), "7E570010,F31883A7,live:7E570080");
+    wardrobe_slots::slots().exactPiecesText = [](const std::vector<metaped::Piece>& pieces) {
+        return ",exact:" + std::to_string(pieces.size());
+    };
+    wardrobe_slots::slots().wearLookOnPlayer = [] { return true; };
+    wardrobe_slots::slots().wearLookDonorModel = [] { return ModelKey{0xAB}; };
+    wardrobe_slots::slots().wearLookDonorLook = [] { return 2; };
+    EXPECT_EQ(story_wardrobe::currentStoryOutfit(), "7E570010,F31883A7,live:7E570080,wear:00000000000000AB:2,exact:2");
+    sim_clearInventoryTree(lucia);
+    giveWardrobe(lucia, {{clothing::kLuciaBody, false}});
+    ASSERT_TRUE(story_wardrobe::readStoryWardrobe());
+    dress_records::pedDressRecord(lucia).piecesPutOn.clear();
+    wardrobe_slots::slots() = wardrobe_slots::Slots{};
+    EXPECT_EQ(story_wardrobe::storyWornText(), "");
+}
+
+}  // namespace
