@@ -6,7 +6,7 @@
 #include "game/natives/ped.h"
 #include "game/natives/player.h"
 #include "wardrobe/story_wardrobe.h"
-#include "wardrobe/wardrobe_slots.h"
+#include "wardrobe/service.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void buildSome() {
 }
 
 bool fitsStoryBody(const clothing::CatalogItem& row) {
-    const auto& bothGenders = wardrobe_slots::slots().bothGenders;
+    const auto& bothGenders = wardrobe::slots().bothGenders;
     if (bothGenders && bothGenders()) return true;
     const bool jason = story_wardrobe::cache().isJason == 1;
     if (row.body == 1) return jason;
@@ -78,7 +78,7 @@ bool fitsStoryBody(const clothing::CatalogItem& row) {
 }
 
 BodyInfo targetBody() {
-    const auto& slot = wardrobe_slots::slots().targetPed;
+    const auto& slot = wardrobe::slots().targetPed;
     const Entity ped = slot ? slot() : natives::player::playerPed();
     if (!entities::entityExists(ped)) return BodyInfo{1, -1};
     const ModelKey model = entities::entityModel(ped);

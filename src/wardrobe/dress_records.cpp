@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "game/entities.h"
 #include "wardrobe/story_wardrobe.h"
-#include "wardrobe/wardrobe_slots.h"
+#include "wardrobe/service.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ std::vector<uint32_t> sortedUnique(std::vector<uint32_t> items) {
 }
 
 int matchingLook(uint64_t model, const std::vector<uint32_t>& items) {
-    const auto& slot = wardrobe_slots::slots().lookItems;
-    const wardrobe_slots::ModelLooks* looks = slot ? slot(model) : nullptr;
+    const auto& slot = wardrobe::slots().lookItems;
+    const wardrobe::ModelLooks* looks = slot ? slot(model) : nullptr;
     if (!looks || items.empty()) return -1;
     const std::vector<uint32_t> wanted = sortedUnique(items);
     for (const auto& [look, lookItems] : *looks)

@@ -14,7 +14,7 @@
 #include "game/story.h"
 #include "wardrobe/clothing.h"
 #include "wardrobe/dress_records.h"
-#include "wardrobe/wardrobe_slots.h"
+#include "wardrobe/service.h"
 #include "wardrobe/worn.h"
 
 namespace {
@@ -231,7 +231,7 @@ std::string pedName(const Entity& ped) {
 }
 
 std::string modelText(ModelKey model) {
-    const auto& slot = wardrobe_slots::slots().modelKeyText;
+    const auto& slot = wardrobe::slots().modelKeyText;
     return slot ? slot(model) : util::formatPlain("0x%016llX", static_cast<unsigned long long>(model));
 }
 
@@ -268,7 +268,7 @@ std::string storyWornText() {
 
 std::string currentStoryOutfit() {
     std::string text = storyWornText();
-    const wardrobe_slots::Slots& slots = wardrobe_slots::slots();
+    const wardrobe::Slots& slots = wardrobe::slots();
     const bool lookOn = slots.wearLookOnPlayer && slots.wearLookOnPlayer();
     const ModelKey donor = lookOn && slots.wearLookDonorModel ? slots.wearLookDonorModel() : 0;
     if (donor) {
@@ -283,9 +283,9 @@ std::string currentStoryOutfit() {
 
 bool wearsRecordedLook(const Entity& ped, int32_t look) {
     if (look < 0 || look != dress_records::lookPutOn(ped)) return false;
-    const auto& slot = wardrobe_slots::slots().lookItems;
-    const wardrobe_slots::ModelLooks* looks = slot ? slot(entities::entityModel(ped)) : nullptr;
-    const auto items = looks ? looks->find(look) : wardrobe_slots::ModelLooks::const_iterator{};
+    const auto& slot = wardrobe::slots().lookItems;
+    const wardrobe::ModelLooks* looks = slot ? slot(entities::entityModel(ped)) : nullptr;
+    const auto items = looks ? looks->find(look) : wardrobe::ModelLooks::const_iterator{};
     if (!looks || items == looks->end() || items->second.empty()) return false;
     std::vector<uint32_t> wornItems;
     for (const worn::PedPiece& piece : worn::pedPieces(ped, nullptr)) wornItems.push_back(piece.item);
@@ -302,7 +302,7 @@ uint32_t setWornInWardrobe(uint32_t inventoryId, const Handle* item, bool worn, 
 }
 
 bool refuseWhileLookOn() {
-    const wardrobe_slots::Slots& slots = wardrobe_slots::slots();
+    const wardrobe::Slots& slots = wardrobe::slots();
     if (!slots.wearLookOnPlayer || !slots.wearLookOnPlayer()) return false;
     const ModelKey donor = slots.wearLookDonorModel ? slots.wearLookDonorModel() : 0;
     util::notify("%s is wearing %s's look (Wear Their Look): Revert it first in Model Changer > Wear Their Look, or "

@@ -1,7 +1,7 @@
 #include "wardrobe/wardrobe.h"
 
 #include "wardrobe/bodies.h"
-#include "wardrobe/wardrobe_slots.h"
+#include "wardrobe/service.h"
 
 namespace wardrobe {
 
@@ -20,8 +20,13 @@ const feature::Row kRow = {
 
 const feature::Row& feature() { return kRow; }
 
+Slots& slots() {
+    static Slots one;
+    return one;
+}
+
 void tick(double now) {
-    const auto& tickPeds = wardrobe_slots::slots().tickPeds;
+    const auto& tickPeds = wardrobe::slots().tickPeds;
     if (tickPeds) tickPeds(now);
     bodies::buildSome();
 }

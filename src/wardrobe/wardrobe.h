@@ -2,7 +2,7 @@
 // The wardrobe folder's row: its frame step (the dress records' housekeeping when it comes, and the
 // body-version tables built a share a frame); no pages of its own yet.
 //
-// Owns nothing itself. Uses the body-version tables and the wardrobe's slots.
+// Owns the slot record of wardrobe/service.h. Uses the body-version tables and the slots.
 // Runs on the UI script.
 #include "ui/feature.h"
 

@@ -91,7 +91,7 @@ TEST_F(BodiesTest, FitsTheStoryBodyOfTheLastRead) {
     build(0);
     EXPECT_FALSE(fits(kSuit));
     EXPECT_TRUE(fits(kBothBodies));
-    wardrobe_slots::slots().bothGenders = [] { return true; };
+    wardrobe::slots().bothGenders = [] { return true; };
     EXPECT_TRUE(fits(kWomensTee));
     EXPECT_TRUE(fits(kSuit));
     sim_clearInventoryTree(jason);
@@ -114,7 +114,7 @@ TEST_F(BodiesTest, TheTargetsBodyIsAskedOncePerPedAndModel) {
     bodies::targetBody();
     EXPECT_EQ(sim_nativeCallsOf(kSexTest) - asked, 2u);
     const Entity chosen = addPed();
-    wardrobe_slots::slots().targetPed = [chosen] { return chosen; };
+    wardrobe::slots().targetPed = [chosen] { return chosen; };
     body = bodies::targetBody();
     EXPECT_EQ(body.mens, 1);
     EXPECT_EQ(body.lookId, -1);  // no MetaPed look

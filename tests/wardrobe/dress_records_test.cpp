@@ -11,10 +11,10 @@ namespace {
 using namespace wardrobe_support;
 
 struct DressRecordsTest : WardrobeTest {
-    wardrobe_slots::ModelLooks looks;
+    wardrobe::ModelLooks looks;
     void SetUp() override {
         WardrobeTest::SetUp();
-        wardrobe_slots::slots().lookItems = [this](ModelKey model) {
+        wardrobe::slots().lookItems = [this](ModelKey model) {
             return model == 0x1001 ? &looks : nullptr;
         };
     }
@@ -91,7 +91,7 @@ TEST_F(DressRecordsTest, LooksMatchAsSortedSetsInLookOrder) {
     for (const Case& c : {Case{{kTee, kHat}, 0x1001, 4}, Case{{kTee, kHat, kTee}, 0x1001, 4}, Case{{kShoes}, 0x1001, 1},
                           Case{{kTee}, 0x1001, -1}, Case{{}, 0x1001, -1}, Case{{kShoes}, 0x2002, -1}})
         EXPECT_EQ(dress_records::matchingLook(c.model, c.items), c.look);
-    wardrobe_slots::slots().lookItems = {};
+    wardrobe::slots().lookItems = {};
     EXPECT_EQ(dress_records::matchingLook(0x1001, {kShoes}), -1);
 }
 

@@ -249,7 +249,7 @@ TEST_F(OnePieceTest, QueueingAPieceNamesTheJobAfterThePed) {
     dress(npc, {{"tshirts", 0x7E57B010}});
     knowPiece(kHat, "hats");
     std::vector<std::string> offs;
-    wardrobe_slots::slots().stayUndressedOff = [&](const Entity&, const char* reason) { offs.push_back(reason); };
+    wardrobe::slots().stayUndressedOff = [&](const Entity&, const char* reason) { offs.push_back(reason); };
     one_piece::queuePutPieceOnPed(npc, kHat);
     EXPECT_STREQ(jobs::nextName(), "Dressing 0x0000000000001001");
     EXPECT_EQ(offs, (std::vector<std::string>{"you put something on"}));

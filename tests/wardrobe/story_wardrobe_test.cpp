@@ -236,7 +236,7 @@ TEST_F(StoryWardrobeTest, WhichCharacterAndTheirNames) {
     EXPECT_EQ(story_wardrobe::storyNameOf(stranger), "0x0000000000ABCDEF");
     EXPECT_FALSE(story_wardrobe::isStoryCharacterPed(stranger));
     EXPECT_TRUE(story_wardrobe::isStoryCharacterPed(lucia));
-    wardrobe_slots::slots().modelKeyText = [](ModelKey) { return std::string("a_m_test_01"); };
+    wardrobe::slots().modelKeyText = [](ModelKey) { return std::string("a_m_test_01"); };
     EXPECT_EQ(story_wardrobe::pedName(stranger), "A M Test 01");
     // Fixed by the page, whoever the player is.
     story_wardrobe::fixedCharacter() = 2;
@@ -256,9 +256,9 @@ TEST_F(StoryWardrobeTest, WhichCharacterAndTheirNames) {
 
 TEST_F(StoryWardrobeTest, TheRefusalWhileAnotherCharactersLookIsOn) {
     EXPECT_FALSE(story_wardrobe::refuseWhileLookOn());
-    wardrobe_slots::slots().wearLookOnPlayer = [] { return true; };
-    wardrobe_slots::slots().wearLookDonorModel = [] { return ModelKey{0x77}; };
-    wardrobe_slots::slots().modelKeyText = [](ModelKey) { return std::string("cs_mandy"); };
+    wardrobe::slots().wearLookOnPlayer = [] { return true; };
+    wardrobe::slots().wearLookDonorModel = [] { return ModelKey{0x77}; };
+    wardrobe::slots().modelKeyText = [](ModelKey) { return std::string("cs_mandy"); };
     story_wardrobe::fixedCharacter() = 1;
     EXPECT_TRUE(story_wardrobe::refuseWhileLookOn());
     ASSERT_GE(sim_notificationCount(), 1);
@@ -274,8 +274,8 @@ namespace {
 using namespace wardrobe_support;
 
 TEST_F(StoryWardrobeTest, TheOutfitTextCarriesLivePiecesAndTheLookStillWorn) {
-    wardrobe_slots::ModelLooks looks{{3, {kHat, kTee}}};
-    wardrobe_slots::slots().lookItems = [&](ModelKey model) { return model == 0x1C1A ? &looks : nullptr; };
+    wardrobe::ModelLooks looks{{3, {kHat, kTee}}};
+    wardrobe::slots().lookItems = [&](ModelKey model) { return model == 0x1C1A ? &looks : nullptr; };
     giveWardrobe(lucia, {{kTee, true}, {clothing::kLuciaBody, true}, {kBra, false}});
     dress(lucia, {{"tshirts", kTee}, {"hats", kHat}, {"shades", kShades}});
     story_wardrobe::fixedCharacter() = 2;
@@ -288,18 +288,18 @@ TEST_F(StoryWardrobeTest, TheOutfitTextCarriesLivePiecesAndTheLookStillWorn) {
     EXPECT_EQ(story_wardrobe::storyWornText(), "7E570010,F31883A7,live:7E570080,look:3");
     dress(lucia, {{"tshirts", kTee}, {"shades", kShades}});
     EXPECT_EQ(story_wardrobe::storyWornText(), "7E570010,F31883A7,live:7E570080");
-    wardrobe_slots::slots().exactPiecesText = [](const std::vector<metaped::Piece>& pieces) {
+    wardrobe::slots().exactPiecesText = [](const std::vector<metaped::Piece>& pieces) {
         return ",exact:" + std::to_string(pieces.size());
     };
-    wardrobe_slots::slots().wearLookOnPlayer = [] { return true; };
-    wardrobe_slots::slots().wearLookDonorModel = [] { return ModelKey{0xAB}; };
-    wardrobe_slots::slots().wearLookDonorLook = [] { return 2; };
+    wardrobe::slots().wearLookOnPlayer = [] { return true; };
+    wardrobe::slots().wearLookDonorModel = [] { return ModelKey{0xAB}; };
+    wardrobe::slots().wearLookDonorLook = [] { return 2; };
     EXPECT_EQ(story_wardrobe::currentStoryOutfit(), "7E570010,F31883A7,live:7E570080,wear:00000000000000AB:2,exact:2");
     sim_clearInventoryTree(lucia);
     giveWardrobe(lucia, {{clothing::kLuciaBody, false}});
     ASSERT_TRUE(story_wardrobe::readStoryWardrobe());
     dress_records::pedDressRecord(lucia).piecesPutOn.clear();
-    wardrobe_slots::slots() = wardrobe_slots::Slots{};
+    wardrobe::slots() = wardrobe::Slots{};
     EXPECT_EQ(story_wardrobe::storyWornText(), "");
 }
 

@@ -21,7 +21,7 @@
 #include "wardrobe/clothing.h"
 #include "wardrobe/dress_records.h"
 #include "wardrobe/story_wardrobe.h"
-#include "wardrobe/wardrobe_slots.h"
+#include "wardrobe/service.h"
 
 namespace wardrobe_support {
 
@@ -175,7 +175,7 @@ struct WardrobeTest : ::testing::Test {
         sim_clearTranscript();
     }
     void TearDown() override {
-        wardrobe_slots::slots() = wardrobe_slots::Slots{};
+        wardrobe::slots() = wardrobe::Slots{};
         clothing::resetState();
         setGameAsKnown();
     }
