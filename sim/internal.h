@@ -407,6 +407,8 @@ void leaveVehicle(Entity ped);
 // The script task's create-vehicle native is to turn this creation down (sim_refuseVehicleCreations):
 // true, using the refusal up.
 bool refuseVehicleTask();
+// The same for the create-ped native (sim_refusePedCreations).
+bool refusePedTask();
 // What the player aims at: null when nothing (or the aimed entity is gone).
 Entity aimTarget();
 // Every live entity, the player once it exists, in slot order.

@@ -660,6 +660,8 @@ SIM_API int sim_setEntityDeleteAsks(Entity entity, int asks);
 // The next `times` vehicle creations are turned down both ways: the script task's create native
 // answers no task, and RiriVode's spawnVehicle answers 0 (0 after a reset).
 SIM_API void sim_refuseVehicleCreations(int times);
+// The same for the next `times` ped creations: the create-ped native and RiriVode's spawnPed.
+SIM_API void sim_refusePedCreations(int times);
 
 // ---- a hook that won't reload ---------------------------------------------------------------
 // With 1, requestPluginReload answers 0 and schedules nothing, as a hook that can't reload now;

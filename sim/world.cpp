@@ -38,6 +38,9 @@ Vec3 waypointAt;
 // Vehicles the game turns down (sim_refuseVehicleCreations): by the script task's native, by spawnVehicle.
 int taskRefusals = 0;
 int hookRefusals = 0;
+// Peds the game turns down the same two ways (sim_refusePedCreations).
+int pedTaskRefusals = 0;
+int pedHookRefusals = 0;
 // Vehicles that fall through the ground after they appear (sim_setVehicleSinking); frames -1: none.
 int sinkAfterFrames = -1;
 float sinkDepth = 0;
@@ -78,6 +81,7 @@ bool takeRefusal(int& left) {
 int spawn(int type, ModelKey model, const Vec3* position, float heading, Entity* out) {
     if (!model || !position || !out) return 0;
     if (type == SIM_VEHICLE && takeRefusal(hookRefusals)) return 0;
+    if (type == SIM_PED && takeRefusal(pedHookRefusals)) return 0;
     *out = world::add(type, model, *position, heading);
     return 1;
 }
@@ -164,6 +168,7 @@ bool seat(Entity ped, Entity vehicle, int seat) {
 }
 
 bool refuseVehicleTask() { return takeRefusal(taskRefusals); }
+bool refusePedTask() { return takeRefusal(pedTaskRefusals); }
 
 void leaveVehicle(Entity ped) {
     Body* body = find(ped);
@@ -239,6 +244,7 @@ void reset() {
     nextBlip = 1;
     waypointPlaced = false;
     taskRefusals = hookRefusals = 0;
+    pedTaskRefusals = pedHookRefusals = 0;
     sinkAfterFrames = -1;
     sinkDepth = 0;
     playerHandle = add(SIM_PED, world::kPlayerModel, kPlayerStart, kPlayerHeading);
@@ -291,6 +297,8 @@ SIM_API int sim_setEntityDeleteAsks(Entity entity, int asks) {
 }
 
 SIM_API void sim_refuseVehicleCreations(int times) { taskRefusals = hookRefusals = times > 0 ? times : 0; }
+
+SIM_API void sim_refusePedCreations(int times) { pedTaskRefusals = pedHookRefusals = times > 0 ? times : 0; }
 
 SIM_API void sim_setVehicleSinking(float depthUnderGround, int frames) {
     sinkAfterFrames = frames < 0 ? -1 : frames;

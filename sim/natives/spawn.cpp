@@ -12,8 +12,10 @@ constexpr uint64_t kDeletePed = 0x066C9A3A33F10EBFULL;
 constexpr uint64_t DELETE_VEHICLE = 0x73B58F071DF56F62ULL;
 constexpr uint64_t kDeleteEntity = 0x42E65B68B32C7387ULL;
 
-// Model, {x, y}, {z, w}, heading, nine flag words, the task type index.
+// Model, {x, y}, {z, w}, heading, nine flag words, the task type index. A creation the game turns
+// down answers no task at once.
 void createPedTask(const uint64_t* args, int count, uint64_t* result) {
+    if (world::refusePedTask()) return;
     Vec3 at = natives::vectorAt(args, count, 1);
     at.w = 0;
     result[0] = script_tasks::startCreation(false, natives::wordAt(args, count, 0), at, natives::floatAt(args, count, 3),

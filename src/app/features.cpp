@@ -3,6 +3,7 @@
 #include <ranges>
 
 #include "camera/camera.h"
+#include "peds/peds.h"
 #include "player/player.h"
 #include "travel/travel.h"
 #include "ui/menu.h"
@@ -13,12 +14,10 @@
 
 namespace {
 
-// A later feature folder (peds before the wardrobe; appearance, visuals, addons, diagnostics) takes its line
-// here at its place.
+// A later feature folder (appearance, visuals, addons, diagnostics) takes its line here at its place.
 const feature::Row* const kRows[] = {
-    &player::feature(), &weapons::feature(), &world::feature(),
-    &travel::feature(), &camera::feature(),  &vehicles::feature(),
-    &wardrobe::feature(),
+    &player::feature(), &weapons::feature(), &world::feature(),   &travel::feature(),
+    &camera::feature(), &vehicles::feature(), &peds::feature(),    &wardrobe::feature(),
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The feature folders' rows in the overview's order (player, weapons, world, travel, camera,
-// vehicles), and the start-up, page building, switch-off and unload that go through them. The
+// vehicles, peds), and the start-up, page building, switch-off and unload that go through them. The
 // frame's steps are not iterated from here: the frame's one table (app/main.cpp) names each step at
 // its place.
 //

@@ -12,7 +12,9 @@
 #include "weapons/catalog.h"
 
 // Empty until their modules come: game's isGuard (the bodyguards), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
-// events' subscriber (the addons).
+// events' subscriber (the addons); every slot of peds/service.h (Wear Their Look, the wardrobe, the NPC
+// Inspector, playing as an animal) and of wardrobe/service.h (the wardrobe's later modules, Wear Their
+// Look).
 namespace wiring {
 
 void fillSlots() {

@@ -40,8 +40,6 @@ struct Slots {
     std::function<const ModelLooks*(ModelKey model)> lookItems;
     // The outfit record fills it: the text of the pieces worn 1:1, each element after a ",". Empty: "".
     std::function<std::string(const std::vector<metaped::Piece>& pieces)> exactPiecesText;
-    // The ped catalog fills it: a ped model's display name. Empty: the key as "0x%016llX".
-    std::function<std::string(ModelKey model)> modelKeyText;
     // Wear Their Look fills these: the player wears another character's look; whose model and which
     // look. Empty: no look is worn (0, -1).
     std::function<bool()> wearLookOnPlayer;

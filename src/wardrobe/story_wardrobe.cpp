@@ -12,6 +12,7 @@
 #include "game/natives/ped.h"
 #include "game/natives/player.h"
 #include "game/story.h"
+#include "peds/service.h"
 #include "wardrobe/clothing.h"
 #include "wardrobe/dress_records.h"
 #include "wardrobe/service.h"
@@ -230,10 +231,7 @@ std::string pedName(const Entity& ped) {
     return models::displayName(modelText(entities::entityModel(ped)));
 }
 
-std::string modelText(ModelKey model) {
-    const auto& slot = wardrobe::slots().modelKeyText;
-    return slot ? slot(model) : util::formatPlain("0x%016llX", static_cast<unsigned long long>(model));
-}
+std::string modelText(ModelKey model) { return ped_catalog::modelKeyText(model); }
 
 // ---- what the character wears ----
 

@@ -9,8 +9,8 @@
 // caps were already logged.
 // Uses the inventory, character and ped natives, the story-character manager's record peds, story
 // ped and left character, MetaPed, the catalog, the dress records and worn pieces of this folder, the
-// wardrobe's slots (Wear Their Look, learned looks, the outfit text, model names), the log,
-// notifications and translation.
+// wardrobe's slots (Wear Their Look, learned looks, the outfit text), the ped catalog's model names
+// (peds/service.h), the log, notifications and translation.
 // Runs on the two RiriVode scripts only (page builders and per-frame steps on the UI script, jobs
 // on the worker script); nothing here waits.
 #include <cstdint>

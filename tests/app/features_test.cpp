@@ -70,7 +70,7 @@ TEST(FeatureRows, EveryStepOfARowRunsOnceInTheFrameInTheRowsOrder) {
 TEST(FeatureRows, AreKeptInTheOverviewsOrder) {
     std::vector<std::string> names;
     for (const feature::Row* row : features::rows()) names.push_back(row->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"player", "weapons", "world", "travel", "camera", "vehicles", "wardrobe"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"player", "weapons", "world", "travel", "camera", "vehicles", "peds", "wardrobe"}));
 }
 
 // Turn Everything Off runs the rows last first: Ghost Observer gives back the player's switches it

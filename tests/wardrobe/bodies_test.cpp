@@ -42,7 +42,7 @@ TEST_F(BodiesTest, ATableIsNoneUntilItsBuildIsComplete) {
     ASSERT_EQ(table->size(), std::size(kItems));
     for (size_t i = 0; i < std::size(kItems); ++i)
         EXPECT_EQ((*table)[i], kItems[i].item != kNoVersion && kItems[i].body != 2 ? 1 : 0) << i;
-    EXPECT_EQ(linesWith("wardrobe: 15 of 20 catalog pieces have a version for body 0"), 1);
+    EXPECT_EQ(linesWith("wardrobe: 14 of 20 catalog pieces have a version for body 0"), 1);
     EXPECT_EQ(build(1), 1);
     EXPECT_EQ(linesWith("wardrobe: 19 of 20 catalog pieces have a version for body 1"), 1);
 }

@@ -21,7 +21,7 @@ struct DressRecordsTest : WardrobeTest {
 };
 
 TEST_F(DressRecordsTest, TheSnapshotIsTakenOnceBeforeTheFirstChangeAndMatchesALearnedLook) {
-    looks[2] = {kHat, kTee};
+    looks[2] = {kTee, kHat};
     looks[5] = {kShoes};
     const Entity ped = addPed();
     dress(ped, {{"tshirts", kTee}, {"hats", kHat}, {"hats", kHat}});
@@ -81,8 +81,8 @@ TEST_F(DressRecordsTest, AnotherModelOnTheHandleStartsTheRecordClean) {
 
 TEST_F(DressRecordsTest, LooksMatchAsSortedSetsInLookOrder) {
     looks[1] = {kShoes};
-    looks[4] = {kHat, kTee};
-    looks[7] = {kHat, kTee};
+    looks[4] = {kTee, kHat};
+    looks[7] = {kTee, kHat};
     struct Case {
         std::vector<uint32_t> items;
         ModelKey model;

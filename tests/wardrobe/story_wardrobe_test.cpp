@@ -236,8 +236,7 @@ TEST_F(StoryWardrobeTest, WhichCharacterAndTheirNames) {
     EXPECT_EQ(story_wardrobe::storyNameOf(stranger), "0x0000000000ABCDEF");
     EXPECT_FALSE(story_wardrobe::isStoryCharacterPed(stranger));
     EXPECT_TRUE(story_wardrobe::isStoryCharacterPed(lucia));
-    wardrobe::slots().modelKeyText = [](ModelKey) { return std::string("a_m_test_01"); };
-    EXPECT_EQ(story_wardrobe::pedName(stranger), "A M Test 01");
+    EXPECT_EQ(story_wardrobe::pedName(stranger), "0x0000000000ABCDEF");
     // Fixed by the page, whoever the player is.
     story_wardrobe::fixedCharacter() = 2;
     EXPECT_FALSE(story_wardrobe::isJason());
@@ -258,12 +257,11 @@ TEST_F(StoryWardrobeTest, TheRefusalWhileAnotherCharactersLookIsOn) {
     EXPECT_FALSE(story_wardrobe::refuseWhileLookOn());
     wardrobe::slots().wearLookOnPlayer = [] { return true; };
     wardrobe::slots().wearLookDonorModel = [] { return ModelKey{0x77}; };
-    wardrobe::slots().modelKeyText = [](ModelKey) { return std::string("cs_mandy"); };
     story_wardrobe::fixedCharacter() = 1;
     EXPECT_TRUE(story_wardrobe::refuseWhileLookOn());
     ASSERT_GE(sim_notificationCount(), 1);
     EXPECT_STREQ(sim_notification(sim_notificationCount() - 1),
-                 "Jason is wearing Cs Mandy's look (Wear Their Look): Revert it first in Model Changer > Wear Their "
+                 "Jason is wearing 0x0000000000000077's look (Wear Their Look): Revert it first in Model Changer > Wear Their "
                  "Look, or pick another of their looks there");
 }
 

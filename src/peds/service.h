@@ -1,0 +1,80 @@
+#pragma once
+// What other folders use of the peds folder: the display name of a ped model and of a catalog entry,
+// the Ped Spawner's typed spawn; and the slots through which the peds pages ask modules that
+// are not built yet, or that live in folders above this one (Wear Their Look, the wardrobe), and the
+// folder's own later modules (the NPC Inspector, playing as an animal).
+//
+// Owns the slot record (peds/peds.cpp); peds/ped_catalog.h and peds/ped_spawner.h own the rest.
+// Runs on the UI script and in worker jobs; the slots are filled once at start-up by app/wiring.cpp
+// (tests fill a slot and empty it after).
+#include <functional>
+#include <string>
+
+#include "core/types.h"
+#include "game/models.h"
+
+namespace peds {
+
+// A slot whose module isn't there stays empty, and its caller does what is written beside it.
+struct Slots {
+    // ---- Wear Their Look (the appearance folder) ----
+    // The Model Changer's Mode (0 Wear Their Look, 1 Become Them), kept by Wear Their Look. Empty: a
+    // pick becomes the model (Become Them), and the Mode row is left out.
+    std::function<int*()> becomeMode;
+    // Jason or Lucia wears the model's look: 1 worn, -1 failed (the user was told), 0 not possible
+    // (why says why). Asked only in Wear Their Look mode, so never while becomeMode is empty.
+    std::function<int(ModelKey model, int look, std::string* why)> wearTheirLook;
+    // A look is worn, or a way back is pending. Empty: none is.
+    std::function<bool()> lookIsBusy;
+    // Every look off and the played character in their own clothes: 1 done, -1 the game keeps
+    // dressing them in the look (the user was told), 0 nothing to do. Asked only while lookIsBusy says so.
+    std::function<int(std::string* who, bool byOutfit)> restoreLooks;
+    // The Wear Their Look page's rows, each left out while its slot is empty: who the character looks
+    // like, the model worn and its look number, the next or previous look, Match Body and Keep It On,
+    // wear it again, back to one's own look, and writing wear_look.ini.
+    std::function<std::string()> lookStatusText;
+    std::function<ModelKey()> donorModel;
+    std::function<int()> donorLook;
+    std::function<void(int step)> changeLook;
+    std::function<bool*()> matchBody;
+    std::function<bool*()> keepItOn;
+    std::function<void()> wearAgain;
+    std::function<void()> revertLook;
+    std::function<void()> saveLooks;
+
+    // ---- the wardrobe ----
+    // Ends Stay Undressed with the short reason. Empty: nobody stays undressed.
+    std::function<void(const char* reason)> stayUndressedOff;
+    // The player becomes the model in its look number look, with its messages. Empty: the look is
+    // dropped and the model is become as it comes.
+    std::function<void(ModelKey model, int look)> becomeSavedLook;
+    // The ped becomes the target of the Clothing pages for peds. Empty: nothing.
+    std::function<void(const Entity& ped)> dressThisPed;
+
+    // ---- the folder's own modules still to come ----
+    // The NPC Inspector selects the ped. Empty: nothing is selected.
+    std::function<void(const Entity& ped)> selectPed;
+    // Playing as an animal takes the player's new animal body (its weapon). Empty: nothing more.
+    std::function<void(const Entity& ped)> onBecameAnimal;
+};
+
+// The one set of peds slots.
+Slots& slots();
+
+}  // namespace peds
+
+namespace ped_catalog {
+
+// The name of a ped model everywhere: its catalog entry's translated name, else "0x%016llX".
+std::string modelKeyText(ModelKey key);
+// The entry's "name=" tag, else its internal name made readable.
+std::string entryLabel(const models::Entry& entry);
+
+}  // namespace ped_catalog
+
+namespace ped_spawner {
+
+// Spawns the model a typed name or "0x" key stands for, 3 m in front of the player.
+void spawnByText(const std::string& text);
+
+}  // namespace ped_spawner
