@@ -88,11 +88,14 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
     const menu::Menu& hub = *menu::pageAt(spawner);
     EXPECT_EQ(hub.title, "Spawner");
     EXPECT_FALSE(hub.builder);
-    // Of the hub's pages only the Vehicle Spawner is registered yet, before the hub.
+    // Of the hub's pages the Vehicle Spawner and the Ped Spawner are registered yet, before the hub.
     const int vehicleSpawner = findPage("vehicle_spawner");
     ASSERT_GT(vehicleSpawner, 0);
     EXPECT_LT(vehicleSpawner, spawner);
-    expectLinks(hub, {kSpawnerLinks[0]}, {vehicleSpawner});
+    const int pedSpawner = findPage("ped_spawner");
+    ASSERT_GT(pedSpawner, 0);
+    EXPECT_LT(pedSpawner, spawner);
+    expectLinks(hub, {kSpawnerLinks[0], kSpawnerLinks[1]}, {vehicleSpawner, pedSpawner});
 
     const int player = findPage("player");
     ASSERT_GT(player, 0);
@@ -158,15 +161,15 @@ TEST(MainMenu, TheCreatorAndFreecamPageEndsWithCleanRecordingMode) {
 TEST(MainMenu, LeavesOutLinksToPagesNotRegistered) {
     main_menu::buildMenu();
     const int vehicles = findPage("vehicle_spawner");
-    ASSERT_EQ(findPage("ped_spawner"), -1);
+    const int peds = findPage("ped_spawner");
     ASSERT_EQ(findPage("bodyguards"), -1);
     menu::Menu hub;
     main_menu::addSpawnerLinks(hub);
-    expectLinks(hub, {kSpawnerLinks[0]}, {vehicles});
+    expectLinks(hub, {kSpawnerLinks[0], kSpawnerLinks[1]}, {vehicles, peds});
     const int guards = menu::newPage("Bodyguards", "bodyguards");
     menu::Menu later;
     main_menu::addSpawnerLinks(later);
-    expectLinks(later, {kSpawnerLinks[0], kSpawnerLinks[2]}, {vehicles, guards});
+    expectLinks(later, {kSpawnerLinks[0], kSpawnerLinks[1], kSpawnerLinks[2]}, {vehicles, peds, guards});
 }
 
 // The links find their pages by key each time the Main Menu is built: pages registered after the
