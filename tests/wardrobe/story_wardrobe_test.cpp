@@ -206,6 +206,29 @@ TEST_F(StoryWardrobeTest, APieceTakesOffTheWornEntriesItDisplaces) {
     }
 }
 
+// The walk waits a frame after each change, and the UI script may read the wardrobe again meanwhile
+// (the Wardrobe page showing the other character), which replaces the cache: what the walk goes on
+// with is its own copy.
+TEST_F(StoryWardrobeTest, TheDisplacedEntriesAreWalkedWhileTheWardrobeIsReadAgain) {
+    giveWardrobe(lucia, {{kLuciaBody, true}, {kTee, true}, {kJacket, true}, {kPants, true}, {kShoes, true}});
+    giveWardrobe(jason, {{kJasonBody, true}, {kShoes, true}, {kHat, true}, {kShades, true}, {kJacket, true},
+                         {kCut, true}, {kOtherHat, true}, {kWomensTee, true}, {kBothBodies, true}});
+    story_wardrobe::fixedCharacter() = 2;
+    ASSERT_TRUE(story_wardrobe::readStoryWardrobe());
+    std::vector<uint32_t> taken;
+    const auto readJasons = [](int) {
+        story_wardrobe::fixedCharacter() = 1;
+        story_wardrobe::readStoryWardrobe();
+        story_wardrobe::fixedCharacter() = 2;
+    };
+    ASSERT_GT(runInWorker([&] { taken = dress_rules::takeOffConflicting(kDress); }, readJasons), 0);
+    EXPECT_EQ(taken, (std::vector<uint32_t>{kTee, kPants}));
+    ASSERT_TRUE(story_wardrobe::readStoryWardrobe());
+    EXPECT_FALSE(story_wardrobe::findWardrobeEntry(kTee)->worn);
+    EXPECT_FALSE(story_wardrobe::findWardrobeEntry(kPants)->worn);
+    EXPECT_TRUE(story_wardrobe::findWardrobeEntry(kJacket)->worn);
+}
+
 TEST_F(StoryWardrobeTest, TheWardrobesClothingIsOnTheLookWhenEveryWornPieceIs) {
     giveWardrobe(jason, {{kJasonBody, true}, {kTee, true}, {kPants, true}, {kCut, true}});
     story_wardrobe::fixedCharacter() = 1;
