@@ -828,6 +828,17 @@ bool hasInventory(uint32_t id);
 // The ped whose inventory has that id, null when none lives.
 Entity inventoryOwner(uint32_t id);
 }  // namespace wallet_sim
+// The story characters' wardrobes in their inventory, the ped sex test and the story outfit override
+// (sim/wardrobe.cpp). The wallet's inventory natives hand it what isn't cash.
+namespace wardrobe_sim {
+void registerNatives();
+// The id of the ped's inventory when it holds a wardrobe tree, else 0xFFFFFFFF.
+uint32_t inventoryIdOf(Entity ped);
+// The first-item and record natives for a tree's inventory or node: false when they aren't its.
+bool firstItem(const uint64_t* args, int count, uint64_t* result);
+bool itemRecord(const uint64_t* args, int count, uint64_t* result);
+void reset();
+}  // namespace wardrobe_sim
 // The game's carry limits in the stand-in image (sim/carry.cpp): the inventory manager and lookup,
 // the records' limit blocks, the long-gun limit native and the weapon definition lookup.
 namespace carry_sim {

@@ -94,7 +94,14 @@ Bytes operator+(Bytes a, const Bytes& b) {
 struct Component {
     uint32_t category = 0;
     uint32_t item = 0;
+    uint64_t key = 0;  // the key it was put on with; 0: the game's usual for the item
+    uint32_t word = 0;
+    bool hasKey = true;  // the game keeps its key beside it
 };
+
+// The key the game keeps for a piece given no key of its own: the item with the default high word.
+constexpr uint32_t kDefaultKeyHigh = 0x00010000;
+constexpr uint32_t kDefaultKeyWord = 0xFF000001 | (1u << 4);
 
 struct PedSlot {
     Entity ped;
@@ -115,6 +122,18 @@ struct Item {
     int bodies = 3;  // bit 0: made for body 0, bit 1: for body 1
     int requestsNeeded = 0;
     int requests = 0;
+    int loadFrames = 0;          // its files are in this many frames after the first request
+    int64_t firstRequest = -1;   // the frame of the first request
+    bool refused = false;        // the loader refuses every request
+    int settleFrames = 0;        // the piece shows this many frames after it was put on; -1 never
+    bool beside = false;         // it goes on beside what its category holds
+};
+
+// A piece put on that shows on the ped at its frame.
+struct Showing {
+    size_t slot = 0;
+    Component component;
+    uint64_t dueFrame = 0;
 };
 
 struct Build {
@@ -151,6 +170,7 @@ uint32_t slotWords[kSlotBits + 1];
 alignas(16) unsigned char outfitHolders[2][0x400];
 std::vector<Inventory> inventories;
 std::vector<Build> builds;
+std::vector<Showing> showing;
 int putOnCallsNeeded = 1;
 bool outfitPresent = true;
 int putOnCalls = 0;
@@ -205,12 +225,12 @@ size_t pedSlotOf(Entity ped, bool make) {
 
 // The key area as the game keeps it: the item's key at an offset that moves with the slot, so that
 // readers must search the candidates.
-void writeKeyArea(unsigned char* area, uint32_t item, size_t n) {
+void writeKeyArea(unsigned char* area, const Component& component, size_t n) {
     std::memset(area, 0x11, kKeyAreaSize);
+    if (!component.hasKey) return;
     const size_t at = 4 * (n % 9);
-    put(area + at, item);
-    put(area + at + 4, uint32_t{0x00010000});
-    put(area + at + 8, uint32_t{0xFF000001 | (1u << 4)});
+    put(area + at, component.key ? component.key : (uint64_t{kDefaultKeyHigh} << 32 | component.item));
+    put(area + at + 8, component.key ? component.word : kDefaultKeyWord);
 }
 
 void writeLook(size_t slot) {
@@ -230,7 +250,7 @@ void writeLook(size_t slot) {
         std::memset(component, 0, kComponentRecordSize);
         put(component + kComponentItem, state.components[n].item);
         put(component + kComponentCategory, state.components[n].category);
-        writeKeyArea(memory.keyAreas[n], state.components[n].item, n);
+        writeKeyArea(memory.keyAreas[n], state.components[n], n);
         unsigned char* entry = memory.entries + n * kEntrySize;
         put(entry, reinterpret_cast<uint64_t>(component));
         put(entry + 8, reinterpret_cast<uint64_t>(memory.keyAreas[n]));
@@ -262,15 +282,30 @@ bool readable(uint64_t address, size_t length) {
            address + length <= end;
 }
 
-void setItemComponent(size_t slot, uint32_t item) {
-    const auto found = items.find(item);
-    const uint32_t category = found == items.end() ? 0 : found->second.category;
+void showComponent(size_t slot, const Component& component) {
+    const auto found = items.find(component.item);
     std::vector<Component>& list = peds[slot].components;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Component& c) { return c.category == category; }),
-               list.end());
-    list.push_back(Component{category, item});
+    if (found == items.end() || !found->second.beside)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const Component& c) { return c.category == component.category; }),
+                   list.end());
+    list.push_back(component);
     peds[slot].hasLook = true;
     writeLook(slot);
+}
+
+// The piece goes on, at once or when its frames are up, or never.
+void putOn(size_t slot, uint32_t item, uint64_t key, uint32_t word) {
+    const auto found = items.find(item);
+    const Component component{found == items.end() ? 0 : found->second.category, item, key, word, true};
+    const int settle = found == items.end() ? 0 : found->second.settleFrames;
+    if (settle == 0) showComponent(slot, component);
+    if (settle > 0) showing.push_back(Showing{slot, component, scripts::frameIndex() + static_cast<uint64_t>(settle)});
+}
+
+bool filesIn(const Item& item) {
+    return item.requests >= item.requestsNeeded && item.firstRequest >= 0 &&
+           static_cast<int64_t>(scripts::frameIndex()) >= item.firstRequest + item.loadFrames;
 }
 
 // ---- routine handlers ------------------------------------------------------------------------
@@ -338,15 +373,16 @@ bool filesLoaded(const unsigned char* record) {
     enter(kFilesLoadedRoutine);
     if (!record) return false;
     const auto found = items.find(get<uint32_t>(record));
-    return found != items.end() && found->second.requests >= found->second.requestsNeeded;
+    return found != items.end() && filesIn(found->second);
 }
 
 void requestFiles(unsigned char* result, const unsigned char* key, uint64_t, void*, void*, void*) {
     enter(kRequestRoutine);
     if (!result || !key) return;
     const auto found = items.find(get<uint32_t>(key));
-    if (found == items.end()) return;
+    if (found == items.end() || found->second.refused) return;
     ++found->second.requests;
+    if (found->second.firstRequest < 0) found->second.firstRequest = static_cast<int64_t>(scripts::frameIndex());
     std::memcpy(result, key, 12);
 }
 
@@ -438,7 +474,7 @@ bool putLook(void* pedRecord, const unsigned char* record, uint64_t, uint64_t ou
     ++putOnCalls;
     // The game puts a look on only once its files are in.
     const auto found = items.find(get<uint32_t>(record));
-    if (found == items.end() || found->second.requests < found->second.requestsNeeded) return false;
+    if (found == items.end() || !filesIn(found->second)) return false;
     if (putOnCallsNeeded < 0 || putOnCalls < putOnCallsNeeded) return false;
     peds[slot].wornLook = get<uint32_t>(record);
     return true;
@@ -569,7 +605,7 @@ void finishBuild(const Build& build) {
     ped.components.clear();
     for (uint32_t item : inventory->items) {
         const auto found = items.find(item);
-        ped.components.push_back(Component{found == items.end() ? 0 : found->second.category, item});
+        ped.components.push_back(Component{found == items.end() ? 0 : found->second.category, item, 0, 0, true});
     }
     ped.hasLook = true;
     writeLook(inventory->slot);
@@ -577,10 +613,10 @@ void finishBuild(const Build& build) {
 
 void applyPiece(const uint64_t* args, int count, uint64_t* result) {
     const size_t slot = pedSlotOf(natives::entityAt(args, count, 0), true);
-    const uint32_t item = static_cast<uint32_t>(natives::wordAt(args, count, 2));
-    const auto found = items.find(item);
-    const bool loaded = found != items.end() && found->second.requests >= found->second.requestsNeeded;
-    if (slot < kPedSlots && loaded) setItemComponent(slot, item);
+    const uint64_t key = natives::wordAt(args, count, 2);
+    const auto found = items.find(static_cast<uint32_t>(key));
+    const bool loaded = found != items.end() && filesIn(found->second);
+    if (slot < kPedSlots && loaded) putOn(slot, found->first, key, natives::u32At(args, count, 3));
     natives::answer32(result, slot < kPedSlots && loaded ? 1 : 0);
 }
 
@@ -626,6 +662,15 @@ void beginFrame() {
         comingBack.clear();
         for (size_t slot : touched) writeLook(slot);
     }
+    std::vector<Showing> later;
+    for (const Showing& piece : showing) {
+        if (now < piece.dueFrame) {
+            later.push_back(piece);
+            continue;
+        }
+        if (world::find(peds[piece.slot].ped)) showComponent(piece.slot, piece.component);
+    }
+    showing = later;
     std::vector<Build> due;
     for (auto it = builds.begin(); it != builds.end();) {
         if (now < it->startedAt + 2) {
@@ -661,6 +706,7 @@ void reset() {
     bodyWords.clear();
     inventories.clear();
     builds.clear();
+    showing.clear();
     comingBack.clear();
     putOnCallsNeeded = 1;
     outfitPresent = true;
@@ -686,9 +732,31 @@ SIM_API int sim_setPedComponents(Entity ped, const uint32_t* categoryItemPairs, 
     state.components.clear();
     state.hasLook = count >= 0;
     for (int i = 0; i < count; ++i)
-        state.components.push_back(Component{categoryItemPairs[2 * i], categoryItemPairs[2 * i + 1]});
+        state.components.push_back(Component{categoryItemPairs[2 * i], categoryItemPairs[2 * i + 1], 0, 0, true});
     writeLook(slot);
     return 1;
+}
+SIM_API int sim_setPedPieces(Entity ped, const SimPedPiece* pieces, int count) {
+    const size_t slot = pedSlotOf(ped, true);
+    if (slot >= kPedSlots) return 0;
+    PedSlot& state = peds[slot];
+    state.components.clear();
+    state.hasLook = true;
+    for (int i = 0; i < count; ++i)
+        state.components.push_back(
+            Component{pieces[i].category, pieces[i].item, pieces[i].key, pieces[i].word, pieces[i].hasKey != 0});
+    writeLook(slot);
+    return 1;
+}
+SIM_API int sim_pedPieces(Entity ped, SimPedPiece* out, int max) {
+    const size_t slot = pedSlotOf(ped, false);
+    if (slot >= kPedSlots) return 0;
+    const std::vector<Component>& list = peds[slot].components;
+    for (int i = 0; i < max && i < static_cast<int>(list.size()); ++i) {
+        const Component& c = list[static_cast<size_t>(i)];
+        out[i] = SimPedPiece{c.category, c.item, c.key, c.word, c.hasKey ? 1 : 0};
+    }
+    return static_cast<int>(list.size());
 }
 SIM_API void sim_setPedComponentCount(Entity ped, int64_t count) {
     const size_t slot = pedSlotOf(ped, true);
@@ -708,6 +776,13 @@ SIM_API int sim_pedComponents(Entity ped, uint32_t* categoryItemPairs, int max) 
 }
 SIM_API void sim_addMetapedItem(uint32_t item, uint32_t category, int bodies, int requestsNeeded) {
     items[item] = Item{category, bodies, requestsNeeded, 0};
+}
+SIM_API void sim_setMetapedItemGame(uint32_t item, int loadFrames, int refused, int settleFrames, int beside) {
+    Item& found = items[item];
+    found.loadFrames = loadFrames;
+    found.refused = refused != 0;
+    found.settleFrames = settleFrames;
+    found.beside = beside != 0;
 }
 SIM_API int sim_metapedItemRequests(uint32_t item) {
     const auto found = items.find(item);

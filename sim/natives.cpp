@@ -76,6 +76,7 @@ void start() {
     registerMotion();
     metaped_sim::registerNatives();
     wallet_sim::registerNatives();
+    wardrobe_sim::registerNatives();
     carry_sim::registerNatives();
     registerStory();
     registerPaint();

@@ -19,6 +19,7 @@ void resetGame() {
     redirect::reset();
     script_tasks::reset();
     metaped_sim::reset();
+    wardrobe_sim::reset();
     vehicle_mods_sim::reset();
     story::reset();
     police_records::reset();

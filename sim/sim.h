@@ -27,6 +27,7 @@
 //   the game's script tasks
 //   a hook that won't reload
 //   MetaPed dressing and model looks
+//   the story characters' wardrobes
 //   vehicle mods: the catalog, presets, kits and fitted parts
 //   fuel, locks and the immobilizer
 //   story characters: records, their peds, control, loading screens
@@ -731,6 +732,23 @@ SIM_API int sim_pedComponents(Entity ped, uint32_t* categoryItemPairs, int max);
 // for (bit 0 body 0, bit 1 body 1) and the requests its files need before they count as loaded.
 SIM_API void sim_addMetapedItem(uint32_t item, uint32_t category, int bodies, int requestsNeeded);
 SIM_API int sim_metapedItemRequests(uint32_t item);
+// How the game takes a piece added above: its files are in loadFrames frames after the first request
+// (0 at once), every request is refused (1), it shows on the ped settleFrames frames after it was put
+// on (0 at once, -1 never, though the put-on native says yes), and it goes on beside what its
+// category holds (1) rather than in its place.
+SIM_API void sim_setMetapedItemGame(uint32_t item, int loadFrames, int refused, int settleFrames, int beside);
+// A ped's pieces with their keys: key 0 the game's usual one for the item; hasKey 0 a piece the game
+// keeps no key beside.
+struct SimPedPiece {
+    uint32_t category;
+    uint32_t item;
+    uint64_t key;
+    uint32_t word;
+    int32_t hasKey;
+};
+SIM_API int sim_setPedPieces(Entity ped, const SimPedPiece* pieces, int count);
+// Copies up to max pieces (keys as put on, 0 the usual one); the number the ped has.
+SIM_API int sim_pedPieces(Entity ped, SimPedPiece* out, int max);
 // A model in the game's model list with its filed-under key and look keys.
 SIM_API void sim_setModelLooks(ModelKey model, uint32_t filedUnder, const uint32_t* lookKeys, int count);
 SIM_API void sim_setModelBodyWord(ModelKey model, uint32_t word);
@@ -766,6 +784,25 @@ SIM_API void sim_setPedPoolSlotWord(int slot, uint32_t word);
 SIM_API void sim_metapedBuilds(int* done, int* broken);
 // The third argument of the last model lookup.
 SIM_API uint64_t sim_lastModelLookupThird();
+
+// ---- the story characters' wardrobes ----------------------------------------------------------
+// A ped's inventory (the id the game keeps in its object) may hold a tree the inventory natives walk:
+// node 0 its root, made with the first node added; each node a type (a container's, an item's) or,
+// under a wardrobe item, an entry's item hash with its worn mark. The worn-mark native
+// (0x7AD89F2F8CBCEE1D) takes the item's handle followed by 16 zero bytes and answers 1. The sex test
+// (0x8B7745B99260A055) answers 1 for a ped unless set otherwise; no character has a story outfit
+// override until set.
+// Adds a node under parent (0 the root); its index, -1 when the ped or the parent isn't there.
+SIM_API int sim_addInventoryNode(Entity ped, int parent, uint32_t type, int worn);
+// The node's worn mark (1 or 0), -1 for no such node.
+SIM_API int sim_inventoryNodeWorn(Entity ped, int node);
+// With 1 the worn-mark native answers yes for the node and leaves its mark.
+SIM_API void sim_setInventoryNodeWornRefused(Entity ped, int node, int refused);
+// The child count the node's record reports (-1: the real count).
+SIM_API void sim_setInventoryChildCountShown(Entity ped, int node, int64_t count);
+SIM_API void sim_clearInventoryTree(Entity ped);
+SIM_API void sim_setPedMale(Entity ped, int male);
+SIM_API void sim_setOutfitOverride(uint32_t character, int on);
 
 // ---- vehicle mods: the catalog, presets, kits and fitted parts --------------------------------
 // The game's mod item catalog, in catalog order, and what the game knows of each vehicle: its kit

@@ -376,12 +376,16 @@ unsigned char* areaAt(const uint64_t* args, int count, int at) {
 }
 
 void inventoryIdNative(const uint64_t* args, int count, uint64_t* result) {
-    const size_t slot = slotOfOwner(natives::entityAt(args, count, 0));
-    natives::answer32(result, slot < kInventories && !state.nativesRefused ? state.inventories[slot].id : kNoInventory);
+    const Entity ped = natives::entityAt(args, count, 0);
+    const size_t slot = slotOfOwner(ped);
+    const uint32_t elsewhere = wardrobe_sim::inventoryIdOf(ped);
+    natives::answer32(result, state.nativesRefused ? kNoInventory : slot < kInventories ? state.inventories[slot].id : elsewhere);
 }
 
 // The query names the inventory's first wallet item in the found area: the inventory id and the index.
 void firstItemNative(const uint64_t* args, int count, uint64_t* result) {
+    if (!state.nativesRefused && natives::u32At(args, count, 2) != kCashTag && wardrobe_sim::firstItem(args, count, result))
+        return;
     const size_t slot = slotOfId(natives::u32At(args, count, 0));
     unsigned char* found = areaAt(args, count, 4);
     const bool has = !state.nativesRefused && slot < kInventories && found &&
@@ -395,6 +399,7 @@ void firstItemNative(const uint64_t* args, int count, uint64_t* result) {
 }
 
 void itemRecordNative(const uint64_t* args, int count, uint64_t* result) {
+    if (!state.nativesRefused && wardrobe_sim::itemRecord(args, count, result)) return;
     const size_t slot = slotOfId(natives::u32At(args, count, 0));
     const unsigned char* found = areaAt(args, count, 1);
     unsigned char* record = areaAt(args, count, 2);

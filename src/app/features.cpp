@@ -8,16 +8,16 @@
 #include "travel/travel.h"
 #include "ui/menu.h"
 #include "vehicles/vehicles.h"
+#include "wardrobe/wardrobe.h"
 #include "weapons/weapons.h"
 #include "world/world.h"
 
 namespace {
 
-// A later feature folder (wardrobe, appearance, visuals, addons, diagnostics) takes its line here at
-// its place.
+// A later feature folder (appearance, visuals, addons, diagnostics) takes its line here at its place.
 const feature::Row* const kRows[] = {
     &player::feature(), &weapons::feature(), &world::feature(),   &travel::feature(),
-    &camera::feature(), &vehicles::feature(), &peds::feature(),
+    &camera::feature(), &vehicles::feature(), &peds::feature(),    &wardrobe::feature(),
 };
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "ui/layers.h"
 #include "ui/navigation.h"
 #include "vehicles/vehicles.h"
+#include "wardrobe/wardrobe.h"
 #include "weapons/weapons.h"
 #include "world/world.h"
 #include "input/pads.h"
@@ -164,6 +165,7 @@ constexpr const Step* kFrameSteps[] = {
     &vehicles::modShopStep,
     &vehicles::spawnsStep,
     &vehicles::vehicleStep,
+    &wardrobe::wardrobeStep,
     &travel::teleportStep,
     &vehicles::speedometerStep,
     &transformStep,

@@ -14,7 +14,8 @@
 
 // Empty until their modules come: game's isGuard (the bodyguards), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
 // events' subscriber (the addons); every slot of peds/service.h (Wear Their Look, the wardrobe, the NPC
-// Inspector, playing as an animal).
+// Inspector, playing as an animal) and of wardrobe/service.h (the wardrobe's later modules, Wear Their
+// Look).
 namespace wiring {
 
 void fillSlots() {

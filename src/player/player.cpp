@@ -21,6 +21,7 @@
 #include "player/movement.h"
 #include "player/pages.h"
 #include "player/relation.h"
+#include "wardrobe/service.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ constexpr int32_t kHealDivisor = 25;
 constexpr double kArmourCheckEvery = 0.25;
 constexpr double kProfileWait = 0.75;
 constexpr double kVestWait = 15.0;
+// The Body Armor vest of each body.
+constexpr uint32_t kMensVest = 0x63EEBFA8;
+constexpr uint32_t kWomensVest = 0xAA9DECEF;
 constexpr double kFocusEvery = 0.25;
 constexpr double kEffectGroupEvery = 0.5;
 constexpr float kBringAhead = 2.5f;
@@ -179,9 +183,12 @@ void carryArmourRequest(const Entity& ped, double now) {
     }
     if (now < state.armourGiveUpAt) return;
     if (state.armourRequest == kWaitingForProfile) {
-        // The vest itself is put on through the wardrobe, which comes with its own feature; the
-        // request waits for armour as long as a vest would take.
+        // Anyone but Jason and Lucia wears the vest on their look; the two of them get theirs through
+        // their own wardrobe, which comes with its own feature, and until then the request waits for
+        // armour as long as a vest would take.
         logVitals("after the profile", ped);
+        if (!story_wardrobe::isStoryCharacterPed(ped))
+            one_piece::queuePutPieceOnPed(ped, natives::ped::pedIsMale(ped) ? kMensVest : kWomensVest);
         state.armourRequest = kWaitingForVest;
         state.armourGiveUpAt = now + kVestWait;
         return;

@@ -37,7 +37,8 @@ TEST(FrameSteps, RunInTheirFixedOrder) {
         "nokey::tick",         "fuel::tick",
         "autodrive::update",   "vehiclemods::tick",
         "modshop::tick",       "spawn::tickSpawns",
-        "vehicles::tick",      "teleport::tick",
+        "vehicles::tick",      "wardrobe::tick",
+        "teleport::tick",
         "speedometer::tick",   "story::transformTick",
         "world::tick",         "noclip::tick",
         "freecam::tick",       "firstperson::tick",
@@ -69,7 +70,7 @@ TEST(FeatureRows, EveryStepOfARowRunsOnceInTheFrameInTheRowsOrder) {
 TEST(FeatureRows, AreKeptInTheOverviewsOrder) {
     std::vector<std::string> names;
     for (const feature::Row* row : features::rows()) names.push_back(row->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"player", "weapons", "world", "travel", "camera", "vehicles", "peds"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"player", "weapons", "world", "travel", "camera", "vehicles", "peds", "wardrobe"}));
 }
 
 // Turn Everything Off runs the rows last first: Ghost Observer gives back the player's switches it

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/hash.h"
+#include "core/jobs.h"
 #include "game/engine_build.h"
 #include "game/entities.h"
 #include "player/effects.h"
@@ -346,6 +348,46 @@ TEST_F(PlayerTest, ArmourThatNeverComesEndsAfterTheVestsWaitWithItsMessage) {
     EXPECT_TRUE(notified(
         "No armour: the vest didn't give any within 15 s (RiriVode.log has the vitals: please send it)"));
     EXPECT_EQ(player::armourText(), "none");
+    sim_setArmourFromProfile(1);
+}
+
+// Without armour from the profile the vest of the ped's body goes on its look, unless the ped is
+// Jason's or Lucia's, whose wardrobe dresses them.
+TEST_F(PlayerTest, WithoutTheProfilesArmourTheVestGoesOnAnyoneButTheStoryCharacters) {
+    constexpr uint32_t kMensVest = 0x63EEBFA8, kWomensVest = 0xAA9DECEF;
+    sim_setGameVersion(0x6AF783D4);
+    sim_setGameImage(0x6AF783D4, 0x0B06D000);
+    sim_setArmourFromProfile(0);
+    for (uint32_t vest : {kMensVest, kWomensVest}) sim_addMetapedItem(vest, util::joaat("armortorso"), 3, 0);
+    struct Case {
+        int male;
+        bool story;
+        uint32_t vest;
+    };
+    for (const Case& c : {Case{1, false, kMensVest}, Case{0, false, kWomensVest}, Case{1, true, 0}}) {
+        const uint32_t base[] = {util::joaat("basetops"), 0x7E57B101, util::joaat("basebottoms"), 0x7E57B102};
+        sim_setPedComponents(player, base, 2);
+        sim_setPedMale(player, c.male);
+        if (c.story) sim_setStoryPed(0x072B3FF4, player);
+        SimVitals fresh = vitals();
+        fresh.capacity[1] = 0;
+        sim_setPedVitals(player, &fresh);
+        player::armourVest(now);
+        run(1.0);
+        EXPECT_EQ(player::armourRequest(), 2);
+        EXPECT_EQ(jobs::busy(), !c.story);
+        for (int frame = 0; frame < 900 && jobs::busy(); ++frame) sim_runFrames(1);
+        uint32_t pairs[16] = {};
+        const int count = sim_pedComponents(player, pairs, 8);
+        EXPECT_EQ(count, c.story ? 2 : 3);
+        if (!c.story) {
+            EXPECT_EQ(pairs[5], c.vest);
+        }
+        run(15.0);
+        if (c.story) sim_setStoryPed(0x072B3FF4, Entity{});
+    }
+    sim_setPedMale(player, 1);
+    sim_setPedComponents(player, nullptr, -1);
     sim_setArmourFromProfile(1);
 }
 

@@ -63,6 +63,12 @@ inline uint64_t characterDefaultModel(uint32_t character) {
     return natives::readU64(natives::call(kDefaultModel, character));
 }
 
+// The character wears an outfit the story put on (a mission's), over their wardrobe.
+constexpr uint64_t kOutfitOverride = 0x8213FCAC2369AA2BULL;
+inline bool characterHasOutfitOverride(uint32_t character) {
+    return natives::readI32(natives::call(kOutfitOverride, character)) != 0;
+}
+
 // ---- the other protagonist ----
 // The other story character's ped.
 constexpr uint64_t kOtherProtagonistPed = 0xDA47D31E9BE29968ULL;

@@ -1,7 +1,9 @@
 #pragma once
 // The game's inventory natives, each spelled once beside its typed wrapper: a ped's inventory id, the
-// first item of a type and kind in an inventory, and an item's record, through which a character's
-// pocket cash is read without touching game code; and the inventory's long-gun carry limit.
+// first item of a type and kind in an inventory, and an item's or node's record, through which a
+// character's pocket cash is read without touching game code; the children of a node, through which
+// the story characters' wardrobes are walked, and an item's worn mark; and the inventory's long-gun
+// carry limit.
 //
 // Owns nothing: every answer comes from the game at the time of the call.
 // Uses game/natives.h for the calls.
@@ -23,6 +25,17 @@ struct ItemRecord {
 };
 // Where the item record holds the stack's uint32 amount.
 constexpr size_t kRecordAmount = 48;
+// A node's or item's handle, as the game hands it out and takes it back: two words.
+struct Handle {
+    uint64_t words[2] = {};
+};
+// Where a node's or item's record holds its handle, its type (a node's) or item hash (an item's),
+// its parent's handle (zero at the root), its worn mark (an item's) and its number of children.
+constexpr size_t kRecordHandle = 0;
+constexpr size_t kRecordType = 16;
+constexpr size_t kRecordParent = 20;
+constexpr size_t kRecordWorn = 40;
+constexpr size_t kRecordChildren = 56;
 
 inline uint64_t addressWord(const void* area) { return reinterpret_cast<uintptr_t>(area); }
 
@@ -41,6 +54,27 @@ inline bool firstItem(int32_t inventory, ItemQuery* query, uint32_t type, uint32
 constexpr uint64_t kItemRecord = 0x3B546F7668FF1710ULL;
 inline bool itemRecord(int32_t inventory, const ItemQuery* found, ItemRecord* record) {
     return natives::readBool(natives::call(kItemRecord, inventory, addressWord(found), addressWord(record), uint32_t{0}));
+}
+
+// The record of the node or item the handle names: false when the game has none for it.
+inline bool itemRecord(int32_t inventory, const Handle* handle, ItemRecord* record) {
+    return natives::readBool(natives::call(kItemRecord, inventory, addressWord(handle), addressWord(record), uint32_t{0}));
+}
+
+// The record of child `index` of the node the parent handle names: false when there is none.
+constexpr uint64_t kChildRecord = 0xD4C7C4BB3265B7A0ULL;
+inline bool childRecord(uint32_t inventory, const Handle* parent, uint32_t index, ItemRecord* record) {
+    return natives::readBool(natives::call(kChildRecord, inventory, addressWord(parent), index, addressWord(record)));
+}
+
+// Marks the item worn or not; the area is the item's handle followed by 16 zero bytes. The game's
+// answer (non-zero: it took the change) isn't a promise that the mark moved.
+struct WornArea {
+    uint64_t words[4] = {};
+};
+constexpr uint64_t kSetWorn = 0x7AD89F2F8CBCEE1DULL;
+inline uint32_t setItemWorn(uint32_t inventory, const WornArea* area, bool worn, int32_t arg) {
+    return natives::readU32(natives::call(kSetWorn, inventory, addressWord(area), uint32_t{worn ? 1u : 0u}, arg));
 }
 
 // Sets how many long guns the inventory carries.

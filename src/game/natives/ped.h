@@ -30,6 +30,10 @@ inline bool pedIsHuman(const Entity& ped) { return natives::readBool(natives::ca
 constexpr uint64_t kIsDeadOrDying = 0x7736AFC7CCE82124ULL;
 inline bool pedIsDeadOrDying(const Entity& ped) { return natives::readBool(natives::call(kIsDeadOrDying, ped, 1)); }
 
+// The game's sex test: non-zero for a ped that counts as male.
+constexpr uint64_t kIsMale = 0x8B7745B99260A055ULL;
+inline bool pedIsMale(const Entity& ped) { return natives::readI32(natives::call(kIsMale, ped)) != 0; }
+
 // ---- what the ped is doing ----
 constexpr uint64_t kIsRagdoll = 0xA7E3A4AAB81B1688ULL;
 inline bool pedIsRagdoll(const Entity& ped) { return natives::readBool(natives::call(kIsRagdoll, ped)); }

@@ -1,0 +1,63 @@
+#pragma once
+// What other features use of the wardrobe: whether a ped is Jason's or Lucia's (the story wardrobe
+// dresses them), and one catalog piece put on any other ped as a job (the armour vest); and the slots
+// through which the wardrobe asks modules that come after it: its own later modules (the
+// Clothing-for-peds target, the story Wardrobe page's Both Genders, Stay Undressed and the dress
+// records' housekeeping, the learned looks, the outfit text) and other folders' (Wear Their Look).
+//
+// Owns the slot record (wardrobe/wardrobe.cpp); wardrobe/story_wardrobe.h and wardrobe/one_piece.h
+// own the rest.
+// Runs on the two RiriVode scripts; the slots are filled once at start-up by app/wiring.cpp (tests
+// fill a slot and empty it after).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+#include "game/metaped.h"
+
+namespace wardrobe {
+
+// A model's learned looks: look number -> its sorted, repeat-free item hashes.
+using ModelLooks = std::map<int, std::vector<uint32_t>>;
+
+// A slot whose module isn't there stays empty, and its caller takes the answer written beside it.
+struct Slots {
+    // The Clothing-for-peds target fills it: the ped its mode names (the player's, the chosen one, the
+    // story character's). Empty: the player's ped, the mode it starts in.
+    std::function<Entity()> targetPed;
+    // The story Wardrobe page fills it: its Both Genders switch is on. Empty: off.
+    std::function<bool()> bothGenders;
+    // Stay Undressed fills it: the ped's Stay Undressed ends, for the lower-case reason. Empty:
+    // nothing is ever kept undressed.
+    std::function<void(const Entity& ped, const char* reason)> stayUndressedOff;
+    // The dress records' housekeeping and the chosen peds' Stay Undressed fill it, run first in the
+    // wardrobe's frame step. Empty: nothing.
+    std::function<void(double now)> tickPeds;
+    // The learned looks fill it: the model's looks, null when none is learned. Empty: none is.
+    std::function<const ModelLooks*(ModelKey model)> lookItems;
+    // The outfit record fills it: the text of the pieces worn 1:1, each element after a ",". Empty: "".
+    std::function<std::string(const std::vector<metaped::Piece>& pieces)> exactPiecesText;
+    // Wear Their Look fills these: the player wears another character's look; whose model and which
+    // look. Empty: no look is worn (0, -1).
+    std::function<bool()> wearLookOnPlayer;
+    std::function<ModelKey()> wearLookDonorModel;
+    std::function<int()> wearLookDonorLook;
+};
+
+// The one set of the wardrobe's slots.
+Slots& slots();
+
+}  // namespace wardrobe
+
+namespace story_wardrobe {
+// The ped exists and is Jason's or Lucia's.
+bool isStoryCharacterPed(const Entity& ped);
+}  // namespace story_wardrobe
+
+namespace one_piece {
+// Queues the job "Dressing <name>" that puts the catalog piece on the ped; nothing when it isn't alive.
+void queuePutPieceOnPed(const Entity& ped, uint32_t item);
+}  // namespace one_piece

@@ -1,0 +1,34 @@
+#include "wardrobe/wardrobe.h"
+
+#include "wardrobe/bodies.h"
+#include "wardrobe/service.h"
+
+namespace wardrobe {
+
+const feature::Step wardrobeStep = {"wardrobe::tick", [](const feature::Frame& f) { tick(f.now); }};
+
+namespace {
+
+constexpr const feature::Step* kSteps[] = {&wardrobeStep};
+
+const feature::Row kRow = {
+    .name = "wardrobe",
+    .steps = kSteps,
+};
+
+}  // namespace
+
+const feature::Row& feature() { return kRow; }
+
+Slots& slots() {
+    static Slots one;
+    return one;
+}
+
+void tick(double now) {
+    const auto& tickPeds = wardrobe::slots().tickPeds;
+    if (tickPeds) tickPeds(now);
+    bodies::buildSome();
+}
+
+}  // namespace wardrobe
