@@ -16,8 +16,8 @@ namespace {
 
 // A later feature folder (appearance, visuals, addons, diagnostics) takes its line here at its place.
 const feature::Row* const kRows[] = {
-    &player::feature(), &weapons::feature(), &world::feature(),   &travel::feature(),
-    &camera::feature(), &vehicles::feature(), &peds::feature(),    &wardrobe::feature(),
+    &player::feature(), &weapons::feature(), &world::feature(), &travel::feature(),
+    &camera::feature(), &vehicles::feature(), &peds::feature(), &wardrobe::feature(),
 };
 
 }  // namespace
