@@ -4,6 +4,7 @@
 #include "core/jobs.h"
 #include "core/log.h"
 #include "core/ririvode.h"
+#include "game/asplayer.h"
 #include "game/entities.h"
 #include "game/looks.h"
 #include "game/models.h"
@@ -119,8 +120,30 @@ void fillModelLimitsPage(menu::Menu& page) {
                  "game. To restyle the real Jason or Lucia, mission and cutscene looks included, use Wardrobe > "
                  "Character Looks as them.",
                  storyStateText);
-    // Phone Guard and the switches of the as-player profile come with their modules.
+    // Phone Guard comes with its module.
     menu::addSlotRows(page);
+    page.addToggle("Fight Like Your Character", &asplayer::fightLikeYourCharacter(),
+                   "On by default: the ped you become gets your moves (your brawling style: punches, kicks, "
+                   "grapples, and the stamina and strength behind them), your side (lock-on fights instead of "
+                   "offering to talk), your way with people, the player's health and at least yours, and the "
+                   "weapons you carry, with empty hands ready to punch. An NPC you played as gets its own back "
+                   "when you leave it. Off: the ped stays as the game made it.",
+                   {})
+        .setNewIn(kNewIn);
+    page.addToggle("Copy Flags", &asplayer::copyFlags(),
+                   "Also copies the ped flags and combat settings that still differ from your story character "
+                   "when you become someone (each change logs them as \"as player: flags differ\"). Off by "
+                   "default: this game's flags aren't documented, and some are a ped's own state. Try it if a "
+                   "model still can't do something your character can.",
+                   {})
+        .markExperimental()
+        .setNewIn(kNewIn);
+    page.addAction("Check",
+                   "Compares the ped you play with your story character now: side, personality, health, weapons "
+                   "and every flag that differs, in RiriVode.log (\"as player check\"). Send that line with a "
+                   "report.",
+                   [] { util::notify("%s", asplayer::check().c_str()); })
+        .setNewIn(kNewIn);
     slots::addHotkeyRow(page, "Restore Character Key",
                         "A key for Restore Original Character. Press this, then the key you want (Esc: no key; "
                         "Backspace cancels), or hold one pad button and press another (B alone cancels); also in "

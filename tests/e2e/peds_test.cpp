@@ -2,8 +2,9 @@
 // model become from Choose a Model and the story character brought back, exactly as before, with
 // Restore Original Character; a story character whose ped the game hands out only after 30 polls
 // become from Story Characters; a ped spawned 3 m ahead facing the player and deleted again;
-// a typed key; Despawn Previous; rejected models and the two ways into the catalog; and the Restore
-// Character Key picked and cleared on its row.
+// a typed key; Despawn Previous; rejected models and the two ways into the catalog; the Restore
+// Character Key picked and cleared on its row; and the body become fighting like Jason, by the
+// switch on While You're a Model, with its Check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -268,6 +269,42 @@ TEST(Peds, TheRestoreCharacterKeyIsPickedAndClearedOnItsRow) {
     keypress::tap(kKeys, VK_RIGHT);
     sim_runFrames(5);
     EXPECT_EQ(session::drawnValue("Restore Character Key"), "-");
+}
+
+// Fight Like Your Character (on at start) gives the body become Jason's personality and brawling
+// style; the Check then finds them his. Switched off, the next body stays as the game made it.
+TEST(Peds, TheBodyBecomeFightsLikeYourCharacterByItsSwitch) {
+    start("peds-as-player");
+    const uint32_t personality = sim_pedPersonality(jason);
+    const uint32_t style = sim_pedBrawlingStyle(jason);
+    session::openPage({"Player", "Model Changer", "Choose a Model", "Police"});
+    session::choose("Officer");
+    ASSERT_TRUE(waitForNotification("You are now Officer"));
+    const Entity officer = sim_playerPed();
+    EXPECT_EQ(sim_pedPersonality(officer), personality);
+    EXPECT_EQ(sim_pedBrawlingStyle(officer), style);
+    EXPECT_EQ(session::logCount("as player: new ped "), 1);
+
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::choose("While You're a Model");
+    session::choose("Check");
+    sim_runFrames(5);
+    const std::vector<std::string> shown = session::notifications();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& text) {
+        return text.starts_with("side yours, moves yours, personality yours, max health ");
+    })) << "the Check's answer";
+    EXPECT_EQ(session::logCount("as player check: "), 1);
+
+    session::choose("Fight Like Your Character");
+    keypress::tap(kKeys, VK_BACK);
+    for (const char* row : {"Choose a Model", "Police", "Officer"}) session::choose(row);
+    for (int frame = 0; frame < 10 * kFramesPerSecond && session::notified("You are now Officer") < 2; ++frame)
+        sim_runFrames(1);
+    ASSERT_EQ(session::notified("You are now Officer"), 2);
+    const Entity second = sim_playerPed();
+    EXPECT_FALSE(second == officer);
+    EXPECT_NE(sim_pedPersonality(second), personality) << "the officer's own, the game's";
+    EXPECT_EQ(session::logCount("as player: new ped "), 1) << "nothing applied, nothing logged";
 }
 
 }  // namespace
