@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "core/files.h"
 #include "core/i18n.h"
@@ -52,19 +53,47 @@ struct Pages {
 };
 Pages pages;
 
-// The counts kept between uses: the UI script's alone.
+// How far reading the file ahead of the pages' first use has come.
+enum Ahead { kAheadNotStarted, kAheadParsing, kAheadDone };
+
+// The counts kept between uses and the file as last read: the UI script's alone.
 struct State {
     int slotCount = 0;  // 0: not read yet
     int usedCount = -1;  // -1: count again
+    // vehicles_saved.ini as last read, with the stamp it was read at, and its slots parsed from it
+    // (by number): every use reads the disk again once the stamp moved, and only then.
+    bool fileKept = false;
+    util::FileStamp fileStamp;
+    util::Settings file;
+    std::map<int, savedvehicles::SavedVehicle> parsed;
+    int ahead = kAheadNotStarted;
+    int aheadSlot = 0;  // the last slot parsed ahead
 };
 State state;
 
 std::string slotKey(int slot) { return util::formatPlain("slot.%d", slot); }
 
-util::Settings loadFile() {
-    util::Settings file;
-    file.load(savedvehicles::filePath());
-    return file;
+// The file as it is now: the copy kept while its stamp hasn't moved since it was read, else read
+// anew (and kept unless it can't be read, so that the next use tries it again).
+const util::Settings& loadFile() {
+    const std::wstring path = savedvehicles::filePath();
+    const util::FileStamp stamp = util::fileStamp(path);
+    if (state.fileKept && util::sameContents(stamp, state.fileStamp)) return state.file;
+    state.file.load(path);
+    state.fileStamp = stamp;
+    state.fileKept = !state.file.unreadable;
+    state.parsed.clear();
+    return state.file;
+}
+
+// A write of ours changed the file: the next use reads it.
+void forgetFile() { state.fileKept = false; }
+
+// The slot's vehicle from its value in the file loadFile gave last, parsed once while it stays.
+const savedvehicles::SavedVehicle& parsedSlot(int slot, const std::string& value) {
+    const auto [at, added] = state.parsed.try_emplace(slot);
+    if (added && !value.empty()) at->second = savedvehicles::parseSlot(value);
+    return at->second;
 }
 
 uint32_t readHex32(const std::string& text) {
@@ -172,7 +201,7 @@ std::string countText() {
 
 int slotCount() {
     if (state.slotCount) return state.slotCount;
-    const util::Settings file = loadFile();
+    const util::Settings& file = loadFile();
     const int count = std::clamp(file.getInt(kCountKey, kMinSlots), kMinSlots, kMaxSlots);
     // A file that can't be read now tells its count once it can: kept, the 10 shown meanwhile would
     // become the count the next write puts there.
@@ -182,8 +211,8 @@ int slotCount() {
 
 int usedCount() {
     if (state.usedCount >= 0) return state.usedCount;
-    const util::Settings file = loadFile();
     const int count = slotCount();
+    const util::Settings& file = loadFile();
     int used = 0;
     for (int slot = 1; slot <= count; ++slot) used += !file.get(slotKey(slot), "").empty();
     if (!file.unreadable) state.usedCount = used;
@@ -200,10 +229,12 @@ SavedVehicle readSlot(int slot) {
 }
 
 bool writeSlot(int slot, const SavedVehicle& vehicle) {
+    const int count = slotCount();
     util::Settings file = loadFile();
     file.set(slotKey(slot), vehicle.key ? slotLine(vehicle) : std::string());
-    if (file.getInt(kCountKey, 0) != slotCount()) file.setInt(kCountKey, slotCount());
+    if (file.getInt(kCountKey, 0) != count) file.setInt(kCountKey, count);
     state.usedCount = -1;
+    forgetFile();
     return file.save(filePath(), kHeader);
 }
 
@@ -332,14 +363,14 @@ void saveCurrent(int slot, bool askName) {
         util::notify("Get in the vehicle you want to save first");
         return;
     }
-    const util::Settings file = loadFile();
+    const int count = slotCount();
+    const util::Settings& file = loadFile();
     if (file.unreadable) {
         util::refuseUnreadable(filePath());
         return;
     }
     if (!slot) {
         // A value that can't be read is a hand edit: only an explicit pick replaces it.
-        const int count = slotCount();
         for (int candidate = 1; candidate <= count && !slot; ++candidate)
             if (file.get(slotKey(candidate), "").empty()) slot = candidate;
         if (!slot) {
@@ -427,9 +458,10 @@ void deleteSlot(int slot, const SavedVehicle& vehicle) {
 }
 
 void addMoreSlots() {
-    util::Settings file = loadFile();
     const int count = std::min(slotCount() + kMoreSlots, kMaxSlots);
+    util::Settings file = loadFile();
     file.setInt(kCountKey, count);
+    forgetFile();
     if (!file.save(filePath(), kHeader)) {
         notifyWriteFailed();
         return;
@@ -438,6 +470,24 @@ void addMoreSlots() {
     state.usedCount = -1;
     util::notify("%d Saved Vehicle slots", count);
     navigation::refreshPage();
+}
+
+bool readAhead() {
+    if (state.ahead == kAheadNotStarted) {
+        state.ahead = loadFile().unreadable ? kAheadDone : kAheadParsing;
+        return true;
+    }
+    if (state.ahead == kAheadDone) return false;
+    const int count = slotCount();
+    const util::Settings& file = loadFile();
+    while (++state.aheadSlot <= count) {
+        const std::string value = file.get(slotKey(state.aheadSlot), "");
+        if (value.empty()) continue;
+        parsedSlot(state.aheadSlot, value);
+        return true;
+    }
+    state.ahead = kAheadDone;
+    return false;
 }
 
 void resetState() { state = State{}; }
@@ -457,13 +507,13 @@ void buildMainPage(menu::Menu& page) {
                    [] { saveCurrent(0, true); });
     page.addLink("Save Current As...", pages.save,
                  "Saves the vehicle you're in into a slot you pick, replacing what's there.", {});
-    const util::Settings file = loadFile();
+    const util::Settings& file = loadFile();
     if (file.unreadable) addUnreadableRow(page);
     int shown = 0;
     for (int slot = 1; slot <= count; ++slot) {
         const std::string value = file.get(slotKey(slot), "");
         if (value.empty()) continue;
-        const SavedVehicle saved = parseSlot(value);
+        const SavedVehicle& saved = parsedSlot(slot, value);
         const std::string description =
             unreadable(value, saved)
                 ? i18n::translate("This slot's line in Quorvane\\vehicles_saved.ini names no vehicle: mend it there, or "
@@ -491,7 +541,7 @@ void buildMainPage(menu::Menu& page) {
 void buildSlotPickPage(menu::Menu& page, int mode) {
     using namespace savedvehicles;
     const int count = slotCount();
-    const util::Settings file = loadFile();
+    const util::Settings& file = loadFile();
     // Every slot would read as empty, and no pick could be saved.
     if (file.unreadable) {
         addUnreadableRow(page);
@@ -499,7 +549,7 @@ void buildSlotPickPage(menu::Menu& page, int mode) {
     }
     for (int slot = 1; slot <= count; ++slot) {
         const std::string value = file.get(slotKey(slot), "");
-        const SavedVehicle saved = parseSlot(value);
+        const SavedVehicle& saved = parsedSlot(slot, value);
         if (mode == kPickSave) {
             // A value that can't be read is a hand edit: offered for replacing, never as empty.
             const bool used = !value.empty();

@@ -23,6 +23,7 @@
 #include "game/vmods.h"
 #include "modshop_support.h"
 #include "sim.h"
+#include "support/file_scratch.h"
 #include "support/mod_items.h"
 #include "ui/menu.h"
 #include "ui/text_entry.h"
@@ -308,6 +309,33 @@ TEST_F(SavedVehicles, AFileThatCantBeReadIsNeverReplacedAndThePageSaysSo) {
     menu::buildPage(main);
     EXPECT_FALSE(hasRow(main, "vehicles_saved.ini can't be read"));
     EXPECT_TRUE(hasRow(main, "1. Kept"));
+}
+
+// Read ahead, the file is read again only once it changed: the pages find it while nothing can read
+// it, and show a change made on disk at their next build.
+TEST_F(SavedVehicles, ReadAheadThePagesReadTheFileAgainOnlyOnceItChanged) {
+    putFile(std::string(kHeader) + "slot.1=Kept|tailgater|1|0|0|-1.00|C0FFEE:1A000002|\nslot.3=Third|tailgater|1\n");
+    int steps = 0;
+    while (savedvehicles::readAhead()) ++steps;
+    EXPECT_EQ(steps, 3);  // the file, then its two used slots
+    const int main = savedvehicles::buildPages();
+    const auto hasRow = [main](const std::string& label) {
+        const std::vector<menu::Row>& rows = menu::pageAt(main)->rows;
+        return std::any_of(rows.begin(), rows.end(), [&](const menu::Row& row) { return row.label == label; });
+    };
+    const HANDLE held = scratch::holdUnreadable(savedvehicles::filePath());
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    menu::buildPage(main);
+    EXPECT_EQ(savedvehicles::countText(), "2 / 10");
+    CloseHandle(held);
+    EXPECT_TRUE(hasRow("1. Kept"));
+    EXPECT_TRUE(hasRow("3. Third"));
+    EXPECT_FALSE(hasRow("vehicles_saved.ini can't be read"));
+    putFile(std::string(kHeader) + "slot.1=Changed|tailgater|1\n");
+    menu::buildPage(main);
+    EXPECT_TRUE(hasRow("1. Changed"));
+    EXPECT_FALSE(hasRow("3. Third"));
+    EXPECT_EQ(savedvehicles::readSlot(1).name, "Changed");
 }
 
 TEST_F(SavedVehicles, ARenameWhoseWriteFailsSaysSoAndLeavesTheFileAsItWas) {
