@@ -135,24 +135,28 @@ Opening enterMeasured() {
     return opening;
 }
 
-// Selects the row of that label on the page shown and opens it with Enter, measured when asked.
-bool openRow(const char* label, Opening* measured = nullptr) {
+// Selects the row of that label on the page shown.
+bool selectRow(const char* label) {
     for (int taps = 0; taps <= kMostRows; ++taps) {
         bool selected = false, above = false;
         const bool drawn = rowDrawn(label, &selected, &above);
-        if (drawn && selected) {
-            if (measured) {
-                *measured = enterMeasured();
-                return true;
-            }
-            tapKey(VK_RETURN);
-            sim_runFrames(kOpenFrames);
-            return true;
-        }
+        if (drawn && selected) return true;
         tapKey(drawn && above ? VK_UP : VK_DOWN);
     }
     std::printf("no row \"%s\" on the page shown\n", label);
     return false;
+}
+
+// Selects the row of that label on the page shown and opens it with Enter, measured when asked.
+bool openRow(const char* label, Opening* measured = nullptr) {
+    if (!selectRow(label)) return false;
+    if (measured) {
+        *measured = enterMeasured();
+        return true;
+    }
+    tapKey(VK_RETURN);
+    sim_runFrames(kOpenFrames);
+    return true;
 }
 
 // The first openings' game: the player at the wheel of a car whose kit lists kOpenSlots slots of
@@ -289,6 +293,72 @@ bool firstOpenings(int starts) {
     return true;
 }
 
+// A Saved Vehicles slot of kLongSlotParts parts put on the car the player sits in, one of its model
+// whose kit lists every slot and has none of the parts on: the frames from Right on the slot's row to
+// the batch's report, with the UI script's and the worker script's own work (each script's time less
+// its calls into the hook) and the log lines of each frame.
+constexpr int kLongSlotParts = 1000;
+constexpr int kMostPutBackFrames = 1200;
+
+bool longSlot() {
+    const fs::path game = bench::freshGame("pages-long", nullptr);
+    bench::addCalibrationModels();
+    std::vector<SimModItem> catalog;
+    std::vector<uint32_t> slots;
+    std::string pairs;
+    for (int i = 0; i < kLongSlotParts; ++i) {
+        SimModItem item{};
+        item.item = 0xBF100000u + static_cast<uint32_t>(i);
+        item.slot = 0xBF000000u + static_cast<uint32_t>(i);
+        item.modItem = 1;
+        item.paintKind = item.slot;
+        catalog.push_back(item);
+        slots.push_back(item.slot);
+        pairs += (i ? "," : "") + hex(item.slot) + ":" + hex(item.item);
+    }
+    bench::writeWhole(game / "mods" / "Quorvane" / "vehicles_saved.ini",
+                      "count=10\nslot.1=Bench Long|buffalo|4A107770FE63D53A|" + hex(kOpenKit) + "|00000000|-1.00|" +
+                          pairs + "|\n");
+    sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
+    if (!sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str())) return false;
+    sim_runFrames(kSettleFrames);
+    Vec3 at{};
+    sim_entityPosition(sim_playerPed(), &at);
+    at.x += 5;
+    const Entity car = sim_addEntity(SIM_VEHICLE, bench::kCalibrationVehicle, &at, 0);
+    sim_setVehicleKit(car, kOpenKit, slots.data(), static_cast<int>(slots.size()));
+    sim_setPedInVehicle(sim_playerPed(), car, -1);
+    sim_runFrames(kOpenFrames);
+    tapKey(VK_F7);
+    sim_runFrames(kOpenFrames);
+    if (!openRow("Vehicle") || !openRow("Saved Vehicles") || !selectRow("1. Bench Long")) return false;
+    bench::Column ui{"UI script own us", {}}, worker{"worker script own us", {}}, lines{"log lines", {}};
+    const std::string report = "Bench Long: " + std::to_string(kLongSlotParts) + " of " +
+                               std::to_string(kLongSlotParts) + " parts on";
+    sim_keyDown(VK_RIGHT);
+    int frames = 0;
+    bool reported = false;
+    for (; frames < kMostPutBackFrames && !reported; ++frames) {
+        const int logged = sim_logCount();
+        const int told = sim_notificationCount();
+        sim_runFrames(1);
+        if (frames == 0) sim_keyUp(VK_RIGHT);
+        SimFrameStats stats{};
+        sim_lastFrameStats(&stats);
+        ui.values.push_back(bench::ownMs(stats) * 1000.0);
+        worker.values.push_back(stats.scripts > 1 ? (stats.scriptMs[1] - stats.hookMs[1]) * 1000.0 : 0);
+        lines.values.push_back(sim_logCount() - logged);
+        for (int i = told; i < sim_notificationCount(); ++i) reported = reported || report == sim_notification(i);
+    }
+    std::printf("\na Saved Vehicles slot of %d parts put on (Right on its row), %d frames to \"%s\"%s\n"
+                "%-28s %12s %12s\n",
+                kLongSlotParts, frames, report.c_str(), reported ? "" : " (never told)", "per frame", "median",
+                "worst");
+    for (const bench::Column* column : {&ui, &worker, &lines}) bench::printRow(*column);
+    bench::endGame();
+    return reported;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -334,5 +404,6 @@ int main(int argc, char** argv) {
     if (!openRow("Settings") || !openRow("Advanced") || !openRow("Diagnostics")) return 1;
     print("menu open on the Diagnostics page, 20 rows shown", frames, measure(frames));
     bench::endGame();
-    return firstOpenings(kOpeningStarts) ? 0 : 1;
+    const bool opened = firstOpenings(kOpeningStarts);
+    return longSlot() && opened ? 0 : 1;
 }

@@ -38,6 +38,8 @@ constexpr int kMoreSlots = 10;
 // Frames a fresh vehicle gets before its parts go on, and a preset to settle.
 constexpr int kSettleFrames = 3;
 constexpr int kPresetFrames = 5;
+// The parts a frame puts on when putting a slot back: each fit is a few natives and a log line.
+constexpr size_t kPartsPerFrame = 20;
 
 // The pick pages' modes.
 constexpr int kPickSave = 0;
@@ -124,7 +126,7 @@ std::string usedSlotLabel(int slot, const std::string& value, const savedvehicle
 // The slot's vehicle for spawning or putting on; false after saying it is empty or can't be read.
 bool readUsableSlot(int slot, savedvehicles::SavedVehicle& saved) {
     const std::string value = savedvehicles::slotValue(slot);
-    saved = value.empty() ? savedvehicles::SavedVehicle{} : savedvehicles::parseSlot(value);
+    saved = parsedSlot(slot, value);
     if (saved.key) return true;
     if (value.empty())
         util::notify("Slot %d is empty", slot);
@@ -334,12 +336,22 @@ void putBack(const Entity& vehicle, const SavedVehicle& saved) {
     }
     if (!entities::entityExists(vehicle)) return;
 
-    modshop::beginBatch(saved.name);
+    // A slot of many parts goes on over frames, a share a frame, the batch's count taking only its own.
+    const int batch = modshop::beginBatch(saved.name);
+    size_t done = 0;
     for (const SlotPart& pair : saved.slots) {
+        if (done && done % kPartsPerFrame == 0) {
+            modshop::holdBatch();
+            scriptWait(0);
+            modshop::resumeBatch(batch);
+        }
+        ++done;
         if (!entities::entityExists(vehicle)) break;
         if (modshop::itemInSlot(vehicle, pair.slot) != pair.part) modshop::fit(vehicle, pair.slot, pair.part, false);
     }
     modshop::endBatch();
+    // The loose parts read the whole record again: a frame of their own after a long slot's last fits.
+    if (saved.slots.size() > kPartsPerFrame) scriptWait(0);
     if (!entities::entityExists(vehicle)) return;
 
     int added = 0;
@@ -349,7 +361,14 @@ void putBack(const Entity& vehicle, const SavedVehicle& saved) {
         std::vector<const void*> entries(missing.size(), nullptr);
         if (!missing.empty() &&
             vmods::findCatalogEntries(missing.data(), static_cast<int>(missing.size()), entries.data()))
-            for (const void* entry : entries) added += entry && record.addPart(entry);
+            for (size_t i = 0; i < entries.size(); ++i) {
+                // The record is the game's: read again after every frame given back.
+                if (i && i % kPartsPerFrame == 0) {
+                    scriptWait(0);
+                    if (!vmods::fillModRecord(vehicle, record)) break;
+                }
+                added += entries[i] && record.addPart(entries[i]);
+            }
     }
     if (saved.dirt >= 0) natives::vehicle::setVehicleDirtLevel(vehicle, saved.dirt);
     util::log("saved vehicles: %s back: preset %08X (kit was %08X, saved %08X), %zu slots, %d loose parts added",
