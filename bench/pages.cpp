@@ -3,7 +3,9 @@
 // (27 rows of values) with a theme that shows 20 rows at once. Each row is per frame, median and worst: the UI script's own
 // work (its time less the time inside the hook's native and drawing calls), the native calls, the
 // player ped asks among them, the draw calls and the heap allocations; past the first 35 s and
-// without the module-scan frames. Run by hand: bench/run pages [frames].
+// without the module-scan frames. Then the first openings of the Mod Shop, Saved Vehicles and Auto
+// Drive pages, each after a start of its own, and a Saved Vehicles slot of 1,000 parts put on the car
+// the player sits in. Run by hand: bench/run pages [frames].
 #include <windows.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // The Mod Shop's engine: which vehicle the shop shows and what the game lists for it, putting parts on
 // and taking them off, checking 0.4 s later that each part sits in its slot (once more with the game's
-// own add-part routine when the fit native didn't take it), the stock parts of the last six vehicles
+// own add-part routine when the fit native didn't take it; twenty due checks a frame), the stock parts of the last six vehicles
 // changed, batches of fits that report how many of their parts went on, the whole-vehicle actions
 // (Full Upgrade, Random Look, Back to Stock, Fix Tires, Bulletproof Tires), and the game's mod item
 // catalog sorted by slot.
