@@ -370,6 +370,7 @@ void putBack(const Entity& vehicle, const SavedVehicle& saved) {
                 added += entries[i] && record.addPart(entries[i]);
             }
     }
+    if (!entities::entityExists(vehicle)) return;
     if (saved.dirt >= 0) natives::vehicle::setVehicleDirtLevel(vehicle, saved.dirt);
     util::log("saved vehicles: %s back: preset %08X (kit was %08X, saved %08X), %zu slots, %d loose parts added",
               saved.name.c_str(), preset, kitNow, saved.kit, saved.slots.size(), added);

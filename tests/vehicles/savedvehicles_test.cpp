@@ -338,9 +338,9 @@ TEST_F(SavedVehicles, ReadAheadThePagesReadTheFileAgainOnlyOnceItChanged) {
     EXPECT_EQ(savedvehicles::readSlot(1).name, "Changed");
 }
 
-// A slot of 1,000 parts goes on a share a frame, in its order, with the one report at the end: the
-// first twenty and the last twenty need fitting, the stretch between is on already, so the first
-// fits' checks are all done long before the last fits are made. A part fitted from a page while the
+// A slot of 1,000 parts and 30 loose ones goes on a share a frame, in its order, with the one report
+// at the end: the first twenty and the last twenty need fitting, the stretch between is on already,
+// so the first fits' checks are all done long before the last fits are made. A part fitted from a page while the
 // slot waits for its next frame is none of the slot's.
 TEST_F(SavedVehicles, ALongSlotGoesOnOverFramesInItsOrderWithOneReportAtTheEnd) {
     constexpr int kParts = 1000;
@@ -355,21 +355,30 @@ TEST_F(SavedVehicles, ALongSlotGoesOnOverFramesInItsOrderWithOneReportAtTheEnd) 
         pairs.push_back({slotOf(i), partOf(i)});
         if (i >= 20 && i < kParts - 20) onAlready.push_back(partOf(i));
     }
+    std::vector<uint32_t> loose;
+    for (int i = 0; i < 30; ++i) {
+        loose.push_back(0x1D000000u + static_cast<uint32_t>(i));
+        catalog.push_back(mod_items::filedPart(loose.back(), 0x00E10000u + static_cast<uint32_t>(i)));
+    }
     catalog.push_back(mod_items::filedPart(kSpoilerB, kSpoilerSlot));
     sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
     slots.push_back(kSpoilerSlot);
     sim_setVehicleKit(car, kKit, slots.data(), static_cast<int>(slots.size()));
     sim_setVehicleFitted(car, onAlready.data(), static_cast<int>(onAlready.size()));
-    const SavedVehicle saved = record("Long", "tailgater", util::murmurLower("tailgater"), kKit, 0, -1.0f, pairs, {});
+    const SavedVehicle saved = record("Long", "tailgater", util::murmurLower("tailgater"), kKit, 0, -1.0f, pairs, loose);
     ASSERT_TRUE(jobs::queue("test", [this, saved] { savedvehicles::putBack(car, saved); }));
 
     std::vector<std::string> fits;
-    int framesWithFits = 0;
+    int framesWithFits = 0, framesAdding = 0, mostAddedInAFrame = 0;
     size_t mostInAFrame = 0;
     const std::string report = "Long: 40 of 40 parts on";
     for (int frame = 1; frame <= 600 && notified(report) == 0; ++frame) {
         const int before = sim_logCount();
+        const int addsBefore = sim_gameRoutineCalls(SIM_ROUTINE_ADD_PART);
         sim_runFrames(1);
+        const int adds = sim_gameRoutineCalls(SIM_ROUTINE_ADD_PART) - addsBefore;
+        framesAdding += adds > 0;
+        mostAddedInAFrame = std::max(mostAddedInAFrame, adds);
         modshop::tick(util::nowSeconds());
         if (frame == 10) modshop::fit(car, kSpoilerSlot, kSpoilerB, false);  // amid the stretch
         size_t these = 0;
@@ -392,8 +401,10 @@ TEST_F(SavedVehicles, ALongSlotGoesOnOverFramesInItsOrderWithOneReportAtTheEnd) 
                                                    partOf(at), partOf(at));
         EXPECT_NE(fits[static_cast<size_t>(i)].find(want), std::string::npos) << fits[static_cast<size_t>(i)];
     }
-    EXPECT_TRUE(logged("saved vehicles: Long back: preset 00000000 (kit was 4B170001, saved 4B170001), 1000 slots, 0 "
+    EXPECT_TRUE(logged("saved vehicles: Long back: preset 00000000 (kit was 4B170001, saved 4B170001), 1000 slots, 30 "
                        "loose parts added"));
+    EXPECT_LE(mostAddedInAFrame, 20);
+    EXPECT_GE(framesAdding, 2);
     EXPECT_EQ(notified("Long: the vehicle was gone before its parts could be checked"), 0);
 }
 
