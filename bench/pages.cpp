@@ -295,8 +295,9 @@ bool firstOpenings(int starts) {
     return true;
 }
 
-// A Saved Vehicles slot of kLongSlotParts parts put on the car the player sits in, one of its model
-// whose kit lists every slot and has none of the parts on: the frames from Right on the slot's row to
+// A Saved Vehicles slot of kLongSlotParts parts (each in its slot and among the loose parts, as a save
+// writes them) put on the car the player sits in, one of its model whose kit lists every slot and has
+// none of the parts on: the frames from Right on the slot's row to
 // the batch's report, with the UI script's and the worker script's own work (each script's time less
 // its calls into the hook) and the log lines of each frame.
 constexpr int kLongSlotParts = 1000;
@@ -307,7 +308,7 @@ bool longSlot() {
     bench::addCalibrationModels();
     std::vector<SimModItem> catalog;
     std::vector<uint32_t> slots;
-    std::string pairs;
+    std::string pairs, loose;
     for (int i = 0; i < kLongSlotParts; ++i) {
         SimModItem item{};
         item.item = 0xBF100000u + static_cast<uint32_t>(i);
@@ -317,10 +318,11 @@ bool longSlot() {
         catalog.push_back(item);
         slots.push_back(item.slot);
         pairs += (i ? "," : "") + hex(item.slot) + ":" + hex(item.item);
+        loose += (i ? "," : "") + hex(item.item);
     }
     bench::writeWhole(game / "mods" / "Quorvane" / "vehicles_saved.ini",
                       "count=10\nslot.1=Bench Long|buffalo|4A107770FE63D53A|" + hex(kOpenKit) + "|00000000|-1.00|" +
-                          pairs + "|\n");
+                          pairs + "|" + loose + "\n");
     sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
     if (!sim_loadPlugin((game / "mods" / "Quorvane.asi").c_str())) return false;
     sim_runFrames(kSettleFrames);

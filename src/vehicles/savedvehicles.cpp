@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <unordered_set>
 
 #include "core/files.h"
 #include "core/i18n.h"
@@ -138,13 +139,13 @@ bool readUsableSlot(int slot, savedvehicles::SavedVehicle& saved) {
 // The loose parts the vehicle lacks that no saved slot pair puts on, in saved order.
 std::vector<uint32_t> missingLooseParts(const savedvehicles::SavedVehicle& saved,
                                         const std::vector<vmods::FittedPart>& fitted) {
+    // Sets, not searches: a slot saved from a car of a thousand parts lists them all loose too.
+    std::unordered_set<uint32_t> known;
+    for (const vmods::FittedPart& part : fitted) known.insert(part.item);
+    for (const savedvehicles::SlotPart& pair : saved.slots) known.insert(pair.part);
     std::vector<uint32_t> missing;
-    for (const uint32_t part : saved.parts) {
-        const bool on = std::any_of(fitted.begin(), fitted.end(), [&](const auto& f) { return f.item == part; });
-        const bool inPair =
-            std::any_of(saved.slots.begin(), saved.slots.end(), [&](const auto& pair) { return pair.part == part; });
-        if (!on && !inPair) missing.push_back(part);
-    }
+    for (const uint32_t part : saved.parts)
+        if (!known.count(part)) missing.push_back(part);
     return missing;
 }
 
@@ -357,12 +358,15 @@ void putBack(const Entity& vehicle, const SavedVehicle& saved) {
     int added = 0;
     std::vector<vmods::FittedPart> fitted;
     if (vmods::fillModRecord(vehicle, record) && record.fittedParts(fitted)) {
+        // A list of a thousand fitted parts is a frame's work to read, and another's to compare; the
+        // record is the game's, read again after a frame given back.
+        const bool waited = fitted.size() > kPartsPerFrame;
+        if (waited) scriptWait(0);
         const std::vector<uint32_t> missing = missingLooseParts(saved, fitted);
         std::vector<const void*> entries(missing.size(), nullptr);
-        if (!missing.empty() &&
+        if (!missing.empty() && (!waited || vmods::fillModRecord(vehicle, record)) &&
             vmods::findCatalogEntries(missing.data(), static_cast<int>(missing.size()), entries.data()))
             for (size_t i = 0; i < entries.size(); ++i) {
-                // The record is the game's: read again after every frame given back.
                 if (i && i % kPartsPerFrame == 0) {
                     scriptWait(0);
                     if (!vmods::fillModRecord(vehicle, record)) break;
