@@ -108,7 +108,15 @@ void dropBatch(int id) {
 }
 
 // Logs and tells a batch's result, and forgets it.
-void reportBatch(modshop::Batch& batch);
+void reportBatch(const modshop::Batch& batch) {
+    util::log("mod shop: %s: %d of %d parts in their slots%s", batch.label.c_str(), batch.inPlace, batch.parts,
+              batch.vehicleGone ? " (the vehicle was gone before all were checked)" : "");
+    if (batch.vehicleGone)
+        util::notify("%s: the vehicle was gone before its parts could be checked", batch.label.c_str());
+    else
+        util::notify("%s: %d of %d parts on", batch.label.c_str(), batch.inPlace, batch.parts);
+    dropBatch(batch.id);
+}
 
 std::string partOrOff(uint32_t item) { return item ? modshop_parts::partName(item) : std::string("off"); }
 
@@ -335,24 +343,6 @@ void countCheck(int batchId, bool inPlace) {
     batch->inPlace += inPlace;
     if (!batch->open && batch->checked >= batch->parts) reportBatch(*batch);
 }
-
-}  // namespace modshop
-
-namespace {
-
-void reportBatch(modshop::Batch& batch) {
-    util::log("mod shop: %s: %d of %d parts in their slots%s", batch.label.c_str(), batch.inPlace, batch.parts,
-              batch.vehicleGone ? " (the vehicle was gone before all were checked)" : "");
-    if (batch.vehicleGone)
-        util::notify("%s: the vehicle was gone before its parts could be checked", batch.label.c_str());
-    else
-        util::notify("%s: %d of %d parts on", batch.label.c_str(), batch.inPlace, batch.parts);
-    dropBatch(batch.id);
-}
-
-}  // namespace
-
-namespace modshop {
 
 // ---- the whole-car actions -------------------------------------------------------------------------
 StockRecord* stockRecord(const Entity& vehicle, bool create) {
