@@ -2,6 +2,7 @@
 // vehicle, its kit, fitted parts and listed presets. The stand-in image's mod routines and the mod
 // natives are views of this one state.
 #include <algorithm>
+#include <unordered_map>
 
 #include "internal.h"
 
@@ -16,6 +17,8 @@ struct Preset {
 // A vehicle's own mod state is its record's part (internal.h), gone with the vehicle.
 struct State {
     std::vector<SimModItem> catalog;
+    // Each item's first entry in the catalog: a vehicle of a thousand parts asks it for every one.
+    std::unordered_map<uint32_t, size_t> byItem;
     std::map<uint32_t, Preset> presets;
     int listLayout = SIM_RECORD_READABLE;
 };
@@ -45,9 +48,8 @@ namespace vehicle_mods_sim {
 const std::vector<SimModItem>& catalog() { return state.catalog; }
 
 const SimModItem* findItem(uint32_t item) {
-    for (const SimModItem& entry : state.catalog)
-        if (entry.item == item) return &entry;
-    return nullptr;
+    const auto found = state.byItem.find(item);
+    return found == state.byItem.end() ? nullptr : &state.catalog[found->second];
 }
 
 Vehicle* vehicleOf(Entity vehicle) {
@@ -134,6 +136,8 @@ void reset() { state = State{}; }
 
 SIM_API void sim_setModCatalog(const SimModItem* items, int count) {
     state.catalog = items && count > 0 ? std::vector<SimModItem>(items, items + count) : std::vector<SimModItem>{};
+    state.byItem.clear();
+    for (size_t i = 0; i < state.catalog.size(); ++i) state.byItem.emplace(state.catalog[i].item, i);
     mod_routines::writeCatalog();
 }
 SIM_API void sim_setVehicleKit(Entity vehicle, uint32_t kitHash, const uint32_t* slots, int count) {

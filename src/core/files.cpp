@@ -222,6 +222,21 @@ bool fileExists(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+FileStamp fileStamp(const std::wstring& path) {
+    FileStamp stamp;
+    stamp.queued = pendingContents(path, nullptr);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return stamp;
+    stamp.present = !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    stamp.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    stamp.written = static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    return stamp;
+}
+
+bool sameContents(const FileStamp& a, const FileStamp& b) {
+    return !a.queued && !b.queued && a.present == b.present && a.size == b.size && a.written == b.written;
+}
+
 bool isDeviceName(const std::string& name) {
     std::string base = toUpper(name.substr(0, name.find_first_of(".:")));
     while (!base.empty() && base.back() == ' ') base.pop_back();

@@ -2,6 +2,7 @@
 // The plug-in's folders and reading the files in them; a write still queued for a path is read in
 // place of the disk (core/file_writer.h writes them). Only regular disk files are read, and a name
 // Windows takes for a device is never opened. Any thread.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,18 @@ bool isListHeader(const std::string& line, const std::string& header);
 void entryRemoved(std::vector<KeptLine>& kept, size_t index);
 // The path names an existing file or one queued to be written (a folder doesn't count).
 bool fileExists(const std::wstring& path);
+// What stands at a path now, to tell whether a file changed since it was read without reading it:
+// a file there (a folder doesn't count), its size and last write time, or a write of it queued.
+struct FileStamp {
+    bool present = false;
+    bool queued = false;
+    uint64_t size = 0;
+    uint64_t written = 0;
+};
+FileStamp fileStamp(const std::wstring& path);
+// The two stamps name the same contents on disk. A queued write never does: its contents are in
+// memory and may change without the disk's stamp moving.
+bool sameContents(const FileStamp& a, const FileStamp& b);
 // A path component that Windows takes for a device in whatever folder it stands: CON, PRN, AUX,
 // NUL, COM1-COM9, LPT1-LPT9 (also with the digits ¹ ² ³), CONIN$, CONOUT$ or CLOCK$, in any case,
 // with any extension and with trailing blanks or dots ("aux .png"). Opening one reads the device.

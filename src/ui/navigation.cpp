@@ -381,6 +381,7 @@ void tick(double now, float dt) {
         text_entry::textEntryTick();
         keep_input::keepInputFromGame(keep_input::kKeepKeyboard | keep_input::kKeepPads);
     } else {
+        const int pageBefore = currentPage();
         if (button(keyboard::MenuButton::Menu).pressed) {
             if (state.open)
                 closeMenu();
@@ -390,7 +391,9 @@ void tick(double now, float dt) {
             navigate();
         }
         markDwelledRowSeen(now);
-        saveSeen(now);
+        // A page opened this frame was built and is drawn the first time: the seen set it may have
+        // changed is written the frame after, so no first opening carries that file too.
+        if (currentPage() == pageBefore) saveSeen(now);
         keepKeysFromGame(now);
     }
     easeOpenFraction(dt);

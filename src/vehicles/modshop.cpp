@@ -107,6 +107,17 @@ void dropBatch(int id) {
     std::erase_if(state.batches, [id](const modshop::Batch& batch) { return batch.id == id; });
 }
 
+// Logs and tells a batch's result, and forgets it.
+void reportBatch(const modshop::Batch& batch) {
+    util::log("mod shop: %s: %d of %d parts in their slots%s", batch.label.c_str(), batch.inPlace, batch.parts,
+              batch.vehicleGone ? " (the vehicle was gone before all were checked)" : "");
+    if (batch.vehicleGone)
+        util::notify("%s: the vehicle was gone before its parts could be checked", batch.label.c_str());
+    else
+        util::notify("%s: %d of %d parts on", batch.label.c_str(), batch.inPlace, batch.parts);
+    dropBatch(batch.id);
+}
+
 std::string partOrOff(uint32_t item) { return item ? modshop_parts::partName(item) : std::string("off"); }
 
 // A part that isn't in its slot when its check is due; logged, and told once a run when no batch
@@ -304,29 +315,33 @@ bool addWithGame(const Entity& vehicle, uint32_t item) {
     return vmods::findCatalogEntries(&item, 1, &entry) && entry && record->addPart(entry);
 }
 
-void beginBatch(const std::string& label) {
+int beginBatch(const std::string& label) {
     state.currentBatch = ++state.lastBatch;
-    state.batches.push_back(Batch{state.currentBatch, label, 0, 0, 0, false});
+    state.batches.push_back(Batch{state.currentBatch, label, 0, 0, 0, false, true});
+    return state.currentBatch;
 }
 
 void endBatch() {
-    if (const Batch* batch = batchOf(state.currentBatch); batch && !batch->parts) dropBatch(batch->id);
+    Batch* batch = batchOf(state.currentBatch);
     state.currentBatch = 0;
+    if (!batch) return;
+    batch->open = false;
+    if (!batch->parts)
+        dropBatch(batch->id);
+    else if (batch->checked >= batch->parts)
+        reportBatch(*batch);
 }
+
+void holdBatch() { state.currentBatch = 0; }
+
+void resumeBatch(int id) { state.currentBatch = batchOf(id) ? id : 0; }
 
 void countCheck(int batchId, bool inPlace) {
     Batch* batch = batchId ? batchOf(batchId) : nullptr;
     if (!batch) return;
     ++batch->checked;
     batch->inPlace += inPlace;
-    if (batch->checked < batch->parts) return;
-    util::log("mod shop: %s: %d of %d parts in their slots%s", batch->label.c_str(), batch->inPlace, batch->parts,
-              batch->vehicleGone ? " (the vehicle was gone before all were checked)" : "");
-    if (batch->vehicleGone)
-        util::notify("%s: the vehicle was gone before its parts could be checked", batch->label.c_str());
-    else
-        util::notify("%s: %d of %d parts on", batch->label.c_str(), batch->inPlace, batch->parts);
-    dropBatch(batchId);
+    if (!batch->open && batch->checked >= batch->parts) reportBatch(*batch);
 }
 
 // ---- the whole-car actions -------------------------------------------------------------------------
@@ -495,10 +510,20 @@ const std::vector<uint32_t>& catalogInSlot(uint32_t slot) {
 
 void tick(double now) {
     if (state.catalog.state == kCatalogAsking) askCatalogSlots();
-    std::vector<PendingCheck> waiting;
-    for (PendingCheck& check : state.pending)
-        if (check.due > now || !runCheck(check, now)) waiting.push_back(check);
-    state.pending = std::move(waiting);
+    // The due checks in the order of their fits, as many as a frame takes.
+    size_t ran = 0, kept = 0;
+    const size_t count = state.pending.size();
+    for (size_t i = 0; i < count; ++i) {
+        PendingCheck check = state.pending[i];
+        bool done = false;
+        if (check.due <= now && ran < kChecksPerFrame) {
+            ++ran;
+            done = runCheck(check, now);
+        }
+        if (!done) state.pending[kept++] = check;
+    }
+    state.pending.erase(state.pending.begin() + static_cast<std::ptrdiff_t>(kept),
+                        state.pending.begin() + static_cast<std::ptrdiff_t>(count));
     if (state.bulletproof && now >= state.nextBulletproofAt) {
         state.nextBulletproofAt = now + kBulletproofSeconds;
         const Entity vehicle = entities::playerVehicle();

@@ -1,7 +1,7 @@
 #pragma once
 // The Mod Shop's engine: which vehicle the shop shows and what the game lists for it, putting parts on
 // and taking them off, checking 0.4 s later that each part sits in its slot (once more with the game's
-// own add-part routine when the fit native didn't take it), the stock parts of the last six vehicles
+// own add-part routine when the fit native didn't take it; twenty due checks a frame), the stock parts of the last six vehicles
 // changed, batches of fits that report how many of their parts went on, the whole-vehicle actions
 // (Full Upgrade, Random Look, Back to Stock, Fix Tires, Bulletproof Tires), and the game's mod item
 // catalog sorted by slot.
@@ -46,6 +46,7 @@ struct Batch {
     int checked = 0;
     int inPlace = 0;
     bool vehicleGone = false;  // a check found the vehicle gone: the batch reports that, not a count
+    bool open = true;          // fits may still join it: it reports only once ended
 };
 
 // A fit to look at once it is due.
@@ -85,9 +86,14 @@ bool takePageVehicle(const Entity& vehicle);
 void fit(const Entity& vehicle, uint32_t slot, uint32_t item, bool gameAdd);
 // The item through the game's add-part routine.
 bool addWithGame(const Entity& vehicle, uint32_t item);
-// Fits between these two count in one batch, reported as "<label>: n of m parts on".
-void beginBatch(const std::string& label);
+// Fits between these two count in one batch, reported as "<label>: n of m parts on" once it ended
+// and every fit was checked; beginBatch gives its id.
+int beginBatch(const std::string& label);
 void endBatch();
+// A long batch spread over frames: no batch takes the fits made while it waits for the next frame
+// (holdBatch), until it goes on (resumeBatch with its id).
+void holdBatch();
+void resumeBatch(int id);
 // One check of a batch's fits came back (batch 0: none).
 void countCheck(int batch, bool inPlace);
 // The vehicle's stock record; with create a new one when it has none (dropping the oldest of six).
@@ -118,6 +124,9 @@ int catalogState();
 size_t catalogPercent();
 const std::vector<uint32_t>& catalogInSlot(uint32_t slot);
 
+// The most due checks one frame runs, the rest waiting in order for the next: a long batch's checks
+// come due together.
+constexpr size_t kChecksPerFrame = 20;
 // The per-frame step: the catalog asked on, the due checks, Bulletproof Tires.
 void tick(double now);
 

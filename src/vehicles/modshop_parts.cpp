@@ -28,6 +28,12 @@ constexpr Hue kHues[] = {{12, "Red"},      {40, "Orange"}, {52, "Gold"},     {68
                          {150, "Green"},   {175, "Teal"},  {195, "Cyan"},    {215, "Sky Blue"}, {245, "Blue"},
                          {270, "Indigo"},  {290, "Purple"}, {320, "Magenta"}, {345, "Pink"},   {361, "Red"}};
 
+// vehicle_parts.txt's lines taken into the tables a frame, read ahead of the first lookup.
+constexpr size_t kAheadLinesPerStep = 250;
+
+// How far reading the two files ahead of their first use has come.
+enum Ahead { kAheadNotStarted, kAheadParsing, kAheadModelParts, kAheadDone };
+
 // What the two files gave and the colours asked so far: written by whichever script asks first, and
 // the two scripts never run at once.
 struct State {
@@ -40,6 +46,17 @@ struct State {
     std::map<std::string, std::vector<modshop_parts::Kit>> kits;
     std::map<uint32_t, std::vector<uint32_t>> modelParts;
     std::unordered_map<uint32_t, int> colours;
+    // vehicle_parts.txt read ahead, its lines taken into the tables a slice a frame, and the stamp it
+    // was read at: the first lookup keeps the tables while the file is still the one read.
+    int ahead = kAheadNotStarted;
+    util::FileStamp partsStamp;
+    bool partsUnreadable = false;  // the read found it there but couldn't read it: tried again at use
+    std::vector<std::string> partsLines;
+    size_t partsTaken = 0;
+    // vehicle_model_parts.txt's lines as last read and their stamp: read again only once it changed.
+    bool modelLinesRead = false;
+    util::FileStamp modelStamp;
+    std::vector<std::string> modelLines;
 };
 State state;
 
@@ -84,6 +101,39 @@ void readRecord(const std::string& line) {
     }
 }
 
+std::wstring partsPath() { return util::dataDir() + kPartsFile; }
+
+// Reads vehicle_parts.txt's lines anew into empty tables, stamped before the read: a change made
+// meanwhile shows as a newer stamp at the next look.
+void readPartsLines(const util::FileStamp& stamp) {
+    state.slots.clear();
+    state.slotIndex.clear();
+    state.partNames.clear();
+    state.kits.clear();
+    state.partsStamp = stamp;
+    state.partsUnreadable = util::readLinesChecked(partsPath(), state.partsLines) == util::FileRead::Unreadable;
+    state.partsTaken = 0;
+}
+
+// Takes at most `count` more of the lines read into the tables; true once all are in.
+bool takePartsLines(size_t count) {
+    const size_t end = std::min(state.partsLines.size(), state.partsTaken + std::min(count, state.partsLines.size()));
+    for (; state.partsTaken < end; ++state.partsTaken) readRecord(state.partsLines[state.partsTaken]);
+    if (state.partsTaken < state.partsLines.size()) return false;
+    state.partsLines = {};
+    return true;
+}
+
+// vehicle_model_parts.txt's lines, read again only when its stamp moved since the last read. A file
+// there but unreadable is never kept, so it is tried again each time.
+void refreshModelLines() {
+    const std::wstring path = util::dataDir() + kModelPartsFile;
+    const util::FileStamp stamp = util::fileStamp(path);
+    if (state.modelLinesRead && util::sameContents(stamp, state.modelStamp)) return;
+    state.modelLinesRead = util::readLinesChecked(path, state.modelLines) != util::FileRead::Unreadable;
+    state.modelStamp = stamp;
+}
+
 const modshop_parts::SlotInfo* slotInfo(uint32_t slot) {
     modshop_parts::readPartNames();
     const auto found = state.slotIndex.find(slot);
@@ -97,12 +147,18 @@ namespace modshop_parts {
 void readPartNames() {
     if (state.partsRead) return;
     state.partsRead = true;
-    const std::wstring path = util::dataDir() + kPartsFile;
-    for (const std::string& line : util::readLines(path)) readRecord(line);
+    const std::wstring path = partsPath();
+    // What was read ahead counts while the file is the one read; a file changed since is read now,
+    // as a first lookup always read it.
+    const util::FileStamp stamp = util::fileStamp(path);
+    if (state.ahead == kAheadNotStarted || state.partsUnreadable || !util::sameContents(stamp, state.partsStamp))
+        readPartsLines(stamp);
+    takePartsLines(SIZE_MAX);
+    if (state.ahead < kAheadModelParts) state.ahead = kAheadModelParts;
     util::log("mod shop: %s: %zu slots, %zu part names, %zu models' kits", util::toUtf8(path).c_str(),
               state.slots.size(), state.partNames.size(), state.kits.size());
     if (!state.slots.empty()) return;
-    if (util::fileExists(path)) {
+    if (stamp.present || stamp.queued) {
         state.noSlotLines = true;
         util::notify("Quorvane\\vehicle_parts.txt names no slots: the Mod Shop shows them by their hash under Advanced "
                      "(its header says how to name them)");
@@ -168,7 +224,8 @@ void readModelParts(ModelKey model) {
     const models::Entry* entry = model ? models::findByKey(models::kVehicles, model) : nullptr;
     if (!entry || !natives::hasNative(natives::vehicle_mods::kItemSlot)) return;
     const std::string prefix = util::toLower(std::string(entry->name)) + "|";
-    for (const std::string& line : util::readLines(util::dataDir() + kModelPartsFile)) {
+    refreshModelLines();
+    for (const std::string& line : state.modelLines) {
         if (line.compare(0, prefix.size(), prefix) != 0) continue;
         int placed = 0;
         for (const std::string& piece : util::split(line.substr(prefix.size()), ',')) {
@@ -182,6 +239,24 @@ void readModelParts(ModelKey model) {
         util::log("mod shop: %s: %d parts of its kits in %zu slots", std::string(entry->name).c_str(), placed,
                   state.modelParts.size());
         return;
+    }
+}
+
+bool readAhead() {
+    switch (state.ahead) {
+        case kAheadNotStarted:
+            if (!state.partsRead) readPartsLines(util::fileStamp(partsPath()));
+            state.ahead = kAheadParsing;
+            return true;
+        case kAheadParsing:
+            if (state.partsRead || takePartsLines(kAheadLinesPerStep)) state.ahead = kAheadModelParts;
+            return true;
+        case kAheadModelParts:
+            refreshModelLines();
+            state.ahead = kAheadDone;
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -65,6 +65,11 @@ const std::vector<Kit>& modelKits(const std::string& modelName);
 // Reads the model's line of vehicle_model_parts.txt again, placing each part in its slot by the slot
 // native; the Mod Shop calls it when its vehicle changes to another model (0: none).
 void readModelParts(ModelKey model);
+// One step a frame of reading both files ahead of their first use, so that no page's first opening
+// reads them: vehicle_parts.txt's lines, then a slice of them a step into the tables, then
+// vehicle_model_parts.txt's lines. What a lookup finds changed on disk since is read again there, as
+// without the steps. False once there is nothing left to do.
+bool readAhead();
 // The parts of the Mod Shop vehicle's model in that slot; empty when none.
 const std::vector<uint32_t>& modelSlotParts(uint32_t slot);
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <unordered_set>
 
 #include "core/files.h"
 #include "core/i18n.h"
@@ -37,6 +39,8 @@ constexpr int kMoreSlots = 10;
 // Frames a fresh vehicle gets before its parts go on, and a preset to settle.
 constexpr int kSettleFrames = 3;
 constexpr int kPresetFrames = 5;
+// The parts a frame puts on when putting a slot back: each fit is a few natives and a log line.
+constexpr size_t kPartsPerFrame = 20;
 
 // The pick pages' modes.
 constexpr int kPickSave = 0;
@@ -52,19 +56,47 @@ struct Pages {
 };
 Pages pages;
 
-// The counts kept between uses: the UI script's alone.
+// How far reading the file ahead of the pages' first use has come.
+enum Ahead { kAheadNotStarted, kAheadParsing, kAheadDone };
+
+// The counts kept between uses and the file as last read: the UI script's alone.
 struct State {
     int slotCount = 0;  // 0: not read yet
     int usedCount = -1;  // -1: count again
+    // vehicles_saved.ini as last read, with the stamp it was read at, and its slots parsed from it
+    // (by number): every use reads the disk again once the stamp moved, and only then.
+    bool fileKept = false;
+    util::FileStamp fileStamp;
+    util::Settings file;
+    std::map<int, savedvehicles::SavedVehicle> parsed;
+    int ahead = kAheadNotStarted;
+    int aheadSlot = 0;  // the last slot parsed ahead
 };
 State state;
 
 std::string slotKey(int slot) { return util::formatPlain("slot.%d", slot); }
 
-util::Settings loadFile() {
-    util::Settings file;
-    file.load(savedvehicles::filePath());
-    return file;
+// The file as it is now: the copy kept while its stamp hasn't moved since it was read, else read
+// anew (and kept unless it can't be read, so that the next use tries it again).
+const util::Settings& loadFile() {
+    const std::wstring path = savedvehicles::filePath();
+    const util::FileStamp stamp = util::fileStamp(path);
+    if (state.fileKept && util::sameContents(stamp, state.fileStamp)) return state.file;
+    state.file.load(path);
+    state.fileStamp = stamp;
+    state.fileKept = !state.file.unreadable;
+    state.parsed.clear();
+    return state.file;
+}
+
+// A write of ours changed the file: the next use reads it.
+void forgetFile() { state.fileKept = false; }
+
+// The slot's vehicle from its value in the file loadFile gave last, parsed once while it stays.
+const savedvehicles::SavedVehicle& parsedSlot(int slot, const std::string& value) {
+    const auto [at, added] = state.parsed.try_emplace(slot);
+    if (added && !value.empty()) at->second = savedvehicles::parseSlot(value);
+    return at->second;
 }
 
 uint32_t readHex32(const std::string& text) {
@@ -95,7 +127,7 @@ std::string usedSlotLabel(int slot, const std::string& value, const savedvehicle
 // The slot's vehicle for spawning or putting on; false after saying it is empty or can't be read.
 bool readUsableSlot(int slot, savedvehicles::SavedVehicle& saved) {
     const std::string value = savedvehicles::slotValue(slot);
-    saved = value.empty() ? savedvehicles::SavedVehicle{} : savedvehicles::parseSlot(value);
+    saved = parsedSlot(slot, value);
     if (saved.key) return true;
     if (value.empty())
         util::notify("Slot %d is empty", slot);
@@ -107,13 +139,13 @@ bool readUsableSlot(int slot, savedvehicles::SavedVehicle& saved) {
 // The loose parts the vehicle lacks that no saved slot pair puts on, in saved order.
 std::vector<uint32_t> missingLooseParts(const savedvehicles::SavedVehicle& saved,
                                         const std::vector<vmods::FittedPart>& fitted) {
+    // Sets, not searches: a slot saved from a car of a thousand parts lists them all loose too.
+    std::unordered_set<uint32_t> known;
+    for (const vmods::FittedPart& part : fitted) known.insert(part.item);
+    for (const savedvehicles::SlotPart& pair : saved.slots) known.insert(pair.part);
     std::vector<uint32_t> missing;
-    for (const uint32_t part : saved.parts) {
-        const bool on = std::any_of(fitted.begin(), fitted.end(), [&](const auto& f) { return f.item == part; });
-        const bool inPair =
-            std::any_of(saved.slots.begin(), saved.slots.end(), [&](const auto& pair) { return pair.part == part; });
-        if (!on && !inPair) missing.push_back(part);
-    }
+    for (const uint32_t part : saved.parts)
+        if (!known.count(part)) missing.push_back(part);
     return missing;
 }
 
@@ -172,7 +204,7 @@ std::string countText() {
 
 int slotCount() {
     if (state.slotCount) return state.slotCount;
-    const util::Settings file = loadFile();
+    const util::Settings& file = loadFile();
     const int count = std::clamp(file.getInt(kCountKey, kMinSlots), kMinSlots, kMaxSlots);
     // A file that can't be read now tells its count once it can: kept, the 10 shown meanwhile would
     // become the count the next write puts there.
@@ -182,8 +214,8 @@ int slotCount() {
 
 int usedCount() {
     if (state.usedCount >= 0) return state.usedCount;
-    const util::Settings file = loadFile();
     const int count = slotCount();
+    const util::Settings& file = loadFile();
     int used = 0;
     for (int slot = 1; slot <= count; ++slot) used += !file.get(slotKey(slot), "").empty();
     if (!file.unreadable) state.usedCount = used;
@@ -200,10 +232,12 @@ SavedVehicle readSlot(int slot) {
 }
 
 bool writeSlot(int slot, const SavedVehicle& vehicle) {
+    const int count = slotCount();
     util::Settings file = loadFile();
     file.set(slotKey(slot), vehicle.key ? slotLine(vehicle) : std::string());
-    if (file.getInt(kCountKey, 0) != slotCount()) file.setInt(kCountKey, slotCount());
+    if (file.getInt(kCountKey, 0) != count) file.setInt(kCountKey, count);
     state.usedCount = -1;
+    forgetFile();
     return file.save(filePath(), kHeader);
 }
 
@@ -303,23 +337,44 @@ void putBack(const Entity& vehicle, const SavedVehicle& saved) {
     }
     if (!entities::entityExists(vehicle)) return;
 
-    modshop::beginBatch(saved.name);
+    // A slot of many parts goes on over frames, a share a frame, the batch's count taking only its own.
+    const int batch = modshop::beginBatch(saved.name);
+    size_t done = 0;
     for (const SlotPart& pair : saved.slots) {
+        if (done && done % kPartsPerFrame == 0) {
+            modshop::holdBatch();
+            scriptWait(0);
+            modshop::resumeBatch(batch);
+        }
+        ++done;
         if (!entities::entityExists(vehicle)) break;
         if (modshop::itemInSlot(vehicle, pair.slot) != pair.part) modshop::fit(vehicle, pair.slot, pair.part, false);
     }
     modshop::endBatch();
+    // The loose parts read the whole record again: a frame of their own after a long slot's last fits.
+    if (saved.slots.size() > kPartsPerFrame) scriptWait(0);
     if (!entities::entityExists(vehicle)) return;
 
     int added = 0;
     std::vector<vmods::FittedPart> fitted;
     if (vmods::fillModRecord(vehicle, record) && record.fittedParts(fitted)) {
+        // A list of a thousand fitted parts is a frame's work to read, and another's to compare; the
+        // record is the game's, read again after a frame given back.
+        const bool waited = fitted.size() > kPartsPerFrame;
+        if (waited) scriptWait(0);
         const std::vector<uint32_t> missing = missingLooseParts(saved, fitted);
         std::vector<const void*> entries(missing.size(), nullptr);
-        if (!missing.empty() &&
+        if (!missing.empty() && (!waited || vmods::fillModRecord(vehicle, record)) &&
             vmods::findCatalogEntries(missing.data(), static_cast<int>(missing.size()), entries.data()))
-            for (const void* entry : entries) added += entry && record.addPart(entry);
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (i && i % kPartsPerFrame == 0) {
+                    scriptWait(0);
+                    if (!vmods::fillModRecord(vehicle, record)) break;
+                }
+                added += entries[i] && record.addPart(entries[i]);
+            }
     }
+    if (!entities::entityExists(vehicle)) return;
     if (saved.dirt >= 0) natives::vehicle::setVehicleDirtLevel(vehicle, saved.dirt);
     util::log("saved vehicles: %s back: preset %08X (kit was %08X, saved %08X), %zu slots, %d loose parts added",
               saved.name.c_str(), preset, kitNow, saved.kit, saved.slots.size(), added);
@@ -332,14 +387,14 @@ void saveCurrent(int slot, bool askName) {
         util::notify("Get in the vehicle you want to save first");
         return;
     }
-    const util::Settings file = loadFile();
+    const int count = slotCount();
+    const util::Settings& file = loadFile();
     if (file.unreadable) {
         util::refuseUnreadable(filePath());
         return;
     }
     if (!slot) {
         // A value that can't be read is a hand edit: only an explicit pick replaces it.
-        const int count = slotCount();
         for (int candidate = 1; candidate <= count && !slot; ++candidate)
             if (file.get(slotKey(candidate), "").empty()) slot = candidate;
         if (!slot) {
@@ -427,9 +482,10 @@ void deleteSlot(int slot, const SavedVehicle& vehicle) {
 }
 
 void addMoreSlots() {
-    util::Settings file = loadFile();
     const int count = std::min(slotCount() + kMoreSlots, kMaxSlots);
+    util::Settings file = loadFile();
     file.setInt(kCountKey, count);
+    forgetFile();
     if (!file.save(filePath(), kHeader)) {
         notifyWriteFailed();
         return;
@@ -438,6 +494,24 @@ void addMoreSlots() {
     state.usedCount = -1;
     util::notify("%d Saved Vehicle slots", count);
     navigation::refreshPage();
+}
+
+bool readAhead() {
+    if (state.ahead == kAheadNotStarted) {
+        state.ahead = loadFile().unreadable ? kAheadDone : kAheadParsing;
+        return true;
+    }
+    if (state.ahead == kAheadDone) return false;
+    const int count = slotCount();
+    const util::Settings& file = loadFile();
+    while (++state.aheadSlot <= count) {
+        const std::string value = file.get(slotKey(state.aheadSlot), "");
+        if (value.empty()) continue;
+        parsedSlot(state.aheadSlot, value);
+        return true;
+    }
+    state.ahead = kAheadDone;
+    return false;
 }
 
 void resetState() { state = State{}; }
@@ -457,13 +531,13 @@ void buildMainPage(menu::Menu& page) {
                    [] { saveCurrent(0, true); });
     page.addLink("Save Current As...", pages.save,
                  "Saves the vehicle you're in into a slot you pick, replacing what's there.", {});
-    const util::Settings file = loadFile();
+    const util::Settings& file = loadFile();
     if (file.unreadable) addUnreadableRow(page);
     int shown = 0;
     for (int slot = 1; slot <= count; ++slot) {
         const std::string value = file.get(slotKey(slot), "");
         if (value.empty()) continue;
-        const SavedVehicle saved = parseSlot(value);
+        const SavedVehicle& saved = parsedSlot(slot, value);
         const std::string description =
             unreadable(value, saved)
                 ? i18n::translate("This slot's line in Quorvane\\vehicles_saved.ini names no vehicle: mend it there, or "
@@ -491,7 +565,7 @@ void buildMainPage(menu::Menu& page) {
 void buildSlotPickPage(menu::Menu& page, int mode) {
     using namespace savedvehicles;
     const int count = slotCount();
-    const util::Settings file = loadFile();
+    const util::Settings& file = loadFile();
     // Every slot would read as empty, and no pick could be saved.
     if (file.unreadable) {
         addUnreadableRow(page);
@@ -499,7 +573,7 @@ void buildSlotPickPage(menu::Menu& page, int mode) {
     }
     for (int slot = 1; slot <= count; ++slot) {
         const std::string value = file.get(slotKey(slot), "");
-        const SavedVehicle saved = parseSlot(value);
+        const SavedVehicle& saved = parsedSlot(slot, value);
         if (mode == kPickSave) {
             // A value that can't be read is a hand edit: offered for replacing, never as empty.
             const bool used = !value.empty();

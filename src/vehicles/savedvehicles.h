@@ -3,7 +3,8 @@
 // (model, the spawner's preset, kit, the part in every slot, the loose parts, dirt), spawned again or
 // put back on the same model, and the pages that save, spawn, rename and delete them.
 //
-// Owns the pages' ids and, for the run of the game, the slot count and the used count it keeps.
+// Owns the pages' ids and, for the run of the game, the slot count and the used count it keeps, and
+// the file as last read with its slots parsed, kept while the file's stamp stays.
 // Uses the settings store and its atomic write (core/settings_store.h), the vehicle catalog
 // (game/models.h), the mod record (game/vmods.h), presets (vehicles/presets.h), the Mod Shop's fitting,
 // batches and slot table (vehicles/modshop.h, vehicles/modshop_parts.h), the spawn queue
@@ -74,6 +75,10 @@ void putOnCurrent(int slot);
 void renameSlot(int slot, const std::string& typed);
 void deleteSlot(int slot, const SavedVehicle& vehicle);
 void addMoreSlots();
+
+// One step a frame of reading the file ahead of the pages' first use: the file, then one used slot
+// parsed a step. False once there is nothing left to do.
+bool readAhead();
 
 // Forgets everything this module learned or was handed since load (each test starts from it); the
 // pages stay registered.

@@ -10,7 +10,9 @@
 #include "vehicles/driving_aids.h"
 #include "vehicles/fuel.h"
 #include "vehicles/modshop.h"
+#include "vehicles/modshop_parts.h"
 #include "vehicles/nokey.h"
+#include "vehicles/savedvehicles.h"
 #include "vehicles/spawn.h"
 #include "vehicles/spawner_pages.h"
 #include "vehicles/speedometer.h"
@@ -23,12 +25,17 @@ namespace {
 namespace vn = natives::vehicle;
 
 constexpr double kHeldEvery = 0.5;  // s
+// The Vehicle pages' files are read ahead from this long after the first frame, past the start's busy
+// frames.
+constexpr double kReadAheadDelay = 2.0;  // s
 constexpr float kDamaged = 999.0f;
 constexpr int kTires = 8;
 
 // What the step keeps between frames: the UI script's alone.
 struct State {
     double heldAt = 0;  // the next half-second deadline
+    double readAheadAt = 0;  // 0 before the first frame
+    bool readAheadDone = false;
 };
 State state;
 
@@ -53,6 +60,15 @@ void holdEveryHalfSecond(const Entity& vehicle) {
 void buildFolderPages() {
     vehicle_pages::buildPages();
     spawner_pages::buildSpawnerPages();
+}
+
+// One step a frame of reading the files the Mod Shop and Saved Vehicles pages read, so that no
+// first opening of them reads a file in the frame of its Enter.
+void readFilesAhead(double now) {
+    if (state.readAheadDone) return;
+    if (!state.readAheadAt) state.readAheadAt = now + kReadAheadDelay;
+    if (now < state.readAheadAt) return;
+    state.readAheadDone = !modshop_parts::readAhead() && !savedvehicles::readAhead();
 }
 
 }  // namespace
@@ -97,6 +113,7 @@ const feature::Row kRow = {
 const feature::Row& feature() { return kRow; }
 
 void tick(double now, const Entity& player) {
+    readFilesAhead(now);
     driving_aids::followJump(now);
     if (hotkeys::hotkeyPressed(hotkeys::kHotkeyVehicleJump)) {
         std::string reason;

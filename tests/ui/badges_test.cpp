@@ -334,6 +334,26 @@ TEST_F(Badges, RestingOnANewRowMarksItSeenAndTheSetIsSaved) {
     EXPECT_NE(savedSeen[1].find(hex8(other)), std::string::npos) << savedSeen[1];
 }
 
+// The page Enter opens is seen at once and the seen set written the frame after: the frame that builds
+// a page and draws it the first time writes no file of its own.
+TEST_F(Badges, APageOpenedIsSeenAtOnceAndTheSetWrittenTheFrameAfter) {
+    const int fresh = addPage("Fresh Page", "badges_fresh_page");
+    menu::pageAt(fresh)->newIn = "0.11.0";
+    const int hub = addPage("Hub", "badges_hub", [fresh](menu::Menu& m) { m.addLink("Fresh Page", fresh, "", {}); });
+    openOn(hub);
+    frames(static_cast<int>(5.2 / kStep));  // past the 5 s between writes
+    savedSeen.clear();
+    input_support::press(VK_RETURN);
+    input_support::release(VK_RETURN);
+    frame();
+    EXPECT_EQ(navigation::currentPage(), fresh);
+    EXPECT_TRUE(badges::isSeen(fnv("page|badges_fresh_page")));
+    EXPECT_TRUE(savedSeen.empty());
+    frame();
+    ASSERT_EQ(savedSeen.size(), 1u);
+    EXPECT_NE(savedSeen[0].find(hex8(fnv("page|badges_fresh_page"))), std::string::npos) << savedSeen[0];
+}
+
 TEST_F(Badges, UsingANewRowOfThePageOnScreenMarksItSeen) {
     int value = 0;
     const int page = addPage("Use", "badges_use", [&value](menu::Menu& m) {

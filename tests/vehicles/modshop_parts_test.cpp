@@ -10,11 +10,13 @@
 #include "core/file_writer.h"
 #include "core/files.h"
 #include "core/hash.h"
+#include "core/log.h"
 #include "core/text.h"
 #include "game/models.h"
 #include "game/natives.h"
 #include "modshop_support.h"
 #include "sim.h"
+#include "support/file_scratch.h"
 #include "support/mod_items.h"
 
 namespace {
@@ -197,6 +199,52 @@ TEST_F(PartNames, PartRowsAreLabelledByNameColourOrCount) {
     EXPECT_EQ(counter, 2);
     EXPECT_EQ(modshop_parts::paintRgb(0x1A000002), 0x00FF00);
     EXPECT_EQ(modshop_parts::paintRgb(0x1A000003), -1);
+}
+
+// Both files read ahead of the first lookup, vehicle_parts.txt's lines taken a slice a step: the first
+// lookups find what was read, though neither file can be read by then.
+TEST_F(PartNames, ReadAheadInStepsTheLookupsReadNoFileWhileItIsUnchanged) {
+    std::string names = "S|C0FFEE|Body|Spoiler\n";
+    for (int part = 0; part < 1000; ++part) names += util::formatPlain("P|%X|Wing %d\n", 0x1A100000 + part, part);
+    write(kPartsFile, names);
+    write(kModelPartsFile, "tailgater|1A000001\n");
+    catalog({filedPart(0x1A000001, kSpoilerSlot)});
+    int steps = 0;
+    while (modshop_parts::readAhead()) ++steps;
+    EXPECT_GE(steps, 6);  // the read, four slices, the model parts
+    EXPECT_EQ(sim_logCount(), 0);  // the file is told of at its first lookup, as ever
+    const HANDLE parts = scratch::holdUnreadable(util::dataDir() + kPartsFile);
+    const HANDLE modelParts = scratch::holdUnreadable(util::dataDir() + kModelPartsFile);
+    ASSERT_NE(parts, INVALID_HANDLE_VALUE);
+    ASSERT_NE(modelParts, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(modshop_parts::partName(0x1A100000 + 999), "Wing 999");
+    EXPECT_EQ(modshop_parts::slotName(kSpoilerSlot), "Spoiler");
+    modshop_parts::readModelParts(util::murmurLower("tailgater"));
+    EXPECT_EQ(modshop_parts::modelSlotParts(kSpoilerSlot), (std::vector<uint32_t>{0x1A000001}));
+    CloseHandle(parts);
+    CloseHandle(modelParts);
+    const std::string logged = "[Quorvane] mod shop: " + util::toUtf8(util::dataDir()) + "vehicle_parts.txt: 1 slots, "
+                               "1000 part names, 0 models' kits";
+    EXPECT_GE(sim_findLog(logged.c_str(), 0), 0) << logged;
+    EXPECT_FALSE(modshop_parts::readAhead());
+}
+
+// A file changed after it was read ahead is read again where it always was: vehicle_parts.txt at the
+// first lookup, vehicle_model_parts.txt at every change of model.
+TEST_F(PartNames, AFileChangedAfterTheReadAheadIsReadAgainWhereItAlwaysWas) {
+    write(kPartsFile, "S|C0FFEE|Body|Spoiler\nP|1A000001|Old\n");
+    write(kModelPartsFile, "tailgater|1A000001\n");
+    catalog({filedPart(0x1A000001, kSpoilerSlot), filedPart(0x1A000002, kSpoilerSlot)});
+    while (modshop_parts::readAhead()) {
+    }
+    write(kPartsFile, "S|C0FFEE|Body|Spoiler\nP|1A000001|Carbon Wing\n");
+    write(kModelPartsFile, "tailgater|1A000002\n");
+    EXPECT_EQ(modshop_parts::partName(0x1A000001), "Carbon Wing");
+    modshop_parts::readModelParts(util::murmurLower("tailgater"));
+    EXPECT_EQ(modshop_parts::modelSlotParts(kSpoilerSlot), (std::vector<uint32_t>{0x1A000002}));
+    write(kModelPartsFile, "tailgater|1A000001,1A000002\n");
+    modshop_parts::readModelParts(util::murmurLower("tailgater"));
+    EXPECT_EQ(modshop_parts::modelSlotParts(kSpoilerSlot), (std::vector<uint32_t>{0x1A000001, 0x1A000002}));
 }
 
 }  // namespace

@@ -118,6 +118,37 @@ struct ModShop : ::testing::Test {
     static bool logged(const std::string& text) { return sim_findLog(("[Quorvane] " + text).c_str(), 0) >= 0; }
 };
 
+// Fits made in one frame come due together: their checks run a share a frame, in order, and the
+// batch tells its count once, as when they all ran at once.
+TEST_F(ModShop, ManyChecksDueTogetherRunAShareAFrame) {
+    constexpr int kFits = 50;
+    std::vector<SimModItem> catalog;
+    Items slots;
+    for (int i = 0; i < kFits; ++i) {
+        catalog.push_back(filedPart(0x1C000000u + static_cast<uint32_t>(i), 0x00F00000u + static_cast<uint32_t>(i)));
+        slots.push_back(0x00F00000u + static_cast<uint32_t>(i));
+    }
+    sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
+    sim_setVehicleKit(car, kKit, slots.data(), kFits);
+    modshop::beginBatch("Many");
+    for (int i = 0; i < kFits; ++i) modshop::fit(car, slots[static_cast<size_t>(i)], catalog[static_cast<size_t>(i)].item, false);
+    modshop::endBatch();
+    int framesChecking = 0;
+    int mostInAFrame = 0;
+    for (int frame = 0; frame < 120 && notified("Many: 50 of 50 parts on") == 0; ++frame) {
+        sim_runFrames(1);
+        const int before = sim_gameRoutineCalls(SIM_ROUTINE_ITEM_IN_SLOT);
+        modshop::tick(util::nowSeconds());
+        const int checks = sim_gameRoutineCalls(SIM_ROUTINE_ITEM_IN_SLOT) - before;
+        framesChecking += checks > 0;
+        mostInAFrame = std::max(mostInAFrame, checks);
+    }
+    EXPECT_EQ(notified("Many: 50 of 50 parts on"), 1);
+    EXPECT_TRUE(logged("mod shop: Many: 50 of 50 parts in their slots"));
+    EXPECT_LE(mostInAFrame, static_cast<int>(modshop::kChecksPerFrame));
+    EXPECT_GE(framesChecking, 3);
+}
+
 TEST_F(ModShop, AFitIsMadeWithTheFitNativeAndCheckedInItsSlot) {
     modshop::fit(car, kSpoilerSlot, kSpoilerB, false);
     EXPECT_TRUE(logged("mod shop: Spoiler Race Spoiler: 1A000001 -> 1A000002 (fit native)"));

@@ -23,6 +23,7 @@
 #include "game/vmods.h"
 #include "modshop_support.h"
 #include "sim.h"
+#include "support/file_scratch.h"
 #include "support/mod_items.h"
 #include "ui/menu.h"
 #include "ui/text_entry.h"
@@ -308,6 +309,103 @@ TEST_F(SavedVehicles, AFileThatCantBeReadIsNeverReplacedAndThePageSaysSo) {
     menu::buildPage(main);
     EXPECT_FALSE(hasRow(main, "vehicles_saved.ini can't be read"));
     EXPECT_TRUE(hasRow(main, "1. Kept"));
+}
+
+// Read ahead, the file is read again only once it changed: the pages find it while nothing can read
+// it, and show a change made on disk at their next build.
+TEST_F(SavedVehicles, ReadAheadThePagesReadTheFileAgainOnlyOnceItChanged) {
+    putFile(std::string(kHeader) + "slot.1=Kept|tailgater|1|0|0|-1.00|C0FFEE:1A000002|\nslot.3=Third|tailgater|1\n");
+    int steps = 0;
+    while (savedvehicles::readAhead()) ++steps;
+    EXPECT_EQ(steps, 3);  // the file, then its two used slots
+    const int main = savedvehicles::buildPages();
+    const auto hasRow = [main](const std::string& label) {
+        const std::vector<menu::Row>& rows = menu::pageAt(main)->rows;
+        return std::any_of(rows.begin(), rows.end(), [&](const menu::Row& row) { return row.label == label; });
+    };
+    const HANDLE held = scratch::holdUnreadable(savedvehicles::filePath());
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    menu::buildPage(main);
+    EXPECT_EQ(savedvehicles::countText(), "2 / 10");
+    CloseHandle(held);
+    EXPECT_TRUE(hasRow("1. Kept"));
+    EXPECT_TRUE(hasRow("3. Third"));
+    EXPECT_FALSE(hasRow("vehicles_saved.ini can't be read"));
+    putFile(std::string(kHeader) + "slot.1=Changed|tailgater|1\n");
+    menu::buildPage(main);
+    EXPECT_TRUE(hasRow("1. Changed"));
+    EXPECT_FALSE(hasRow("3. Third"));
+    EXPECT_EQ(savedvehicles::readSlot(1).name, "Changed");
+}
+
+// A slot of 1,000 parts and 30 loose ones goes on a share a frame, in its order, with the one report
+// at the end: the first twenty and the last twenty need fitting, the stretch between is on already,
+// so the first fits' checks are all done long before the last fits are made. A part fitted from a page while the
+// slot waits for its next frame is none of the slot's.
+TEST_F(SavedVehicles, ALongSlotGoesOnOverFramesInItsOrderWithOneReportAtTheEnd) {
+    constexpr int kParts = 1000;
+    const auto slotOf = [](int i) { return 0x00A00000u + static_cast<uint32_t>(i); };
+    const auto partOf = [](int i) { return 0x1B000000u + static_cast<uint32_t>(i); };
+    std::vector<SimModItem> catalog;
+    std::vector<uint32_t> slots, onAlready;
+    std::vector<SlotPart> pairs;
+    for (int i = 0; i < kParts; ++i) {
+        catalog.push_back(mod_items::filedPart(partOf(i), slotOf(i)));
+        slots.push_back(slotOf(i));
+        pairs.push_back({slotOf(i), partOf(i)});
+        if (i >= 20 && i < kParts - 20) onAlready.push_back(partOf(i));
+    }
+    std::vector<uint32_t> loose;
+    for (int i = 0; i < 30; ++i) {
+        loose.push_back(0x1D000000u + static_cast<uint32_t>(i));
+        catalog.push_back(mod_items::filedPart(loose.back(), 0x00E10000u + static_cast<uint32_t>(i)));
+    }
+    catalog.push_back(mod_items::filedPart(kSpoilerB, kSpoilerSlot));
+    sim_setModCatalog(catalog.data(), static_cast<int>(catalog.size()));
+    slots.push_back(kSpoilerSlot);
+    sim_setVehicleKit(car, kKit, slots.data(), static_cast<int>(slots.size()));
+    sim_setVehicleFitted(car, onAlready.data(), static_cast<int>(onAlready.size()));
+    const SavedVehicle saved = record("Long", "tailgater", util::murmurLower("tailgater"), kKit, 0, -1.0f, pairs, loose);
+    ASSERT_TRUE(jobs::queue("test", [this, saved] { savedvehicles::putBack(car, saved); }));
+
+    std::vector<std::string> fits;
+    int framesWithFits = 0, framesAdding = 0, mostAddedInAFrame = 0;
+    size_t mostInAFrame = 0;
+    const std::string report = "Long: 40 of 40 parts on";
+    for (int frame = 1; frame <= 600 && notified(report) == 0; ++frame) {
+        const int before = sim_logCount();
+        const int addsBefore = sim_gameRoutineCalls(SIM_ROUTINE_ADD_PART);
+        sim_runFrames(1);
+        const int adds = sim_gameRoutineCalls(SIM_ROUTINE_ADD_PART) - addsBefore;
+        framesAdding += adds > 0;
+        mostAddedInAFrame = std::max(mostAddedInAFrame, adds);
+        modshop::tick(util::nowSeconds());
+        if (frame == 10) modshop::fit(car, kSpoilerSlot, kSpoilerB, false);  // amid the stretch
+        size_t these = 0;
+        for (int i = before; i < sim_logCount(); ++i) {
+            const std::string line = sim_logLine(i);
+            if (line.find("(fit native)") == std::string::npos || line.find("Slot 00A") == std::string::npos) continue;
+            fits.push_back(line);
+            ++these;
+        }
+        framesWithFits += these > 0;
+        mostInAFrame = std::max(mostInAFrame, these);
+    }
+    EXPECT_EQ(notified(report), 1);
+    EXPECT_LE(mostInAFrame, 20u);
+    EXPECT_GE(framesWithFits, 2);
+    ASSERT_EQ(fits.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        const int at = i < 20 ? i : kParts - 40 + i;
+        const std::string want = util::formatPlain("Slot %08X Part %08X: 00000000 -> %08X (fit native)", slotOf(at),
+                                                   partOf(at), partOf(at));
+        EXPECT_NE(fits[static_cast<size_t>(i)].find(want), std::string::npos) << fits[static_cast<size_t>(i)];
+    }
+    EXPECT_TRUE(logged("saved vehicles: Long back: preset 00000000 (kit was 4B170001, saved 4B170001), 1000 slots, 30 "
+                       "loose parts added"));
+    EXPECT_LE(mostAddedInAFrame, 20);
+    EXPECT_GE(framesAdding, 2);
+    EXPECT_EQ(notified("Long: the vehicle was gone before its parts could be checked"), 0);
 }
 
 TEST_F(SavedVehicles, ARenameWhoseWriteFailsSaysSoAndLeavesTheFileAsItWas) {
