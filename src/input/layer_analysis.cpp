@@ -289,12 +289,12 @@ bool switchOff(const char* name, const char* environmentValue, std::string_view 
 }
 
 bool layerVariableOff(const char* name) {
-    char buffer[kMostSwitchValue];
+    char buffer[kMostSwitchValue] = {};
     SetLastError(ERROR_SUCCESS);
     const DWORD length = GetEnvironmentVariableA(name, buffer, kMostSwitchValue);
     if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return switchOff(name, nullptr, darnerSettingsText());
     // A value too long for the buffer gives its needed size, which no switch value comes near; one that
-    // fits ends in a 0.
+    // fits is written with its ending 0, an empty one finds the buffer's.
     return length < kMostSwitchValue && switchOff(name, buffer, {});
 }
 
