@@ -1,12 +1,13 @@
 // Frame cost of the plug-in: time of the UI script, native calls, draw calls and heap allocations per
 // frame, with the worst frame of each, with the menu closed (the module-scan frames of the one-copy
-// check on a row of their own, split into the toolhelp walk and our own work), then open on the main
-// page, then (the menu step linked into this program) open on a page of 20 rows of every kind shown
-// at once and on a page of one row, which gives the cost of a row; and the start-up time to the ready
-// line. A section of its own follows: the closed run's worst frame in our own work with the module
-// scans counted in, each native a closed frame calls, and the start-up with catalog files of a
-// user's full size. The sim answers the window calls the plug-in makes every frame, so the times are
-// the plug-in's, not wine's. Run by hand: bench/frame [frames].
+// check on a row of their own, split into the toolhelp walk and our own work, and the steady frames
+// that follow the start's), then open on the main page, then (the menu step linked into this
+// program) open on a page of 20 rows of every kind shown at once and on a page of one row, which gives
+// the cost of a row; and the start-up time to the ready line. A section of its own follows: the closed
+// run's worst frame in our own work with the module scans counted in, each native a closed frame
+// calls, and the start-up with catalog files of a user's full size. The sim answers the window calls
+// the plug-in makes every frame, so the times are the plug-in's, not wine's. Run by hand:
+// bench/frame [frames].
 #include <windows.h>
 
 #include <algorithm>
@@ -314,6 +315,12 @@ int main(int argc, char** argv) {
     const Pass closed = measure(frames, &scans, &closedOwn);
     const NativeCalls nativesAfter = NativeCalls::now();
     const int scansInRun = static_cast<int>(scans.script.values.size());
+    // The next frames, past the start's steps that come once (Remember Options' restore, the release
+    // check): what a session is made of while the pad emulation still watches, every periodic step in
+    // them (its look at the layer every 2 s, Remember Options' reads every 3 s). A module scan among
+    // them is left out of the row.
+    Scans later;
+    const Pass steady = measure(frames, &later);
     // A frame after the longest gap is a scan's whether or not it had to take a new snapshot of the
     // module list.
     for (int i = 0; i < kMovedScans; ++i) {
@@ -324,6 +331,8 @@ int main(int argc, char** argv) {
     }
     print("menu closed, frames without a module scan", frames - scansInRun, closed);
     print(scans, scansInRun);
+    print("menu closed, the next frames: steady, past the start's one-time steps",
+          frames - static_cast<int>(later.script.values.size()), steady);
     std::printf("%-28s %12.1f ms (%d frames; %.1f ms of it in toolhelp)\n", "start-up to the ready line", startUpMs,
                 startFrames, startToolhelpMs);
 

@@ -251,9 +251,9 @@ const emulated_pad::XInputFilterRecord* xinputFilterAt(const void* target) {
 
 void clearProbe() { machine.probe = emulated_pad::ProbeCounts{}; }
 
-void giveUp(const std::string& line) {
+void giveUp(const char* line) {
     machine.state = emulated_pad::kGivenUp;
-    util::log("%s", line.c_str());
+    util::log("%s", line);
 }
 
 // The game's pad reading inside the fault guard: 1 a state, 0 none, -1 a fault.
@@ -325,7 +325,8 @@ void whileWatching(const emulated_pad::EmulationInputs& in, bool heldBack, uint1
         if (machine.questions.givenUp && machine.questions.givenUp())
             giveUp(util::formatPlain("pads: without the game's GameInput Quorvane can't tell whether the layer reads "
                                      "your %s: no Xbox pad emulation (DS4Windows or Steam Input for the game)",
-                                     pads::padKindName(in.kind)));
+                                     pads::padKindName(in.kind))
+                       .c_str());
         return;
     }
     uint32_t game = 0;

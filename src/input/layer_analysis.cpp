@@ -69,13 +69,19 @@ std::atomic<uint32_t> publishedBits{0};
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string trimmedLower(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r\n\v\f");
-    std::string out = text.substr(first, last - first + 1);
-    for (char& c : out) c = lowerAscii(c);
-    return out;
+// Views into the text, not copies: the switches are read every 2 s.
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\r\n\v\f";
+    const size_t first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
 }
 
 bool sectionHas(const uint8_t* start, size_t length, const char* marker) {
@@ -156,6 +162,21 @@ std::string kindList(uint32_t bits) {
     return list;
 }
 
+// What the verdict's log line says the layer reads by: SDL3.dll, else each reader found in its program
+// with the switch that turns it off.
+std::string verdictText(bool sdl3, uint32_t markers, const char* const* off) {
+    if (sdl3) return "the layer loaded SDL3.dll, which reads DualShock 4, DualSense and Switch Pro pads";
+    std::string parts;
+    for (size_t row = 0; row < std::size(kMarkerRows); ++row) {
+        if (!(markers & (1u << row))) continue;
+        if (!parts.empty()) parts += "; ";
+        parts += off[row] ? util::formatPlain("its program has %s, but %s turns it off", kMarkerRows[row].text, off[row])
+                          : util::formatPlain("its program has %s", kMarkerRows[row].text);
+    }
+    return parts.empty() ? "the layer reads pads through XInput (no SDL3.dll, no pad reader of its own found)"
+                         : "the layer: " + parts;
+}
+
 // A fresh DualShock 4 or DualSense report is in the reader's list.
 bool playStationPadFresh() {
     const uint64_t now = GetTickCount64();
@@ -230,21 +251,23 @@ uint32_t layerMarkers() {
 
 // ---- the layer's switches ----------------------------------------------------------------------------
 
-bool isOffValue(const std::string& value) {
-    const std::string v = trimmedLower(value);
-    return v == "0" || v == "off" || v == "false" || v == "no";
+bool isOffValue(std::string_view value) {
+    const std::string_view v = trimmed(value);
+    for (const std::string_view off : {"0", "off", "false", "no"})
+        if (sameIgnoringCase(v, off)) return true;
+    return false;
 }
 
-std::string darnerValue(const std::string& text, const char* name) {
-    const std::string wanted = trimmedLower(name);
-    std::string value;
+std::string_view darnerValue(std::string_view text, const char* name) {
+    const std::string_view wanted = trimmed(name);
+    std::string_view value;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
         const size_t equals = line.find('=');
-        if (equals != std::string::npos && trimmedLower(line.substr(0, equals)) == wanted)
+        if (equals != std::string_view::npos && sameIgnoringCase(trimmed(line.substr(0, equals)), wanted))
             value = line.substr(equals + 1);
         start = end + 1;
     }
@@ -259,19 +282,20 @@ const std::string& darnerSettingsText() {
     return state.darnerText;
 }
 
-bool switchOff(const char* name, const char* environmentValue, const std::string& darnerText) {
+bool switchOff(const char* name, const char* environmentValue, std::string_view darnerText) {
     if (environmentValue)
         return std::strlen(environmentValue) < kMostSwitchValue && isOffValue(environmentValue);
     return std::strncmp(name, "DARNER_", 7) == 0 && isOffValue(darnerValue(darnerText, name));
 }
 
 bool layerVariableOff(const char* name) {
-    char buffer[kMostSwitchValue];
+    char buffer[kMostSwitchValue] = {};
     SetLastError(ERROR_SUCCESS);
     const DWORD length = GetEnvironmentVariableA(name, buffer, kMostSwitchValue);
     if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return switchOff(name, nullptr, darnerSettingsText());
-    // A value too long for the buffer gives its needed size, which no switch value comes near.
-    return length < kMostSwitchValue && switchOff(name, std::string(buffer, length).c_str(), {});
+    // A value too long for the buffer gives its needed size, which no switch value comes near; one that
+    // fits is written with its ending 0, an empty one finds the buffer's.
+    return length < kMostSwitchValue && switchOff(name, buffer, {});
 }
 
 // ---- the verdict -------------------------------------------------------------------------------------
@@ -280,31 +304,25 @@ void analyseLayer(uint64_t now) {
     if (now < state.nextAnalysis) return;
     state.nextAnalysis = now + kAnalyseEveryMs;
     const uint32_t markers = layerMarkers();
-    std::string text;
+    const bool sdl3 = loadedSdl3() != nullptr;
+    // The switch that turns each reader found off, null when none. The texts are made only for a
+    // verdict that changed: the same one is seen every 2 s.
+    const char* off[std::size(kMarkerRows)] = {};
     uint32_t kinds = 0;
-    if (loadedSdl3()) {
-        text = "the layer loaded SDL3.dll, which reads DualShock 4, DualSense and Switch Pro pads";
+    if (sdl3) {
         kinds = kAllKindBits;
     } else {
-        std::string parts;
         for (size_t row = 0; row < std::size(kMarkerRows); ++row) {
             if (!(markers & (1u << row))) continue;
-            const MarkerRow& r = kMarkerRows[row];
-            if (!parts.empty()) parts += "; ";
             // A reader the layer's own switch turns off reads nothing.
-            if (const char* off = rowSwitchOff(r)) {
-                parts += util::formatPlain("its program has %s, but %s turns it off", r.text, off);
-            } else {
-                parts += util::formatPlain("its program has %s", r.text);
-                kinds |= r.kinds;
-            }
+            off[row] = rowSwitchOff(kMarkerRows[row]);
+            if (!off[row]) kinds |= kMarkerRows[row].kinds;
         }
-        text = parts.empty() ? "the layer reads pads through XInput (no SDL3.dll, no pad reader of its own found)"
-                             : "the layer: " + parts;
     }
     if (state.verdictLogged && kinds == publishedBits.load()) return;
     state.verdictLogged = true;
     publishedBits = kinds;
+    const std::string text = verdictText(sdl3, markers, off);
     const std::string list = kindList(kinds);
     if (!list.empty())
         util::log("pads: %s. It reads these itself, so Quorvane never shows them to it as an Xbox pad: %s%s",

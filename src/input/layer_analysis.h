@@ -11,6 +11,7 @@
 // settings store and the log. UI script only, except layerReadBits (any thread).
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <windows.h>
 
 namespace layer_analysis {
@@ -35,18 +36,20 @@ uint32_t layerMarkers();
 bool layerVariableOff(const char* name);
 // A switch is off from its environment value (null when the variable doesn't exist; a value of 16
 // characters or more is none) or, for DARNER_ names without one, from the darner settings text.
-bool switchOff(const char* name, const char* environmentValue, const std::string& darnerText);
+bool switchOff(const char* name, const char* environmentValue, std::string_view darnerText);
 // darner-settings.txt read now (DARNER_HOME, else LOCALAPPDATA\darner), empty when missing.
 std::string readDarnerSettings();
 // The file is an SDL3.dll copy of the known-copy table.
 bool isKnownInstallerCopy(const std::wstring& path);
-// The value a darner settings text gives `name` (the last "name = value" line), empty when none.
-std::string darnerValue(const std::string& text, const char* name);
+// The value a darner settings text gives `name` (the last "name = value" line), empty when none: a
+// view into the text.
+std::string_view darnerValue(std::string_view text, const char* name);
 // A switch value that counts as off.
-bool isOffValue(const std::string& value);
+bool isOffValue(std::string_view value);
 // darner-settings.txt, read at the first need and kept for the run.
 const std::string& darnerSettingsText();
-// Every 2000 ms: the kinds the layer reads, published and logged when they change.
+// Every 2000 ms: the kinds the layer reads, published and logged when they change; a look that finds
+// them unchanged allocates nothing.
 void analyseLayer(uint64_t now);
 // The published kinds the layer's program and SDL3.dll say the layer reads (any thread).
 uint32_t layerReadBits();

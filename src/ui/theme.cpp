@@ -229,7 +229,8 @@ void logAppliedOnce(const theme::ThemeFile& entry) {
 
 void applyFile(const theme::ThemeFile& entry) {
     state.applied.appliedFolder = theme::themeFolder(entry.id);
-    const std::wstring path = theme::themeFilePath(entry.id);
+    state.applied.appliedPath = theme::themeFilePath(entry.id);
+    const std::wstring& path = state.applied.appliedPath;
     util::Settings file;
     file.load(path);
     state.applied.appliedId = entry.id;
@@ -460,7 +461,7 @@ void watchThemeFile() {
     if (now < state.nextWatchCheck) return;
     state.nextWatchCheck = now + 1.0;
     FILETIME written;
-    if (!fileWriteTime(themeFilePath(state.applied.appliedId), &written) || sameTime(written, state.applied.appliedWriteTime))
+    if (!fileWriteTime(state.applied.appliedPath, &written) || sameTime(written, state.applied.appliedWriteTime))
         return;
     state.pictureCache.clear();
     applyTheme();

@@ -102,6 +102,7 @@ struct Theme {
     int appliedIndex = -1;
     std::string appliedId;           // the theme file's id; empty for a built-in theme
     std::wstring appliedFolder;      // base folder of the applied file's pictures
+    std::wstring appliedPath;        // the applied file, kept for the once-a-second look at its time
     FILETIME appliedWriteTime{};     // the applied file's last write time
     float logoAspect = 1.0f;         // width / height of logoImage, from its PNG header
 };

@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <xinput.h>
 
+#include <string>
+
+#include "core/log.h"
 #include "sim.h"
 #include "support/session.h"
 #include "input/emulated_pad.h"
@@ -254,6 +257,25 @@ TEST(EmulatedPad, TwoPressesTheGameGotWithTheMenuOpenMarkThePadAsReadByTheLayer)
     EXPECT_EQ(session::logCount("[Quorvane] pads: the layer reads your DualShock 4 itself (seen with the menu open): "
                                 "it isn't shown to it as an Xbox pad"),
               1);
+    emulated_pad::resetEmulation();
+}
+
+// The last import run that waits for the layer's XInput, finding none, gives the emulation up: a
+// change, told once, whose frame makes the log line's own allocations and no more.
+TEST(EmulatedPad, GivingUpOnALayerWithoutXInputAllocatesOnlyItsLogLine) {
+    constexpr char kLine[] =
+        "pads: the layer reads no pad through XInput: nothing to emulate (it reads them its own way)";
+    emulated_pad::resetEmulation();
+    if (emulated_pad::EmulatedPadBlock* pad = emulated_pad::emulatedPadBlock()) pad->userIndex = -1;
+    uint32_t before = sim_heapAllocationsSoFar();
+    util::log("%s", kLine);
+    const uint32_t ofTheLine = sim_heapAllocationsSoFar() - before;
+    sim_clearTranscript();
+    before = sim_heapAllocationsSoFar();
+    for (int run = 1; run <= 12; ++run) emulated_pad::noteLayerImportRun(run, 0, false);
+    EXPECT_EQ(sim_heapAllocationsSoFar() - before, ofTheLine);
+    EXPECT_EQ(emulated_pad::emulationState(), emulated_pad::kGivenUp);
+    EXPECT_EQ(session::logCount((std::string("[Quorvane] ") + kLine).c_str()), 1);
     emulated_pad::resetEmulation();
 }
 

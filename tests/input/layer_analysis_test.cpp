@@ -158,6 +158,37 @@ TEST(LayerAnalysis, TheVerdictLeavesOutTheReadersTheLayersSwitchesTurnOff) {
         SetEnvironmentVariableA(name, nullptr);
 }
 
+// The look every 2 s that finds the verdict unchanged makes no heap allocation: the texts are made only
+// for a verdict to log, and the switches are read without copies, from the environment and from a
+// darner settings text whose lines and names are past the short-string room.
+TEST(LayerAnalysis, ALookThatFindsTheSameVerdictAllocatesNothing) {
+    const std::wstring folder = session::binDir() + L"\\darner-steady";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::ofstream(std::filesystem::path(folder + L"\\darner-settings.txt"), std::ios::binary)
+        << "# darner's settings, as its own settings page writes them\r\nDARNER_GENERIC_PADS = off\r\n"
+           "DARNER_DUALSENSE = on, as the layer ships it\r\n";
+    const std::string home(folder.begin(), folder.end());
+    ASSERT_TRUE(SetEnvironmentVariableA("DARNER_HOME", home.c_str()));
+    ASSERT_TRUE(SetEnvironmentVariableA("VICTORY_HID_PADS", "no"));
+    layer_analysis::resetLayerAnalysisState();
+    sim_clearTranscript();
+    const uint64_t now = GetTickCount64() + 20000;
+    layer_analysis::analyseLayer(now);
+    const uint32_t playStation = layer_analysis::kindBit(1) | layer_analysis::kindBit(2);
+    EXPECT_EQ(layer_analysis::layerReadBits(), playStation);
+    EXPECT_EQ(session::logCount("[Quorvane] pads: the layer: its program has"), 1);
+
+    const uint32_t before = sim_heapAllocationsSoFar();
+    layer_analysis::analyseLayer(now + 2000);
+    EXPECT_EQ(sim_heapAllocationsSoFar() - before, 0u);
+    EXPECT_EQ(layer_analysis::layerReadBits(), playStation);
+    EXPECT_EQ(session::logCount("[Quorvane] pads: the layer: its program has"), 1);
+
+    SetEnvironmentVariableA("DARNER_HOME", nullptr);
+    SetEnvironmentVariableA("VICTORY_HID_PADS", nullptr);
+    layer_analysis::resetLayerAnalysisState();
+}
+
 // An SDL3.dll of an earlier installer beside the layer, with a DualSense in use: the line for support
 // once, and the notification once per installation, in the user's language.
 // What the test put in place is taken away even when it stops early: a loaded SDL3.dll would change

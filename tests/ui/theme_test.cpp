@@ -357,10 +357,12 @@ TEST_F(Themes, EditedFileIsAppliedAgainWithinASecond) {
     EXPECT_GE(theme::theme().backgroundImage, 0);
     EXPECT_NE(theme::theme().backgroundImage, firstPicture);
 
-    // Unchanged since: the next checks apply nothing.
+    // Unchanged since: the next checks apply nothing, and make no heap allocation.
     const int picture = theme::theme().backgroundImage;
     sim_advanceClock(1.0);
+    const uint32_t before = sim_heapAllocationsSoFar();
     theme::watchThemeFile();
+    EXPECT_EQ(sim_heapAllocationsSoFar() - before, 0u);
     EXPECT_EQ(theme::theme().backgroundImage, picture);
 }
 
