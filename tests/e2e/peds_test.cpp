@@ -24,6 +24,7 @@ constexpr uint32_t kLucia = 0xD058819F;
 constexpr ModelKey kLuciaModel = 0x00B1B1B1B1B1B1B1ULL;
 // The key the test's catalog line gives a_m_y_cop_01.
 constexpr ModelKey kCop = 0x000000000C0FFEE1ULL;
+constexpr ModelKey kSergeant = 0x000000000C0FFEE4ULL;
 constexpr uint64_t kMarkMission = 0xF7D1A79123E63D77ULL;
 constexpr uint64_t kSetHeading = 0xBA3B9AE430D463F9ULL;
 constexpr uint64_t kRecordPed = 0x9351E011CE38F58EULL;
@@ -33,6 +34,7 @@ constexpr float kPi = 3.1415927f;
 constexpr char kCatalog[] =
     "# the peds test's catalog\n"
     "Police|a_m_y_cop_01|0x000000000C0FFEE1|name=Officer\n"
+    "Police|a_f_y_cop_test|0x000000000C0FFEE4|name=Sergeant\n"
     "Animals/Birds/Sky|a_c_gull_test|0x000000000C0FFEE2|name=Gull\n"
     "Ghosts|a_m_y_ghost_test|0x000000000C0FFEE3|name=Ghost\n";
 // The ped the game's model check asks about first (player_story000_00's key): the check runs once the
@@ -76,6 +78,7 @@ void start(const char* name, const char* settings = "") {
     sim_setStoryPed(kJason, jason);
     sim_setStoryModels(kJason, sim_entityModel(jason), 0);
     sim_addModel(kCop, SIM_PED, 0, 3);
+    sim_addModel(kSergeant, SIM_PED, 0, 3);
     ASSERT_NE(session::start(folder), nullptr);
     sim_runFrames(30);
 }
@@ -234,9 +237,9 @@ TEST(Peds, RejectedModelsAndTheTwoWaysIntoTheCatalog) {
     sim_runFrames(10);
     session::openPage({"Player", "Model Changer", "Choose a Model"});
     // The row shortens the value to its room.
-    EXPECT_EQ(session::drawnValue("Models Checked").rfind("2 accepted / 3 checked / 3 ", 0), 0u);
+    EXPECT_EQ(session::drawnValue("Models Checked").rfind("3 accepted / 4 checked / 4 ", 0), 0u);
     EXPECT_EQ(session::drawnRows("Ghosts"), 0);
-    EXPECT_EQ(session::drawnValue("Police"), "1");
+    EXPECT_EQ(session::drawnValue("Police"), "2");
     EXPECT_EQ(session::drawnValue("Animals"), "1");
     session::choose("Show Rejected Models");
     sim_runFrames(2);
@@ -297,13 +300,11 @@ TEST(Peds, TheBodyBecomeFightsLikeYourCharacterByItsSwitch) {
 
     session::choose("Fight Like Your Character");
     keypress::tap(kKeys, VK_BACK);
-    for (const char* row : {"Choose a Model", "Police", "Officer"}) session::choose(row);
-    for (int frame = 0; frame < 10 * kFramesPerSecond && session::notified("You are now Officer") < 2; ++frame)
-        sim_runFrames(1);
-    ASSERT_EQ(session::notified("You are now Officer"), 2);
-    const Entity second = sim_playerPed();
-    EXPECT_FALSE(second == officer);
-    EXPECT_NE(sim_pedPersonality(second), personality) << "the officer's own, the game's";
+    for (const char* row : {"Choose a Model", "Police", "Sergeant"}) session::choose(row);
+    ASSERT_TRUE(waitForNotification("You are now Sergeant"));
+    const Entity sergeant = sim_playerPed();
+    EXPECT_FALSE(sergeant == officer);
+    EXPECT_NE(sim_pedPersonality(sergeant), personality) << "the sergeant's own, the game's";
     EXPECT_EQ(session::logCount("as player: new ped "), 1) << "nothing applied, nothing logged";
 }
 
