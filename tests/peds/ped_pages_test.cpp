@@ -33,7 +33,8 @@ TEST(PedPages, RegisteredOnceInTheirOrder) {
     EXPECT_EQ(PedsTest::labels(*menu::pageAt(ids.modelChanger)),
               (std::vector<std::string>{"Current Model", "Wear Their Look", "Restore Original Character",
                                         "Choose a Model", "Story Characters", "While You're a Model"}));
-    EXPECT_EQ(PedsTest::labels(*menu::pageAt(ids.modelLimits)), std::vector<std::string>{"Story"});
+    EXPECT_EQ(PedsTest::labels(*menu::pageAt(ids.modelLimits)),
+              (std::vector<std::string>{"Story", "Fight Like Your Character", "Copy Flags", "Check"}));
 }
 
 TEST(PedPages, EachStoryCharacterCanBeSpawnedOrBecome) {
