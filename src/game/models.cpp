@@ -1,6 +1,7 @@
 #include "game/models.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <span>
@@ -414,9 +415,15 @@ std::string vehicleTitle(ModelKey key) {
 }
 
 ModelKey typedKey(const std::string& text) {
-    if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return std::strtoull(text.c_str() + 2, nullptr, 16);
-    return util::murmurLower(text);
+    if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return util::murmurLower(text);
+    // Digits only, up to the first that isn't one: no blank, sign or second prefix is skipped the way
+    // strtoull would.
+    ModelKey key = 0;
+    for (size_t i = 2; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        key = key << 4 | static_cast<ModelKey>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return key;
 }
 
 }  // namespace models

@@ -446,6 +446,10 @@ TEST(TypedModelKeys, AreHexadecimalFromThreeCharactersElseTheNamesKey) {
         {"0X1A", 0x1A},
         {"0x4892BE1F9E76DE37", 0x4892BE1F9E76DE37ULL},
         {"0x", util::murmurLower("0x")},
+        {"0x1Fg7", 0x1F},
+        {"0x 1F", 0},
+        {"0x0x1F", 0},
+        {"0x-1", 0},
         {"Banshee", util::murmurLower("banshee")},
     };
     for (const Case& c : cases) EXPECT_EQ(models::typedKey(c.text), c.key) << c.text;
