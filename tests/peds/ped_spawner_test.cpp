@@ -119,6 +119,25 @@ TEST_F(SpawnerTest, DespawnPreviousSparesTheGuardsAndTheSpawnsWithAnAction) {
     EXPECT_TRUE(dressed[0] == ped_spawner::lastSpawned());
 }
 
+// A spawned ped the player has since taken over is the player's body: nothing of the spawner deletes
+// it, and it stays in the list for when the player has left it.
+TEST_F(SpawnerTest, APedThePlayerTookOverStaysWhateverDeletes) {
+    const Entity own = sim_playerPed();
+    ped_spawner::despawnPrevious() = true;
+    const Entity first = spawn("a_m_y_cop_01");
+    sim_setPlayerPed(first);
+    const Entity second = spawn("a_m_y_cop_01");
+    EXPECT_TRUE(sim_entityExists(first)) << "Despawn Previous spares the body played";
+    sim_setPlayerPed(second);
+    ped_spawner::deleteLastSpawned();
+    EXPECT_TRUE(sim_entityExists(second)) << "Delete Last Spawned spares it";
+    ped_spawner::deleteAllSpawned();
+    EXPECT_TRUE(sim_entityExists(second)) << "Delete All Spawned spares it";
+    EXPECT_FALSE(sim_entityExists(first)) << "left by the player, it goes with the others";
+    sim_setPlayerPed(own);
+    sim_removeEntity(second);
+}
+
 TEST_F(SpawnerTest, TheDeleteRowsCountWhatIsStillThere) {
     std::vector<Entity> selected;
     peds::slots().selectPed = [&](const Entity& ped) { selected.push_back(ped); };
