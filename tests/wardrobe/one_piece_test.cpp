@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/i18n.h"
+#include "support/locale_files.h"
 #include "wardrobe/dress_rules.h"
 #include "wardrobe/worn.h"
 #include "wardrobe_support.h"
@@ -298,6 +300,31 @@ TEST_F(OnePieceTest, QueueingAPieceNamesTheJobAfterThePed) {
     sim_removeEntity(gone);
     one_piece::queuePutPieceOnPed(gone, kHat);
     EXPECT_FALSE(jobs::busy());
+}
+
+struct OnePieceTranslated : OnePieceTest {
+    // The translation files, kept by this fixture rather than run as a test of their own.
+    struct Files : locale_files::Fixture {
+        void TestBody() override {}
+    } files;
+    void TearDown() override {
+        files.TearDown();
+        OnePieceTest::TearDown();
+    }
+};
+
+// A hash is a value, not a text: no language changes the label of a piece the catalog lacks.
+TEST_F(OnePieceTranslated, APieceTheCatalogLacksIsLabelledByItsHashInAnyLanguage) {
+    files.write(L"en-US.ini", locale_files::line("%08X", "%08X"));
+    files.write(L"fr-FR.ini", locale_files::line("%08X", "No %08X"));
+    ASSERT_TRUE(i18n::load("fr-FR"));
+    ASSERT_EQ(i18n::translate("%08X"), "No %08X");
+    const Entity npc = ped();
+    dress(npc, {{"tshirts", 0x7E57B010}});
+    knowPiece(0x7E57B400, "hats");
+    one_piece::queuePutPieceOnPed(npc, 0x7E57B400);
+    for (int i = 0; i < 600 && jobs::busy(); ++i) sim_runFrames(1);
+    EXPECT_EQ(lastNotification(), "0x0000000000001001: 7E57B400");
 }
 
 TEST_F(OnePieceTest, ReadersNameWhatThePedWears) {
