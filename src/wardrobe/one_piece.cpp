@@ -15,7 +15,6 @@
 #include "wardrobe/dress_records.h"
 #include "wardrobe/dress_rules.h"
 #include "wardrobe/story_wardrobe.h"
-#include "wardrobe/service.h"
 #include "wardrobe/worn.h"
 
 namespace {
@@ -242,10 +241,8 @@ bool putPieceOn(Entity ped, std::string pedName, uint32_t item, std::string labe
 void queuePutPieceOnPed(const Entity& ped, uint32_t item) {
     if (!isPedAlive(ped)) return;
     const clothing::CatalogItem* row = clothing::findCatalogItem(item);
-    std::string label = row ? clothing::catalogLabel(*row) : util::format("%08X", item);
+    std::string label = row ? clothing::catalogLabel(*row) : util::formatPlain("%08X", item);
     std::string name = story_wardrobe::pedName(ped);
-    const auto& stayUndressedOff = wardrobe::slots().stayUndressedOff;
-    if (stayUndressedOff) stayUndressedOff(ped, "you put something on");
     const std::string job = i18n::translate("Dressing") + " " + name;
     jobs::queue(job.c_str(), [ped, name, item, label]() { putPieceOn(ped, name, item, label, false, 0); });
 }

@@ -7,8 +7,8 @@
 //
 // Owns nothing: its lasting effects are on the ped and in its dress record.
 // Uses MetaPed (keys, loader, components, pieces, removal), the catalog, the dress rules, the dress
-// records and worn pieces of this folder, the story wardrobe's names, the wardrobe's slots (Stay
-// Undressed), the job queue, the menu's page refresh, the clock, the log and notifications.
+// records and worn pieces of this folder, the story wardrobe's names, the job queue, the menu's page
+// refresh, the clock, the log and notifications.
 // Runs on the worker script inside a job (putPieceOn, loadPieces and waitForChange wait);
 // isPedAlive, extraPieceKey, normaliseKey and queuePutPieceOnPed on either script.
 #include <cstdint>
@@ -43,6 +43,7 @@ uint32_t normaliseKey(uint32_t second);
 // reason logged and, unless quiet, shown. pack 0 lets the game choose the key. Waits.
 bool putPieceOn(Entity ped, std::string pedName, uint32_t item, std::string label, bool quiet, uint32_t pack);
 // Queues the job "Dressing <name>" that puts the catalog piece on the ped; nothing when it isn't alive.
+// The ped's Stay Undressed is left as it is: whether a piece ends it is its caller's choice.
 void queuePutPieceOnPed(const Entity& ped, uint32_t item);
 
 }  // namespace one_piece

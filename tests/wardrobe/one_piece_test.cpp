@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/i18n.h"
+#include "support/locale_files.h"
 #include "wardrobe/dress_rules.h"
 #include "wardrobe/worn.h"
 #include "wardrobe_support.h"
@@ -221,6 +223,44 @@ TEST_F(OnePieceTest, APieceThatNeverLoadsGivesUpAtSixSeconds) {
     EXPECT_EQ(lastNotification(), "Pat: The Piece didn't load. Try again");
 }
 
+TEST_F(OnePieceTest, ABatchWaitsForEveryKeyButARefusedOneAndCountsRequestPasses) {
+    const Entity npc = ped();
+    dress(npc, {{"tshirts", 0x7E57B010}});
+    knowPiece(kHat, "hats");
+    sim_setMetapedItemGame(kHat, 90, 0, 0, 0);  // in 1.5 s after its first request
+    knowPiece(kShoes, "shoes");
+    sim_setMetapedItemGame(kShoes, 0, 1, 0, 0);  // every request refused
+    knowPiece(kJacket, "jackets");
+    sim_setMetapedItemGame(kJacket, 100000, 0, 0, 0);  // never in
+    struct Case {
+        std::vector<uint32_t> items;
+        std::vector<uint8_t> loaded;
+        double timeout;
+        int fewestFrames, mostFrames, fewestPasses, mostPasses;
+        uint32_t openToTheEnd;  // asked at every pass
+    };
+    // The refused key holds nothing up and the hat's second request is one pass, not one per key; a
+    // key that never loads holds the batch to its timeout, requested once a second.
+    const Case cases[] = {
+        {{kHat, kShoes}, {1, 0}, one_piece::kBatchTimeout, 90, 100, 2, 2, kHat},
+        {{kHat, kShoes, kJacket}, {1, 0, 0}, 3.0, 180, 190, 3, 4, kJacket},
+    };
+    for (const Case& c : cases) {
+        std::vector<metaped::ItemKey> keys;
+        for (uint32_t item : c.items) keys.push_back(metaped::ItemKey{0x00010000ULL << 32 | item, 0xFF0F0001, 0});
+        std::vector<uint8_t> loaded;
+        int passes = 0;
+        const int askedBefore = sim_metapedItemRequests(c.openToTheEnd);
+        const int frames = runInWorker([&] { loaded = one_piece::loadPieces(keys, c.timeout, npc, &passes); });
+        EXPECT_EQ(loaded, c.loaded) << c.items.size();
+        EXPECT_GE(frames, c.fewestFrames) << c.items.size();
+        EXPECT_LE(frames, c.mostFrames) << c.items.size();
+        EXPECT_GE(passes, c.fewestPasses) << c.items.size();
+        EXPECT_LE(passes, c.mostPasses) << c.items.size();
+        EXPECT_EQ(sim_metapedItemRequests(c.openToTheEnd) - askedBefore, passes) << c.items.size();
+    }
+}
+
 TEST_F(OnePieceTest, APedDeletedInTheMiddleEndsTheJobCleanly) {
     struct Case {
         int loadFrames, settleFrames, deleteAt;
@@ -248,17 +288,43 @@ TEST_F(OnePieceTest, QueueingAPieceNamesTheJobAfterThePed) {
     const Entity npc = ped();
     dress(npc, {{"tshirts", 0x7E57B010}});
     knowPiece(kHat, "hats");
+    // The ped's Stay Undressed is its caller's to end, not the queue's.
     std::vector<std::string> offs;
     wardrobe::slots().stayUndressedOff = [&](const Entity&, const char* reason) { offs.push_back(reason); };
     one_piece::queuePutPieceOnPed(npc, kHat);
     EXPECT_STREQ(jobs::nextName(), "Dressing 0x0000000000001001");
-    EXPECT_EQ(offs, (std::vector<std::string>{"you put something on"}));
     for (int i = 0; i < 600 && jobs::busy(); ++i) sim_runFrames(1);
     EXPECT_EQ(lastNotification(), "0x0000000000001001: Test Hat");
+    EXPECT_EQ(offs, std::vector<std::string>{});
     const Entity gone = ped();
     sim_removeEntity(gone);
     one_piece::queuePutPieceOnPed(gone, kHat);
     EXPECT_FALSE(jobs::busy());
+}
+
+struct OnePieceTranslated : OnePieceTest {
+    // The translation files, kept by this fixture rather than run as a test of their own.
+    struct Files : locale_files::Fixture {
+        void TestBody() override {}
+    } files;
+    void TearDown() override {
+        files.TearDown();
+        OnePieceTest::TearDown();
+    }
+};
+
+// A hash is a value, not a text: no language changes the label of a piece the catalog lacks.
+TEST_F(OnePieceTranslated, APieceTheCatalogLacksIsLabelledByItsHashInAnyLanguage) {
+    files.write(L"en-US.ini", locale_files::line("%08X", "%08X"));
+    files.write(L"fr-FR.ini", locale_files::line("%08X", "No %08X"));
+    ASSERT_TRUE(i18n::load("fr-FR"));
+    ASSERT_EQ(i18n::translate("%08X"), "No %08X");
+    const Entity npc = ped();
+    dress(npc, {{"tshirts", 0x7E57B010}});
+    knowPiece(0x7E57B400, "hats");
+    one_piece::queuePutPieceOnPed(npc, 0x7E57B400);
+    for (int i = 0; i < 600 && jobs::busy(); ++i) sim_runFrames(1);
+    EXPECT_EQ(lastNotification(), "0x0000000000001001: 7E57B400");
 }
 
 TEST_F(OnePieceTest, ReadersNameWhatThePedWears) {
