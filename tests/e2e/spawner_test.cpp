@@ -374,6 +374,28 @@ TEST(Spawner, ACaptureStartsItsOwnLineAndKeepsItsFieldsWhole) {
     sim_unloadAllPlugins();
 }
 
+// A car of many parts makes a line longer than any formatting buffer: it is written whole.
+TEST(Spawner, ACaptureOfACarWithManyPartsIsWrittenWhole) {
+    start("spawner-capture-long");
+    const Entity vehicle = seatPlayerIn(kTempesta);
+    std::vector<uint32_t> items;
+    std::string listed;
+    for (uint32_t item = 0x101; item <= 0x178; ++item) {
+        items.push_back(item);
+        char text[16];
+        std::snprintf(text, sizeof text, "%s0x%08X", listed.empty() ? "" : ",", item);
+        listed += text;
+    }
+    sim_setVehicleFitted(vehicle, items.data(), static_cast<int>(items.size()));
+    openSpawner();
+    choose("Add Current Vehicle to List");
+    typeAndConfirm("Long", 20);
+    const std::string line = "Captured|tempesta|0xC5DFEB180225A12A|name=Long;items=" + listed + "\n";
+    ASSERT_GT(line.size(), 1100u);
+    EXPECT_EQ(session::readFile(folder, L"mods\\Quorvane\\vehicles_captured.txt"), line);
+    sim_unloadAllPlugins();
+}
+
 TEST(Spawner, RememberOptionsKeepsTheOptionsUnderTheSpawnerPage) {
     start("spawner-remember",
           "remember.vehicle_spawner.Spawn Inside=0\nremember.vehicle_spawner.Show Rejected Models=1\n");
