@@ -1278,7 +1278,12 @@ TEST_F(AsPlayerTest, ATakenOverNpcIsYoursUntilYouLeaveItAndThenItsOwnAgain) {
         for (const char* piece : {"500=1", "600=0", "700=1"}) EXPECT_TRUE(hasPiece(flagList, piece)) << piece << ": " << differ;
         EXPECT_TRUE(hasPiece(attributeList, "40=1")) << differ;
         EXPECT_FALSE(hasPiece(flagList, "25=1") || hasPiece(flagList, "25=0")) << "cleared, so the same as Jason's";
-        EXPECT_EQ(differ.find("copied (Copy Flags)") != std::string::npos, copy) << differ;
+        int differing = 0;
+        for (size_t id = 0; id < unblocked.size(); ++id) differing += (unblocked[id] != 0) != (jason.flags[id] != 0);
+        for (size_t id = 0; id < before.attributes.size(); ++id) differing += before.attributes[id] != jason.attributes[id];
+        const std::string copiedText = ": " + std::to_string(differing) + " copied (Copy Flags)";
+        EXPECT_EQ(differ.size() > copiedText.size() && differ.substr(differ.size() - copiedText.size()) == copiedText, copy)
+            << differ;
         ASSERT_TRUE(inWorker([&] { return story::playAsNpc(second); }));
         ASSERT_TRUE(sim_playerPed() == second);
         Ways expected = before;
