@@ -1297,10 +1297,14 @@ TEST_F(AsPlayerTest, ATakenOverNpcIsYoursUntilYouLeaveItAndThenItsOwnAgain) {
     }
 }
 
-// Taken over twice before it is left, the NPC keeps the values it had the first time.
+// Taken over twice before it is left, the NPC keeps the values it had the first time, a flag Copy
+// Flags wrote both times included.
 TEST_F(AsPlayerTest, TheFirstOwnValuesKeptWin) {
+    asplayer::copyFlags() = true;
     const Ways before = waysOf(npc);
     ASSERT_TRUE(inWorker([&] { return story::playAsNpc(npc); }));
+    ASSERT_EQ(sim_pedConfigFlag(npc, 600), 0) << "Jason's";
+    sim_setPedConfigFlag(npc, 600, 9);
     sim_setPedPersonality(npc, 0x77777777);
     asplayer::rememberOwn(npc);
     ASSERT_TRUE(inWorker([&] {
@@ -1310,6 +1314,7 @@ TEST_F(AsPlayerTest, TheFirstOwnValuesKeptWin) {
     EXPECT_EQ(asplayer::borrowedPeds().at(npc).personality, before.personality);
     ASSERT_TRUE(inWorker([&] { return story::playAsNpc(second); }));
     EXPECT_EQ(sim_pedPersonality(npc), before.personality);
+    EXPECT_EQ(sim_pedConfigFlag(npc, 600), 7);
 }
 
 // A model change gives the new body your ways too; an animal's gets no brawling style, no fixed
