@@ -27,6 +27,8 @@ constexpr uint32_t kKnownSize = game_support::TaskPathTest::kKnownSize;
 constexpr ModelKey kPedModel = 0x00A1A1A1A1A1A1A1ULL;
 constexpr ModelKey kCarModel = 0x00B2B2B2B2B2B2B2ULL;
 constexpr uint32_t kItem = 0x1234ABCD;
+// Frames a test waits at most for a task that ends late.
+constexpr int kMostLateFrames = 600;
 constexpr const char* kSwitchedOff = "switched off after a fault this session (RiriVode.log)";
 
 using ScriptTaskTest = game_support::TaskPathTest;
@@ -61,6 +63,8 @@ TEST_F(ScriptTaskTest, APedAndAVehicleComeFromTheirTasksAndTheHoldIsReleased) {
          {kCarModel, 0, 0, 0xFFFFFFFF00000000ULL, xy, z, heading, 0x10100, 0, 0, 0xBF80000000000000ULL, 0, 0, 18}},
     };
     for (const Case& c : cases) {
+        // Tasks an earlier test gave up on may still be held: only this one's hold counts.
+        const int holds = sim_scriptTaskCount(1);
         const Created made = createIn(c.vehicle);
         ASSERT_TRUE(made.ok) << made.error;
         EXPECT_EQ(sim_entityType(made.entity), c.type);
@@ -69,7 +73,7 @@ TEST_F(ScriptTaskTest, APedAndAVehicleComeFromTheirTasksAndTheHoldIsReleased) {
         Vec3 at;
         sim_entityPosition(made.entity, &at);
         EXPECT_EQ(at.z, 31.0f);
-        EXPECT_EQ(sim_scriptTaskCount(1), 0) << "the hold is released";
+        EXPECT_EQ(sim_scriptTaskCount(1), holds) << "the hold is released";
         EXPECT_EQ(pushed(c.native), c.words) << (c.vehicle ? "vehicle" : "ped");
     }
 }
@@ -190,8 +194,13 @@ TEST_F(ScriptTaskTest, TheHeldTasksOfACopyBeforeAreTakenOverInThisRunOfTheGameOn
         runInWorker([&] { taken = script_tasks::takeOverHeldTasks(); });
         EXPECT_EQ(taken, c.taken);
         EXPECT_EQ(script_tasks::lateTaskCount(), c.taken);
+        // The task ends some 100 frames after it was given up on, in the first case or before: wait for
+        // its car and for what this run takes over to be handed on, not for a number of frames.
         std::vector<script_tasks::LateEntity> late;
-        for (int frame = 0; frame < 120; ++frame) runInWorker([&] { script_tasks::takeLateEntities(&late); });
+        for (int frame = 0; frame < kMostLateFrames && (sim_entityCount(SIM_VEHICLE) == vehicles || late.size() < c.taken);
+             ++frame)
+            runInWorker([&] { script_tasks::takeLateEntities(&late); });
+        runInWorker([&] { script_tasks::takeLateEntities(&late); });  // the ended task seen once more
         EXPECT_EQ(sim_entityCount(SIM_VEHICLE), vehicles + 1) << "the task made its car";
         ASSERT_EQ(late.size(), c.taken);
         for (const script_tasks::LateEntity& each : late) EXPECT_EQ(sim_entityModel(each.entity), kCarModel);

@@ -1278,7 +1278,12 @@ TEST_F(AsPlayerTest, ATakenOverNpcIsYoursUntilYouLeaveItAndThenItsOwnAgain) {
         for (const char* piece : {"500=1", "600=0", "700=1"}) EXPECT_TRUE(hasPiece(flagList, piece)) << piece << ": " << differ;
         EXPECT_TRUE(hasPiece(attributeList, "40=1")) << differ;
         EXPECT_FALSE(hasPiece(flagList, "25=1") || hasPiece(flagList, "25=0")) << "cleared, so the same as Jason's";
-        EXPECT_EQ(differ.find("copied (Copy Flags)") != std::string::npos, copy) << differ;
+        int differing = 0;
+        for (size_t id = 0; id < unblocked.size(); ++id) differing += (unblocked[id] != 0) != (jason.flags[id] != 0);
+        for (size_t id = 0; id < before.attributes.size(); ++id) differing += before.attributes[id] != jason.attributes[id];
+        const std::string copiedText = ": " + std::to_string(differing) + " copied (Copy Flags)";
+        EXPECT_EQ(differ.size() > copiedText.size() && differ.substr(differ.size() - copiedText.size()) == copiedText, copy)
+            << differ;
         ASSERT_TRUE(inWorker([&] { return story::playAsNpc(second); }));
         ASSERT_TRUE(sim_playerPed() == second);
         Ways expected = before;
@@ -1292,10 +1297,14 @@ TEST_F(AsPlayerTest, ATakenOverNpcIsYoursUntilYouLeaveItAndThenItsOwnAgain) {
     }
 }
 
-// Taken over twice before it is left, the NPC keeps the values it had the first time.
+// Taken over twice before it is left, the NPC keeps the values it had the first time, a flag Copy
+// Flags wrote both times included.
 TEST_F(AsPlayerTest, TheFirstOwnValuesKeptWin) {
+    asplayer::copyFlags() = true;
     const Ways before = waysOf(npc);
     ASSERT_TRUE(inWorker([&] { return story::playAsNpc(npc); }));
+    ASSERT_EQ(sim_pedConfigFlag(npc, 600), 0) << "Jason's";
+    sim_setPedConfigFlag(npc, 600, 9);
     sim_setPedPersonality(npc, 0x77777777);
     asplayer::rememberOwn(npc);
     ASSERT_TRUE(inWorker([&] {
@@ -1305,6 +1314,7 @@ TEST_F(AsPlayerTest, TheFirstOwnValuesKeptWin) {
     EXPECT_EQ(asplayer::borrowedPeds().at(npc).personality, before.personality);
     ASSERT_TRUE(inWorker([&] { return story::playAsNpc(second); }));
     EXPECT_EQ(sim_pedPersonality(npc), before.personality);
+    EXPECT_EQ(sim_pedConfigFlag(npc, 600), 7);
 }
 
 // A model change gives the new body your ways too; an animal's gets no brawling style, no fixed

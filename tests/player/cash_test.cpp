@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/story.h"
 #include "player/wallet.h"
 #include "sim.h"
 
@@ -32,8 +33,16 @@ bool notified(const std::string& text) {
     return false;
 }
 
+// The player is their own story character: the locks hold nothing while you're away from it, and
+// state.ini, which other tests' runs leave in the shared data folder, could say you are.
+void beYourOwnStoryCharacter() {
+    DeleteFileW(story::runtimeStatePath().c_str());
+    story::forgetRuntimeState();
+}
+
 struct CashRows : ::testing::Test {
     void SetUp() override {
+        beYourOwnStoryCharacter();
         wallet::resetState();
         cash::resetCashState();
         sim_setInventoryNativesRefused(0);
@@ -45,6 +54,7 @@ struct CashRows : ::testing::Test {
         sim_setInventoryNativesRefused(0);
         wallet::resetState();
         cash::resetCashState();
+        beYourOwnStoryCharacter();
     }
 };
 
