@@ -1,7 +1,7 @@
 #pragma once
-// The key=value store behind settings.ini, state.ini and the other .ini files. A module never keeps
-// one for long: it loads the file, reads or changes its own keys and saves it whole, so the keys of
-// every other module survive. Reads through core/files.h, writes through core/file_writer.h. Any
+// The key=value store behind settings.ini, state.ini and the other .ini files. A module keeps one
+// no longer than the file stays as it read it: it loads the file, reads or changes its own keys and
+// saves it whole, so the keys of every other module survive. Reads through core/files.h, writes through core/file_writer.h. Any
 // thread, one store per caller.
 #include <cstdint>
 #include <string>
