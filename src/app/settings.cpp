@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/file_writer.h"
 #include "core/files.h"
 #include "core/i18n.h"
 #include "core/log.h"
@@ -18,6 +19,41 @@
 namespace {
 
 globals::Globals& record = globals::globals();
+
+// settings.ini as this module last read or wrote it: a save from a menu frame (the seen NEW tags
+// after Enter) then changes keys in memory and reads no file, while a file changed since, by the
+// user or another module's save, is read again so that its keys are kept.
+struct State {
+    util::Settings file;
+    std::wstring path;       // the settings.ini it was read from
+    bool kept = false;       // file holds settings.ini; never after a load that couldn't read it
+    util::FileStamp stamp;   // the disk's file when it was read
+    uint64_t generation = 0; // our queued write since, 0 for none
+};
+State state;
+
+// The kept keys are still the file's: unchanged on disk since the read, or our own write still
+// queued, or our own write the last to reach the disk and nobody's since.
+bool keptIsCurrent(const std::wstring& path) {
+    if (!state.kept || path != state.path) return false;
+    const util::FileStamp now = util::fileStamp(path);
+    if (state.generation == 0) return util::sameContents(now, state.stamp);
+    if (now.queued) return util::queuedGeneration(path) == state.generation;
+    util::FileStamp landed;
+    return util::landedAs(path, state.generation, &landed) && util::sameContents(now, landed);
+}
+
+util::Settings& currentFile() {
+    const std::wstring path = globals::iniPath();
+    if (keptIsCurrent(path)) return state.file;
+    // Stamped first: a change during the read then shows at the next save and is read again.
+    state.path = path;
+    state.stamp = util::fileStamp(path);
+    state.file.load(path);
+    state.kept = !state.file.unreadable;
+    state.generation = 0;
+    return state.file;
+}
 
 
 // People edit settings.ini by hand; this tells them what the hotkey, combo and binding keys accept.
@@ -233,8 +269,8 @@ std::string padSettingKey(int slot) {
 }
 
 void load() {
-    util::Settings file;
-    file.load(globals::iniPath());
+    state.kept = false;
+    const util::Settings& file = currentFile();
 
     // The language first, so every message below is already in the player's language.
     for (const GlobalKey& row : kGlobalKeys)
@@ -249,8 +285,7 @@ void load() {
 }
 
 void save() {
-    util::Settings file;
-    file.load(globals::iniPath());
+    util::Settings& file = currentFile();
 
     for (const GlobalKey& row : kGlobalKeys) writeKey(file, row);
 
@@ -261,7 +296,9 @@ void save() {
     // Never read: Reload Plugins' key is RiriVode's, so a hand-written one goes at the next save.
     std::erase_if(file.pairs, [](const auto& pair) { return pair.first == "reload_plugins_key"; });
 
-    file.saveAsync(globals::iniPath(), kHeader);
+    state.generation = file.saveAsync(globals::iniPath(), kHeader);
 }
+
+void resetSettingsState() { state = State{}; }
 
 }  // namespace settings

@@ -23,6 +23,8 @@ void load();
 // Writes this module's keys into settings.ini under the long header, keeping every other key;
 // returns at once, the background writer does the write.
 void save();
+// Forgets the settings.ini it keeps (each test starts from it).
+void resetSettingsState();
 // The range of a number field of the record (menuX, menuY, menuWidth, textNudge); {0, 0} for another field.
 NumberRange numberRange(float globals::Globals::*field);
 // The settings.ini key of a slot's pad combo: its key name with "_key" turned into "_pad".

@@ -22,6 +22,9 @@ struct State {
     std::mutex writeLock;  // one file write at a time: two temporary files of one path never interleave
     uint64_t generationCounter = 0;
     bool writerRunning = false;  // from the writer's start until it found the queue empty
+    // Under queueLock: per path, the queued write that reached it last and the file it left; a write
+    // at once forgets the path.
+    std::map<std::wstring, std::pair<uint64_t, util::FileStamp>> landed;
 };
 State state;
 
@@ -59,7 +62,7 @@ bool pendingContents(const std::wstring& path, std::string* out) {
     return true;
 }
 
-bool writeAtomic(const std::wstring& path, const std::string& contents) {
+bool writeAtomic(const std::wstring& path, const std::string& contents, FileStamp* stamp) {
     const std::wstring temporary = path + L".tmp";
     const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -74,6 +77,15 @@ bool writeAtomic(const std::wstring& path, const std::string& contents) {
     // The data reaches the disk before the name does: after a power cut the file is then the old one
     // or the new one, never a new name over data that was still in the cache.
     ok = ok && FlushFileBuffers(file);
+    // Taken from the handle, as the move keeps it: a stamp taken from the path after the move could
+    // be of an edit that came in between.
+    BY_HANDLE_FILE_INFORMATION information;
+    if (ok && stamp && GetFileInformationByHandle(file, &information)) {
+        stamp->present = true;
+        stamp->size = static_cast<uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+        stamp->written = static_cast<uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32 |
+                         information.ftLastWriteTime.dwLowDateTime;
+    }
     ok = CloseHandle(file) && ok;
     // A temporary file left behind after any failure would sit beside the data for good.
     if (!ok || !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -89,18 +101,19 @@ bool writeFile(const std::wstring& path, const std::string& contents) {
     {
         const std::lock_guard<std::mutex> lock(state.queueLock);
         queue().erase(path);
+        state.landed.erase(path);
     }
     const std::lock_guard<std::mutex> lock(state.writeLock);
     return writeAtomic(path, contents);
 }
 
-void writeFileAsync(const std::wstring& path, const std::string& contents) {
+uint64_t writeFileAsync(const std::wstring& path, const std::string& contents) {
     std::unique_lock<std::mutex> lock(state.queueLock);
     const uint64_t mine = ++state.generationCounter;
     PendingWrite& entry = queue()[path];
     entry.contents = contents;
     entry.generation = mine;
-    if (state.writerRunning) return;
+    if (state.writerRunning) return mine;
     // The thread holds its own reference on our module, so a plug-in unloaded meanwhile stays in
     // memory until the queue is written: one small file per queued path, and nothing queues once the
     // hook stops running our scripts, so some milliseconds. A reload within them gets this copy back.
@@ -112,12 +125,27 @@ void writeFileAsync(const std::wstring& path, const std::string& contents) {
         if (thread) {
             state.writerRunning = true;
             CloseHandle(thread);
-            return;
+            return mine;
         }
         FreeLibrary(module);
     }
     lock.unlock();
     writeQueued(path, contents, mine);
+    return mine;
+}
+
+uint64_t queuedGeneration(const std::wstring& path) {
+    const std::lock_guard<std::mutex> lock(state.queueLock);
+    const auto found = queue().find(path);
+    return found == queue().end() ? 0 : found->second.generation;
+}
+
+bool landedAs(const std::wstring& path, uint64_t generation, FileStamp* stamp) {
+    const std::lock_guard<std::mutex> lock(state.queueLock);
+    const auto found = state.landed.find(path);
+    if (found == state.landed.end() || found->second.first != generation) return false;
+    if (stamp) *stamp = found->second.second;
+    return true;
 }
 
 void writeQueued(const std::wstring& path, const std::string& contents, uint64_t generation) {
@@ -126,8 +154,13 @@ void writeQueued(const std::wstring& path, const std::string& contents, uint64_t
     const auto found = queue().find(path);
     if (found == queue().end() || found->second.generation != generation) return;
     lock.unlock();
-    if (!writeAtomic(path, contents)) log("could not write %s", toUtf8(path).c_str());
+    FileStamp stamp;
+    const bool written = writeAtomic(path, contents, &stamp);
+    if (!written) log("could not write %s", toUtf8(path).c_str());
     lock.lock();
+    // Noted before the queue lets go of the write, so a stamp taken meanwhile finds one or the other.
+    if (written) state.landed.insert_or_assign(path, std::make_pair(generation, stamp));
+    else state.landed.erase(path);
     // A failed write is dropped too: the next save of the file tries again.
     const auto still = queue().find(path);
     if (still != queue().end() && still->second.generation == generation) queue().erase(still);

@@ -130,12 +130,12 @@ bool Settings::save(const std::wstring& path, const char* header) const {
     return writeFile(path, fileText(pairs, header));
 }
 
-void Settings::saveAsync(const std::wstring& path, const char* header) const {
+uint64_t Settings::saveAsync(const std::wstring& path, const char* header) const {
     if (unreadable) {
         refuseUnreadable(path);
-        return;
+        return 0;
     }
-    writeFileAsync(path, fileText(pairs, header));
+    return writeFileAsync(path, fileText(pairs, header));
 }
 
 }  // namespace util

@@ -1,8 +1,9 @@
 #pragma once
-// The key=value store behind settings.ini, state.ini and the other .ini files. A module never keeps
-// one for long: it loads the file, reads or changes its own keys and saves it whole, so the keys of
-// every other module survive. Reads through core/files.h, writes through core/file_writer.h. Any
+// The key=value store behind settings.ini, state.ini and the other .ini files. A module keeps one
+// no longer than the file stays as it read it: it loads the file, reads or changes its own keys and
+// saves it whole, so the keys of every other module survive. Reads through core/files.h, writes through core/file_writer.h. Any
 // thread, one store per caller.
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -42,9 +43,9 @@ struct Settings {
     // dropping any queued write of the path; false when the write failed and the old file stayed, or
     // was refused (with its notification) because the load found it unreadable.
     bool save(const std::wstring& path, const char* header) const;
-    // The same text handed to the background writer; returns at once, a failure is logged (a refusal
-    // as save's).
-    void saveAsync(const std::wstring& path, const char* header) const;
+    // The same text handed to the background writer; returns at once with the write's generation
+    // (core/file_writer.h), 0 when refused as save refuses. A failure is logged.
+    uint64_t saveAsync(const std::wstring& path, const char* header) const;
 };
 
 }  // namespace util

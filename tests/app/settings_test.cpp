@@ -14,6 +14,7 @@
 
 #include "core/files.h"
 #include "core/i18n.h"
+#include "core/log.h"
 #include "core/settings_store.h"
 #include "core/text.h"
 #include "core/updates.h"
@@ -91,6 +92,7 @@ struct GlobalSettings : locale_files::Fixture {
         globals::globals() = globals::Globals{};
         *updates::enabledFlag() = true;
         badges::seenFromText("");
+        settings::resetSettingsState();
         theme::scanThemes();
         locale_files::Fixture::TearDown();
     }
@@ -583,3 +585,37 @@ TEST_F(GlobalSettings, TheMenuSavesTheSeenSetThroughTheGlobalSettings) {
 }
 
 }  // namespace
+
+// The seen NEW tags are saved from the menu frame after Enter: the save changes the keys kept from
+// the last read or write and reads no file, so a file another program holds shut meanwhile neither
+// blocks nor refuses it; a file changed on disk since is read again and its keys are kept.
+TEST_F(GlobalSettings, ASaveFromAFrameReadsNoFileButKeepsAHandEdit) {
+    loadFrom("speedo_on=0\nmenu_x=0.2000\n");
+    const std::wstring path = globals::iniPath();
+    const auto savedWhileHeld = [&](uint32_t seen) {
+        const HANDLE held = scratch::holdUnreadable(path);
+        EXPECT_NE(held, INVALID_HANDLE_VALUE);
+        const int from = sim_notificationCount();
+        badges::markSeen(seen);
+        settings::save();
+        CloseHandle(held);
+        EXPECT_EQ(sim_notificationCount(), from) << (from < sim_notificationCount() ? sim_notification(from) : "");
+        EXPECT_TRUE(scratch::waitUntilWritten(path));
+        util::Settings file;
+        EXPECT_TRUE(file.load(path));
+        return file;
+    };
+    // Right after the start-up read, then after the first write landed.
+    for (const uint32_t seen : {0xA1u, 0xA2u}) {
+        const util::Settings file = savedWhileHeld(seen);
+        EXPECT_EQ(file.get("speedo_on", ""), "0") << seen;
+        EXPECT_NE(file.get("new_seen", "").find(util::formatPlain("%08x", seen)), std::string::npos) << seen;
+    }
+    scratch::put(path, scratch::onDisk(path) + "hand_key=7\n");
+    badges::markSeen(0xA3);
+    EXPECT_NE(saved().find("hand_key=7\n"), std::string::npos);
+    const util::Settings file = savedWhileHeld(0xA4);
+    EXPECT_EQ(file.get("hand_key", ""), "7");
+    EXPECT_EQ(file.get("speedo_on", ""), "0");
+    EXPECT_NE(file.get("new_seen", "").find("000000a4"), std::string::npos);
+}
