@@ -87,9 +87,16 @@ Vec3 raised(const Entity& ped, float by) {
     return at;
 }
 
-float distanceToPlayer(const Entity& ped) {
-    return entities::distance(natives::entity::entityPosition(natives::player::playerPed()),
-                              natives::entity::entityPosition(ped));
+float distanceBetween(const Entity& a, const Entity& b) {
+    return entities::distance(natives::entity::entityPosition(a), natives::entity::entityPosition(b));
+}
+
+// The scan around the player's ped as the caller has it: the frame's step hands the frame's.
+void scanAround(const Entity& player) {
+    state.scanList = nearby::nearbyPeds(player, static_cast<float>(state.scanRadius), kScanMax);
+    if (!entities::entityExists(state.selection) || selectionIndex() >= 0) return;
+    if (distanceBetween(player, state.selection) < kKeptSelectionReach * static_cast<float>(state.scanRadius))
+        state.scanList.insert(state.scanList.begin(), state.selection);
 }
 
 void addSelectedRow(menu::Menu& page) {
@@ -174,9 +181,10 @@ void drawArrow(float sx, float sy) {
     }
 }
 
-void drawLabel(float sx, float sy) {
+void drawLabel(float sx, float sy, const Entity& player) {
     const Entity ped = state.selection;
-    const std::string label = util::format("%s  %.0f m  HP %d", npc::selectedName().c_str(), distanceToPlayer(ped),
+    const std::string label = util::format("%s  %.0f m  HP %d", npc::selectedName().c_str(),
+                                           distanceBetween(player, ped),
                                            natives::entity::entityHealth(ped));
     const float width = static_cast<float>(util::utf8Length(label)) * kLabelSize * kGlyphWidth / draw::aspectRatio();
     const float labelY = sy - draw::pxToY(kLabelAbovePx);
@@ -233,22 +241,22 @@ int buildPages() {
     return state.inspectorPage;
 }
 
-void tick(double now) {
+void tick(double now, const Entity& player) {
     if (entities::entityIsSet(state.selection) && !entities::entityExists(state.selection)) state.selection = Entity{};
     if (!state.scanNearby || now < state.nextScan) return;
     state.nextScan = now + kScanEvery;
-    scan();
+    scanAround(player);
     if (!entities::entityIsSet(state.selection) && !state.scanList.empty() && navigation::menuOpen() &&
         navigation::currentPage() == state.inspectorPage)
         state.selection = state.scanList.front();
 }
 
-void drawHud() {
+void drawHud(const Entity& player) {
     if (!state.marker || navigation::hudHidden() || !entities::entityExists(state.selection)) return;
     float sx = 0, sy = 0;
     if (!nearby::worldToScreen(raised(state.selection, markerLift(util::nowSeconds())), &sx, &sy)) return;
     drawArrow(sx, sy);
-    drawLabel(sx, sy);
+    drawLabel(sx, sy, player);
     if (state.scanNearby) drawDots();
 }
 
@@ -266,13 +274,7 @@ std::string selectedName() {
     return models::displayName(ped_catalog::modelKeyText(entities::entityModel(state.selection)));
 }
 
-void scan() {
-    state.scanList = nearby::nearbyPeds(static_cast<float>(state.scanRadius), kScanMax);
-    if (!entities::entityExists(state.selection)) return;
-    if (selectionIndex() >= 0) return;
-    if (distanceToPlayer(state.selection) < kKeptSelectionReach * static_cast<float>(state.scanRadius))
-        state.scanList.insert(state.scanList.begin(), state.selection);
-}
+void scan() { scanAround(natives::player::playerPed()); }
 
 void cycle(int step) {
     scan();

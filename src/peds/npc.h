@@ -35,10 +35,12 @@ Commands& commands();
 // Registers the three pages and their rows, once; the NPC Inspector page's id.
 int buildPages();
 // Per-frame step: drops a selection whose ped is gone, rescans every second while scanning is on and
-// picks the nearest ped while the NPC Inspector page is on top with nothing selected.
-void tick(double now);
-// Drawing step: the marker, its label and the dots of the scan over the game.
-void drawHud();
+// picks the nearest ped while the NPC Inspector page is on top with nothing selected; the player's
+// ped as the frame asked for it.
+void tick(double now, const Entity& player);
+// Drawing step: the marker, its label and the dots of the scan over the game; the player's ped as
+// the frame asked for it.
+void drawHud(const Entity& player);
 // Forgets the selection and the scan list (Turn Everything Off, unloading).
 void reset();
 

@@ -15,8 +15,8 @@ namespace peds {
 
 Slots& slots() { return slotSet; }
 
-const feature::Step npcStep = {"npc::tick", [](const feature::Frame& f) { npc::tick(f.now); }};
-const feature::Step npcHud = {"npc::drawHud", [](const feature::Frame&) { npc::drawHud(); }};
+const feature::Step npcStep = {"npc::tick", [](const feature::Frame& f) { npc::tick(f.now, f.player); }};
+const feature::Step npcHud = {"npc::drawHud", [](const feature::Frame& f) { npc::drawHud(f.player); }};
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The NPC Inspector in the real plug-in, driven with keys and rows found by their labels: the
 // nearest ped picked on opening its page, Next and Previous Ped wrapping along the scan, the marker
 // with its arrow, label and the dots drawn where the game projects the peds, the ped the Ped Spawner
-// made selected, Select Aimed Ped within its 20 s, and Turn Everything Off forgetting the selection.
+// made selected, Select Aimed Ped within its 20 s, a vanished selection dropped, and Turn Everything
+// Off forgetting the selection.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -202,6 +203,18 @@ TEST(NpcInspector, TheSpawnedPedIsSelectedAndTheAimedOneWithin20Seconds) {
     closeMenu(1);
     EXPECT_TRUE(rectsOfSize(24, 1).empty());
     EXPECT_TRUE(textsStartingWith("Clerk  ").empty());
+}
+
+// A selected ped that vanishes is dropped, and the nearest one left is picked while the page is on top.
+TEST(NpcInspector, AVanishedSelectionIsDroppedAndTheNearestLeftPicked) {
+    const Npcs n = start("npc-vanished");
+    session::openPage({"NPC Inspector"});
+    sim_runFrames(kFramesPerSecond + 5);
+    ASSERT_EQ(session::drawnValue("Selected"), "Sergeant");
+    sim_removeEntity(n.sergeant);
+    sim_runFrames(kFramesPerSecond + 5);
+    EXPECT_EQ(session::drawnValue("Selected"), "Clerk");
+    EXPECT_EQ(session::drawnValue("Next Ped"), "1 / 2");
 }
 
 // Nothing is drawn when the game can't place the marker's point, nor with the marker switched off.

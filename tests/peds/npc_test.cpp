@@ -104,9 +104,9 @@ TEST_F(NpcTest, TheStepDropsAVanishedSelectionAndPicksNobodyWithTheMenuClosed) {
     const Entity ped = addPed(5);
     npc::select(ped);
     sim_removeEntity(ped);
-    npc::tick(100.0);
+    npc::tick(100.0, sim_playerPed());
     addPed(7);
-    npc::tick(101.0);
+    npc::tick(101.0, sim_playerPed());
     EXPECT_EQ(npc::selectedPed(), Entity{});
     EXPECT_EQ(npc::scanList().size(), 1u) << "scanned all the same";
 }
