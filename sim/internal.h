@@ -601,6 +601,10 @@ void registerSeeThrough();
 void registerDriving();
 // The nearby list record, the camera and the projection back to their defaults.
 void resetNearby();
+// Where the point lies on the game window through the camera (sim/natives/projection.cpp): true with
+// x and y as fractions when it is in front of the camera and on the screen.
+bool projectThroughCamera(const Vec3& point, const Vec3& camera, const Vec3& rotationDegrees, float fovDegrees,
+                          float* x, float* y);
 // The weather, timecycle, wind, rain, snow level, lightning and clock natives (sim/natives/weather.cpp).
 void registerWeather();
 // The world natives: densities, police, trains and boats, area clears, gravity, the time scale and the

@@ -428,8 +428,13 @@ SIM_API void sim_setCameraRadians(int radians);
 // What the camera-settled native answers (1 after a reset).
 SIM_API void sim_setCameraSettled(int settled);
 // The game's screen projection: with projects 1 it writes x and y and answers 1 for every point,
-// with 0 (after a reset) it answers 0 and writes nothing.
+// with 0 (after a reset) it answers 0 and writes nothing; with 2 it projects each point through the
+// camera, as sim_projectPoint does.
+enum SimProjection { SIM_PROJECT_NONE = 0, SIM_PROJECT_FIXED = 1, SIM_PROJECT_THROUGH_CAMERA = 2 };
 SIM_API void sim_setScreenProjection(int projects, float x, float y);
+// Where the point lies on the game window through the camera (its field of view vertical, the window
+// 16:9): 1 with x and y as fractions when it is in front and on the screen, else 0.
+SIM_API int sim_projectPoint(Vec3 point, float* x, float* y);
 
 // ---- what the typed wrappers read and change: body states, groups, blips, waypoint ------------
 // Flags of a body's state (SimBodyState::flags).

@@ -41,7 +41,7 @@ Vec3 cameraRotation = kDefaultCameraRotation;  // degrees
 float cameraFov = kDefaultFov;
 bool rotationsInRadians = false;
 bool cameraSettled = true;
-bool projects = false;
+int projects = SIM_PROJECT_NONE;
 float projectedX = 0, projectedY = 0;
 
 float distanceBetween(const Vec3& a, const Vec3& b) {
@@ -142,8 +142,12 @@ void fov(const uint64_t*, int, uint64_t* result) { natives::answer32(result, nat
 void screenFromWorld(const uint64_t* args, int count, uint64_t* result) {
     auto* x = reinterpret_cast<float*>(natives::wordAt(args, count, 2));
     auto* y = reinterpret_cast<float*>(natives::wordAt(args, count, 3));
-    if (!projects || !x || !y) {
+    if (!x || !y || projects == SIM_PROJECT_NONE) {
         natives::answer32(result, 0);
+        return;
+    }
+    if (projects == SIM_PROJECT_THROUGH_CAMERA) {
+        natives::answer32(result, sim_projectPoint(natives::vectorAt(args, count, 0), x, y));
         return;
     }
     *x = projectedX;
@@ -179,7 +183,7 @@ void resetNearby() {
     cameraFov = kDefaultFov;
     rotationsInRadians = false;
     cameraSettled = true;
-    projects = false;
+    projects = SIM_PROJECT_NONE;
     projectedX = projectedY = 0;
 }
 
@@ -201,7 +205,11 @@ SIM_API void sim_setCameraRadians(int radians) { rotationsInRadians = radians !=
 SIM_API void sim_setCameraSettled(int settledNow) { cameraSettled = settledNow != 0; }
 
 SIM_API void sim_setScreenProjection(int projectsNow, float x, float y) {
-    projects = projectsNow != 0;
+    projects = projectsNow;
     projectedX = x;
     projectedY = y;
+}
+
+SIM_API int sim_projectPoint(Vec3 point, float* x, float* y) {
+    return natives::projectThroughCamera(point, cameraPosition, cameraRotation, cameraFov, x, y) ? 1 : 0;
 }

@@ -30,6 +30,7 @@
 #include "game/spawning.h"
 #include "game/story.h"
 #include "input/keys.h"
+#include "peds/peds.h"
 #include "player/player.h"
 #include "travel/travel.h"
 #include "ui/hotkeys.h"
@@ -169,6 +170,7 @@ constexpr const Step* kFrameSteps[] = {
     &travel::teleportStep,
     &vehicles::speedometerStep,
     &transformStep,
+    &peds::npcStep,
     // The bodyguards' step goes just before the world's.
     &world::worldStep,
     &camera::noclipStep,
@@ -179,7 +181,7 @@ constexpr const Step* kFrameSteps[] = {
 };
 
 // The drawing steps, after every per-frame step, in their fixed order.
-constexpr const Step* kDrawSteps[] = {&camera::freecamHud, &camera::noclipHud, &vehicles::speedometerDraw};
+constexpr const Step* kDrawSteps[] = {&peds::npcHud, &camera::freecamHud, &camera::noclipHud, &vehicles::speedometerDraw};
 
 // Timing costs nothing while it is off: no clock is read around a step.
 template <size_t N>

@@ -7,14 +7,16 @@
 #include "camera/noclip.h"
 #include "game/carry.h"
 #include "game/slots.h"
+#include "peds/npc.h"
+#include "peds/service.h"
 #include "player/effects.h"
 #include "ui/slots.h"
 #include "weapons/catalog.h"
 #include "weapons/give.h"
 
 // Empty until their modules come: game's isGuard (the bodyguards), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
-// events' subscriber (the addons); every slot of peds/service.h (Wear Their Look, the wardrobe, the NPC
-// Inspector, playing as an animal) and of wardrobe/service.h (the wardrobe's later modules, Wear Their
+// events' subscriber (the addons); every slot of peds/service.h but the NPC Inspector's (Wear Their Look, the
+// wardrobe, playing as an animal) and of wardrobe/service.h (the wardrobe's later modules, Wear Their
 // Look).
 namespace wiring {
 
@@ -36,6 +38,7 @@ void fillSlots() {
     game::slots().ghostObserverOn = freecam::isGhostObserver;
     game::slots().pedWeapons = give::pedWeapons;
     game::slots().giveWeaponToPed = give::giveToPed;
+    peds::slots().selectPed = npc::select;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

@@ -151,9 +151,8 @@ void gatherByProbes(Gathering& gathering) {
     }
 }
 
-Gathering gatherAroundPlayer(float radius, int max, bool peds) {
+Gathering gatherAroundPlayer(const Entity& player, float radius, int max, bool peds) {
     Gathering gathering;
-    const Entity player = natives::player::playerPed();
     if (!entities::entityIsSet(player)) return gathering;
     gathering.excluded = peds ? player : entities::playerVehicle();
     gathering.centre = natives::entity::entityPosition(player);
@@ -221,8 +220,10 @@ bool projectByCamera(const Vec3& point, float* x, float* y) {
 
 namespace nearby {
 
-std::vector<Entity> nearbyPeds(float radius, int max) {
-    const Gathering gathering = gatherAroundPlayer(radius, max, true);
+std::vector<Entity> nearbyPeds(float radius, int max) { return nearbyPeds(natives::player::playerPed(), radius, max); }
+
+std::vector<Entity> nearbyPeds(const Entity& player, float radius, int max) {
+    const Gathering gathering = gatherAroundPlayer(player, radius, max, true);
     std::vector<size_t> order(gathering.result.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
@@ -233,7 +234,9 @@ std::vector<Entity> nearbyPeds(float radius, int max) {
     return nearest;
 }
 
-std::vector<Entity> nearbyVehicles(float radius, int max) { return gatherAroundPlayer(radius, max, false).result; }
+std::vector<Entity> nearbyVehicles(float radius, int max) {
+    return gatherAroundPlayer(natives::player::playerPed(), radius, max, false).result;
+}
 
 std::vector<Entity> pedsAroundEntity(const Entity& centre, int max) {
     const Entity player = natives::player::playerPed();

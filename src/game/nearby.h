@@ -25,6 +25,8 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 // Peds around the player within the radius, nearest first, at most max; never the player or another
 // player ped.
 std::vector<Entity> nearbyPeds(float radius, int max);
+// nearbyPeds around the player's ped as a frame step already asked for it.
+std::vector<Entity> nearbyPeds(const Entity& player, float radius, int max);
 // Vehicles around the player within the radius in the order found, at most max, without the one the
 // player sits in.
 std::vector<Entity> nearbyVehicles(float radius, int max);

@@ -1,13 +1,17 @@
 #pragma once
-// The peds folder's row: its pages (the Model Changer tree and the Ped Spawner) and the slots through
-// which they ask modules not built yet (peds/service.h).
+// The peds folder's row: its pages (the Model Changer tree, the Ped Spawner and the NPC Inspector),
+// the NPC Inspector's frame and drawing steps and its switch-off, and the slots through which the
+// pages ask modules not built yet (peds/service.h).
 //
-// Owns the slot record. Uses peds/ped_pages.h for the pages.
-// Runs on the UI script, at start-up.
+// Owns the slot record. Uses peds/ped_pages.h and peds/npc.h for the pages and steps.
+// Runs on the UI script: the steps in its frame, the rest at start-up and from the Settings rows.
 #include "ui/feature.h"
 
 namespace peds {
 
+// The NPC Inspector's frame step and its drawing step (the first of the drawing steps).
+extern const feature::Step npcStep;
+extern const feature::Step npcHud;
 // The folder's row.
 const feature::Row& feature();
 

@@ -40,9 +40,11 @@ TEST(FrameSteps, RunInTheirFixedOrder) {
         "vehicles::tick",      "wardrobe::tick",
         "teleport::tick",
         "speedometer::tick",   "story::transformTick",
+        "npc::tick",
         "world::tick",         "noclip::tick",
         "freecam::tick",       "firstperson::tick",
         "give_back::retry",
+        "npc::drawHud",
         "freecam::drawHud",    "noclip::drawHud",
         "speedometer::draw",
     };

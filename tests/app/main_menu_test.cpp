@@ -111,6 +111,8 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
     ASSERT_GT(world, 0);
     const int mission = findPage("mission");
     ASSERT_GT(mission, 0);
+    const int inspector = findPage("npc_inspector");
+    ASSERT_GT(inspector, 0);
     // The Vehicle page links the Vehicle Modifications and Speedometer pages.
     const int vehicle = findPage("vehicle_options");
     ASSERT_GT(vehicle, 0);
@@ -131,10 +133,10 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
     menu::buildPage(0);
     expectLinks(mainPage,
                 {kMainLinks[0], kMainLinks[1], kMainLinks[2], kMainLinks[3], kMainLinks[4], kMainLinks[5],
-                 kMainLinks[8], kMainLinks[9], kMainLinks[11]},
-                {player, weapons, vehicle, teleport, spawner, world, creatorFreecam, mission, settings});
+                 kMainLinks[6], kMainLinks[8], kMainLinks[9], kMainLinks[11]},
+                {player, weapons, vehicle, teleport, spawner, world, inspector, creatorFreecam, mission, settings});
     menu::buildPage(0);
-    EXPECT_EQ(mainPage.rows.size(), 9u);
+    EXPECT_EQ(mainPage.rows.size(), 10u);
 }
 
 // The Creator & Freecam page's own rows, then the Clean Recording Mode switch the builder adds, which
@@ -173,13 +175,13 @@ TEST(MainMenu, LeavesOutLinksToPagesNotRegistered) {
 }
 
 // The links find their pages by key each time the Main Menu is built: pages registered after the
-// menu (the NPC Inspector's, the Visuals', the Addons') come in at their places at the next build.
+// menu (the Visuals', the Addons') come in at their places at the next build.
 TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrderFoundByKeyWhenBuilt) {
     main_menu::buildMenu();
     const char* const keys[] = {"player",  "weapons",       "vehicle_options", "teleport",
                                 "spawner", "world",         "npc_inspector",   "visuals",
                                 "creator_freecam", "mission", "addons",        "menu_settings"};
-    for (const char* key : {"npc_inspector", "visuals", "addons"}) {
+    for (const char* key : {"visuals", "addons"}) {
         ASSERT_EQ(findPage(key), -1) << key;
         menu::newPage("Linked", key);
     }

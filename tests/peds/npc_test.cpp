@@ -1,0 +1,124 @@
+#include "peds/npc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "peds_support.h"
+#include "sim.h"
+
+namespace {
+
+using peds_support::PedsTest;
+
+constexpr ModelKey kModel = 0x000000000C0FFEE1ULL;
+
+// The player stands where nobody else is, away from the peds of the world's start.
+struct NpcTest : PedsTest {
+    std::vector<Entity> added;
+    Vec3 start{};
+    Vec3 player{};
+
+    void SetUp() override {
+        PedsTest::SetUp();
+        npc::resetState();
+        sim_addModel(kModel, SIM_PED, 0, 0);
+        sim_entityPosition(sim_playerPed(), &start);
+        player = Vec3{start.x + 2000, start.y, start.z, 0};
+        sim_setEntityPosition(sim_playerPed(), &player);
+    }
+    void TearDown() override {
+        npc::resetState();
+        for (const Entity& ped : added) sim_removeEntity(ped);
+        sim_setEntityPosition(sim_playerPed(), &start);
+        PedsTest::TearDown();
+    }
+    // A ped that distant east of the player.
+    Entity addPed(float east) {
+        const Vec3 at{player.x + east, player.y, player.z, 0};
+        added.push_back(sim_addEntity(SIM_PED, kModel, &at, 0));
+        return added.back();
+    }
+};
+
+// Three peds 5, 10 and 20 m away, and one more selected at some distance (or nobody selected), at
+// the default radius of 40 m: whom Next (+1) or Previous (-1) selects, and how long the list is.
+TEST_F(NpcTest, NextAndPreviousGoAlongTheScanNearestFirstAndWrap) {
+    struct Case {
+        const char* what;
+        int selected;   // 0 to 2 one of the three, 3 the fourth ped, -1 nobody
+        float fourthAt;  // how distant the fourth ped stands; 0: there is none
+        int step;
+        int expected;  // as selected
+        size_t listed;
+    };
+    const Case cases[] = {
+        {"nobody selected: the nearest", -1, 0, 1, 0, 3},
+        {"the next", 0, 0, 1, 1, 3},
+        {"the previous", 1, 0, -1, 0, 3},
+        {"the last wraps to the first", 2, 0, 1, 0, 3},
+        {"the first wraps back to the last", 0, 0, -1, 2, 3},
+        {"walked out, still within 60 m: kept first", 3, 59, 1, 0, 4},
+        {"walked out, kept first: Previous wraps to the last", 3, 59, -1, 2, 4},
+        {"beyond 60 m: out of the list, the nearest next", 3, 61, 1, 0, 3},
+        {"beyond 60 m: Previous also starts at the nearest", 3, 61, -1, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Entity> peds = {addPed(5), addPed(10), addPed(20)};
+        if (c.fourthAt > 0) peds.push_back(addPed(c.fourthAt));
+        npc::select(c.selected >= 0 ? peds[static_cast<size_t>(c.selected)] : Entity{});
+        npc::cycle(c.step);
+        EXPECT_EQ(npc::selectedPed(), peds[static_cast<size_t>(c.expected)]);
+        EXPECT_EQ(npc::scanList().size(), c.listed);
+        npc::reset();
+        for (const Entity& ped : added) sim_removeEntity(ped);
+        added.clear();
+    }
+}
+
+TEST_F(NpcTest, WithNobodyAroundNextClearsTheSelectionAndSaysSo) {
+    const Entity distant = addPed(100);
+    npc::select(distant);
+    npc::cycle(1);
+    EXPECT_EQ(npc::selectedPed(), Entity{});
+    EXPECT_EQ(notified("No peds within 40 m"), 1);
+    EXPECT_EQ(npc::scanPositionText(), "0 found");
+}
+
+TEST_F(NpcTest, TheScanPositionCountsFromOneAndReadsZeroOutsideTheList) {
+    const Entity nearest = addPed(5);
+    addPed(10);
+    const Entity outside = addPed(80);
+    npc::select(outside);
+    npc::scan();
+    EXPECT_EQ(npc::scanPositionText(), "0 / 2");
+    npc::select(nearest);
+    npc::scan();
+    EXPECT_EQ(npc::scanPositionText(), "1 / 2");
+}
+
+// The step drops a selection whose ped is gone; outside the Inspector's page it picks nobody.
+TEST_F(NpcTest, TheStepDropsAVanishedSelectionAndPicksNobodyWithTheMenuClosed) {
+    const Entity ped = addPed(5);
+    npc::select(ped);
+    sim_removeEntity(ped);
+    npc::tick(100.0, sim_playerPed());
+    addPed(7);
+    npc::tick(101.0, sim_playerPed());
+    EXPECT_EQ(npc::selectedPed(), Entity{});
+    EXPECT_EQ(npc::scanList().size(), 1u) << "scanned all the same";
+}
+
+// The marker's bob moves in steps of a tenth of a second: 1.25 m and 0.06 m x sin(4 t).
+TEST(NpcMarker, TheBobStepsEveryTenthOfASecond) {
+    const struct {
+        double now;
+        double t;
+    } cases[] = {{0.0, 0.0}, {0.09, 0.0}, {0.31, 0.3}, {0.39, 0.3}, {12.05, 12.0}, {12.15, 12.1}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(npc::markerLift(c.now), 1.25 + 0.06 * std::sin(4 * c.t), 1e-5) << c.now;
+}
+
+}  // namespace
