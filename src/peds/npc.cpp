@@ -12,6 +12,7 @@
 #include "game/models.h"
 #include "game/nearby.h"
 #include "peds/ped_catalog.h"
+#include "peds/ped_pages.h"
 #include "peds/service.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
@@ -47,7 +48,6 @@ constexpr uint32_t kLabelBackground = 0x0A0713C8;
 constexpr uint32_t kLabelColour = 0xFFFFFFFF;
 constexpr float kDotPx = 6.0f;
 constexpr uint32_t kDotAlpha = 0x90;
-constexpr const char* kClothingPage = "wardrobe_ped";
 constexpr const char* kInspectorKey = "npc_inspector";
 
 struct State {
@@ -223,7 +223,7 @@ int buildPages() {
     inspector.addLink("Tasks", tasks,
                       "Make the selected ped flee, attack, put its hands up, cower, wander, or play a scenario.", {});
     // The wardrobe's Clothing page for peds, once the wardrobe registers it.
-    const int clothing = menu::pageByKey(kClothingPage);
+    const int clothing = menu::pageByKey(ped_pages::kPedClothingPageKey);
     if (menu::pageAt(clothing))
         inspector
             .addLink("Clothing", clothing,

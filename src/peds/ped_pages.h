@@ -19,6 +19,10 @@ struct Ids {
     int animals = -1;          // "ped_animals"
 };
 
+// The wardrobe's Clothing page for peds, which the Ped Spawner and the NPC Inspector link by key once
+// the wardrobe has registered it.
+constexpr const char* kPedClothingPageKey = "wardrobe_ped";
+
 // The ids handed out so far (-1 before buildPages).
 const Ids& ids();
 // Registers the pages in their order, sets their builders and fills the pages whose rows are added

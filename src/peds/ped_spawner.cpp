@@ -12,6 +12,7 @@
 #include "game/slots.h"
 #include "game/spawning.h"
 #include "peds/ped_catalog.h"
+#include "peds/ped_pages.h"
 #include "ui/menu.h"
 #include "ui/text_entry.h"
 
@@ -25,7 +26,6 @@ constexpr float kAhead = 3.0f;
 // is made at the player's height instead.
 constexpr float kGroundWithin = 4.0f;
 constexpr float kHalfTurn = 3.1415927f;
-constexpr const char* kClothingPage = "wardrobe_ped";
 
 // Touched by the UI script (the page) and by the spawn job, which never run at once.
 struct State {
@@ -176,7 +176,7 @@ void buildSpawnerPage(menu::Menu& page) {
     page.addToggle("Despawn Previous", &state.despawnPrevious,
                    "Delete the last ped this spawner made when you spawn the next one.", {});
     // The wardrobe's Clothing page for peds, once the wardrobe registers it.
-    const int clothing = menu::pageByKey(kClothingPage);
+    const int clothing = menu::pageByKey(ped_pages::kPedClothingPageKey);
     if (menu::pageAt(clothing))
         page.addLink("Clothing", clothing,
                      "Dress the ped you spawned last: any piece from the catalog, what it wears, Take Off Everything, "
