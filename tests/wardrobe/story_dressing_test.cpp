@@ -1,11 +1,13 @@
 #include "wardrobe/story_dressing.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
+#include "game/story.h"
 #include "wardrobe_support.h"
 
 namespace {
@@ -211,6 +213,54 @@ TEST_F(StoryDressingTest, RedressingAnswersOnlyForTheStoryCharacters) {
     sim_setStoryPed(kLucia, Entity{});
     ASSERT_GT(runInWorker([&] { dressed = story_dressing::redressStoryCharacter(true); }), 0);
     EXPECT_FALSE(dressed);
+}
+
+// Without the MetaPed routines the game builds Lucia afresh (code 2); the respawn is the wardrobe's,
+// so the story manager's way back stays as it was.
+TEST_F(StoryDressingTest, ARespawnInPlaceOfDressingKeepsTheWayBack) {
+    std::vector<Entity> before(4096);
+    before.resize(static_cast<size_t>(sim_liveEntities(before.data(), 4096)));
+    sim_setStoryRecord(kLucia, 1, 1, 1, 0);
+    sim_setStoryBringIn(kLucia, 2, nullptr, 1);
+    // Lucia away from the player, so that the respawn touches nobody else.
+    const Entity away = addPed(sim_entityModel(lucia));
+    giveWardrobe(away, {{kLuciaBody, true}, {kBra, true}, {kDress, false}});
+    sim_setStoryPed(kLucia, away);
+    sim_setStoryModels(kLucia, sim_entityModel(lucia), 0);
+    sim_setPlayerCharacter(kLucia);
+    sim_setControlFrames(0, 2);
+    sim_setControlFrames(1, 2);
+    sim_setReadyChecks(1, 1);
+    DeleteFileW(story::runtimeStatePath().c_str());
+    story::forgetRuntimeState();
+    const bool restoreWas = story::restoreNeeded();
+    const story::RuntimeState was = story::runtimeState();
+    ASSERT_EQ(sim_setGameByte(SIM_ROUTINE_PED_RECORD, 0xCC), 1);
+    std::string why;
+    ASSERT_FALSE(metaped::available(&why));
+
+    story_dressing::queueStoryPiece(kDress, "Test Dress", true);
+    runJobs();
+    EXPECT_EQ(linesWith("wardrobe: no live dressing ("), 1);
+    EXPECT_EQ(lastNotification(), "Lucia: Test Dress") << lineWith("wardrobe rebuild");
+    EXPECT_EQ(story::runtimeState().originalCharacter, was.originalCharacter);
+    EXPECT_EQ(story::runtimeState().away, was.away);
+    EXPECT_EQ(story::restoreNeeded(), restoreWas);
+    EXPECT_FALSE(restoreWas);
+
+    const Entity fresh = sim_storyPed(kLucia);
+    EXPECT_TRUE(sim_playerPed() == lucia);
+    sim_clearInventoryTree(away);
+    sim_setStoryPed(kLucia, lucia);
+    std::vector<Entity> now(4096);
+    now.resize(static_cast<size_t>(sim_liveEntities(now.data(), 4096)));
+    for (const Entity& e : now)
+        if (std::find(before.begin(), before.end(), e) == before.end()) sim_removeEntity(e);
+    EXPECT_FALSE(fresh == away) << "a new body";
+    sim_setPlayerCharacter(0);
+    sim_setStoryModels(kLucia, 0, 0);
+    DeleteFileW(story::runtimeStatePath().c_str());
+    story::forgetRuntimeState();
 }
 
 }  // namespace
