@@ -841,6 +841,9 @@ uint32_t inventoryIdOf(Entity ped);
 // The first-item and record natives for a tree's inventory or node: false when they aren't its.
 bool firstItem(const uint64_t* args, int count, uint64_t* result);
 bool itemRecord(const uint64_t* args, int count, uint64_t* result);
+// A give-item task of what isn't a weapon ended: the item becomes an entry of the ped's first
+// wardrobe, unless the game refuses that item.
+void giveFromTask(Entity ped, uint32_t item);
 void reset();
 }  // namespace wardrobe_sim
 // The game's carry limits in the stand-in image (sim/carry.cpp): the inventory manager and lookup,

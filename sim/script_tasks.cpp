@@ -236,6 +236,7 @@ void finish(size_t slot) {
         weapons_sim::giveFromTask(task.ped, task.item, task.mode);
     } else if (task.status == kFinished && task.kind == TaskKind::Item) {
         if (world::Body* body = world::find(task.ped)) body->items.push_back(task.item);
+        wardrobe_sim::giveFromTask(task.ped, task.item);
     } else if (task.status == kFinished) {
         made = world::add(task.kind == TaskKind::Ped ? SIM_PED : SIM_VEHICLE, madeModel ? madeModel : task.model,
                           task.position, task.heading);

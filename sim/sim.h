@@ -808,6 +808,11 @@ SIM_API void sim_setInventoryChildCountShown(Entity ped, int node, int64_t count
 SIM_API void sim_clearInventoryTree(Entity ped);
 SIM_API void sim_setPedMale(Entity ped, int male);
 SIM_API void sim_setOutfitOverride(uint32_t character, int on);
+// A worn mark the native changes reads so only `frames` frames later (0 after a reset: at once).
+SIM_API void sim_setWornMarkDelay(int frames);
+// With 1 a give-item task of the item ends without the item becoming a wardrobe entry (a give-item
+// task of a clothing item otherwise adds it, not worn, to the ped's first wardrobe).
+SIM_API void sim_setWardrobeGiveRefused(uint32_t item, int refused);
 
 // ---- vehicle mods: the catalog, presets, kits and fitted parts --------------------------------
 // The game's mod item catalog, in catalog order, and what the game knows of each vehicle: its kit

@@ -1,8 +1,9 @@
 // The story characters' wardrobes as the game keeps them in their inventory: a tree of nodes (the
 // root, containers of a type, items, and a wardrobe item's entries with their worn marks), each with
 // the handle the natives hand out and take back, laid out in the 128-byte records the natives fill;
-// the worn-mark native, whose answer is no promise; the ped sex test; and a character's story outfit
-// override. The inventory natives the wallet answers for cash answer here for everything else.
+// the worn-mark native, whose answer is no promise and whose change may show some frames later; the
+// clothing the give-item task adds to a wardrobe, or doesn't; the ped sex test; and a character's
+// story outfit override. The inventory natives the wallet answers for cash answer here for everything else.
 //
 // Index: layout; the trees; natives; controls.
 #include <algorithm>
@@ -44,6 +45,8 @@ struct Node {
     uint32_t type = 0;
     bool worn = false;
     bool wornRefused = false;  // the worn-mark native answers yes and leaves the mark
+    bool wornAsked = false;    // the mark the native was last asked for, read from wornAt on
+    uint64_t wornAt = 0;
     int64_t childCountShown = -1;
     std::vector<int> children;
 };
@@ -56,6 +59,16 @@ std::map<uint32_t, Tree> trees;
 std::map<Entity, bool, bool (*)(const Entity&, const Entity&)> males{
     [](const Entity& a, const Entity& b) { return a.w0 != b.w0 ? a.w0 < b.w0 : a.w1 < b.w1; }};
 std::map<uint32_t, int> overrides;
+int wornMarkDelay = 0;
+std::vector<uint32_t> refusedGives;
+
+// A mark the native changed shows once its frames went by.
+void settle(Node& node) {
+    if (node.wornAt && scripts::frameIndex() >= node.wornAt) {
+        node.worn = node.wornAsked;
+        node.wornAt = 0;
+    }
+}
 
 uint64_t handleWord(uint32_t id, int node) { return kHandleTag | static_cast<uint64_t>(id) << 24 | static_cast<uint32_t>(node); }
 
@@ -76,7 +89,8 @@ int nodeAt(const unsigned char* area, uint32_t id) {
 }
 
 void writeRecord(unsigned char* record, uint32_t id, int index) {
-    const Node& node = trees[id].nodes[static_cast<size_t>(index)];
+    Node& node = trees[id].nodes[static_cast<size_t>(index)];
+    settle(node);
     putHandle(record, id, index);
     put(record + kRecordType, node.type);
     if (node.parent >= 0) putHandle(record + kRecordParent, id, node.parent);
@@ -120,7 +134,13 @@ void setWornNative(const uint64_t* args, int count, uint64_t* result) {
     const bool taken = node >= 0 && get<uint64_t>(area + 16) == 0 && get<uint64_t>(area + 24) == 0;
     if (taken) {
         Node& item = trees[id].nodes[static_cast<size_t>(node)];
-        if (!item.wornRefused) item.worn = natives::u32At(args, count, 2) != 0;
+        const bool worn = natives::u32At(args, count, 2) != 0;
+        if (!item.wornRefused && wornMarkDelay > 0) {
+            item.wornAsked = worn;
+            item.wornAt = scripts::frameIndex() + static_cast<uint64_t>(wornMarkDelay);
+        } else if (!item.wornRefused) {
+            item.worn = worn;
+        }
     }
     natives::answer32(result, taken ? 1 : 0);
 }
@@ -191,7 +211,23 @@ bool itemRecord(const uint64_t* args, int count, uint64_t* result) {
     return true;
 }
 
+void giveFromTask(Entity ped, uint32_t item) {
+    if (std::find(refusedGives.begin(), refusedGives.end(), item) != refusedGives.end()) return;
+    const uint32_t id = inventoryIdOf(ped);
+    const auto tree = trees.find(id);
+    if (tree == trees.end()) return;
+    const int wardrobe = firstOfType(tree->second, 0, kWardrobeItem);
+    if (wardrobe < 0) return;
+    Node node;
+    node.parent = wardrobe;
+    node.type = item;
+    tree->second.nodes.push_back(node);
+    tree->second.nodes[static_cast<size_t>(wardrobe)].children.push_back(static_cast<int>(tree->second.nodes.size()) - 1);
+}
+
 void reset() {
+    wornMarkDelay = 0;
+    refusedGives.clear();
     trees.clear();
     males.clear();
     overrides.clear();
@@ -214,7 +250,8 @@ SIM_API int sim_addInventoryNode(Entity ped, int parent, uint32_t type, int worn
     return index;
 }
 SIM_API int sim_inventoryNodeWorn(Entity ped, int node) {
-    const Node* found = nodeOf(ped, node);
+    Node* found = nodeOf(ped, node);
+    if (found) settle(*found);
     return found ? (found->worn ? 1 : 0) : -1;
 }
 SIM_API void sim_setInventoryNodeWornRefused(Entity ped, int node, int refused) {
@@ -229,3 +266,8 @@ SIM_API void sim_clearInventoryTree(Entity ped) {
 }
 SIM_API void sim_setPedMale(Entity ped, int male) { males[ped] = male != 0; }
 SIM_API void sim_setOutfitOverride(uint32_t character, int on) { overrides[character] = on; }
+SIM_API void sim_setWornMarkDelay(int frames) { wornMarkDelay = frames; }
+SIM_API void sim_setWardrobeGiveRefused(uint32_t item, int refused) {
+    std::erase(refusedGives, item);
+    if (refused) refusedGives.push_back(item);
+}

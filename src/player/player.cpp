@@ -184,11 +184,13 @@ void carryArmourRequest(const Entity& ped, double now) {
     if (now < state.armourGiveUpAt) return;
     if (state.armourRequest == kWaitingForProfile) {
         // Anyone but Jason and Lucia wears the vest on their look; the two of them get theirs through
-        // their own wardrobe, which comes with its own feature, and until then the request waits for
-        // armour as long as a vest would take.
+        // their own wardrobe.
         logVitals("after the profile", ped);
-        if (!story_wardrobe::isStoryCharacterPed(ped))
-            one_piece::queuePutPieceOnPed(ped, natives::ped::pedIsMale(ped) ? kMensVest : kWomensVest);
+        const uint32_t vest = natives::ped::pedIsMale(ped) ? kMensVest : kWomensVest;
+        if (story_wardrobe::isStoryCharacterPed(ped))
+            story_dressing::wearStoryItem(vest);
+        else
+            one_piece::queuePutPieceOnPed(ped, vest);
         state.armourRequest = kWaitingForVest;
         state.armourGiveUpAt = now + kVestWait;
         return;

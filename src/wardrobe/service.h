@@ -1,12 +1,13 @@
 #pragma once
 // What other features use of the wardrobe: whether a ped is Jason's or Lucia's (the story wardrobe
-// dresses them), and one catalog piece put on any other ped as a job (the armour vest); and the slots
-// through which the wardrobe asks modules that come after it: its own later modules (the
+// dresses them), and one catalog piece put on them or on any other ped as a job (the armour vest); and
+// the slots through which the wardrobe asks modules that come after it: its own later modules (the
 // Clothing-for-peds target, the story Wardrobe page's Both Genders, Stay Undressed and the dress
-// records' housekeeping, the learned looks, the outfit text) and other folders' (Wear Their Look).
+// records' housekeeping, the learned looks, the outfit text, the story outfit override, the one-build
+// dressing) and other folders' (Wear Their Look).
 //
-// Owns the slot record (wardrobe/wardrobe.cpp); wardrobe/story_wardrobe.h and wardrobe/one_piece.h
-// own the rest.
+// Owns the slot record (wardrobe/wardrobe.cpp); wardrobe/story_wardrobe.h, wardrobe/story_dressing.h
+// and wardrobe/one_piece.h own the rest.
 // Runs on the two RiriVode scripts; the slots are filled once at start-up by app/wiring.cpp (tests
 // fill a slot and empty it after).
 #include <cstdint>
@@ -22,6 +23,20 @@ namespace wardrobe {
 
 // A model's learned looks: look number -> its sorted, repeat-free item hashes.
 using ModelLooks = std::map<int, std::vector<uint32_t>>;
+
+// What one run of the dress sequence did: whether it ran, the items that didn't go on and those it
+// left out to be put on by hand.
+struct OneBuild {
+    bool built = false;
+    std::vector<uint32_t> notOn;
+    std::vector<uint32_t> leftOut;
+};
+
+// What putting live pieces back did: the pieces still missing after it and how many went back on.
+struct Reput {
+    std::vector<uint32_t> missing;
+    int putBack = 0;
+};
 
 // A slot whose module isn't there stays empty, and its caller takes the answer written beside it.
 struct Slots {
@@ -45,6 +60,21 @@ struct Slots {
     std::function<bool()> wearLookOnPlayer;
     std::function<ModelKey()> wearLookDonorModel;
     std::function<int()> wearLookDonorLook;
+    // Wear Their Look fills it: it learns the pieces the player's own ped wears now. Empty: nothing.
+    std::function<void(const Entity& ped)> learnOwnPieces;
+    // Stay Undressed fills it: the ped is kept undressed. Empty: no ped is.
+    std::function<bool(const Entity& ped)> stayUndressed;
+    // The story outfit override fills it: the game dresses the story character from the wardrobe
+    // again, not from a story outfit. Empty: nothing (no override is ever set).
+    std::function<void()> clearOutfitOverride;
+    // The one-build dressing fills it: the ped dressed in one run of the game's dress sequence with
+    // the items, those of byHand put on by hand. Empty: not built in one (the wardrobe path runs).
+    std::function<OneBuild(const Entity& ped, const std::vector<uint32_t>& items, const std::vector<uint32_t>& byHand)>
+        dressInOneBuild;
+    // The one-build dressing fills it: the live pieces to keep put back on the ped, dressed at `since`;
+    // with an empty list the displaced live pieces come off. Empty: none put back, every one missing.
+    std::function<Reput(const Entity& ped, const std::vector<uint32_t>& keep, const std::string& name, double since)>
+        reputLiveLookPieces;
 };
 
 // The one set of the wardrobe's slots.
@@ -56,6 +86,11 @@ namespace story_wardrobe {
 // The ped exists and is Jason's or Lucia's.
 bool isStoryCharacterPed(const Entity& ped);
 }  // namespace story_wardrobe
+
+namespace story_dressing {
+// Puts one catalog piece on the current story character as a job (the armour vest).
+void wearStoryItem(uint32_t item);
+}  // namespace story_dressing
 
 namespace one_piece {
 // Queues the job "Dressing <name>" that puts the catalog piece on the ped; nothing when it isn't alive.

@@ -352,7 +352,7 @@ TEST_F(PlayerTest, ArmourThatNeverComesEndsAfterTheVestsWaitWithItsMessage) {
 }
 
 // Without armour from the profile the vest of the ped's body goes on its look, unless the ped is
-// Jason's or Lucia's, whose wardrobe dresses them.
+// Jason's or Lucia's, whose wardrobe dresses them (here it has none to read, so nothing goes on).
 TEST_F(PlayerTest, WithoutTheProfilesArmourTheVestGoesOnAnyoneButTheStoryCharacters) {
     constexpr uint32_t kMensVest = 0x63EEBFA8, kWomensVest = 0xAA9DECEF;
     sim_setGameVersion(0x6AF783D4);
@@ -375,7 +375,7 @@ TEST_F(PlayerTest, WithoutTheProfilesArmourTheVestGoesOnAnyoneButTheStoryCharact
         player::armourVest(now);
         run(1.0);
         EXPECT_EQ(player::armourRequest(), 2);
-        EXPECT_EQ(jobs::busy(), !c.story);
+        EXPECT_TRUE(jobs::busy()) << "the story characters' vest is a job of their wardrobe";
         for (int frame = 0; frame < 900 && jobs::busy(); ++frame) sim_runFrames(1);
         uint32_t pairs[16] = {};
         const int count = sim_pedComponents(player, pairs, 8);
