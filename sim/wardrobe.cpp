@@ -24,8 +24,7 @@ constexpr uint64_t kOutfitOverrideNative = 0x8213FCAC2369AA2BULL;
 constexpr uint32_t kWardrobeItem = 0x350BCC77;
 constexpr uint32_t kWardrobeSearchKind = 0x3DABBFA7;
 constexpr uint32_t kNoInventory = 0xFFFFFFFF;
-// The record the natives fill.
-constexpr size_t kRecordSize = 128;
+// Where the natives write in the 128-byte record they fill.
 constexpr size_t kRecordType = 16;
 constexpr size_t kRecordParent = 20;
 constexpr size_t kRecordWorn = 40;
