@@ -55,7 +55,6 @@ util::Settings& currentFile() {
     return state.file;
 }
 
-
 // People edit settings.ini by hand; this tells them what the hotkey, combo and binding keys accept.
 constexpr const char* kHeader =
     QUORVANE_SETTINGS_FIRST_LINE
