@@ -171,6 +171,7 @@ alignas(16) unsigned char outfitHolders[2][0x400];
 std::vector<Inventory> inventories;
 std::vector<Build> builds;
 std::vector<Showing> showing;
+std::map<uint32_t, std::vector<Component>> lookPieces;
 int putOnCallsNeeded = 1;
 bool outfitPresent = true;
 int putOnCalls = 0;
@@ -477,6 +478,12 @@ bool putLook(void* pedRecord, const unsigned char* record, uint64_t, uint64_t ou
     if (found == items.end() || !filesIn(found->second)) return false;
     if (putOnCallsNeeded < 0 || putOnCalls < putOnCallsNeeded) return false;
     peds[slot].wornLook = get<uint32_t>(record);
+    const auto pieces = lookPieces.find(peds[slot].wornLook);
+    if (pieces != lookPieces.end()) {
+        peds[slot].components = pieces->second;
+        peds[slot].hasLook = true;
+        writeLook(slot);
+    }
     return true;
 }
 
@@ -707,6 +714,7 @@ void reset() {
     inventories.clear();
     builds.clear();
     showing.clear();
+    lookPieces.clear();
     comingBack.clear();
     putOnCallsNeeded = 1;
     outfitPresent = true;
@@ -725,6 +733,18 @@ void reset() {
 
 // ---- controls ------------------------------------------------------------------------------
 
+namespace {
+
+std::vector<Component> componentsOf(const SimPedPiece* pieces, int count) {
+    std::vector<Component> list;
+    for (int i = 0; i < count; ++i)
+        list.push_back(
+            Component{pieces[i].category, pieces[i].item, pieces[i].key, pieces[i].word, pieces[i].hasKey != 0});
+    return list;
+}
+
+}  // namespace
+
 SIM_API int sim_setPedComponents(Entity ped, const uint32_t* categoryItemPairs, int count) {
     const size_t slot = pedSlotOf(ped, true);
     if (slot >= kPedSlots) return 0;
@@ -740,11 +760,8 @@ SIM_API int sim_setPedPieces(Entity ped, const SimPedPiece* pieces, int count) {
     const size_t slot = pedSlotOf(ped, true);
     if (slot >= kPedSlots) return 0;
     PedSlot& state = peds[slot];
-    state.components.clear();
+    state.components = componentsOf(pieces, count);
     state.hasLook = true;
-    for (int i = 0; i < count; ++i)
-        state.components.push_back(
-            Component{pieces[i].category, pieces[i].item, pieces[i].key, pieces[i].word, pieces[i].hasKey != 0});
     writeLook(slot);
     return 1;
 }
@@ -811,6 +828,9 @@ SIM_API void sim_setLookOutfitPresent(int present) { outfitPresent = present != 
 SIM_API uint32_t sim_pedWornLook(Entity ped) {
     const size_t slot = pedSlotOf(ped, false);
     return slot < kPedSlots ? peds[slot].wornLook : 0;
+}
+SIM_API void sim_setLookPieces(uint32_t lookKey, const SimPedPiece* pieces, int count) {
+    lookPieces[lookKey] = componentsOf(pieces, count);
 }
 SIM_API void sim_setCategoriesComeBack(int times) { comeBackTimes = times; }
 SIM_API int sim_setGameByte(uint32_t offset, uint8_t value) {

@@ -764,6 +764,10 @@ SIM_API void sim_setLookPutOnCalls(int calls);
 // after a reset).
 SIM_API void sim_setLookOutfitPresent(int present);
 SIM_API uint32_t sim_pedWornLook(Entity ped);
+// The pieces the game dresses a ped in when it puts the look of that key on: the ped's pieces become
+// these whole, so pieces put on live before are gone (a look given no pieces leaves the ped's as they
+// were).
+SIM_API void sim_setLookPieces(uint32_t lookKey, const SimPedPiece* pieces, int count);
 // The next `times` category removals are undone by the game one frame later.
 SIM_API void sim_setCategoriesComeBack(int times);
 // With 1 the routine at that offset raises an access violation each time it is called.

@@ -75,6 +75,9 @@ struct Slots {
     // with an empty list the displaced live pieces come off. Empty: none put back, every one missing.
     std::function<Reput(const Entity& ped, const std::vector<uint32_t>& keep, const std::string& name, double since)>
         reputLiveLookPieces;
+    // The learned looks fill it: the items (sorted, repeat-free) become that look of the model in
+    // memory, replacing what was there. Empty: the look isn't kept, so no later snapshot matches it.
+    std::function<void(ModelKey model, int look, const std::vector<uint32_t>& items)> learnLook;
 };
 
 // The one set of the wardrobe's slots.

@@ -95,4 +95,14 @@ TEST_F(DressRecordsTest, LooksMatchAsSortedSetsInLookOrder) {
     EXPECT_EQ(dress_records::matchingLook(0x1001, {kShoes}), -1);
 }
 
+TEST_F(DressRecordsTest, TheRegistryKeysRecordsByBothHandleWordsInTheirOrder) {
+    // Handles no ped has: their records are made all the same, each its own.
+    const Entity handles[] = {{2, 1}, {1, ~0ULL}, {0x8000000000000000ULL, 0}, {1, 0}, {1, 7}};
+    for (const Entity& handle : handles) EXPECT_TRUE(dress_records::pedDressRecord(handle).ped == handle);
+    std::vector<Entity> order;
+    for (const auto& [handle, record] : dress_records::registry()) order.push_back(handle);
+    const std::vector<Entity> expected = {{1, 0}, {1, 7}, {1, ~0ULL}, {2, 1}, {0x8000000000000000ULL, 0}};
+    EXPECT_TRUE(order == expected);
+}
+
 }  // namespace
