@@ -613,6 +613,11 @@ void registerPopulation();
 void resetPopulation();
 // A vehicle's dirt (sim/natives/dirt.cpp).
 void registerDirt();
+// The scenario tasks and their log (sim/natives/scenarios.cpp): the ped's scenario ends when the
+// native `by` clears its tasks or gives it another task.
+void registerScenarios();
+void resetScenarios();
+void endScenario(const Entity& ped, uint64_t by);
 }  // namespace natives
 
 // ---- the areas' operations (each area's part of an entity is in the world record) ---------------

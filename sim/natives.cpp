@@ -97,6 +97,7 @@ void start() {
     registerDirt();
     vehicle_care_sim::registerNatives();
     ped_traits_sim::registerNatives();
+    registerScenarios();
     args.reserve(32);
 }
 
@@ -204,6 +205,7 @@ void reset() {
     resetNearby();
     resetVitals();
     resetPopulation();
+    resetScenarios();
 }
 
 }  // namespace natives

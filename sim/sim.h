@@ -49,6 +49,7 @@
 //   a vehicle's dirt
 //   part definitions: the objects the add-part routine takes, where they lie, decoys
 //   a vehicle's care: health values, dirt, damage, engine power, top speed, rotation
+//   scenario tasks: a ped playing one of the game's scenarios, and the task log
 #include <windows.h>
 #include <cstdint>
 
@@ -1459,3 +1460,28 @@ SIM_API void sim_damageVehicle(Entity vehicle, float amount, int tire);
 // The number of the last call of this hash among all native calls since reset (what
 // sim_nativeCallCount answered right after it), 0 when never called: the order calls came in.
 SIM_API uint64_t sim_lastCallOf(uint64_t hash);
+
+// ---- scenario tasks: a ped playing one of the game's scenarios, and the task log ---------------
+// The game plays only the scenarios it knows (none after a reset: sim_addScenario names them by their
+// 32-bit name hash). A start native (in place 0xEDD6EAB0ADB4ABC9, anchored at a point
+// 0xCB50C32EB2E09E03) on a live ped starts a known scenario for ever, ending what the ped played
+// before and its fight; an unknown one is refused and changes nothing. Either clear-tasks native, and
+// any other task, ends it. Every start, refusal and end is a line of the task log, oldest first.
+enum SimScenarioEvent { SIM_SCENARIO_STARTED = 1, SIM_SCENARIO_REFUSED = 2, SIM_SCENARIO_ENDED = 3 };
+struct SimScenarioTask {
+    int event;          // SimScenarioEvent
+    Entity ped;
+    uint32_t scenario;
+    int anchored;       // 1: started at a point, 0: in place
+    int enter;          // in place: 1 with the intro, 0 snapped into
+    Vec3 at;            // anchored: the point (w as pushed)
+    float heading;      // anchored: the heading it faces (radians)
+    uint64_t by;        // the native that started, refused or ended it
+    uint64_t frame;     // the frame it happened in
+};
+SIM_API void sim_addScenario(uint32_t scenario);
+SIM_API int sim_scenarioLogCount();
+// 1 and the line at the index, 0 past the end.
+SIM_API int sim_scenarioLogLine(int index, SimScenarioTask* out);
+// The scenario the ped plays now, 0 when none (or no such ped).
+SIM_API uint32_t sim_pedScenario(Entity ped);

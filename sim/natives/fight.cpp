@@ -179,27 +179,31 @@ void setHashField(const uint64_t* args, int count, uint64_t*) {
     if (SimBodyState* state = stateAt(args, count)) state->*Field = natives::u32At(args, count, 2);
 }
 
-// Ped, target, then four words: the ped fights the target.
+// Ped, target, then four words: the ped fights the target, and plays no scenario any more.
 void taskCombat(const uint64_t* args, int count, uint64_t*) {
     if (SimBodyState* state = stateAt(args, count)) state->combatTarget = natives::entityAt(args, count, 2);
+    natives::endScenario(natives::entityAt(args, count, 0), kTaskCombat);
 }
 
-// Any other task, or clearing them, ends the fight.
+// Any other task (the native By), or clearing them, ends the fight and the scenario the ped plays.
+template <uint64_t By>
 void endFight(const uint64_t* args, int count, uint64_t*) {
     if (SimBodyState* state = stateAt(args, count)) state->combatTarget = Entity{};
+    natives::endScenario(natives::entityAt(args, count, 0), By);
 }
 
 // Ped, 0, 0: clearing its tasks at once ends the fight and takes a seated ped out, standing where its
 // vehicle is, unless the game holds it in its seat (sim_setPedKeepsSeat).
 void clearTasksAtOnce(const uint64_t* args, int count, uint64_t* result) {
-    endFight(args, count, result);
+    endFight<kClearTasksOnFoot>(args, count, result);
     const world::Body* body = natives::bodyAt(args, count, 0);
     if (body && body->type == SIM_PED && !body->keepsSeat) world::leaveVehicle(natives::entityAt(args, count, 0));
 }
 
-// Ped, 0, 0: clearing its tasks in its vehicle ends the fight and the drive; it stays in its seat.
+// Ped, then 0 or 1, 0: clearing its tasks in its vehicle ends the fight, the drive and the scenario; it stays
+// in its seat.
 void clearTasksInVehicle(const uint64_t* args, int count, uint64_t* result) {
-    endFight(args, count, result);
+    endFight<kClearTasksInVehicle>(args, count, result);
     driving::endTasks(natives::entityAt(args, count, 0));
 }
 
@@ -259,8 +263,8 @@ void registerFight() {
     add(kPedPed, 4, noEffect);
     add(kPedPedOne, 5, noEffect);
     add(kTaskCombat, 8, taskCombat);
-    add(kGoToEntityOffset, 14, endFight);
-    add(kStandStill, 3, endFight);
+    add(kGoToEntityOffset, 14, endFight<kGoToEntityOffset>);
+    add(kStandStill, 3, endFight<kStandStill>);
     add(kClearTasksOnFoot, 4, clearTasksAtOnce);
     add(kClearTasksInVehicle, 4, clearTasksInVehicle);
     add(kLockTasks, 3, noEffect);

@@ -1,5 +1,6 @@
 #include "peds/peds.h"
 
+#include "peds/animations.h"
 #include "peds/npc.h"
 #include "peds/ped_pages.h"
 #include "peds/service.h"
@@ -29,6 +30,7 @@ const feature::Row kRow = {
     .draws = kDraws,
     .buildPages =
         [] {
+            animations::buildPages();
             ped_pages::buildPages();
             npc::buildPages();
         },

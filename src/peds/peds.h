@@ -1,9 +1,9 @@
 #pragma once
-// The peds folder's row: its pages (the Model Changer tree, the Ped Spawner and the NPC Inspector),
-// the NPC Inspector's frame and drawing steps and its switch-off, and the slots through which the
-// pages ask modules not built yet (peds/service.h).
+// The peds folder's row: its pages (the Animations pages, the Model Changer tree, the Ped Spawner and
+// the NPC Inspector), the NPC Inspector's frame and drawing steps and its switch-off, and the slots
+// through which the pages ask modules not built yet (peds/service.h).
 //
-// Owns the slot record. Uses peds/ped_pages.h and peds/npc.h for the pages and steps.
+// Owns the slot record. Uses peds/animations.h, peds/ped_pages.h and peds/npc.h for the pages and steps.
 // Runs on the UI script: the steps in its frame, the rest at start-up and from the Settings rows.
 #include "ui/feature.h"
 

@@ -41,6 +41,8 @@ inline void clearPedTasksOnFoot(const Entity& ped) { natives::call(kClearTasksOn
 
 constexpr uint64_t kClearTasksInVehicle = 0xE9500D321E10C3EDULL;
 inline void clearPedTasksInVehicle(const Entity& ped) { natives::call(kClearTasksInVehicle, ped, 0, 0); }
+// The same clear with 1 in its first word, which ends a scenario the ped plays as well.
+inline void clearPedTasksAndScenario(const Entity& ped) { natives::call(kClearTasksInVehicle, ped, 1, 0); }
 
 // The pair that keeps the game from giving the ped tasks of its own; the game wants both.
 constexpr uint64_t kLockTasks = 0x9268240B607556B2ULL;
@@ -56,6 +58,22 @@ inline void callNativePedZeroA(const Entity& ped) { natives::call(kPedZeroA, ped
 // The request to leave a vehicle.
 constexpr uint64_t kPedZeroZero = 0xC090DDB8AFB2AB20ULL;
 inline void callNativePedZeroZero(const Entity& ped) { natives::call(kPedZeroZero, ped, 0, 0); }
+
+// ---- scenarios: the game's own animations, started by the scenario's 32-bit name hash ----
+// Plays the scenario where the ped stands, for ever; with the intro (sitting down, lighting up...)
+// when enter is set. -1.0 and the zero words are what the game wants there.
+constexpr uint64_t kStartScenarioInPlace = 0xEDD6EAB0ADB4ABC9ULL;
+inline void taskStartScenarioInPlace(const Entity& ped, uint32_t scenario, bool enter) {
+    natives::call(kStartScenarioInPlace, ped, scenario, kForever, int32_t{enter ? 1 : 0}, int32_t{0}, -1.0f,
+                  int32_t{0});
+}
+// Plays the scenario anchored at the point, facing the heading (radians), for ever; it has no intro
+// switch. The words after the time (0, 1, 0, -1.0, 0) are the game's.
+constexpr uint64_t kStartScenarioAt = 0xCB50C32EB2E09E03ULL;
+inline void taskStartScenarioAt(const Entity& ped, uint32_t scenario, const Vec3& at, float heading) {
+    natives::call(kStartScenarioAt, ped, scenario, at, heading, kForever, int32_t{0}, int32_t{1}, int32_t{0}, -1.0f,
+                  int32_t{0});
+}
 
 // ---- driving: the tasks of the ped in a vehicle's driver seat ----
 // A driver and vehicle argument that names no entity: both words zero.
