@@ -216,51 +216,85 @@ TEST_F(StoryDressingTest, RedressingAnswersOnlyForTheStoryCharacters) {
 }
 
 // Without the MetaPed routines the game builds Lucia afresh (code 2); the respawn is the wardrobe's,
-// so the story manager's way back stays as it was.
-TEST_F(StoryDressingTest, ARespawnInPlaceOfDressingKeepsTheWayBack) {
-    std::vector<Entity> before(4096);
-    before.resize(static_cast<size_t>(sim_liveEntities(before.data(), 4096)));
-    sim_setStoryRecord(kLucia, 1, 1, 1, 0);
-    sim_setStoryBringIn(kLucia, 2, nullptr, 1);
-    // Lucia away from the player, so that the respawn touches nobody else.
-    const Entity away = addPed(sim_entityModel(lucia));
-    giveWardrobe(away, {{kLuciaBody, true}, {kBra, true}, {kDress, false}});
-    sim_setStoryPed(kLucia, away);
-    sim_setStoryModels(kLucia, sim_entityModel(lucia), 0);
-    sim_setPlayerCharacter(kLucia);
-    sim_setControlFrames(0, 2);
-    sim_setControlFrames(1, 2);
-    sim_setReadyChecks(1, 1);
-    DeleteFileW(story::runtimeStatePath().c_str());
-    story::forgetRuntimeState();
-    const bool restoreWas = story::restoreNeeded();
-    const story::RuntimeState was = story::runtimeState();
-    ASSERT_EQ(sim_setGameByte(SIM_ROUTINE_PED_RECORD, 0xCC), 1);
-    std::string why;
-    ASSERT_FALSE(metaped::available(&why));
+// so the story manager's way back stays as it was, whether Lucia is the player or away from them.
+struct RespawnTest : StoryDressingTest {
+    std::vector<Entity> before;
+    bool restoreWas = false;
+    story::RuntimeState was;
+    void SetUp() override {
+        StoryDressingTest::SetUp();
+        before.resize(4096);
+        before.resize(static_cast<size_t>(sim_liveEntities(before.data(), 4096)));
+        sim_addModel(kLuciaModel, SIM_PED, 0, 2);
+        sim_setStoryRecord(kLucia, 1, 1, 1, 0);
+        sim_setStoryBringIn(kLucia, 2, nullptr, 1);
+        sim_setStoryModels(kLucia, kLuciaModel, 0);
+        sim_setPlayerCharacter(kLucia);
+        sim_setControlFrames(0, 2);
+        sim_setControlFrames(1, 2);
+        sim_setReadyChecks(1, 1);
+        DeleteFileW(story::runtimeStatePath().c_str());
+        story::forgetRuntimeState();
+    }
+    void TearDown() override {
+        sim_givePlayerPed(lucia);
+        sim_setStoryPed(kLucia, lucia);
+        std::vector<Entity> now(4096);
+        now.resize(static_cast<size_t>(sim_liveEntities(now.data(), 4096)));
+        for (const Entity& e : now) {
+            if (std::find(before.begin(), before.end(), e) != before.end()) continue;
+            sim_clearInventoryTree(e);
+            sim_removeEntity(e);
+        }
+        sim_setPlayerCharacter(0);
+        sim_setStoryModels(kLucia, 0, 0);
+        sim_removeModel(kLuciaModel);
+        DeleteFileW(story::runtimeStatePath().c_str());
+        story::forgetRuntimeState();
+        StoryDressingTest::TearDown();
+    }
+    // Lucia in a body of her own model, with her wardrobe.
+    Entity luciaIn(const Vec3& at) {
+        const Entity ped = sim_addEntity(SIM_PED, kLuciaModel, &at, 0);
+        sim_setPedMale(ped, 0);
+        giveWardrobe(ped, {{kLuciaBody, true}, {kBra, true}, {kDress, false}});
+        sim_setStoryPed(kLucia, ped);
+        return ped;
+    }
+    // Puts the dress on with the MetaPed routines broken; the ped Lucia has after it.
+    Entity dressWithoutMetaped() {
+        restoreWas = story::restoreNeeded();
+        was = story::runtimeState();
+        EXPECT_EQ(sim_setGameByte(SIM_ROUTINE_PED_RECORD, 0xCC), 1);
+        std::string why;
+        EXPECT_FALSE(metaped::available(&why));
+        story_dressing::queueStoryPiece(kDress, "Test Dress", true);
+        runJobs();
+        EXPECT_EQ(linesWith("wardrobe: no live dressing ("), 1);
+        EXPECT_EQ(lastNotification(), "Lucia: Test Dress") << lineWith("wardrobe rebuild");
+        EXPECT_EQ(story::runtimeState().originalCharacter, was.originalCharacter);
+        EXPECT_EQ(story::runtimeState().away, was.away);
+        EXPECT_EQ(story::restoreNeeded(), restoreWas);
+        EXPECT_FALSE(restoreWas);
+        return sim_storyPed(kLucia);
+    }
+    static constexpr ModelKey kLuciaModel = 0x7E57AB0000001CULL;
+};
 
-    story_dressing::queueStoryPiece(kDress, "Test Dress", true);
-    runJobs();
-    EXPECT_EQ(linesWith("wardrobe: no live dressing ("), 1);
-    EXPECT_EQ(lastNotification(), "Lucia: Test Dress") << lineWith("wardrobe rebuild");
-    EXPECT_EQ(story::runtimeState().originalCharacter, was.originalCharacter);
-    EXPECT_EQ(story::runtimeState().away, was.away);
-    EXPECT_EQ(story::restoreNeeded(), restoreWas);
-    EXPECT_FALSE(restoreWas);
-
-    const Entity fresh = sim_storyPed(kLucia);
+TEST_F(RespawnTest, LuciaAwayFromThePlayerIsBuiltAfreshAndNobodyElse) {
+    const Entity away = luciaIn(Vec3{});
+    const Entity fresh = dressWithoutMetaped();
     EXPECT_TRUE(sim_playerPed() == lucia);
-    sim_clearInventoryTree(away);
-    sim_setStoryPed(kLucia, lucia);
-    std::vector<Entity> now(4096);
-    now.resize(static_cast<size_t>(sim_liveEntities(now.data(), 4096)));
-    for (const Entity& e : now)
-        if (std::find(before.begin(), before.end(), e) == before.end()) sim_removeEntity(e);
     EXPECT_FALSE(fresh == away) << "a new body";
-    sim_setPlayerCharacter(0);
-    sim_setStoryModels(kLucia, 0, 0);
-    DeleteFileW(story::runtimeStatePath().c_str());
-    story::forgetRuntimeState();
+}
+
+TEST_F(RespawnTest, LuciaThePlayerComesBackInANewBodyThroughAStandIn) {
+    const Entity self = luciaIn(Vec3{100, 100, 30, 0});
+    sim_givePlayerPed(self);
+    const Entity fresh = dressWithoutMetaped();
+    EXPECT_FALSE(fresh == self) << "a new body";
+    EXPECT_TRUE(sim_playerPed() == fresh);
+    EXPECT_GE(linesWith("wardrobe rebuild: the game spawned 0xD058819F"), 1) << lineWith("wardrobe rebuild");
 }
 
 }  // namespace
