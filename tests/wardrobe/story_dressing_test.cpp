@@ -15,6 +15,10 @@ namespace {
 using namespace wardrobe_support;
 using clothing::kLuciaBody;
 
+// A piercing, of the hair-and-body category that has category words.
+constexpr uint16_t cPiercings = 39;
+constexpr uint32_t kPiercing = 0x7E570120;
+
 TEST(DressResultText, EachCodeTellsWhatBecameOfThePiece) {
     const struct {
         int32_t code;
@@ -123,6 +127,14 @@ TEST_F(StoryDressingTest, TheBodyAndAHairstyleStayOnAndQueueNothing) {
     story_dressing::queueStoryPiece(kCut, "Test Cut", false);
     EXPECT_FALSE(jobs::busy());
     EXPECT_EQ(lastNotification(), "Test Cut stays on: the game keeps hairstyles. Put another one on instead");
+    // A piercing is hair and body too, but has category words: it can come off.
+    std::vector<clothing::CatalogItem> rows(std::begin(kItems), std::end(kItems));
+    rows.push_back({kPiercing, cPiercings, tOther, 0, 2, 0, cPiercings, 0});
+    clothing::setTables(clothing::Tables{rows, kExtras, kTexts});
+    story_dressing::queueStoryPiece(kPiercing, "Test Ring", false);
+    EXPECT_TRUE(jobs::busy());
+    runJobs();
+    EXPECT_EQ(lastNotification(), "Lucia isn't wearing Test Ring");
 }
 
 TEST_F(StoryDressingTest, AnUnownedPieceIsGivenThenWorn) {
@@ -191,28 +203,80 @@ TEST_F(StoryDressingTest, PutClothesBackDressesHerFromTheWardrobe) {
     story_dressing::putStoryClothesBack();
     runJobs();
     EXPECT_EQ(lastNotification(), "Lucia: couldn't dress the character: nothing is worn in the wardrobe");
+
+    // A wardrobe that can't be read tells its own reason, not the last dressing's.
+    sim_clearInventoryTree(lucia);
+    story_dressing::putStoryClothesBack();
+    runJobs();
+    EXPECT_EQ(lastNotification(), "Lucia: couldn't dress the character: this ped has no wardrobe (only the story "
+                                  "characters do)");
 }
 
-TEST_F(StoryDressingTest, WithStayUndressedOnOnlyTheMarkChanges) {
-    wardrobe::slots().stayUndressed = [](const Entity&) { return true; };
+TEST_F(StoryDressingTest, APieceQueuedWhenTheWardrobeCantBeReadSaysWhy) {
+    sim_clearInventoryTree(lucia);
+    story_dressing::queueStoryPiece(kDress, "Test Dress", true);
+    ASSERT_TRUE(jobs::busy());
+    runJobs();
+    EXPECT_EQ(lastNotification(), "Wardrobe unavailable: this ped has no wardrobe (only the story characters do)");
+}
+
+// Lucia not spawned: her wardrobe is read through the player's body, and the mark alone changes.
+TEST_F(StoryDressingTest, ACharacterWhoIsntThereWearsItNextTime) {
+    sim_setStoryPed(kLucia, Entity{});
     story_dressing::queueStoryPiece(kDress, "Test Dress", true);
     runJobs();
     EXPECT_EQ(sim_inventoryNodeWorn(lucia, nodes[2]), 1);
     EXPECT_FALSE(wears(kDress));
-    EXPECT_EQ(lastNotification(), "Lucia: Test Dress is on in the wardrobe (Stay Undressed is on)");
+    EXPECT_EQ(lastNotification(), "Lucia: Test Dress is on in the wardrobe; worn the next time Lucia appears");
 }
 
-TEST_F(StoryDressingTest, RedressingAnswersOnlyForTheStoryCharacters) {
-    sim_setPedComponents(lucia, nullptr, 0);
-    bool dressed = false;
-    story_wardrobe::fixedCharacter() = 0;
-    ASSERT_GT(runInWorker([&] { dressed = story_dressing::redressStoryCharacter(true); }), 0);
-    EXPECT_TRUE(dressed);
-    EXPECT_TRUE(wears(kBra));
-    EXPECT_EQ(story_wardrobe::fixedCharacter(), 0) << "the fixed character is put back";
-    sim_setStoryPed(kLucia, Entity{});
-    ASSERT_GT(runInWorker([&] { dressed = story_dressing::redressStoryCharacter(true); }), 0);
-    EXPECT_FALSE(dressed);
+// A dress clears tops and legs: the worn tee's mark and the tee itself come off, and of the live
+// pieces only those it doesn't displace are kept over the change. With the live path open the mark
+// comes off there; a hat the catalog doesn't know closes it, and the wardrobe path takes it off.
+TEST_F(StoryDressingTest, APieceTakesOffWhatItDisplacesAndKeepsTheOtherLivePieces) {
+    for (const bool livePathOpen : {true, false}) {
+        sim_clearTranscript();
+        const int tee = sim_addInventoryNode(lucia, nodes[0] - 1, kWomensTee, 1);
+        dress(lucia, {{"basetops", 0x7E57B101}, {"bras", kBra}, {"tshirts", kWomensTee}, {"jackets", kNoVersion},
+                      {"shades", kShades}, {"hats", livePathOpen ? kHat : 0x7E57FFFE}});
+        dress_records::pedDressRecord(lucia).piecesPutOn = {kNoVersion, kShades};
+        std::vector<uint32_t> kept;
+        wardrobe::slots().reputLiveLookPieces = [&](const Entity&, const std::vector<uint32_t>& keep,
+                                                    const std::string&, double since) {
+            EXPECT_GT(since, 0.0);
+            kept = keep;
+            return wardrobe::Reput{{}, 1};
+        };
+        story_dressing::queueStoryPiece(kDress, "Test Dress", true);
+        runJobs();
+        EXPECT_EQ(sim_inventoryNodeWorn(lucia, tee), 0) << livePathOpen;
+        EXPECT_EQ(linesWith("wardrobe: took off in place [tshirts]"), 1) << lineWith("took off in place");
+        EXPECT_EQ(linesWith("wardrobe: dress Lucia in place: 2 pieces, 1 on, 1 off"), 1) << lineWith("in place");
+        EXPECT_EQ(kept, std::vector<uint32_t>{kShades}) << livePathOpen;
+        EXPECT_EQ(linesWith("wardrobe: Lucia kept on the live look over the change: 1 of 1 (1 put back)"), 1);
+        EXPECT_EQ(lastNotification(), "Lucia: Test Dress");
+        // Off again for the next round.
+        story_wardrobe::readStoryWardrobe();
+        story_wardrobe::setWornInWardrobe(story_wardrobe::cache().wardrobe.inventory,
+                                          &story_wardrobe::findWardrobeEntry(kDress)->handle, false, 0);
+    }
+}
+
+// A worn piece the ped doesn't show by category: the clothes come off first, then she is dressed from
+// the wardrobe, here from nothing but the body.
+TEST_F(StoryDressingTest, APieceOffThatIsntFoundStripsTheClothesAndDressesFromTheWardrobe) {
+    story_wardrobe::readStoryWardrobe();
+    const uint32_t inventory = story_wardrobe::cache().wardrobe.inventory;
+    story_wardrobe::setWornInWardrobe(inventory, &story_wardrobe::findWardrobeEntry(kDress)->handle, true, 0);
+    story_wardrobe::setWornInWardrobe(inventory, &story_wardrobe::findWardrobeEntry(kBra)->handle, false, 0);
+    story_dressing::queueStoryPiece(kDress, "Test Dress", false);
+    runJobs();
+    EXPECT_EQ(linesWith("wardrobe: a piece that came off wasn't found on the character by category: dressing from "
+                        "the wardrobe, clothes off first"),
+              1);
+    EXPECT_FALSE(wears(kBra)) << "the clothes came off";
+    EXPECT_EQ(linesWith("in place"), 0) << "nothing left to dress in";
+    EXPECT_EQ(lastNotification(), "Lucia took off Test Dress");
 }
 
 // Without the MetaPed routines the game builds Lucia afresh (code 2); the respawn is the wardrobe's,
