@@ -238,7 +238,7 @@ TEST_F(StoryDressingTest, APieceTakesOffWhatItDisplacesAndKeepsTheOtherLivePiece
         sim_clearTranscript();
         const int tee = sim_addInventoryNode(lucia, nodes[0] - 1, kWomensTee, 1);
         dress(lucia, {{"basetops", 0x7E57B101}, {"bras", kBra}, {"tshirts", kWomensTee}, {"jackets", kNoVersion},
-                      {"shades", kShades}, {"hats", livePathOpen ? kHat : 0x7E57FFFE}});
+                      {"shades", kShades}, {"hats", livePathOpen ? static_cast<uint32_t>(kHat) : 0x7E57FFFEu}});
         dress_records::pedDressRecord(lucia).piecesPutOn = {kNoVersion, kShades};
         std::vector<uint32_t> kept;
         wardrobe::slots().reputLiveLookPieces = [&](const Entity&, const std::vector<uint32_t>& keep,
