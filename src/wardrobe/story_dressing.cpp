@@ -102,19 +102,20 @@ bool wearsWhatABuildLoses(const Entity& ped, const std::vector<uint32_t>& words)
 
 enum class PutOn { Done, WardrobePath };
 
-PutOn putOnLive(const Entity& ped, uint32_t item, const std::string& label) {
+// *displaced: the wardrobe items the piece took off, for the wardrobe path to take off in place.
+PutOn putOnLive(const Entity& ped, uint32_t item, const std::string& label, std::vector<uint32_t>* displaced) {
     const bool refused = state.itemsTriedToGive.count(item) != 0 || !ensureInWardrobe(item);
     if (refused) {
         state.itemsTriedToGive.insert(item);
         util::log("wardrobe: the game wouldn't add %08X to %s's wardrobe: it goes on as a live piece", item, whose());
     }
-    const std::vector<uint32_t> displaced = dress_rules::takeOffConflicting(item);
+    *displaced = dress_rules::takeOffConflicting(item);
     story_wardrobe::readStoryWardrobe();
     if (!refused && story_wardrobe::findWardrobeEntry(item) && !entryWorn(item)) markAndWait(item, true);
     std::vector<uint32_t> items, byHand;
     for (const worn::PedPiece& piece : worn::pedPieces(ped, nullptr)) {
         if (!clothing::findCatalogItem(piece.item) || clothing::isBodyItem(piece.item) || piece.item == item ||
-            holds(displaced, piece.item) || displaces(item, piece.item))
+            holds(*displaced, piece.item) || displaces(item, piece.item))
             continue;
         items.push_back(piece.item);
         if (!story_wardrobe::findWardrobeEntry(piece.item)) byHand.push_back(piece.item);
@@ -142,13 +143,13 @@ PutOn putOnLive(const Entity& ped, uint32_t item, const std::string& label) {
 }
 
 // Putting on, up to the wardrobe path: the live path when it is open, else a piece the game won't
-// take goes on live.
-PutOn putOnFirst(uint32_t item, const std::string& label) {
+// take goes on live. *displaced as putOnLive leaves it.
+PutOn putOnFirst(uint32_t item, const std::string& label, std::vector<uint32_t>* displaced) {
     const Entity ped = story_wardrobe::storyCharacterPed();
     const bool open = one_piece::isPedAlive(ped) && metaped::dressingAvailable(nullptr) && !stayUndressedOn(ped) &&
                       !story_wardrobe::wearsRecordedLook(ped, dress_records::lookPutOn(ped)) &&
                       !wearsWhatABuildLoses(ped, dress_rules::metapedCategoriesOf(item));
-    if (open) return putOnLive(ped, item, label);
+    if (open) return putOnLive(ped, item, label, displaced);
     if (state.itemsTriedToGive.count(item) || !ensureInWardrobe(item)) {
         state.itemsTriedToGive.insert(item);
         putOnAsLivePiece(item, label);
@@ -191,8 +192,10 @@ void storyPieceJob(uint32_t item, std::string label, bool on) {
     const std::string name = story_wardrobe::characterName();
     std::vector<uint32_t> onList, offList;
     if (on) {
-        if (putOnFirst(item, label) == PutOn::Done) return;
-        dress_rules::takeOffConflicting(item);
+        // What the live path already unmarked no longer reads worn here: it is taken off in place too.
+        if (putOnFirst(item, label, &offList) == PutOn::Done) return;
+        for (uint32_t taken : dress_rules::takeOffConflicting(item))
+            if (!holds(offList, taken)) offList.push_back(taken);
         story_wardrobe::readStoryWardrobe();
         if (!story_wardrobe::findWardrobeEntry(item)) {
             util::notify("%s: %s left the wardrobe", name.c_str(), label.c_str());
@@ -312,7 +315,11 @@ std::vector<uint32_t> takeOffInPlace(const Entity& ped, const std::vector<uint32
 int32_t dressInPlace(bool keepOverride, const std::vector<uint32_t>& on, const std::vector<uint32_t>& off) {
     const auto& clearOutfitOverride = wardrobe::slots().clearOutfitOverride;
     if (!keepOverride && clearOutfitOverride) clearOutfitOverride();
-    if (!story_wardrobe::readStoryWardrobe()) return kDressFailed;
+    // Every failure leaves its own reason: the messages show it, never one of an earlier dressing.
+    if (!story_wardrobe::readStoryWardrobe()) {
+        state.dressError = story_wardrobe::cache().readError;
+        return kDressFailed;
+    }
     const Entity ped = story_wardrobe::storyCharacterPed();
     if (stayUndressedOn(ped)) return kStayUndressed;
     if (!entities::entityExists(ped)) return kNotThere;
@@ -321,6 +328,7 @@ int32_t dressInPlace(bool keepOverride, const std::vector<uint32_t>& on, const s
         util::log("wardrobe: no live dressing (%s): respawning", error.c_str());
         const bool rebuilt = story::wardrobeRebuild(currentCharacter());
         story_wardrobe::readStoryWardrobe();
+        if (!rebuilt) state.dressError = error;
         return rebuilt ? kRebuilt : kDressFailed;
     }
     bool missed = false;

@@ -103,17 +103,24 @@ TEST_F(TestCatalog, AnOutfitWithoutANameIsNamedByItsHash) {
     EXPECT_EQ(clothing::itemLabel(0x7E57E001), "Item 7E57E001");
 }
 
+// Appends a piece listed and dressing in the first category of that name, its item `first` plus its
+// place in the rows; false when no category has the name.
+bool addPieceDressingIn(const char* name, uint32_t first, std::vector<clothing::CatalogItem>& rows) {
+    for (size_t i = 0; i < clothing::categories().size(); ++i) {
+        if (std::strcmp(clothing::categories()[i].name, name) != 0) continue;
+        const uint16_t at = static_cast<uint16_t>(i);
+        rows.push_back({first + static_cast<uint32_t>(rows.size()), at, 1, 0, 1, 0, at, 0});
+        return true;
+    }
+    return false;
+}
+
 TEST_F(TestCatalog, SlotMasksAreTheSlotRulesOfTheDressingCategory) {
     // One piece per slot rule, dressing in the rule's category.
     std::vector<clothing::CatalogItem> rows;
     std::vector<uint64_t> expected;
     for (const clothing_table::SlotRule& rule : clothing_table::slotRules()) {
-        int category = -1;
-        for (size_t i = 0; i < clothing::categories().size() && category < 0; ++i)
-            if (std::strcmp(clothing::categories()[i].name, rule.category) == 0) category = static_cast<int>(i);
-        ASSERT_GE(category, 0) << rule.category;
-        const uint16_t c = static_cast<uint16_t>(category);
-        rows.push_back({0x7E560000u + static_cast<uint32_t>(rows.size()), c, 1, 0, 1, 0, c, 0});
+        ASSERT_TRUE(addPieceDressingIn(rule.category, 0x7E560000u, rows)) << rule.category;
         expected.push_back(static_cast<uint64_t>(rule.clears) << 32 | rule.occupies);
     }
     clothing::setTables(clothing::Tables{rows, {}, kTexts});
@@ -127,6 +134,61 @@ TEST_F(TestCatalog, SlotMasksAreTheSlotRulesOfTheDressingCategory) {
     for (const Case& c : {Case{kBra, 0x11ULL << 32 | 0x10}, Case{kShades, 0}, Case{kBodysuit, 0x03ULL << 32 | 0x03},
                           Case{kCut, 0}, Case{0x7E57FFFF, 0}})
         EXPECT_EQ(dress_rules::slotMasks(c.item), c.masks) << std::hex << c.item;
+}
+
+// One piece per category, dressing in it: the words of its row, each bare, "alt" and "proxy"; a
+// category without a row has none.
+TEST_F(TestCatalog, EachCategorysWordsAreItsMetapedCategories) {
+    const struct {
+        const char* category;
+        std::vector<const char*> words;
+    } cases[] = {
+        {"T-Shirts & Tops", {"tshirts", "tanktops"}},
+        {"Shirts", {"shirts"}},
+        {"Sweatshirts", {"sweatshirts"}},
+        {"Hoodies", {"hoodies", "sweatshirts"}},
+        {"Jackets & Coats", {"jackets", "coats"}},
+        {"Vests & Gilets", {"vests", "gilets"}},
+        {"Bras & Bikini Tops", {"bras"}},
+        {"Bodysuits & Swimsuits", {"swimsuit", "lingerie"}},
+        {"Dresses & Jumpsuits", {"dress"}},
+        {"Coveralls & Unitards", {"costume", "cycling"}},
+        {"Pants", {"pants"}},
+        {"Shorts", {"shorts", "cycling"}},
+        {"Skirts", {"skirts"}},
+        {"Bikini Bottoms & Leggings", {"undies"}},
+        {"Leggings", {"pants", "cycling"}},
+        {"Shoes", {"shoes", "boots"}},
+        {"Socks", {"socks"}},
+        {"Hats & Caps", {"hats"}},
+        {"Helmets", {"helmets"}},
+        {"Masks", {"masks", "bandanas"}},
+        {"Glasses", {"shades", "goggles"}},
+        {"Headphones & Earbuds", {"headphones"}},
+        {"Necklaces & Chains", {"necklaces", "neckwear"}},
+        {"Watches", {"watches"}},
+        {"Bracelets", {"bracelets"}},
+        {"Rings", {"rings"}},
+        {"Gloves", {"gloves"}},
+        {"Bags", {"backpacks", "handbags", "dufflebags", "bagstraps", "slings"}},
+        {"Body Armor", {"armortorso", "armorarm", "armorleg"}},
+        {"Piercings & Earrings", {"piercings"}},
+        {"Outfits & Uniforms", {}},
+        {"Other", {}},
+        {"Hairstyles", {}},
+        {"Hair Color", {}},
+        {"Makeup", {}},
+        {"Tattoos", {}},
+    };
+    std::vector<clothing::CatalogItem> rows;
+    for (const auto& c : cases) ASSERT_TRUE(addPieceDressingIn(c.category, 0x7E550000u, rows)) << c.category;
+    clothing::setTables(clothing::Tables{rows, {}, kTexts});
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<uint32_t> hashes;
+        for (const std::string word : cases[i].words)
+            for (const std::string prefix : {"", "alt", "proxy"}) hashes.push_back(h((prefix + word).c_str()));
+        EXPECT_EQ(dress_rules::metapedCategoriesOf(rows[i].item), hashes) << cases[i].category;
+    }
 }
 
 TEST_F(TestCatalog, MetapedCategoriesAreTheWordsBareAltAndProxy) {
