@@ -156,6 +156,15 @@ Outfit outfitOf(const Entity& ped, bool matchLook) {
     return outfit;
 }
 
+bool hasOwnLook(const Outfit& outfit) { return outfit.look >= 0 || !outfit.pieces.empty() || !outfit.exact.empty(); }
+
+bool dressPed(const Entity& ped, const std::string& name, const Outfit& outfit, const std::string& label) {
+    const auto& dress = wardrobe::slots().dressPed;
+    if (dress) return dress(ped, name, outfit, label);
+    util::notify("%s: the outfit waits: this version can't dress a ped in an outfit yet", name.c_str());
+    return false;
+}
+
 Outfit captureOutfit(const Entity& ped, bool* exact, int* matched) {
     *exact = false;
     *matched = 0;

@@ -6,8 +6,8 @@
 //
 // Owns nothing: the record is held by value by whoever took it.
 // Uses the worn pieces, the catalog and the dress records of this folder, the wardrobe's
-// learned-looks slot, entities::entityModel and the text helpers.
-// Runs on the two RiriVode scripts; nothing here waits.
+// learned-looks and outfit-dressing slots, entities::entityModel, the text helpers and notifications.
+// Runs on the two RiriVode scripts; only dressPed waits (a worker job).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +46,11 @@ void appendListItem(std::string* list, const std::string& item);
 // What the ped wears now; with matchLook the learned look that holds its unsaveable pieces is looked
 // for, and the pieces of that look are told apart from those worn on top.
 Outfit outfitOf(const Entity& ped, bool matchLook);
+// The outfit has a look, pieces or exact pieces of its own: unsaveable pieces alone don't dress anyone.
+bool hasOwnLook(const Outfit& outfit);
+// Dresses the ped in the outfit through the wardrobe's outfit dressing, which reports the result;
+// while there is none, the player is told that the outfit waits. True when it went on. Waits.
+bool dressPed(const Entity& ped, const std::string& name, const Outfit& outfit, const std::string& label);
 // The outfit a save or a copy keeps of the ped: what it wears, its look matched. *exact (a learned
 // look holds every unsaveable piece) and *matched (how many it holds) stay false and 0 until looks
 // are learned for the unsaveable pieces.
