@@ -11,15 +11,16 @@
 #include "peds/service.h"
 #include "player/effects.h"
 #include "ui/slots.h"
+#include "wardrobe/becoming.h"
 #include "wardrobe/outfit.h"
 #include "wardrobe/service.h"
 #include "weapons/catalog.h"
 #include "weapons/give.h"
 
 // Empty until their modules come: game's isGuard (the bodyguards), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
-// events' subscriber (the addons); every slot of peds/service.h but the NPC Inspector's (Wear Their Look, the
-// wardrobe, playing as an animal) and of wardrobe/service.h (the wardrobe's later modules, Wear Their
-// Look).
+// events' subscriber (the addons); every slot of peds/service.h but the NPC Inspector's and becoming a saved look
+// (Wear Their Look, the wardrobe, playing as an animal) and of wardrobe/service.h but the outfit text's (the
+// wardrobe's later modules, Wear Their Look).
 namespace wiring {
 
 void fillSlots() {
@@ -42,6 +43,7 @@ void fillSlots() {
     game::slots().giveWeaponToPed = give::giveToPed;
     peds::slots().selectPed = npc::select;
     wardrobe::slots().exactPiecesText = outfit::exactPiecesText;
+    peds::slots().becomeSavedLook = becoming::becomeSavedLook;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

@@ -23,7 +23,6 @@ constexpr const char kFileName[] = "saved_npcs.ini";
 constexpr const char kHeader[] =
     "# Quorvane saved NPCs (Model Changer > Saved NPCs): npc.N = model|outfit, the outfit written as in outfits.ini\n";
 constexpr const char kCountKey[] = "count";
-constexpr const char kWriteFailed[] = "Couldn't write saved_npcs.ini";
 
 // The slot count once read from a file that could be read; 0: not yet.
 struct State {
@@ -191,7 +190,7 @@ bool saveNpc(const Entity& ped, int slot, std::string* message) {
     util::logWhole(label + ": 1:1: " + worn::piecesText(outfit.exact));
     const std::string modelText = modelTextOf(ped);
     if (!writeSlot(slot, modelText + "|" + outfit::outfitText(outfit))) {
-        out = i18n::translate(kWriteFailed);
+        out = i18n::translate("Couldn't write saved_npcs.ini");
         return false;
     }
     const std::string name = story_wardrobe::pedName(ped);
