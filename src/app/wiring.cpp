@@ -11,6 +11,8 @@
 #include "peds/service.h"
 #include "player/effects.h"
 #include "ui/slots.h"
+#include "wardrobe/outfit.h"
+#include "wardrobe/service.h"
 #include "weapons/catalog.h"
 #include "weapons/give.h"
 
@@ -39,6 +41,7 @@ void fillSlots() {
     game::slots().pedWeapons = give::pedWeapons;
     game::slots().giveWeaponToPed = give::giveToPed;
     peds::slots().selectPed = npc::select;
+    wardrobe::slots().exactPiecesText = outfit::exactPiecesText;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }
