@@ -1,7 +1,8 @@
 // The Saved NPCs pages in the real plug-in, driven with keys and rows found by their labels: the
 // person the player faces saved into the first slot with their model and pieces, found again after
-// a restart and spawned; Add More Slots gone at 200; a saved_npcs.ini held open where it can be
-// read, not replaced, refusing a save and a delete with the slots shown still those of the file, and a delete
+// a restart, spawned and become, and the story character brought back with Restore Original
+// Character; Add More Slots gone at 200; a saved_npcs.ini held open where it can be read, not
+// replaced, refusing a save and a delete with the slots shown still those of the file, and a delete
 // that goes through taking the page back to the list.
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ std::vector<Entity> pedsOf(ModelKey model) {
 
 std::string savedFile() { return session::readFile(folder, kFile); }
 
-TEST(SavedNpcs, TheFacedNpcIsSavedFoundAfterARestartAndSpawned) {
+TEST(SavedNpcs, TheFacedNpcIsSavedFoundAfterARestartSpawnedAndBecome) {
     start("saved-npcs-save");
     const Entity officer = addOfficerAhead(4);
     session::openPage({"Player", "Model Changer"});
@@ -130,6 +131,16 @@ TEST(SavedNpcs, TheFacedNpcIsSavedFoundAfterARestartAndSpawned) {
     ASSERT_TRUE(waitForNotification("Spawned Officer"));
     EXPECT_EQ(session::logCount("ped spawn \"Officer\": key 0x762EFBF9A9A19573 loaded 1 ped 1"), 1);
     EXPECT_EQ(pedsOf(kCop).size(), before.size() + 1);
+
+    session::choose("Become Them");
+    ASSERT_TRUE(waitFor([] { return sim_entityModel(sim_playerPed()) == kCop; }));
+    EXPECT_FALSE(sim_playerPed() == jason);
+    EXPECT_GE(session::runUntilLogged("wardrobe: became Officer for saved NPC 1", 0, 5 * kFramesPerSecond), 0);
+    EXPECT_GE(session::logCount("model change: now 0x762EFBF9A9A19573"), 1);
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::choose("Restore Original Character");
+    ASSERT_TRUE(waitForNotification("You're yourself again"));
+    EXPECT_TRUE(sim_playerPed() == jason);
 
     sim_unloadAllPlugins();
 }
