@@ -11,13 +11,17 @@
 #include "peds/service.h"
 #include "player/effects.h"
 #include "ui/slots.h"
+#include "wardrobe/becoming.h"
+#include "wardrobe/outfit.h"
+#include "wardrobe/saved_npcs.h"
+#include "wardrobe/service.h"
 #include "weapons/catalog.h"
 #include "weapons/give.h"
 
 // Empty until their modules come: game's isGuard (the bodyguards), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
-// events' subscriber (the addons); every slot of peds/service.h but the NPC Inspector's (Wear Their Look, the
-// wardrobe, playing as an animal) and of wardrobe/service.h (the wardrobe's later modules, Wear Their
-// Look).
+// events' subscriber (the addons); every slot of peds/service.h but the NPC Inspector's, the Saved NPCs' store and
+// becoming (Wear Their Look, the rest of the wardrobe, playing as an animal) and of wardrobe/service.h but the
+// outfit text's (the wardrobe's later modules, Wear Their Look).
 namespace wiring {
 
 void fillSlots() {
@@ -39,6 +43,18 @@ void fillSlots() {
     game::slots().pedWeapons = give::pedWeapons;
     game::slots().giveWeaponToPed = give::giveToPed;
     peds::slots().selectPed = npc::select;
+    peds::Slots& savedNpcs = peds::slots();
+    savedNpcs.savedNpcCount = saved_npcs::savedNpcCount;
+    savedNpcs.savedNpcModel = saved_npcs::savedNpcModel;
+    savedNpcs.savedNpcLabel = saved_npcs::savedNpcLabel;
+    savedNpcs.savedNpcSummary = saved_npcs::savedNpcSummary;
+    savedNpcs.saveNpc = saved_npcs::saveNpc;
+    savedNpcs.clearSavedNpc = saved_npcs::clearSavedNpc;
+    savedNpcs.addSavedNpcSlots = [] { saved_npcs::addSavedNpcSlots(); };
+    savedNpcs.dressAsSavedNpc = saved_npcs::dressAsSavedNpc;
+    wardrobe::slots().exactPiecesText = outfit::exactPiecesText;
+    savedNpcs.becomeSavedNpc = becoming::becomeSavedNpc;
+    savedNpcs.becomeSavedLook = becoming::becomeSavedLook;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

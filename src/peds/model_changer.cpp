@@ -14,6 +14,7 @@
 #include "game/story.h"
 #include "peds/ped_catalog.h"
 #include "peds/ped_pages.h"
+#include "peds/saved_npcs_pages.h"
 #include "peds/service.h"
 #include "ui/hotkeys.h"
 #include "ui/navigation.h"
@@ -101,8 +102,9 @@ void fillModelChangerPage(menu::Menu& page) {
                  {});
     page.addLink("Story Characters", ids.storyCharacters,
                  "Jason, Lucia and the other persistent story characters: spawn them or become them.", {});
-    // Playing as and copying the person you face, then the Saved NPCs and Saved Character Looks links,
-    // come with their modules.
+    // Playing as and copying the person you face come with their module before the Saved NPCs link,
+    // the Saved Character Looks link after it.
+    saved_npcs_pages::addModelChangerLink(page);
     menu::addSlotRows(page);
     page.addLink("While You're a Model", ids.modelLimits,
                  "What works and what doesn't while you play another ped, and how to get back: Phone Guard, "

@@ -3,6 +3,7 @@
 #include "peds/model_changer.h"
 #include "peds/ped_catalog.h"
 #include "peds/ped_spawner.h"
+#include "peds/saved_npcs_pages.h"
 #include "peds/story_characters.h"
 #include "ui/menu.h"
 
@@ -19,8 +20,8 @@ namespace ped_pages {
 
 const Ids& ids() { return pageIds; }
 
-// The pages of the Saved NPCs, the Saved Character Looks and Animal Controls register after these,
-// with the modules that fill them; the links to them go by page key.
+// The pages of the Saved Character Looks and Animal Controls register with the modules that fill
+// them, in their places among these; the links to them go by page key.
 int buildPages() {
     if (pageIds.modelChanger >= 0) return pageIds.modelChanger;
     pageIds.modelChanger = menu::newPage("Model Changer", "ped_clothing");
@@ -32,12 +33,16 @@ int buildPages() {
     pageIds.search = menu::newPage("Search Peds", "ped_search");
     pageIds.storyCharacters = menu::newPage("Story Characters", "story_characters");
     pageIds.animals = menu::newPage("Animals", "ped_animals");
+    pageIds.savedNpcs = menu::newPage("Saved NPCs", "saved_npcs");
+    pageIds.savedNpc = menu::newPage("Saved NPC", "saved_npc");
     setBuilder(pageIds.wearLook, model_changer::buildWearLookPage);
     setBuilder(pageIds.chooseModel, [](menu::Menu& page) { ped_catalog::addCatalogRows(page, false); });
     setBuilder(pageIds.spawner, ped_spawner::buildSpawnerPage);
     setBuilder(pageIds.category, ped_catalog::buildCategoryPage);
     setBuilder(pageIds.search, ped_catalog::buildSearchPage);
     setBuilder(pageIds.animals, ped_catalog::buildAnimalsPage);
+    setBuilder(pageIds.savedNpcs, saved_npcs_pages::buildSavedNpcsPage);
+    setBuilder(pageIds.savedNpc, saved_npcs_pages::buildSavedNpcPage);
     model_changer::fillModelChangerPage(*menu::pageAt(pageIds.modelChanger));
     model_changer::fillModelLimitsPage(*menu::pageAt(pageIds.modelLimits));
     story_characters::fillPage(*menu::pageAt(pageIds.storyCharacters));

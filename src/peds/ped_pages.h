@@ -17,6 +17,8 @@ struct Ids {
     int search = -1;           // "ped_search"
     int storyCharacters = -1;  // "story_characters"
     int animals = -1;          // "ped_animals"
+    int savedNpcs = -1;        // "saved_npcs"
+    int savedNpc = -1;         // "saved_npc"
 };
 
 // The wardrobe's Clothing page for peds, which the Ped Spawner and the NPC Inspector link by key once

@@ -50,6 +50,30 @@ struct Slots {
     std::function<void(ModelKey model, int look)> becomeSavedLook;
     // The ped becomes the target of the Clothing pages for peds. Empty: nothing.
     std::function<void(const Entity& ped)> dressThisPed;
+    // The Saved NPCs of saved_npcs.ini, each slot numbered from 1, for the Saved NPCs pages.
+    // How many slots there are. Empty: there are no Saved NPCs: the Model Changer leaves its Saved
+    // NPCs link out and the pages count no slot.
+    std::function<int()> savedNpcCount;
+    // The model a slot holds, 0 when it is empty. Empty: every slot reads as empty.
+    std::function<ModelKey(int slot)> savedNpcModel;
+    // What a used slot's row is called (its model's name, with its look). Empty: the model's name.
+    std::function<std::string(int slot)> savedNpcLabel;
+    // A line on what the slot holds (the model and its pieces). Empty: the model's name.
+    std::function<std::string(int slot)> savedNpcSummary;
+    // In a job: stores the ped in the slot; whether it was written, with a sentence for the player in
+    // *message either way. Empty: the save and replace rows are left out.
+    std::function<bool(const Entity& ped, int slot, std::string* message)> saveNpc;
+    // Empties the slot; whether the file was written. Empty: the Delete row is left out.
+    std::function<bool(int slot)> clearSavedNpc;
+    // Ten more slots, up to 200, telling the player the new count. Empty: the Add More Slots row is
+    // left out.
+    std::function<void()> addSavedNpcSlots;
+    // Dresses a ped of the slot's model, just spawned, in the slot's outfit. Empty: it stays as the
+    // game made it.
+    std::function<void(const Entity& ped, int slot)> dressAsSavedNpc;
+    // In a job: the player becomes the slot's model in its outfit, with its messages. Empty: the
+    // Become Them row is left out.
+    std::function<void(int slot)> becomeSavedNpc;
 
     // ---- the folder's own modules still to come ----
     // The NPC Inspector selects the ped. Empty: nothing is selected.

@@ -3,11 +3,13 @@
 // folder's modules and slots as they are at load, and running work as a worker job.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/file_writer.h"
+#include "core/hash.h"
 #include "core/files.h"
 #include "core/jobs.h"
 #include "core/log.h"
@@ -68,6 +70,40 @@ struct PedsTest : ::testing::Test {
         return count;
     }
     bool logged(const std::string& text) const { return sim_findLog(text.c_str(), from) >= 0; }
+};
+
+// The player alone far from the world's start, facing north (+y), with the peds of the cop's model
+// the test adds around them; the player goes back and the peds go after the test.
+struct AlonePlayerTest : PedsTest {
+    ModelKey cop = util::murmurLower("a_m_y_cop_01");
+    std::vector<Entity> added;
+    Vec3 start{};
+    Vec3 player{};
+    float startHeading = 0;
+
+    void SetUp() override {
+        PedsTest::SetUp();
+        sim_addModel(cop, SIM_PED, 0, 2);
+        sim_entityPosition(sim_playerPed(), &start);
+        startHeading = sim_entityHeading(sim_playerPed());
+        player = Vec3{start.x + 2000, start.y, start.z, 0};
+        sim_setEntityPosition(sim_playerPed(), &player);
+        sim_setEntityHeading(sim_playerPed(), 0);
+    }
+    void TearDown() override {
+        for (const Entity& ped : added) sim_removeEntity(ped);
+        sim_setEntityPosition(sim_playerPed(), &start);
+        sim_setEntityHeading(sim_playerPed(), startHeading);
+        sim_removeModel(cop);
+        PedsTest::TearDown();
+    }
+    // A ped that far away, that many degrees off straight ahead (positive: to the left, west).
+    Entity addPed(float metres, float degreesOff) {
+        const float angle = degreesOff * 3.1415927f / 180.0f;
+        const Vec3 at{player.x - metres * std::sin(angle), player.y + metres * std::cos(angle), player.z, 0};
+        added.push_back(sim_addEntity(SIM_PED, cop, &at, 0));
+        return added.back();
+    }
 };
 
 // Runs the work as a worker job until it ends; the frames that took (-1 when it didn't end).
