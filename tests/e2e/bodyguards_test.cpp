@@ -183,25 +183,36 @@ TEST(Bodyguards, ASquadOfThreeIsHiredInFormationSetUpHeldFollowedBroughtAndDismi
     EXPECT_EQ(session::notified("You have no bodyguards"), 1);
 }
 
+// Hires are refused by the police side, and by a police home. Both hires pick the first model: no
+// guard is in the list before either.
 TEST(Bodyguards, PoliceModelsAreNotHired) {
     start("bodyguards-police", "", "");
     const uint32_t police = sim_nameHash("COP");
-    for (const char* model : {"s_m_m_aa_bouncerhigh_00", "s_m_x_aa_bouncerlow_00"}) {
-        sim_addModel(keyOf(model), SIM_PED, 0, 3);
-        sim_setModelGroups(keyOf(model), police, 0);
-    }
+    const ModelKey high = keyOf("s_m_m_aa_bouncerhigh_00");
+    const ModelKey low = keyOf("s_m_x_aa_bouncerlow_00");
+    for (const ModelKey model : {high, low}) sim_addModel(model, SIM_PED, 0, 3);
+    sim_setModelGroups(high, police, 0);
     session::openPage({"Spawner", "Bodyguards"});
     ASSERT_TRUE(session::goToRow(kKeys, "Guard Type"));
     keypress::tap(kKeys, VK_RIGHT, 3);
     ASSERT_EQ(session::centredValue("Guard Type"), "Bouncers");
+    const std::string refused = "Bouncers are police in this game: police can't be bodyguards";
     session::choose("Spawn One Bodyguard");
-    runUntilNotified("Bouncers are police in this game: police can't be bodyguards");
-    EXPECT_EQ(session::notified("Bouncers are police in this game: police can't be bodyguards"), 1);
+    runUntilNotified(refused);
+    EXPECT_EQ(session::notified(refused), 1);
     char line[160];
     snprintf(line, sizeof line, "bodyguards: S M M Aa Bouncerhigh 00 (%016llX) is a police model (group %08X): not hired",
-             static_cast<unsigned long long>(keyOf("s_m_m_aa_bouncerhigh_00")), police);
+             static_cast<unsigned long long>(high), police);
     EXPECT_EQ(session::logCount(line), 1);
-    EXPECT_TRUE(pedsOf({keyOf("s_m_m_aa_bouncerhigh_00"), keyOf("s_m_x_aa_bouncerlow_00")}).empty());
+
+    sim_setModelGroups(high, 0, police);
+    session::choose("Spawn One Bodyguard");
+    for (int frame = 0; frame < 20 * kFramesPerSecond && session::notified(refused) < 2; ++frame) sim_runFrames(1);
+    EXPECT_EQ(session::notified(refused), 2);
+    snprintf(line, sizeof line, "bodyguards: S M M Aa Bouncerhigh 00 (%016llX) is a police model (group ",
+             static_cast<unsigned long long>(high));
+    EXPECT_EQ(session::logCount(line), 2);
+    EXPECT_TRUE(pedsOf({high, low}).empty());
     EXPECT_EQ(session::drawnValue("Spawn Squad"), "0 / 7");
 }
 
