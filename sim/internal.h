@@ -505,6 +505,9 @@ struct Model {
     int loadFrames = 0;
     bool requested = false;
     uint64_t requestedAt = 0;  // frame index of the first request since the last release
+    // The side and home group its new peds take; 0 each: mixed from the key (sim_setModelGroups).
+    uint32_t side = 0;
+    uint32_t home = 0;
 };
 const Model* find(ModelKey key);
 // The box the dimension native answers; false when the model has none.

@@ -71,6 +71,14 @@ SIM_API void sim_removeModel(ModelKey key) {
 
 SIM_API int sim_modelLoaded(ModelKey key) { return model_store::loaded(key) ? 1 : 0; }
 
+SIM_API int sim_setModelGroups(ModelKey key, uint32_t side, uint32_t home) {
+    auto it = models.find(key);
+    if (it == models.end()) return 0;
+    it->second.side = side;
+    it->second.home = home;
+    return 1;
+}
+
 SIM_API void sim_setModelBox(ModelKey model, const Vec3* minimum, const Vec3* maximum) {
     if (minimum && maximum) boxes[model] = Box{*minimum, *maximum};
 }

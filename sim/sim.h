@@ -331,6 +331,10 @@ SIM_API int sim_addModel(ModelKey key, int type, int boat, int loadFrames);
 // Makes a key invalid again, as in a build that lacks the model (the player's model stays).
 SIM_API void sim_removeModel(ModelKey key);
 SIM_API int sim_modelLoaded(ModelKey key);
+// The side and home group (relationship group hashes) the game gives a model's new peds, as police
+// models get the police side; 0 each (after sim_addModel) mixes them from the key. 0 for a key the
+// store doesn't know.
+SIM_API int sim_setModelGroups(ModelKey key, uint32_t side, uint32_t home);
 
 // ---- peds in a fight: maximum health, the game's verdicts, combat settings, wanted level -------
 // What the maximum health native answers for a ped (200 when spawned); 0 when no such ped.

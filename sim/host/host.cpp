@@ -8,6 +8,7 @@
 //                 of CW x CH pixels at X, Y; FILE relative to the game folder
 //   log           print the log so far      load / unload    load mods\*.asi / unload every plug-in
 //   vehicle KEY   a vehicle model of that key (decimal or 0x hex) in the game, loading in 3 frames
+//   ped KEY       a ped model of that key (decimal or 0x hex) in the game, loading in 3 frames
 //   weapon HASH GROUP CLASS   a weapon the game takes (hash decimal or 0x hex), of the group named (GROUP_RIFLE)
 //                 and carry class, with ammo of its own (the most 250)
 //   line FILE TEXT   a line of a file under the game folder: the session's first line of a file
@@ -238,6 +239,8 @@ bool play(const Line& line, const std::wstring& game, Summary* summary) {
         sim_addGroundArea(&area);
     } else if (line.command == "vehicle" && number(line.argument, &value)) {
         sim_addModel(value, SIM_VEHICLE, 0, 3);
+    } else if (line.command == "ped" && number(line.argument, &value)) {
+        sim_addModel(value, SIM_PED, 0, 3);
     } else if (line.command == "weapon" && !line.argument.empty()) {
         char hashText[32] = {}, group[64] = {};
         int carryClass = -1;

@@ -94,8 +94,9 @@ namespace ped_traits_sim {
 
 void start(world::Body& ped) {
     const ModelKey model = ped.model;
-    ped.state.relationshipGroup = hashOf(model, kSideSalt);
-    ped.state.homeGroup = hashOf(model, kHomeSalt);
+    const model_store::Model* known = model_store::find(model);
+    ped.state.relationshipGroup = known && known->side ? known->side : hashOf(model, kSideSalt);
+    ped.state.homeGroup = known && known->home ? known->home : hashOf(model, kHomeSalt);
     Traits& traits = ped.traits;
     traits = Traits{};
     traits.personality = hashOf(model, kPersonalitySalt);

@@ -171,7 +171,7 @@ constexpr const Step* kFrameSteps[] = {
     &vehicles::speedometerStep,
     &transformStep,
     &peds::npcStep,
-    // The bodyguards' step goes just before the world's.
+    &peds::bodyguardsStep,
     &world::worldStep,
     &camera::noclipStep,
     &camera::freecamStep,

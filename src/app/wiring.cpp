@@ -7,6 +7,7 @@
 #include "camera/noclip.h"
 #include "game/carry.h"
 #include "game/slots.h"
+#include "peds/bodyguards.h"
 #include "peds/npc.h"
 #include "peds/service.h"
 #include "player/effects.h"
@@ -18,7 +19,7 @@
 #include "weapons/catalog.h"
 #include "weapons/give.h"
 
-// Empty until their modules come: game's isGuard (the bodyguards), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
+// Empty until their modules come: playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
 // events' subscriber (the addons); every slot of peds/service.h but the NPC Inspector's, the Saved NPCs' store and
 // becoming (Wear Their Look, the rest of the wardrobe, playing as an animal) and of wardrobe/service.h but the
 // outfit text's (the wardrobe's later modules, Wear Their Look).
@@ -43,6 +44,7 @@ void fillSlots() {
     game::slots().pedWeapons = give::pedWeapons;
     game::slots().giveWeaponToPed = give::giveToPed;
     peds::slots().selectPed = npc::select;
+    game::slots().isGuard = bodyguards::isGuard;
     peds::Slots& savedNpcs = peds::slots();
     savedNpcs.savedNpcCount = saved_npcs::savedNpcCount;
     savedNpcs.savedNpcModel = saved_npcs::savedNpcModel;

@@ -1,5 +1,6 @@
 #include "peds/ped_pages.h"
 
+#include "peds/bodyguards.h"
 #include "peds/model_changer.h"
 #include "peds/ped_catalog.h"
 #include "peds/ped_spawner.h"
@@ -46,6 +47,7 @@ int buildPages() {
     model_changer::fillModelChangerPage(*menu::pageAt(pageIds.modelChanger));
     model_changer::fillModelLimitsPage(*menu::pageAt(pageIds.modelLimits));
     story_characters::fillPage(*menu::pageAt(pageIds.storyCharacters));
+    pageIds.bodyguards = bodyguards::buildPages();
     return pageIds.modelChanger;
 }
 

@@ -19,6 +19,7 @@ struct Ids {
     int animals = -1;          // "ped_animals"
     int savedNpcs = -1;        // "saved_npcs"
     int savedNpc = -1;         // "saved_npc"
+    int bodyguards = -1;       // "bodyguards"
 };
 
 // The wardrobe's Clothing page for peds, which the Ped Spawner and the NPC Inspector link by key once

@@ -1,6 +1,7 @@
 #include "peds/peds.h"
 
 #include "peds/animations.h"
+#include "peds/bodyguards.h"
 #include "peds/npc.h"
 #include "peds/ped_pages.h"
 #include "peds/service.h"
@@ -17,11 +18,13 @@ namespace peds {
 Slots& slots() { return slotSet; }
 
 const feature::Step npcStep = {"npc::tick", [](const feature::Frame& f) { npc::tick(f.now, f.player); }};
+const feature::Step bodyguardsStep = {"bodyguards::tick",
+                                      [](const feature::Frame& f) { bodyguards::tick(f.now, f.player); }};
 const feature::Step npcHud = {"npc::drawHud", [](const feature::Frame& f) { npc::drawHud(f.player); }};
 
 namespace {
 
-constexpr const feature::Step* kSteps[] = {&npcStep};
+constexpr const feature::Step* kSteps[] = {&npcStep, &bodyguardsStep};
 constexpr const feature::Step* kDraws[] = {&npcHud};
 
 const feature::Row kRow = {

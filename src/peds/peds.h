@@ -12,6 +12,8 @@ namespace peds {
 // The NPC Inspector's frame step and its drawing step (the first of the drawing steps).
 extern const feature::Step npcStep;
 extern const feature::Step npcHud;
+// The bodyguards' frame step, just before the world's.
+extern const feature::Step bodyguardsStep;
 // The folder's row.
 const feature::Row& feature();
 

@@ -12,6 +12,7 @@
 #include "game/natives/vehicle.h"
 #include "game/natives/world.h"
 #include "game/nearby.h"
+#include "game/slots.h"
 #include "game/spawning.h"
 #include "game/story.h"
 
@@ -107,10 +108,9 @@ bool isInVehicle(const Entity& ped, const Entity& vehicle) {
     return false;
 }
 
-// The bodyguards join these once they exist.
 bool isProtected(const Entity& ped, const Entity& playerVehicle) {
     if (entities::sameEntity(ped, natives::player::playerPed()) || entities::sameEntity(ped, story::storyPed())) return true;
-    if (natives::ped::pedIsPlayer(ped)) return true;
+    if (natives::ped::pedIsPlayer(ped) || game::isGuard(ped)) return true;
     return entities::entityIsSet(playerVehicle) && isInVehicle(ped, playerVehicle);
 }
 

@@ -5,8 +5,8 @@
 // Spare Story Missions a story mission's own), and the Clear Area action with its notification.
 //
 // Owns nothing between calls: the switches are world/world.h's.
-// Uses the nearby lists, the entity, seat and delete helpers and the own-spawn list of game access,
-// the world natives (game/natives/world.h), the experimental setting and util::log / util::notify.
+// Uses the nearby lists, the entity, seat and delete helpers, the own-spawn list and the bodyguards'
+// slot (game/slots.h) of game access, the world natives (game/natives/world.h), the experimental setting and util::log / util::notify.
 // Runs on the UI script only.
 #include <cstdint>
 #include <string>
@@ -41,8 +41,8 @@ int clearRounds(float radius);
 // The peds and vehicles within the radius of the player, each list at most max long; nothing without
 // a player ped.
 AreaEntities collectArea(float radius, int max, int rounds);
-// The ped is never cleared, frozen or set rioting: the player, the story character, a player, or
-// seated in seats -1 to 2 of the player's vehicle (when there is one).
+// The ped is never cleared, frozen or set rioting: the player, the story character, a player, a
+// bodyguard, or seated in seats -1 to 2 of the player's vehicle (when there is one).
 bool isProtected(const Entity& ped, const Entity& playerVehicle);
 // The ped sits in seats -1 to 2 of the vehicle.
 bool isInVehicle(const Entity& ped, const Entity& vehicle);

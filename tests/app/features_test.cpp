@@ -40,7 +40,7 @@ TEST(FrameSteps, RunInTheirFixedOrder) {
         "vehicles::tick",      "wardrobe::tick",
         "teleport::tick",
         "speedometer::tick",   "story::transformTick",
-        "npc::tick",
+        "npc::tick",           "bodyguards::tick",
         "world::tick",         "noclip::tick",
         "freecam::tick",       "firstperson::tick",
         "give_back::retry",

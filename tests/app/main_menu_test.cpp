@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -71,7 +73,7 @@ void expectLinks(const menu::Menu& page, const std::vector<Link>& links, const s
     }
 }
 
-TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndTheSpawnerHubItsTwoSpawners) {
+TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndTheSpawnerHubItsThreePages) {
     main_menu::buildMenu();
     const int pages = menu::pageCount();
     main_menu::buildMenu();
@@ -88,14 +90,17 @@ TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndT
     const menu::Menu& hub = *menu::pageAt(spawner);
     EXPECT_EQ(hub.title, "Spawner");
     EXPECT_FALSE(hub.builder);
-    // Of the hub's pages the Vehicle Spawner and the Ped Spawner are registered yet, before the hub.
+    // The hub's pages, the Vehicle Spawner, the Ped Spawner and the Bodyguards, register before the hub.
     const int vehicleSpawner = findPage("vehicle_spawner");
     ASSERT_GT(vehicleSpawner, 0);
     EXPECT_LT(vehicleSpawner, spawner);
     const int pedSpawner = findPage("ped_spawner");
     ASSERT_GT(pedSpawner, 0);
     EXPECT_LT(pedSpawner, spawner);
-    expectLinks(hub, {kSpawnerLinks[0], kSpawnerLinks[1]}, {vehicleSpawner, pedSpawner});
+    const int bodyguards = findPage("bodyguards");
+    ASSERT_GT(bodyguards, 0);
+    EXPECT_LT(bodyguards, spawner);
+    expectLinks(hub, kSpawnerLinks, {vehicleSpawner, pedSpawner, bodyguards});
 
     const int player = findPage("player");
     ASSERT_GT(player, 0);
@@ -159,34 +164,45 @@ TEST(MainMenu, TheCreatorAndFreecamPageEndsWithCleanRecordingMode) {
     EXPECT_FALSE(clean.remembered);
 }
 
+constexpr const char* kMainKeys[] = {"player",  "weapons",       "vehicle_options", "teleport",
+                                     "spawner", "world",         "npc_inspector",   "visuals",
+                                     "creator_freecam", "mission", "addons",        "menu_settings"};
+
 // A link whose page isn't registered is left out, and comes in at its place once the page is.
 TEST(MainMenu, LeavesOutLinksToPagesNotRegistered) {
     main_menu::buildMenu();
-    const int vehicles = findPage("vehicle_spawner");
-    const int peds = findPage("ped_spawner");
-    ASSERT_EQ(findPage("bodyguards"), -1);
-    menu::Menu hub;
-    main_menu::addSpawnerLinks(hub);
-    expectLinks(hub, {kSpawnerLinks[0], kSpawnerLinks[1]}, {vehicles, peds});
-    const int guards = menu::newPage("Bodyguards", "bodyguards");
+    ASSERT_EQ(findPage("visuals"), -1);
+    ASSERT_EQ(findPage("addons"), -1);
+    const auto shown = [](std::initializer_list<std::string> absent, std::vector<Link>* links, std::vector<int>* ids) {
+        for (size_t i = 0; i < std::size(kMainKeys); ++i) {
+            if (std::find(absent.begin(), absent.end(), kMainKeys[i]) != absent.end()) continue;
+            links->push_back(kMainLinks[i]);
+            ids->push_back(findPage(kMainKeys[i]));
+        }
+    };
+    std::vector<Link> links;
+    std::vector<int> ids;
+    shown({"visuals", "addons"}, &links, &ids);
+    menu::Menu page;
+    main_menu::buildMainPage(page);
+    expectLinks(page, links, ids);
+    menu::newPage("Linked", "visuals");
+    links.clear();
+    ids.clear();
+    shown({"addons"}, &links, &ids);
     menu::Menu later;
-    main_menu::addSpawnerLinks(later);
-    expectLinks(later, {kSpawnerLinks[0], kSpawnerLinks[1], kSpawnerLinks[2]}, {vehicles, peds, guards});
+    main_menu::buildMainPage(later);
+    expectLinks(later, links, ids);
 }
 
 // The links find their pages by key each time the Main Menu is built: pages registered after the
 // menu (the Visuals', the Addons') come in at their places at the next build.
 TEST(MainMenu, LinksEveryRegisteredPageInTheMenusOrderFoundByKeyWhenBuilt) {
     main_menu::buildMenu();
-    const char* const keys[] = {"player",  "weapons",       "vehicle_options", "teleport",
-                                "spawner", "world",         "npc_inspector",   "visuals",
-                                "creator_freecam", "mission", "addons",        "menu_settings"};
-    for (const char* key : {"visuals", "addons"}) {
-        ASSERT_EQ(findPage(key), -1) << key;
-        menu::newPage("Linked", key);
-    }
+    for (const char* key : {"visuals", "addons"})
+        if (findPage(key) < 0) menu::newPage("Linked", key);
     std::vector<int> ids;
-    for (const char* key : keys) ids.push_back(findPage(key));
+    for (const char* key : kMainKeys) ids.push_back(findPage(key));
     menu::Menu page;
     main_menu::buildMainPage(page);
     expectLinks(page, kMainLinks, ids);

@@ -23,7 +23,9 @@ TEST(Wiring, StartUpFillsTheSlotsOfTheBuiltModulesOnly) {
     const game::Slots& game = game::slots();
     ASSERT_TRUE(game.playerInvisible);
     EXPECT_TRUE(game.noclipActive);
-    EXPECT_FALSE(game.isGuard);
+    // The bodyguards' answer: at start nobody is one.
+    ASSERT_TRUE(game.isGuard);
+    EXPECT_FALSE(game.isGuard(Entity{}));
     // The freecam's two answer for it: at start it is off, and so is Ghost Observer.
     ASSERT_TRUE(game.freecamActive);
     EXPECT_FALSE(game.freecamActive());

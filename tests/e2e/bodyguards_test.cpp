@@ -1,0 +1,271 @@
+// The bodyguards in the real plug-in, driven with keys and rows found by their labels: a squad of
+// three hired in formation and set up as guards (a mission entity on the player's side and in the
+// player's group, the combat setup, Tough's health, the Gunslinger loadout), held and followed
+// again, brought over and dismissed; police models refused by the hire; a story character and a
+// police ped refused by Recruit Aimed Ped, another ped recruited; Clear Area leaving a guard.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/hash.h"
+#include "sim.h"
+#include "support/keypress.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr int kFramesPerSecond = 60;
+constexpr uint64_t kStandStill = 0x126CE6A66E641EC1ULL;
+constexpr uint64_t kClearTasksInVehicle = 0xE9500D321E10C3EDULL;
+constexpr uint64_t kPedGroupFlag = 0x4C0DB9B8D1D0BDBFULL;
+constexpr uint64_t kPedZeroHash = 0x79B61FEAF10E504EULL;
+constexpr uint64_t kPedIntA = 0xE2B62149851047A3ULL;
+constexpr uint64_t kPedIntB = 0x66F8AD239EB25FDDULL;
+constexpr uint32_t kJason = 0x072B3FF4;
+constexpr ModelKey kClerk = 0x000000000C0FFEE5ULL;
+constexpr ModelKey kOfficer = 0x000000000C0FFEE1ULL;
+constexpr ModelKey kStory = 0x000000000C0FFEE7ULL;
+constexpr char kExperimental[] = "experimental = 1\n";
+const char* const kHighEnd = "s_m_x_aa_privatesecurityhighend_00";
+const char* const kHigh = "s_m_x_aa_privatesecurityhigh_00";
+
+const keypress::Keyboard kKeys = session::keyboard();
+
+// The formation's first three places in the player's frame.
+constexpr float kSlots[3][2] = {{-1.4f, -1.2f}, {1.4f, -1.2f}, {-2.4f, -2.6f}};
+
+ModelKey keyOf(const char* name) { return util::murmurLower(name); }
+
+std::vector<Entity> pedsOf(std::initializer_list<ModelKey> models) {
+    std::vector<Entity> all(512);
+    all.resize(static_cast<size_t>(sim_liveEntities(all.data(), 512)));
+    std::vector<Entity> found;
+    for (const Entity& e : all)
+        for (const ModelKey model : models)
+            if (sim_entityType(e) == SIM_PED && sim_entityModel(e) == model) found.push_back(e);
+    return found;
+}
+
+SimBodyState stateOf(const Entity& e) {
+    SimBodyState state{};
+    sim_bodyState(e, &state);
+    return state;
+}
+
+Vec3 positionOf(const Entity& e) {
+    Vec3 at{};
+    sim_entityPosition(e, &at);
+    return at;
+}
+
+bool lastWordsNamed(uint64_t hash, const Entity& ped) {
+    const std::vector<uint64_t> words = session::lastNativeArgs(hash);
+    return words.size() >= 2 && words[0] == ped.w0 && words[1] == ped.w1;
+}
+
+// The plug-in started with the player facing north on flat ground at its height.
+Vec3 start(const char* name, const std::string& settings, const std::string& catalog) {
+    const std::wstring folder = session::prepare(name, settings);
+    if (!catalog.empty()) session::writeFile(folder, L"mods\\Quorvane\\peds.txt", catalog);
+    sim_setEntityHeading(sim_playerPed(), 0);
+    const Vec3 player = positionOf(sim_playerPed());
+    sim_setGroundHeight(player.z);
+    EXPECT_NE(session::start(folder), nullptr);
+    sim_runFrames(30);
+    return player;
+}
+
+void runUntilNotified(const std::string& text) {
+    for (int frame = 0; frame < 20 * kFramesPerSecond && session::notified(text) == 0; ++frame) sim_runFrames(1);
+}
+
+// Each guard stands at one of the first slots around the point, on the ground.
+void expectInFormation(const std::vector<Entity>& guards, const Vec3& around) {
+    for (const auto& slot : kSlots) {
+        int there = 0;
+        for (const Entity& guard : guards) {
+            const Vec3 at = positionOf(guard);
+            there += std::fabs(at.x - (around.x + slot[0])) < 0.05f && std::fabs(at.y - (around.y + slot[1])) < 0.05f &&
+                     std::fabs(at.z - around.z) < 0.05f;
+        }
+        EXPECT_EQ(there, 1) << slot[0] << ", " << slot[1];
+    }
+}
+
+TEST(Bodyguards, ASquadOfThreeIsHiredInFormationSetUpHeldFollowedBroughtAndDismissed) {
+    const Vec3 player = start("bodyguards-squad", kExperimental, "");
+    for (const char* model : {kHighEnd, kHigh}) sim_addModel(keyOf(model), SIM_PED, 0, 3);
+    const SimBodyState own = stateOf(sim_playerPed());
+    session::openPage({"Spawner", "Bodyguards"});
+    ASSERT_EQ(session::drawnValue("Spawn Squad"), "0 / 7");
+    ASSERT_TRUE(session::goToRow(kKeys, "Squad Size"));
+    keypress::tap(kKeys, VK_RIGHT);
+    ASSERT_EQ(session::centredValue("Squad Size"), "3");
+    session::choose("Spawn Squad");
+    runUntilNotified("3 bodyguards ready");
+    ASSERT_EQ(session::notified("3 bodyguards ready"), 1);
+    sim_runFrames(2);
+
+    // The models alternate by the number hired before.
+    const std::vector<Entity> guards = pedsOf({keyOf(kHighEnd), keyOf(kHigh)});
+    ASSERT_EQ(guards.size(), 3u);
+    EXPECT_EQ(pedsOf({keyOf(kHighEnd)}).size(), 2u);
+    expectInFormation(guards, player);
+    EXPECT_EQ(session::logCount("bodyguards: hired S M X Aa Privatesecurityhighend 00 ("), 2);
+    EXPECT_EQ(session::logCount("bodyguards: hired S M X Aa Privatesecurityhigh 00 ("), 1);
+    for (const Entity& guard : guards) {
+        const SimBodyState state = stateOf(guard);
+        EXPECT_TRUE(state.flags & SIM_MISSION);
+        EXPECT_FALSE(state.flags & SIM_INVINCIBLE);
+        EXPECT_EQ(state.relationshipGroup, own.relationshipGroup);
+        EXPECT_EQ(state.homeGroup, own.relationshipGroup);
+        EXPECT_EQ(state.group, sim_playerGroup());
+        EXPECT_EQ(sim_entityMaxHealth(guard), 400);
+        EXPECT_EQ(sim_entityHealth(guard), 400);
+        for (int setting = 0; setting < 4; ++setting) EXPECT_GE(sim_pedCombatSetting(guard, setting), 0) << setting;
+        ASSERT_EQ(sim_pedWeaponCollectionCount(guard), 1);
+        EXPECT_EQ(sim_pedWeaponCollection(guard, 0), sim_nameHash("LOADOUT_CHEAT_GUNSLINGER_WEAPONS"));
+    }
+    const Entity last = guards.back();
+    EXPECT_TRUE(lastWordsNamed(kPedZeroHash, last));
+    EXPECT_EQ(session::lastNativeArgs(kPedZeroHash).back(), own.relationshipGroup);
+    EXPECT_EQ(session::lastNativeArgs(kPedIntA).back(), 100u);
+    EXPECT_EQ(session::lastNativeArgs(kPedIntB).back(), 400u);
+    EXPECT_EQ(session::lastNativeArgs(kPedGroupFlag).back(), 0u);
+    EXPECT_EQ(session::drawnValue("Spawn Squad"), "3 / 7");
+    // One row a guard below Orders, with its health and distance (the long names cut short).
+    ASSERT_TRUE(session::goToRow(kKeys, "Orders"));
+    keypress::tap(kKeys, VK_DOWN, 3);
+    EXPECT_EQ(session::drawnValue("Orders"), "Following you");
+    EXPECT_EQ(session::drawnValue("2. S M X Aa Privatesecurityhigh 00"), "HP 400  2 m");
+    EXPECT_EQ(session::drawnCount("HP 400  2 m"), 2);
+    EXPECT_EQ(session::drawnCount("HP 400  4 m"), 1);
+
+    // Held: out of the player's group, standing still, and left out of the regroup every 2 s.
+    const uint64_t stood = sim_nativeCallsOf(kStandStill);
+    session::choose("Hold Position");
+    EXPECT_EQ(sim_nativeCallsOf(kStandStill), stood + 3);
+    sim_runFrames(3 * kFramesPerSecond);
+    for (const Entity& guard : guards) EXPECT_EQ(stateOf(guard).group, Entity{});
+    ASSERT_TRUE(session::goToRow(kKeys, "Orders"));
+    EXPECT_EQ(session::drawnValue("Orders"), "Holding position");
+
+    // Follow Me: their tasks cleared, and the regroup takes them back into the group on the player's side.
+    SimBodyState turned = stateOf(guards[0]);
+    turned.relationshipGroup = 0x12345678;
+    sim_setBodyState(guards[0], &turned);
+    const uint64_t cleared = sim_nativeCallsOf(kClearTasksInVehicle);
+    session::choose("Follow Me");
+    EXPECT_EQ(sim_nativeCallsOf(kClearTasksInVehicle), cleared + 3);
+    for (const Entity& guard : guards) {
+        EXPECT_EQ(stateOf(guard).group, sim_playerGroup());
+        EXPECT_EQ(stateOf(guard).relationshipGroup, own.relationshipGroup);
+    }
+    ASSERT_TRUE(session::goToRow(kKeys, "Orders"));
+    EXPECT_EQ(session::drawnValue("Orders"), "Following you");
+
+    // The player 40 m east: Bring Guards to Me puts them back in formation there.
+    const Vec3 away{player.x + 40, player.y, player.z, 0};
+    sim_setEntityPosition(sim_playerPed(), &away);
+    session::choose("Bring Guards to Me");
+    expectInFormation(guards, away);
+
+    session::choose("Dismiss All");
+    EXPECT_EQ(session::notified("Bodyguards dismissed"), 1);
+    for (const Entity& guard : guards) EXPECT_FALSE(sim_entityExists(guard));
+    sim_runFrames(2);
+    ASSERT_TRUE(session::goToRow(kKeys, "Spawn Squad"));
+    EXPECT_EQ(session::drawnValue("Spawn Squad"), "0 / 7");
+    EXPECT_EQ(session::drawnRows("2. S M X Aa Privatesecurityhigh 00"), 0);
+    session::choose("Dismiss All");
+    EXPECT_EQ(session::notified("You have no bodyguards"), 1);
+}
+
+// Hires are refused by the police side, and by a police home. Both hires pick the first model: no
+// guard is in the list before either.
+TEST(Bodyguards, PoliceModelsAreNotHired) {
+    start("bodyguards-police", "", "");
+    const uint32_t police = sim_nameHash("COP");
+    const ModelKey high = keyOf("s_m_m_aa_bouncerhigh_00");
+    const ModelKey low = keyOf("s_m_x_aa_bouncerlow_00");
+    for (const ModelKey model : {high, low}) sim_addModel(model, SIM_PED, 0, 3);
+    sim_setModelGroups(high, police, 0);
+    session::openPage({"Spawner", "Bodyguards"});
+    ASSERT_TRUE(session::goToRow(kKeys, "Guard Type"));
+    keypress::tap(kKeys, VK_RIGHT, 3);
+    ASSERT_EQ(session::centredValue("Guard Type"), "Bouncers");
+    const std::string refused = "Bouncers are police in this game: police can't be bodyguards";
+    session::choose("Spawn One Bodyguard");
+    runUntilNotified(refused);
+    EXPECT_EQ(session::notified(refused), 1);
+    char line[160];
+    snprintf(line, sizeof line, "bodyguards: S M M Aa Bouncerhigh 00 (%016llX) is a police model (group %08X): not hired",
+             static_cast<unsigned long long>(high), police);
+    EXPECT_EQ(session::logCount(line), 1);
+
+    sim_setModelGroups(high, 0, police);
+    session::choose("Spawn One Bodyguard");
+    for (int frame = 0; frame < 20 * kFramesPerSecond && session::notified(refused) < 2; ++frame) sim_runFrames(1);
+    EXPECT_EQ(session::notified(refused), 2);
+    snprintf(line, sizeof line, "bodyguards: S M M Aa Bouncerhigh 00 (%016llX) is a police model (group ",
+             static_cast<unsigned long long>(high));
+    EXPECT_EQ(session::logCount(line), 2);
+    EXPECT_TRUE(pedsOf({high, low}).empty());
+    EXPECT_EQ(session::drawnValue("Spawn Squad"), "0 / 7");
+}
+
+TEST(Bodyguards, RecruitRefusesStoryCharactersAndPoliceTakesAnotherAndClearAreaLeavesIt) {
+    const Vec3 player = start("bodyguards-recruit", "",
+                              "Shops|a_m_y_clerk_test|0x000000000C0FFEE5|name=Clerk\n"
+                              "Police|a_m_y_cop_test|0x000000000C0FFEE1|name=Officer\n");
+    for (const ModelKey model : {kClerk, kOfficer, kStory}) sim_addModel(model, SIM_PED, 0, 3);
+    sim_setModelGroups(kOfficer, 0, sim_nameHash("COP"));
+    const auto add = [&](ModelKey model, float north) {
+        const Vec3 at{player.x, player.y + north, player.z, 0};
+        return sim_addEntity(SIM_PED, model, &at, 0);
+    };
+    const Entity jason = add(kStory, 5);
+    sim_setStoryPed(kJason, jason);
+    const Entity officer = add(kOfficer, 6);
+    const Entity clerk = add(kClerk, 7);
+    const Entity walker = add(kClerk, 9);
+    session::openPage({"Spawner", "Bodyguards"});
+
+    sim_setPlayerAimTarget(jason);
+    session::choose("Recruit Aimed Ped");
+    EXPECT_EQ(session::notified("Story characters can't be bodyguards"), 1);
+    sim_setPlayerAimTarget(officer);
+    session::choose("Recruit Aimed Ped");
+    EXPECT_EQ(session::notified("Police can't be bodyguards: the game turns them on you when you're wanted"), 1);
+    for (const Entity& refused : {jason, officer}) {
+        EXPECT_FALSE(stateOf(refused).flags & SIM_MISSION);
+        EXPECT_EQ(stateOf(refused).group, Entity{});
+    }
+
+    // Aimed at and let go: still the one 15 s later.
+    sim_setPlayerAimTarget(clerk);
+    sim_runFrames(5);
+    sim_setPlayerAimTarget(Entity{});
+    sim_runFrames(15 * kFramesPerSecond);
+    session::choose("Recruit Aimed Ped");
+    EXPECT_EQ(session::notified("Clerk works for you now"), 1);
+    EXPECT_TRUE(stateOf(clerk).flags & SIM_MISSION);
+    EXPECT_EQ(stateOf(clerk).group, sim_playerGroup());
+    EXPECT_EQ(sim_pedWeaponCollectionCount(clerk), 1);
+    sim_runFrames(2);
+    ASSERT_TRUE(session::goToRow(kKeys, "1. Clerk"));
+    sim_setPlayerAimTarget(clerk);
+    session::choose("Recruit Aimed Ped");
+    EXPECT_EQ(session::notified("That's already one of your bodyguards"), 1);
+    sim_setPlayerAimTarget(Entity{});
+
+    // Clear Area removes the walker and leaves the guard.
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::follow({"World", "Clear Area", "Clear Area"});
+    EXPECT_FALSE(sim_entityExists(walker));
+    EXPECT_TRUE(sim_entityExists(clerk));
+}
+
+}  // namespace
