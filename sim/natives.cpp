@@ -97,6 +97,7 @@ void start() {
     registerDirt();
     vehicle_care_sim::registerNatives();
     ped_traits_sim::registerNatives();
+    animals_sim::registerNatives();
     args.reserve(32);
 }
 

@@ -7,6 +7,7 @@
 #include "camera/noclip.h"
 #include "game/carry.h"
 #include "game/slots.h"
+#include "peds/animals.h"
 #include "peds/npc.h"
 #include "peds/service.h"
 #include "player/effects.h"
@@ -14,9 +15,9 @@
 #include "weapons/catalog.h"
 #include "weapons/give.h"
 
-// Empty until their modules come: game's isGuard (the bodyguards), playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
-// events' subscriber (the addons); every slot of peds/service.h but the NPC Inspector's (Wear Their Look, the
-// wardrobe, playing as an animal) and of wardrobe/service.h (the wardrobe's later modules, Wear Their
+// Empty until their modules come: game's isGuard (the bodyguards), addonCatalogLines, ui's themeAddons and the
+// events' subscriber (the addons); every slot of peds/service.h but the NPC Inspector's and playing as an
+// animal's (Wear Their Look, the wardrobe) and of wardrobe/service.h (the wardrobe's later modules, Wear Their
 // Look).
 namespace wiring {
 
@@ -39,6 +40,8 @@ void fillSlots() {
     game::slots().pedWeapons = give::pedWeapons;
     game::slots().giveWeaponToPed = give::giveToPed;
     peds::slots().selectPed = npc::select;
+    game::slots().playerIsAnimal = animals::playerIsAnimal;
+    peds::slots().onBecameAnimal = animals::onBecameAnimal;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

@@ -1,5 +1,6 @@
 #include "peds/ped_pages.h"
 
+#include "peds/animals.h"
 #include "peds/model_changer.h"
 #include "peds/ped_catalog.h"
 #include "peds/ped_spawner.h"
@@ -19,7 +20,7 @@ namespace ped_pages {
 
 const Ids& ids() { return pageIds; }
 
-// The pages of the Saved NPCs, the Saved Character Looks and Animal Controls register after these,
+// The pages of the Saved NPCs and the Saved Character Looks register after these,
 // with the modules that fill them; the links to them go by page key.
 int buildPages() {
     if (pageIds.modelChanger >= 0) return pageIds.modelChanger;
@@ -32,12 +33,14 @@ int buildPages() {
     pageIds.search = menu::newPage("Search Peds", "ped_search");
     pageIds.storyCharacters = menu::newPage("Story Characters", "story_characters");
     pageIds.animals = menu::newPage("Animals", "ped_animals");
+    pageIds.animalControls = menu::newPage("Animal Controls", "animal_controls");
     setBuilder(pageIds.wearLook, model_changer::buildWearLookPage);
     setBuilder(pageIds.chooseModel, [](menu::Menu& page) { ped_catalog::addCatalogRows(page, false); });
     setBuilder(pageIds.spawner, ped_spawner::buildSpawnerPage);
     setBuilder(pageIds.category, ped_catalog::buildCategoryPage);
     setBuilder(pageIds.search, ped_catalog::buildSearchPage);
     setBuilder(pageIds.animals, ped_catalog::buildAnimalsPage);
+    setBuilder(pageIds.animalControls, [](menu::Menu& page) { animals::addRows(page); });
     model_changer::fillModelChangerPage(*menu::pageAt(pageIds.modelChanger));
     model_changer::fillModelLimitsPage(*menu::pageAt(pageIds.modelLimits));
     story_characters::fillPage(*menu::pageAt(pageIds.storyCharacters));

@@ -17,6 +17,7 @@ struct Ids {
     int search = -1;           // "ped_search"
     int storyCharacters = -1;  // "story_characters"
     int animals = -1;          // "ped_animals"
+    int animalControls = -1;   // "animal_controls"
 };
 
 // The wardrobe's Clothing page for peds, which the Ped Spawner and the NPC Inspector link by key once

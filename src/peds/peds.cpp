@@ -1,5 +1,6 @@
 #include "peds/peds.h"
 
+#include "peds/animals.h"
 #include "peds/npc.h"
 #include "peds/ped_pages.h"
 #include "peds/service.h"
@@ -17,10 +18,11 @@ Slots& slots() { return slotSet; }
 
 const feature::Step npcStep = {"npc::tick", [](const feature::Frame& f) { npc::tick(f.now, f.player); }};
 const feature::Step npcHud = {"npc::drawHud", [](const feature::Frame& f) { npc::drawHud(f.player); }};
+const feature::Step animalsStep = {"animals::tick", [](const feature::Frame& f) { animals::tick(f.now, f.player); }};
 
 namespace {
 
-constexpr const feature::Step* kSteps[] = {&npcStep};
+constexpr const feature::Step* kSteps[] = {&npcStep, &animalsStep};
 constexpr const feature::Step* kDraws[] = {&npcHud};
 
 const feature::Row kRow = {

@@ -12,6 +12,8 @@ namespace peds {
 // The NPC Inspector's frame step and its drawing step (the first of the drawing steps).
 extern const feature::Step npcStep;
 extern const feature::Step npcHud;
+// Playing as an animal's frame step.
+extern const feature::Step animalsStep;
 // The folder's row.
 const feature::Row& feature();
 
