@@ -737,13 +737,6 @@ std::string youAreText() {
     return state.display;
 }
 
-const Kind& kind() { return state.kind; }
-
-bool& controlsOn() {
-    loadSettings();
-    return state.controlsOn;
-}
-
 void resetState() { state = State{}; }
 
 }  // namespace animals

@@ -80,10 +80,6 @@ void attack();
 void jump();
 void call();
 void takeOffOrLand();
-// The last classification (the tests' view).
-const Kind& kind();
-// The Animal Controls setting, loaded.
-bool& controlsOn();
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetState();
 
