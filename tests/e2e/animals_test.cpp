@@ -30,6 +30,9 @@ constexpr uint64_t kSetVelocity = 0x91692E90E3664484ULL;
 constexpr uint64_t kLunge = 0x30660C9711C55BEBULL;
 constexpr uint64_t kDamage = 0x29C0E72B968EA831ULL;
 constexpr uint64_t kFlyTo = 0x6258DFBD29303D2AULL;
+constexpr uint64_t kLockTasks = 0x9268240B607556B2ULL;
+constexpr uint64_t kBark = 0xC94D0C0D7C403E07ULL;
+constexpr uint64_t kClearTasksAtOnce = 0x834CDF67555CB075ULL;
 // The test's own catalog: made-up entries, none of them the game's data.
 constexpr char kCatalog[] =
     "Police|a_m_y_cop_01|0x000000000C0FFEE1|name=Officer\n"
@@ -143,6 +146,34 @@ TEST(Animals, ADogBecomeHasItsWeaponAndPouncesAtThePedInFront) {
     EXPECT_EQ(words[4], dog.w0);
     EXPECT_EQ(words[7], kAnimalWeapon);
     EXPECT_EQ(session::logCount("missed"), 0);
+}
+
+// A dog whose model has no jump of its own: its tasks locked, a bark with nobody in front, a hop for a
+// jump, and the game walking it off with no input stopped, then stopped at once.
+TEST(Animals, ADogBarksHopsAndIsKeptFromWalkingOffOnItsOwn) {
+    start("animals-dog-moves");
+    sim_setModelAnimal(kDog, SIM_ANIMAL_MODEL | SIM_ANIMAL_NO_JUMP);
+    const Entity dog = become("Mammals", "Husky");
+    EXPECT_EQ(session::lastNativeArgs(kLockTasks), (std::vector<uint64_t>{dog.w0, dog.w1, 1}));
+    keypress::tap(kTapOnly, 'E');
+    sim_runFrames(1);
+    EXPECT_EQ(session::logCount("animal: a_c_dog_husky_test calls (bark)"), 1);
+    EXPECT_EQ(session::lastNativeArgs(kBark), (std::vector<uint64_t>{dog.w0, dog.w1, dog.w0, dog.w1, 0}));
+    sim_runFrames(2 * kFramesPerSecond);
+    keypress::tap(kTapOnly, VK_SPACE);
+    ASSERT_GE(session::runUntilLogged("animal: a_c_dog_husky_test has no jump of its own: a hop instead", 0,
+                                      kFramesPerSecond),
+              0);
+    const std::vector<uint64_t> hop = session::lastNativeArgs(kSetVelocity);
+    ASSERT_EQ(hop.size(), 4u);
+    EXPECT_NEAR(floatIn(hop[3], false), 5.0f, 0.001f) << "a medium animal's hop lift";
+    sim_runFrames(2 * kFramesPerSecond);
+    EXPECT_EQ(session::logCount("moved on its own"), 0);
+    // The game walks it off: cleared once, and at once when it keeps going.
+    sim_setPedGait(dog, SIM_GAIT_WALK);
+    ASSERT_GE(session::runUntilLogged("animal: a_c_dog_husky_test moved on its own (", 0, 3 * kFramesPerSecond), 0);
+    ASSERT_GE(session::runUntilLogged("animal: a_c_dog_husky_test kept moving (", 0, 3 * kFramesPerSecond), 0);
+    EXPECT_EQ(session::lastNativeArgs(kClearTasksAtOnce), (std::vector<uint64_t>{dog.w0, dog.w1, 0, 0}));
 }
 
 TEST(Animals, ABirdTakesOffFliesAndLands) {
