@@ -193,6 +193,11 @@ struct Motion {
     bool takeOff = false;  // jump pressed: leaves the ground at the next step
     // The game's other state tests by hash (which states they stand for is the game's).
     std::map<uint64_t, bool> stateTests;
+    // A bird under the fly task: it flies straight at flyTo at flySpeed m/s, gravity left out, until a
+    // clear of its tasks or landing on the ground ends it.
+    bool flying = false;
+    Vec3 flyTo;
+    float flySpeed = 0;
 };
 
 }  // namespace world
@@ -494,6 +499,8 @@ void step(float seconds);
 // A ped's forward unit vector from its heading.
 Vec3 forward(const world::Body& body);
 void reset();
+// Clearing the ped's tasks ends its flight: it falls from where it is.
+void endFlight(Entity ped);
 }  // namespace motion
 
 // The game's model store: models known by key; a requested model takes some frames to load, a key the
@@ -956,3 +963,10 @@ void step(float seconds);
 namespace natives {
 void registerVehiclePhysics();
 }  // namespace natives
+// What the game knows of animal models, and the natives of animals' moves (sim/natives/animals.cpp):
+// a new ped of an animal model is an animal (SIM_ANIMAL) from its creation on.
+namespace animals_sim {
+void start(world::Body& ped);
+void registerNatives();
+void reset();
+}  // namespace animals_sim

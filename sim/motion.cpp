@@ -42,8 +42,36 @@ void holdAtWall(world::Body& body) {
     }
 }
 
+float speedOf(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// Straight at the fly task's point; it hovers there until the next task, and touching the ground
+// ends the flight.
+void fly(world::Body& body, float dt) {
+    world::Motion& m = body.motion;
+    m.force = Vec3{};
+    const Vec3 gap{m.flyTo.x - body.position.x, m.flyTo.y - body.position.y, m.flyTo.z - body.position.z, 0.0f};
+    const float distance = speedOf(gap);
+    const float share = distance > m.flySpeed * dt ? m.flySpeed / distance : (dt > 0 ? 1.0f / dt : 0.0f);
+    m.velocity = Vec3{gap.x * share, gap.y * share, gap.z * share, 0.0f};
+    body.position.x += m.velocity.x * dt;
+    body.position.y += m.velocity.y * dt;
+    body.position.z += m.velocity.z * dt;
+    const float ground = world::groundHeight();
+    if (body.position.z <= ground) {
+        body.position.z = ground;
+        m.velocity = Vec3{};
+        m.flying = false;
+    }
+    setInAir(body, body.position.z > ground);
+    body.state.speed = speedOf(m.velocity);
+}
+
 void move(world::Body& body, float dt) {
     world::Motion& m = body.motion;
+    if (m.flying) {
+        fly(body, dt);
+        return;
+    }
     m.velocity.x += m.force.x * dt;
     m.velocity.y += m.force.y * dt;
     m.velocity.z += m.force.z * dt;
@@ -75,8 +103,7 @@ void move(world::Body& body, float dt) {
     } else {
         setInAir(body, true);
     }
-    body.state.speed = std::sqrt(m.velocity.x * m.velocity.x + m.velocity.y * m.velocity.y +
-                                 m.velocity.z * m.velocity.z);
+    body.state.speed = speedOf(m.velocity);
 }
 
 }  // namespace
@@ -97,6 +124,10 @@ Vec3 forward(const world::Body& body) {
 }
 
 void reset() { wallSet = false; }
+
+void endFlight(Entity ped) {
+    if (world::Body* body = kinematicPed(ped)) body->motion.flying = false;
+}
 
 }  // namespace motion
 

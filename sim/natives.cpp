@@ -98,6 +98,7 @@ void start() {
     vehicle_care_sim::registerNatives();
     ped_traits_sim::registerNatives();
     registerScenarios();
+    animals_sim::registerNatives();
     args.reserve(32);
 }
 

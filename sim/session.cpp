@@ -32,6 +32,7 @@ void resetGame() {
     weapons_sim::reset();
     gunfire_sim::reset();
     part_definitions::reset();
+    animals_sim::reset();
     perfLog = 0;
 }
 

@@ -50,6 +50,7 @@
 //   part definitions: the objects the add-part routine takes, where they lie, decoys
 //   a vehicle's care: health values, dirt, damage, engine power, top speed, rotation
 //   scenario tasks: a ped playing one of the game's scenarios, and the task log
+//   animals: animal models, their moves, birds in flight
 #include <windows.h>
 #include <cstdint>
 
@@ -1489,3 +1490,21 @@ SIM_API int sim_scenarioLogCount();
 SIM_API int sim_scenarioLogLine(int index, SimScenarioTask* out);
 // The scenario the ped plays now, 0 when none (or no such ped).
 SIM_API uint32_t sim_pedScenario(Entity ped);
+// ---- animals: animal models, their moves, birds in flight -----------------------------------------
+// A model the game knows as an animal: a new ped of it is an animal from its creation on (SIM_ANIMAL:
+// the animal native answers 1, the is-human native 0). A bird's model answers the flier native; the
+// jump task makes a ped jump as sim_pedJump does, unless its model has no jump of its own. The fly
+// task (ped, speed, point, land, 0) sends a kinematic bird straight at the point at 4 m/s for each
+// unit of speed, gravity left out (it hovers there until the next task), unless its model won't
+// fly; touching the ground, or a clear of its tasks, ends the flight. The damage native (target,
+// damage, 0, attacker, 0, weapon) takes the damage off the health, the attacker's doing. The cry,
+// bark, warning and lunge natives change nothing: the call log holds their words. A ped on foot
+// under a water area's surface is in water (the in-water native). None after a reset.
+enum SimAnimalModel {
+    SIM_ANIMAL_MODEL = 1,
+    SIM_ANIMAL_FLIES = 2,
+    SIM_ANIMAL_NO_JUMP = 4,
+    SIM_ANIMAL_WONT_FLY = 8,
+};
+// The model's SimAnimalModel bits (0: a person again).
+SIM_API void sim_setModelAnimal(ModelKey model, int marks);

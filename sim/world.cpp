@@ -123,6 +123,7 @@ Entity add(int type, ModelKey model, const Vec3& position, float heading) {
     slot.body.position = position;
     slot.body.heading = heading;
     if (type == SIM_PED) ped_traits_sim::start(slot.body);
+    if (type == SIM_PED) animals_sim::start(slot.body);
     if (type == SIM_VEHICLE && sinkAfterFrames >= 0) {
         slot.body.sinkPending = true;
         slot.body.sinkFrame = scripts::frameIndex() + static_cast<uint64_t>(sinkAfterFrames);

@@ -196,6 +196,7 @@ void endFight(const uint64_t* args, int count, uint64_t*) {
 // vehicle is, unless the game holds it in its seat (sim_setPedKeepsSeat).
 void clearTasksAtOnce(const uint64_t* args, int count, uint64_t* result) {
     endFight<kClearTasksOnFoot>(args, count, result);
+    motion::endFlight(natives::entityAt(args, count, 0));
     const world::Body* body = natives::bodyAt(args, count, 0);
     if (body && body->type == SIM_PED && !body->keepsSeat) world::leaveVehicle(natives::entityAt(args, count, 0));
 }
@@ -205,6 +206,7 @@ void clearTasksAtOnce(const uint64_t* args, int count, uint64_t* result) {
 void clearTasksInVehicle(const uint64_t* args, int count, uint64_t* result) {
     endFight<kClearTasksInVehicle>(args, count, result);
     driving::endTasks(natives::entityAt(args, count, 0));
+    motion::endFlight(natives::entityAt(args, count, 0));
 }
 
 // Entity, value: the maximum health.

@@ -100,13 +100,16 @@ void down(const uint64_t* args, int count, uint64_t* result) {
     if (const world::Body* ped = pedAt(args, count)) answerFlag(result, ped->dead);
 }
 
-// A vehicle is in water by where it is; a ped's tests answer what the test set.
+// A vehicle is in water by where it is, and so is a ped on foot, besides what the test set; a ped's
+// other tests answer what the test set.
 void stateTest(const uint64_t* args, int count, uint64_t* result, uint64_t hash) {
     const world::Body* body = natives::bodyAt(args, count, 0);
     if (body && body->type == SIM_VEHICLE && hash == kInWater) answerFlag(result, vehicle_physics::inWater(*body));
     if (const world::Body* ped = pedAt(args, count)) {
         const auto found = ped->motion.stateTests.find(hash);
-        answerFlag(result, found != ped->motion.stateTests.end() && found->second);
+        const bool swimming = hash == kInWater && world::vehicleOf(natives::entityAt(args, count, 0)) == Entity{} &&
+                              vehicle_physics::inWater(*ped);
+        answerFlag(result, swimming || (found != ped->motion.stateTests.end() && found->second));
     }
 }
 

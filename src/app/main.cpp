@@ -174,6 +174,7 @@ constexpr const Step* kFrameSteps[] = {
     &peds::bodyguardsStep,
     &world::worldStep,
     &camera::noclipStep,
+    &peds::animalsStep,
     &camera::freecamStep,
     &camera::firstPersonStep,
     // What a feature couldn't give back to the game's memory on an earlier frame, tried again.

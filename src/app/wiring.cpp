@@ -8,6 +8,7 @@
 #include "game/carry.h"
 #include "game/slots.h"
 #include "peds/bodyguards.h"
+#include "peds/animals.h"
 #include "peds/npc.h"
 #include "peds/service.h"
 #include "player/effects.h"
@@ -19,10 +20,10 @@
 #include "weapons/catalog.h"
 #include "weapons/give.h"
 
-// Empty until their modules come: playerIsAnimal (playing as an animal), addonCatalogLines, ui's themeAddons and the
-// events' subscriber (the addons); every slot of peds/service.h but the NPC Inspector's, the Saved NPCs' store and
-// becoming (Wear Their Look, the rest of the wardrobe, playing as an animal) and of wardrobe/service.h but the
-// outfit text's (the wardrobe's later modules, Wear Their Look).
+// Empty until their modules come: addonCatalogLines, ui's themeAddons and the events' subscriber (the
+// addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the Saved NPCs'
+// store and becoming (Wear Their Look, the rest of the wardrobe) and of wardrobe/service.h but the outfit
+// text's (the wardrobe's later modules, Wear Their Look).
 namespace wiring {
 
 void fillSlots() {
@@ -57,6 +58,8 @@ void fillSlots() {
     wardrobe::slots().exactPiecesText = outfit::exactPiecesText;
     savedNpcs.becomeSavedNpc = becoming::becomeSavedNpc;
     savedNpcs.becomeSavedLook = becoming::becomeSavedLook;
+    game::slots().playerIsAnimal = animals::playerIsAnimal;
+    peds::slots().onBecameAnimal = animals::onBecameAnimal;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

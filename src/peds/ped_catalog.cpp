@@ -228,11 +228,8 @@ void buildAnimalsPage(menu::Menu& page) {
     addAnimalGroupLink(page, "Water", 2, "Water", "%d animals that live in the water: become one in the water.");
     addAnimalGroupLink(page, "Sky", 2, "Sky", "%d birds and bats that fly.");
     addAnimalGroupLink(page, "All Animals", 0, "", "%d animals, A to Z.");
-    // Animal Controls' page comes with playing as an animal.
-    const int controls = menu::pageByKey("animal_controls");
-    if (menu::pageAt(controls))
-        page.addLink("Animal Controls", controls,
-                     "Attack, jump, call and fly when you're an animal: keys, pad and buttons.", {});
+    page.addLink("Animal Controls", ped_pages::ids().animalControls,
+                 "Attack, jump, call and fly when you're an animal: keys, pad and buttons.", {});
 }
 
 bool isAnimalCategory(const std::string& category) {

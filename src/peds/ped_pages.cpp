@@ -1,5 +1,6 @@
 #include "peds/ped_pages.h"
 
+#include "peds/animals.h"
 #include "peds/bodyguards.h"
 #include "peds/model_changer.h"
 #include "peds/ped_catalog.h"
@@ -21,8 +22,8 @@ namespace ped_pages {
 
 const Ids& ids() { return pageIds; }
 
-// The pages of the Saved Character Looks and Animal Controls register with the modules that fill
-// them, in their places among these; the links to them go by page key.
+// The pages of the Saved Character Looks register with the module that fills them, in their place
+// after these; the links to them go by page key.
 int buildPages() {
     if (pageIds.modelChanger >= 0) return pageIds.modelChanger;
     pageIds.modelChanger = menu::newPage("Model Changer", "ped_clothing");
@@ -34,6 +35,7 @@ int buildPages() {
     pageIds.search = menu::newPage("Search Peds", "ped_search");
     pageIds.storyCharacters = menu::newPage("Story Characters", "story_characters");
     pageIds.animals = menu::newPage("Animals", "ped_animals");
+    pageIds.animalControls = menu::newPage("Animal Controls", "animal_controls");
     pageIds.savedNpcs = menu::newPage("Saved NPCs", "saved_npcs");
     pageIds.savedNpc = menu::newPage("Saved NPC", "saved_npc");
     setBuilder(pageIds.wearLook, model_changer::buildWearLookPage);
@@ -42,6 +44,7 @@ int buildPages() {
     setBuilder(pageIds.category, ped_catalog::buildCategoryPage);
     setBuilder(pageIds.search, ped_catalog::buildSearchPage);
     setBuilder(pageIds.animals, ped_catalog::buildAnimalsPage);
+    setBuilder(pageIds.animalControls, [](menu::Menu& page) { animals::addRows(page); });
     setBuilder(pageIds.savedNpcs, saved_npcs_pages::buildSavedNpcsPage);
     setBuilder(pageIds.savedNpc, saved_npcs_pages::buildSavedNpcPage);
     model_changer::fillModelChangerPage(*menu::pageAt(pageIds.modelChanger));

@@ -17,6 +17,7 @@ struct Ids {
     int search = -1;           // "ped_search"
     int storyCharacters = -1;  // "story_characters"
     int animals = -1;          // "ped_animals"
+    int animalControls = -1;   // "animal_controls"
     int savedNpcs = -1;        // "saved_npcs"
     int savedNpc = -1;         // "saved_npc"
     int bodyguards = -1;       // "bodyguards"

@@ -1,5 +1,6 @@
 #include "peds/peds.h"
 
+#include "peds/animals.h"
 #include "peds/animations.h"
 #include "peds/bodyguards.h"
 #include "peds/npc.h"
@@ -21,10 +22,11 @@ const feature::Step npcStep = {"npc::tick", [](const feature::Frame& f) { npc::t
 const feature::Step bodyguardsStep = {"bodyguards::tick",
                                       [](const feature::Frame& f) { bodyguards::tick(f.now, f.player); }};
 const feature::Step npcHud = {"npc::drawHud", [](const feature::Frame& f) { npc::drawHud(f.player); }};
+const feature::Step animalsStep = {"animals::tick", [](const feature::Frame& f) { animals::tick(f.now, f.player); }};
 
 namespace {
 
-constexpr const feature::Step* kSteps[] = {&npcStep, &bodyguardsStep};
+constexpr const feature::Step* kSteps[] = {&npcStep, &animalsStep, &bodyguardsStep};
 constexpr const feature::Step* kDraws[] = {&npcHud};
 
 const feature::Row kRow = {

@@ -14,6 +14,8 @@ extern const feature::Step npcStep;
 extern const feature::Step npcHud;
 // The bodyguards' frame step, just before the world's.
 extern const feature::Step bodyguardsStep;
+// Playing as an animal's frame step.
+extern const feature::Step animalsStep;
 // The folder's row.
 const feature::Row& feature();
 

@@ -42,6 +42,7 @@ TEST(FrameSteps, RunInTheirFixedOrder) {
         "speedometer::tick",   "story::transformTick",
         "npc::tick",           "bodyguards::tick",
         "world::tick",         "noclip::tick",
+        "animals::tick",
         "freecam::tick",       "firstperson::tick",
         "give_back::retry",
         "npc::drawHud",

@@ -34,7 +34,7 @@ TEST(Wiring, StartUpFillsTheSlotsOfTheBuiltModulesOnly) {
     ASSERT_TRUE(game.freecamView);
     Vec3 view;
     EXPECT_FALSE(game.freecamView(view));
-    EXPECT_FALSE(game.playerIsAnimal);
+    EXPECT_TRUE(game.playerIsAnimal);
     EXPECT_FALSE(game.addonCatalogLines);
     EXPECT_FALSE(events::slots().subscriber);
 }

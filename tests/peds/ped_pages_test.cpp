@@ -20,11 +20,12 @@ TEST(PedPages, RegisteredOnceInTheirOrder) {
     EXPECT_EQ(ped_pages::buildPages(), modelChanger) << "a second build registers nothing";
     const ped_pages::Ids& ids = ped_pages::ids();
     const std::vector<int> order = {ids.modelChanger, ids.modelLimits, ids.wearLook,        ids.chooseModel, ids.spawner,
-                                    ids.category,     ids.search,      ids.storyCharacters, ids.animals, ids.savedNpcs, ids.savedNpc};
+                                    ids.category,     ids.search,      ids.storyCharacters, ids.animals,
+                                    ids.animalControls, ids.savedNpcs, ids.savedNpc};
     const std::vector<std::string> keys = {"ped_clothing", "ped_model_limits", "ped_wear_look",
                                            "model_changer", "ped_spawner",     "ped_category",
                                            "ped_search",    "story_characters", "ped_animals",
-                                           "saved_npcs",    "saved_npc"};
+                                           "animal_controls", "saved_npcs",    "saved_npc"};
     for (size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(order[i], modelChanger + static_cast<int>(i)) << keys[i];
         EXPECT_EQ(menu::pageKey(order[i]), keys[i]);
