@@ -11,6 +11,8 @@
 #include "peds/service.h"
 #include "player/effects.h"
 #include "ui/slots.h"
+#include "wardrobe/service.h"
+#include "wardrobe/wardrobe_pages.h"
 #include "weapons/catalog.h"
 #include "weapons/give.h"
 
@@ -39,6 +41,7 @@ void fillSlots() {
     game::slots().pedWeapons = give::pedWeapons;
     game::slots().giveWeaponToPed = give::giveToPed;
     peds::slots().selectPed = npc::select;
+    wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
 
     catalog::setCarryClassSource(carry::weaponClass);
 }
