@@ -15,6 +15,7 @@
 #include "ui/menu.h"
 #include "ui/navigation.h"
 #include "wardrobe/clothing.h"
+#include "wardrobe/clothing_lists.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
 #include "wardrobe/story_wardrobe.h"
@@ -198,6 +199,9 @@ int buildPages() {
     ids.outfitsDelete = menu::newPage("Delete an Outfit", "wardrobe_outfits_delete");
     registerPedPages();
     setBuilder(ids.wardrobe, buildWardrobePage);
+    setBuilder(ids.clothing, clothing_lists::buildClothingPage);
+    setBuilder(ids.body, clothing_lists::buildBodyPage);
+    setBuilder(ids.category, clothing_lists::buildCategoryPage);
     setBuilder(ids.wearing, buildWearingPage);
     return ids.wardrobe;
 }

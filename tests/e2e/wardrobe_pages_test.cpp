@@ -1,7 +1,7 @@
 // The Wardrobe pages in the real plug-in, driven with keys and rows found by their labels: Lucia's
 // Wardrobe page from the Player page with its counts (the body item never counted) and the
 // catalog's real size; her worn crop top listed in Wearing Now, taken off there through its mark, and
-// Put Clothes Back; the row that tells a wardrobe that couldn't be read; and the story rows gone
+// Put Clothes Back; her tee put on from her Clothing list and taken off in Wearing Now; the row that tells a wardrobe that couldn't be read; and the story rows gone
 // while the player is a model.
 #include <gtest/gtest.h>
 
@@ -47,6 +47,7 @@ void startAsLucia(const char* name, bool withWardrobe = true) {
             nodes.push_back(sim_addInventoryNode(lucia, wardrobe, item, worn));
     }
     sim_addMetapedItem(kCropTop, kTShirts, 3, 0);
+    sim_addMetapedItem(kTee, kTShirts, 3, 0);
     const uint32_t pieces[] = {kBaseTops, 0x7E57B101, kBaseBottoms, 0x7E57B102, kTShirts, kCropTop};
     sim_setPedComponents(lucia, pieces, 3);
     ASSERT_NE(session::start(folder), nullptr);
@@ -103,6 +104,43 @@ TEST(WardrobePages, LuciaTakesOffHerCropTopInWearingNowAndPutsHerClothesBack) {
     ASSERT_TRUE(waitForNotification("Lucia is dressed again"));
     EXPECT_FALSE(wears(kCropTop)) << "dressed from the wardrobe as it is now";
     EXPECT_EQ(sim_inventoryNodeWorn(lucia, nodes[0]), 1);
+    endSession();
+}
+
+// From her Clothing list: the tee she owns goes on in place of the crop top, shows in Wearing Now, and
+// comes off there.
+TEST(WardrobePages, LuciaPutsOnHerTeeFromHerClothingListAndTakesItOffInWearingNow) {
+    startAsLucia("wardrobe-pages-list");
+    session::openPage({"Player", "Wardrobe", "Clothing"});
+    EXPECT_EQ(session::drawnValue("T-Shirts, Tanks & Crop Tops"), "2") << "her tee and crop top, not Jason's";
+    EXPECT_NE(session::drawnText().find("2 items, 2 in the wardrobe. Wearing: 777 Crop Top (Black)"),
+              std::string::npos)
+        << session::drawnText();
+    session::choose("T-Shirts, Tanks & Crop Tops");
+    const std::string tee = "2Hype Boyz T-Shirt (White, Warning! Big Booty)";
+    EXPECT_EQ(session::drawnValue("777 Crop Top (Black)"), "Wearing");
+    // Its label is drawn cut short: the first row, selected, tells it by its description.
+    EXPECT_NE(session::drawnText().find("Owned 2Hype Boyz T-Shirt (White, Warning! B... Wearing 777 Crop Top (Black) "
+                                        "Select to put it on. Item 0xEE8FED89. Women's."),
+              std::string::npos)
+        << session::drawnText();
+    EXPECT_EQ(session::drawnText().find("Tonight We Funk"), std::string::npos) << "a men's piece she doesn't wear";
+    keypress::tap(kKeys, VK_RETURN, 1);
+    ASSERT_TRUE(waitForNotification("Lucia: " + tee));
+    EXPECT_EQ(sim_inventoryNodeWorn(lucia, nodes[2]), 1);
+    EXPECT_EQ(sim_inventoryNodeWorn(lucia, nodes[1]), 0) << "the crop top it displaces comes off";
+    EXPECT_TRUE(wears(kTee));
+    EXPECT_FALSE(wears(kCropTop));
+
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::choose("Wearing Now");
+    EXPECT_NE(session::drawnText().find("T-Shirts, Tanks & Crop Tops. Select to take it off. Item 0xEE8FED89."),
+              std::string::npos)
+        << session::drawnText();
+    EXPECT_EQ(session::drawnRows("777 Crop Top (Black)"), 0);
+    keypress::tap(kKeys, VK_RETURN, 1);
+    ASSERT_TRUE(waitForNotification("Lucia took off " + tee));
+    EXPECT_FALSE(wears(kTee));
     endSession();
 }
 
