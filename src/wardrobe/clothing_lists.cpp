@@ -9,6 +9,8 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "ui/menu.h"
+#include "ui/navigation.h"
+#include "ui/text_entry.h"
 #include "wardrobe/bodies.h"
 #include "wardrobe/clothing.h"
 #include "wardrobe/story_dressing.h"
@@ -101,6 +103,13 @@ void buildCategoryPage(menu::Menu& page) {
     if (state.storyCategory >= kCategories) return;
     story_wardrobe::readStoryWardrobe();
     page.title = clothing::categoryLabel(state.storyCategory, lastReadWasJason());
+    page.addAction(util::format("Search in %s", page.title.c_str()), "Filter by name or colour.",
+                   [] { askSearch(navigation::currentPage()); });
+    if (!page.search.empty())
+        page.addAction("Clear Search", "Show the whole category.", [] {
+            if (menu::Menu* shown = menu::pageAt(navigation::currentPage())) shown->search.clear();
+            navigation::refreshPage();
+        });
     const std::string filter = util::toLower(page.search);
     const std::vector<story_wardrobe::LivePiece> live = story_wardrobe::storyLivePieces();
     const clothing::Category* chosen = clothing::categoryAt(state.storyCategory);
@@ -145,6 +154,16 @@ void buildCategoryPage(menu::Menu& page) {
                           : entry ? i18n::translate("Owned")
                                   : i18n::translate("Add"));
     }
+}
+
+void askSearch(int page) {
+    const menu::Menu* searched = menu::pageAt(page);
+    if (!searched) return;
+    text_entry::beginTextEntry("Search (part of a name or colour):", searched->search,
+                               [page](const std::string& typed) {
+                                   if (menu::Menu* shown = menu::pageAt(page)) shown->search = typed;
+                                   navigation::refreshPage();
+                               });
 }
 
 void resetState() { state = State{}; }

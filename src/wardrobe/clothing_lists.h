@@ -5,7 +5,7 @@
 //
 // Owns the category the story category page lists.
 // Uses the catalog, the body fit, the story wardrobe and dressing of this folder, the Wardrobe
-// pages' switches and read-failure row, and the menu.
+// pages' switches and read-failure row, the menu and its text entry.
 // Runs on the UI script; the rows' actions queue worker jobs.
 #include <cstdint>
 
@@ -22,6 +22,9 @@ void buildBodyPage(menu::Menu& page);
 void addStoryCategoryLinks(menu::Menu& page, uint32_t group);
 // The builder of "wardrobe_category": the pieces of the chosen category.
 void buildCategoryPage(menu::Menu& page);
+
+// Asks for the text the page's list is narrowed by (case aside), and shows the page narrowed.
+void askSearch(int page);
 
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetState();

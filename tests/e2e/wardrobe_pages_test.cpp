@@ -119,10 +119,9 @@ TEST(WardrobePages, LuciaPutsOnHerTeeFromHerClothingListAndTakesItOffInWearingNo
     session::choose("T-Shirts, Tanks & Crop Tops");
     const std::string tee = "2Hype Boyz T-Shirt (White, Warning! Big Booty)";
     EXPECT_EQ(session::drawnValue("777 Crop Top (Black)"), "Wearing");
-    // Its label is drawn cut short: the first row, selected, tells it by its description.
-    EXPECT_NE(session::drawnText().find("Owned 2Hype Boyz T-Shirt (White, Warning! B... Wearing 777 Crop Top (Black) "
-                                        "Select to put it on. Item 0xEE8FED89. Women's."),
-              std::string::npos)
+    // Its label is drawn cut short: the row below the search, selected, tells it by its description.
+    keypress::tap(kKeys, VK_DOWN, 1);
+    EXPECT_NE(session::drawnText().find("Select to put it on. Item 0xEE8FED89. Women's."), std::string::npos)
         << session::drawnText();
     EXPECT_EQ(session::drawnText().find("Tonight We Funk"), std::string::npos) << "a men's piece she doesn't wear";
     keypress::tap(kKeys, VK_RETURN, 1);
@@ -131,6 +130,13 @@ TEST(WardrobePages, LuciaPutsOnHerTeeFromHerClothingListAndTakesItOffInWearingNo
     EXPECT_EQ(sim_inventoryNodeWorn(lucia, nodes[1]), 0) << "the crop top it displaces comes off";
     EXPECT_TRUE(wears(kTee));
     EXPECT_FALSE(wears(kCropTop));
+    // A search narrows the list by name or colour, case aside; Clear Search shows it whole again.
+    session::choose("Search in T-Shirts, Tanks & Crop Tops");
+    session::typeAndConfirm("BLACK");
+    EXPECT_EQ(session::drawnRows("777 Crop Top (Black)"), 1);
+    EXPECT_EQ(session::drawnText().find("2Hype"), std::string::npos) << session::drawnText();
+    session::choose("Clear Search");
+    EXPECT_NE(session::drawnText().find("2Hype"), std::string::npos);
 
     keypress::tap(kKeys, VK_BACK, 2);
     session::choose("Wearing Now");
