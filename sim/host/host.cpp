@@ -15,6 +15,8 @@
 //                 starts it anew (a copied folder played again gets the same file), later ones append
 //   modpart ITEM SLOT   a part of the game's mod item catalog, in that slot (the slot native agrees)
 //   kit SLOT PART...    the player's vehicle's kit lists the slot with these parts, the first one on
+//   lucia         the player is Lucia in the ped it has    wardrobe ITEM WORN   an entry of the player's
+//                 wardrobe (worn 1 or 0), the wardrobe made with the first
 // Without a load line before the first frames line the plug-ins are loaded at the start.
 #include <windows.h>
 
@@ -40,6 +42,7 @@ struct Summary {
     std::vector<std::string> filesWritten;  // the files this session's line lines began
     std::vector<SimModItem> catalog;        // the modpart lines so far
     std::vector<uint32_t> kitSlots;         // the kit lines so far
+    int wardrobe = -1;                      // the player's wardrobe node, made by the first wardrobe line
 };
 
 std::wstring ownFolder() {
@@ -193,6 +196,27 @@ bool addKitSlot(const std::string& argument, Summary* summary) {
     return true;
 }
 
+// Lucia is the player, in the ped the player has: her record's ped, a woman's body.
+void becomeLucia() {
+    constexpr uint32_t kLucia = 0xD058819F;
+    const Entity player = sim_playerPed();
+    sim_setPlayerCharacter(kLucia);
+    sim_setStoryPed(kLucia, player);
+    sim_setPedMale(player, 0);
+}
+
+// An entry {item, worn} of the player's wardrobe, in the inventory's container of the wardrobe kind.
+bool addWardrobeEntry(const std::string& argument, Summary* summary) {
+    constexpr uint32_t kContainerType = 0x4F31C2D3, kWardrobeItem = 0x350BCC77;
+    std::vector<uint32_t> words;
+    if (!numbers(argument, &words) || words.size() != 2) return false;
+    const Entity player = sim_playerPed();
+    if (summary->wardrobe < 0)
+        summary->wardrobe =
+            sim_addInventoryNode(player, sim_addInventoryNode(player, 0, kContainerType, 0), kWardrobeItem, 0);
+    return sim_addInventoryNode(player, summary->wardrobe, words[0], static_cast<int>(words[1])) >= 0;
+}
+
 bool play(const Line& line, const std::wstring& game, Summary* summary) {
     unsigned long long value = 0;
     if (line.command == "frames" && number(line.argument, &value)) {
@@ -265,6 +289,13 @@ bool play(const Line& line, const std::wstring& game, Summary* summary) {
     } else if (line.command == "kit") {
         if (!addKitSlot(line.argument, summary)) {
             std::printf("line %d: kit SLOT PART... (in a vehicle)\n", line.number);
+            return false;
+        }
+    } else if (line.command == "lucia") {
+        becomeLucia();
+    } else if (line.command == "wardrobe") {
+        if (!addWardrobeEntry(line.argument, summary)) {
+            std::printf("line %d: wardrobe ITEM WORN\n", line.number);
             return false;
         }
     } else if (line.command == "log") {

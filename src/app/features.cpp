@@ -31,11 +31,15 @@ void loadAll() {
         if (row->load) row->load();
 }
 
+// The wardrobe's pages are registered first of all feature pages, as the menu's order has them: their
+// ids come before every other folder's.
 void buildAllPages() {
     for (const feature::Row* row : kRows)
         for (const feature::PageRows& added : row->pageRows) menu::addRowsTo(added.pageKey, added.add);
+    const feature::Row* first = &wardrobe::feature();
+    first->buildPages();
     for (const feature::Row* row : kRows)
-        if (row->buildPages) row->buildPages();
+        if (row != first && row->buildPages) row->buildPages();
 }
 
 void switchOffAll() {

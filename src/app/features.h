@@ -16,7 +16,8 @@ namespace features {
 std::span<const feature::Row* const> rows();
 // Each folder's load, in order (start-up, after the catalogs).
 void loadAll();
-// Hands every row's rows for other pages to those pages, then registers each folder's pages, in order.
+// Hands every row's rows for other pages to those pages, then registers each folder's pages: the
+// wardrobe's first, then the others in order.
 void buildAllPages();
 // Turn Everything Off: each folder's switch-off, last folder first, since a later folder builds on an
 // earlier one's switches (Ghost Observer holds the player's) and gives them back before they go off.

@@ -17,6 +17,7 @@
 #include "wardrobe/outfit.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
+#include "wardrobe/wardrobe_pages.h"
 #include "weapons/catalog.h"
 #include "weapons/give.h"
 
@@ -60,6 +61,7 @@ void fillSlots() {
     savedNpcs.becomeSavedLook = becoming::becomeSavedLook;
     game::slots().playerIsAnimal = animals::playerIsAnimal;
     peds::slots().onBecameAnimal = animals::onBecameAnimal;
+    wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

@@ -20,6 +20,10 @@
 #include "game/metaped.h"
 #include "wardrobe/outfit.h"
 
+namespace menu {
+struct Menu;
+}
+
 namespace wardrobe {
 
 // A model's learned looks: look number -> its sorted, repeat-free item hashes.
@@ -88,6 +92,28 @@ struct Slots {
         dressPed;
     // The Clothing-for-peds target fills it: the ped becomes the target. Empty: nothing.
     std::function<void(const Entity& ped)> dressThisPed;
+
+    // ---- what the Wardrobe pages ask of the modules that come after them ----
+    // The Clothing-for-peds target fills these: which ped its pages dress (0 the player's, 1 the
+    // chosen one, 2 the story character's), and its rows on a page. Empty: the mode stays the player's
+    // and no row is added.
+    std::function<void(int mode)> setTargetMode;
+    std::function<void(menu::Menu& page)> addTargetRows;
+    // The outfits file fills it: the story character's outfit as first seen on the Wardrobe page is
+    // kept. Empty: nothing is kept.
+    std::function<void()> recordOriginalOutfit;
+    // Undressing fills these: one piece off the ped, inside a job (true when its components changed);
+    // Take Off Everything for the player; the Stay Undressed switch and what its change starts. Empty:
+    // a piece can't be taken off (the user is told), and the other two rows are left out.
+    std::function<bool(const Entity& ped, std::string name, uint32_t item, uint32_t category, std::string label,
+                       bool quiet)>
+        takePieceOff;
+    std::function<void()> takeOffEverything;
+    std::function<bool*()> stayUndressedSwitch;
+    std::function<void()> stayUndressedChanged;
+    // The story outfit override fills it: the Restore Story Outfit job's body. Empty: the row is left
+    // out.
+    std::function<void()> restoreStoryOutfit;
 };
 
 // The one set of the wardrobe's slots.

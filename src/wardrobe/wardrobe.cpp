@@ -2,6 +2,7 @@
 
 #include "wardrobe/bodies.h"
 #include "wardrobe/service.h"
+#include "wardrobe/wardrobe_pages.h"
 
 namespace wardrobe {
 
@@ -14,6 +15,7 @@ constexpr const feature::Step* kSteps[] = {&wardrobeStep};
 const feature::Row kRow = {
     .name = "wardrobe",
     .steps = kSteps,
+    .buildPages = [] { wardrobe_pages::buildPages(); },
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The wardrobe folder's row: its frame step (the dress records' housekeeping when it comes, and the
-// body-version tables built a share a frame); no pages of its own yet.
+// body-version tables built a share a frame) and its pages.
 //
-// Owns the slot record of wardrobe/service.h. Uses the body-version tables and the slots.
+// Owns the slot record of wardrobe/service.h. Uses the body-version tables, the slots and the page
+// tree.
 // Runs on the UI script.
 #include "ui/feature.h"
 

@@ -73,6 +73,28 @@ void expectLinks(const menu::Menu& page, const std::vector<Link>& links, const s
     }
 }
 
+// The wardrobe's pages are the first feature pages, in their fixed order, its Clothing page for peds
+// once; the Player page links the Wardrobe page.
+TEST(MainMenu, TheWardrobesPagesComeFirstInTheirOrderAndThePlayerPageLinksThem) {
+    main_menu::buildMenu();
+    const char* const keys[] = {
+        "wardrobe",          "wardrobe_clothing",     "wardrobe_body",          "wardrobe_category",
+        "wardrobe_wearing",  "wardrobe_outfits",      "wardrobe_outfits_save",  "wardrobe_outfits_delete",
+        "wardrobe_ped",      "wardrobe_live_wearing", "wardrobe_live_clothing", "wardrobe_live_body",
+        "wardrobe_live_category", "wardrobe_live_outfits", "wardrobe_live_looks", "wardrobe_outfit_save",
+        "wardrobe_outfit_delete", "wardrobe_extra",   "wardrobe_extra_group",
+    };
+    for (size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(menu::pageKey(static_cast<int>(i) + 1), keys[i]) << i;
+    int peds = 0;
+    for (int page = 0; page < menu::pageCount(); ++page) peds += menu::pageKey(page) == "wardrobe_ped";
+    EXPECT_EQ(peds, 1);
+    menu::Menu& player = *menu::pageAt(findPage("player"));
+    menu::buildPage(findPage("player"));
+    int links = 0;
+    for (const menu::Row& row : player.rows) links += row.label == "Wardrobe" && row.targetPage == 1;
+    EXPECT_EQ(links, 1);
+}
+
 TEST(MainMenu, TheMainMenuComesFirstAndLinksThePlayerWeaponsAndTeleportPagesAndTheSpawnerHubItsThreePages) {
     main_menu::buildMenu();
     const int pages = menu::pageCount();
