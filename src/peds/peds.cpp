@@ -26,7 +26,7 @@ const feature::Step animalsStep = {"animals::tick", [](const feature::Frame& f) 
 
 namespace {
 
-constexpr const feature::Step* kSteps[] = {&npcStep, &animalsStep, &bodyguardsStep};
+constexpr const feature::Step* kSteps[] = {&npcStep, &bodyguardsStep, &animalsStep};
 constexpr const feature::Step* kDraws[] = {&npcHud};
 
 const feature::Row kRow = {
