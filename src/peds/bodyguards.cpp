@@ -77,6 +77,7 @@ struct State {
     double nextRegroupAt = 0;
     Entity lastPlayer;
     bool refreshRequested = false;
+    bool takenBack = false;
     int page = -1;
 };
 State state;
@@ -556,6 +557,13 @@ void regroup() {
 }
 
 void tick(double now, const Entity& player) {
+    // The refresh and the fight step wait for the guards a copy before this one left, which are taken
+    // back once there is a player ped.
+    if (!state.takenBack) {
+        if (!entities::entityExists(player)) return;
+        state.takenBack = true;
+        if (laterParts.takeBackAfterReload) laterParts.takeBackAfterReload();
+    }
     if (state.refreshRequested) {
         state.refreshRequested = false;
         if (navigation::menuOpen()) navigation::refreshPage();

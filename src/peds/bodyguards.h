@@ -96,12 +96,15 @@ struct Settings {
 Settings& settings();
 
 // What the later parts of the module carry out, filled by them when they come; empty, the guards are
-// only regrouped by tick and nothing is written for a reload.
+// only regrouped by tick, nothing is written for a reload and nothing is taken back after one.
 struct Later {
     // The fight step after its regroup: downs and removals, foes, boarding, targets, following.
     std::function<void(double now)> fightStep;
     // Writes the guards for the next copy to take back after a reload.
     std::function<void()> saveState;
+    // Takes back as guards the peds a copy before this one left in the world; tick runs it once, on
+    // the first frame with a player ped.
+    std::function<void()> takeBackAfterReload;
 };
 Later& later();
 
@@ -158,8 +161,9 @@ int toughnessHealth();
 // ---- upkeep ----
 // Every living guard on the player's side, and in the player's group unless holding or fighting.
 void regroup();
-// The UI script's step: refreshes the open page a change asked for, and every 0.25 s with guards the
-// fight step (its regroup when the player changed or every 2 s, then the later parts').
+// The UI script's step: waits for the first player ped and takes the guards back after a reload, then
+// refreshes the open page a change asked for, and every 0.25 s with guards runs the fight step (its
+// regroup when the player changed or every 2 s, then the later parts').
 void tick(double now, const Entity& player);
 
 // Forgets everything this module learned or was handed since load (each test starts from it).

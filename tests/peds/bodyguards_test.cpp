@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "core/hash.h"
@@ -104,6 +105,44 @@ TEST_F(BodyguardsTest, ThePickAlternatesOverTheTypesModelsAndSkipsTheMissingOnes
     EXPECT_EQ(name, "kept");
     sim_removeModel(util::murmurLower("buffalo"));
     sim_removeModel(util::murmurLower("player_story000_00"));
+}
+
+// Every new guard is set up in one order: a mission entity, on the player's side, in the player's
+// group, the combat setup, its health, invincibility by Toughness, its tasks cleared, its loadout.
+TEST_F(BodyguardsTest, ANewGuardIsSetUpInItsEightStepsInOrder) {
+    sim_addModel(0x00C1C1C1C1C1C1C1ULL, SIM_PED, 0, 0);
+    const Vec3 at{player.x + 2, player.y, player.z, 0};
+    bodyguards::Guard guard;
+    guard.ped = sim_addEntity(SIM_PED, 0x00C1C1C1C1C1C1C1ULL, &at, 0);
+    bodyguards::setUpGuard(guard, true);
+    const struct Step {
+        const char* what;
+        uint64_t native;
+    } steps[] = {{"mission entity", 0xF7D1A79123E63D77ULL},   {"off its side", 0x0E8BD0B87E6522A1ULL},
+                 {"onto the player's", 0x79B61FEAF10E504EULL}, {"group member", 0x9A24CE4A60CB7F01ULL},
+                 {"group flag", 0x4C0DB9B8D1D0BDBFULL},        {"setup pair", 0x66F8AD239EB25FDDULL},
+                 {"combat floats", 0xBE1267E300BE4B4EULL},     {"ragdoll block", 0xE4B883B7859ACA96ULL},
+                 {"health", 0x742054EA53D89812ULL},            {"tasks locked again", 0xF043FD1068E2C789ULL},
+                 {"invincible", 0x3BD903475A3C78C9ULL},        {"ragdoll", 0x16F545DA2066C11AULL},
+                 {"tasks cleared", 0x834CDF67555CB075ULL},     {"loadout", 0x338DA2FB7665FB50ULL}};
+    for (size_t i = 1; i < std::size(steps); ++i) {
+        ASSERT_NE(sim_lastCallOf(steps[i].native), 0u) << steps[i].what;
+        EXPECT_LT(sim_lastCallOf(steps[i - 1].native), sim_lastCallOf(steps[i].native))
+            << steps[i - 1].what << " before " << steps[i].what;
+    }
+    sim_removeEntity(guard.ped);
+    sim_removeModel(0x00C1C1C1C1C1C1C1ULL);
+}
+
+// The take-back of the guards a copy before left waits for the player ped and runs once.
+TEST_F(BodyguardsTest, TheTakeBackWaitsForThePlayerPedAndRunsOnce) {
+    int takes = 0;
+    bodyguards::later().takeBackAfterReload = [&] { ++takes; };
+    bodyguards::tick(1.0, Entity{});
+    EXPECT_EQ(takes, 0);
+    bodyguards::tick(1.5, sim_playerPed());
+    bodyguards::tick(2.0, sim_playerPed());
+    EXPECT_EQ(takes, 1);
 }
 
 }  // namespace

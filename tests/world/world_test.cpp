@@ -14,6 +14,7 @@
 #include "game/natives/entity.h"
 #include "game/natives/world.h"
 #include "game/nearby.h"
+#include "game/slots.h"
 #include "game/spawning.h"
 #include "player/service.h"
 #include "sim.h"
@@ -58,6 +59,7 @@ struct World : ::testing::Test {
         world::resetState();
         game_speed::resetGameSpeed();
         *effects::effects() = effects::Effects{};
+        game::slots() = game::Slots{};
     }
     // An ambient ped or vehicle dx metres along from the player.
     Entity add(int type, float dx) {
@@ -300,6 +302,21 @@ TEST_F(World, ARiotArmsACrowdOfAtMost24AndSetsThemOnEachOther) {
         EXPECT_EQ(playerTargeted, includesYou);
         EXPECT_GE(sim_nativeCallsOf(kTaskCombatPed), 24u);
     }
+}
+
+// A ped the bodyguards' slot names as a guard is neither frozen nor drawn into a riot.
+TEST_F(World, FreezeAndRiotLeaveTheBodyguardsAlone) {
+    const Entity guard = add(SIM_PED, 4.0f);
+    const Entity walker = add(SIM_PED, 6.0f);
+    game::slots().isGuard = [guard](const Entity& ped) { return ped == guard; };
+    world::switches().freeze = true;
+    world::switches().riot = true;
+    ticks(3 * 60);
+    EXPECT_TRUE(sim_entityFrozen(walker));
+    EXPECT_FALSE(sim_entityFrozen(guard));
+    ASSERT_FALSE(world::rioterList().empty());
+    for (const Entity& rioter : world::rioterList()) EXPECT_NE(rioter, guard);
+    EXPECT_EQ(sim_pedWeaponCollectionCount(guard), 0);
 }
 
 // No Random Police is sent again every 0.75 s and Keep Area Clear clears every 1.5 s, on the first
