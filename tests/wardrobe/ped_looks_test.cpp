@@ -228,4 +228,23 @@ TEST_F(PedLooksTest, APedDeadOrGoneIsNotTouched) {
     EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_MODEL_LOOKUP), lookups);
 }
 
+// The look goes on and the ped vanishes while it settles: told gone, nothing recorded.
+TEST_F(PedLooksTest, APedGoneWhileTheLookSettlesIsToldGone) {
+    const Entity npc = ped();
+    dress(npc, {{"tshirts", kTee}});
+    bool removed = false;
+    EXPECT_FALSE(putLook(npc, 1, false, [&](int) {
+        if (removed || sim_pedWornLook(npc) != lookKeys[1]) return;
+        sim_removeEntity(npc);
+        removed = true;
+    }));
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(linesWith("wardrobe: look 1 on Pat"), 0) << "the game took the look";
+    EXPECT_EQ(linesWith("wardrobe: Pat in look"), 0);
+    EXPECT_EQ(lastNotification(), "Pat is gone");
+    const dress_records::PedDressRecord* record = dress_records::findRecord(npc);
+    ASSERT_NE(record, nullptr) << "the snapshot came first";
+    EXPECT_EQ(record->lookPutOn, -1);
+}
+
 }  // namespace
