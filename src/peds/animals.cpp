@@ -44,6 +44,8 @@ constexpr double kClassifyEvery = 0.5;
 constexpr double kTaskLockEvery = 1.0;
 constexpr int kPeopleAround = 32;
 constexpr float kCallRange = 25.0f;
+// How many frames an animal weapon given may take to show in the ped's inventory.
+constexpr int kWeaponWaitFrames = 30;
 // A pounce: three pushes toward the target, at most 0.85 s in all, at the speed that would bring the
 // animal to 0.6 of its reach from the target in 0.6 s.
 constexpr int kPounceBoosts = 3;
@@ -562,9 +564,11 @@ void onBecameAnimal(const Entity& ped) {
     std::string error;
     if (!has) {
         script_tasks::giveItem(ped, weapon, 1, &error);
-        for (int round = 0; round < 30 && !has; ++round) {
+        has = natives::weapon::pedHasWeapon(ped, weapon);
+        // Every frame waited is asked after, the last one too.
+        for (int round = 0; round < kWeaponWaitFrames && !has; ++round) {
+            scriptWait(0);
             has = natives::weapon::pedHasWeapon(ped, weapon);
-            if (!has) scriptWait(0);
         }
     }
     if (has) natives::weapon::setCurrentWeapon(ped, weapon);

@@ -33,6 +33,11 @@ constexpr uint64_t kFlyTo = 0x6258DFBD29303D2AULL;
 constexpr uint64_t kLockTasks = 0x9268240B607556B2ULL;
 constexpr uint64_t kBark = 0xC94D0C0D7C403E07ULL;
 constexpr uint64_t kClearTasksAtOnce = 0x834CDF67555CB075ULL;
+constexpr uint64_t kClearTasks = 0xE9500D321E10C3EDULL;
+constexpr uint64_t kJumpTask = 0xFB1F984EF51BF79EULL;
+constexpr uint16_t kPadA = 0x1000;
+constexpr uint16_t kPadB = 0x2000;
+constexpr uint16_t kPadX = 0x4000;
 // The test's own catalog: made-up entries, none of them the game's data.
 constexpr char kCatalog[] =
     "Police|a_m_y_cop_01|0x000000000C0FFEE1|name=Officer\n"
@@ -53,8 +58,9 @@ const keypress::Keyboard kKeys = session::keyboard();
 // Taps with no frames after them: the test runs the frames itself.
 const keypress::Keyboard kTapOnly = session::keyboard(0);
 
-void start(const char* name) {
-    const std::wstring folder = session::prepare(name, "experimental=1\n");
+// The plug-in started with the test's catalog and settings.ini holding the text; its folder.
+std::wstring start(const char* name, const std::string& settings = "experimental=1\n") {
+    const std::wstring folder = session::prepare(name, settings);
     session::writeFile(folder, L"mods\\Quorvane\\peds.txt", kCatalog);
     const Entity jason = sim_playerPed();
     sim_setPlayerCharacter(kJason);
@@ -66,8 +72,9 @@ void start(const char* name) {
     sim_setModelAnimal(kDodo, SIM_ANIMAL_MODEL | SIM_ANIMAL_FLIES | SIM_ANIMAL_WONT_FLY);
     sim_setModelAnimal(kShark, SIM_ANIMAL_MODEL);
     sim_addWeapon(kAnimalWeapon, 1, 0, 0, 0, 0);
-    ASSERT_NE(session::start(folder), nullptr);
+    EXPECT_NE(session::start(folder), nullptr);
     sim_runFrames(30);
+    return folder;
 }
 
 bool waitForNotification(const std::string& text, int seconds = 10) {
@@ -96,6 +103,36 @@ Vec3 positionOf(const Entity& e) {
     return at;
 }
 
+// Where the animal faces, a unit vector over the ground.
+Vec3 facingOf(const Entity& animal) {
+    const float heading = sim_entityHeading(animal);
+    return Vec3{-std::sin(heading), std::cos(heading), 0.0f, 0.0f};
+}
+
+// The point that many metres in front of the animal.
+Vec3 aheadOf(const Entity& animal, float metres) {
+    const Vec3 at = positionOf(animal);
+    const Vec3 f = facingOf(animal);
+    return Vec3{at.x + f.x * metres, at.y + f.y * metres, at.z, 0.0f};
+}
+
+// An officer standing that many metres in front of the animal.
+Entity officerAhead(const Entity& animal, float metres) {
+    const Vec3 there = aheadOf(animal, metres);
+    return sim_addEntity(SIM_PED, kCop, &there, 0);
+}
+
+// The pad's buttons held for the frames, then let go for one.
+void pressPad(uint16_t buttons, int frames) {
+    PadReport pad{};
+    pad.buttons = buttons;
+    sim_setPad(&pad, 1);
+    sim_runFrames(frames);
+    const PadReport resting{};
+    sim_setPad(&resting, 1);
+    sim_runFrames(1);
+}
+
 float floatIn(uint64_t word, bool high) {
     const uint32_t bits = static_cast<uint32_t>(high ? word >> 32 : word);
     float value = 0;
@@ -117,10 +154,8 @@ TEST(Animals, ADogBecomeHasItsWeaponAndPouncesAtThePedInFront) {
     EXPECT_EQ(sim_pedCurrentWeapon(dog), kAnimalWeapon);
 
     // An officer 5 m in front: beyond the reach of 2.4 m, within the search of 5.9 m.
-    const Vec3 at = positionOf(dog);
     const float heading = sim_entityHeading(dog);
-    const Vec3 there{at.x - 5.0f * std::sin(heading), at.y + 5.0f * std::cos(heading), at.z, 0.0f};
-    const Entity officer = sim_addEntity(SIM_PED, kCop, &there, 0);
+    const Entity officer = officerAhead(dog, 5.0f);
     const int health = sim_entityHealth(officer);
     const uint64_t pushesBefore = sim_nativeCallsOf(kSetVelocity);
     keypress::tap(kTapOnly, 'R');
@@ -174,6 +209,129 @@ TEST(Animals, ADogBarksHopsAndIsKeptFromWalkingOffOnItsOwn) {
     ASSERT_GE(session::runUntilLogged("animal: a_c_dog_husky_test moved on its own (", 0, 3 * kFramesPerSecond), 0);
     ASSERT_GE(session::runUntilLogged("animal: a_c_dog_husky_test kept moving (", 0, 3 * kFramesPerSecond), 0);
     EXPECT_EQ(session::lastNativeArgs(kClearTasksAtOnce), (std::vector<uint64_t>{dog.w0, dog.w1, 0, 0}));
+}
+
+// Stopped by a wall, a pounce bites when it ends within 0.8 m beyond the reach, and misses farther.
+TEST(Animals, APounceStoppedShortBitesWithinItsGraceAndMissesBeyond) {
+    const struct {
+        const char* name;
+        float wallAhead;  // the officer stands 5 m ahead; the dog's reach is 2.4 m
+        bool lunges;
+        const char* missed;
+    } cases[] = {
+        {"animals-pounce-short", 5.0f - 2.9f, true, nullptr},
+        {"animals-pounce-miss", 5.0f - 3.4f, false, "animal: a_c_dog_husky_test missed (1.0 m short)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.name);
+        const Entity dog = become("Mammals", "Husky");
+        officerAhead(dog, 5.0f);
+        const Vec3 wall = aheadOf(dog, c.wallAhead);
+        const Vec3 f = facingOf(dog);
+        const Vec3 back{-f.x, -f.y, 0.0f, 0.0f};
+        sim_setWall(&wall, &back);
+        const uint64_t lunges = sim_nativeCallsOf(kLunge);
+        keypress::tap(kTapOnly, 'R');
+        sim_runFrames(kFramesPerSecond);
+        EXPECT_EQ(sim_nativeCallsOf(kLunge), lunges + (c.lunges ? 1 : 0));
+        EXPECT_EQ(session::logCount("missed"), c.missed ? 1 : 0);
+        if (c.missed) {
+            EXPECT_EQ(session::logCount(c.missed), 1);
+        }
+        sim_setWall(nullptr, nullptr);
+    }
+}
+
+// Within the reach the dog bites at once; Space and E do nothing during the bite, and walking on
+// after the first 0.15 s ends it there and then.
+TEST(Animals, ABiteIgnoresJumpAndCallAndEndsWhenThePlayerMovesOn) {
+    start("animals-bite");
+    const Entity dog = become("Mammals", "Husky");
+    officerAhead(dog, 2.0f);
+    const uint64_t jumps = sim_nativeCallsOf(kJumpTask);
+    keypress::tap(kTapOnly, 'R');
+    sim_runFrames(1);
+    EXPECT_EQ(session::logCount("animal: a_c_dog_husky_test attacks Officer at 2.0 m (bite)"), 1);
+    const uint64_t clears = sim_nativeCallsOf(kClearTasks);
+    keypress::tap(kTapOnly, VK_SPACE);
+    keypress::tap(kTapOnly, 'E');
+    sim_runFrames(10);
+    EXPECT_EQ(sim_nativeCallsOf(kJumpTask), jumps);
+    EXPECT_EQ(session::logCount("calls ("), 0);
+    EXPECT_EQ(sim_nativeCallsOf(kClearTasks), clears) << "the bite goes on";
+    session::hold({'W'}, 2);
+    EXPECT_EQ(sim_nativeCallsOf(kClearTasks), clears + 1) << "ended at 0.2 s, not at 0.7 s";
+    EXPECT_EQ(session::logCount("started chasing"), 0);
+}
+
+// An attack during a call ends the call at once: its tasks are cleared then, not again at its end.
+TEST(Animals, AnAttackCancelsACall) {
+    start("animals-call-attack");
+    become("Mammals", "Husky");
+    keypress::tap(kTapOnly, 'E');
+    sim_runFrames(kFramesPerSecond / 4);
+    ASSERT_EQ(session::logCount("animal: a_c_dog_husky_test calls (bark)"), 1);
+    const uint64_t clears = sim_nativeCallsOf(kClearTasks);
+    keypress::tap(kTapOnly, 'R');
+    sim_runFrames(1);
+    EXPECT_EQ(session::logCount("animal: a_c_dog_husky_test attacks: nobody within 5.9 m in front"), 1);
+    EXPECT_EQ(sim_nativeCallsOf(kClearTasks), clears + 1);
+    sim_runFrames(2 * kFramesPerSecond);
+    EXPECT_EQ(sim_nativeCallsOf(kClearTasks), clears + 1);
+}
+
+// Pad buttons start a move when they go down, not again while held, and not with the menu open.
+TEST(Animals, PadButtonsCallAttackAndJumpOnThePress) {
+    start("animals-pad");
+    become("Mammals", "Husky");
+    pressPad(kPadX, kFramesPerSecond / 2);
+    EXPECT_EQ(session::logCount("animal: a_c_dog_husky_test calls (bark)"), 1);
+    sim_runFrames(2 * kFramesPerSecond);
+    pressPad(kPadB, 10);
+    EXPECT_EQ(session::logCount("animal: a_c_dog_husky_test attacks: nobody within 5.9 m in front"), 1);
+    const uint64_t jumps = sim_nativeCallsOf(kJumpTask);
+    pressPad(kPadA, 10);
+    EXPECT_EQ(sim_nativeCallsOf(kJumpTask), jumps + 1);
+    sim_runFrames(2 * kFramesPerSecond);
+    keypress::tap(kKeys, session::kMenuKey);
+    pressPad(kPadX, 10);
+    EXPECT_EQ(session::logCount("calls ("), 1);
+}
+
+// A bird on the ground takes off with pad A, and pad B in the air lands it.
+TEST(Animals, ABirdTakesOffWithPadAAndLandsWithPadB) {
+    start("animals-bird-pad");
+    become("Birds", "Gull");
+    pressPad(kPadA, 5);
+    EXPECT_EQ(session::logCount("animal: crb_gull_test takes off"), 1);
+    sim_runFrames(2 * kFramesPerSecond);
+    pressPad(kPadB, 5);
+    EXPECT_GE(session::runUntilLogged("animal: crb_gull_test landed", 0, 8 * kFramesPerSecond), 0);
+    EXPECT_EQ(session::logCount("attacks"), 0);
+}
+
+// Animal Controls read off from settings.ini: no controls told, no key does a thing; switched on from
+// its row, it is saved at once and the keys work.
+TEST(Animals, AnimalControlsOffIsReadAndSwitchingItOnIsSaved) {
+    const std::wstring folder = start("animals-controls-off", "experimental=1\nanimal_controls=0\n");
+    become("Mammals", "Husky", false);
+    EXPECT_EQ(session::notified(kLandControls), 0);
+    keypress::tap(kKeys, VK_BACK);
+    session::choose("Animal Controls");
+    EXPECT_EQ(session::drawnValue("Animal Controls"), "OFF");
+    keypress::tap(kKeys, session::kMenuKey);
+    keypress::tap(kKeys, 'R');
+    sim_runFrames(5);
+    EXPECT_EQ(session::logCount("attacks"), 0);
+    keypress::tap(kKeys, session::kMenuKey);
+    session::choose("Animal Controls");
+    EXPECT_EQ(session::readFile(folder, L"mods\\Quorvane\\settings.ini"),
+              "experimental=1\nanimal_controls=1\n");
+    keypress::tap(kKeys, session::kMenuKey);
+    keypress::tap(kKeys, 'R');
+    sim_runFrames(5);
+    EXPECT_EQ(session::logCount("animal: a_c_dog_husky_test attacks: nobody within 5.9 m in front"), 1);
 }
 
 TEST(Animals, ABirdTakesOffFliesAndLands) {
