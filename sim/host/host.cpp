@@ -17,12 +17,16 @@
 //   kit SLOT PART...    the player's vehicle's kit lists the slot with these parts, the first one on
 //   lucia         the player is Lucia in the ped it has    wardrobe ITEM WORN   an entry of the player's
 //                 wardrobe (worn 1 or 0), the wardrobe made with the first
+//   npc KEY METRES [CATEGORY ITEM]...   a ped of that model standing that many metres in front of the
+//                 player, wearing the pieces named (hashes decimal or 0x hex), each with its usual key
 // Without a load line before the first frames line the plug-ins are loaded at the start.
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -109,6 +113,18 @@ bool loadsBeforeFrames(const std::vector<Line>& lines) {
     return false;
 }
 
+// The argument's words, split at blanks.
+std::vector<std::string> wordsOf(const std::string& argument) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while ((start = argument.find_first_not_of(' ', start)) != std::string::npos) {
+        const size_t end = std::min(argument.find(' ', start), argument.size());
+        words.push_back(argument.substr(start, end - start));
+        start = end;
+    }
+    return words;
+}
+
 // A png line's argument: the file, then the frame's size and the part of it to keep.
 struct Picture {
     std::string file;
@@ -117,13 +133,7 @@ struct Picture {
 };
 
 bool readPicture(const std::string& argument, Picture* picture) {
-    std::vector<std::string> words;
-    size_t start = 0;
-    while ((start = argument.find_first_not_of(' ', start)) != std::string::npos) {
-        const size_t end = std::min(argument.find(' ', start), argument.size());
-        words.push_back(argument.substr(start, end - start));
-        start = end;
-    }
+    const std::vector<std::string> words = wordsOf(argument);
     if (words.size() != 1 && words.size() != 3 && words.size() != 7) return false;
     picture->file = words[0];
     int* const fields[] = {&picture->width, &picture->height, &picture->left, &picture->top, &picture->cropWidth,
@@ -158,13 +168,10 @@ bool writeLine(const std::string& argument, const std::wstring& game, Summary* s
 
 // Every word of the argument as a number; false when one isn't.
 bool numbers(const std::string& argument, std::vector<uint32_t>* out) {
-    size_t start = 0;
-    while ((start = argument.find_first_not_of(' ', start)) != std::string::npos) {
-        const size_t end = std::min(argument.find(' ', start), argument.size());
+    for (const std::string& word : wordsOf(argument)) {
         unsigned long long value = 0;
-        if (!number(argument.substr(start, end - start), &value)) return false;
+        if (!number(word, &value)) return false;
         out->push_back(static_cast<uint32_t>(value));
-        start = end;
     }
     return !out->empty();
 }
@@ -215,6 +222,31 @@ bool addWardrobeEntry(const std::string& argument, Summary* summary) {
         summary->wardrobe =
             sim_addInventoryNode(player, sim_addInventoryNode(player, 0, kContainerType, 0), kWardrobeItem, 0);
     return sim_addInventoryNode(player, summary->wardrobe, words[0], static_cast<int>(words[1])) >= 0;
+}
+
+// A ped of the model in front of the player, facing them, in the pieces named.
+bool addPedAhead(const std::string& argument) {
+    const std::vector<std::string> words = wordsOf(argument);
+    unsigned long long model = 0;
+    char* end = nullptr;
+    if (words.size() < 2 || words.size() % 2 != 0 || !number(words[0], &model)) return false;
+    const float metres = std::strtof(words[1].c_str(), &end);
+    if (*end != '\0' || !(metres > 0)) return false;
+    std::vector<SimPedPiece> pieces;
+    for (size_t i = 2; i < words.size(); i += 2) {
+        unsigned long long category = 0, item = 0;
+        if (!number(words[i], &category) || !number(words[i + 1], &item)) return false;
+        pieces.push_back({static_cast<uint32_t>(category), static_cast<uint32_t>(item), 0, 0, 1});
+    }
+    const Entity player = sim_playerPed();
+    Vec3 at{};
+    sim_entityPosition(player, &at);
+    const float heading = sim_entityHeading(player);
+    at.x -= metres * std::sin(heading);
+    at.y += metres * std::cos(heading);
+    const Entity ped = sim_addEntity(SIM_PED, model, &at, heading + std::numbers::pi_v<float>);
+    if (!(ped.w0 || ped.w1)) return false;
+    return pieces.empty() || sim_setPedPieces(ped, pieces.data(), static_cast<int>(pieces.size())) != 0;
 }
 
 bool play(const Line& line, const std::wstring& game, Summary* summary) {
@@ -296,6 +328,11 @@ bool play(const Line& line, const std::wstring& game, Summary* summary) {
     } else if (line.command == "wardrobe") {
         if (!addWardrobeEntry(line.argument, summary)) {
             std::printf("line %d: wardrobe ITEM WORN\n", line.number);
+            return false;
+        }
+    } else if (line.command == "npc") {
+        if (!addPedAhead(line.argument)) {
+            std::printf("line %d: npc KEY METRES [CATEGORY ITEM]...\n", line.number);
             return false;
         }
     } else if (line.command == "log") {

@@ -14,7 +14,7 @@
 namespace saved_npcs_pages {
 
 // The Model Changer's Saved NPCs link, naming the slot count in its description and showing the used
-// slots; left out while there are no Saved NPCs.
+// slots; left out while the wardrobe's Saved NPCs aren't there (their count slot is empty).
 void addModelChangerLink(menu::Menu& page);
 // The builders of the Saved NPCs page and of the open slot's page.
 void buildSavedNpcsPage(menu::Menu& page);

@@ -133,6 +133,17 @@ TEST_F(SavedNpcsTest, ASlotsPageSpawnsBecomesReplacesAndDeletes) {
     EXPECT_EQ(ped_spawner::spawnedList().size(), 2u);
     EXPECT_EQ(calls, (std::vector<std::string>{"become 2", "dress 2 cop", "dress 2 cop"}));
 
+    // Each Replace row saves its own ped into this slot: the one faced (nearer than the two spawned),
+    // then the Inspector's behind.
+    calls.clear();
+    addPed(2, 0);
+    npc::select(addPed(8, 180));
+    page.rows[3].action();
+    finishJobs();
+    page.rows[4].action();
+    finishJobs();
+    EXPECT_EQ(calls, (std::vector<std::string>{"save 2 first", "save 2 other"}));
+
     writes = false;
     page.rows[5].action();
     EXPECT_EQ(notified("Couldn't write saved_npcs.ini"), 1);
