@@ -12,6 +12,7 @@
 #include "game/story.h"
 #include "peds/service.h"
 #include "wardrobe/one_piece.h"
+#include "wardrobe/ped_looks.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_wardrobe.h"
@@ -97,11 +98,7 @@ void becomeSavedLook(ModelKey model, int look) {
     if (!changeModel(model, name)) return;
     const Entity player = newPlayerPed();
     animalStep(player);
-    const auto& putLookOnPed = wardrobe::slots().putLookOnPed;
-    if (putLookOnPed)
-        putLookOnPed(player, story_wardrobe::pedName(player), look, false);
-    else
-        util::notify("You are now %s: look %d waits: this version can't put a look on yet", name.c_str(), look);
+    ped_looks::putLookOnPed(player, story_wardrobe::pedName(player), look, false);
 }
 
 void becomeSavedNpc(int slot) {

@@ -3,10 +3,11 @@
 // is dressed to look like a nearby NPC (a copy), one of the model's own looks (a saved look), a Saved
 // NPC slot, or a saved outfit of any model.
 //
-// Owns nothing: the model change is the story manager's, the dressing the wardrobe's slots'.
-// Uses the story manager's model change, the outfit record and Saved NPCs of this folder, the
-// wardrobe's slots (Stay Undressed, the looks on a ped, the outfit dressing), the game's and the peds
-// folder's animal slots, the ped catalog's names, the job queue and notifications.
+// Owns nothing: the model change is the story manager's, the look the looks on a ped put on, the
+// outfit dressing the wardrobe's slot's.
+// Uses the story manager's model change, the outfit record, Saved NPCs and the looks on a ped of this
+// folder, the wardrobe's slots (Stay Undressed, the outfit dressing), the game's and the peds folder's
+// animal slots, the ped catalog's names, the job queue and notifications.
 // Runs on the worker script inside jobs (they wait for the new player ped), queueModelOutfitSwitch on
 // the UI script.
 #include <string>

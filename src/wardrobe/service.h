@@ -83,9 +83,6 @@ struct Slots {
     // The learned looks fill it: the items (sorted, repeat-free) become that look of the model in
     // memory, replacing what was there. Empty: the look isn't kept, so no later snapshot matches it.
     std::function<void(ModelKey model, int look, const std::vector<uint32_t>& items)> learnLook;
-    // The looks on a ped fill it: look number look of the ped's model put on the ped, reported unless
-    // quiet; true when it is on. Empty: no look is put on (becoming a saved look changes the model only).
-    std::function<bool(Entity ped, std::string pedName, int look, bool quiet)> putLookOnPed;
     // The outfit dressing fills it: the ped dressed in the outfit, the result reported; true when it
     // went on. Empty: no outfit is put on, and the caller says that the outfit waits.
     std::function<bool(const Entity& ped, const std::string& name, const outfit::Outfit& outfit, const std::string& label)>

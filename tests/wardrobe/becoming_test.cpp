@@ -1,5 +1,6 @@
 // Becoming someone remembered in the simulated game: the model changes, the new player ped is waited
-// for, gets the animal step, and is dressed through the wardrobe's slots, or told why not.
+// for, gets the animal step, and is put in one of its model's looks or dressed through the wardrobe's
+// outfit slot, or told why not.
 #include "wardrobe/becoming.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ using namespace wardrobe_support;
 constexpr ModelKey kCop = 0x000000000C0FFEE1ULL;
 constexpr char kCopName[] = "0x000000000C0FFEE1";
 constexpr uint32_t kLoose = 0x0BAD0001;
+constexpr uint32_t kCopFiledUnder = 0xC0FFEEF1;
+constexpr uint32_t kCopLooks[] = {0x10CB0000, 0x10CB0001};
 
 struct BecomingTest : WardrobeTest {
     Entity original;
@@ -44,11 +47,15 @@ struct BecomingTest : WardrobeTest {
                             (ped == sim_playerPed() ? "" : " (not the player)"));
             return true;
         };
-        wardrobe::slots().putLookOnPed = [this](Entity ped, std::string name, int look, bool quiet) {
-            calls.push_back("look " + std::to_string(look) + " on " + name + (quiet ? " quietly" : "") +
-                            (ped == sim_playerPed() ? "" : " (not the player)"));
-            return true;
-        };
+        // The model's two looks, each whole outfits the game dresses a ped of it in.
+        sim_setModelLooks(kCop, kCopFiledUnder, kCopLooks, 2);
+        for (uint32_t key : kCopLooks) sim_addMetapedItem(key, 0, 3, 0);
+        knowPiece(kPants, "pants");
+        knowPiece(kShoes, "shoes");
+        const SimPedPiece look0[] = {{h("tshirts"), kTee, 0, 0, 1}};
+        const SimPedPiece look1[] = {{h("pants"), kPants, 0, 0, 1}, {h("shoes"), kShoes, 0, 0, 1}};
+        sim_setLookPieces(kCopLooks[0], look0, 1);
+        sim_setLookPieces(kCopLooks[1], look1, 2);
     }
     void TearDown() override {
         if (!(sim_playerPed() == original)) runInWorker([] { story::restoreOriginalCharacter(nullptr); });
@@ -80,20 +87,21 @@ struct BecomingTest : WardrobeTest {
 
 TEST_F(BecomingTest, ASavedLookChangesTheModelAndPutsTheLookOnTheNewPlayerPed) {
     animalSteps(true);
-    runInWorker([] { becoming::becomeSavedLook(kCop, 3); });
-    EXPECT_EQ(sim_entityModel(sim_playerPed()), kCop);
-    EXPECT_EQ(calls, (std::vector<std::string>{"undressed off you became a saved look",
-                                               std::string("look 3 on ") + kCopName}));
+    runInWorker([] { becoming::becomeSavedLook(kCop, 1); });
+    const Entity player = sim_playerPed();
+    EXPECT_EQ(sim_entityModel(player), kCop);
+    EXPECT_EQ(sim_pedWornLook(player), kCopLooks[1]);
+    EXPECT_EQ(itemsOn(player), (std::vector<uint32_t>{kPants, kShoes}));
+    EXPECT_EQ(notified(std::string(kCopName) + " is in look 1"), 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"undressed off you became a saved look"});
     ASSERT_EQ(became.size(), 1u);
-    EXPECT_EQ(became[0], sim_playerPed());
+    EXPECT_EQ(became[0], player);
 
-    // Without the looks on a ped the model still changes, and the player hears that the look waits.
+    // A look the model hasn't: the model changes, and the looks on a ped say why the look didn't go on.
     runInWorker([] { story::restoreOriginalCharacter(nullptr); });
-    wardrobe::slots().putLookOnPed = nullptr;
     runInWorker([] { becoming::becomeSavedLook(kCop, 2); });
     EXPECT_EQ(sim_entityModel(sim_playerPed()), kCop);
-    EXPECT_EQ(notified(std::string("You are now ") + kCopName + ": look 2 waits: this version can't put a look on yet"),
-              1);
+    EXPECT_EQ(notified(std::string(kCopName) + ": look 2 didn't go on: this model has looks 0 to 1"), 1);
 
     calls.clear();
     runInWorker([] { becoming::becomeSavedLook(0x00000000000ABCDEULL, 1); });
