@@ -198,15 +198,29 @@ TEST(Animations, OnTheNearestAtItsOwnSpotThenOnEveryoneNearbyAndStopReachesEvery
     EXPECT_EQ(sim_pedScenario(dog), 0u);
     EXPECT_EQ(sim_pedScenario(away), 0u);
 
+    // A bodyguard within 25 m, recruited on the Bodyguards page, is stopped too.
+    const Entity guard = addPed(0, -4);
+    keypress::tap(kKeys, VK_BACK, 3);
+    session::follow({"Spawner", "Bodyguards"});
+    sim_setPlayerAimTarget(guard);
+    session::choose("Recruit Aimed Ped");
+    sim_setPlayerAimTarget(Entity{});
+    const std::vector<std::string> told = session::notifications();
+    ASSERT_FALSE(told.empty());
+    ASSERT_TRUE(told.back().ends_with(" works for you now")) << told.back();
+    keypress::tap(kKeys, VK_BACK, 2);
+    session::follow({"Player", "Animations"});
+
     const uint64_t clearsBefore = sim_nativeCallsOf(kClearTasks);
     session::choose("Stop Animation");
-    EXPECT_EQ(sim_nativeCallsOf(kClearTasks) - clearsBefore, 3u) << "the two people and the dog, all within 25 m";
+    EXPECT_EQ(sim_nativeCallsOf(kClearTasks) - clearsBefore, 4u)
+        << "the two people, the dog and the bodyguard, all within 25 m";
     EXPECT_EQ(session::lastNativeArgs(kClearTasks)[2], 1u);
     log = scenarioLog(4);
     ASSERT_EQ(log.size(), 2u);
     expectEnded(log[0], closest, kArmsFolded);
     expectEnded(log[1], second, kArmsFolded);
-    EXPECT_EQ(session::logCount("animations: stopped on 3 ped(s) nearby"), 1);
+    EXPECT_EQ(session::logCount("animations: stopped on 4 ped(s) nearby"), 1);
 }
 
 TEST(Animations, SearchesFindByLabelOrGroupCaseBlind) {
@@ -234,6 +248,15 @@ TEST(Animations, SearchesFindByLabelOrGroupCaseBlind) {
     EXPECT_EQ(session::drawnRows("Slow Shuffle (Female)"), 0);
     session::choose("Clear Search");
     EXPECT_EQ(session::drawnRows("Dance Party Test (Male)"), 1);
+    EXPECT_EQ(session::drawnRows("Slow Shuffle (Female)"), 1);
+    EXPECT_EQ(session::drawnRows("Clear Search"), 0);
+
+    // Opening the group again starts it without the search.
+    session::choose("Search in Dance");
+    session::typeAndConfirm("PARTY");
+    ASSERT_EQ(session::drawnRows("Slow Shuffle (Female)"), 0);
+    keypress::tap(kKeys, VK_BACK);
+    session::choose("Dance");
     EXPECT_EQ(session::drawnRows("Slow Shuffle (Female)"), 1);
     EXPECT_EQ(session::drawnRows("Clear Search"), 0);
 }

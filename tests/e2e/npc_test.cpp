@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ constexpr float kPx = 1.0f / 1920.0f;
 constexpr float kPy = 1.0f / 1080.0f;
 
 const keypress::Keyboard kKeys = session::keyboard();
+constexpr DWORD kCleanRecordingKey = VK_F8;
 
 struct Npcs {
     Vec3 player{};
@@ -112,6 +114,16 @@ void expectMarkerOver(const Entity& ped, const std::string& name, const std::vec
     EXPECT_GE(top[0].y, high - 15 * kPy);
     EXPECT_LE(top[0].y, low - 13 * kPy);
     EXPECT_EQ(rectsOfSize(2, 1).size(), 1u) << "the arrow's last row";
+    // The arrow's first three rows in the second accent, the rest in the accent the dots take too.
+    for (const float widthPx : {22.0f, 20.0f, 18.0f}) ASSERT_EQ(rectsOfSize(widthPx, 1).size(), 1u) << widthPx;
+    const uint32_t accent2 = top[0].rgba;
+    const uint32_t accent = rectsOfSize(18, 1)[0].rgba;
+    EXPECT_NE(accent, accent2);
+    EXPECT_EQ(rectsOfSize(22, 1)[0].rgba, accent2);
+    EXPECT_EQ(rectsOfSize(20, 1)[0].rgba, accent2);
+    EXPECT_EQ(rectsOfSize(2, 1)[0].rgba, accent);
+    const float sx = top[0].x + 12 * kPx;
+    const float sy = top[0].y + 14 * kPy;
     Vec3 player{};
     sim_entityPosition(sim_playerPed(), &player);
     char label[128];
@@ -121,6 +133,20 @@ void expectMarkerOver(const Entity& ped, const std::string& name, const std::vec
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_STREQ(texts[0].text, label);
     EXPECT_EQ(texts[0].align, 1);
+    EXPECT_NEAR(texts[0].x, sx, 1.01f * kPx);
+    EXPECT_FLOAT_EQ(texts[0].size, 0.0125f);
+    EXPECT_EQ(texts[0].rgba, 0xFFFFFFFFu);
+    // The label's backing: as wide as the label's estimated width and 6 px each side, 20 px high,
+    // centred 26 px above the marker's point.
+    std::vector<SimDraw> backing;
+    for (const SimDraw& d : drawn())
+        if (d.kind == SIM_DRAW_RECT && d.rgba == 0x0A0713C8u) backing.push_back(d);
+    ASSERT_EQ(backing.size(), 1u);
+    const float labelWidth = static_cast<float>(strlen(label)) * 0.0125f * 0.56f / (1920.0f / 1080.0f);
+    EXPECT_NEAR(backing[0].width, labelWidth + 12 * kPx, 1.01f * kPx);
+    EXPECT_NEAR(backing[0].height, 20 * kPy, 1.01f * kPy);
+    EXPECT_NEAR(backing[0].x + backing[0].width / 2, sx, 1.01f * kPx);
+    EXPECT_NEAR(backing[0].y, sy - 36 * kPy, 1.01f * kPy);
     std::vector<SimDraw> dots = rectsOfSize(6, 6);
     ASSERT_EQ(dots.size(), others.size());
     for (const Entity& other : others) {
@@ -130,7 +156,7 @@ void expectMarkerOver(const Entity& ped, const std::string& name, const std::vec
         for (const SimDraw& dot : dots)
             at += std::fabs(dot.x + 3 * kPx - dx) < 1.01f * kPx && std::fabs(dot.y + 3 * kPy - dy) < 1.01f * kPy;
         EXPECT_EQ(at, 1);
-        EXPECT_EQ(dots[0].rgba & 0xFF, 0x90u);
+        EXPECT_EQ(dots[0].rgba, (accent & 0xFFFFFF00u) | 0x90u);
     }
 }
 
@@ -217,7 +243,46 @@ TEST(NpcInspector, AVanishedSelectionIsDroppedAndTheNearestLeftPicked) {
     EXPECT_EQ(session::drawnValue("Next Ped"), "1 / 2");
 }
 
-// Nothing is drawn when the game can't place the marker's point, nor with the marker switched off.
+// With scanning off nothing is picked and no dots are drawn, while Next and Previous Ped still scan.
+TEST(NpcInspector, WithScanningOffCyclingStillWorksWithoutDotsOrAPick) {
+    const Npcs n = start("npc-no-scan");
+    session::openPage({"NPC Inspector"});
+    sim_runFrames(kFramesPerSecond + 5);
+    ASSERT_EQ(session::drawnValue("Selected"), "Sergeant");
+    session::choose("Scan Nearby Peds");
+    ASSERT_EQ(session::drawnValue("Scan Nearby Peds"), "OFF");
+    sim_removeEntity(n.sergeant);
+    sim_runFrames(2 * kFramesPerSecond);
+    EXPECT_EQ(session::drawnValue("Selected"), "none") << "dropped, and nobody picked in its place";
+    session::choose("Next Ped");
+    EXPECT_EQ(session::drawnValue("Selected"), "Clerk");
+    EXPECT_EQ(session::drawnValue("Next Ped"), "1 / 2");
+    session::choose("Previous Ped");
+    EXPECT_EQ(session::drawnValue("Selected"), "Officer");
+    closeMenu(1);
+    expectMarkerOver(n.officer, "Officer", {});
+}
+
+// Only the NPC Inspector's page on top picks a ped; an aim older than 20 s is forgotten.
+TEST(NpcInspector, NoPickUnderAnotherPageAndAnAimOlderThan20SecondsIsForgotten) {
+    const Npcs n = start("npc-other-page");
+    sim_setPlayerAimTarget(n.clerk);
+    sim_runFrames(5);
+    sim_setPlayerAimTarget(Entity{});
+    session::openPage({"Player"});
+    sim_runFrames(21 * kFramesPerSecond);
+    closeMenu(1);
+    EXPECT_TRUE(rectsOfSize(24, 1).empty()) << "nobody selected";
+    session::openPage({"NPC Inspector"});
+    session::choose("Select Aimed Ped");
+    EXPECT_EQ(session::notified("Aim at a ped first"), 1);
+    EXPECT_EQ(session::notified("Selected Clerk"), 0);
+    sim_runFrames(kFramesPerSecond + 5);
+    EXPECT_EQ(session::drawnValue("Selected"), "Sergeant");
+}
+
+// Nothing is drawn when the game can't place the marker's point, in Clean Recording Mode, nor with
+// the marker switched off.
 TEST(NpcInspector, NothingIsDrawnWhenHiddenSwitchedOffOrOffTheScreen) {
     const Npcs n = start("npc-hidden");
     session::openPage({"NPC Inspector"});
@@ -232,6 +297,15 @@ TEST(NpcInspector, NothingIsDrawnWhenHiddenSwitchedOffOrOffTheScreen) {
     EXPECT_EQ(labels(), 0);
     const Vec3 level{0, 0, 0, 0};
     sim_setCamera(nullptr, &level);
+    sim_runFrames(2);
+    ASSERT_EQ(rectsOfSize(24, 1).size(), 1u);
+    // Clean Recording Mode with the menu closed: nothing of the marker, until it goes off again.
+    keypress::tap(kKeys, kCleanRecordingKey);
+    EXPECT_TRUE(rectsOfSize(24, 1).empty());
+    EXPECT_EQ(labels(), 0);
+    keypress::tap(kKeys, kCleanRecordingKey);
+    EXPECT_EQ(session::notified("Clean recording mode off"), 1);
+    EXPECT_EQ(rectsOfSize(24, 1).size(), 1u);
     session::openPage({"NPC Inspector"});
     session::choose("3D Selection Marker");
     closeMenu(1);

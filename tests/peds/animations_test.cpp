@@ -101,4 +101,36 @@ TEST_F(AnimationsTest, RandomKeepsToPeopleUnlessFiftyAnimalDrawsCameInARow) {
     EXPECT_STREQ(sim_notification(before), "Animals Test scenario 0C000004");
 }
 
+struct AnimationsNearbyTest : peds_support::AlonePlayerTest {
+    void SetUp() override {
+        AlonePlayerTest::SetUp();
+        animations::resetState();
+    }
+    void TearDown() override {
+        animations::resetState();
+        AlonePlayerTest::TearDown();
+    }
+};
+
+// 34 peds within 25 m and one beyond: Everyone Nearby reaches 32 of them, Nearest Ped the nearest.
+TEST_F(AnimationsNearbyTest, EveryoneNearbyPlaysOnAtMost32PedsAndNearestPedOnOne) {
+    for (int i = 0; i < 34; ++i) addPed(2.0f + 0.5f * static_cast<float>(i), 10.0f * static_cast<float>(i));
+    addPed(26, 0);
+    const struct {
+        int playOn;
+        uint64_t plays;
+    } cases[] = {{2, 32}, {1, 1}, {0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.playOn);
+        animations::playOn() = c.playOn;
+        const uint64_t before = sim_nativeCallsOf(kInPlace);
+        animations::play(0x0D000001, "Test");
+        EXPECT_EQ(sim_nativeCallsOf(kInPlace) - before, c.plays);
+        const std::vector<uint64_t> words = peds_support::pushed(kInPlace);
+        ASSERT_GE(words.size(), 2u);
+        const Entity last{words[0], words[1]};
+        EXPECT_EQ(last, c.playOn == 1 ? added[0] : c.playOn == 0 ? sim_playerPed() : added[31]);
+    }
+}
+
 }  // namespace

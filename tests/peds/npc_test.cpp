@@ -7,6 +7,7 @@
 
 #include "peds_support.h"
 #include "sim.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -109,6 +110,89 @@ TEST_F(NpcTest, TheStepDropsAVanishedSelectionAndPicksNobodyWithTheMenuClosed) {
     npc::tick(101.0, sim_playerPed());
     EXPECT_EQ(npc::selectedPed(), Entity{});
     EXPECT_EQ(npc::scanList().size(), 1u) << "scanned all the same";
+}
+
+// The three pages in their order, the Actions and Tasks rows only for the commands handed in (Weapon
+// Set with Give Weapons, Lock Tasks with the commands that lock), and the Clothing link's step.
+TEST_F(NpcTest, ThePagesHoldTheirRowsInOrderAndTheCommandsHandedIn) {
+    if (!menu::pageAt(menu::pageByKey("wardrobe_ped"))) menu::newPage("Clothing", "wardrobe_ped");
+    const auto nothing = [] {};
+    struct Case {
+        const char* what;
+        bool commands;
+        std::vector<std::string> actions, tasks;
+    };
+    const Case cases[] = {
+        {"no commands yet", false, {"Selected"}, {"Selected", "Play Animation"}},
+        {"every command",
+         true,
+         {"Selected", "Freeze", "Unfreeze", "Clone", "Delete", "Bring to Me", "Go to Ped", "Play As Selected Ped",
+          "Weapon Set", "Give Weapons", "Next Outfit", "Previous Outfit"},
+         {"Selected", "Lock Tasks", "Flee From You", "Attack You", "Attack Nearest Ped", "Hands Up", "Cower", "Jump",
+          "Wander", "Stand Still", "Clear Tasks", "Play Animation"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        npc::Commands& set = npc::commands();
+        set = npc::Commands{};
+        if (c.commands)
+            for (auto* command : {&set.freeze, &set.unfreeze, &set.clone, &set.remove, &set.bringToMe, &set.goToPed,
+                                  &set.playAs, &set.giveWeapons, &set.nextOutfit, &set.previousOutfit,
+                                  &set.fleeFromYou, &set.attackYou, &set.attackNearest, &set.handsUp, &set.cower,
+                                  &set.jump, &set.wander, &set.standStill, &set.clearTasks})
+                *command = nothing;
+        const menu::Menu& inspector = *menu::pageAt(npc::buildPages());
+        EXPECT_EQ(inspector.id, "npc_inspector");
+        EXPECT_EQ(labels(inspector),
+                  (std::vector<std::string>{"Scan Nearby Peds", "Scan Radius", "Next Ped", "Previous Ped",
+                                            "Select Aimed Ped", "3D Selection Marker", "Selected", "Actions", "Tasks",
+                                            "Clothing"}));
+        const menu::Row& radius = inspector.rows[1];
+        EXPECT_EQ((std::vector<int>{radius.intMin, radius.intMax, radius.intStep}), (std::vector<int>{5, 150, 5}));
+        EXPECT_STREQ(radius.format, "%d m");
+        EXPECT_EQ(inspector.rows[9].availability, menu::Availability::Experimental);
+        const menu::Menu& actions = *menu::pageAt(inspector.rows[7].targetPage);
+        const menu::Menu& tasks = *menu::pageAt(inspector.rows[8].targetPage);
+        EXPECT_EQ(actions.id, "npc_actions");
+        EXPECT_EQ(tasks.id, "npc_tasks");
+        EXPECT_EQ(actions.rememberId, "npc_inspector");
+        EXPECT_EQ(tasks.rememberId, "npc_inspector");
+        EXPECT_EQ(labels(actions), c.actions);
+        EXPECT_EQ(labels(tasks), c.tasks);
+        for (const menu::Row& row : tasks.rows) {
+            const std::string& l = row.label;
+            const bool experimental = l == "Cower" || l == "Jump" || l == "Wander" || l == "Stand Still" || l == "Clear Tasks";
+            EXPECT_EQ(row.availability, l == "Play Animation" ? menu::Availability::Unavailable
+                                        : experimental         ? menu::Availability::Experimental
+                                                               : menu::Availability::Available)
+                << l;
+        }
+    }
+
+    // Opening Clothing makes the selection the wardrobe's ped, when there is one.
+    std::vector<Entity> dressed;
+    peds::slots().dressThisPed = [&](const Entity& ped) { dressed.push_back(ped); };
+    const menu::Menu& inspector = *menu::pageAt(npc::buildPages());
+    inspector.rows[9].action();
+    EXPECT_TRUE(dressed.empty());
+    const Entity ped = addPed(5);
+    npc::select(ped);
+    inspector.rows[9].action();
+    EXPECT_EQ(dressed, std::vector<Entity>{ped});
+}
+
+// With scanning off the step neither scans nor picks, while Next and Previous Ped scan on their own.
+TEST_F(NpcTest, WithScanningOffTheStepLeavesTheListAloneAndCyclingStillScans) {
+    npc::scanNearby() = false;
+    const Entity nearest = addPed(5);
+    const Entity farther = addPed(10);
+    npc::tick(100.0, sim_playerPed());
+    EXPECT_TRUE(npc::scanList().empty());
+    npc::cycle(-1);
+    EXPECT_EQ(npc::selectedPed(), nearest);
+    npc::cycle(-1);
+    EXPECT_EQ(npc::selectedPed(), farther);
+    EXPECT_EQ(npc::scanList().size(), 2u);
 }
 
 // The marker's bob moves in steps of a tenth of a second: 1.25 m and 0.06 m x sin(4 t).
