@@ -111,6 +111,17 @@ struct Slots {
     // The story outfit override fills it: the Restore Story Outfit job's body. Empty: the row is left
     // out.
     std::function<void()> restoreStoryOutfit;
+
+    // ---- what the Clothing lists ask of the modules that come after them ----
+    // The Clothing-for-peds target fills these: its Both Genders switch is on (empty: off); one catalog
+    // piece put on or taken off the target as a job (empty: a piece goes on the player's ped through
+    // one_piece's job, and taking one off tells the user it isn't in this version yet).
+    std::function<bool()> targetBothGenders;
+    std::function<void(uint32_t item, std::string label)> putPieceOnTarget;
+    std::function<void(uint32_t item, uint32_t category, std::string label)> takePieceOffTarget;
+    // The Extra Pieces pages fill it: whom they serve from now on, the story character (true) or the
+    // Clothing-for-peds target (false). Empty: nothing (their pages stay empty).
+    std::function<void(bool forStory)> setExtraForStory;
 };
 
 // The one set of the wardrobe's slots.

@@ -202,6 +202,9 @@ int buildPages() {
     setBuilder(ids.clothing, clothing_lists::buildClothingPage);
     setBuilder(ids.body, clothing_lists::buildBodyPage);
     setBuilder(ids.category, clothing_lists::buildCategoryPage);
+    setBuilder(ids.liveClothing, clothing_lists::buildLiveClothingPage);
+    setBuilder(ids.liveBody, clothing_lists::buildLiveBodyPage);
+    setBuilder(ids.liveCategory, clothing_lists::buildLiveCategoryPage);
     setBuilder(ids.wearing, buildWearingPage);
     return ids.wardrobe;
 }

@@ -233,7 +233,9 @@ TEST(PlayerPage, TurnEverythingOffLiftsTheWantedLockAndPutsTheCapBack) {
 TEST(PlayerPage, RememberOptionsBringsGodModeBackButNotFreezePlayer) {
     start("player-remember",
           "remember.player.God Mode=1\nremember.player.Freeze Player=1\nremember.player.Run Speed=2.5000\n");
-    sim_runFrames(6 * kFramesPerSecond);
+    // The key no row takes (Freeze Player) keeps the restore walking every page with a builder, one a
+    // frame, after its 5 s: a second is no longer enough for them all.
+    sim_runFrames(7 * kFramesPerSecond);
     EXPECT_EQ(session::logCount("[Quorvane] remember: 2 option(s) restored"), 1);
     EXPECT_TRUE(invincible());
     SimVitals vitals{};
