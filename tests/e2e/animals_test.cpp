@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kFramesPerSecond = 60;
-constexpr uint32_t kJason = 0x072B3FF4;
 constexpr ModelKey kCop = 0x000000000C0FFEE1ULL;
 constexpr ModelKey kDog = 0x000000000C0FFED0ULL;
 constexpr ModelKey kGull = 0x000000000C0FFED1ULL;
@@ -62,10 +61,7 @@ const keypress::Keyboard kTapOnly = session::keyboard(0);
 std::wstring start(const char* name, const std::string& settings = "experimental=1\n") {
     const std::wstring folder = session::prepare(name, settings);
     session::writeFile(folder, L"mods\\Quorvane\\peds.txt", kCatalog);
-    const Entity jason = sim_playerPed();
-    sim_setPlayerCharacter(kJason);
-    sim_setStoryPed(kJason, jason);
-    sim_setStoryModels(kJason, sim_entityModel(jason), 0);
+    session::playAsJason();
     for (const ModelKey model : {kCop, kDog, kGull, kDodo, kShark}) sim_addModel(model, SIM_PED, 0, 3);
     sim_setModelAnimal(kDog, SIM_ANIMAL_MODEL);
     sim_setModelAnimal(kGull, SIM_ANIMAL_MODEL | SIM_ANIMAL_FLIES);

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kFramesPerSecond = 60;
-constexpr uint32_t kJason = 0x072B3FF4;
 constexpr uint32_t kLucia = 0xD058819F;
 constexpr ModelKey kLuciaModel = 0x00B1B1B1B1B1B1B1ULL;
 // The key the test's catalog line gives a_m_y_cop_01.
@@ -73,10 +72,7 @@ Entity jason;
 void start(const char* name, const char* settings = "") {
     folder = session::prepare(name, settings);
     session::writeFile(folder, L"mods\\Quorvane\\peds.txt", kCatalog);
-    jason = sim_playerPed();
-    sim_setPlayerCharacter(kJason);
-    sim_setStoryPed(kJason, jason);
-    sim_setStoryModels(kJason, sim_entityModel(jason), 0);
+    jason = session::playAsJason();
     sim_addModel(kCop, SIM_PED, 0, 3);
     sim_addModel(kSergeant, SIM_PED, 0, 3);
     ASSERT_NE(session::start(folder), nullptr);

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kFramesPerSecond = 60;
-constexpr uint32_t kJason = 0x072B3FF4;
 // The key of the name a_m_y_cop_01, as the game and saved_npcs.ini give it.
 constexpr ModelKey kCop = 0x762EFBF9A9A19573ULL;
 constexpr uint64_t kIsHuman = 0x566D8862467FF9E2ULL;
@@ -70,10 +69,7 @@ void start(const char* name, const std::string& file = "") {
     folder = session::prepare(name, "");
     session::writeFile(folder, L"mods\\Quorvane\\peds.txt", kCatalog);
     if (!file.empty()) session::writeFile(folder, kFile, file);
-    jason = sim_playerPed();
-    sim_setPlayerCharacter(kJason);
-    sim_setStoryPed(kJason, jason);
-    sim_setStoryModels(kJason, sim_entityModel(jason), 0);
+    jason = session::playAsJason();
     sim_addModel(kCop, SIM_PED, 0, 3);
     ASSERT_NE(session::start(folder), nullptr);
     sim_runFrames(30);

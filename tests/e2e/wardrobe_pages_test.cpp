@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kFramesPerSecond = 60;
-constexpr uint32_t kJason = 0x072B3FF4;
 constexpr uint32_t kLucia = 0xD058819F;
 // The inventory's words for a wardrobe: the container type and the wardrobe item.
 constexpr uint32_t kContainerType = 0x4F31C2D3, kWardrobeItem = 0x350BCC77;
@@ -166,10 +165,7 @@ TEST(WardrobePages, AWardrobeThatCantBeReadIsToldOnEveryStoryPage) {
 TEST(WardrobePages, AsAModelThePlayerGetsNoStoryRows) {
     folder = session::prepare("wardrobe-pages-model");
     session::writeFile(folder, L"mods\\Quorvane\\peds.txt", "Police|a_m_y_cop_01|0x000000000C0FFEE1|name=Officer\n");
-    const Entity jason = sim_playerPed();
-    sim_setPlayerCharacter(kJason);
-    sim_setStoryPed(kJason, jason);
-    sim_setStoryModels(kJason, sim_entityModel(jason), 0);
+    session::playAsJason();
     sim_addModel(kCop, SIM_PED, 0, 3);
     ASSERT_NE(session::start(folder), nullptr);
     sim_runFrames(30);

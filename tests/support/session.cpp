@@ -244,6 +244,15 @@ std::string thisGameRun() {
     return text;
 }
 
+Entity playAsJason() {
+    constexpr uint32_t kJason = 0x072B3FF4;
+    const Entity jason = sim_playerPed();
+    sim_setPlayerCharacter(kJason);
+    sim_setStoryPed(kJason, jason);
+    sim_setStoryModels(kJason, sim_entityModel(jason), 0);
+    return jason;
+}
+
 bool rowSelected(const std::string& label) {
     const SimDraw* drawn = drawnLabel(label);
     return drawn && selectedInColumn(*drawn) == drawn;

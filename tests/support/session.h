@@ -100,6 +100,8 @@ std::vector<uint64_t> lastNativeArgs(uint64_t hash);
 std::string handleText(const Entity& entity);
 // This run of the game as state.ini names it: the process's creation time and id.
 std::string thisGameRun();
+// The player is Jason in his own ped, as the story manager knows him (his ped and his own model); the ped.
+Entity playAsJason();
 // Two floats as one native word: low in the low half, as a Vec3's {x, y} or {z, w} is passed.
 uint64_t floatWords(float low, float high);
 
