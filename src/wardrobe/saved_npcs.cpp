@@ -24,18 +24,30 @@ constexpr const char kHeader[] =
     "# Quorvane saved NPCs (Model Changer > Saved NPCs): npc.N = model|outfit, the outfit written as in outfits.ini\n";
 constexpr const char kCountKey[] = "count";
 
-// The slot count once read from a file that could be read; 0: not yet.
+// The slot count once read from a file that could be read; 0: not yet. The file as last read, with
+// the stamp it had then: a page of slots asks for every slot several times a build, and the file is
+// read again only when its stamp says it changed.
 struct State {
     int count = 0;
+    util::Settings read;
+    util::FileStamp readStamp;
+    bool haveRead = false;
 };
 State state;
 
 std::string slotKey(int slot) { return util::formatPlain("npc.%d", slot); }
 
-util::Settings readStore() {
-    util::Settings store;
-    store.load(saved_npcs::savedNpcsPath());
-    return store;
+const util::Settings& readStore() {
+    const std::wstring path = saved_npcs::savedNpcsPath();
+    const util::FileStamp stamp = util::fileStamp(path);
+    if (state.haveRead && util::sameContents(stamp, state.readStamp)) return state.read;
+    state.read = util::Settings{};
+    state.read.load(path);
+    state.readStamp = stamp;
+    // A file that is there but couldn't be read (held open elsewhere) is tried again next time: its
+    // stamp won't move when it becomes readable.
+    state.haveRead = !state.read.unreadable;
+    return state.read;
 }
 
 // The file for a change: its keys, and the lines the store skips, put back where they stood.
@@ -120,7 +132,7 @@ std::wstring savedNpcsPath() { return util::dataDir() + util::toWide(kFileName);
 
 int savedNpcCount() {
     if (state.count) return state.count;
-    const util::Settings store = readStore();
+    const util::Settings& store = readStore();
     const int count = std::clamp(store.getInt(kCountKey, kLeastSlots), kLeastSlots, kMostSlots);
     // A file that can't be read now tells its count once it can.
     if (!store.unreadable) state.count = count;
