@@ -93,11 +93,7 @@ Entity become(const char* group, const char* label, bool closeMenu = true) {
     return animal;
 }
 
-Vec3 positionOf(const Entity& e) {
-    Vec3 at{};
-    sim_entityPosition(e, &at);
-    return at;
-}
+using session::positionOf;
 
 // Where the animal faces, a unit vector over the ground.
 Vec3 facingOf(const Entity& animal) {

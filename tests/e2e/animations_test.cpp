@@ -39,11 +39,7 @@ void start(const char* name, bool withTable) {
     sim_runFrames(30);
 }
 
-Vec3 positionOf(const Entity& entity) {
-    Vec3 at{};
-    sim_entityPosition(entity, &at);
-    return at;
-}
+using session::positionOf;
 
 // A ped that far east and north of the player, facing the heading; an animal when asked.
 Entity addPed(float east, float north, float heading = 0, bool animal = false) {

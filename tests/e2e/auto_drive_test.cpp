@@ -135,11 +135,7 @@ SimDriver driverSeen() {
     return seen;
 }
 
-Vec3 positionOf(Entity entity) {
-    Vec3 at{};
-    sim_entityPosition(entity, &at);
-    return at;
-}
+using session::positionOf;
 
 uint64_t f(float value) {
     uint32_t bits;

@@ -38,15 +38,7 @@ constexpr float kSlots[3][2] = {{-1.4f, -1.2f}, {1.4f, -1.2f}, {-2.4f, -2.6f}};
 
 ModelKey keyOf(const char* name) { return util::murmurLower(name); }
 
-std::vector<Entity> pedsOf(std::initializer_list<ModelKey> models) {
-    std::vector<Entity> all(512);
-    all.resize(static_cast<size_t>(sim_liveEntities(all.data(), 512)));
-    std::vector<Entity> found;
-    for (const Entity& e : all)
-        for (const ModelKey model : models)
-            if (sim_entityType(e) == SIM_PED && sim_entityModel(e) == model) found.push_back(e);
-    return found;
-}
+using session::pedsOf;
 
 SimBodyState stateOf(const Entity& e) {
     SimBodyState state{};
@@ -54,11 +46,7 @@ SimBodyState stateOf(const Entity& e) {
     return state;
 }
 
-Vec3 positionOf(const Entity& e) {
-    Vec3 at{};
-    sim_entityPosition(e, &at);
-    return at;
-}
+using session::positionOf;
 
 bool lastWordsNamed(uint64_t hash, const Entity& ped) {
     const std::vector<uint64_t> words = session::lastNativeArgs(hash);

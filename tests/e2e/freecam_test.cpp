@@ -55,11 +55,7 @@ void switchFreecam() {
 
 void hold(DWORD vk, int frames) { session::hold({vk}, frames); }
 
-Vec3 positionOf(Entity entity) {
-    Vec3 at{};
-    sim_entityPosition(entity, &at);
-    return at;
-}
+using session::positionOf;
 
 Vec3 playerAt() { return positionOf(sim_playerPed()); }
 

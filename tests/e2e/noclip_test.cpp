@@ -60,11 +60,7 @@ void lookAt(float pitchDegrees, float yawDegrees) {
     sim_setCamera(nullptr, &rotation);
 }
 
-Vec3 positionOf(const Entity& entity) {
-    Vec3 at;
-    sim_entityPosition(entity, &at);
-    return at;
-}
+using session::positionOf;
 
 void place(const Entity& entity, float x, float y, float z) {
     const Vec3 at{x, y, z, 0};

@@ -75,12 +75,6 @@ void start(const char* name, const std::string& file = "") {
     sim_runFrames(30);
 }
 
-std::vector<Entity> pedsOf(ModelKey model) {
-    std::vector<Entity> all(256);
-    all.resize(static_cast<size_t>(sim_liveEntities(all.data(), 256)));
-    std::erase_if(all, [model](const Entity& e) { return sim_entityType(e) != SIM_PED || sim_entityModel(e) != model; });
-    return all;
-}
 
 std::string savedFile() { return session::readFile(folder, kFile); }
 
@@ -122,11 +116,11 @@ TEST(SavedNpcs, TheFacedNpcIsSavedFoundAfterARestartSpawnedAndBecome) {
     EXPECT_EQ(session::drawnValue("Saved NPCs"), "1 / 20");
     session::follow({"Saved NPCs", "Officer"});
     EXPECT_EQ(session::drawnValue("Who"), "Officer");
-    const std::vector<Entity> before = pedsOf(kCop);
+    const std::vector<Entity> before = session::pedsOf({kCop});
     session::choose("Spawn Them");
     ASSERT_TRUE(waitForNotification("Spawned Officer"));
     EXPECT_EQ(session::logCount("ped spawn \"Officer\": key 0x762EFBF9A9A19573 loaded 1 ped 1"), 1);
-    EXPECT_EQ(pedsOf(kCop).size(), before.size() + 1);
+    EXPECT_EQ(session::pedsOf({kCop}).size(), before.size() + 1);
 
     session::choose("Become Them");
     ASSERT_TRUE(waitFor([] { return sim_entityModel(sim_playerPed()) == kCop; }));

@@ -244,6 +244,22 @@ std::string thisGameRun() {
     return text;
 }
 
+Vec3 positionOf(const Entity& entity) {
+    Vec3 at{};
+    sim_entityPosition(entity, &at);
+    return at;
+}
+
+std::vector<Entity> pedsOf(std::initializer_list<ModelKey> models) {
+    std::vector<Entity> all(512);
+    all.resize(static_cast<size_t>(sim_liveEntities(all.data(), 512)));
+    std::erase_if(all, [models](const Entity& e) {
+        return sim_entityType(e) != SIM_PED ||
+               std::find(models.begin(), models.end(), sim_entityModel(e)) == models.end();
+    });
+    return all;
+}
+
 Entity playAsJason() {
     constexpr uint32_t kJason = 0x072B3FF4;
     const Entity jason = sim_playerPed();

@@ -102,6 +102,10 @@ std::string handleText(const Entity& entity);
 std::string thisGameRun();
 // The player is Jason in his own ped, as the story manager knows him (his ped and his own model); the ped.
 Entity playAsJason();
+// Where the entity stands now.
+Vec3 positionOf(const Entity& entity);
+// The live peds of any of the models, in the world's order.
+std::vector<Entity> pedsOf(std::initializer_list<ModelKey> models);
 // Two floats as one native word: low in the low half, as a Vec3's {x, y} or {z, w} is passed.
 uint64_t floatWords(float low, float high);
 
