@@ -111,3 +111,11 @@ namespace ped_spawner {
 void spawnByText(const std::string& text);
 
 }  // namespace ped_spawner
+
+namespace nearby_npcs {
+
+// The ped the wardrobe dresses next: the first living person faced within 10 m (bodyguards too, not
+// the story character), else the nearest such within 40 m; null when there is none.
+Entity nearbyOtherPed();
+
+}  // namespace nearby_npcs

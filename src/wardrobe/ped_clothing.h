@@ -69,6 +69,9 @@ void nextLookOnTarget();
 
 // The page's Both Genders switch (the target's lists also offer the other body's pieces).
 bool& targetBothGenders();
+// The chosen ped's Stay Undressed switch as its row shows it: copied from the ped's dress record each
+// time the row is built, and cleared with the record's flag when the ped is dressed.
+bool& targetStayUndressed();
 // A Look row's value: "Starred, Put On", "Put On", "Starred" or "".
 std::string lookStateText(ModelKey model, int look);
 
