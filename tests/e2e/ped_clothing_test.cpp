@@ -1,8 +1,8 @@
 // Clothing for peds in the real plug-in, driven with keys and rows found by their labels: the Ped
 // Spawner's Clothing link makes the officer spawned last the target, and a piece from his Masks
 // page goes on him (the shipped catalog has no hat: its respirator is the head piece here), shown
-// in his Wearing Now as put on; Select Nearest Ped makes the officer in front the target and the
-// NPC Inspector's ped.
+// in his Wearing Now as put on; his model's looks on Character Looks, Next Look putting the first
+// on; Select Nearest Ped makes the officer in front the target and the NPC Inspector's ped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,9 @@ constexpr int kFramesPerSecond = 60;
 constexpr ModelKey kCop = 0x000000000C0FFEE1ULL;
 // A shipped catalog row: the men's Full Respirator, a mask.
 constexpr uint32_t kRespirator = 0x0703D646;
+// The officer model's looks in the game's outfit data, as the test has them.
+constexpr uint32_t kFiledUnder = 0xF11ED0B1;
+constexpr uint32_t kLookKeys[] = {0x10CC0000, 0x10CC0001};
 constexpr char kPutOnLine[] = "wardrobe: Full Respirator (Black) on Officer: key ";
 
 const keypress::Keyboard kKeys = session::keyboard();
@@ -36,6 +39,10 @@ void start(const char* name) {
     session::playAsJason();
     sim_addModel(kCop, SIM_PED, 0, 3);
     sim_addMetapedItem(kRespirator, util::joaat("masks"), 3, 0);
+    sim_setModelLooks(kCop, kFiledUnder, kLookKeys, 2);
+    for (const uint32_t key : kLookKeys) sim_addMetapedItem(key, 0, 3, 0);
+    const SimPedPiece look0[] = {{util::joaat("tshirts"), 0x7E57B201, 0, 0, 1}};
+    sim_setLookPieces(kLookKeys[0], look0, 1);
     ASSERT_NE(session::start(folder), nullptr);
     sim_runFrames(30);
 }
@@ -80,6 +87,17 @@ TEST(PedClothing, TheSpawnersClothingLinkPutsAMaskOnTheOfficerSpawnedLast) {
     keypress::tap(kKeys, VK_BACK, 2);
     session::choose("Wearing Now");
     EXPECT_EQ(session::drawnValue("Full Respirator (Black)"), "Put On");
+    keypress::tap(kKeys, VK_BACK, 1);
+    EXPECT_EQ(session::drawnValue("Character Looks"), "2");
+    session::choose("Character Looks");
+    EXPECT_EQ(session::drawnValue("Next Look"), "2 looks");
+    EXPECT_EQ(session::drawnRows("Look 1"), 1);
+    session::choose("Next Look");
+    ASSERT_TRUE(waitForNotification("Officer is in look 0"));
+    EXPECT_EQ(sim_pedWornLook(officer), kLookKeys[0]);
+    sim_runFrames(30);
+    EXPECT_EQ(session::drawnValue("Next Look"), "0 of 1");
+    EXPECT_EQ(session::drawnValue("Look 0"), "Put On");
     sim_unloadAllPlugins();
 }
 
