@@ -16,6 +16,7 @@
 #include "ui/navigation.h"
 #include "wardrobe/clothing.h"
 #include "wardrobe/clothing_lists.h"
+#include "wardrobe/ped_outfits.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
 #include "wardrobe/story_wardrobe.h"
@@ -206,6 +207,9 @@ int buildPages() {
     setBuilder(ids.liveBody, clothing_lists::buildLiveBodyPage);
     setBuilder(ids.liveCategory, clothing_lists::buildLiveCategoryPage);
     setBuilder(ids.wearing, buildWearingPage);
+    setBuilder(ids.liveOutfits, ped_outfits::buildPedOutfitsPage);
+    setBuilder(ids.outfitSave, ped_outfits::buildOutfitSavePage);
+    setBuilder(ids.outfitDelete, ped_outfits::buildOutfitDeletePage);
     return ids.wardrobe;
 }
 
