@@ -15,6 +15,7 @@
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/outfits_file.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
 #include "wardrobe/wardrobe_pages.h"
@@ -62,6 +63,7 @@ void fillSlots() {
     game::slots().playerIsAnimal = animals::playerIsAnimal;
     peds::slots().onBecameAnimal = animals::onBecameAnimal;
     wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
+    wardrobe::slots().recordOriginalOutfit = outfits_file::recordOriginalOutfit;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }
