@@ -20,6 +20,7 @@
 #include "wardrobe/outfits_file.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
+#include "wardrobe/story_outfits.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/wardrobe_pages.h"
 #include "wardrobe/worn.h"
@@ -27,12 +28,6 @@
 namespace {
 
 constexpr const char kSlots[] = "slots";
-
-// The ticket of the newest pick whose job the queue took: only that job does any work.
-struct State {
-    int pickCount = 0;
-};
-State state;
 
 Entity playerPed() { return natives::player::playerPed(); }
 
@@ -84,15 +79,12 @@ std::string wearDescription(const outfits_file::OutfitSlot& slot, const Entity& 
 
 std::string dressingJob(const std::string& name) { return i18n::translate("Dressing") + " " + name; }
 
-// Queues the work under the next ticket; the ticket counts only once the queue took the job, so a
-// refused pick leaves the waiting one to run.
+// Queues the work under the next ticket of the one pick counter: a later pick, here or on the story
+// Outfits page, drops it before it starts.
 void queuePick(const std::string& job, std::function<void()> work) {
-    const int ticket = state.pickCount + 1;
-    if (!jobs::queue(job.c_str(), [ticket, work = std::move(work)] {
-            if (state.pickCount == ticket) work();
-        }))
-        return;
-    state.pickCount = ticket;
+    story_outfits::queuePick(job, [work = std::move(work)](int ticket) {
+        if (story_outfits::isNewestPick(ticket)) work();
+    });
 }
 
 bool hasSavedPiece(const std::vector<metaped::Piece>& exact) {
@@ -283,9 +275,5 @@ void dressMeLikeTarget() {
     jobs::queue(dressingJob(playerName).c_str(),
                 [player, playerName, outfit, label] { outfit::dressPed(player, playerName, outfit, label); });
 }
-
-int pickCount() { return state.pickCount; }
-
-void resetState() { state = State{}; }
 
 }  // namespace ped_outfits

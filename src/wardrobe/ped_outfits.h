@@ -4,8 +4,8 @@
 // "wardrobe_outfit_save", "wardrobe_outfit_delete"); and the two copies between the player and the
 // target (Dress Like Me, Dress Me Like This Ped).
 //
-// Owns the pick ticket of the slots worn last: a newer pick drops a job that hasn't started.
-// Uses outfits.ini, the outfit record, worn pieces, one piece's alive test, the story wardrobe's names
+// Owns nothing: the slots are the file's, the pick counter the story outfits'.
+// Uses outfits.ini, the story outfits' pick counter, the outfit record, worn pieces, one piece's alive test, the story wardrobe's names
 // and becoming of this folder, the wardrobe's slots (the target, Stay Undressed, the outfit dressing),
 // the bodyguards' test, the ped catalog's names, the menu, the job queue, translation, notifications
 // and the log.
@@ -41,11 +41,5 @@ bool deleteOutfitSlot(int slot);
 void dressTargetLikeMe();
 // Dress Me Like This Ped: the player (as a model) in what the target wears, as a job.
 void dressMeLikeTarget();
-
-// The pick ticket of the slot worn last (0 before any).
-int pickCount();
-
-// Forgets everything this module learned or was handed since load (each test starts from it).
-void resetState();
 
 }  // namespace ped_outfits

@@ -13,6 +13,7 @@
 #include "game/slots.h"
 #include "ui/menu.h"
 #include "wardrobe/outfits_file.h"
+#include "wardrobe/story_outfits.h"
 #include "wardrobe_support.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct PedOutfitsTest : WardrobeTest {
     void SetUp() override {
         WardrobeTest::SetUp();
         jobs::resetState();
-        ped_outfits::resetState();
+        story_outfits::resetState();
         DeleteFileW(outfits_file::outfitsPath().c_str());
         chosen = addPed(kModel);
         wardrobe::Slots& slots = wardrobe::slots();
@@ -95,15 +96,12 @@ TEST_F(PedOutfitsTest, JasonLuciaAndGuardsAreRefusedAnotherModelBeforeAnythingCh
         sim_clearTranscript();
         // A pick already waiting on the chosen ped of the slot's model.
         ped_outfits::wearOutfitSlot(1);
-        ASSERT_EQ(ped_outfits::pickCount() > 0, true);
-        const int ticket = ped_outfits::pickCount();
         calls.clear();
         const Entity waiting = chosen;
         chosen = refused;
         const std::string name = story_wardrobe::pedName(refused);
         ped_outfits::wearOutfitSlot(2);
         EXPECT_EQ(notified(name + " can't be swapped for another model: pick an outfit of its own model"), 1) << name;
-        EXPECT_EQ(ped_outfits::pickCount(), ticket) << name;
         EXPECT_EQ(notified("Changing into outfit 2..."), 0) << name;
         EXPECT_TRUE(calls.empty()) << name << ": " << (calls.empty() ? "" : calls[0]);
         EXPECT_EQ(jobs::queuedCount() + (std::string(jobs::runningName()).empty() ? 0 : 1), 1u) << name;
@@ -130,11 +128,9 @@ TEST_F(PedOutfitsTest, OnlyTheNewestPickTheQueueTookIsWorn) {
     // A full queue refuses the newer pick, and the one waiting still runs.
     calls.clear();
     ped_outfits::wearOutfitSlot(1);
-    const int ticket = ped_outfits::pickCount();
     while (jobs::queue("filler", [] {})) {
     }
     ped_outfits::wearOutfitSlot(2);
-    EXPECT_EQ(ped_outfits::pickCount(), ticket);
     runJobs();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[2], "dress " + name + " in outfit 1: look:1 (chosen)");
@@ -150,7 +146,6 @@ TEST_F(PedOutfitsTest, AnEmptySlotAndAChosenPedOfAnotherModelQueueNothing) {
               1);
     EXPECT_FALSE(jobs::busy());
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(ped_outfits::pickCount(), 0);
 }
 
 TEST_F(PedOutfitsTest, SavingAndDeletingAreToldOnlyWhenTheFileWasWritten) {
