@@ -15,6 +15,7 @@
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/outfit_dressing.h"
 #include "wardrobe/outfits_file.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
@@ -25,7 +26,7 @@
 // Empty until their modules come: addonCatalogLines, ui's themeAddons and the events' subscriber (the
 // addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the Saved NPCs'
 // store and becoming (Wear Their Look, the rest of the wardrobe) and of wardrobe/service.h but the outfit
-// text's (the wardrobe's later modules, Wear Their Look).
+// text's and the outfit dressing's (the wardrobe's later modules, Wear Their Look).
 namespace wiring {
 
 void fillSlots() {
@@ -64,6 +65,19 @@ void fillSlots() {
     peds::slots().onBecameAnimal = animals::onBecameAnimal;
     wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
     wardrobe::slots().recordOriginalOutfit = outfits_file::recordOriginalOutfit;
+
+    wardrobe::Slots& dressing = wardrobe::slots();
+    dressing.dressPed = outfit_dressing::dressPed;
+    dressing.dressInOneBuild = [](const Entity& ped, const std::vector<uint32_t>& items,
+                                  const std::vector<uint32_t>& byHand) {
+        const outfit_dressing::OneBuildResult r = outfit_dressing::dressInOneBuild(ped, items, byHand);
+        return wardrobe::OneBuild{r.built != 0, r.notOn, r.leftOut};
+    };
+    dressing.reputLiveLookPieces = [](const Entity& ped, const std::vector<uint32_t>& keep, const std::string& name,
+                                      double since) {
+        const outfit_dressing::LiveLookResult r = outfit_dressing::reputLiveLookPieces(ped, keep, name, since);
+        return wardrobe::Reput{r.missing, static_cast<int>(r.putBack)};
+    };
 
     catalog::setCarryClassSource(carry::weaponClass);
 }
