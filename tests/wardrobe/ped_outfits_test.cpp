@@ -229,3 +229,50 @@ TEST_F(PedOutfitsTest, ThePagesListTheSlotsAndTellAnEmptyTargetOrList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PedOutfitsTest, TheCopiesDressTheTargetLikeThePlayerAndThePlayerLikeTheTarget) {
+    const Entity player = sim_playerPed();
+    ASSERT_FALSE(player == Entity{});
+    sim_setPedPieces(player, nullptr, 0);
+    sim_setPedPieces(chosen, nullptr, 0);
+    const std::string name = story_wardrobe::pedName(chosen);
+    const std::string playerName = story_wardrobe::pedName(player);
+
+    ped_outfits::dressTargetLikeMe();
+    EXPECT_EQ(notified("You aren't wearing anything to copy"), 1);
+    ped_outfits::dressMeLikeTarget();
+    EXPECT_EQ(notified(name + " isn't wearing anything to copy"), 1);
+    EXPECT_FALSE(jobs::busy());
+    EXPECT_TRUE(calls.empty());
+
+    wearKeyedTee(player);
+    ped_outfits::dressTargetLikeMe();
+    ASSERT_STREQ(jobs::nextName(), ("Dressing " + name).c_str());
+    runJobs();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].starts_with("dress " + name + " in your clothes: ")) << calls[0];
+    EXPECT_TRUE(calls[0].ends_with(" (chosen)")) << calls[0];
+
+    calls.clear();
+    sim_setPedPieces(player, nullptr, 0);
+    wearKeyedTee(chosen);
+    ped_outfits::dressMeLikeTarget();
+    ASSERT_STREQ(jobs::nextName(), ("Dressing " + playerName).c_str());
+    runJobs();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "undressed off you put something on");
+    EXPECT_TRUE(calls[1].starts_with("dress " + playerName + " in " + name + "'s clothes: ")) << calls[1];
+
+    // Jason and Lucia dress from their wardrobe.
+    calls.clear();
+    sim_setStoryPed(kLucia, player);
+    ped_outfits::dressMeLikeTarget();
+    EXPECT_EQ(notified("Jason and Lucia dress from their wardrobe: become a model in Model Changer first"), 1);
+    EXPECT_FALSE(jobs::busy());
+    EXPECT_TRUE(calls.empty());
+    sim_setStoryPed(kLucia, Entity{});
+}
+
+}  // namespace
