@@ -17,6 +17,8 @@
 #include "wardrobe/outfit.h"
 #include "wardrobe/outfit_dressing.h"
 #include "wardrobe/outfits_file.h"
+#include "wardrobe/ped_clothing.h"
+#include "wardrobe/ped_outfits.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
 #include "wardrobe/wardrobe_pages.h"
@@ -25,8 +27,9 @@
 
 // Empty until their modules come: addonCatalogLines, ui's themeAddons and the events' subscriber (the
 // addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the Saved NPCs'
-// store and becoming (Wear Their Look, the rest of the wardrobe) and of wardrobe/service.h but the outfit
-// text's and the outfit dressing's (the wardrobe's later modules, Wear Their Look).
+// store, becoming and the Clothing-for-peds target (Wear Their Look, the rest of the wardrobe) and of
+// wardrobe/service.h but the outfit text's, the outfit dressing's and the target's (the wardrobe's later
+// modules, Wear Their Look).
 namespace wiring {
 
 void fillSlots() {
@@ -78,6 +81,19 @@ void fillSlots() {
         const outfit_dressing::LiveLookResult r = outfit_dressing::reputLiveLookPieces(ped, keep, name, since);
         return wardrobe::Reput{r.missing, static_cast<int>(r.putBack)};
     };
+
+    wardrobe::Slots& target = wardrobe::slots();
+    target.targetPed = ped_clothing::currentTarget;
+    target.dressThisPed = ped_clothing::dressThisPed;
+    target.setTargetMode = ped_clothing::setTargetMode;
+    target.addTargetRows = ped_clothing::addTargetRows;
+    target.targetBothGenders = [] { return ped_clothing::targetBothGenders(); };
+    target.putPieceOnTarget = ped_clothing::putPieceOnTarget;
+    target.takePieceOffTarget = ped_clothing::takePieceOffTarget;
+    peds::slots().dressThisPed = ped_clothing::dressThisPed;
+    peds::slots().becomeCopyOf = becoming::becomeCopyOf;
+    target.dressTargetLikeMe = ped_outfits::dressTargetLikeMe;
+    target.dressMeLikeTarget = ped_outfits::dressMeLikeTarget;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

@@ -15,9 +15,11 @@
 #include "ui/menu.h"
 #include "ui/navigation.h"
 #include "wardrobe/becoming.h"
+#include "wardrobe/dress_records.h"
 #include "wardrobe/one_piece.h"
 #include "wardrobe/outfit.h"
 #include "wardrobe/outfits_file.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_outfits.h"
@@ -31,33 +33,19 @@ constexpr const char kSlots[] = "slots";
 
 Entity playerPed() { return natives::player::playerPed(); }
 
-// The Clothing-for-peds target: the ped its mode names, the player's while nothing is chosen.
-Entity targetPed() {
-    const auto& target = wardrobe::slots().targetPed;
-    return target ? target() : playerPed();
-}
+bool modeIsPlayer() { return ped_clothing::targetMode() == ped_clothing::kPlayer; }
 
-bool targetIsPlayer(const Entity& target) { return target == playerPed(); }
-
-// The target when it can be dressed, and its name; otherwise the player is told why.
-bool resolveTarget(Entity* ped, std::string* name) {
-    *ped = targetPed();
-    if (!one_piece::isPedAlive(*ped)) {
-        util::notify(targetIsPlayer(*ped) ? "No character to dress" : "No ped to dress: select one first");
-        return false;
+// Dressing the target ends its Stay Undressed: the player's with the reason told, a chosen ped's or
+// the story character's quietly.
+void stayUndressedOff(const Entity& ped) {
+    if (modeIsPlayer()) {
+        const auto& off = wardrobe::slots().stayUndressedOff;
+        if (off) off(ped, "you changed into an outfit");
+        return;
     }
-    std::string reason;
-    if (!metaped::loaderAvailable(&reason)) {
-        util::notify("Clothing for peds: %s", i18n::translate(reason).c_str());
-        return false;
-    }
-    *name = story_wardrobe::pedName(*ped);
-    return true;
-}
-
-void stayUndressedOff(const Entity& ped, const char* reason) {
-    const auto& off = wardrobe::slots().stayUndressedOff;
-    if (off) off(ped, reason);
+    ped_clothing::targetStayUndressed() = false;
+    const auto found = dress_records::registry().find(ped);
+    if (found != dress_records::registry().end()) found->second.stayUndressed = 0;
 }
 
 std::string modelName(ModelKey model) { return ped_catalog::modelKeyText(model); }
@@ -72,7 +60,7 @@ std::string wearDescription(const outfits_file::OutfitSlot& slot, const Entity& 
     const std::string name = modelName(slot.model);
     if (slot.model == entities::entityModel(target))
         return text + ". " + i18n::translate("Change into this saved outfit.");
-    if (!targetIsPlayer(target))
+    if (!modeIsPlayer())
         return text + ". " + util::format("This ped is swapped for %s where it stands, in this outfit.", name.c_str());
     return text + ". " + util::format("You become %s, in this outfit.", name.c_str());
 }
@@ -96,13 +84,15 @@ bool hasSavedPiece(const std::vector<metaped::Piece>& exact) {
 namespace ped_outfits {
 
 void buildPedOutfitsPage(menu::Menu& page) {
-    const Entity target = targetPed();
+    const Entity target = ped_clothing::currentTarget();
     if (!one_piece::isPedAlive(target)) {
         page.addInfo("Ped", "No ped selected.", {}).setValueText(i18n::translate("none"));
         return;
     }
     util::Settings ini = outfits_file::loadOutfits();
     if (outfits_file::moveModelOutfitsToSlots(ini)) outfits_file::saveOutfits(ini);
+    page.addAction("Original Look", "Put Clothes Back: what this ped wore before Quorvane's first change.",
+                   ped_clothing::queuePutClothesBack);
     const int count = outfits_file::slotCount(ini, kSlots);
     for (int n = 1; n <= count; ++n) {
         const outfits_file::OutfitSlot slot = outfits_file::readOutfitSlot(ini, n);
@@ -160,9 +150,9 @@ void wearOutfitSlot(int slot) {
     const std::string label = util::format("outfit %d", slot);
     Entity ped;
     std::string name;
-    if (!resolveTarget(&ped, &name)) return;
+    if (!ped_clothing::resolveTarget(&ped, &name)) return;
     const bool sameModel = entities::entityModel(ped) == saved.model;
-    const bool player = targetIsPlayer(ped);
+    const bool player = modeIsPlayer();
     // Refused before anything changes: the ped keeps its Stay Undressed and a waiting pick still runs.
     if (!sameModel && !player) {
         if (story_wardrobe::isJasonOrLucia(ped) || game::isGuard(ped)) {
@@ -173,7 +163,7 @@ void wearOutfitSlot(int slot) {
                      name.c_str());
         return;
     }
-    stayUndressedOff(ped, "you changed into an outfit");
+    stayUndressedOff(ped);
     util::notifyOnly("Changing into %s...", label.c_str());
     const outfit::Outfit outfit = saved.outfit;
     if (sameModel) {
@@ -186,7 +176,7 @@ void wearOutfitSlot(int slot) {
 }
 
 void saveTargetOutfit(int slot) {
-    const Entity ped = targetPed();
+    const Entity ped = ped_clothing::currentTarget();
     if (!one_piece::isPedAlive(ped)) {
         util::notify("No ped to dress: select one first");
         return;
@@ -244,7 +234,7 @@ bool deleteOutfitSlot(int slot) {
 void dressTargetLikeMe() {
     Entity ped;
     std::string name;
-    if (!resolveTarget(&ped, &name)) return;
+    if (!ped_clothing::resolveTarget(&ped, &name)) return;
     const Entity player = playerPed();
     const outfit::Outfit outfit = outfit::outfitOf(player, entities::entityModel(player) == entities::entityModel(ped));
     if (!outfit::hasOwnLook(outfit)) {
@@ -258,7 +248,7 @@ void dressTargetLikeMe() {
 void dressMeLikeTarget() {
     Entity ped;
     std::string name;
-    if (!resolveTarget(&ped, &name)) return;
+    if (!ped_clothing::resolveTarget(&ped, &name)) return;
     const Entity player = playerPed();
     if (story_wardrobe::isJasonOrLucia(player)) {
         util::notify("Jason and Lucia dress from their wardrobe: become a model in Model Changer first");
@@ -269,7 +259,8 @@ void dressMeLikeTarget() {
         util::notify("%s isn't wearing anything to copy", name.c_str());
         return;
     }
-    stayUndressedOff(player, "you put something on");
+    const auto& off = wardrobe::slots().stayUndressedOff;
+    if (off) off(player, "you put something on");
     const std::string playerName = story_wardrobe::pedName(player);
     const std::string label = util::format("%s's clothes", name.c_str());
     jobs::queue(dressingJob(playerName).c_str(),

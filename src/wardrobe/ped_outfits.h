@@ -5,8 +5,9 @@
 // target (Dress Like Me, Dress Me Like This Ped).
 //
 // Owns nothing: the slots are the file's, the pick counter the story outfits'.
-// Uses outfits.ini, the story outfits' pick counter, the outfit record, worn pieces, one piece's alive test, the story wardrobe's names
-// and becoming of this folder, the wardrobe's slots (the target, Stay Undressed, the outfit dressing),
+// Uses outfits.ini, the story outfits' pick counter, the Clothing-for-peds target, the outfit record,
+// worn pieces, the dress records, one piece's alive test, the story wardrobe's names and becoming of
+// this folder, the wardrobe's slots (Stay Undressed, the outfit dressing),
 // the bodyguards' test, the ped catalog's names, the menu, the job queue, translation, notifications
 // and the log.
 // Runs on the UI script (pages, actions, queueing); the jobs run on the worker script with copies of

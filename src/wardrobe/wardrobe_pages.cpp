@@ -16,6 +16,7 @@
 #include "ui/navigation.h"
 #include "wardrobe/clothing.h"
 #include "wardrobe/clothing_lists.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/ped_outfits.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
@@ -210,6 +211,8 @@ int buildPages() {
     setBuilder(ids.liveOutfits, ped_outfits::buildPedOutfitsPage);
     setBuilder(ids.outfitSave, ped_outfits::buildOutfitSavePage);
     setBuilder(ids.outfitDelete, ped_outfits::buildOutfitDeletePage);
+    setBuilder(ids.liveWearing, ped_clothing::buildLiveWearingPage);
+    setBuilder(ids.liveLooks, ped_clothing::buildLiveLooksPage);
     return ids.wardrobe;
 }
 

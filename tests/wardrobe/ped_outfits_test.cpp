@@ -13,6 +13,7 @@
 #include "game/slots.h"
 #include "ui/menu.h"
 #include "wardrobe/outfits_file.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/story_outfits.h"
 #include "wardrobe_support.h"
 
@@ -36,7 +37,8 @@ struct PedOutfitsTest : WardrobeTest {
         DeleteFileW(outfits_file::outfitsPath().c_str());
         chosen = addPed(kModel);
         wardrobe::Slots& slots = wardrobe::slots();
-        slots.targetPed = [this] { return chosen; };
+        ped_clothing::resetState();
+        ped_clothing::dressThisPed(chosen);
         slots.stayUndressedOff = [this](const Entity& ped, const char* reason) {
             calls.push_back(std::string("undressed off ") + reason + (ped == chosen ? " (chosen)" : ""));
         };
@@ -50,6 +52,7 @@ struct PedOutfitsTest : WardrobeTest {
     void TearDown() override {
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         jobs::resetState();
+        ped_clothing::resetState();
         game::slots() = game::Slots{};
         sim_removeEntity(chosen);
         DeleteFileW(outfits_file::outfitsPath().c_str());
@@ -99,6 +102,7 @@ TEST_F(PedOutfitsTest, JasonLuciaAndGuardsAreRefusedAnotherModelBeforeAnythingCh
         calls.clear();
         const Entity waiting = chosen;
         chosen = refused;
+        ped_clothing::dressThisPed(chosen);
         const std::string name = story_wardrobe::pedName(refused);
         ped_outfits::wearOutfitSlot(2);
         EXPECT_EQ(notified(name + " can't be swapped for another model: pick an outfit of its own model"), 1) << name;
@@ -106,6 +110,7 @@ TEST_F(PedOutfitsTest, JasonLuciaAndGuardsAreRefusedAnotherModelBeforeAnythingCh
         EXPECT_TRUE(calls.empty()) << name << ": " << (calls.empty() ? "" : calls[0]);
         EXPECT_EQ(jobs::queuedCount() + (std::string(jobs::runningName()).empty() ? 0 : 1), 1u) << name;
         chosen = waiting;
+        ped_clothing::dressThisPed(chosen);
         runJobs();
         ASSERT_EQ(calls.size(), 1u) << name;
         EXPECT_EQ(calls[0], "dress " + story_wardrobe::pedName(chosen) + " in outfit 1: look:1 (chosen)") << name;
@@ -116,13 +121,16 @@ TEST_F(PedOutfitsTest, JasonLuciaAndGuardsAreRefusedAnotherModelBeforeAnythingCh
 
 TEST_F(PedOutfitsTest, OnlyTheNewestPickTheQueueTookIsWorn) {
     putFile("slot.1=0x0000000000001001|look:1\nslot.2=0x0000000000001001|look:2\n");
+    ped_clothing::targetStayUndressed() = true;
+    dress_records::pedDressRecord(chosen).stayUndressed = 1;
     ped_outfits::wearOutfitSlot(1);
+    // The chosen ped's Stay Undressed goes off without a word.
+    EXPECT_FALSE(ped_clothing::targetStayUndressed());
+    EXPECT_EQ(dress_records::pedDressRecord(chosen).stayUndressed, 0);
     ped_outfits::wearOutfitSlot(2);
     runJobs();
     const std::string name = story_wardrobe::pedName(chosen);
-    EXPECT_EQ(calls, (std::vector<std::string>{"undressed off you changed into an outfit (chosen)",
-                                               "undressed off you changed into an outfit (chosen)",
-                                               "dress " + name + " in outfit 2: look:2 (chosen)"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"dress " + name + " in outfit 2: look:2 (chosen)"}));
     EXPECT_EQ(notified("Changing into outfit 1..."), 1);
 
     // A full queue refuses the newer pick, and the one waiting still runs.
@@ -132,8 +140,8 @@ TEST_F(PedOutfitsTest, OnlyTheNewestPickTheQueueTookIsWorn) {
     }
     ped_outfits::wearOutfitSlot(2);
     runJobs();
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[2], "dress " + name + " in outfit 1: look:1 (chosen)");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "dress " + name + " in outfit 1: look:1 (chosen)");
 }
 
 TEST_F(PedOutfitsTest, AnEmptySlotAndAChosenPedOfAnotherModelQueueNothing) {
@@ -197,15 +205,16 @@ TEST_F(PedOutfitsTest, ThePagesListTheSlotsAndTellAnEmptyTargetOrList) {
     putFile("slot.2=0x0000000000001001|look:1\nslot.3=0x0000000000002002|look:2\n");
     menu::Menu outfits;
     ped_outfits::buildPedOutfitsPage(outfits);
-    ASSERT_EQ(outfits.rows.size(), 18u);
-    EXPECT_EQ(outfits.rows[0].valueText(), "empty");
-    EXPECT_EQ(outfits.rows[1].description, "0x0000000000001001: look 1 and 0 more. Change into this saved outfit.");
-    EXPECT_EQ(outfits.rows[2].description,
+    ASSERT_EQ(outfits.rows.size(), 19u);
+    EXPECT_EQ(outfits.rows[0].label, "Original Look");
+    EXPECT_EQ(outfits.rows[1].valueText(), "empty");
+    EXPECT_EQ(outfits.rows[2].description, "0x0000000000001001: look 1 and 0 more. Change into this saved outfit.");
+    EXPECT_EQ(outfits.rows[3].description,
               "0x0000000000002002: look 2 and 0 more. This ped is swapped for 0x0000000000002002 where it stands, in "
               "this outfit.");
-    EXPECT_EQ(outfits.rows[15].label, "Save Current As...");
-    EXPECT_EQ(outfits.rows[16].label, "Delete an Outfit...");
-    EXPECT_EQ(outfits.rows[17].label, "Add More Slots");
+    EXPECT_EQ(outfits.rows[16].label, "Save Current As...");
+    EXPECT_EQ(outfits.rows[17].label, "Delete an Outfit...");
+    EXPECT_EQ(outfits.rows[18].label, "Add More Slots");
 
     menu::Menu deleting;
     ped_outfits::buildOutfitDeletePage(deleting);
