@@ -18,13 +18,15 @@
 namespace {
 
 constexpr int kFramesPerSecond = 60;
-constexpr ModelKey kCop = 0x000000000C0FFEE1ULL;
+// The key of the name a_m_y_cop_01, as the game and outfits.ini give it.
+constexpr ModelKey kCop = 0x762EFBF9A9A19573ULL;
 // Made-up pieces and categories of the test's own: what is saved 1:1 is whatever the ped wears.
 constexpr uint32_t kTops = 0x70A50001;
 constexpr uint32_t kHats = 0x4A750002;
 constexpr uint32_t kTee = 0x7E570010;
 constexpr uint32_t kCap = 0x0BAD0001;
 constexpr uint32_t kBeanie = 0x0BAD0002;
+constexpr uint64_t kApplyItem = 0x33E80177B03DA5B6ULL;
 const wchar_t* const kFile = L"mods\\Quorvane\\outfits.ini";
 
 const keypress::Keyboard kKeys = session::keyboard();
@@ -38,7 +40,7 @@ bool waitForNotification(const std::string& text, int seconds = 10) {
 
 void start(const char* name, const std::string& outfits = "") {
     folder = session::prepare(name);
-    session::writeFile(folder, L"mods\\Quorvane\\peds.txt", "Police|a_m_y_cop_01|0x000000000C0FFEE1|name=Officer\n");
+    session::writeFile(folder, L"mods\\Quorvane\\peds.txt", "Police|a_m_y_cop_01|0x762EFBF9A9A19573|name=Officer\n");
     if (!outfits.empty()) session::writeFile(folder, kFile, outfits);
     session::playAsJason();
     sim_addModel(kCop, SIM_PED, 0, 3);
@@ -67,14 +69,18 @@ std::vector<uint32_t> itemsOn(const Entity& ped) {
     return items;
 }
 
-// The officer in front becomes the Clothing target, and his Outfits page opens.
-void openOutfitsOfOfficerInFront() {
-    session::openPage({"Spawner", "Ped Spawner"});
-    session::choose("Clothing");
+// On the Clothing page: the officer in front becomes the target, and his Outfits page opens.
+void outfitsOfOfficerInFront() {
     session::choose("Select Nearest Ped");
     ASSERT_TRUE(waitForNotification("Clothing: now Officer"));
     sim_runFrames(2);
     session::choose("Outfits");
+}
+
+void openOutfitsOfOfficerInFront() {
+    session::openPage({"Spawner", "Ped Spawner"});
+    session::choose("Clothing");
+    outfitsOfOfficerInFront();
 }
 
 TEST(PedOutfits, AnNpcsOutfitIsSavedAndAnotherPedOfItsModelIsDressedInIt) {
@@ -83,10 +89,19 @@ TEST(PedOutfits, AnNpcsOutfitIsSavedAndAnotherPedOfItsModelIsDressedInIt) {
     openOutfitsOfOfficerInFront();
     EXPECT_EQ(session::drawnValue("Outfit 1"), "empty");
     session::follow({"Save Current As...", "Outfit 1"});
-    ASSERT_TRUE(waitForNotification("Saved outfit 1: Officer: 2 pieces, saved 1:1"));
-    EXPECT_EQ(session::logCount("wardrobe: saved outfit 1: Officer (a_m_y_cop_01): look -1, 2 pieces, 0 look pieces "
-                                "off, 0 that can't be saved; 1:1: "),
-              1);
+    ASSERT_TRUE(waitForNotification("Saved outfit 1: Officer: 2 pieces, saved 1:1")) << [] {
+        std::string all;
+        for (const std::string& text : session::notifications()) all += text + "\n";
+        return all;
+    }();
+    EXPECT_EQ(session::logCount("wardrobe: saved outfit 1: Officer (a_m_y_cop_01): look -1, 0 pieces, 0 look pieces "
+                                "off, 0 that can't be saved; 1:1: 70A50001:7E570010 4A750002:0BAD0001"),
+              1) << [] {
+        std::string all;
+        for (const std::string& line : session::logLines())
+            if (line.find("saved outfit") != std::string::npos) all += line + "\n";
+        return all;
+    }();
     const std::string file = session::readFile(folder, kFile);
     EXPECT_EQ(file.rfind("# Quorvane saved outfits: ", 0), 0u) << file;
     EXPECT_NE(file.find("\nslot.1=a_m_y_cop_01|"), std::string::npos) << file;
@@ -95,8 +110,8 @@ TEST(PedOutfits, AnNpcsOutfitIsSavedAndAnotherPedOfItsModelIsDressedInIt) {
     // Another officer, in a beanie alone, takes the first one's place in front.
     sim_removeEntity(first);
     const Entity second = addOfficerAhead({{kHats, kBeanie, 0, 0, 1}});
-    keypress::tap(kKeys, VK_BACK, 3);
-    openOutfitsOfOfficerInFront();
+    keypress::tap(kKeys, VK_BACK, 2);
+    outfitsOfOfficerInFront();
     sim_clearTranscript();
     session::choose("Outfit 1");
     EXPECT_EQ(session::notified("Changing into outfit 1..."), 1);
@@ -104,9 +119,22 @@ TEST(PedOutfits, AnNpcsOutfitIsSavedAndAnotherPedOfItsModelIsDressedInIt) {
     for (int frame = 0; frame < 12 * kFramesPerSecond && itemsOn(second) != std::vector<uint32_t>{kCap, kTee}; ++frame)
         sim_runFrames(1);
     EXPECT_EQ(itemsOn(second), (std::vector<uint32_t>{kCap, kTee}));
-    int named = 0;
-    for (const std::string& text : session::notifications()) named += text.find("Officer") == 0;
-    EXPECT_GE(named, 1) << "the dressing names the officer first";
+    EXPECT_EQ(session::logCount("wardrobe: Officer, 1:1 (pass 1): off none; on 70A50001:7E570010 4A750002:0BAD0001"),
+              1);
+    const std::vector<uint64_t> applied = session::lastNativeArgs(kApplyItem);
+    ASSERT_EQ(applied.size(), 5u);
+    EXPECT_EQ(applied[0], second.w0);
+    EXPECT_EQ(applied[1], second.w1);
+    const uint32_t item = static_cast<uint32_t>(applied[2]);
+    EXPECT_TRUE(item == kTee || item == kCap) << std::hex << item;
+    EXPECT_EQ(applied[4], 1u);
+    const auto toldOfficer = [] {
+        for (const std::string& text : session::notifications())
+            if (text.rfind("Officer", 0) == 0) return true;
+        return false;
+    };
+    for (int frame = 0; frame < 12 * kFramesPerSecond && !toldOfficer(); ++frame) sim_runFrames(1);
+    EXPECT_TRUE(toldOfficer()) << "the dressing tells how it went, naming the officer first";
     sim_unloadAllPlugins();
 }
 
