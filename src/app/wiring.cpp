@@ -28,8 +28,8 @@
 // Empty until their modules come: addonCatalogLines, ui's themeAddons and the events' subscriber (the
 // addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the Saved NPCs'
 // store, becoming and the Clothing-for-peds target (Wear Their Look, the rest of the wardrobe) and of
-// wardrobe/service.h but the outfit text's, the outfit dressing's and the target's (the wardrobe's later
-// modules, Wear Their Look).
+// wardrobe/service.h but the outfit text's, the target's and the outfit dressing's (the wardrobe's
+// later modules, Wear Their Look).
 namespace wiring {
 
 void fillSlots() {

@@ -356,7 +356,7 @@ void buildLiveLooksPage(menu::Menu& page) {
                     const auto& toggle = peds::slots().toggleSavedLook;
                     if (toggle) toggle(model, i);
                 },
-                i18n::translate("Star"));
+                "Star");
     }
     page.addInfo("Note",
                  "The game's own dressing puts the whole look on, where the ped stands. When the game dresses the ped "

@@ -154,6 +154,18 @@ TEST_F(NearbyNpcsTest, WhenEveryoneNearIsInAStorySceneCopyingIsOffered) {
     }
 }
 
+TEST_F(NearbyNpcsTest, TheTakeOverIsAskedAgainInTheJob) {
+    const Entity ahead = addPed(4, 0);
+    sim_setPopulationType(ahead, 1);
+    const Entity before = sim_playerPed();
+    ASSERT_TRUE(nearby_npcs::queuePlayAsNpc(ahead));
+    EXPECT_STREQ(jobs::nextName(), "Switching to an NPC");
+    sim_setPopulationType(ahead, 7);  // the ped joined a story scene meanwhile
+    peds_support::finishJobs();
+    EXPECT_EQ(notified("That ped is part of a story scene: Model Changer > Copy Nearest NPC copies them"), 1);
+    EXPECT_TRUE(sim_playerPed() == before);
+}
+
 TEST_F(NearbyNpcsTest, ASecondCopyWaitsForTheFirstAndTheRowNeedsTheWardrobesCopy) {
     menu::Menu without;
     nearby_npcs::addModelChangerRows(without);
