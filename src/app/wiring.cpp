@@ -15,7 +15,10 @@
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/outfit_dressing.h"
+#include "wardrobe/outfits_file.h"
 #include "wardrobe/ped_clothing.h"
+#include "wardrobe/ped_outfits.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
 #include "wardrobe/wardrobe_pages.h"
@@ -25,8 +28,8 @@
 // Empty until their modules come: addonCatalogLines, ui's themeAddons and the events' subscriber (the
 // addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the Saved NPCs'
 // store, becoming and the Clothing-for-peds target (Wear Their Look, the rest of the wardrobe) and of
-// wardrobe/service.h but the outfit text's and the target's (the wardrobe's later modules, Wear Their
-// Look).
+// wardrobe/service.h but the outfit text's, the target's and the outfit dressing's (the wardrobe's
+// later modules, Wear Their Look).
 namespace wiring {
 
 void fillSlots() {
@@ -64,6 +67,21 @@ void fillSlots() {
     game::slots().playerIsAnimal = animals::playerIsAnimal;
     peds::slots().onBecameAnimal = animals::onBecameAnimal;
     wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
+    wardrobe::slots().recordOriginalOutfit = outfits_file::recordOriginalOutfit;
+
+    wardrobe::Slots& dressing = wardrobe::slots();
+    dressing.dressPed = outfit_dressing::dressPed;
+    dressing.dressInOneBuild = [](const Entity& ped, const std::vector<uint32_t>& items,
+                                  const std::vector<uint32_t>& byHand) {
+        const outfit_dressing::OneBuildResult r = outfit_dressing::dressInOneBuild(ped, items, byHand);
+        return wardrobe::OneBuild{r.built != 0, r.notOn, r.leftOut};
+    };
+    dressing.reputLiveLookPieces = [](const Entity& ped, const std::vector<uint32_t>& keep, const std::string& name,
+                                      double since) {
+        const outfit_dressing::LiveLookResult r = outfit_dressing::reputLiveLookPieces(ped, keep, name, since);
+        return wardrobe::Reput{r.missing, static_cast<int>(r.putBack)};
+    };
+
     wardrobe::Slots& target = wardrobe::slots();
     target.targetPed = ped_clothing::currentTarget;
     target.dressThisPed = ped_clothing::dressThisPed;
@@ -74,6 +92,8 @@ void fillSlots() {
     target.takePieceOffTarget = ped_clothing::takePieceOffTarget;
     peds::slots().dressThisPed = ped_clothing::dressThisPed;
     peds::slots().becomeCopyOf = becoming::becomeCopyOf;
+    target.dressTargetLikeMe = ped_outfits::dressTargetLikeMe;
+    target.dressMeLikeTarget = ped_outfits::dressMeLikeTarget;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

@@ -17,6 +17,7 @@
 #include "wardrobe/clothing.h"
 #include "wardrobe/clothing_lists.h"
 #include "wardrobe/ped_clothing.h"
+#include "wardrobe/ped_outfits.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
 #include "wardrobe/story_wardrobe.h"
@@ -207,6 +208,9 @@ int buildPages() {
     setBuilder(ids.liveBody, clothing_lists::buildLiveBodyPage);
     setBuilder(ids.liveCategory, clothing_lists::buildLiveCategoryPage);
     setBuilder(ids.wearing, buildWearingPage);
+    setBuilder(ids.liveOutfits, ped_outfits::buildPedOutfitsPage);
+    setBuilder(ids.outfitSave, ped_outfits::buildOutfitSavePage);
+    setBuilder(ids.outfitDelete, ped_outfits::buildOutfitDeletePage);
     setBuilder(ids.liveWearing, ped_clothing::buildLiveWearingPage);
     setBuilder(ids.liveLooks, ped_clothing::buildLiveLooksPage);
     return ids.wardrobe;

@@ -1,6 +1,6 @@
 // saved_npcs.ini and becoming a Saved NPC in the real plug-in, driven with keys and rows found by
-// their labels: Become Them changes the model and says that the outfit waits while no module dresses
-// a ped in one, or becomes the model alone for a slot without a look of its own; Add More Slots on a
+// their labels: Become Them changes the model and dresses the new ped in the slot's outfit, or becomes
+// the model alone for a slot without a look of its own; Add More Slots on a
 // file that can't be replaced says so and keeps the count the file holds; a save into a file that is
 // there but can't be read leaves it as it was.
 #include <gtest/gtest.h>
@@ -48,12 +48,12 @@ std::string savedFile() { return session::readFile(folder, kFile); }
 
 std::wstring filePath() { return folder + L"\\" + kFile; }
 
-TEST(SavedNpcsStore, BecomingASavedNpcChangesTheModelAndSaysWhatWaits) {
+TEST(SavedNpcsStore, BecomingASavedNpcChangesTheModel) {
     start("saved-npcs-become", std::string(kHeader) + "npc.1=a_m_y_cop_01|look:2,-0BAD0001\nnpc.2=a_m_y_cop_01|?0BAD0002\n");
     session::openPage({"Player", "Model Changer", "Saved NPCs"});
     session::choose("Officer, look 2");
     session::choose("Become Them");
-    ASSERT_TRUE(waitForNotification("Officer: the outfit waits: this version can't dress a ped in an outfit yet"));
+    ASSERT_GE(session::runUntilLogged("wardrobe: became Officer for saved NPC 1", 0, 10 * 60), 0);
     EXPECT_EQ(sim_entityModel(sim_playerPed()), kCop);
     EXPECT_EQ(session::logCount("wardrobe: became Officer for saved NPC 1"), 1);
 

@@ -1,0 +1,287 @@
+#include "wardrobe/ped_outfits.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/file_writer.h"
+#include "core/files.h"
+#include "core/jobs.h"
+#include "game/slots.h"
+#include "ui/menu.h"
+#include "wardrobe/outfits_file.h"
+#include "wardrobe/ped_clothing.h"
+#include "wardrobe/story_outfits.h"
+#include "wardrobe_support.h"
+
+namespace {
+
+using namespace wardrobe_support;
+
+constexpr ModelKey kModel = 0x1001;
+constexpr ModelKey kOtherModel = 0x2002;
+constexpr uint32_t kLoose = 0x0BAD0001;
+
+struct PedOutfitsTest : WardrobeTest {
+    Entity chosen;
+    std::vector<std::string> calls;
+    HANDLE held = INVALID_HANDLE_VALUE;
+
+    void SetUp() override {
+        WardrobeTest::SetUp();
+        jobs::resetState();
+        story_outfits::resetState();
+        DeleteFileW(outfits_file::outfitsPath().c_str());
+        chosen = addPed(kModel);
+        wardrobe::Slots& slots = wardrobe::slots();
+        ped_clothing::resetState();
+        ped_clothing::dressThisPed(chosen);
+        slots.stayUndressedOff = [this](const Entity& ped, const char* reason) {
+            calls.push_back(std::string("undressed off ") + reason + (ped == chosen ? " (chosen)" : ""));
+        };
+        slots.dressPed = [this](const Entity& ped, const std::string& name, const outfit::Outfit& outfit,
+                                const std::string& label) {
+            calls.push_back("dress " + name + " in " + label + ": " + outfit::outfitText(outfit) +
+                            (ped == chosen ? " (chosen)" : ""));
+            return true;
+        };
+    }
+    void TearDown() override {
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        jobs::resetState();
+        ped_clothing::resetState();
+        game::slots() = game::Slots{};
+        sim_removeEntity(chosen);
+        DeleteFileW(outfits_file::outfitsPath().c_str());
+        WardrobeTest::TearDown();
+    }
+    static void putFile(const std::string& text) { ASSERT_TRUE(util::writeFile(outfits_file::outfitsPath(), text)); }
+    static std::string slotValue(int slot) {
+        return outfits_file::loadOutfits().get("slot." + std::to_string(slot), "");
+    }
+    // Held open by a program that shares it for reading only: it reads, but nothing replaces it.
+    void holdReadOnly() {
+        held = CreateFileW(outfits_file::outfitsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+    static int notified(const std::string& text) {
+        int count = 0;
+        for (int i = 0; i < sim_notificationCount(); ++i) count += text == sim_notification(i);
+        return count;
+    }
+    static int notifiedStarting(const std::string& text) {
+        int count = 0;
+        for (int i = 0; i < sim_notificationCount(); ++i) count += std::string(sim_notification(i)).starts_with(text);
+        return count;
+    }
+    static void runJobs() {
+        for (int frame = 0; frame < 600 && jobs::busy(); ++frame) sim_runFrames(1);
+    }
+    static void wearKeyedTee(const Entity& ped) {
+        const SimPedPiece tee{h("tshirts"), kTee, 0, 0, 1};
+        sim_setPedPieces(ped, &tee, 1);
+    }
+};
+
+TEST_F(PedOutfitsTest, JasonLuciaAndGuardsAreRefusedAnotherModelBeforeAnythingChanges) {
+    putFile("slot.1=0x0000000000001001|look:1\nslot.2=0x0000000000002002|look:2\n");
+    const Entity lucia = addPed(0x1C1A);
+    sim_setStoryPed(kLucia, lucia);
+    const Entity guard = addPed(kModel + 7);
+    game::slots().isGuard = [guard](const Entity& ped) { return ped == guard; };
+    for (const Entity refused : {lucia, guard}) {
+        jobs::resetState();
+        calls.clear();
+        sim_clearTranscript();
+        // A pick already waiting on the chosen ped of the slot's model.
+        ped_outfits::wearOutfitSlot(1);
+        calls.clear();
+        const Entity waiting = chosen;
+        chosen = refused;
+        ped_clothing::dressThisPed(chosen);
+        const std::string name = story_wardrobe::pedName(refused);
+        ped_outfits::wearOutfitSlot(2);
+        EXPECT_EQ(notified(name + " can't be swapped for another model: pick an outfit of its own model"), 1) << name;
+        EXPECT_EQ(notified("Changing into outfit 2..."), 0) << name;
+        EXPECT_TRUE(calls.empty()) << name << ": " << (calls.empty() ? "" : calls[0]);
+        EXPECT_EQ(jobs::queuedCount() + (std::string(jobs::runningName()).empty() ? 0 : 1), 1u) << name;
+        chosen = waiting;
+        ped_clothing::dressThisPed(chosen);
+        runJobs();
+        ASSERT_EQ(calls.size(), 1u) << name;
+        EXPECT_EQ(calls[0], "dress " + story_wardrobe::pedName(chosen) + " in outfit 1: look:1 (chosen)") << name;
+    }
+    sim_removeEntity(lucia);
+    sim_removeEntity(guard);
+}
+
+TEST_F(PedOutfitsTest, OnlyTheNewestPickTheQueueTookIsWorn) {
+    putFile("slot.1=0x0000000000001001|look:1\nslot.2=0x0000000000001001|look:2\n");
+    ped_clothing::targetStayUndressed() = true;
+    dress_records::pedDressRecord(chosen).stayUndressed = 1;
+    ped_outfits::wearOutfitSlot(1);
+    // The chosen ped's Stay Undressed goes off without a word.
+    EXPECT_FALSE(ped_clothing::targetStayUndressed());
+    EXPECT_EQ(dress_records::pedDressRecord(chosen).stayUndressed, 0);
+    ped_outfits::wearOutfitSlot(2);
+    runJobs();
+    const std::string name = story_wardrobe::pedName(chosen);
+    EXPECT_EQ(calls, (std::vector<std::string>{"dress " + name + " in outfit 2: look:2 (chosen)"}));
+    EXPECT_EQ(notified("Changing into outfit 1..."), 1);
+
+    // A full queue refuses the newer pick, and the one waiting still runs.
+    calls.clear();
+    ped_outfits::wearOutfitSlot(1);
+    while (jobs::queue("filler", [] {})) {
+    }
+    ped_outfits::wearOutfitSlot(2);
+    runJobs();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "dress " + name + " in outfit 1: look:1 (chosen)");
+}
+
+TEST_F(PedOutfitsTest, AnEmptySlotAndAChosenPedOfAnotherModelQueueNothing) {
+    putFile("slot.1=0x0000000000001001|\nslot.2=0x0000000000002002|look:2\n");
+    ped_outfits::wearOutfitSlot(1);
+    EXPECT_EQ(notified("Outfit 1 is empty"), 1);
+    ped_outfits::wearOutfitSlot(2);
+    EXPECT_EQ(notified(story_wardrobe::pedName(chosen) +
+                       " can't be swapped for another model in this version: pick an outfit of its own model"),
+              1);
+    EXPECT_FALSE(jobs::busy());
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PedOutfitsTest, SavingAndDeletingAreToldOnlyWhenTheFileWasWritten) {
+    wearKeyedTee(chosen);
+    ped_outfits::saveTargetOutfit(1);
+    EXPECT_EQ(slotValue(1).rfind("0x0000000000001001|", 0), 0u) << slotValue(1);
+    EXPECT_EQ(notifiedStarting("Saved outfit 1: 0x0000000000001001: "), 1);
+    EXPECT_EQ(linesWith("wardrobe: saved outfit 1: "), 1);
+
+    holdReadOnly();
+    ped_outfits::saveTargetOutfit(2);
+    EXPECT_EQ(notified("Couldn't write outfits.ini: outfit 2 wasn't saved"), 1);
+    EXPECT_EQ(notifiedStarting("Saved outfit 2"), 0);
+    EXPECT_EQ(linesWith("wardrobe: saved outfit 2: "), 0);
+    EXPECT_FALSE(ped_outfits::deleteOutfitSlot(1));
+    EXPECT_EQ(notified("Couldn't write outfits.ini: outfit 1 is kept"), 1);
+    EXPECT_EQ(notified("Outfit 1 deleted"), 0);
+    CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+
+    EXPECT_TRUE(ped_outfits::deleteOutfitSlot(1));
+    EXPECT_EQ(notified("Outfit 1 deleted"), 1);
+    EXPECT_EQ(slotValue(1), "");
+}
+
+TEST_F(PedOutfitsTest, NothingToSaveIsRefusedAndTheSlotKeepsWhatItHeld) {
+    putFile("slot.1=0x0000000000001001|look:3\n");
+    const std::string name = story_wardrobe::pedName(chosen);
+    struct Case {
+        std::vector<SimPedPiece> pieces;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, name + " isn't wearing anything to save"},
+        {{{h("hats"), kLoose, 0, 0, 0}},
+         name + "'s own clothes can't be saved piece by piece: put on the look it wears in Character Looks first, "
+                "then save"},
+    };
+    for (const Case& c : cases) {
+        sim_setPedPieces(chosen, c.pieces.data(), static_cast<int>(c.pieces.size()));
+        std::string message;
+        EXPECT_FALSE(ped_outfits::saveOutfitOfPed(chosen, 1, &message));
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(slotValue(1), "0x0000000000001001|look:3");
+    }
+}
+
+TEST_F(PedOutfitsTest, ThePagesListTheSlotsAndTellAnEmptyTargetOrList) {
+    putFile("slot.2=0x0000000000001001|look:1\nslot.3=0x0000000000002002|look:2\n");
+    menu::Menu outfits;
+    ped_outfits::buildPedOutfitsPage(outfits);
+    ASSERT_EQ(outfits.rows.size(), 19u);
+    EXPECT_EQ(outfits.rows[0].label, "Original Look");
+    EXPECT_EQ(outfits.rows[1].valueText(), "empty");
+    EXPECT_EQ(outfits.rows[2].description, "0x0000000000001001: look 1 and 0 more. Change into this saved outfit.");
+    EXPECT_EQ(outfits.rows[3].description,
+              "0x0000000000002002: look 2 and 0 more. This ped is swapped for 0x0000000000002002 where it stands, in "
+              "this outfit.");
+    EXPECT_EQ(outfits.rows[16].label, "Save Current As...");
+    EXPECT_EQ(outfits.rows[17].label, "Delete an Outfit...");
+    EXPECT_EQ(outfits.rows[18].label, "Add More Slots");
+
+    menu::Menu deleting;
+    ped_outfits::buildOutfitDeletePage(deleting);
+    ASSERT_EQ(deleting.rows.size(), 2u);
+    EXPECT_EQ(deleting.rows[0].label, "Delete Outfit 2");
+
+    DeleteFileW(outfits_file::outfitsPath().c_str());
+    menu::Menu none;
+    ped_outfits::buildOutfitDeletePage(none);
+    ASSERT_EQ(none.rows.size(), 1u);
+    EXPECT_EQ(none.rows[0].label, "Outfits");
+    EXPECT_EQ(none.rows[0].valueText(), "0");
+
+    sim_removeEntity(chosen);
+    menu::Menu gone;
+    ped_outfits::buildPedOutfitsPage(gone);
+    ASSERT_EQ(gone.rows.size(), 1u);
+    EXPECT_EQ(gone.rows[0].label, "Ped");
+    EXPECT_EQ(gone.rows[0].description, "No ped selected.");
+    EXPECT_EQ(gone.rows[0].valueText(), "none");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PedOutfitsTest, TheCopiesDressTheTargetLikeThePlayerAndThePlayerLikeTheTarget) {
+    const Entity player = sim_playerPed();
+    ASSERT_FALSE(player == Entity{});
+    sim_setPedPieces(player, nullptr, 0);
+    sim_setPedPieces(chosen, nullptr, 0);
+    const std::string name = story_wardrobe::pedName(chosen);
+    const std::string playerName = story_wardrobe::pedName(player);
+
+    ped_outfits::dressTargetLikeMe();
+    EXPECT_EQ(notified("You aren't wearing anything to copy"), 1);
+    ped_outfits::dressMeLikeTarget();
+    EXPECT_EQ(notified(name + " isn't wearing anything to copy"), 1);
+    EXPECT_FALSE(jobs::busy());
+    EXPECT_TRUE(calls.empty());
+
+    wearKeyedTee(player);
+    ped_outfits::dressTargetLikeMe();
+    ASSERT_STREQ(jobs::nextName(), ("Dressing " + name).c_str());
+    runJobs();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].starts_with("dress " + name + " in your clothes: ")) << calls[0];
+    EXPECT_TRUE(calls[0].ends_with(" (chosen)")) << calls[0];
+
+    calls.clear();
+    sim_setPedPieces(player, nullptr, 0);
+    wearKeyedTee(chosen);
+    ped_outfits::dressMeLikeTarget();
+    ASSERT_STREQ(jobs::nextName(), ("Dressing " + playerName).c_str());
+    runJobs();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "undressed off you put something on");
+    EXPECT_TRUE(calls[1].starts_with("dress " + playerName + " in " + name + "'s clothes: ")) << calls[1];
+
+    // Jason and Lucia dress from their wardrobe.
+    calls.clear();
+    sim_setStoryPed(kLucia, player);
+    ped_outfits::dressMeLikeTarget();
+    EXPECT_EQ(notified("Jason and Lucia dress from their wardrobe: become a model in Model Changer first"), 1);
+    EXPECT_FALSE(jobs::busy());
+    EXPECT_TRUE(calls.empty());
+    sim_setStoryPed(kLucia, Entity{});
+}
+
+}  // namespace
