@@ -18,6 +18,7 @@
 #include "wardrobe/outfits_file.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
+#include "wardrobe/story_override.h"
 #include "wardrobe/wardrobe_pages.h"
 #include "weapons/catalog.h"
 #include "weapons/give.h"
@@ -64,6 +65,8 @@ void fillSlots() {
     peds::slots().onBecameAnimal = animals::onBecameAnimal;
     wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
     wardrobe::slots().recordOriginalOutfit = outfits_file::recordOriginalOutfit;
+    wardrobe::slots().clearOutfitOverride = story_override::clearOutfitOverride;
+    wardrobe::slots().restoreStoryOutfit = story_override::restoreStoryOutfit;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

@@ -18,6 +18,7 @@
 #include "wardrobe/clothing_lists.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
+#include "wardrobe/story_outfits.h"
 #include "wardrobe/story_wardrobe.h"
 
 namespace wardrobe_pages {
@@ -206,6 +207,9 @@ int buildPages() {
     setBuilder(ids.liveBody, clothing_lists::buildLiveBodyPage);
     setBuilder(ids.liveCategory, clothing_lists::buildLiveCategoryPage);
     setBuilder(ids.wearing, buildWearingPage);
+    setBuilder(ids.outfits, story_outfits::buildOutfitsPage);
+    setBuilder(ids.outfitsSave, story_outfits::buildSavePage);
+    setBuilder(ids.outfitsDelete, story_outfits::buildDeletePage);
     return ids.wardrobe;
 }
 

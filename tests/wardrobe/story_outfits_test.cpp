@@ -30,8 +30,9 @@ TEST_P(PickCounter, OnlyTheNewestAcceptedPickWorks) {
         });
     };
     for (int i = 0; i < c.accepted; ++i) ASSERT_TRUE(pick());
-    if (c.refused > 0)
+    if (c.refused > 0) {
         while (jobs::queuedCount() < 32) ASSERT_TRUE(jobs::queue("Filler", [] {}));
+    }
     for (int i = 0; i < c.refused; ++i) EXPECT_FALSE(pick());
     sim_pauseModule(GetModuleHandleW(nullptr), 0);
     for (int i = 0; i < 200 && jobs::busy(); ++i) sim_runFrames(1);
