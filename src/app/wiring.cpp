@@ -15,6 +15,7 @@
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/outfit_dressing.h"
 #include "wardrobe/outfits_file.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
@@ -26,7 +27,8 @@
 // Empty until their modules come: addonCatalogLines, ui's themeAddons and the events' subscriber (the
 // addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the Saved NPCs'
 // store and becoming (Wear Their Look, the rest of the wardrobe) and of wardrobe/service.h but the outfit
-// text's (the wardrobe's later modules, Wear Their Look).
+// text's, the outfit dressing's, the outfits file's and the story outfit override's (the wardrobe's later
+// modules, Wear Their Look).
 namespace wiring {
 
 void fillSlots() {
@@ -67,6 +69,19 @@ void fillSlots() {
     wardrobe::slots().recordOriginalOutfit = outfits_file::recordOriginalOutfit;
     wardrobe::slots().clearOutfitOverride = story_override::clearOutfitOverride;
     wardrobe::slots().restoreStoryOutfit = story_override::restoreStoryOutfit;
+
+    wardrobe::Slots& dressing = wardrobe::slots();
+    dressing.dressPed = outfit_dressing::dressPed;
+    dressing.dressInOneBuild = [](const Entity& ped, const std::vector<uint32_t>& items,
+                                  const std::vector<uint32_t>& byHand) {
+        const outfit_dressing::OneBuildResult r = outfit_dressing::dressInOneBuild(ped, items, byHand);
+        return wardrobe::OneBuild{r.built != 0, r.notOn, r.leftOut};
+    };
+    dressing.reputLiveLookPieces = [](const Entity& ped, const std::vector<uint32_t>& keep, const std::string& name,
+                                      double since) {
+        const outfit_dressing::LiveLookResult r = outfit_dressing::reputLiveLookPieces(ped, keep, name, since);
+        return wardrobe::Reput{r.missing, static_cast<int>(r.putBack)};
+    };
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

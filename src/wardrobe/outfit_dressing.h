@@ -62,6 +62,10 @@ LiveLookResult reputLiveLookPieces(const Entity& ped, const std::vector<uint32_t
 // Samples the ped's components every 150 ms until four samples in a row equal the one before: true
 // then, false when maxSamples ran out or the ped became unreadable. Waits.
 bool waitForSettledLook(const Entity& ped, int maxSamples);
+// Normalises the keys, loads them in one batch (10 s for two or more, 6 s for one) and puts each that
+// loaded on, until the ped is gone; the items the game didn't load or take into *failed (when given);
+// how many went on. Waits.
+int putOnInOneBatch(const Entity& ped, std::vector<metaped::ItemKey> keys, std::vector<uint32_t>* failed);
 // When the game last ran a one-build dress (util::nowSeconds), 0 before the first.
 double lastBuildTime();
 

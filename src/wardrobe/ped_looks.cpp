@@ -16,20 +16,10 @@
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/worn.h"
 
-namespace {
-
-std::vector<uint32_t> wornItems(const Entity& ped) {
-    std::vector<uint32_t> items;
-    for (const worn::PedPiece& piece : worn::pedPieces(ped, nullptr)) items.push_back(piece.item);
-    return items;
-}
-
-}  // namespace
-
 namespace ped_looks {
 
 void learnOwnLook(const Entity& ped, int look) {
-    const std::vector<uint32_t> items = wornItems(ped);
+    const std::vector<uint32_t> items = worn::wornItems(ped);
     if (items.empty()) return;
     const ModelKey model = entities::entityModel(ped);
     const std::vector<uint32_t> entry = dress_records::sortedUnique(items);

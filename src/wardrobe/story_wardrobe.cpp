@@ -285,8 +285,7 @@ bool wearsRecordedLook(const Entity& ped, int32_t look) {
     const wardrobe::ModelLooks* looks = slot ? slot(entities::entityModel(ped)) : nullptr;
     const auto items = looks ? looks->find(look) : wardrobe::ModelLooks::const_iterator{};
     if (!looks || items == looks->end() || items->second.empty()) return false;
-    std::vector<uint32_t> wornItems;
-    for (const worn::PedPiece& piece : worn::pedPieces(ped, nullptr)) wornItems.push_back(piece.item);
+    const std::vector<uint32_t> wornItems = worn::wornItems(ped);
     for (uint32_t item : items->second)
         if (!holds(wornItems, item)) return false;
     return true;

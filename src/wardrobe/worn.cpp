@@ -51,6 +51,12 @@ std::vector<PedPiece> pedPieces(const Entity& ped, std::string* reason) {
     return list;
 }
 
+std::vector<uint32_t> wornItems(const Entity& ped) {
+    std::vector<uint32_t> items;
+    for (const PedPiece& piece : pedPieces(ped, nullptr)) items.push_back(piece.item);
+    return items;
+}
+
 std::vector<metaped::Piece> exactPiecesOf(const Entity& ped) {
     std::vector<metaped::Piece> pieces, exact;
     if (!metaped::pieces(ped, &pieces, nullptr)) return exact;

@@ -27,6 +27,8 @@ struct PedPiece {
 // wardrobe put on it), one entry per item in the game's order; empty when unreadable (the reason
 // into *reason when given).
 std::vector<PedPiece> pedPieces(const Entity& ped, std::string* reason);
+// The item hashes of pedPieces, in order.
+std::vector<uint32_t> wornItems(const Entity& ped);
 // Every piece the ped wears, the first of each item hash, body categories and unknown pieces too;
 // empty when unreadable.
 std::vector<metaped::Piece> exactPiecesOf(const Entity& ped);
