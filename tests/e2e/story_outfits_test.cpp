@@ -7,7 +7,10 @@
 // and Restore Story Outfit putting the kept one back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim.h"
@@ -25,6 +28,7 @@ constexpr uint32_t kLuciaBody = 0xF31883A7, kCropTop = 0xC7FFB6A3, kTee = 0xEE8F
 constexpr uint32_t kBaseTops = 0x34596CE1, kBaseBottoms = 0x4E347DC1, kTShirts = 0xB7174333;
 // Two outfits of the tests' own that missions put on her.
 constexpr uint32_t kJumpsuit = 0x0000ABCD, kOtherMission = 0x0000BEEF;
+const wchar_t* const kFile = L"mods\\Quorvane\\outfits.ini";
 const std::string kTeeLabel = "2Hype Boyz T-Shirt (White, Warning! Big Booty)";
 const std::string kCropTopLabel = "777 Crop Top (Black)";
 
@@ -38,7 +42,7 @@ HMODULE plugin = nullptr;
 // Lucia is the player in her own ped, her wardrobe her body, the crop top (worn and on her) and the tee.
 void startAsLucia(const char* name, const std::string& outfits = "") {
     folder = session::prepare(name);
-    if (!outfits.empty()) session::writeFile(folder, L"outfits.ini", outfits);
+    if (!outfits.empty()) session::writeFile(folder, kFile, outfits);
     lucia = sim_playerPed();
     sim_setPlayerCharacter(kLucia);
     sim_setStoryPed(kLucia, lucia);
@@ -51,6 +55,9 @@ void startAsLucia(const char* name, const std::string& outfits = "") {
     sim_addMetapedItem(kCropTop, kTShirts, 3, 0);
     sim_addMetapedItem(kTee, kTShirts, 3, 0);
     sim_addMetapedItem(kJumpsuit, kTShirts, 3, 0);
+    // Her body layers are pieces the loader knows too: worn 1:1, they go back on as they were.
+    sim_addMetapedItem(0x7E57B101, kBaseTops, 3, 0);
+    sim_addMetapedItem(0x7E57B102, kBaseBottoms, 3, 0);
     const uint32_t pieces[] = {kBaseTops, 0x7E57B101, kBaseBottoms, 0x7E57B102, kTShirts, kCropTop};
     sim_setPedComponents(lucia, pieces, 3);
     plugin = session::start(folder);
@@ -80,27 +87,30 @@ std::string waitForNotificationStarting(const std::string& text, size_t from, in
     return "";
 }
 
-std::vector<uint32_t> components() {
+// Her {category, item} pairs, in order: the game's order of pieces isn't what an outfit keeps.
+std::set<std::pair<uint32_t, uint32_t>> components() {
     std::vector<uint32_t> pairs(64);
-    const int count = sim_pedComponents(lucia, pairs.data(), 32);
-    pairs.resize(static_cast<size_t>(2 * std::min(count, 32)));
-    return pairs;
+    const int count = std::min(sim_pedComponents(lucia, pairs.data(), 32), 32);
+    std::set<std::pair<uint32_t, uint32_t>> sorted;
+    for (int i = 0; i < count; ++i) sorted.emplace(pairs[2 * i], pairs[2 * i + 1]);
+    return sorted;
 }
 
 bool wears(uint32_t item) {
-    const std::vector<uint32_t> pairs = components();
-    for (size_t i = 1; i < pairs.size(); i += 2)
-        if (pairs[i] == item) return true;
+    for (const auto& [category, worn] : components())
+        if (worn == item) return true;
     return false;
 }
 
-std::string outfitsFile() { return session::readFile(folder, L"outfits.ini"); }
+std::string outfitsFile() { return session::readFile(folder, kFile); }
 
-// From the Wardrobe page: the tee on from her Clothing list, then back on the Wardrobe page.
+// From the Wardrobe page: the tee on from her Clothing list (its label drawn cut short, the row below
+// the search), then back on the Wardrobe page.
 void changeIntoTheTee() {
     session::follow({"Clothing", "T-Shirts, Tanks & Crop Tops"});
     const size_t from = session::notifications().size();
-    session::choose(kTeeLabel);
+    keypress::tap(kKeys, VK_DOWN, 1);
+    keypress::tap(kKeys, VK_RETURN, 1);
     EXPECT_EQ(waitForNotificationStarting("Lucia: " + kTeeLabel, from), "Lucia: " + kTeeLabel);
     keypress::tap(kKeys, VK_BACK, 2);
 }
@@ -123,7 +133,7 @@ TEST(StoryOutfits, LuciasOutfitSavedIsWornAgainEveryPieceBackAlsoAfterARestart) 
     EXPECT_EQ(session::drawnValue("Save Current As Outfit 1"), "saved 1:1");
     EXPECT_NE(outfitsFile().find("lucia_1=F31883A7,C7FFB6A3,="), std::string::npos) << outfitsFile();
     EXPECT_EQ(session::logCount("wardrobe: Lucia saved as outfit 1: F31883A7,C7FFB6A3,="), 1);
-    const std::vector<uint32_t> saved = components();
+    const auto saved = components();
 
     keypress::tap(kKeys, VK_BACK, 2);
     changeIntoTheTee();
@@ -196,7 +206,7 @@ TEST(StoryOutfits, APickTheFullQueueRefusesLeavesTheWaitingPickToRun) {
 TEST(StoryOutfits, AnOutfitsFileThatCantBeWrittenIsToldOnSaveAndDelete) {
     const std::string kept = "lucia_2=F31883A7,C7FFB6A3\n";
     startAsLucia("story-outfits-unwritable", kept);
-    const std::wstring path = folder + L"\\outfits.ini";
+    const std::wstring path = folder + kFile;
     const HANDLE held =
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -231,7 +241,7 @@ TEST(StoryOutfits, ASaveWhileNothingIsWornIsRefusedAndTheSlotKept) {
     session::openPage({"Player", "Wardrobe", "Outfits", "Save Current As..."});
     session::choose("Save Current As Outfit 1");
     ASSERT_TRUE(waitForNotification("Lucia wears nothing to save: outfit 1 stays as it was"));
-    EXPECT_EQ(outfitsFile(), "lucia_1=F31883A7,C7FFB6A3\n");
+    EXPECT_NE(outfitsFile().find("\nlucia_1=F31883A7,C7FFB6A3\n"), std::string::npos) << outfitsFile();
     EXPECT_EQ(session::drawnValue("Save Current As Outfit 1"), "saved");
     endSession();
 }
@@ -274,13 +284,14 @@ TEST(StoryOverride, TheFirstMissionOutfitIsKeptAsItIsClearedAndRestoreStoryOutfi
 TEST(StoryOverride, AMissionOutfitThatCantBeKeptStaysOn) {
     startAsLucia("story-override-unwritable", "lucia_1=F31883A7,C7FFB6A3\n");
     sim_setOutfitOverride(kLucia, kJumpsuit);
-    const std::wstring path = folder + L"\\outfits.ini";
+    const std::wstring path = folder + kFile;
     const HANDLE held =
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     session::openPage({"Player", "Wardrobe"});
     session::follow({"Clothing", "T-Shirts, Tanks & Crop Tops"});
-    session::choose(kTeeLabel);
+    keypress::tap(kKeys, VK_DOWN, 1);
+    keypress::tap(kKeys, VK_RETURN, 1);
     ASSERT_TRUE(waitForNotification("Lucia stays in the mission outfit: outfits.ini couldn't be written to keep it for "
                                     "Restore Story Outfit (RiriVode.log)"));
     EXPECT_EQ(sim_outfitOverride(kLucia), kJumpsuit);
