@@ -55,8 +55,9 @@ TEST_F(StoryOverrideTest, TheFirstOverrideIsKeptUnlessAHoldOrALookIsOnAndEveryOn
         SCOPED_TRACE(c.what);
         story_override::resetState();
         DeleteFileW(outfits_file::outfitsPath().c_str());
-        if (*c.stored)
+        if (*c.stored) {
             ASSERT_TRUE(util::writeFile(outfits_file::outfitsPath(), std::string("lucia_story=") + c.stored + "\n"));
+        }
         for (int i = 0; i < c.holds; ++i) story_override::holdStoryOutfitRecord(false);
         for (int i = 0; i < c.releases; ++i) story_override::holdStoryOutfitRecord(true);
         wardrobe::slots().wearLookAnyOn = [&c] { return c.lookOn; };
