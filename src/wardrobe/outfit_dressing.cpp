@@ -172,7 +172,7 @@ bool dressPed(Entity ped, std::string pedName, outfit::Outfit outfit, std::strin
             const bool displaced = std::any_of(now.begin(), now.end(), [&](const metaped::Piece& p) {
                 return p.category == aside.category && p.item != aside.item && holds(keep, p.item);
             });
-            if (false && displaced && metaped::removeItem(ped, aside.item, nullptr)) ++removed;
+            if (displaced && metaped::removeItem(ped, aside.item, nullptr)) ++removed;
         }
     }
 
@@ -238,7 +238,7 @@ bool wearExactPieces(const Entity& ped, const std::vector<metaped::Piece>& saved
         std::vector<metaped::ItemKey> keys;
         for (const metaped::Piece& piece : on) {
             keys.push_back(metaped::ItemKey{piece.key, piece.keyWord, piece.keyBody});
-            (void)tried;
+            tried.push_back(piece.item);
         }
         if (!keys.empty()) putOnInOneBatch(ped, keys, nullptr);
         for (const metaped::Piece& piece : off) metaped::removeItem(ped, piece.item, nullptr);
