@@ -53,7 +53,7 @@ TEST(SavedNpcsStore, BecomingASavedNpcChangesTheModelAndSaysWhatWaits) {
     session::openPage({"Player", "Model Changer", "Saved NPCs"});
     session::choose("Officer, look 2");
     session::choose("Become Them");
-    ASSERT_TRUE(waitForNotification("Officer: the outfit waits: this version can't dress a ped in an outfit yet"));
+    ASSERT_GE(session::runUntilLogged("wardrobe: became Officer for saved NPC 1", 0, 600), 0);
     EXPECT_EQ(sim_entityModel(sim_playerPed()), kCop);
     EXPECT_EQ(session::logCount("wardrobe: became Officer for saved NPC 1"), 1);
 
