@@ -29,6 +29,8 @@ struct Script {
     int64_t waitFrame = -1;
     int64_t waitedAt = 0;
     int64_t waitTicks = 0;
+    // Held by a test alone while the module's other scripts run on (a worker stuck in a long job).
+    bool held = false;
 };
 
 std::mutex lock;
@@ -60,7 +62,7 @@ void CALLBACK fiberMain(void* parameter) {
 }
 
 bool due(const Script& script) {
-    return !script.dead && !paused.count(script.module) && static_cast<int64_t>(frames) > script.waitFrame &&
+    return !script.dead && !script.held && !paused.count(script.module) && static_cast<int64_t>(frames) > script.waitFrame &&
            vclock::ticks() - script.waitedAt >= script.waitTicks;
 }
 
@@ -275,6 +277,17 @@ SIM_API void sim_pauseModule(HMODULE module, int pause) {
         paused.insert(module);
     else
         paused.erase(module);
+}
+
+SIM_API int sim_holdScript(HMODULE module, int index, int hold) {
+    std::lock_guard<std::mutex> guard(lock);
+    int seen = 0;
+    for (auto& script : all) {
+        if (script->dead || script->module != module || seen++ != index) continue;
+        script->held = hold != 0;
+        return 1;
+    }
+    return 0;
 }
 
 SIM_API int sim_scriptCount(HMODULE module) {

@@ -94,6 +94,10 @@ SIM_API int sim_reloadCount();
 SIM_API void sim_redirectModule(HMODULE module);
 // Stops scheduling a module's scripts (1) or lets them run again (0).
 SIM_API void sim_pauseModule(HMODULE module, int paused);
+// Stops scheduling one live script of the module (index in registration order: a plug-in's UI script
+// 0, its worker 1) while the others run on (1), or lets it run again (0); 1 when there is that script.
+// The game stalling a long job: the work queued behind it waits.
+SIM_API int sim_holdScript(HMODULE module, int index, int hold);
 // Number of live scripts, in all or (module != null) in one module.
 SIM_API int sim_scriptCount(HMODULE module);
 SIM_API int sim_keyboardHandlerCount();
@@ -817,7 +821,10 @@ SIM_API void sim_setInventoryNodeWornRefused(Entity ped, int node, int refused);
 SIM_API void sim_setInventoryChildCountShown(Entity ped, int node, int64_t count);
 SIM_API void sim_clearInventoryTree(Entity ped);
 SIM_API void sim_setPedMale(Entity ped, int male);
-SIM_API void sim_setOutfitOverride(uint32_t character, int on);
+// A character's story outfit override, as a mission sets it (0 none); its set native
+// (0x12E2F421D207632D) changes it as the game's does, 0 clearing it.
+SIM_API void sim_setOutfitOverride(uint32_t character, uint32_t outfit);
+SIM_API uint32_t sim_outfitOverride(uint32_t character);
 // A worn mark the native changes reads so only `frames` frames later (0 after a reset: at once).
 SIM_API void sim_setWornMarkDelay(int frames);
 // With 1 a give-item task of the item ends without the item becoming a wardrobe entry (a give-item

@@ -21,6 +21,7 @@ constexpr uint64_t kChildRecordNative = 0xD4C7C4BB3265B7A0ULL;
 constexpr uint64_t kSetWornNative = 0x7AD89F2F8CBCEE1DULL;
 constexpr uint64_t kSexTestNative = 0x8B7745B99260A055ULL;
 constexpr uint64_t kOutfitOverrideNative = 0x8213FCAC2369AA2BULL;
+constexpr uint64_t kSetOutfitOverrideNative = 0x12E2F421D207632DULL;
 constexpr uint32_t kWardrobeItem = 0x350BCC77;
 constexpr uint32_t kWardrobeSearchKind = 0x3DABBFA7;
 constexpr uint32_t kNoInventory = 0xFFFFFFFF;
@@ -57,7 +58,7 @@ struct Tree {
 std::map<uint32_t, Tree> trees;
 std::map<Entity, bool, bool (*)(const Entity&, const Entity&)> males{
     [](const Entity& a, const Entity& b) { return a.w0 != b.w0 ? a.w0 < b.w0 : a.w1 < b.w1; }};
-std::map<uint32_t, int> overrides;
+std::map<uint32_t, uint32_t> overrides;
 int wornMarkDelay = 0;
 std::vector<uint32_t> refusedGives;
 
@@ -153,7 +154,18 @@ void sexTestNative(const uint64_t* args, int count, uint64_t* result) {
 
 void outfitOverrideNative(const uint64_t* args, int count, uint64_t* result) {
     const auto found = overrides.find(natives::u32At(args, count, 0));
-    natives::answer32(result, found == overrides.end() ? 0 : static_cast<uint32_t>(found->second));
+    natives::answer32(result, found == overrides.end() ? 0 : found->second);
+}
+
+// What a mission does, and what the wardrobe does before it dresses a character: 0 clears it.
+void setOutfitOverrideNative(const uint64_t* args, int count, uint64_t* result) {
+    const uint32_t character = natives::u32At(args, count, 0);
+    const uint32_t outfit = natives::u32At(args, count, 1);
+    if (outfit)
+        overrides[character] = outfit;
+    else
+        overrides.erase(character);
+    natives::answer32(result, 0);
 }
 
 Tree* treeOf(Entity ped) {
@@ -179,6 +191,7 @@ void registerNatives() {
     natives::add(kSetWornNative, 4, setWornNative);
     natives::add(kSexTestNative, 2, sexTestNative);
     natives::add(kOutfitOverrideNative, 1, outfitOverrideNative);
+    natives::add(kSetOutfitOverrideNative, 2, setOutfitOverrideNative);
 }
 
 uint32_t inventoryIdOf(Entity ped) {
@@ -264,7 +277,11 @@ SIM_API void sim_clearInventoryTree(Entity ped) {
     if (id) trees.erase(id);
 }
 SIM_API void sim_setPedMale(Entity ped, int male) { males[ped] = male != 0; }
-SIM_API void sim_setOutfitOverride(uint32_t character, int on) { overrides[character] = on; }
+SIM_API void sim_setOutfitOverride(uint32_t character, uint32_t outfit) { overrides[character] = outfit; }
+SIM_API uint32_t sim_outfitOverride(uint32_t character) {
+    const auto found = overrides.find(character);
+    return found == overrides.end() ? 0 : found->second;
+}
 SIM_API void sim_setWornMarkDelay(int frames) { wornMarkDelay = frames; }
 SIM_API void sim_setWardrobeGiveRefused(uint32_t item, int refused) {
     std::erase(refusedGives, item);

@@ -19,6 +19,7 @@
 //                 wardrobe (worn 1 or 0), the wardrobe made with the first
 //   npc KEY METRES [CATEGORY ITEM]...   a ped of that model standing that many metres in front of the
 //                 player, wearing the pieces named (hashes decimal or 0x hex), each with its usual key
+//   wears CATEGORY ITEM...   the player wears these pieces, each one the clothing loader knows
 // Without a load line before the first frames line the plug-ins are loaded at the start.
 #include <windows.h>
 
@@ -224,6 +225,25 @@ bool addWardrobeEntry(const std::string& argument, Summary* summary) {
     return sim_addInventoryNode(player, summary->wardrobe, words[0], static_cast<int>(words[1])) >= 0;
 }
 
+// The {category, item} pairs from words[from] on, each with its usual key.
+bool piecesOf(const std::vector<std::string>& words, size_t from, std::vector<SimPedPiece>* pieces) {
+    for (size_t i = from; i + 1 < words.size(); i += 2) {
+        unsigned long long category = 0, item = 0;
+        if (!number(words[i], &category) || !number(words[i + 1], &item)) return false;
+        pieces->push_back({static_cast<uint32_t>(category), static_cast<uint32_t>(item), 0, 0, 1});
+    }
+    return true;
+}
+
+// The player wears the pieces named, each one the game's clothing loader knows for both bodies.
+bool dressPlayer(const std::string& argument) {
+    const std::vector<std::string> words = wordsOf(argument);
+    std::vector<SimPedPiece> pieces;
+    if (words.empty() || words.size() % 2 != 0 || !piecesOf(words, 0, &pieces)) return false;
+    for (const SimPedPiece& piece : pieces) sim_addMetapedItem(piece.item, piece.category, 3, 0);
+    return sim_setPedPieces(sim_playerPed(), pieces.data(), static_cast<int>(pieces.size())) != 0;
+}
+
 // A ped of the model in front of the player, facing them, in the pieces named.
 bool addPedAhead(const std::string& argument) {
     const std::vector<std::string> words = wordsOf(argument);
@@ -233,11 +253,7 @@ bool addPedAhead(const std::string& argument) {
     const float metres = std::strtof(words[1].c_str(), &end);
     if (*end != '\0' || !(metres > 0)) return false;
     std::vector<SimPedPiece> pieces;
-    for (size_t i = 2; i < words.size(); i += 2) {
-        unsigned long long category = 0, item = 0;
-        if (!number(words[i], &category) || !number(words[i + 1], &item)) return false;
-        pieces.push_back({static_cast<uint32_t>(category), static_cast<uint32_t>(item), 0, 0, 1});
-    }
+    if (!piecesOf(words, 2, &pieces)) return false;
     const Entity player = sim_playerPed();
     Vec3 at{};
     sim_entityPosition(player, &at);
@@ -328,6 +344,11 @@ bool play(const Line& line, const std::wstring& game, Summary* summary) {
     } else if (line.command == "wardrobe") {
         if (!addWardrobeEntry(line.argument, summary)) {
             std::printf("line %d: wardrobe ITEM WORN\n", line.number);
+            return false;
+        }
+    } else if (line.command == "wears") {
+        if (!dressPlayer(line.argument)) {
+            std::printf("line %d: wears CATEGORY ITEM...\n", line.number);
             return false;
         }
     } else if (line.command == "npc") {

@@ -135,6 +135,15 @@ struct Slots {
     // target. Empty: their rows are left out.
     std::function<void()> dressTargetLikeMe;
     std::function<void()> dressMeLikeTarget;
+    // ---- what the story outfits and the story outfit override ask of Wear Their Look ----
+    // Wear Their Look fills these: every look of another character switched off and the played
+    // character back in their own clothes (1 done, -1 the game keeps dressing them in the look, 0
+    // nothing to do; byOutfit names an outfit as the cause); the story character in that model's look
+    // number (1 worn, -1 failed after telling the player, 0 not possible, why in *why); either story
+    // character wears another's look. Empty: nothing to switch off (0), no look goes on (0), none is on.
+    std::function<int(bool byOutfit)> wearLookRestore;
+    std::function<int(ModelKey model, int look, std::string* why)> wearTheirLook;
+    std::function<bool()> wearLookAnyOn;
 };
 
 // The one set of the wardrobe's slots.
@@ -151,6 +160,14 @@ namespace story_dressing {
 // Puts one catalog piece on the current story character as a job (the armour vest).
 void wearStoryItem(uint32_t item);
 }  // namespace story_dressing
+
+namespace story_override {
+// Wear Their Look's share of the story outfit override: the override of the character the player's
+// ped is cleared (kept first when it is the first), and the keeping held off (release false) or one
+// hold taken away (release true) around its own dressing.
+void clearPlayerOutfitOverride();
+void holdStoryOutfitRecord(bool release);
+}  // namespace story_override
 
 namespace one_piece {
 // Queues the job "Dressing <name>" that puts the catalog piece on the ped; nothing when it isn't alive.

@@ -1,6 +1,7 @@
 #include "wardrobe/story_dressing.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/i18n.h"
@@ -428,6 +429,9 @@ void putStoryClothesBack() {
 const std::string& dressError() { return state.dressError; }
 double lastDressTime() { return state.lastDressTime; }
 const std::set<uint32_t>& itemsTriedToGive() { return state.itemsTriedToGive; }
+void rememberRefusedItem(uint32_t item) { state.itemsTriedToGive.insert(item); }
+void setDressError(std::string error) { state.dressError = std::move(error); }
+void clearLastDressTime() { state.lastDressTime = 0; }
 
 void resetState() { state = State{}; }
 

@@ -59,6 +59,11 @@ const std::string& dressError();
 double lastDressTime();
 // Items the game refused to add to the story wardrobe in this run.
 const std::set<uint32_t>& itemsTriedToGive();
+// An outfit job's share of the values above: an item the game refused, why its showing failed, and
+// the dress time cleared before it dresses.
+void rememberRefusedItem(uint32_t item);
+void setDressError(std::string error);
+void clearLastDressTime();
 
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetState();

@@ -20,6 +20,7 @@
 #include "wardrobe/ped_outfits.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
+#include "wardrobe/story_outfits.h"
 #include "wardrobe/story_wardrobe.h"
 
 namespace wardrobe_pages {
@@ -213,6 +214,9 @@ int buildPages() {
     setBuilder(ids.outfitDelete, ped_outfits::buildOutfitDeletePage);
     setBuilder(ids.liveWearing, ped_clothing::buildLiveWearingPage);
     setBuilder(ids.liveLooks, ped_clothing::buildLiveLooksPage);
+    setBuilder(ids.outfits, story_outfits::buildOutfitsPage);
+    setBuilder(ids.outfitsSave, story_outfits::buildSavePage);
+    setBuilder(ids.outfitsDelete, story_outfits::buildDeletePage);
     return ids.wardrobe;
 }
 

@@ -153,8 +153,9 @@ TEST(WardrobePages, AWardrobeThatCantBeReadIsToldOnEveryStoryPage) {
     startAsLucia("wardrobe-pages-unread", false);
     session::openPage({"Player", "Wardrobe"});
     EXPECT_EQ(session::drawnValue("Wardrobe"), "unavailable");
-    EXPECT_EQ(session::drawnValue("Items Owned"), "-");
     EXPECT_EQ(session::drawnValue("Wearing Now"), "0");
+    ASSERT_TRUE(session::goToRow(kKeys, "Items Owned"));
+    EXPECT_EQ(session::drawnValue("Items Owned"), "-");
     session::choose("Wearing Now");
     EXPECT_EQ(session::drawnValue("Wardrobe"), "unavailable");
     EXPECT_EQ(session::drawnRows("777 Crop Top (Black)"), 0);

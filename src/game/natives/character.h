@@ -63,10 +63,16 @@ inline uint64_t characterDefaultModel(uint32_t character) {
     return natives::readU64(natives::call(kDefaultModel, character));
 }
 
-// The character wears an outfit the story put on (a mission's), over their wardrobe.
+// The outfit the story put on the character (a mission's), over their wardrobe: its hash, 0 none.
 constexpr uint64_t kOutfitOverride = 0x8213FCAC2369AA2BULL;
-inline bool characterHasOutfitOverride(uint32_t character) {
-    return natives::readI32(natives::call(kOutfitOverride, character)) != 0;
+inline uint32_t characterOutfitOverride(uint32_t character) {
+    return natives::readU32(natives::call(kOutfitOverride, character));
+}
+inline bool characterHasOutfitOverride(uint32_t character) { return characterOutfitOverride(character) != 0; }
+// Sets the character's outfit override; 0 clears it, and the game dresses them from the wardrobe again.
+constexpr uint64_t kSetOutfitOverride = 0x12E2F421D207632DULL;
+inline void setCharacterOutfitOverride(uint32_t character, uint32_t outfit) {
+    natives::call(kSetOutfitOverride, character, outfit);
 }
 
 // ---- the other protagonist ----
