@@ -14,7 +14,9 @@
 #include "player/effects.h"
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
+#include "wardrobe/look_items.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/ped_looks.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
 #include "wardrobe/wardrobe_pages.h"
@@ -23,8 +25,8 @@
 
 // Empty until their modules come: addonCatalogLines, ui's themeAddons and the events' subscriber (the
 // addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the Saved NPCs'
-// store and becoming (Wear Their Look, the rest of the wardrobe) and of wardrobe/service.h but the outfit
-// text's (the wardrobe's later modules, Wear Their Look).
+// store, becoming and a look put on (Wear Their Look, the rest of the wardrobe) and of wardrobe/service.h but the outfit
+// text's and the learned looks' (the wardrobe's later modules, Wear Their Look).
 namespace wiring {
 
 void fillSlots() {
@@ -62,6 +64,9 @@ void fillSlots() {
     game::slots().playerIsAnimal = animals::playerIsAnimal;
     peds::slots().onBecameAnimal = animals::onBecameAnimal;
     wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
+    wardrobe::slots().lookItems = look_items::modelLooks;
+    wardrobe::slots().learnLook = look_items::learnLook;
+    peds::slots().putLookOn = ped_looks::putLookOn;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

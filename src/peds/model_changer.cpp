@@ -14,6 +14,7 @@
 #include "game/story.h"
 #include "peds/ped_catalog.h"
 #include "peds/ped_pages.h"
+#include "peds/saved_looks.h"
 #include "peds/saved_npcs_pages.h"
 #include "peds/service.h"
 #include "ui/hotkeys.h"
@@ -105,6 +106,7 @@ void fillModelChangerPage(menu::Menu& page) {
     // Playing as and copying the person you face come with their module before the Saved NPCs link,
     // the Saved Character Looks link after it.
     saved_npcs_pages::addModelChangerLink(page);
+    saved_looks::addModelChangerLink(page);
     menu::addSlotRows(page);
     page.addLink("While You're a Model", ids.modelLimits,
                  "What works and what doesn't while you play another ped, and how to get back: Phone Guard, "
@@ -216,6 +218,11 @@ int becomeMode() {
 void queueBecomeModel(ModelKey key, const std::string& label) {
     jobs::queue(util::format("Changing model to %s", label.c_str()).c_str(),
                 [key, label] { wearOrBecome(key, label, 0); });
+}
+
+void queueBecomeLook(ModelKey key, int look, const std::string& label) {
+    jobs::queue(util::format("Changing model to %s", label.c_str()).c_str(),
+                [key, look, label] { wearOrBecome(key, label, look); });
 }
 
 void wearOrBecome(ModelKey key, const std::string& label, int look) {
