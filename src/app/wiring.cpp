@@ -10,12 +10,14 @@
 #include "peds/bodyguards.h"
 #include "peds/animals.h"
 #include "peds/npc.h"
+#include "peds/saved_looks.h"
 #include "peds/service.h"
 #include "player/effects.h"
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
 #include "wardrobe/look_items.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/ped_looks.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
@@ -25,8 +27,9 @@
 
 // Empty until their modules come: addonCatalogLines, ui's themeAddons and the events' subscriber (the
 // addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the Saved NPCs'
-// store, becoming and a look put on (Wear Their Look, the rest of the wardrobe) and of wardrobe/service.h but the outfit
-// text's and the learned looks' (the wardrobe's later modules, Wear Their Look).
+// store, becoming, a look put on, the starred looks and the Clothing-for-peds target (Wear Their Look,
+// the rest of the wardrobe) and of wardrobe/service.h but the outfit text's, the learned looks' and the
+// target's (the wardrobe's later modules, Wear Their Look).
 namespace wiring {
 
 void fillSlots() {
@@ -67,6 +70,18 @@ void fillSlots() {
     wardrobe::slots().lookItems = look_items::modelLooks;
     wardrobe::slots().learnLook = look_items::learnLook;
     peds::slots().putLookOn = ped_looks::putLookOn;
+    peds::slots().isLookSaved = saved_looks::isLookSaved;
+    peds::slots().toggleSavedLook = saved_looks::toggleSavedLook;
+    wardrobe::Slots& target = wardrobe::slots();
+    target.targetPed = ped_clothing::currentTarget;
+    target.dressThisPed = ped_clothing::dressThisPed;
+    target.setTargetMode = ped_clothing::setTargetMode;
+    target.addTargetRows = ped_clothing::addTargetRows;
+    target.targetBothGenders = [] { return ped_clothing::targetBothGenders(); };
+    target.putPieceOnTarget = ped_clothing::putPieceOnTarget;
+    target.takePieceOffTarget = ped_clothing::takePieceOffTarget;
+    peds::slots().dressThisPed = ped_clothing::dressThisPed;
+    peds::slots().becomeCopyOf = becoming::becomeCopyOf;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }
