@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hash.h"
 #include "model_looks.h"
 #include "sim.h"
 #include "support/keypress.h"
@@ -22,14 +23,14 @@ constexpr uint64_t kFreeze = 0x294E68AB82610485ULL;
 constexpr uint64_t kInvincible = 0x3BD903475A3C78C9ULL;
 constexpr uint64_t kCollision = 0xF6BAC47309907DF6ULL;
 constexpr uint64_t kMissionMark = 0xF7D1A79123E63D77ULL;
-// Made-up items, categories and look keys: none of the game's data.
+// Made-up items and look keys (none of the game's data), in categories of the game's names.
 constexpr uint32_t kTee = 0x7E570010;
 constexpr uint32_t kCap = 0x0BAD0001;
 constexpr uint32_t kVest = 0x0BAD0002;
 constexpr uint32_t kBoots = 0x0BAD0003;
-constexpr uint32_t kTops = 0x70A50001;
-constexpr uint32_t kHats = 0x4A750002;
-constexpr uint32_t kFeet = 0x4A750003;
+const uint32_t kTops = util::joaat("tshirts");
+const uint32_t kHats = util::joaat("hats");
+const uint32_t kFeet = util::joaat("shoes");
 constexpr uint32_t kLooks[] = {0x1C0B0001, 0x1C0B0002};
 constexpr char kCatalog[] = "# the learned looks test's catalog\nPolice|a_m_y_cop_01|0x762EFBF9A9A19573|name=Officer\n";
 const wchar_t* const kLookFile = L"mods\\Quorvane\\look_items.ini";

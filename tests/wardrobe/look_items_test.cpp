@@ -148,10 +148,11 @@ TEST_F(LearningTest, EachReadyLookIsLearnedOnAHiddenStandInThatGoesAfter) {
 }
 
 TEST_F(LearningTest, AFaultEndsTheRunAndTheStandInIsDeleted) {
+    const int calls = sim_gameRoutineCalls(SIM_ROUTINE_PUT_LOOK_ON);
     sim_setGameRoutineFault(SIM_ROUTINE_PUT_LOOK_ON, 1);
     runInWorker([&] { look_items::learnModelLooks(npc); });
     sim_setGameRoutineFault(SIM_ROUTINE_PUT_LOOK_ON, 0);
-    EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_PUT_LOOK_ON), 1) << "no look is tried after the fault";
+    EXPECT_EQ(sim_gameRoutineCalls(SIM_ROUTINE_PUT_LOOK_ON) - calls, 1) << "no look is tried after the fault";
     EXPECT_EQ(pedsOfModel(), 1);
     EXPECT_EQ(linesWith("saved npc: learned 0 of 3 loaded looks of "), 1);
     EXPECT_EQ(story::readRuntimeText("look_learning_ped", "?"), "");
