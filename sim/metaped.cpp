@@ -307,7 +307,8 @@ void putOn(size_t slot, uint32_t item, uint64_t key, uint32_t word) {
 }
 
 bool filesIn(const Item& item) {
-    return item.alreadyIn || item.requests >= item.requestsNeeded && item.firstRequest >= 0 &&
+    if (item.alreadyIn) return true;
+    return item.requests >= item.requestsNeeded && item.firstRequest >= 0 &&
            static_cast<int64_t>(scripts::frameIndex()) >= item.firstRequest + item.loadFrames;
 }
 
