@@ -67,7 +67,9 @@ TEST_F(SavedLooksTest, OnlyKeysReadWholeWithTheValueOneAreLooks) {
         putFile(std::string(kHeader) + c.line + "\n");
         const std::vector<saved_looks::SavedLook>& list = saved_looks::savedLooks();
         EXPECT_EQ(list.size(), c.looks.size()) << c.line;
-        if (list.size() == c.looks.size() && !list.empty()) EXPECT_TRUE(list[0] == c.looks[0]) << c.line;
+        if (list.size() == c.looks.size() && !list.empty()) {
+            EXPECT_TRUE(list[0] == c.looks[0]) << c.line;
+        }
     }
     // Read once a run: a file changed while the game runs is seen at the next start.
     putFile(std::string(kHeader) + "00000000000000AA.1=1\n");
