@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "model_looks.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ struct Item {
     bool refused = false;        // the loader refuses every request
     int settleFrames = 0;        // the piece shows this many frames after it was put on; -1 never
     bool beside = false;         // it goes on beside what its category holds
+    bool alreadyIn = false;      // its files were in before anyone asked (a look of peds around)
 };
 
 // A piece put on that shows on the ped at its frame.
@@ -305,6 +307,7 @@ void putOn(size_t slot, uint32_t item, uint64_t key, uint32_t word) {
 }
 
 bool filesIn(const Item& item) {
+    if (item.alreadyIn) return true;
     return item.requests >= item.requestsNeeded && item.firstRequest >= 0 &&
            static_cast<int64_t>(scripts::frameIndex()) >= item.firstRequest + item.loadFrames;
 }
@@ -811,6 +814,14 @@ SIM_API void sim_setModelLooks(ModelKey model, uint32_t filedUnder, const uint32
     models[slot].filedUnder = filedUnder;
     models[slot].looks.assign(lookKeys, lookKeys + std::max(count, 0));
     writeModel(slot);
+}
+SIM_API void sim_setModelLooksReady(ModelKey model, const int* indices, int count) {
+    const size_t slot = modelSlotOf(model, false);
+    if (slot >= kModelSlots) return;
+    for (int i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(indices[i]);
+        if (indices[i] >= 0 && at < models[slot].looks.size()) items[models[slot].looks[at]].alreadyIn = true;
+    }
 }
 SIM_API void sim_setModelBodyWord(ModelKey model, uint32_t word) {
     bodyWords[model] = word;

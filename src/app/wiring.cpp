@@ -10,14 +10,17 @@
 #include "peds/bodyguards.h"
 #include "peds/animals.h"
 #include "peds/npc.h"
+#include "peds/saved_looks.h"
 #include "peds/service.h"
 #include "player/effects.h"
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
+#include "wardrobe/look_items.h"
 #include "wardrobe/outfit.h"
 #include "wardrobe/outfit_dressing.h"
 #include "wardrobe/outfits_file.h"
 #include "wardrobe/ped_clothing.h"
+#include "wardrobe/ped_looks.h"
 #include "wardrobe/ped_outfits.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
@@ -85,6 +88,11 @@ void fillSlots() {
         return wardrobe::Reput{r.missing, static_cast<int>(r.putBack)};
     };
 
+    wardrobe::slots().lookItems = look_items::modelLooks;
+    wardrobe::slots().learnLook = look_items::learnLook;
+    peds::slots().putLookOn = ped_looks::putLookOn;
+    peds::slots().isLookSaved = saved_looks::isLookSaved;
+    peds::slots().toggleSavedLook = saved_looks::toggleSavedLook;
     wardrobe::Slots& target = wardrobe::slots();
     target.targetPed = ped_clothing::currentTarget;
     target.dressThisPed = ped_clothing::dressThisPed;

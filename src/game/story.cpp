@@ -461,6 +461,10 @@ void forgetRuntimeState() { state = State{}; }
 
 std::wstring runtimeStatePath() { return util::dataDir() + L"state.ini"; }
 
+std::string runtimeEntityText(const Entity& entity) { return ::handleText(entity); }
+
+Entity parseRuntimeEntity(const std::string& text) { return ::parseHandle(text); }
+
 void writeRuntimeInt(const char* key, int value) { writeRuntimeText(key, util::formatPlain("%d", value)); }
 
 int readRuntimeInt(const char* key, int def) {

@@ -114,6 +114,9 @@ int readRuntimeInt(const char* key, int def);
 // The same for a text (a list of handles, a model key).
 void writeRuntimeText(const char* key, const std::string& value);
 std::string readRuntimeText(const char* key, const std::string& def);
+// An entity as state.ini holds it ("%016llX:%016llX"), and back (null for any other text).
+std::string runtimeEntityText(const Entity& entity);
+Entity parseRuntimeEntity(const std::string& text);
 // Reads state.ini once per load, the first time a player ped exists.
 void loadRuntimeState();
 // Writes the manager's keys now, keeping every other module's.

@@ -15,6 +15,7 @@
 #include "peds/nearby_npcs.h"
 #include "peds/ped_catalog.h"
 #include "peds/ped_pages.h"
+#include "peds/saved_looks.h"
 #include "peds/saved_npcs_pages.h"
 #include "peds/service.h"
 #include "ui/hotkeys.h"
@@ -103,9 +104,10 @@ void fillModelChangerPage(menu::Menu& page) {
                  {});
     page.addLink("Story Characters", ids.storyCharacters,
                  "Jason, Lucia and the other persistent story characters: spawn them or become them.", {});
-    // The Saved Character Looks link comes with its module after the Saved NPCs link.
+    // The people in front come before the Saved NPCs link, the Saved Character Looks link after it.
     nearby_npcs::addModelChangerRows(page);
     saved_npcs_pages::addModelChangerLink(page);
+    saved_looks::addModelChangerLink(page);
     menu::addSlotRows(page);
     page.addLink("While You're a Model", ids.modelLimits,
                  "What works and what doesn't while you play another ped, and how to get back: Phone Guard, "
@@ -217,6 +219,11 @@ int becomeMode() {
 void queueBecomeModel(ModelKey key, const std::string& label) {
     jobs::queue(util::format("Changing model to %s", label.c_str()).c_str(),
                 [key, label] { wearOrBecome(key, label, 0); });
+}
+
+void queueBecomeLook(ModelKey key, int look, const std::string& label) {
+    jobs::queue(util::format("Changing model to %s", label.c_str()).c_str(),
+                [key, look, label] { wearOrBecome(key, label, look); });
 }
 
 void wearOrBecome(ModelKey key, const std::string& label, int look) {

@@ -26,6 +26,8 @@ void buildWearLookPage(menu::Menu& page);
 int becomeMode();
 // Queues the job "Changing model to %s" that wears or becomes the model.
 void queueBecomeModel(ModelKey key, const std::string& label);
+// Queues the same job for look number look of the model (a starred look).
+void queueBecomeLook(ModelKey key, int look, const std::string& label);
 // Inside a job: wears the model's look (Wear Their Look, not for animals) or becomes it, with look
 // number look of it when look > 0, and says what happened.
 void wearOrBecome(ModelKey key, const std::string& label, int look);

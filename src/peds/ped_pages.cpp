@@ -5,6 +5,7 @@
 #include "peds/model_changer.h"
 #include "peds/ped_catalog.h"
 #include "peds/ped_spawner.h"
+#include "peds/saved_looks.h"
 #include "peds/saved_npcs_pages.h"
 #include "peds/story_characters.h"
 #include "ui/menu.h"
@@ -22,8 +23,8 @@ namespace ped_pages {
 
 const Ids& ids() { return pageIds; }
 
-// The pages of the Saved Character Looks register with the module that fills them, in their place
-// after these; the links to them go by page key.
+// The pages of the Saved Character Looks register with the module that fills them, after these and
+// before the Model Changer's rows that link them.
 int buildPages() {
     if (pageIds.modelChanger >= 0) return pageIds.modelChanger;
     pageIds.modelChanger = menu::newPage("Model Changer", "ped_clothing");
@@ -47,6 +48,7 @@ int buildPages() {
     setBuilder(pageIds.animalControls, [](menu::Menu& page) { animals::addRows(page); });
     setBuilder(pageIds.savedNpcs, saved_npcs_pages::buildSavedNpcsPage);
     setBuilder(pageIds.savedNpc, saved_npcs_pages::buildSavedNpcPage);
+    saved_looks::registerPages();
     model_changer::fillModelChangerPage(*menu::pageAt(pageIds.modelChanger));
     model_changer::fillModelLimitsPage(*menu::pageAt(pageIds.modelLimits));
     story_characters::fillPage(*menu::pageAt(pageIds.storyCharacters));

@@ -74,6 +74,9 @@ struct Slots {
     // In a job: the player becomes the slot's model in its outfit, with its messages. Empty: the
     // Become Them row is left out.
     std::function<void(int slot)> becomeSavedNpc;
+    // In a job: look number look of the ped's own model put on it, with its messages; true when it
+    // went on. Empty: a spawned saved look stays as the game made it.
+    std::function<bool(const Entity& ped, int look)> putLookOn;
 
     // ---- the folder's own modules still to come ----
     // The NPC Inspector selects the ped. Empty: nothing is selected.

@@ -11,6 +11,7 @@
 #include "game/slots.h"
 #include "game/story.h"
 #include "peds/service.h"
+#include "wardrobe/look_items.h"
 #include "wardrobe/one_piece.h"
 #include "wardrobe/ped_looks.h"
 #include "wardrobe/saved_npcs.h"
@@ -78,7 +79,7 @@ void becomeCopyOf(const Entity& ped) {
     if (refuseNonPedModel(model, name)) return;
     bool exact = false;
     int matched = 0;
-    const outfit::Outfit outfit = outfit::captureOutfit(ped, &exact, &matched);
+    const outfit::Outfit outfit = look_items::captureOutfit(ped, "copy npc", &exact, &matched);
     endStayUndressed("you became a copy of an NPC");
     util::log("copy npc: %s (%s): look %d, %zu pieces", story_wardrobe::pedName(ped).c_str(),
               saved_npcs::modelTextOf(ped).c_str(), outfit.look, outfit.pieces.size());

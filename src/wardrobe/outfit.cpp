@@ -165,10 +165,4 @@ bool dressPed(const Entity& ped, const std::string& name, const Outfit& outfit, 
     return false;
 }
 
-Outfit captureOutfit(const Entity& ped, bool* exact, int* matched) {
-    *exact = false;
-    *matched = 0;
-    return outfitOf(ped, true);
-}
-
 }  // namespace outfit

@@ -51,9 +51,5 @@ bool hasOwnLook(const Outfit& outfit);
 // Dresses the ped in the outfit through the wardrobe's outfit dressing, which reports the result;
 // while there is none, the player is told that the outfit waits. True when it went on. Waits.
 bool dressPed(const Entity& ped, const std::string& name, const Outfit& outfit, const std::string& label);
-// The outfit a save or a copy keeps of the ped: what it wears, its look matched. *exact (a learned
-// look holds every unsaveable piece) and *matched (how many it holds) stay false and 0 until looks
-// are learned for the unsaveable pieces.
-Outfit captureOutfit(const Entity& ped, bool* exact, int* matched);
 
 }  // namespace outfit

@@ -12,6 +12,7 @@
 #include "game/entities.h"
 #include "game/models.h"
 #include "peds/service.h"
+#include "wardrobe/look_items.h"
 #include "wardrobe/one_piece.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_wardrobe.h"
@@ -197,7 +198,7 @@ bool saveNpc(const Entity& ped, int slot, std::string* message) {
                    hexItems(worn::pedPieces(ped, nullptr)));
     bool exact = false;
     int matched = 0;
-    outfit::Outfit outfit = outfit::captureOutfit(ped, &exact, &matched);
+    outfit::Outfit outfit = look_items::captureOutfit(ped, label.c_str(), &exact, &matched);
     outfit.exact = worn::exactPiecesOf(ped);
     util::logWhole(label + ": 1:1: " + worn::piecesText(outfit.exact));
     const std::string modelText = modelTextOf(ped);

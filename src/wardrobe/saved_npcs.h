@@ -7,8 +7,9 @@
 // operation reads the file again, and every change loads it, sets its own key and writes it whole,
 // the other keys and the lines the store skips (comments, typos) kept; a file that is there but
 // can't be read is never written.
-// Uses the outfit record and the worn pieces of this folder, the wardrobe's dressing slots, the ped
-// catalog's names, the settings store and the atomic writer, notifications and the log.
+// Uses the outfit record, the learned looks and the worn pieces of this folder, the wardrobe's
+// dressing slots, the ped catalog's names, the settings store and the atomic writer, notifications
+// and the log.
 // Runs on the UI script and in worker jobs; only saveNpc waits (a worker job).
 #include <string>
 

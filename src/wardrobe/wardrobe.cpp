@@ -1,6 +1,7 @@
 #include "wardrobe/wardrobe.h"
 
 #include "wardrobe/bodies.h"
+#include "wardrobe/look_items.h"
 #include "wardrobe/service.h"
 #include "wardrobe/wardrobe_pages.h"
 
@@ -16,6 +17,7 @@ const feature::Row kRow = {
     .name = "wardrobe",
     .steps = kSteps,
     .buildPages = [] { wardrobe_pages::buildPages(); },
+    .recover = look_items::recoverAfterUnload,
 };
 
 }  // namespace

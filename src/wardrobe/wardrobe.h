@@ -1,9 +1,10 @@
 #pragma once
 // The wardrobe folder's row: its frame step (the dress records' housekeeping when it comes, and the
-// body-version tables built a share a frame) and its pages.
+// body-version tables built a share a frame), its pages, and its recovery after an unload (the learned
+// looks' stand-in).
 //
-// Owns the slot record of wardrobe/service.h. Uses the body-version tables, the slots and the page
-// tree.
+// Owns the slot record of wardrobe/service.h. Uses the body-version tables, the slots, the page tree
+// and the learned looks.
 // Runs on the UI script.
 #include "ui/feature.h"
 

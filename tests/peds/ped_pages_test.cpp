@@ -35,7 +35,7 @@ TEST(PedPages, RegisteredOnceInTheirOrder) {
     EXPECT_EQ(PedsTest::labels(*menu::pageAt(ids.modelChanger)),
               (std::vector<std::string>{"Current Model", "Wear Their Look", "Restore Original Character",
                                         "Choose a Model", "Story Characters", "Play as Nearest NPC",
-                                        "While You're a Model"}));
+                                        "Saved Character Looks", "While You're a Model"}));
     EXPECT_EQ(PedsTest::labels(*menu::pageAt(ids.modelLimits)),
               (std::vector<std::string>{"Story", "Fight Like Your Character", "Copy Flags", "Check"}));
 }

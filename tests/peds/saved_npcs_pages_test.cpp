@@ -233,7 +233,7 @@ TEST_F(SavedNpcsTest, TheModelChangersCountIsKeptASecondThePagesIsFresh) {
     const auto at = std::find(shown.begin(), shown.end(), "Saved NPCs");
     ASSERT_NE(at, shown.end());
     EXPECT_EQ(*(at - 1), "Play as Nearest NPC");
-    EXPECT_EQ(*(at + 1), "While You're a Model");
+    EXPECT_EQ(*(at + 1), "Saved Character Looks");
     const menu::Row& link = changer.rows[static_cast<size_t>(at - shown.begin())];
     EXPECT_EQ(link.targetPage, ped_pages::ids().savedNpcs);
     EXPECT_NE(link.description.find(" 20 slots (more at the bottom of the page)"), std::string::npos);
