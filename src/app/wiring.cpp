@@ -12,6 +12,7 @@
 #include "peds/npc.h"
 #include "peds/service.h"
 #include "player/effects.h"
+#include "travel/service.h"
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
 #include "wardrobe/outfit.h"
@@ -62,6 +63,7 @@ void fillSlots() {
     game::slots().playerIsAnimal = animals::playerIsAnimal;
     peds::slots().onBecameAnimal = animals::onBecameAnimal;
     wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
+    peds::slots().pushUndo = [] { bookmarks::pushUndo(); };
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

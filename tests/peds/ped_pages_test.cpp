@@ -36,7 +36,7 @@ TEST(PedPages, RegisteredOnceInTheirOrder) {
               (std::vector<std::string>{"Current Model", "Wear Their Look", "Restore Original Character",
                                         "Choose a Model", "Story Characters", "While You're a Model"}));
     EXPECT_EQ(PedsTest::labels(*menu::pageAt(ids.modelLimits)),
-              (std::vector<std::string>{"Story", "Fight Like Your Character", "Copy Flags", "Check"}));
+              (std::vector<std::string>{"Story", "Phone Guard", "Fight Like Your Character", "Copy Flags", "Check"}));
 }
 
 TEST(PedPages, EachStoryCharacterCanBeSpawnedOrBecome) {
