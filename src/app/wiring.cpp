@@ -23,8 +23,9 @@
 #include "weapons/give.h"
 
 // Empty until their modules come: addonCatalogLines, ui's themeAddons and the events' subscriber (the
-// addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the Saved NPCs'
-// store and becoming (Wear Their Look, the rest of the wardrobe) and of wardrobe/service.h but the outfit
+// addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the undo list's,
+// the Saved NPCs' store and becoming (Wear Their Look, the rest of the wardrobe, Play as NPC) and of
+// wardrobe/service.h but the outfit
 // text's (the wardrobe's later modules, Wear Their Look).
 namespace wiring {
 

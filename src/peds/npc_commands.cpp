@@ -95,6 +95,7 @@ npc::Commands commands() {
     c.remove = deleteSelected;
     c.bringToMe = bringToMe;
     c.goToPed = goToPed;
+    if (peds::slots().playAsNpc) c.playAs = playAsSelected;
     c.giveWeapons = giveWeapons;
     c.nextOutfit = [] { changeOutfitVariant(1); };
     c.previousOutfit = [] { changeOutfitVariant(-1); };
@@ -164,6 +165,11 @@ void goToPed() {
     if (peds::slots().pushUndo) peds::slots().pushUndo();
     natives::entity::setEntityPosition(entities::playerVehicleOrPed(),
                                        natives::entity::offsetFromEntity(ped, 0, -kInFront, 0));
+}
+
+void playAsSelected() {
+    Entity ped;
+    if (selected(&ped) && peds::slots().playAsNpc) peds::slots().playAsNpc(ped);
 }
 
 void giveWeapons() {

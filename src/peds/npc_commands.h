@@ -7,7 +7,7 @@
 // Owns nothing of its own: the selection and the rows' values are the NPC Inspector's (peds/npc.h).
 // Uses the entity helpers, creation and deletion (game/spawning.h), the task natives, the nearby
 // list, the story characters' peds (game/story.h), the bodyguards slot, the outfit variants, the
-// scenario list, the ped catalog's names, the peds slots (the undo list), jobs::queue and
+// scenario list, the ped catalog's names, the peds slots (the undo list, Play as NPC), jobs::queue and
 // util::notify.
 // Runs on the UI script (the rows); the clone and the outfit swap run as worker jobs.
 #include "core/types.h"
@@ -31,6 +31,8 @@ void deleteSelected();
 void bringToMe();
 // The player (or the vehicle they drive) 2 m behind the ped, Undo Teleport coming back here.
 void goToPed();
+// Hands the ped to Play as NPC (the playAsNpc slot), which takes it over in a job.
+void playAsSelected();
 void giveWeapons();
 // Next (+1) or previous (-1) outfit variant: a job makes the variant where the ped stands, deletes
 // the ped and selects the new one; Jason, Lucia and the bodyguards are refused.

@@ -55,7 +55,7 @@ void tick(double now, const Entity& player) {
     if (hotkeys::hotkeyPressed(hotkeys::kHotkeyRestoreCharacter)) model_changer::restoreOriginalCharacter();
     if (now < state.nextCheck || jobs::busy()) return;
     state.nextCheck = now + kCheckEvery;
-    const bool away = story::isAwayFromStoryCharacter();
+    const bool away = story::isAwayFromStoryCharacter(player);
     if (away && !state.wasAway && !state.noticesShown) showNotices();
     state.wasAway = away;
     if (state.phoneGuard && away) {

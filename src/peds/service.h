@@ -80,6 +80,9 @@ struct Slots {
     std::function<void(const Entity& ped)> selectPed;
     // Playing as an animal takes the player's new animal body (its weapon). Empty: nothing more.
     std::function<void(const Entity& ped)> onBecameAnimal;
+    // Play as NPC queues its job "Switching to an NPC" that takes the ped over; false when the queue
+    // refused it. Empty: the NPC Inspector's Play As Selected Ped row is left out.
+    std::function<bool(const Entity& ped)> playAsNpc;
 
     // ---- travel ----
     // Records where the player (or the vehicle they drive) is as the newest Undo Teleport entry.

@@ -71,6 +71,7 @@ TEST_F(Commands, EveryCommandWantsASelectedPedFirst) {
         {"freeze", npc_commands::freeze},       {"unfreeze", npc_commands::unfreeze},
         {"clone", npc_commands::cloneSelected}, {"delete", npc_commands::deleteSelected},
         {"bring", npc_commands::bringToMe},     {"go to", npc_commands::goToPed},
+        {"play as", npc_commands::playAsSelected},
         {"weapons", npc_commands::giveWeapons}, {"next outfit", [] { npc_commands::changeOutfitVariant(1); }},
         {"flee", npc_commands::fleeFromYou},    {"attack you", npc_commands::attackYou},
         {"attack nearest", npc_commands::attackNearest}, {"hands up", npc_commands::handsUp},
@@ -177,6 +178,22 @@ TEST_F(Commands, PlayScenarioStartsTheChosenOneOrSaysThereAreNone) {
     EXPECT_EQ(sent[2], (Task{kScenario, {0x22, 0, 1, 0, floatWord(-1.0f), 0}}));
     EXPECT_EQ(sim_pedScenario(ped), 0x22u);
     scenarios::resetState();
+}
+
+// Play As Selected Ped is there while Play as NPC is, and hands it the selected ped.
+TEST_F(Commands, PlayAsHandsTheSelectedPedToPlayAsNpc) {
+    EXPECT_FALSE(npc_commands::commands().playAs);
+    std::vector<Entity> handed;
+    peds::slots().playAsNpc = [&](const Entity& ped) {
+        handed.push_back(ped);
+        return true;
+    };
+    const npc::Commands c = npc_commands::commands();
+    ASSERT_TRUE(c.playAs);
+    const Entity ped = addPed(5, 0);
+    npc::select(ped);
+    c.playAs();
+    EXPECT_EQ(handed, std::vector<Entity>{ped});
 }
 
 TEST_F(Commands, FreezeBringAndGoToMoveAndPinThePed) {

@@ -162,8 +162,9 @@ TEST_F(NpcTest, ThePagesHoldTheirRowsInOrderAndTheCommandsHandedIn) {
         for (const menu::Row& row : tasks.rows) {
             const std::string& l = row.label;
             // Its target is the ped nearest to the player, and the row says so.
-            if (l == "Attack Nearest Ped")
+            if (l == "Attack Nearest Ped") {
                 EXPECT_EQ(row.description, "The selected ped fights the ped nearest to you, other than itself.");
+            }
             const bool experimental = l == "Cower" || l == "Jump" || l == "Wander" || l == "Stand Still" ||
                                       l == "Clear Tasks" || l == "Play Scenario";
             EXPECT_EQ(row.availability, l == "Play Animation" ? menu::Availability::Unavailable
