@@ -628,6 +628,14 @@ void registerDirt();
 void registerScenarios();
 void resetScenarios();
 void endScenario(const Entity& ped, uint64_t by);
+// The task log and the task natives no other area answers (sim/natives/ped_tasks.cpp): every call
+// of a native that gives a ped an order is noted, after its handler ran.
+void registerPedTasks();
+void resetPedTasks();
+void noteTask(uint64_t hash, const uint64_t* args, int count);
+// The phone up on a ped (sim/natives/phone_up.cpp).
+void registerPhoneUp();
+void resetPhoneUp();
 }  // namespace natives
 
 // ---- the areas' operations (each area's part of an entity is in the world record) ---------------

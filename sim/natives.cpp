@@ -99,6 +99,8 @@ void start() {
     ped_traits_sim::registerNatives();
     registerScenarios();
     animals_sim::registerNatives();
+    registerPedTasks();
+    registerPhoneUp();
     args.reserve(32);
 }
 
@@ -207,6 +209,8 @@ void reset() {
     resetVitals();
     resetPopulation();
     resetScenarios();
+    resetPedTasks();
+    resetPhoneUp();
 }
 
 }  // namespace natives
@@ -247,7 +251,9 @@ RIRIVODE_API uint64_t* nativeCall() {
         lastWrongHash = hash;
         if (miscalled.size() < kMiscallsKept) miscalled.push_back(hash);
     }
-    if (!switchedOff.count(hash)) handler->second.handler(args.data(), static_cast<int>(args.size()), result);
+    if (switchedOff.count(hash)) return result;
+    handler->second.handler(args.data(), static_cast<int>(args.size()), result);
+    natives::noteTask(hash, args.data(), static_cast<int>(args.size()));
     return result;
 }
 

@@ -51,6 +51,8 @@
 //   a vehicle's care: health values, dirt, damage, engine power, top speed, rotation
 //   scenario tasks: a ped playing one of the game's scenarios, and the task log
 //   animals: animal models, their moves, birds in flight
+//   the task log: every order a ped was given through the task natives
+//   the phone: a ped holding its phone up
 #include <windows.h>
 #include <cstdint>
 
@@ -1515,3 +1517,22 @@ enum SimAnimalModel {
 };
 // The model's SimAnimalModel bits (0: a person again).
 SIM_API void sim_setModelAnimal(ModelKey model, int marks);
+// ---- the task log: every order a ped was given through the task natives ------------------------
+// Each call of a native that gives a live ped an order (combat, flee 0x9202831602BAE8A5, hands up
+// 0x865806EF0D154CE6, cower 0x716F71EAC14E0161, wander 0xD8B095E444631F88, jump, stand still, going
+// to an entity, a scenario, either clear and either task lock) is a line of that ped's log, oldest
+// first, after the native did what it does. Flee, hands up, cower and wander end the ped's fight and
+// its scenario, as any other task does. Emptied with the natives at a reset.
+struct SimPedTask {
+    uint64_t native;
+    uint64_t frame;     // the frame it was given in
+    int words;          // how many words came after the ped's two (at most 16 kept)
+    uint64_t word[16];  // those words, as pushed
+};
+SIM_API int sim_pedTaskCount(Entity ped);
+// 1 and the line at the index of the ped's log, 0 past its end.
+SIM_API int sim_pedTask(Entity ped, int index, SimPedTask* out);
+// ---- the phone: a ped holding its phone up ----------------------------------------------------
+// The phone-up native (ped, 0) answers 1 while the test holds the ped's phone up; no phone is up
+// after a reset.
+SIM_API void sim_setPhoneUp(Entity ped, int up);

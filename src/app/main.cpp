@@ -169,6 +169,7 @@ constexpr const Step* kFrameSteps[] = {
     &wardrobe::wardrobeStep,
     &travel::teleportStep,
     &vehicles::speedometerStep,
+    &peds::pedsStep,
     &transformStep,
     &peds::npcStep,
     &peds::bodyguardsStep,

@@ -9,10 +9,12 @@
 #include "game/slots.h"
 #include "peds/bodyguards.h"
 #include "peds/animals.h"
+#include "peds/nearby_npcs.h"
 #include "peds/npc.h"
 #include "peds/saved_looks.h"
 #include "peds/service.h"
 #include "player/effects.h"
+#include "travel/service.h"
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
 #include "wardrobe/look_items.h"
@@ -105,6 +107,8 @@ void fillSlots() {
     peds::slots().becomeCopyOf = becoming::becomeCopyOf;
     target.dressTargetLikeMe = ped_outfits::dressTargetLikeMe;
     target.dressMeLikeTarget = ped_outfits::dressMeLikeTarget;
+    peds::slots().pushUndo = [] { bookmarks::pushUndo(); };
+    peds::slots().playAsNpc = nearby_npcs::queuePlayAsNpc;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

@@ -103,7 +103,7 @@ HANDLE openRegularFile(const std::wstring& path) {
 
 // The bytes of the path's queued write or of the file, and what stood there. Only "no such file or
 // folder" is missing: any other failure means something is there that a write must not replace.
-util::FileRead readWhole(const std::wstring& path, std::string* bytes) {
+util::FileRead readWhole(const std::wstring& path, std::string* bytes, size_t limit = SIZE_MAX) {
     bytes->clear();
     if (util::pendingContents(path, bytes)) return util::FileRead::Read;
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -111,7 +111,7 @@ util::FileRead readWhole(const std::wstring& path, std::string* bytes) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return util::FileRead::Missing;
         return util::FileRead::Unreadable;
     }
-    return util::readRegularFile(path, bytes, SIZE_MAX) ? util::FileRead::Read : util::FileRead::Unreadable;
+    return util::readRegularFile(path, bytes, limit) ? util::FileRead::Read : util::FileRead::Unreadable;
 }
 
 }  // namespace
@@ -164,6 +164,17 @@ void splitLinesInto(const char* data, size_t length, std::vector<std::string>& l
 std::vector<std::string> readLines(const std::wstring& path) {
     std::vector<std::string> lines;
     readLinesChecked(path, lines);
+    return lines;
+}
+
+std::vector<std::string> readLinesUpTo(const std::wstring& path, size_t limit, bool* cut) {
+    std::vector<std::string> lines;
+    std::string bytes;
+    // One byte past the limit tells a file of exactly the limit from a longer one.
+    if (readWhole(path, &bytes, limit == SIZE_MAX ? limit : limit + 1) != FileRead::Read) bytes.clear();
+    *cut = bytes.size() > limit;
+    if (*cut) bytes.resize(limit);
+    splitWhole(bytes, lines);
     return lines;
 }
 

@@ -19,6 +19,9 @@ void gamePath(std::wstring& folder, std::wstring& exeName);
 // in UTF-8: a file in UTF-16 with its byte-order mark (either order) is turned into UTF-8 first.
 // Empty when it is missing or can't be read.
 std::vector<std::string> readLines(const std::wstring& path);
+// readLines over at most the first `limit` bytes of the file or of its queued write; *cut tells
+// that there was more (the last line read may be the start of a longer one).
+std::vector<std::string> readLinesUpTo(const std::wstring& path, size_t limit, bool* cut);
 // What a read of a path found there.
 enum class FileRead {
     Read,        // the file or its queued write was read whole

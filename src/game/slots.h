@@ -35,7 +35,8 @@ struct Slots {
     // The weapons fill it: gives the ped one weapon with full ammunition, waiting in the calling job;
     // true when it took. Empty: nothing is given.
     std::function<bool(const Entity& ped, uint32_t weapon)> giveWeaponToPed;
-    // The addons fill it: the running addons' catalog lines of a list (0 vehicles, 1 peds, 3 places).
+    // The addons fill it: the running addons' catalog lines of a list (0 vehicles, 1 peds, 2 scenarios,
+    // 3 places).
     // Empty: none.
     std::function<std::vector<std::string>(int list)> addonCatalogLines;
 };

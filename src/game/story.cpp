@@ -233,8 +233,9 @@ int modelIsTheirs(uint32_t character, ModelKey model) {
     return std::find(state.became.begin(), state.became.end(), model) != state.became.end() ? 0 : -1;
 }
 
-int storyStatus() {
-    const Entity p = natives::player::playerPed();
+int storyStatus() { return storyStatus(natives::player::playerPed()); }
+
+int storyStatus(const Entity& p) {
     if (!state.runtime.away || !entities::entityExists(p)) return kStoryIsCharacter;
     if (entities::entityExists(state.runtime.hiddenStoryPed))
         return entities::sameEntity(p, state.runtime.hiddenStoryPed) ? kStoryIsCharacter : kStoryAway;
@@ -256,11 +257,13 @@ int storyStatus() {
     return state.cachedStatus;
 }
 
-bool isAwayFromStoryCharacter() {
+bool isAwayFromStoryCharacter() { return isAwayFromStoryCharacter(natives::player::playerPed()); }
+
+bool isAwayFromStoryCharacter(const Entity& player) {
     loadRuntimeState();
-    if (entities::entityIsSet(state.runtime.hiddenStoryPed) && !entities::sameEntity(natives::player::playerPed(), state.runtime.hiddenStoryPed))
+    if (entities::entityIsSet(state.runtime.hiddenStoryPed) && !entities::sameEntity(player, state.runtime.hiddenStoryPed))
         return true;
-    return storyStatus() == kStoryAway;
+    return storyStatus(player) == kStoryAway;
 }
 
 Entity storyPed() {

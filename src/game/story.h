@@ -67,6 +67,9 @@ struct RuntimeState {
 // ---- queries ----
 int storyStatus();
 bool isAwayFromStoryCharacter();
+// The same two for the player's ped as a frame step already asked for it.
+int storyStatus(const Entity& player);
+bool isAwayFromStoryCharacter(const Entity& player);
 // Restore Original Character has something to do.
 bool restoreNeeded();
 // The body story features act on: the hidden story ped while away, else the player ped.

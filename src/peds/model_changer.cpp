@@ -16,6 +16,7 @@
 #include "peds/ped_catalog.h"
 #include "peds/ped_pages.h"
 #include "peds/saved_looks.h"
+#include "peds/phone_guard.h"
 #include "peds/saved_npcs_pages.h"
 #include "peds/service.h"
 #include "ui/hotkeys.h"
@@ -125,7 +126,7 @@ void fillModelLimitsPage(menu::Menu& page) {
                  "game. To restyle the real Jason or Lucia, mission and cutscene looks included, use Wardrobe > "
                  "Character Looks as them.",
                  storyStateText);
-    // Phone Guard comes with its module.
+    phone_guard::addRow(page);
     menu::addSlotRows(page);
     page.addToggle("Fight Like Your Character", &asplayer::fightLikeYourCharacter(),
                    "On by default: the ped you become gets your moves (your brawling style: punches, kicks, "

@@ -13,6 +13,7 @@
 #include "game/nearby.h"
 #include "peds/ped_catalog.h"
 #include "peds/ped_pages.h"
+#include "peds/scenarios.h"
 #include "peds/service.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
@@ -59,7 +60,9 @@ struct State {
     bool marker = true;
     bool lockTasks = true;
     int weaponSet = 0;
+    int scenario = 0;
     int inspectorPage = -1;
+    int tasksPage = -1;
 };
 State state;
 
@@ -97,6 +100,14 @@ void scanAround(const Entity& player) {
     if (!entities::entityExists(state.selection) || selectionIndex() >= 0) return;
     if (distanceBetween(player, state.selection) < kKeptSelectionReach * static_cast<float>(state.scanRadius))
         state.scanList.insert(state.scanList.begin(), state.selection);
+}
+
+// The Scenario row's options: the list's labels, or the one that says where they come from.
+std::vector<std::string> scenarioOptions() {
+    std::vector<std::string> labels;
+    for (const scenarios::Scenario& scenario : scenarios::list()) labels.push_back(scenario.label);
+    if (labels.empty()) labels.emplace_back("(none: see scenarios.txt)");
+    return labels;
 }
 
 void addSelectedRow(menu::Menu& page) {
@@ -156,7 +167,8 @@ void buildTasksPage(menu::Menu& page) {
     if (c.fleeFromYou) page.addAction("Flee From You", "The selected ped runs away from you.", c.fleeFromYou);
     if (c.attackYou) page.addAction("Attack You", "The selected ped fights you.", c.attackYou);
     if (c.attackNearest)
-        page.addAction("Attack Nearest Ped", "The selected ped fights the ped closest to it.", c.attackNearest);
+        page.addAction("Attack Nearest Ped", "The selected ped fights the ped nearest to you, other than itself.",
+                       c.attackNearest);
     if (c.handsUp) page.addAction("Hands Up", "Hands up, facing you, for 10 seconds.", c.handsUp);
     if (c.cower) page.addAction("Cower", "Cower from you for 10 seconds.", c.cower).markExperimental();
     if (c.jump) page.addAction("Jump", "Jump on the spot.", c.jump).markExperimental();
@@ -164,6 +176,14 @@ void buildTasksPage(menu::Menu& page) {
     if (c.standStill) page.addAction("Stand Still", "Stop and stand for 15 seconds.", c.standStill).markExperimental();
     if (c.clearTasks)
         page.addAction("Clear Tasks", "Cancel whatever the ped is doing.", c.clearTasks).markExperimental();
+    if (c.playScenario) {
+        page.addList("Scenario", &state.scenario, scenarioOptions(),
+                     "Scenarios from Quorvane\\scenarios.txt. Their GTA VI names aren't public yet: capture real ones "
+                     "with the RiriVode console (trace TASK_START_SCENARIO*) and add them there.",
+                     {});
+        page.addAction("Play Scenario", "Start the scenario above on the selected ped.", c.playScenario)
+            .markExperimental();
+    }
     page.addAction("Play Animation",
                    "Not possible yet: GTA VI 1.0.2.1 has no animation task native (no TASK_PLAY_ANIM among the 6,829 "
                    "known). Use the behaviour commands and scenarios above.",
@@ -211,9 +231,11 @@ namespace npc {
 Commands& commands() { return commandSet; }
 
 int buildPages() {
+    scenarios::load();
     state.inspectorPage = menu::newPage("NPC Inspector", kInspectorKey);
     const int actions = menu::newPage("Actions", "npc_actions");
     const int tasks = menu::newPage("Tasks", "npc_tasks");
+    state.tasksPage = tasks;
     menu::Menu& inspector = *menu::pageAt(state.inspectorPage);
     buildInspectorPage(inspector);
     inspector.addLink("Actions", actions,
@@ -239,6 +261,17 @@ int buildPages() {
     buildActionsPage(*menu::pageAt(actions));
     buildTasksPage(*menu::pageAt(tasks));
     return state.inspectorPage;
+}
+
+void reloadScenarios() {
+    scenarios::load();
+    menu::Menu* page = menu::pageAt(state.tasksPage);
+    if (!page) return;
+    for (menu::Row& row : page->rows) {
+        if (row.kind != menu::RowKind::List || row.intValue != &state.scenario) continue;
+        row.options = scenarioOptions();
+        if (state.scenario >= static_cast<int>(row.options.size())) state.scenario = 0;
+    }
 }
 
 void tick(double now, const Entity& player) {
@@ -304,6 +337,9 @@ float markerLift(double now) {
     return kMarkerHeight + kBobHeight * static_cast<float>(std::sin(kBobSpeed * tenths));
 }
 
+bool& lockTasks() { return state.lockTasks; }
+int& weaponSet() { return state.weaponSet; }
+int& scenarioIndex() { return state.scenario; }
 bool& scanNearby() { return state.scanNearby; }
 int& scanRadius() { return state.scanRadius; }
 bool& marker() { return state.marker; }
@@ -311,6 +347,7 @@ bool& marker() { return state.marker; }
 void resetState() {
     state = State{};
     commandSet = Commands{};
+    scenarios::resetState();
 }
 
 }  // namespace npc

@@ -5,10 +5,11 @@
 // Actions, Tasks).
 //
 // Owns the selection, the scan list, the next scan time and the values of the pages' rows (Scan
-// Nearby Peds, Scan Radius, 3D Selection Marker, Lock Tasks, Weapon Set), for the plug-in's run.
+// Nearby Peds, Scan Radius, 3D Selection Marker, Lock Tasks, Weapon Set, Scenario), for the plug-in's
+// run.
 // Uses the nearby lists, the screen projection and the aim memory (game/nearby.h), the entity
-// helpers, the ped catalog's names, the menu and its navigation, the HUD drawing helpers, the
-// theme's accents and util::notify.
+// helpers, the ped catalog's names, the scenario list (peds/scenarios.h), the menu and its
+// navigation, the HUD drawing helpers, the theme's accents and util::notify.
 // Runs on the UI script: the pages' rows, tick and drawHud in its frame. select is also called from
 // worker jobs, which never run while the UI script does.
 #include <functional>
@@ -21,19 +22,23 @@ namespace npc {
 
 // The commands the Actions and Tasks pages run on the selection, filled before the pages are built
 // by the module that carries them out. A row whose command is empty is left out of its page (Weapon
-// Set goes with Give Weapons, Lock Tasks with the task commands).
+// Set goes with Give Weapons, Lock Tasks with the task commands, Scenario with Play Scenario).
 struct Commands {
     std::function<void()> freeze, unfreeze, clone, remove, bringToMe, goToPed, playAs, giveWeapons;
     std::function<void()> nextOutfit, previousOutfit;
     std::function<void()> fleeFromYou, attackYou, attackNearest, handsUp, cower, jump, wander, standStill,
-        clearTasks;
+        clearTasks, playScenario;
 };
 
 // The one set of commands.
 Commands& commands();
 
-// Registers the three pages and their rows, once; the NPC Inspector page's id.
+// Loads the scenario list, then registers the three pages and their rows, once; the NPC Inspector
+// page's id.
 int buildPages();
+// Loads the scenario list again and gives the Scenario row its labels (or the one option that points
+// at scenarios.txt), back on the first when the chosen one is gone.
+void reloadScenarios();
 // Per-frame step: drops a selection whose ped is gone, rescans every second while scanning is on and
 // picks the nearest ped while the NPC Inspector page is on top with nothing selected; the player's
 // ped as the frame asked for it.
@@ -64,7 +69,11 @@ const std::vector<Entity>& scanList();
 // steps of a tenth of a second.
 float markerLift(double now);
 
-// The row values, for the tests.
+// The row values the commands read (Lock Tasks, Weapon Set's index, Scenario's index), and the rest
+// for the tests.
+bool& lockTasks();
+int& weaponSet();
+int& scenarioIndex();
 bool& scanNearby();
 int& scanRadius();
 bool& marker();

@@ -4,7 +4,9 @@
 #include "peds/animations.h"
 #include "peds/bodyguards.h"
 #include "peds/npc.h"
+#include "peds/npc_commands.h"
 #include "peds/ped_pages.h"
+#include "peds/phone_guard.h"
 #include "peds/service.h"
 
 namespace {
@@ -18,6 +20,7 @@ namespace peds {
 
 Slots& slots() { return slotSet; }
 
+const feature::Step pedsStep = {"phone_guard::tick", [](const feature::Frame& f) { phone_guard::tick(f.now, f.player); }};
 const feature::Step npcStep = {"npc::tick", [](const feature::Frame& f) { npc::tick(f.now, f.player); }};
 const feature::Step bodyguardsStep = {"bodyguards::tick",
                                       [](const feature::Frame& f) { bodyguards::tick(f.now, f.player); }};
@@ -26,7 +29,7 @@ const feature::Step animalsStep = {"animals::tick", [](const feature::Frame& f) 
 
 namespace {
 
-constexpr const feature::Step* kSteps[] = {&npcStep, &bodyguardsStep, &animalsStep};
+constexpr const feature::Step* kSteps[] = {&pedsStep, &npcStep, &bodyguardsStep, &animalsStep};
 constexpr const feature::Step* kDraws[] = {&npcHud};
 
 const feature::Row kRow = {
@@ -37,6 +40,7 @@ const feature::Row kRow = {
         [] {
             animations::buildPages();
             ped_pages::buildPages();
+            npc::commands() = npc_commands::commands();
             npc::buildPages();
         },
     .switchOff = npc::reset,

@@ -1,8 +1,8 @@
 #pragma once
 // What other folders use of the peds folder: the display name of a ped model and of a catalog entry,
 // the Ped Spawner's typed spawn; and the slots through which the peds pages ask modules that
-// are not built yet, or that live in folders above this one (Wear Their Look, the wardrobe), and the
-// folder's own later modules (the NPC Inspector, playing as an animal).
+// are not built yet, or that live in folders above this one (Wear Their Look, the wardrobe, the
+// undo list of travel), and the folder's own later modules (the NPC Inspector, playing as an animal).
 //
 // Owns the slot record (peds/peds.cpp); peds/ped_catalog.h and peds/ped_spawner.h own the rest.
 // Runs on the UI script and in worker jobs; the slots are filled once at start-up by app/wiring.cpp
@@ -92,6 +92,14 @@ struct Slots {
     // The wardrobe fills it: in a job, the player becomes a copy of the ped (its model, in what it
     // wears). Empty: the Copy Nearest NPC row is left out.
     std::function<void(const Entity& ped)> becomeCopyOf;
+    // Play as NPC queues its job "Switching to an NPC" that takes the ped over; false when the queue
+    // refused it. Empty: the NPC Inspector's Play As Selected Ped row is left out.
+    std::function<bool(const Entity& ped)> playAsNpc;
+
+    // ---- travel ----
+    // Records where the player (or the vehicle they drive) is as the newest Undo Teleport entry.
+    // Empty: nothing is recorded, and the NPC Inspector's Go to Ped moves the player all the same.
+    std::function<void()> pushUndo;
 };
 
 // The one set of peds slots.

@@ -129,7 +129,7 @@ TEST_F(NpcTest, ThePagesHoldTheirRowsInOrderAndTheCommandsHandedIn) {
          {"Selected", "Freeze", "Unfreeze", "Clone", "Delete", "Bring to Me", "Go to Ped", "Play As Selected Ped",
           "Weapon Set", "Give Weapons", "Next Outfit", "Previous Outfit"},
          {"Selected", "Lock Tasks", "Flee From You", "Attack You", "Attack Nearest Ped", "Hands Up", "Cower", "Jump",
-          "Wander", "Stand Still", "Clear Tasks", "Play Animation"}},
+          "Wander", "Stand Still", "Clear Tasks", "Scenario", "Play Scenario", "Play Animation"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,7 +139,7 @@ TEST_F(NpcTest, ThePagesHoldTheirRowsInOrderAndTheCommandsHandedIn) {
             for (auto* command : {&set.freeze, &set.unfreeze, &set.clone, &set.remove, &set.bringToMe, &set.goToPed,
                                   &set.playAs, &set.giveWeapons, &set.nextOutfit, &set.previousOutfit,
                                   &set.fleeFromYou, &set.attackYou, &set.attackNearest, &set.handsUp, &set.cower,
-                                  &set.jump, &set.wander, &set.standStill, &set.clearTasks})
+                                  &set.jump, &set.wander, &set.standStill, &set.clearTasks, &set.playScenario})
                 *command = nothing;
         const menu::Menu& inspector = *menu::pageAt(npc::buildPages());
         EXPECT_EQ(inspector.id, "npc_inspector");
@@ -161,7 +161,12 @@ TEST_F(NpcTest, ThePagesHoldTheirRowsInOrderAndTheCommandsHandedIn) {
         EXPECT_EQ(labels(tasks), c.tasks);
         for (const menu::Row& row : tasks.rows) {
             const std::string& l = row.label;
-            const bool experimental = l == "Cower" || l == "Jump" || l == "Wander" || l == "Stand Still" || l == "Clear Tasks";
+            // Its target is the ped nearest to the player, and the row says so.
+            if (l == "Attack Nearest Ped") {
+                EXPECT_EQ(row.description, "The selected ped fights the ped nearest to you, other than itself.");
+            }
+            const bool experimental = l == "Cower" || l == "Jump" || l == "Wander" || l == "Stand Still" ||
+                                      l == "Clear Tasks" || l == "Play Scenario";
             EXPECT_EQ(row.availability, l == "Play Animation" ? menu::Availability::Unavailable
                                         : experimental         ? menu::Availability::Experimental
                                                                : menu::Availability::Available)

@@ -37,7 +37,7 @@ TEST(PedPages, RegisteredOnceInTheirOrder) {
                                         "Choose a Model", "Story Characters", "Play as Nearest NPC",
                                         "Saved Character Looks", "While You're a Model"}));
     EXPECT_EQ(PedsTest::labels(*menu::pageAt(ids.modelLimits)),
-              (std::vector<std::string>{"Story", "Fight Like Your Character", "Copy Flags", "Check"}));
+              (std::vector<std::string>{"Story", "Phone Guard", "Fight Like Your Character", "Copy Flags", "Check"}));
 }
 
 TEST(PedPages, EachStoryCharacterCanBeSpawnedOrBecome) {

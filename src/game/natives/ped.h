@@ -38,6 +38,10 @@ inline bool pedIsMale(const Entity& ped) { return natives::readI32(natives::call
 constexpr uint64_t kIsRagdoll = 0xA7E3A4AAB81B1688ULL;
 inline bool pedIsRagdoll(const Entity& ped) { return natives::readBool(natives::call(kIsRagdoll, ped)); }
 
+// The ped holds its phone up.
+constexpr uint64_t kPhoneUp = 0x7D0DA88AD501AD08ULL;
+inline bool pedPhoneUp(const Entity& ped) { return natives::readI32(natives::call(kPhoneUp, ped, 0)) != 0; }
+
 constexpr uint64_t kIsShooting = 0x32F80E5ECB9E97D7ULL;
 inline bool pedIsShooting(const Entity& ped) { return natives::readBool(natives::call(kIsShooting, ped)); }
 

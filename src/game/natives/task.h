@@ -21,8 +21,25 @@ inline void taskCombatPed(const Entity& ped, const Entity& target) {
     natives::call(kTaskCombatPed, ped, target, 0, 0, 0, 0);
 }
 
-// Asked for by the Diagnostics page; its wrapper comes with the feature that gives the order.
+// Runs away from the other ped; the two words after it (0, 0) are the game's.
 constexpr uint64_t kTaskFleePed = 0x9202831602BAE8A5ULL;
+inline void taskFleePed(const Entity& ped, const Entity& from) { natives::call(kTaskFleePed, ped, from, 0, 0); }
+
+// Hands up for ms milliseconds, facing the other ped; -1 and 0 after it are the game's.
+constexpr uint64_t kTaskHandsUp = 0x865806EF0D154CE6ULL;
+inline void taskHandsUp(const Entity& ped, int32_t ms, const Entity& facing) {
+    natives::call(kTaskHandsUp, ped, ms, facing, int32_t{-1}, int32_t{0});
+}
+
+// Cowers for ms milliseconds from the other ped; the 0 after it is the game's.
+constexpr uint64_t kTaskCower = 0x716F71EAC14E0161ULL;
+inline void taskCower(const Entity& ped, int32_t ms, const Entity& from) {
+    natives::call(kTaskCower, ped, ms, from, int32_t{0});
+}
+
+// Walks around as peds of the street do; 10.0 and 10 are what the game wants there.
+constexpr uint64_t kTaskWander = 0xD8B095E444631F88ULL;
+inline void taskWander(const Entity& ped) { natives::call(kTaskWander, ped, 10.0f, int32_t{10}); }
 
 // Walks or runs at the speed to the offset in the target's own axes, and keeps following for ever;
 // the game stops within 0.75 m of the point.
@@ -33,7 +50,8 @@ inline void taskGoToEntityOffset(const Entity& ped, const Entity& target, const 
 }
 
 constexpr uint64_t kStandStill = 0x126CE6A66E641EC1ULL;
-inline void taskStandStill(const Entity& ped) { natives::call(kStandStill, ped, kForever); }
+// For ms milliseconds, for ever unless given.
+inline void taskStandStill(const Entity& ped, int32_t ms = kForever) { natives::call(kStandStill, ped, ms); }
 
 // Ends what the ped does on foot at once; the movement controllers use it to stop a landing dead.
 constexpr uint64_t kClearTasksOnFoot = 0x834CDF67555CB075ULL;
@@ -60,11 +78,12 @@ constexpr uint64_t kPedZeroZero = 0xC090DDB8AFB2AB20ULL;
 inline void callNativePedZeroZero(const Entity& ped) { natives::call(kPedZeroZero, ped, 0, 0); }
 
 // ---- scenarios: the game's own animations, started by the scenario's 32-bit name hash ----
-// Plays the scenario where the ped stands, for ever; with the intro (sitting down, lighting up...)
-// when enter is set. -1.0 and the zero words are what the game wants there.
+// Plays the scenario where the ped stands, for ever unless a time word is given (the NPC Inspector
+// gives the game's 0); with the intro (sitting down, lighting up...) when enter is set. -1.0 and the
+// zero words are what the game wants there.
 constexpr uint64_t kStartScenarioInPlace = 0xEDD6EAB0ADB4ABC9ULL;
-inline void taskStartScenarioInPlace(const Entity& ped, uint32_t scenario, bool enter) {
-    natives::call(kStartScenarioInPlace, ped, scenario, kForever, int32_t{enter ? 1 : 0}, int32_t{0}, -1.0f,
+inline void taskStartScenarioInPlace(const Entity& ped, uint32_t scenario, bool enter, int32_t time = kForever) {
+    natives::call(kStartScenarioInPlace, ped, scenario, time, int32_t{enter ? 1 : 0}, int32_t{0}, -1.0f,
                   int32_t{0});
 }
 // Plays the scenario anchored at the point, facing the heading (radians), for ever; it has no intro
