@@ -14,9 +14,11 @@
 #include "player/effects.h"
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
+#include "wardrobe/extra_pieces.h"
 #include "wardrobe/outfit.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
+#include "wardrobe/undressing.h"
 #include "wardrobe/wardrobe_pages.h"
 #include "weapons/catalog.h"
 #include "weapons/give.h"
@@ -62,6 +64,16 @@ void fillSlots() {
     game::slots().playerIsAnimal = animals::playerIsAnimal;
     peds::slots().onBecameAnimal = animals::onBecameAnimal;
     wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
+    wardrobe::Slots& undressingSlots = wardrobe::slots();
+    undressingSlots.stayUndressedOff = undressing::stayUndressedOff;
+    undressingSlots.tickPeds = undressing::tick;
+    undressingSlots.stayUndressed = undressing::keptUndressed;
+    undressingSlots.takePieceOff = undressing::takePieceOff;
+    undressingSlots.takeOffEverything = undressing::takeOffEverything;
+    undressingSlots.stayUndressedSwitch = undressing::stayUndressedSwitch;
+    undressingSlots.stayUndressedChanged = undressing::stayUndressedChanged;
+    peds::slots().stayUndressedOff = undressing::endStayUndressed;
+    wardrobe::slots().setExtraForStory = extra_pieces::setExtraForStory;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

@@ -16,6 +16,7 @@
 #include "ui/navigation.h"
 #include "wardrobe/clothing.h"
 #include "wardrobe/clothing_lists.h"
+#include "wardrobe/extra_pieces.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
 #include "wardrobe/story_wardrobe.h"
@@ -206,6 +207,8 @@ int buildPages() {
     setBuilder(ids.liveBody, clothing_lists::buildLiveBodyPage);
     setBuilder(ids.liveCategory, clothing_lists::buildLiveCategoryPage);
     setBuilder(ids.wearing, buildWearingPage);
+    setBuilder(ids.extra, extra_pieces::buildExtraPage);
+    setBuilder(ids.extraGroup, extra_pieces::buildExtraGroupPage);
     return ids.wardrobe;
 }
 
