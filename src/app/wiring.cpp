@@ -16,6 +16,7 @@
 #include "wardrobe/becoming.h"
 #include "wardrobe/extra_pieces.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
 #include "wardrobe/undressing.h"
@@ -25,8 +26,9 @@
 
 // Empty until their modules come: addonCatalogLines, ui's themeAddons and the events' subscriber (the
 // addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the Saved NPCs'
-// store and becoming (Wear Their Look, the rest of the wardrobe) and of wardrobe/service.h but the outfit
-// text's (the wardrobe's later modules, Wear Their Look).
+// store, becoming and the Clothing-for-peds target (Wear Their Look, the rest of the wardrobe) and of
+// wardrobe/service.h but the outfit text's and the target's (the wardrobe's later modules, Wear Their
+// Look).
 namespace wiring {
 
 void fillSlots() {
@@ -74,6 +76,18 @@ void fillSlots() {
     undressingSlots.stayUndressedChanged = undressing::stayUndressedChanged;
     peds::slots().stayUndressedOff = undressing::endStayUndressed;
     wardrobe::slots().setExtraForStory = extra_pieces::setExtraForStory;
+    undressingSlots.stripPed = undressing::stripPed;
+    undressingSlots.targetStayUndressedChanged = undressing::targetStayUndressedChanged;
+    wardrobe::Slots& target = wardrobe::slots();
+    target.targetPed = ped_clothing::currentTarget;
+    target.dressThisPed = ped_clothing::dressThisPed;
+    target.setTargetMode = ped_clothing::setTargetMode;
+    target.addTargetRows = ped_clothing::addTargetRows;
+    target.targetBothGenders = [] { return ped_clothing::targetBothGenders(); };
+    target.putPieceOnTarget = ped_clothing::putPieceOnTarget;
+    target.takePieceOffTarget = ped_clothing::takePieceOffTarget;
+    peds::slots().dressThisPed = ped_clothing::dressThisPed;
+    peds::slots().becomeCopyOf = becoming::becomeCopyOf;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

@@ -12,6 +12,7 @@
 #include "game/natives/misc.h"
 #include "game/slots.h"
 #include "game/story.h"
+#include "peds/nearby_npcs.h"
 #include "peds/ped_catalog.h"
 #include "peds/ped_pages.h"
 #include "peds/saved_npcs_pages.h"
@@ -102,8 +103,8 @@ void fillModelChangerPage(menu::Menu& page) {
                  {});
     page.addLink("Story Characters", ids.storyCharacters,
                  "Jason, Lucia and the other persistent story characters: spawn them or become them.", {});
-    // Playing as and copying the person you face come with their module before the Saved NPCs link,
-    // the Saved Character Looks link after it.
+    // The Saved Character Looks link comes with its module after the Saved NPCs link.
+    nearby_npcs::addModelChangerRows(page);
     saved_npcs_pages::addModelChangerLink(page);
     menu::addSlotRows(page);
     page.addLink("While You're a Model", ids.modelLimits,

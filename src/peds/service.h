@@ -80,6 +80,15 @@ struct Slots {
     std::function<void(const Entity& ped)> selectPed;
     // Playing as an animal takes the player's new animal body (its weapon). Empty: nothing more.
     std::function<void(const Entity& ped)> onBecameAnimal;
+
+    // ---- after the first round of the wardrobe and the peds ----
+    // Saved Character Looks fill these: the model's look starred or not, and starring it or taking the
+    // star off. Empty: no look is starred and the Look rows have no Right.
+    std::function<bool(ModelKey model, int look)> isLookSaved;
+    std::function<void(ModelKey model, int look)> toggleSavedLook;
+    // The wardrobe fills it: in a job, the player becomes a copy of the ped (its model, in what it
+    // wears). Empty: the Copy Nearest NPC row is left out.
+    std::function<void(const Entity& ped)> becomeCopyOf;
 };
 
 // The one set of peds slots.
@@ -102,3 +111,11 @@ namespace ped_spawner {
 void spawnByText(const std::string& text);
 
 }  // namespace ped_spawner
+
+namespace nearby_npcs {
+
+// The ped the wardrobe dresses next: the first living person faced within 10 m (bodyguards too, not
+// the story character), else the nearest such within 40 m; null when there is none.
+Entity nearbyOtherPed();
+
+}  // namespace nearby_npcs

@@ -7,12 +7,11 @@
 #include "core/log.h"
 #include "core/ririvode.h"
 #include "game/entities.h"
-#include "game/natives/player.h"
 #include "game/script_tasks.h"
 #include "ui/menu.h"
 #include "wardrobe/bodies.h"
 #include "wardrobe/one_piece.h"
-#include "wardrobe/service.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/undressing.h"
 #include "wardrobe/wardrobe_pages.h"
@@ -34,8 +33,7 @@ struct Listing {
 
 Listing listing() {
     if (state.forStory) return {story_wardrobe::cache().isJason == 1, wardrobe_pages::bothGenders()};
-    const auto& both = wardrobe::slots().targetBothGenders;
-    return {bodies::targetBody().mens != 0, both && both()};
+    return {bodies::targetBody().mens != 0, ped_clothing::targetBothGenders()};
 }
 
 bool offeredNow(const clothing::ExtraPiece& piece, const Listing& list) {
@@ -53,11 +51,6 @@ std::string groupLabel(int group, bool mens) {
         default:
             return clothing::categoryLabel(group, mens);
     }
-}
-
-Entity targetPed() {
-    const auto& slot = wardrobe::slots().targetPed;
-    return slot ? slot() : natives::player::playerPed();
 }
 
 const char* storyName() { return story_wardrobe::isJason() ? "Jason" : "Lucia"; }
@@ -132,13 +125,8 @@ void wearExtraPiece(uint32_t item, uint32_t pack, std::string label, bool phoneC
             return;
         }
         undressing::endStayUndressed("you put something on");
-    } else {
-        ped = targetPed();
-        if (!one_piece::isPedAlive(ped)) {
-            util::notify("No character to dress");
-            return;
-        }
-        name = story_wardrobe::pedName(ped);
+    } else if (!ped_clothing::resolveTarget(&ped, &name)) {
+        return;
     }
     const std::string job = i18n::translate("Dressing") + " " + name;
     jobs::queue(job.c_str(), [ped, name, item, label = std::move(label), pack] {

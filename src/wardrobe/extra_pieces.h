@@ -6,9 +6,9 @@
 //
 // Owns whom the pages serve and the group the group page lists.
 // Uses the catalog's extra table and labels, the bodies, the story wardrobe's character, inventory and
-// names, one piece and undressing of this folder, the wardrobe's slots (the target, its Both
-// Genders), the Wardrobe pages' Both Genders, the inventory natives, the give-item task, the menu,
-// the job queue, the log, notifications and translation.
+// names, one piece, undressing and the Clothing-for-peds target (the ped, its Both Genders) of this
+// folder, the Wardrobe pages' Both Genders, the inventory natives, the give-item task, the menu, the
+// job queue, the log, notifications and translation.
 // Runs on the UI script (the builders and the rows' actions); the phone case and the piece go on in
 // worker jobs, where runPhoneCase waits.
 #include <cstdint>

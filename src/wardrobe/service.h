@@ -122,6 +122,19 @@ struct Slots {
     // The Extra Pieces pages fill it: whom they serve from now on, the story character (true) or the
     // Clothing-for-peds target (false). Empty: nothing (their pages stay empty).
     std::function<void(bool forStory)> setExtraForStory;
+
+    // ---- what the Clothing-for-peds rows ask of the modules that come after them ----
+    // Undressing fills these: Take Off Everything on any ped, inside a job; the chosen ped's Stay
+    // Undressed switch changed (its dress record holds the flag). Empty: their rows are left out.
+    std::function<void(const Entity& ped, std::string name)> stripPed;
+    std::function<void(const Entity& ped)> targetStayUndressedChanged;
+    // Putting clothes back fills it: the ped back in what it wore before the wardrobe's first change,
+    // inside a job. Empty: the Put Clothes Back row is left out and the job isn't queued.
+    std::function<void(const Entity& ped, std::string name)> putClothesBack;
+    // The outfits of any ped fill these: the target dressed like the player, the player like the
+    // target. Empty: their rows are left out.
+    std::function<void()> dressTargetLikeMe;
+    std::function<void()> dressMeLikeTarget;
 };
 
 // The one set of the wardrobe's slots.

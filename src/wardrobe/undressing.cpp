@@ -11,7 +11,7 @@
 #include "ui/navigation.h"
 #include "wardrobe/dress_records.h"
 #include "wardrobe/one_piece.h"
-#include "wardrobe/service.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/story_wardrobe.h"
 
 namespace {
@@ -31,11 +31,6 @@ struct State {
 State state;
 
 Entity playerPed() { return natives::player::playerPed(); }
-
-Entity targetPed() {
-    const auto& slot = wardrobe::slots().targetPed;
-    return slot ? slot() : playerPed();
-}
 
 bool isStoryName(const std::string& name) { return name == "Jason" || name == "Lucia"; }
 
@@ -62,9 +57,11 @@ void notifyNotStripped(const std::string& name, const metaped::StripPlan& plan) 
     util::notify("Couldn't take %s's clothes off: %s", name.c_str(), i18n::translate(plan.reason).c_str());
 }
 
-// A chosen ped's Stay Undressed ends, and the target's switch with it when the ped is the target
-// (its page copies the record's flag at every build).
-void endForPed(dress_records::PedDressRecord& record) { record.stayUndressed = 0; }
+// A chosen ped's Stay Undressed ends, and the target's switch with it when the ped is the target.
+void endForPed(dress_records::PedDressRecord& record) {
+    record.stayUndressed = 0;
+    if (entities::sameEntity(record.ped, ped_clothing::targetPed())) ped_clothing::targetStayUndressed() = false;
+}
 
 // One look at a chosen ped kept undressed.
 void keepPedUndressed(dress_records::PedDressRecord& record, double now) {
@@ -249,7 +246,8 @@ void stayUndressedChanged() {
     takeOffEverything();
 }
 
-void targetStayUndressedChanged(const Entity& ped, bool on) {
+void targetStayUndressedChanged(const Entity& ped) {
+    const bool on = ped_clothing::targetStayUndressed();
     dress_records::PedDressRecord& record = dress_records::pedDressRecord(ped);
     record.stayUndressed = on ? 1 : 0;
     if (!on) {
@@ -331,7 +329,7 @@ void tickPeds(double now) {
     if (!entities::sameEntity(player, state.lastPlayerSeen)) {
         state.lastPlayerSeen = player;
         // The Clothing-for-peds pages that follow the player now dress another ped.
-        if (navigation::menuOpen() && entities::sameEntity(targetPed(), player)) navigation::refreshPage();
+        if (navigation::menuOpen() && ped_clothing::targetMode() == ped_clothing::kPlayer) navigation::refreshPage();
     }
     if (jobs::busy()) return;
     for (auto& [ped, record] : dress_records::registry())

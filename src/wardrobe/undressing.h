@@ -8,9 +8,9 @@
 // Owns the player's Stay Undressed switch and its times and count, the housekeeping time and the
 // player ped last seen.
 // Uses MetaPed (strip, plan, removal, components, pieces), the dress records, the one-piece wait for
-// a change and the story wardrobe's names of this folder, the wardrobe's slots (the Clothing-for-peds
-// target), the body the target's lists use, the job queue, the menu's page refresh, the log,
-// notifications and translation.
+// a change, the story wardrobe's names and the Clothing-for-peds target (its mode, chosen ped and
+// switch) of this folder, the job queue, the menu's page refresh, the log, notifications and
+// translation.
 // Runs on the two RiriVode scripts: the frame step and the actions on the UI script, the bodies of
 // the jobs (runTakeOffEverything, stripPed, takePieceOff) on the worker script, where they wait.
 #include <cstdint>
@@ -46,8 +46,9 @@ bool takePieceOff(const Entity& ped, std::string name, uint32_t item, uint32_t c
 bool* stayUndressedSwitch();
 // The action after the player's switch changed: on strips now (when the MetaPed routines work).
 void stayUndressedChanged();
-// The action after a chosen ped's switch changed to `on`: on strips it now, off tells so.
-void targetStayUndressedChanged(const Entity& ped, bool on);
+// The action after a chosen ped's switch (the Clothing-for-peds row's) changed: on strips it now, off
+// tells so.
+void targetStayUndressedChanged(const Entity& ped);
 // Switches the player's Stay Undressed off, saying why (a short lower-case reason); nothing when off.
 void endStayUndressed(const char* reason);
 // The ped's Stay Undressed ends: the player's with the reason told, a chosen ped's quietly.

@@ -17,6 +17,7 @@
 #include "wardrobe/clothing.h"
 #include "wardrobe/clothing_lists.h"
 #include "wardrobe/extra_pieces.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
 #include "wardrobe/story_wardrobe.h"
@@ -209,6 +210,8 @@ int buildPages() {
     setBuilder(ids.wearing, buildWearingPage);
     setBuilder(ids.extra, extra_pieces::buildExtraPage);
     setBuilder(ids.extraGroup, extra_pieces::buildExtraGroupPage);
+    setBuilder(ids.liveWearing, ped_clothing::buildLiveWearingPage);
+    setBuilder(ids.liveLooks, ped_clothing::buildLiveLooksPage);
     return ids.wardrobe;
 }
 

@@ -1,8 +1,8 @@
 // The Wardrobe pages in the real plug-in, driven with keys and rows found by their labels: Lucia's
 // Wardrobe page from the Player page with its counts (the body item never counted) and the
 // catalog's real size; her worn crop top listed in Wearing Now, taken off there through its mark, and
-// Put Clothes Back; her tee put on from her Clothing list and taken off in Wearing Now; the row that tells a wardrobe that couldn't be read; and the story rows gone
-// while the player is a model.
+// Put Clothes Back; her tee put on from her Clothing list and taken off in Wearing Now; the row that tells a wardrobe that couldn't be read; and the ped rows in
+// place of the story rows while the player is a model.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -162,7 +162,7 @@ TEST(WardrobePages, AWardrobeThatCantBeReadIsToldOnEveryStoryPage) {
 }
 
 // As the model it became, the player is dressed by the target's rows: none of the story rows show.
-TEST(WardrobePages, AsAModelThePlayerGetsNoStoryRows) {
+TEST(WardrobePages, AsAModelThePlayerGetsThePedRowsAndNoStoryRows) {
     folder = session::prepare("wardrobe-pages-model");
     session::writeFile(folder, L"mods\\Quorvane\\peds.txt", "Police|a_m_y_cop_01|0x000000000C0FFEE1|name=Officer\n");
     session::playAsJason();
@@ -176,7 +176,10 @@ TEST(WardrobePages, AsAModelThePlayerGetsNoStoryRows) {
     ASSERT_TRUE(waitForNotification("You are now Officer"));
     keypress::tap(kKeys, VK_BACK, 3);
     session::choose("Wardrobe");
-    for (const char* row : {"Character", "Wearing Now", "Put Clothes Back", "Items Owned", "Catalog"})
+    EXPECT_EQ(session::drawnValue("Character"), "Officer") << session::drawnText();
+    for (const char* row : {"Wearing Now", "Character Looks", "Clothing", "Hair & Body", "Outfits", "Both Genders"})
+        EXPECT_EQ(session::drawnRows(row), 1) << row;
+    for (const char* row : {"Select Nearest Ped", "Wardrobe Items Only", "Items Owned", "Catalog"})
         EXPECT_EQ(session::drawnRows(row), 0) << row;
     sim_unloadAllPlugins();
 }

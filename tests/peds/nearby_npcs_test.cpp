@@ -1,6 +1,8 @@
 // The people around the player as the pickers take them: the ones the player faces first (within
 // about 35 degrees of straight ahead, or nearer than half a metre), each group nearest first; and the
-// ped a copy or a save takes, which is never the story character, a bodyguard, a dead ped or an animal.
+// ped a copy or a save takes, which is never the story character, a bodyguard, a dead ped or an animal;
+// the ped the wardrobe dresses, a bodyguard too and anyone within 40 m when nobody is within 10 m; Play
+// as Nearest NPC's refusals; Copy Nearest NPC one job at a time.
 #include "peds/nearby_npcs.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "core/jobs.h"
 #include "peds_support.h"
 #include "sim.h"
+#include "ui/menu.h"
 
 namespace {
 
 using peds_support::runInWorker;
+
+struct Place {
+    float metres, degreesOff;
+};
 
 struct NearbyNpcsTest : peds_support::AlonePlayerTest {
     // Where each of the list's peds was added, -1 for one the test didn't add.
@@ -31,9 +39,6 @@ struct NearbyNpcsTest : peds_support::AlonePlayerTest {
 };
 
 TEST_F(NearbyNpcsTest, TheFacedComeFirstEachGroupNearestFirst) {
-    struct Place {
-        float metres, degreesOff;
-    };
     const struct Case {
         const char* what;
         std::vector<Place> peds;
@@ -97,6 +102,80 @@ TEST_F(NearbyNpcsTest, TheStoryCharacterLeftStandingIsNeverTheOneToCopy) {
     const Entity stranger = addPed(8, 170);
     EXPECT_EQ(nearby_npcs::pedToCopy(), stranger);
     runInWorker([] { story::restoreOriginalCharacter(nullptr); });
+}
+
+TEST_F(NearbyNpcsTest, ThePedToDressMayBeABodyguardAndIsLookedForWithin40Metres) {
+    const struct Case {
+        const char* what;
+        std::vector<Place> peds;  // the first is straight ahead
+        bool guardAhead;
+        int expected;  // the added ped's index, -1 none
+    } cases[] = {
+        {"a bodyguard ahead is dressed", {{6, 0}, {3, 180}}, true, 0},
+        {"the faced one before the nearer one", {{6, 0}, {3, 180}}, false, 0},
+        {"nobody within 10 m: the nearest within 40 m", {{30, 0}, {20, 180}}, false, 1},
+        {"nobody within 40 m", {{45, 0}}, false, -1},
+    };
+    for (const Case& c : cases) {
+        for (const Place& p : c.peds) addPed(p.metres, p.degreesOff);
+        const Entity ahead = added[0];
+        if (c.guardAhead) game::slots().isGuard = [ahead](const Entity& ped) { return ped == ahead; };
+        EXPECT_EQ(nearby_npcs::nearbyOtherPed(), c.expected < 0 ? Entity{} : added[c.expected]) << c.what;
+        game::slots().isGuard = {};
+        for (const Entity& ped : added) sim_removeEntity(ped);
+        added.clear();
+    }
+}
+
+TEST_F(NearbyNpcsTest, WhenEveryoneNearIsInAStorySceneCopyingIsOffered) {
+    const struct Case {
+        const char* what;
+        bool storyScene;
+        const char* told;
+    } cases[] = {
+        {"a story scene's cast", true, "Everyone near you is part of a story scene: use Copy Nearest NPC to become one"},
+        {"only the dead", false, "Nobody on foot within 10 m to play as"},
+    };
+    for (const Case& c : cases) {
+        const Entity ahead = addPed(4, 0);
+        const Entity behind = addPed(3, 180);
+        for (const Entity& ped : {ahead, behind}) {
+            if (c.storyScene)
+                sim_setPopulationType(ped, 7);
+            else
+                sim_setPedDead(ped, 1);
+        }
+        const int before = notified(c.told);
+        nearby_npcs::playAsNearestNpc();
+        EXPECT_EQ(notified(c.told), before + 1) << c.what;
+        EXPECT_FALSE(jobs::busy()) << c.what;
+        for (const Entity& ped : added) sim_removeEntity(ped);
+        added.clear();
+    }
+}
+
+TEST_F(NearbyNpcsTest, ASecondCopyWaitsForTheFirstAndTheRowNeedsTheWardrobesCopy) {
+    menu::Menu without;
+    nearby_npcs::addModelChangerRows(without);
+    EXPECT_EQ(labels(without), std::vector<std::string>{"Play as Nearest NPC"});
+    std::vector<Entity> copied;
+    peds::slots().becomeCopyOf = [&copied](const Entity& ped) { copied.push_back(ped); };
+    menu::Menu with;
+    nearby_npcs::addModelChangerRows(with);
+    EXPECT_EQ(labels(with), (std::vector<std::string>{"Play as Nearest NPC", "Copy Nearest NPC"}));
+    nearby_npcs::copyNearestNpc();
+    EXPECT_EQ(notified("Nobody within 10 m to copy"), 1);
+    const Entity ahead = addPed(5, 0);
+    nearby_npcs::copyNearestNpc();
+    EXPECT_STREQ(jobs::nextName(), "Copying an NPC");
+    nearby_npcs::copyNearestNpc();
+    EXPECT_EQ(notified("Still copying: a moment"), 1);
+    peds_support::finishJobs();
+    EXPECT_EQ(copied, std::vector<Entity>{ahead});
+    nearby_npcs::copyNearestNpc();
+    peds_support::finishJobs();
+    EXPECT_EQ(copied, (std::vector<Entity>{ahead, ahead})) << "the flag ends with the job";
+    nearby_npcs::resetState();
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST(PedPages, RegisteredOnceInTheirOrder) {
     EXPECT_EQ(menu::pageAt(ids.chooseModel)->title, "Choose a Model");
     EXPECT_EQ(PedsTest::labels(*menu::pageAt(ids.modelChanger)),
               (std::vector<std::string>{"Current Model", "Wear Their Look", "Restore Original Character",
-                                        "Choose a Model", "Story Characters", "While You're a Model"}));
+                                        "Choose a Model", "Story Characters", "Play as Nearest NPC",
+                                        "While You're a Model"}));
     EXPECT_EQ(PedsTest::labels(*menu::pageAt(ids.modelLimits)),
               (std::vector<std::string>{"Story", "Fight Like Your Character", "Copy Flags", "Check"}));
 }

@@ -232,7 +232,7 @@ TEST_F(SavedNpcsTest, TheModelChangersCountIsKeptASecondThePagesIsFresh) {
     const std::vector<std::string> shown = labels(changer);
     const auto at = std::find(shown.begin(), shown.end(), "Saved NPCs");
     ASSERT_NE(at, shown.end());
-    EXPECT_EQ(*(at - 1), "Story Characters");
+    EXPECT_EQ(*(at - 1), "Play as Nearest NPC");
     EXPECT_EQ(*(at + 1), "While You're a Model");
     const menu::Row& link = changer.rows[static_cast<size_t>(at - shown.begin())];
     EXPECT_EQ(link.targetPage, ped_pages::ids().savedNpcs);

@@ -7,6 +7,7 @@
 
 #include "core/jobs.h"
 #include "ui/menu.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/undressing.h"
 #include "wardrobe/wardrobe_pages.h"
 #include "wardrobe_support.h"
@@ -35,7 +36,6 @@ std::string lastNotification() { return sim_notificationCount() ? sim_notificati
 
 struct ExtraPiecesTest : WardrobeTest {
     Entity jason;
-    bool targetBoth = false;
     void SetUp() override {
         WardrobeTest::SetUp();
         wardrobe_pages::buildPages();
@@ -45,12 +45,13 @@ struct ExtraPiecesTest : WardrobeTest {
         jason = sim_playerPed();
         sim_setStoryPed(kJason, jason);
         story_wardrobe::fixedCharacter() = 1;
-        wardrobe::slots().targetBothGenders = [this] { return targetBoth; };
+        ped_clothing::resetState();
     }
     void TearDown() override {
         sim_clearInventoryTree(jason);
         sim_setStoryPed(kJason, Entity{});
         extra_pieces::resetState();
+        ped_clothing::resetState();
         WardrobeTest::TearDown();
     }
     menu::Menu groups() {
@@ -108,13 +109,13 @@ TEST_F(ExtraPiecesTest, TheGroupListCountsWhatIsOfferedToWhomThePagesServe) {
 
     extra_pieces::setExtraForStory(false);
     EXPECT_EQ(labelsOf(groups()), (std::vector<std::string>{"Note", headwear})) << "no phone cases for the target";
-    targetBoth = true;
+    ped_clothing::targetBothGenders() = true;
     EXPECT_EQ(rowOf(groups(), headwear)->valueText(), "3");
 }
 
 TEST_F(ExtraPiecesTest, AGroupPageListsItsPiecesWithTheirPackAndBodyTag) {
     extra_pieces::setExtraForStory(false);
-    targetBoth = true;
+    ped_clothing::targetBothGenders() = true;
     const menu::Menu page = group(clothing::categoryLabel(kHeadwear, true));
     EXPECT_EQ(page.title, clothing::categoryLabel(kHeadwear, true));
     ASSERT_EQ(page.rows.size(), 3u);
