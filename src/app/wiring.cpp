@@ -68,7 +68,6 @@ void fillSlots() {
     wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
     wardrobe::Slots& undressingSlots = wardrobe::slots();
     undressingSlots.stayUndressedOff = undressing::stayUndressedOff;
-    undressingSlots.tickPeds = undressing::tick;
     undressingSlots.stayUndressed = undressing::keptUndressed;
     undressingSlots.takePieceOff = undressing::takePieceOff;
     undressingSlots.takeOffEverything = undressing::takeOffEverything;

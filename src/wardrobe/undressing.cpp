@@ -292,11 +292,11 @@ bool countRestrip(double now, double* windowStart, int32_t* count) {
     return *count <= kMostRestrips;
 }
 
-void tick(double now) {
-    tickPeds(now);
+void tick(double now, const Entity& player) {
+    tickPeds(now, player);
     if (!state.stayUndressed || now < state.nextCheck) return;
     state.nextCheck = now + kCheckEvery;
-    const Entity ped = playerPed();
+    const Entity ped = player;
     if (jobs::busy() || !entities::entityExists(ped)) return;
     std::vector<uint32_t> cats;
     if (!metaped::componentCategories(ped, &cats, nullptr)) {
@@ -320,12 +320,11 @@ void tick(double now) {
               ok ? "taken off" : "failed", ok ? "" : ": ", ok ? "" : error.c_str());
 }
 
-void tickPeds(double now) {
+void tickPeds(double now, const Entity& player) {
     if (now >= state.nextHousekeeping) {
         state.nextHousekeeping = now + kHousekeepingEvery;
         sweepRecords();
     }
-    const Entity player = playerPed();
     if (!entities::sameEntity(player, state.lastPlayerSeen)) {
         state.lastPlayerSeen = player;
         // The Clothing-for-peds pages that follow the player now dress another ped.

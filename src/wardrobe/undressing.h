@@ -60,10 +60,10 @@ bool keptUndressed(const Entity& ped);
 bool countRestrip(double now, double* windowStart, int32_t* count);
 
 // ---- the frame step ----
-// The wardrobe's per-frame step: tickPeds, then the player's Stay Undressed.
-void tick(double now);
+// The wardrobe's per-frame step with the frame's player ped: tickPeds, then the player's Stay Undressed.
+void tick(double now, const Entity& player);
 // The dress records' housekeeping every 2 s, the player ped's change, the chosen peds' Stay Undressed.
-void tickPeds(double now);
+void tickPeds(double now, const Entity& player);
 
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetState();

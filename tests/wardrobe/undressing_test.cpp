@@ -77,15 +77,15 @@ TEST_F(UndressingTest, StayUndressedTakesOffWhatComesBackUntilTheBrake) {
     for (int look = 1; look <= 100; ++look, now += undressing::kCheckEvery) {
         sim_runFrames(2);
         ASSERT_TRUE(onPed(player, kCap)) << look;
-        undressing::tick(now);
+        undressing::tick(now, sim_playerPed());
         ASSERT_FALSE(onPed(player, kCap)) << "look " << look << ": taken off again";
     }
     EXPECT_EQ(linesWith("wardrobe: stay undressed: 1 back [hats], taken off"), 100);
-    undressing::tick(now - 0.1);
+    undressing::tick(now - 0.1, sim_playerPed());
     sim_runFrames(2);
-    undressing::tick(now - 0.1);
+    undressing::tick(now - 0.1, sim_playerPed());
     EXPECT_TRUE(onPed(player, kCap)) << "no look before 0.4 s went by";
-    undressing::tick(now);
+    undressing::tick(now, sim_playerPed());
     EXPECT_FALSE(*undressing::stayUndressedSwitch()) << "the 101st within the minute";
     EXPECT_TRUE(onPed(player, kCap));
     EXPECT_EQ(lastNotification(), "Stay Undressed off: the game keeps putting them back");
@@ -97,11 +97,11 @@ TEST_F(UndressingTest, StayUndressedLooksAtNothingWhileAJobRuns) {
     const Entity player = sim_playerPed();
     dress(player, {{"basetops", kBody1}, {"basebottoms", kBody2}, {"hats", kCap}});
     *undressing::stayUndressedSwitch() = true;
-    runInWorker([] { scriptWait(500); }, [&](int) { undressing::tick(20.0); });
+    runInWorker([] { scriptWait(500); }, [&](int) { undressing::tick(20.0, sim_playerPed()); });
     EXPECT_TRUE(onPed(player, kCap));
-    undressing::tick(20.2);
+    undressing::tick(20.2, sim_playerPed());
     EXPECT_TRUE(onPed(player, kCap)) << "its deadline moved on while the job ran";
-    undressing::tick(20.4);
+    undressing::tick(20.4, sim_playerPed());
     EXPECT_FALSE(onPed(player, kCap));
 }
 
@@ -122,18 +122,18 @@ TEST_F(UndressingTest, AChosenPedStaysUndressedUntilItDiesAndItsRecordGoesWhenIt
     dress_records::PedDressRecord& record = dress_records::pedDressRecord(ped);
     record.stayUndressed = 1;
     EXPECT_TRUE(undressing::keptUndressed(ped));
-    undressing::tickPeds(1.0);
+    undressing::tickPeds(1.0, sim_playerPed());
     EXPECT_FALSE(onPed(ped, kCap));
     EXPECT_FALSE(onPed(ped, kTop));
     EXPECT_TRUE(onPed(ped, kBody1)) << "the body stays";
     EXPECT_EQ(linesWith("stay undressed ("), 1);
     sim_setPedDead(ped, 1);
-    undressing::tickPeds(1.4);
+    undressing::tickPeds(1.4, sim_playerPed());
     EXPECT_FALSE(undressing::keptUndressed(ped)) << "not kept undressed once dead";
     sim_removeEntity(ped);
-    undressing::tickPeds(2.9);
+    undressing::tickPeds(2.9, sim_playerPed());
     EXPECT_NE(dress_records::findRecord(ped), nullptr) << "swept every 2 s only";
-    undressing::tickPeds(3.0);
+    undressing::tickPeds(3.0, sim_playerPed());
     EXPECT_EQ(dress_records::findRecord(ped), nullptr);
 }
 
@@ -141,7 +141,7 @@ TEST_F(UndressingTest, AChosenPedStaysUndressedUntilItDiesAndItsRecordGoesWhenIt
 TEST_F(UndressingTest, AChosenPedWithoutABodyLosesOnlyAccessoriesAndEndsQuietly) {
     const Entity ped = dressedPed(false);
     dress_records::pedDressRecord(ped).stayUndressed = 1;
-    undressing::tickPeds(1.0);
+    undressing::tickPeds(1.0, sim_playerPed());
     EXPECT_FALSE(onPed(ped, kCap));
     EXPECT_TRUE(onPed(ped, kTop));
     undressing::stayUndressedOff(ped, "you put something on");
