@@ -180,6 +180,15 @@ int putOnCalls = 0;
 int comeBackTimes = 0;
 std::vector<std::pair<size_t, Component>> comingBack;
 uint64_t comeBackAt = 0;
+// Peds the game dresses again on a schedule: every period frames what was taken off comes back.
+struct ClothesBack {
+    int period = 0;
+    uint64_t next = 0;
+    std::vector<Component> taken;
+};
+std::map<size_t, ClothesBack> clothesBack;
+// Pieces the piece removal leaves on: the game takes them off with their category only.
+std::set<uint32_t> keptOnRemoval;
 int buildsDone = 0;
 int buildsBroken = 0;
 uint64_t lastLookupThird = 0;
@@ -353,6 +362,7 @@ void removeCategories(void* record, const CategoryList* list, uint64_t, uint64_t
             continue;
         }
         if (comeBackTimes > 0) comingBack.push_back({slot, *it});
+        if (clothesBack.count(slot)) clothesBack[slot].taken.push_back(*it);
         it = components.erase(it);
     }
     if (comeBackTimes > 0) {
@@ -394,7 +404,11 @@ void removePiece(uint32_t lookId, uint32_t item, uint64_t) {
     enter(kRemovePieceRoutine);
     const uint32_t slot = lookId - kLookIdBase;
     if (lookId < kLookIdBase || slot >= kPedSlots) return;
+    if (keptOnRemoval.count(item)) return;
     std::vector<Component>& list = peds[slot].components;
+    if (clothesBack.count(slot))
+        for (const Component& c : list)
+            if (c.item == item) clothesBack[slot].taken.push_back(c);
     list.erase(std::remove_if(list.begin(), list.end(), [&](const Component& c) { return c.item == item; }),
                list.end());
     writeLook(slot);
@@ -672,6 +686,14 @@ void beginFrame() {
         comingBack.clear();
         for (size_t slot : touched) writeLook(slot);
     }
+    for (auto& [slot, back] : clothesBack) {
+        if (now < back.next) continue;
+        back.next = now + static_cast<uint64_t>(back.period);
+        if (back.taken.empty()) continue;
+        for (const Component& component : back.taken) peds[slot].components.push_back(component);
+        back.taken.clear();
+        writeLook(slot);
+    }
     std::vector<Showing> later;
     for (const Showing& piece : showing) {
         if (now < piece.dueFrame) {
@@ -719,6 +741,8 @@ void reset() {
     showing.clear();
     lookPieces.clear();
     comingBack.clear();
+    clothesBack.clear();
+    keptOnRemoval.clear();
     putOnCallsNeeded = 1;
     outfitPresent = true;
     putOnCalls = 0;
@@ -844,6 +868,21 @@ SIM_API void sim_setLookPieces(uint32_t lookKey, const SimPedPiece* pieces, int 
     lookPieces[lookKey] = componentsOf(pieces, count);
 }
 SIM_API void sim_setCategoriesComeBack(int times) { comeBackTimes = times; }
+SIM_API void sim_setKeptOnPieceRemoval(uint32_t item, int kept) {
+    if (kept)
+        keptOnRemoval.insert(item);
+    else
+        keptOnRemoval.erase(item);
+}
+SIM_API void sim_setClothesBackEvery(Entity ped, int frames) {
+    const size_t slot = pedSlotOf(ped, true);
+    if (slot >= kPedSlots) return;
+    if (frames <= 0) {
+        clothesBack.erase(slot);
+        return;
+    }
+    clothesBack[slot] = {frames, scripts::frameIndex() + static_cast<uint64_t>(frames), {}};
+}
 SIM_API int sim_setGameByte(uint32_t offset, uint8_t value) {
     if (!image) return 0;
     DWORD previous = 0;
@@ -865,6 +904,7 @@ SIM_API int sim_pedPoolSlot(Entity ped) {
 SIM_API void sim_emptyPedPool() {
     std::fill(pedRecords.begin(), pedRecords.end(), 0);
     std::fill(peds.begin(), peds.end(), PedSlot{});
+    clothesBack.clear();
     nextEvicted = 0;
 }
 SIM_API void sim_setPedPoolSlotWord(int slot, uint32_t word) {

@@ -782,6 +782,12 @@ SIM_API uint32_t sim_pedWornLook(Entity ped);
 SIM_API void sim_setLookPieces(uint32_t lookKey, const SimPedPiece* pieces, int count);
 // The next `times` category removals are undone by the game one frame later.
 SIM_API void sim_setCategoriesComeBack(int times);
+// The game dressing the ped again on a schedule, as it does in interiors and cutscenes: every `frames`
+// frames from now it puts back what category and piece removals took off the ped since its last
+// putting back (0 stops it; a reset stops all).
+SIM_API void sim_setClothesBackEvery(Entity ped, int frames);
+// With 1 the piece removal leaves the item on: the game takes it off only with its whole category.
+SIM_API void sim_setKeptOnPieceRemoval(uint32_t item, int kept);
 // With 1 the routine at that offset raises an access violation each time it is called.
 SIM_API void sim_setGameRoutineFault(uint32_t offset, int fault);
 // Calls of the routine at that offset since the reset, and of all of them.
@@ -832,6 +838,12 @@ SIM_API void sim_setWornMarkDelay(int frames);
 // With 1 a give-item task of the item ends without the item becoming a wardrobe entry (a give-item
 // task of a clothing item otherwise adds it, not worn, to the ped's first wardrobe).
 SIM_API void sim_setWardrobeGiveRefused(uint32_t item, int refused);
+// Makes the item a phone case: a give-item task of it adds it under the inventory's root, found by the
+// first-item native with the phone-case kind (0x851847C4) showFrames frames after the task ended (-1:
+// never); marking one case worn takes the mark off the others, as the phone holds one.
+SIM_API void sim_addPhoneCaseItem(uint32_t item, int showFrames);
+// The phone case whose worn mark is on in the ped's inventory, 0 when none.
+SIM_API uint32_t sim_pedPhoneCase(Entity ped);
 
 // ---- vehicle mods: the catalog, presets, kits and fitted parts --------------------------------
 // The game's mod item catalog, in catalog order, and what the game knows of each vehicle: its kit

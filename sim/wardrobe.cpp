@@ -24,6 +24,7 @@ constexpr uint64_t kOutfitOverrideNative = 0x8213FCAC2369AA2BULL;
 constexpr uint64_t kSetOutfitOverrideNative = 0x12E2F421D207632DULL;
 constexpr uint32_t kWardrobeItem = 0x350BCC77;
 constexpr uint32_t kWardrobeSearchKind = 0x3DABBFA7;
+constexpr uint32_t kPhoneCaseKind = 0x851847C4;
 constexpr uint32_t kNoInventory = 0xFFFFFFFF;
 // Where the natives write in the 128-byte record they fill.
 constexpr size_t kRecordType = 16;
@@ -48,6 +49,7 @@ struct Node {
     bool wornAsked = false;    // the mark the native was last asked for, read from wornAt on
     uint64_t wornAt = 0;
     int64_t childCountShown = -1;
+    uint64_t shownFrom = 0;  // a given phone case is found from this frame on
     std::vector<int> children;
 };
 
@@ -61,6 +63,10 @@ std::map<Entity, bool, bool (*)(const Entity&, const Entity&)> males{
 std::map<uint32_t, uint32_t> overrides;
 int wornMarkDelay = 0;
 std::vector<uint32_t> refusedGives;
+// The items the game takes for phone cases, with the frames a given one takes to show (-1: never).
+std::map<uint32_t, int> phoneCases;
+
+bool isPhoneCase(uint32_t item) { return phoneCases.count(item) != 0; }
 
 // A mark the native changed shows once its frames went by.
 void settle(Node& node) {
@@ -141,6 +147,9 @@ void setWornNative(const uint64_t* args, int count, uint64_t* result) {
         } else if (!item.wornRefused) {
             item.worn = worn;
         }
+        if (worn && !item.wornRefused && isPhoneCase(item.type))
+            for (Node& other : trees[id].nodes)
+                if (&other != &item && isPhoneCase(other.type)) other.worn = false;
     }
     natives::answer32(result, taken ? 1 : 0);
 }
@@ -206,8 +215,11 @@ bool firstItem(const uint64_t* args, int count, uint64_t* result) {
     const auto tree = trees.find(id);
     if (tree == trees.end()) return false;
     unsigned char* found = areaAt(args, count, 4);
-    const bool asked = natives::u32At(args, count, 2) == kWardrobeItem && natives::u32At(args, count, 3) == kWardrobeSearchKind;
-    const int node = asked && found ? firstOfType(tree->second, 0, kWardrobeItem) : -1;
+    const uint32_t type = natives::u32At(args, count, 2);
+    const uint32_t kind = natives::u32At(args, count, 3);
+    const bool asked = (type == kWardrobeItem && kind == kWardrobeSearchKind) || (isPhoneCase(type) && kind == kPhoneCaseKind);
+    int node = asked && found ? firstOfType(tree->second, 0, type) : -1;
+    if (node >= 0 && scripts::frameIndex() < tree->second.nodes[static_cast<size_t>(node)].shownFrom) node = -1;
     if (node >= 0) putHandle(found, id, node);
     natives::answer32(result, node >= 0 ? 1 : 0);
     return true;
@@ -228,6 +240,17 @@ void giveFromTask(Entity ped, uint32_t item) {
     const uint32_t id = inventoryIdOf(ped);
     const auto tree = trees.find(id);
     if (tree == trees.end()) return;
+    const auto phoneCase = phoneCases.find(item);
+    if (phoneCase != phoneCases.end()) {
+        if (phoneCase->second < 0) return;
+        Node node;
+        node.parent = 0;
+        node.type = item;
+        node.shownFrom = scripts::frameIndex() + static_cast<uint64_t>(phoneCase->second);
+        tree->second.nodes.push_back(node);
+        tree->second.nodes[0].children.push_back(static_cast<int>(tree->second.nodes.size()) - 1);
+        return;
+    }
     const int wardrobe = firstOfType(tree->second, 0, kWardrobeItem);
     if (wardrobe < 0) return;
     Node node;
@@ -240,6 +263,7 @@ void giveFromTask(Entity ped, uint32_t item) {
 void reset() {
     wornMarkDelay = 0;
     refusedGives.clear();
+    phoneCases.clear();
     trees.clear();
     males.clear();
     overrides.clear();
@@ -286,4 +310,15 @@ SIM_API void sim_setWornMarkDelay(int frames) { wornMarkDelay = frames; }
 SIM_API void sim_setWardrobeGiveRefused(uint32_t item, int refused) {
     std::erase(refusedGives, item);
     if (refused) refusedGives.push_back(item);
+}
+SIM_API void sim_addPhoneCaseItem(uint32_t item, int showFrames) { phoneCases[item] = showFrames; }
+SIM_API uint32_t sim_pedPhoneCase(Entity ped) {
+    const uint32_t id = metaped_sim::inventoryIdOf(ped);
+    const auto tree = trees.find(id);
+    if (!id || tree == trees.end()) return 0;
+    for (Node& node : tree->second.nodes) {
+        settle(node);
+        if (node.worn && isPhoneCase(node.type)) return node.type;
+    }
+    return 0;
 }

@@ -3,11 +3,12 @@
 #include "wardrobe/bodies.h"
 #include "wardrobe/look_items.h"
 #include "wardrobe/service.h"
+#include "wardrobe/undressing.h"
 #include "wardrobe/wardrobe_pages.h"
 
 namespace wardrobe {
 
-const feature::Step wardrobeStep = {"wardrobe::tick", [](const feature::Frame& f) { tick(f.now); }};
+const feature::Step wardrobeStep = {"wardrobe::tick", [](const feature::Frame& f) { tick(f.now, f.player); }};
 
 namespace {
 
@@ -29,9 +30,8 @@ Slots& slots() {
     return one;
 }
 
-void tick(double now) {
-    const auto& tickPeds = wardrobe::slots().tickPeds;
-    if (tickPeds) tickPeds(now);
+void tick(double now, const Entity& player) {
+    undressing::tick(now, player);
     bodies::buildSome();
 }
 

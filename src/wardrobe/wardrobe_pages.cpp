@@ -16,6 +16,7 @@
 #include "ui/navigation.h"
 #include "wardrobe/clothing.h"
 #include "wardrobe/clothing_lists.h"
+#include "wardrobe/extra_pieces.h"
 #include "wardrobe/ped_clothing.h"
 #include "wardrobe/ped_outfits.h"
 #include "wardrobe/service.h"
@@ -212,6 +213,8 @@ int buildPages() {
     setBuilder(ids.liveOutfits, ped_outfits::buildPedOutfitsPage);
     setBuilder(ids.outfitSave, ped_outfits::buildOutfitSavePage);
     setBuilder(ids.outfitDelete, ped_outfits::buildOutfitDeletePage);
+    setBuilder(ids.extra, extra_pieces::buildExtraPage);
+    setBuilder(ids.extraGroup, extra_pieces::buildExtraGroupPage);
     setBuilder(ids.liveWearing, ped_clothing::buildLiveWearingPage);
     setBuilder(ids.liveLooks, ped_clothing::buildLiveLooksPage);
     setBuilder(ids.outfits, story_outfits::buildOutfitsPage);

@@ -76,6 +76,7 @@ TEST(WardrobePages, LuciaTakesOffHerCropTopInWearingNowAndPutsHerClothesBack) {
     session::openPage({"Player", "Wardrobe"});
     EXPECT_EQ(session::centredValue("Character"), "Lucia") << "Automatic shows whose wardrobe it is";
     EXPECT_EQ(session::drawnValue("Wearing Now"), "2") << "the body item is never counted";
+    ASSERT_TRUE(session::goToRow(kKeys, "Items Owned"));
     EXPECT_EQ(session::drawnValue("Items Owned"), "4");
     EXPECT_EQ(session::drawnRows("Wardrobe"), 0) << "no read failure to tell";
     ASSERT_TRUE(session::goToRow(kKeys, "Catalog"));

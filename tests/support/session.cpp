@@ -344,4 +344,17 @@ uint64_t floatWords(float low, float high) {
     return a | static_cast<uint64_t>(b) << 32;
 }
 
+bool waitForNotification(const std::string& text, int seconds) {
+    for (int frame = 0; frame < seconds * 60 && notified(text) == 0; ++frame) sim_runFrames(1);
+    return notified(text) > 0;
+}
+
+bool pedWears(const Entity& ped, uint32_t item) {
+    std::vector<uint32_t> pairs(2 * 512);
+    const int count = std::min(sim_pedComponents(ped, pairs.data(), 512), 512);
+    for (int i = 0; i < count; ++i)
+        if (pairs[2 * static_cast<size_t>(i) + 1] == item) return true;
+    return false;
+}
+
 }  // namespace session

@@ -108,5 +108,9 @@ Vec3 positionOf(const Entity& entity);
 std::vector<Entity> pedsOf(std::initializer_list<ModelKey> models);
 // Two floats as one native word: low in the low half, as a Vec3's {x, y} or {z, w} is passed.
 uint64_t floatWords(float low, float high);
+// Runs frames until the notification has been shown, at most `seconds` of them; whether it was.
+bool waitForNotification(const std::string& text, int seconds = 10);
+// The ped wears a MetaPed component of that item.
+bool pedWears(const Entity& ped, uint32_t item);
 
 }  // namespace session
