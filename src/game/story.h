@@ -20,6 +20,7 @@
 // for its whole run, and transformTick stands aside while it is raised.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/types.h"
@@ -114,6 +115,8 @@ int readRuntimeInt(const char* key, int def);
 // The same for a text (a list of handles, a model key).
 void writeRuntimeText(const char* key, const std::string& value);
 std::string readRuntimeText(const char* key, const std::string& def);
+// Several texts in one write, for keys that only mean something together.
+void writeRuntimeTexts(const std::vector<std::pair<const char*, std::string>>& keys);
 // Reads state.ini once per load, the first time a player ped exists.
 void loadRuntimeState();
 // Writes the manager's keys now, keeping every other module's.
