@@ -207,6 +207,7 @@ void reset() {
     resetVitals();
     resetPopulation();
     resetScenarios();
+    resetTaskLog();
 }
 
 }  // namespace natives

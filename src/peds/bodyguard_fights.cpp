@@ -85,10 +85,9 @@ bool inVehicle(const Entity& ped) { return entities::entityIsSet(natives::ped::p
 
 bool living(const Guard& guard) { return guard.downAt == 0; }
 
+// A ped, or "-" for none, as the trace and dump write it.
 std::string handleText(const Entity& entity) {
-    if (!entities::entityIsSet(entity)) return "-";
-    return util::formatPlain("%016llX:%016llX", static_cast<unsigned long long>(entity.w0),
-                             static_cast<unsigned long long>(entity.w1));
+    return entities::entityIsSet(entity) ? bodyguard_recovery::pedText(entity) : "-";
 }
 
 bool among(const std::vector<Entity>& list, const Entity& ped) {
@@ -578,8 +577,8 @@ void logState() {
     const double now = util::nowSeconds();
     const Entity player = natives::player::playerPed();
     const Entity group = natives::group::pedGroup(player);
-    util::log("bg: me %s rel %08X group %s wanted %d foes %zu build %u%s", handleText(player).c_str(),
-              natives::group::pedRelationshipGroup(player), handleText(group).c_str(),
+    util::log("bg: me %s rel %08X group %s wanted %d foes %zu build %u%s", bodyguard_recovery::pedText(player).c_str(),
+              natives::group::pedRelationshipGroup(player), bodyguard_recovery::pedText(group).c_str(),
               static_cast<int>(engine_build::playerWantedLevel()), bodyguards::foes().size(), getGameVersion(),
               engine_build::buildTableExact() ? "" : " (no table: using the newest)");
     for (const Foe& foe : bodyguards::foes())

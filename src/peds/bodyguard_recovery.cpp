@@ -66,12 +66,16 @@ std::vector<Piece> parseGuardList(const std::string& value) {
     return pieces;
 }
 
+std::string pedText(const Entity& ped) {
+    return util::formatPlain("%016llX:%016llX", static_cast<unsigned long long>(ped.w0),
+                             static_cast<unsigned long long>(ped.w1));
+}
+
 std::string guardListText(const std::vector<bodyguards::Guard>& guards) {
     std::string text;
     for (const bodyguards::Guard& guard : guards) {
         if (!text.empty()) text += ",";
-        text += util::formatPlain("%016llX:%016llX", static_cast<unsigned long long>(guard.ped.w0),
-                                  static_cast<unsigned long long>(guard.ped.w1));
+        text += pedText(guard.ped);
     }
     return text;
 }
