@@ -58,8 +58,10 @@ std::vector<Piece> parseGuardList(const std::string& value) {
             piece.refusal = "not two 16-digit words";
         } else {
             piece.ped = Entity{wordAt(text, 0), wordAt(text, kWordDigits + 1)};
-            if (std::ranges::any_of(pieces, [&](const Piece& p) { return !p.refusal && p.ped == piece.ped; }))
+            if (std::ranges::any_of(pieces, [&](const Piece& p) { return !p.refusal && p.ped == piece.ped; })) {
+                piece.ped = Entity{};
                 piece.refusal = "named twice";
+            }
         }
         pieces.push_back(piece);
     }
