@@ -497,4 +497,54 @@ TEST(Bodyguards, PedsGivenTheHandlesOfGuardsOfAnEarlierRunAreLeftAlone) {
     EXPECT_EQ(session::drawnValue("Spawn Squad"), "0 / 7");
 }
 
+void setSpeed(const Entity& ped, float speed) {
+    SimBodyState state = stateOf(ped);
+    state.speed = speed;
+    sim_setBodyState(ped, &state);
+}
+
+// Guards left 33 m behind are put back at their slots, not again within 4 s; they follow at the pace of
+// the player's speed, and a guard standing still far from him is ordered again while it lags.
+TEST(Bodyguards, KeepUpPutsGuardsBackEveryFourSecondsAndTheyFollowAtYourPace) {
+    const Vec3 player = start("bodyguards-keep-up", "", "");
+    const std::vector<Entity> guards = hireTwo();
+    ASSERT_EQ(guards.size(), 2u);
+    const Vec3 east{player.x + 33, player.y, player.z, 0};
+    sim_setEntityPosition(sim_playerPed(), &east);
+    sim_runFrames(kFightStepFrames + 1);
+    for (const Entity& guard : guards) {
+        EXPECT_NEAR(std::fabs(positionOf(guard).x - east.x), 1.4f, 0.05f);
+        EXPECT_NEAR(positionOf(guard).y, east.y - 1.2f, 0.05f);
+    }
+    const Vec3 further{east.x + 33, east.y, east.z, 0};
+    sim_setEntityPosition(sim_playerPed(), &further);
+    sim_runFrames(3 * kFramesPerSecond);
+    EXPECT_LT(positionOf(guards[0]).x, further.x - 20) << "not again within 4 s";
+    sim_runFrames(static_cast<int>(1.5 * kFramesPerSecond));
+    EXPECT_NEAR(std::fabs(positionOf(guards[0]).x - further.x), 1.4f, 0.05f);
+
+    // The pace follows the player's speed: walking below 2.2 m/s, running below 5, else sprinting.
+    const float paces[][2] = {{4.0f, 2.0f}, {6.0f, 3.0f}, {1.0f, 1.0f}};
+    for (const auto& pace : paces) {
+        setSpeed(sim_playerPed(), pace[0]);
+        for (const Entity& guard : guards) setSpeed(guard, pace[0]);
+        sim_runFrames(static_cast<int>(1.5 * kFramesPerSecond));
+        for (const Entity& guard : guards)
+            EXPECT_FLOAT_EQ(tasksOf(guard, kGoToEntityOffset).back().value, pace[1]) << pace[0];
+    }
+
+    // 6 m away: one moving along gets no new order; one standing still is ordered again as it lags.
+    const Vec3 ahead{further.x, further.y + 6, further.z, 0};
+    sim_setEntityPosition(sim_playerPed(), &ahead);
+    setSpeed(sim_playerPed(), 0);
+    setSpeed(guards[0], 1.0f);
+    setSpeed(guards[1], 0);
+    sim_runFrames(kFramesPerSecond);
+    const size_t moving = tasksOf(guards[0], kGoToEntityOffset).size();
+    const size_t standing = tasksOf(guards[1], kGoToEntityOffset).size();
+    sim_runFrames(5 * kFramesPerSecond);
+    EXPECT_EQ(tasksOf(guards[0], kGoToEntityOffset).size(), moving);
+    EXPECT_GE(tasksOf(guards[1], kGoToEntityOffset).size(), standing + 3);
+}
+
 }  // namespace
