@@ -57,6 +57,10 @@ void* replacementNamed(const Replacement (&entries)[N], const char* name) {
 }
 void setOwnModule(HMODULE module);
 void patchModule(HMODULE module);
+// Each restart of the game moves the creation time GetProcessTimes gives for the game process by a
+// second; forgetRestarts puts it back to the real one.
+void restartGame();
+void forgetRestarts();
 void setExportAvailable(const char* name, bool available);
 void beginFrame();
 uint32_t frameAllocations();
@@ -384,6 +388,10 @@ struct Body {
     std::map<int32_t, float> combatFloats;
     // What the typed wrappers read and change: flags, speed, attacker, sight, fight, groups.
     SimBodyState state{};
+    // A ped's fights the game runs of its own beside its combat task (sim_setInCombatWith), and the
+    // attackers that damaged it since its damage was last cleared (sim_setDamagedBy).
+    std::vector<Entity> fightsWith;
+    std::vector<Entity> damagedByAll;
     // A ped's vitals, Focus and the switches the player effects set (sim/natives/vitals.cpp).
     SimVitals vitals = freshVitals();
     // A kinematic ped's movement (sim/motion.cpp).
@@ -470,6 +478,9 @@ bool removeBlip(int32_t id);
 int32_t renumberBlip(int32_t id);
 // The map waypoint: true with its position while one is placed.
 bool waypoint(Vec3* out);
+// The next reset hands out the handles of the session the last reset began again, in their order: the
+// game restarted.
+void restartHandles();
 void reset();
 }  // namespace world
 
@@ -636,6 +647,9 @@ void noteTask(uint64_t hash, const uint64_t* args, int count);
 // The phone up on a ped (sim/natives/phone_up.cpp).
 void registerPhoneUp();
 void resetPhoneUp();
+// The task log (sim/natives/task_log.cpp): every task a native gave a ped, oldest first.
+void logTask(const Entity& ped, uint64_t by, const Entity& target, const Vec3& offset, float value);
+void resetTaskLog();
 }  // namespace natives
 
 // ---- the areas' operations (each area's part of an entity is in the world record) ---------------

@@ -211,6 +211,7 @@ void reset() {
     resetScenarios();
     resetPedTasks();
     resetPhoneUp();
+    resetTaskLog();
 }
 
 }  // namespace natives

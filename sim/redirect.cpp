@@ -119,6 +119,21 @@ BOOL WINAPI virtualQueryPerformanceFrequency(LARGE_INTEGER* out) {
 
 DWORD WINAPI virtualGetTickCount() { return static_cast<DWORD>(vclock::ticks() / vclock::kTicksPerMs); }
 
+// Restarts of the game since sim_reset (sim_restartGame).
+std::atomic<int> gameRestarts{0};
+
+// The game process of another run was made later: a second per restart.
+BOOL WINAPI restartedGetProcessTimes(HANDLE process, FILETIME* created, FILETIME* exited, FILETIME* kernel,
+                                     FILETIME* user) {
+    if (!GetProcessTimes(process, created, exited, kernel, user)) return FALSE;
+    constexpr uint64_t kFileTimePerSecond = 10000000ULL;
+    const uint64_t value = ((static_cast<uint64_t>(created->dwHighDateTime) << 32) | created->dwLowDateTime) +
+                           static_cast<uint64_t>(gameRestarts.load()) * kFileTimePerSecond;
+    created->dwLowDateTime = static_cast<DWORD>(value);
+    created->dwHighDateTime = static_cast<DWORD>(value >> 32);
+    return TRUE;
+}
+
 ULONGLONG WINAPI virtualGetTickCount64() { return static_cast<ULONGLONG>(vclock::ticks() / vclock::kTicksPerMs); }
 
 void WINAPI virtualGetSystemTimeAsFileTime(FILETIME* out) {
@@ -218,6 +233,7 @@ void* virtualKernelCall(const char* name) {
         {"QueryPerformanceFrequency", reinterpret_cast<void*>(virtualQueryPerformanceFrequency)},
         {"GetTickCount", reinterpret_cast<void*>(virtualGetTickCount)},
         {"GetTickCount64", reinterpret_cast<void*>(virtualGetTickCount64)},
+        {"GetProcessTimes", reinterpret_cast<void*>(restartedGetProcessTimes)},
         {"GetSystemTimeAsFileTime", reinterpret_cast<void*>(virtualGetSystemTimeAsFileTime)},
         {"GetSystemTimePreciseAsFileTime", reinterpret_cast<void*>(virtualGetSystemTimeAsFileTime)},
         {"Sleep", reinterpret_cast<void*>(virtualSleep)},
@@ -348,6 +364,9 @@ void writeSlot(ULONGLONG* slot, void* value) {
 }  // namespace
 
 namespace redirect {
+
+void restartGame() { ++gameRestarts; }
+void forgetRestarts() { gameRestarts = 0; }
 
 void setOwnModule(HMODULE module) { own = module; }
 

@@ -42,6 +42,7 @@ void resetAll() {
     plugins::reset();
     scripts::reset();
     resetGame();
+    redirect::forgetRestarts();
 }
 
 }  // namespace
@@ -73,4 +74,11 @@ SIM_API void sim_reset() {
 SIM_API void sim_resetGame() {
     if (scripts::busy()) return;
     resetGame();
+}
+
+SIM_API void sim_restartGame() {
+    if (scripts::busy()) return;
+    world::restartHandles();
+    resetGame();
+    redirect::restartGame();
 }

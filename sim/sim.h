@@ -53,6 +53,8 @@
 //   animals: animal models, their moves, birds in flight
 //   the task log: every order a ped was given through the task natives
 //   the phone: a ped holding its phone up
+//   the task log: every task a ped was given
+//   a restart of the game
 #include <windows.h>
 #include <cstdint>
 
@@ -479,6 +481,13 @@ struct SimBodyState {
 // 1 and the state for a live body, 0 otherwise.
 SIM_API int sim_bodyState(Entity entity, SimBodyState* out);
 SIM_API int sim_setBodyState(Entity entity, const SimBodyState* state);
+// A fight the game runs of its own beside the ped's combat task: while on, the in-combat-with native
+// answers 1 for (ped, target). 0 when either isn't there.
+SIM_API int sim_setInCombatWith(Entity ped, Entity target, int on);
+// The attacker damaged the victim: the was-damaged native answers 1, and the damaged-by native 1 for
+// this attacker and every other one since, until the victim's damage is cleared. 0 when either isn't
+// there.
+SIM_API int sim_setDamagedBy(Entity victim, Entity attacker);
 // The player's group handle, made at the reset.
 SIM_API Entity sim_playerGroup();
 // A minimap blip: ids count up from 1 after a reset; attaching one to an entity hands it a new id.
@@ -1548,3 +1557,26 @@ SIM_API int sim_pedTask(Entity ped, int index, SimPedTask* out);
 // The phone-up native (ped, 0) answers 1 while the test holds the ped's phone up; no phone is up
 // after a reset.
 SIM_API void sim_setPhoneUp(Entity ped, int up);
+
+// ---- the task log: every task a ped was given -------------------------------------------------
+// The combat task, the go-to-offset task, stand still, both clear-tasks natives, the seat native and
+// the leave-vehicle request (0xC090DDB8AFB2AB20, which lets a seated ped out unless the game holds it
+// in its seat) each add a line for their ped, oldest first; reset with the natives.
+struct SimTaskEntry {
+    Entity ped;
+    uint64_t by;      // the native
+    Entity target;    // whom it fights or goes to; the seat native's vehicle
+    Vec3 offset;      // the go-to's point in the target's frame (w 0)
+    float value;      // the go-to's speed; the seat native's seat
+    uint64_t frame;   // the frame it was given in
+};
+SIM_API int sim_taskLogCount(Entity ped);
+// 1 and the ped's line at the index, 0 past the end.
+SIM_API int sim_taskLogEntry(Entity ped, int index, SimTaskEntry* out);
+
+// ---- a restart of the game -------------------------------------------------------------------
+// The game as sim_resetGame leaves it, run anew: the plug-ins stay loaded, GetProcessTimes gives the
+// game process a creation time a second later per restart (a copy loaded afterwards sees another run
+// of the game), and the world hands out the handles of the session the last reset began again, in
+// their order, to whatever it makes next. sim_reset forgets the restarts.
+SIM_API void sim_restartGame();

@@ -22,8 +22,11 @@ struct Slot {
 };
 
 std::vector<Slot> slots(1);  // slot 0 is never handed out
-// Not reset with the world: handles of an earlier session never come back.
+// Not reset with the world: handles of an earlier session never come back, unless the game was
+// restarted (sim_restartGame), which hands out the last session's handles again in their order.
 uint64_t generationState = 0x5EED0F5111AB1E5ULL;
+uint64_t sessionStart = generationState;
+bool reuseHandles = false;
 Entity playerHandle;
 Entity aimedAt;
 uint64_t playerFrom = 0;
@@ -234,7 +237,12 @@ bool waypoint(Vec3* out) {
     return waypointPlaced;
 }
 
+void restartHandles() { reuseHandles = true; }
+
 void reset() {
+    if (reuseHandles) generationState = sessionStart;
+    reuseHandles = false;
+    sessionStart = generationState;
     slots.assign(1, Slot{});
     aimedAt = Entity{};
     playerFrom = 0;

@@ -103,10 +103,18 @@ void speed(const uint64_t* args, int count, uint64_t* result) {
         natives::answer32(result, natives::bitsOf(std::fabs(state->speed)));
 }
 
-// Victim, attacker, 1, 0.
+bool named(const std::vector<Entity>& list, const uint64_t* args, int count, int at) {
+    for (const Entity& entity : list)
+        if (namedAt(args, count, at, entity)) return true;
+    return false;
+}
+
+// Victim, attacker, 1, 0: the last attacker, or any other since the damage was cleared.
 void damagedBy(const uint64_t* args, int count, uint64_t* result) {
-    if (const SimBodyState* state = stateAt(args, count))
-        answerFlag(result, (state->flags & SIM_DAMAGED) && namedAt(args, count, 2, state->damagedBy));
+    const world::Body* body = natives::bodyAt(args, count, 0);
+    if (!body) return;
+    answerFlag(result, (body->state.flags & SIM_DAMAGED) &&
+                           (namedAt(args, count, 2, body->state.damagedBy) || named(body->damagedByAll, args, count, 2)));
 }
 
 // A live ped that is no animal.
@@ -134,10 +142,11 @@ void sees(const uint64_t* args, int count, uint64_t* result) {
     if (const SimBodyState* state = stateAt(args, count)) answerFlag(result, namedAt(args, count, 2, state->sees));
 }
 
-// Ped, target.
+// Ped, target: its combat task's target, or a fight the game runs of its own.
 void inCombatWith(const uint64_t* args, int count, uint64_t* result) {
-    if (const SimBodyState* state = stateAt(args, count))
-        answerFlag(result, namedAt(args, count, 2, state->combatTarget));
+    const world::Body* body = natives::bodyAt(args, count, 0);
+    if (body)
+        answerFlag(result, namedAt(args, count, 2, body->state.combatTarget) || named(body->fightsWith, args, count, 2));
 }
 
 void combatTarget(const uint64_t* args, int count, uint64_t* result) {
@@ -183,6 +192,7 @@ void setHashField(const uint64_t* args, int count, uint64_t*) {
 void taskCombat(const uint64_t* args, int count, uint64_t*) {
     if (SimBodyState* state = stateAt(args, count)) state->combatTarget = natives::entityAt(args, count, 2);
     natives::endScenario(natives::entityAt(args, count, 0), kTaskCombat);
+    natives::logTask(natives::entityAt(args, count, 0), kTaskCombat, natives::entityAt(args, count, 2), Vec3{}, 0);
 }
 
 // Any other task (the native By), or clearing them, ends the fight and the scenario the ped plays.
@@ -190,6 +200,26 @@ template <uint64_t By>
 void endFight(const uint64_t* args, int count, uint64_t*) {
     if (SimBodyState* state = stateAt(args, count)) state->combatTarget = Entity{};
     natives::endScenario(natives::entityAt(args, count, 0), By);
+    if (By != kGoToEntityOffset) natives::logTask(natives::entityAt(args, count, 0), By, Entity{}, Vec3{}, 0);
+}
+
+// Ped, target, {x, y}, z, speed, then seven words: it goes to that point in the target's own frame.
+void goToEntityOffset(const uint64_t* args, int count, uint64_t* result) {
+    endFight<kGoToEntityOffset>(args, count, result);
+    Vec3 offset = natives::vectorAt(args, count, 4);
+    offset.z = natives::floatAt(args, count, 5);
+    offset.w = 0;
+    natives::logTask(natives::entityAt(args, count, 0), kGoToEntityOffset, natives::entityAt(args, count, 2), offset,
+                     natives::floatAt(args, count, 6));
+}
+
+// Ped, 0, 0: the request to leave its vehicle; the game lets a seated ped out where its vehicle is,
+// unless it holds it in its seat (sim_setPedKeepsSeat).
+void leaveVehicle(const uint64_t* args, int count, uint64_t*) {
+    const Entity ped = natives::entityAt(args, count, 0);
+    natives::logTask(ped, kPedZeroZero, Entity{}, Vec3{}, 0);
+    const world::Body* body = natives::bodyAt(args, count, 0);
+    if (body && body->type == SIM_PED && !body->keepsSeat) world::leaveVehicle(ped);
 }
 
 // Ped, 0, 0: clearing its tasks at once ends the fight and takes a seated ped out, standing where its
@@ -224,9 +254,10 @@ void setHealth(const uint64_t* args, int count, uint64_t*) {
 }
 
 void clearDamage(const uint64_t* args, int count, uint64_t*) {
-    if (SimBodyState* state = stateAt(args, count)) {
-        setFlag(*state, SIM_DAMAGED, false);
-        state->damagedBy = Entity{};
+    if (world::Body* body = natives::bodyAt(args, count, 0)) {
+        setFlag(body->state, SIM_DAMAGED, false);
+        body->state.damagedBy = Entity{};
+        body->damagedByAll.clear();
     }
 }
 
@@ -265,14 +296,14 @@ void registerFight() {
     add(kPedPed, 4, noEffect);
     add(kPedPedOne, 5, noEffect);
     add(kTaskCombat, 8, taskCombat);
-    add(kGoToEntityOffset, 14, endFight<kGoToEntityOffset>);
+    add(kGoToEntityOffset, 14, goToEntityOffset);
     add(kStandStill, 3, endFight<kStandStill>);
     add(kClearTasksOnFoot, 4, clearTasksAtOnce);
     add(kClearTasksInVehicle, 4, clearTasksInVehicle);
     add(kLockTasks, 3, noEffect);
     add(kLockTasksToo, 3, noEffect);
     add(kPedZeroA, 3, noEffect);
-    add(kPedZeroZero, 4, noEffect);
+    add(kPedZeroZero, 4, leaveVehicle);
     add(kSetMaxHealth, 3, setMaxHealth);
     add(kSetHealth, 7, setHealth);
     add(kSetInvincible, 3, flagFromWord<SIM_INVINCIBLE, false>);
@@ -288,6 +319,23 @@ void registerFight() {
 }
 
 }  // namespace natives
+
+SIM_API int sim_setInCombatWith(Entity ped, Entity target, int on) {
+    world::Body* body = world::find(ped);
+    if (!body || !world::find(target)) return 0;
+    std::erase(body->fightsWith, target);
+    if (on) body->fightsWith.push_back(target);
+    return 1;
+}
+
+SIM_API int sim_setDamagedBy(Entity victim, Entity attacker) {
+    world::Body* body = world::find(victim);
+    if (!body || !world::find(attacker)) return 0;
+    setFlag(body->state, SIM_DAMAGED, true);
+    body->state.damagedBy = attacker;
+    body->damagedByAll.push_back(attacker);
+    return 1;
+}
 
 SIM_API int sim_setPedKeepsSeat(Entity ped, int keeps) {
     world::Body* body = world::find(ped);

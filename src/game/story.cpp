@@ -476,10 +476,12 @@ int readRuntimeInt(const char* key, int def) {
     return file.getInt(key, def);
 }
 
-void writeRuntimeText(const char* key, const std::string& value) {
+void writeRuntimeText(const char* key, const std::string& value) { writeRuntimeTexts({{key, value}}); }
+
+void writeRuntimeTexts(const std::vector<std::pair<const char*, std::string>>& keys) {
     util::Settings file;
     file.load(runtimeStatePath());
-    file.set(key, value);
+    for (const auto& [key, value] : keys) file.set(key, value);
     file.save(runtimeStatePath(), kRecoveryHeader);
 }
 

@@ -20,6 +20,7 @@
 // for its whole run, and transformTick stands aside while it is raised.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/types.h"
@@ -120,6 +121,8 @@ std::string readRuntimeText(const char* key, const std::string& def);
 // An entity as state.ini holds it ("%016llX:%016llX"), and back (null for any other text).
 std::string runtimeEntityText(const Entity& entity);
 Entity parseRuntimeEntity(const std::string& text);
+// Several texts in one write, for keys that only mean something together.
+void writeRuntimeTexts(const std::vector<std::pair<const char*, std::string>>& keys);
 // Reads state.ini once per load, the first time a player ped exists.
 void loadRuntimeState();
 // Writes the manager's keys now, keeping every other module's.

@@ -117,17 +117,6 @@ bool isPolice(const Entity& ped) {
     return natives::group::pedRelationshipGroup(ped) == police || natives::group::pedHomeGroup(ped) == police;
 }
 
-// The first of seats 0 to 7 of the vehicle that is free and takes the guard.
-bool seatInVehicle(bodyguards::Guard& guard, const Entity& vehicle) {
-    for (int seat = 0; seat <= kLastSeat; ++seat) {
-        if (!natives::vehicle::isVehicleSeatFree(vehicle, seat)) continue;
-        if (!engine::putPedInVehicleSeat(guard.ped, vehicle, seat)) return false;
-        guard.rideVehicle = vehicle;
-        return true;
-    }
-    return false;
-}
-
 unsigned long long keyWord(ModelKey key) { return static_cast<unsigned long long>(key); }
 
 // Where the hire of that number appears: behind the player's vehicle to alternating sides, else at
@@ -167,7 +156,7 @@ HireResult hireOne(ModelKey key, const std::string& name) {
     bodyguards::setUpGuard(guard, true);
     util::log("bodyguards: hired %s (%016llX): group %08X, home %08X -> group %08X, home %08X", name.c_str(),
               keyWord(key), side, home, natives::group::pedRelationshipGroup(ped), natives::group::pedHomeGroup(ped));
-    if (entities::entityIsSet(vehicle) && state.settings.rideWithYou) seatInVehicle(guard, vehicle);
+    if (entities::entityIsSet(vehicle) && state.settings.rideWithYou) bodyguards::takeFreeSeat(guard, vehicle);
     state.guards.push_back(guard);
     return kHired;
 }
@@ -323,6 +312,10 @@ const std::vector<Guard>& guards() { return state.guards; }
 const std::vector<Foe>& foes() { return state.foes; }
 bool holdingPosition() { return state.holdingPosition; }
 int hiresInFlight() { return state.hiresInFlight; }
+
+std::vector<Guard>& guardList() { return state.guards; }
+std::vector<Foe>& foeList() { return state.foes; }
+void requestRefresh() { state.refreshRequested = true; }
 
 int livingCount() { return static_cast<int>(std::ranges::count_if(state.guards, living)); }
 
@@ -540,6 +533,16 @@ int toughnessHealth(int toughness) {
 }
 
 int toughnessHealth() { return toughnessHealth(state.settings.toughness); }
+
+bool takeFreeSeat(Guard& guard, const Entity& vehicle) {
+    for (int seat = 0; seat <= kLastSeat; ++seat) {
+        if (!natives::vehicle::isVehicleSeatFree(vehicle, seat)) continue;
+        if (!engine::putPedInVehicleSeat(guard.ped, vehicle, seat)) return false;
+        guard.rideVehicle = vehicle;
+        return true;
+    }
+    return false;
+}
 
 // ---- upkeep ----
 void regroup() {

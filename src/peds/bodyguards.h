@@ -157,6 +157,9 @@ const engine_build::CombatProfile& guardProfile();
 // 800 for Tank, 400 for Tough, else 200; of the Toughness setting without an argument.
 int toughnessHealth(int toughness);
 int toughnessHealth();
+// The first of seats 0 to 7 of the vehicle that is free, for the guard: true with rideVehicle set when
+// it sits there.
+bool takeFreeSeat(Guard& guard, const Entity& vehicle);
 
 // ---- upkeep ----
 // Every living guard on the player's side, and in the player's group unless holding or fighting.
@@ -165,6 +168,12 @@ void regroup();
 // refreshes the open page a change asked for, and every 0.25 s with guards runs the fight step (its
 // regroup when the player changed or every 2 s, then the later parts').
 void tick(double now, const Entity& player);
+
+// ---- for the module's other files (the fights, the recovery after a reload) ----
+std::vector<Guard>& guardList();
+std::vector<Foe>& foeList();
+// The open page is refreshed at the next tick.
+void requestRefresh();
 
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetState();
