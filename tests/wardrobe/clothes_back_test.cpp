@@ -151,6 +151,10 @@ struct SwapPedTest : ClothesBackTest {
         sim_setModelPieces(kNewModel, nullptr, 0);
         peds::slots().selectPed = [this](const Entity& ped) { selected = ped; };
     }
+    void TearDown() override {
+        sim_refusePedCreations(0);
+        ClothesBackTest::TearDown();
+    }
     void swap(const Entity& ped, ModelKey model) {
         outfit::Outfit outfit;
         outfit.pieces = {outfit::OutfitPiece{kHat, 0, -1}};
