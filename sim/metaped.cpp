@@ -193,6 +193,28 @@ int buildsDone = 0;
 int buildsBroken = 0;
 uint64_t lastLookupThird = 0;
 size_t nextEvicted = 0;
+// What the game does to pieces beyond putting them on: the pieces a new ped of a model wears, the
+// builds that leave an item out (-1 every one), and pieces put on live that it takes off again.
+struct Drop {
+    int times = 0;  // -1 every time
+    int frames = 0;
+};
+struct Dropping {
+    size_t slot = 0;
+    uint32_t item = 0;
+    uint64_t dueFrame = 0;
+};
+std::map<ModelKey, std::vector<Component>> modelPieces;
+std::map<uint32_t, int> leftOutOfBuilds;
+std::map<uint32_t, Drop> drops;
+std::vector<Dropping> dropping;
+
+// Counts one use of a "times" value; false when none is left.
+bool useOnce(int& times) {
+    if (times == 0) return false;
+    if (times > 0) --times;
+    return true;
+}
 
 unsigned char* pedRecordAt(size_t slot) { return pedRecords.data() + slot * kPedRecordSize; }
 unsigned char* modelRecordAt(size_t slot) { return modelRecords.data() + slot * kModelRecordSize; }
@@ -232,6 +254,11 @@ size_t pedSlotOf(Entity ped, bool make) {
     if (slot == kPedSlots) slot = nextEvicted++ % kPedSlots;
     peds[slot] = PedSlot{};
     peds[slot].ped = ped;
+    const auto own = modelPieces.find(body->model);
+    if (own != modelPieces.end()) {
+        peds[slot].components = own->second;
+        peds[slot].hasLook = true;
+    }
     return slot;
 }
 
@@ -628,6 +655,8 @@ void finishBuild(const Build& build) {
     PedSlot& ped = peds[inventory->slot];
     ped.components.clear();
     for (uint32_t item : inventory->items) {
+        const auto out = leftOutOfBuilds.find(item);
+        if (out != leftOutOfBuilds.end() && useOnce(out->second)) continue;
         const auto found = items.find(item);
         ped.components.push_back(Component{found == items.end() ? 0 : found->second.category, item, 0, 0, true});
     }
@@ -640,7 +669,13 @@ void applyPiece(const uint64_t* args, int count, uint64_t* result) {
     const uint64_t key = natives::wordAt(args, count, 2);
     const auto found = items.find(static_cast<uint32_t>(key));
     const bool loaded = found != items.end() && filesIn(found->second);
-    if (slot < kPedSlots && loaded) putOn(slot, found->first, key, natives::u32At(args, count, 3));
+    if (slot < kPedSlots && loaded) {
+        putOn(slot, found->first, key, natives::u32At(args, count, 3));
+        const auto drop = drops.find(found->first);
+        if (drop != drops.end() && useOnce(drop->second.times))
+            dropping.push_back(
+                Dropping{slot, found->first, scripts::frameIndex() + static_cast<uint64_t>(drop->second.frames)});
+    }
     natives::answer32(result, slot < kPedSlots && loaded ? 1 : 0);
 }
 
@@ -703,6 +738,17 @@ void beginFrame() {
         if (world::find(peds[piece.slot].ped)) showComponent(piece.slot, piece.component);
     }
     showing = later;
+    std::vector<Dropping> stillOn;
+    for (const Dropping& drop : dropping) {
+        if (now < drop.dueFrame) {
+            stillOn.push_back(drop);
+            continue;
+        }
+        std::vector<Component>& list = peds[drop.slot].components;
+        std::erase_if(list, [&](const Component& c) { return c.item == drop.item; });
+        writeLook(drop.slot);
+    }
+    dropping = stillOn;
     std::vector<Build> due;
     for (auto it = builds.begin(); it != builds.end();) {
         if (now < it->startedAt + 2) {
@@ -751,6 +797,10 @@ void reset() {
     buildsBroken = 0;
     lastLookupThird = 0;
     nextEvicted = 0;
+    modelPieces.clear();
+    leftOutOfBuilds.clear();
+    drops.clear();
+    dropping.clear();
     std::memset(outfitHolders, 0, sizeof outfitHolders);
     put(outfitHolders[0] + kOutfitRecord, reinterpret_cast<uint64_t>(outfitHolders[1]));
     writePool();
@@ -915,3 +965,8 @@ SIM_API void sim_metapedBuilds(int* done, int* broken) {
     if (broken) *broken = buildsBroken;
 }
 SIM_API uint64_t sim_lastModelLookupThird() { return lastLookupThird; }
+SIM_API void sim_setModelPieces(ModelKey model, const SimPedPiece* pieces, int count) {
+    modelPieces[model] = componentsOf(pieces, count);
+}
+SIM_API void sim_setBuildLeavesOut(uint32_t item, int times) { leftOutOfBuilds[item] = times; }
+SIM_API void sim_setLivePieceDropped(uint32_t item, int times, int frames) { drops[item] = Drop{times, frames}; }

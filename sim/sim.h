@@ -820,6 +820,14 @@ SIM_API void sim_setPedPoolSlotWord(int slot, uint32_t word);
 SIM_API void sim_metapedBuilds(int* done, int* broken);
 // The third argument of the last model lookup.
 SIM_API uint64_t sim_lastModelLookupThird();
+// The pieces a ped of the model wears when the game first dresses it (its own clothes), for peds made
+// from now on; none until set.
+SIM_API void sim_setModelPieces(ModelKey model, const SimPedPiece* pieces, int count);
+// The next `times` dress builds (-1 every one) finish without the item, as the game leaves a piece out.
+SIM_API void sim_setBuildLeavesOut(uint32_t item, int times);
+// The next `times` times the piece goes on live (-1 every time), the game takes it off again `frames`
+// frames later, as it drops live pieces after a rebuild.
+SIM_API void sim_setLivePieceDropped(uint32_t item, int times, int frames);
 
 // ---- the story characters' wardrobes ----------------------------------------------------------
 // A ped's inventory (the id the game keeps in its object) may hold a tree the inventory natives walk:

@@ -22,6 +22,7 @@
 #include "wardrobe/extra_pieces.h"
 #include "wardrobe/look_items.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/clothes_back.h"
 #include "wardrobe/outfit_dressing.h"
 #include "wardrobe/outfits_file.h"
 #include "wardrobe/ped_clothing.h"
@@ -38,8 +39,8 @@
 // Empty until their modules come: addonCatalogLines, ui's themeAddons and the events' subscriber (the
 // addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the Saved NPCs'
 // store, becoming and the Clothing-for-peds target (Wear Their Look, the rest of the wardrobe) and of
-// wardrobe/service.h but the outfit text's, the target's and the outfit dressing's (the wardrobe's
-// later modules, Wear Their Look).
+// wardrobe/service.h but the outfit text's, the target's, the outfit dressing's and putting clothes
+// back (the wardrobe's later modules, Wear Their Look).
 namespace wiring {
 
 void fillSlots() {
@@ -86,6 +87,7 @@ void fillSlots() {
 
     wardrobe::Slots& dressing = wardrobe::slots();
     dressing.dressPed = outfit_dressing::dressPed;
+    dressing.putClothesBack = clothes_back::putClothesBack;
     dressing.dressInOneBuild = [](const Entity& ped, const std::vector<uint32_t>& items,
                                   const std::vector<uint32_t>& byHand) {
         const outfit_dressing::OneBuildResult r = outfit_dressing::dressInOneBuild(ped, items, byHand);

@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -52,12 +51,7 @@ bool waitForNotification(const std::string& text, int seconds = 10) {
 
 // A ped of the catalog's model that many metres in front of the player, wearing a tee and a cap.
 Entity addOfficerAhead(float metres) {
-    Vec3 at{};
-    sim_entityPosition(sim_playerPed(), &at);
-    const float heading = sim_entityHeading(sim_playerPed());
-    at.x -= metres * std::sin(heading);
-    at.y += metres * std::cos(heading);
-    const Entity ped = sim_addEntity(SIM_PED, kCop, &at, 0);
+    const Entity ped = session::addPedAhead(kCop, metres);
     const SimPedPiece pieces[] = {{kTops, kTee, 0, 0, 1}, {kHats, kCap, 0, 0, 0}};
     sim_setPedPieces(ped, pieces, 2);
     return ped;

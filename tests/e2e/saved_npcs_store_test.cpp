@@ -1,6 +1,6 @@
 // saved_npcs.ini and becoming a Saved NPC in the real plug-in, driven with keys and rows found by
-// their labels: Become Them changes the model and dresses the new ped in the slot's outfit, or becomes
-// the model alone for a slot without a look of its own; Add More Slots on a
+// their labels: Become Them changes the model and dresses it in the slot's outfit, whose look a model
+// without looks refuses, or becomes the model alone for a slot without a look of its own; Add More Slots on a
 // file that can't be replaced says so and keeps the count the file holds; a save into a file that is
 // there but can't be read leaves it as it was.
 #include <gtest/gtest.h>
@@ -53,7 +53,13 @@ TEST(SavedNpcsStore, BecomingASavedNpcChangesTheModel) {
     session::openPage({"Player", "Model Changer", "Saved NPCs"});
     session::choose("Officer, look 2");
     session::choose("Become Them");
-    ASSERT_GE(session::runUntilLogged("wardrobe: became Officer for saved NPC 1", 0, 10 * 60), 0);
+    // The officer's model has no looks of its own in this game: its look 2 is refused, nothing else tried.
+    ASSERT_GE(session::runUntilLogged("wardrobe: dressing Officer in saved NPC 1: its look 2: ", 0,
+                                      10 * kFramesPerSecond),
+              0);
+    sim_runFrames(2);
+    EXPECT_EQ(session::notifications().back().rfind("Officer: look 2 didn't go on: ", 0), 0u)
+        << session::notifications().back();
     EXPECT_EQ(sim_entityModel(sim_playerPed()), kCop);
     EXPECT_EQ(session::logCount("wardrobe: became Officer for saved NPC 1"), 1);
 

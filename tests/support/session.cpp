@@ -250,6 +250,14 @@ Vec3 positionOf(const Entity& entity) {
     return at;
 }
 
+Entity addPedAhead(ModelKey model, float metres) {
+    Vec3 at = positionOf(sim_playerPed());
+    const float heading = sim_entityHeading(sim_playerPed());
+    at.x -= metres * std::sin(heading);
+    at.y += metres * std::cos(heading);
+    return sim_addEntity(SIM_PED, model, &at, 0);
+}
+
 std::vector<Entity> pedsOf(std::initializer_list<ModelKey> models) {
     std::vector<Entity> all(512);
     all.resize(static_cast<size_t>(sim_liveEntities(all.data(), 512)));

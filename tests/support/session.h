@@ -104,6 +104,8 @@ std::string thisGameRun();
 Entity playAsJason();
 // Where the entity stands now.
 Vec3 positionOf(const Entity& entity);
+// A ped of the model that many metres in front of the player, as the player faces.
+Entity addPedAhead(ModelKey model, float metres);
 // The live peds of any of the models, in the world's order.
 std::vector<Entity> pedsOf(std::initializer_list<ModelKey> models);
 // Two floats as one native word: low in the low half, as a Vec3's {x, y} or {z, w} is passed.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "wardrobe/worn.h"
 #include "wardrobe_support.h"
 
@@ -260,6 +261,149 @@ TEST_F(OutfitDressingTest, ALookSettlesAfterFourEqualSamples) {
     // Too few samples to see it settle.
     sim_setMetapedItemGame(kPants, 0, 0, 0, 0);
     EXPECT_GT(runInWorker([&] { EXPECT_FALSE(outfit_dressing::waitForSettledLook(p, 3)); }), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using clothing::kLuciaBody;
+
+// Lucia is the player, her wardrobe in her inventory, in her body layers and a bra.
+struct StoryCharacterDressingTest : OutfitDressingTest {
+    Entity lucia;
+    void SetUp() override {
+        OutfitDressingTest::SetUp();
+        lucia = sim_playerPed();
+        sim_setStoryPed(kLucia, lucia);
+        sim_setPedMale(lucia, 0);
+        story_wardrobe::fixedCharacter() = 2;
+        giveWardrobe(lucia, {{kLuciaBody, true}, {kBra, true}, {kDress, false}});
+        knowPiece(kDress, "dress");
+        knowPiece(kHat, "hats");
+        knowPiece(kShades, "glasses");
+        dress(lucia, {{"basetops", kBaseTop}, {"basebottoms", kBaseBottom}, {"bras", kBra}});
+    }
+    void TearDown() override {
+        // The game's ways with pieces last beyond a test: these go back to putting them on as asked.
+        sim_setLivePieceDropped(kHat, 0, 0);
+        sim_setBuildLeavesOut(kHat, 0);
+        sim_setBuildLeavesOut(kShades, 0);
+        sim_clearInventoryTree(lucia);
+        sim_setStoryPed(kLucia, Entity{});
+        sim_setPedMale(lucia, 1);
+        sim_setPedComponents(lucia, nullptr, -1);
+        OutfitDressingTest::TearDown();
+    }
+    void alsoWears(const char* category, uint32_t item) {
+        std::vector<SimPedPiece> pieces(16);
+        pieces.resize(static_cast<size_t>(sim_pedPieces(lucia, pieces.data(), 16)));
+        pieces.push_back(worn(category, item));
+        sim_setPedPieces(lucia, pieces.data(), static_cast<int>(pieces.size()));
+    }
+    outfit_dressing::OneBuildResult oneBuild(const std::vector<uint32_t>& items, const std::vector<uint32_t>& byHand) {
+        outfit_dressing::OneBuildResult r;
+        EXPECT_GT(runInWorker([&] { r = outfit_dressing::dressInOneBuild(lucia, items, byHand); }), 0);
+        return r;
+    }
+    outfit_dressing::LiveLookResult reput(const std::vector<uint32_t>& keep, bool afterBuild, int* frames = nullptr) {
+        outfit_dressing::LiveLookResult r;
+        const int took = runInWorker([&] {
+            r = outfit_dressing::reputLiveLookPieces(lucia, keep, "Lucia", afterBuild ? util::nowSeconds() : 0);
+        });
+        EXPECT_GT(took, 0);
+        if (frames) *frames = took;
+        return r;
+    }
+};
+
+TEST_F(StoryCharacterDressingTest, OneBuildThatTakesEverythingPutsNothingOnByHand) {
+    const outfit_dressing::OneBuildResult r = oneBuild({kLuciaBody, kBra, kDress, kBra, 0x7E57DEAD}, {});
+    EXPECT_EQ(r.built, 1);
+    EXPECT_EQ(r.taken, (std::vector<uint32_t>{kBra, kDress}));
+    EXPECT_TRUE(r.byHand.empty() && r.notOn.empty() && r.leftOut.empty());
+    EXPECT_LT(r.seconds, 2.5) << "no grace without pieces to put on by hand";
+    EXPECT_GT(outfit_dressing::lastBuildTime(), 0);
+    EXPECT_EQ(linesWith("wardrobe: Lucia in one build: 2 pieces, 2 taken by the build, 0 put on by hand after it, 0 "
+                        "didn't go on, 0 wardrobe pieces left out by the game, "),
+              1);
+    EXPECT_EQ(sorted(itemsOn(lucia)), sorted({kBra, kDress}));
+}
+
+TEST_F(StoryCharacterDressingTest, WhatTheBuildLeftOutGoesOnByHandInUpToTwoRounds) {
+    struct Case {
+        const char* what;
+        int drops;  // times the game takes the hat off again after it went on by hand
+        std::vector<uint32_t> byHand, notOn, after;
+    };
+    const Case cases[] = {
+        {"the hat she wore goes on by hand after the grace", 0, {kHat}, {}, {kBra, kDress, kHat}},
+        {"dropped once, it goes on again in the second round", 1, {kHat}, {}, {kBra, kDress, kHat}},
+        {"dropped twice, it stays off", 2, {}, {kHat}, {kBra, kDress}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dress(lucia, {{"basetops", kBaseTop}, {"basebottoms", kBaseBottom}, {"bras", kBra}});
+        alsoWears("hats", kHat);
+        sim_clearTranscript();
+        sim_setBuildLeavesOut(kHat, 1);
+        sim_setBuildLeavesOut(kShades, 1);
+        sim_setLivePieceDropped(kHat, c.drops, 6);
+        // The shades she didn't wear and nobody asked for by hand stay left out.
+        const outfit_dressing::OneBuildResult r = oneBuild({kBra, kDress, kHat, kShades}, {});
+        EXPECT_EQ(r.built, 1);
+        EXPECT_EQ(r.taken, (std::vector<uint32_t>{kBra, kDress}));
+        EXPECT_EQ(r.byHand, c.byHand);
+        EXPECT_EQ(r.notOn, c.notOn);
+        EXPECT_EQ(r.leftOut, (std::vector<uint32_t>{kShades}));
+        EXPECT_GE(r.seconds, 2.5 + 0.6);
+        EXPECT_EQ(sorted(itemsOn(lucia)), sorted(c.after));
+        EXPECT_EQ(linesWith("1 wardrobe piece left out by the game"), 1);
+    }
+}
+
+TEST_F(StoryCharacterDressingTest, LiveLookRoundsWithNothingToKeepOnlyWait) {
+    int frames = 0;
+    const outfit_dressing::LiveLookResult r = reput({}, true, &frames);
+    EXPECT_EQ(r.rounds, 0u);
+    EXPECT_EQ(r.putBack + r.takenOff, 0u);
+    EXPECT_TRUE(r.missing.empty());
+    // The 1 s grace after a build, then four settled samples.
+    EXPECT_GE(frames, 60 + 36);
+    EXPECT_LE(frames, 60 + 44);
+    reput({}, false, &frames);
+    EXPECT_LE(frames, 44) << "no grace without a build";
+}
+
+TEST_F(StoryCharacterDressingTest, AKeptLivePieceIsPutBackAndOneNotKeptComesOff) {
+    std::vector<uint32_t> takenOff;
+    wardrobe::slots().takePieceOff = [&](const Entity& ped, std::string, uint32_t item, uint32_t, std::string,
+                                         bool quiet) {
+        EXPECT_TRUE(quiet);
+        takenOff.push_back(item);
+        return metaped::removeItem(ped, item, nullptr);
+    };
+    alsoWears("glasses", kShades);
+    dress_records::pedDressRecord(lucia).piecesPutOn = {kShades, kHat};
+    const outfit_dressing::LiveLookResult r = reput({kHat}, true);
+    EXPECT_EQ(takenOff, (std::vector<uint32_t>{kShades}));
+    EXPECT_EQ(r.takenOff, 1u);
+    EXPECT_EQ(r.rounds, 1u);
+    EXPECT_EQ(r.putBack, 1u);
+    EXPECT_TRUE(r.missing.empty());
+    EXPECT_EQ(sorted(itemsOn(lucia)), sorted({kBaseTop, kBaseBottom, kBra, kHat}));
+    EXPECT_EQ(linesWith("gone again"), 0);
+}
+
+TEST_F(StoryCharacterDressingTest, AKeptLivePieceTheGameDropsEveryTimeIsTriedThreeTimes) {
+    sim_setLivePieceDropped(kHat, -1, 6);
+    const outfit_dressing::LiveLookResult r = reput({kHat}, true);
+    EXPECT_EQ(r.rounds, 3u);
+    EXPECT_EQ(r.putBack, 1u) << "the same piece, counted once";
+    EXPECT_EQ(r.missing, (std::vector<uint32_t>{kHat}));
+    EXPECT_EQ(linesWith("wardrobe: 1 live-look piece gone again after round 1: putting it back"), 1);
+    EXPECT_EQ(linesWith("wardrobe: 1 live-look piece gone again after round 2: putting it back"), 1);
+    EXPECT_EQ(linesWith("gone again"), 2);
 }
 
 }  // namespace
