@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "wardrobe/undressing.h"
 #include "wardrobe/worn.h"
 #include "wardrobe_support.h"
 
@@ -377,11 +378,12 @@ TEST_F(StoryCharacterDressingTest, LiveLookRoundsWithNothingToKeepOnlyWait) {
 
 TEST_F(StoryCharacterDressingTest, AKeptLivePieceIsPutBackAndOneNotKeptComesOff) {
     std::vector<uint32_t> takenOff;
-    wardrobe::slots().takePieceOff = [&](const Entity& ped, std::string, uint32_t item, uint32_t, std::string,
-                                         bool quiet) {
+    // Undressing's own piece taking, as the plug-in wires it.
+    wardrobe::slots().takePieceOff = [&](const Entity& ped, std::string name, uint32_t item, uint32_t category,
+                                         std::string label, bool quiet) {
         EXPECT_TRUE(quiet);
         takenOff.push_back(item);
-        return metaped::removeItem(ped, item, nullptr);
+        return undressing::takePieceOff(ped, name, item, category, label, quiet);
     };
     alsoWears("glasses", kShades);
     dress_records::pedDressRecord(lucia).piecesPutOn = {kShades, kHat};
