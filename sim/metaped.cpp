@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "internal.h"
-#include "model_looks.h"
 
 namespace {
 

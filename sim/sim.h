@@ -777,6 +777,10 @@ SIM_API int sim_setPedPieces(Entity ped, const SimPedPiece* pieces, int count);
 SIM_API int sim_pedPieces(Entity ped, SimPedPiece* out, int max);
 // A model in the game's model list with its filed-under key and look keys.
 SIM_API void sim_setModelLooks(ModelKey model, uint32_t filedUnder, const uint32_t* lookKeys, int count);
+// Those looks of the model (by index) count as loaded before anyone asks for them, as the game keeps
+// the looks of the peds around loaded; call it after sim_setModelLooks and sim_addMetapedItem, which
+// starts an item unloaded again.
+SIM_API void sim_setModelLooksReady(ModelKey model, const int* indices, int count);
 SIM_API void sim_setModelBodyWord(ModelKey model, uint32_t word);
 SIM_API void sim_changePedModel(Entity ped, ModelKey model);
 // The put-on routine takes a look at its calls-th call from now (-1: never; 1 after a reset).

@@ -20,7 +20,6 @@
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
 #include "wardrobe/extra_pieces.h"
-#include "wardrobe/look_items.h"
 #include "wardrobe/outfit.h"
 #include "wardrobe/clothes_back.h"
 #include "wardrobe/outfit_dressing.h"
@@ -99,8 +98,6 @@ void fillSlots() {
         return wardrobe::Reput{r.missing, static_cast<int>(r.putBack)};
     };
 
-    wardrobe::slots().lookItems = look_items::modelLooks;
-    wardrobe::slots().learnLook = look_items::learnLook;
     peds::slots().putLookOn = ped_looks::putLookOn;
     peds::slots().isLookSaved = saved_looks::isLookSaved;
     peds::slots().toggleSavedLook = saved_looks::toggleSavedLook;

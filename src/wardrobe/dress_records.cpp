@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "game/entities.h"
+#include "wardrobe/look_items.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/service.h"
 
@@ -71,8 +72,7 @@ std::vector<uint32_t> sortedUnique(std::vector<uint32_t> items) {
 }
 
 int matchingLook(uint64_t model, const std::vector<uint32_t>& items) {
-    const auto& slot = wardrobe::slots().lookItems;
-    const wardrobe::ModelLooks* looks = slot ? slot(model) : nullptr;
+    const wardrobe::ModelLooks* looks = look_items::modelLooks(model);
     if (!looks || items.empty()) return -1;
     const std::vector<uint32_t> wanted = sortedUnique(items);
     for (const auto& [look, lookItems] : *looks)

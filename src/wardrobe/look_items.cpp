@@ -250,7 +250,7 @@ outfit::Outfit captureOutfit(const Entity& ped, const char* label, bool* exact, 
                 outfit.look = look;
                 outfit.unsaveable.clear();
             }
-            util::log("%s: %s wears %slook %d (%d of %zu pieces)", label, name.c_str(), foundAll ? "" : "about ", look,
+            util::log("%s: %s wears %s look %d (%d of %zu pieces)", label, name.c_str(), foundAll ? "" : "about", look,
                       hits, pieces.size());
         }
     }

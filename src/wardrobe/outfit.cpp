@@ -8,6 +8,7 @@
 #include "game/entities.h"
 #include "wardrobe/clothing.h"
 #include "wardrobe/dress_records.h"
+#include "wardrobe/look_items.h"
 #include "wardrobe/service.h"
 #include "wardrobe/worn.h"
 
@@ -135,8 +136,7 @@ Outfit outfitOf(const Entity& ped, bool matchLook) {
         wornSet.push_back(piece.item);
         if (!piece.hasOwnKey && !clothing::findCatalogItem(piece.item)) candidates.push_back(piece.item);
     }
-    const auto& slot = wardrobe::slots().lookItems;
-    const wardrobe::ModelLooks* looks = slot ? slot(entities::entityModel(ped)) : nullptr;
+    const wardrobe::ModelLooks* looks = look_items::modelLooks(entities::entityModel(ped));
     int look = -1;
     if (matchLook && !candidates.empty() && looks && !looks->empty()) look = chooseLook(ped, *looks, candidates, wornSet);
     static const std::vector<uint32_t> kNone;

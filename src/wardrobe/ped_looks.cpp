@@ -11,6 +11,7 @@
 #include "game/natives/player.h"
 #include "ui/navigation.h"
 #include "wardrobe/dress_records.h"
+#include "wardrobe/look_items.h"
 #include "wardrobe/one_piece.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_wardrobe.h"
@@ -23,7 +24,7 @@ void learnOwnLook(const Entity& ped, int look) {
     if (items.empty()) return;
     const ModelKey model = entities::entityModel(ped);
     const std::vector<uint32_t> entry = dress_records::sortedUnique(items);
-    if (const auto& learn = wardrobe::slots().learnLook) learn(model, look, entry);
+    look_items::learnLook(model, look, entry);
     for (auto& [handle, record] : dress_records::registry()) {
         if (record.model != model || !record.snapshotTaken || record.ownLook >= 0) continue;
         if (dress_records::sortedUnique(dress_records::snapshotItems(record)) != entry) continue;

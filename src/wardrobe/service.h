@@ -3,8 +3,8 @@
 // dresses them), and one catalog piece put on them or on any other ped as a job (the armour vest); and
 // the slots through which the wardrobe asks modules that come after it: its own later modules (the
 // Clothing-for-peds target, the story Wardrobe page's Both Genders, Stay Undressed and the dress
-// records' housekeeping, the learned looks, the outfit text, the story outfit override, the one-build
-// dressing) and other folders' (Wear Their Look).
+// records' housekeeping, the outfit text, the story outfit override, the one-build dressing) and other
+// folders' (Wear Their Look).
 //
 // Owns the slot record (wardrobe/wardrobe.cpp); wardrobe/story_wardrobe.h, wardrobe/story_dressing.h
 // and wardrobe/one_piece.h own the rest.
@@ -56,8 +56,6 @@ struct Slots {
     // The dress records' housekeeping and the chosen peds' Stay Undressed fill it, run first in the
     // wardrobe's frame step. Empty: nothing.
     std::function<void(double now)> tickPeds;
-    // The learned looks fill it: the model's looks, null when none is learned. Empty: none is.
-    std::function<const ModelLooks*(ModelKey model)> lookItems;
     // The outfit record fills it: the text of the pieces worn 1:1, each element after a ",". Empty: "".
     std::function<std::string(const std::vector<metaped::Piece>& pieces)> exactPiecesText;
     // Wear Their Look fills these: the player wears another character's look; whose model and which
@@ -80,9 +78,6 @@ struct Slots {
     // with an empty list the displaced live pieces come off. Empty: none put back, every one missing.
     std::function<Reput(const Entity& ped, const std::vector<uint32_t>& keep, const std::string& name, double since)>
         reputLiveLookPieces;
-    // The learned looks fill it: the items (sorted, repeat-free) become that look of the model in
-    // memory, replacing what was there. Empty: the look isn't kept, so no later snapshot matches it.
-    std::function<void(ModelKey model, int look, const std::vector<uint32_t>& items)> learnLook;
     // The outfit dressing fills it: the ped dressed in the outfit, the result reported; true when it
     // went on. Empty: no outfit is put on, and the caller says that the outfit waits.
     std::function<bool(const Entity& ped, const std::string& name, const outfit::Outfit& outfit, const std::string& label)>

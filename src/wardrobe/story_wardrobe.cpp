@@ -15,6 +15,7 @@
 #include "peds/service.h"
 #include "wardrobe/clothing.h"
 #include "wardrobe/dress_records.h"
+#include "wardrobe/look_items.h"
 #include "wardrobe/service.h"
 #include "wardrobe/worn.h"
 
@@ -281,8 +282,7 @@ std::string currentStoryOutfit() {
 
 bool wearsRecordedLook(const Entity& ped, int32_t look) {
     if (look < 0 || look != dress_records::lookPutOn(ped)) return false;
-    const auto& slot = wardrobe::slots().lookItems;
-    const wardrobe::ModelLooks* looks = slot ? slot(entities::entityModel(ped)) : nullptr;
+    const wardrobe::ModelLooks* looks = look_items::modelLooks(entities::entityModel(ped));
     const auto items = looks ? looks->find(look) : wardrobe::ModelLooks::const_iterator{};
     if (!looks || items == looks->end() || items->second.empty()) return false;
     const std::vector<uint32_t> wornItems = worn::wornItems(ped);

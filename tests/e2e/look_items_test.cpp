@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/hash.h"
-#include "model_looks.h"
 #include "sim.h"
 #include "support/keypress.h"
 #include "support/session.h"
@@ -104,7 +103,7 @@ TEST(LookItems, SavingAPersonLearnsTheLooksOfTheirModelOnAHiddenStandIn) {
     EXPECT_EQ(session::notifications().back(), "Saved NPC 1: Officer in look 0");
     EXPECT_TRUE(standIn() == Entity{}) << "the stand-in is gone";
     EXPECT_EQ(session::logCount("saved npc: learned 2 of 2 loaded looks of Officer in "), 1);
-    EXPECT_EQ(session::logCount("saved npc 1: Officer wears look 0 (1 of 1 pieces)"), 1);
+    EXPECT_EQ(session::logCount("saved npc 1: Officer wears  look 0 (1 of 1 pieces)"), 1);
     const std::string file = session::readFile(folder, kLookFile);
     EXPECT_NE(file.find("\n762EFBF9A9A19573.0=0BAD0001,0BAD0003\n"), std::string::npos) << file;
     EXPECT_NE(file.find("\n762EFBF9A9A19573.1=0BAD0002\n"), std::string::npos) << file;

@@ -125,4 +125,22 @@ TEST_F(SavedLooksTest, AStarIsToggledOnlyWhenTheFileTookIt) {
     EXPECT_EQ(fileText(), kHeader);
 }
 
+TEST_F(SavedLooksTest, AFileThatCantBeReadIsReadAgainAtTheNextUseAndTakesNoStarMeanwhile) {
+    const std::string before = std::string(kHeader) + "00000000000000AA.1=1\n";
+    putFile(before);
+    // Held open by a program that shares it with no one.
+    const HANDLE held = CreateFileW(saved_looks::savedLooksPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(saved_looks::isLookSaved(0xAA, 1));
+    saved_looks::toggleSavedLook(0xBB, 2);
+    CloseHandle(held);
+    EXPECT_EQ(notified("Couldn't write saved_character_looks.ini"), 1);
+    EXPECT_EQ(fileText(), before) << "a star refused, the file as it was";
+
+    EXPECT_TRUE(saved_looks::isLookSaved(0xAA, 1)) << "read once it can be";
+    saved_looks::toggleSavedLook(0xBB, 2);
+    EXPECT_EQ(fileText(), before + "00000000000000BB.2=1\n");
+}
+
 }  // namespace

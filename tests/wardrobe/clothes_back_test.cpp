@@ -32,7 +32,6 @@ std::vector<uint32_t> sorted(std::vector<uint32_t> items) {
 
 struct ClothesBackTest : WardrobeTest {
     std::vector<Entity> made;
-    wardrobe::ModelLooks learned;
     ModelKey lookModel = 0;
     uint32_t lookKeys[2] = {};
     void SetUp() override {
@@ -46,7 +45,6 @@ struct ClothesBackTest : WardrobeTest {
         for (uint32_t key : lookKeys) sim_addMetapedItem(key, 0, 3, 0);
         const SimPedPiece look1[] = {{h("tshirts"), kLookTop, 0, 0, 0}, {h("hats"), kLookHat, 0, 0, 0}};
         sim_setLookPieces(lookKeys[1], look1, 2);
-        wardrobe::slots().lookItems = [this](ModelKey m) { return m == lookModel ? &learned : nullptr; };
         knowPiece(kTee, "tshirts");
         knowPiece(kHat, "hats");
         knowPiece(kOtherHat, "hats");
@@ -110,8 +108,8 @@ TEST_F(ClothesBackTest, MissingPiecesWithoutAKeyBringBackTheLookItWore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        learned.clear();
-        if (c.lookLearned) learned[1] = sorted({kLookTop, kLookHat});
+        look_items::resetState();
+        if (c.lookLearned) look_items::learnLook(lookModel, 1, {kLookTop, kLookHat});
         sim_clearTranscript();
         const Entity ped = wearing({{h("tshirts"), kLookTop, 0, 0, 0}, {h("hats"), kLookHat, 0, 0, 0}}, lookModel);
         putOn(ped, kTee);

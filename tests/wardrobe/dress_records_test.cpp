@@ -10,19 +10,10 @@ namespace {
 
 using namespace wardrobe_support;
 
-struct DressRecordsTest : WardrobeTest {
-    wardrobe::ModelLooks looks;
-    void SetUp() override {
-        WardrobeTest::SetUp();
-        wardrobe::slots().lookItems = [this](ModelKey model) {
-            return model == 0x1001 ? &looks : nullptr;
-        };
-    }
-};
+using DressRecordsTest = WardrobeTest;
 
 TEST_F(DressRecordsTest, TheSnapshotIsTakenOnceBeforeTheFirstChangeAndMatchesALearnedLook) {
-    looks[2] = {kTee, kHat};
-    looks[5] = {kShoes};
+    learnLooks(0x1001, {{2, {kTee, kHat}}, {5, {kShoes}}});
     const Entity ped = addPed();
     dress(ped, {{"tshirts", kTee}, {"hats", kHat}, {"hats", kHat}});
     dress_records::snapshotLook(ped);
@@ -80,9 +71,7 @@ TEST_F(DressRecordsTest, AnotherModelOnTheHandleStartsTheRecordClean) {
 }
 
 TEST_F(DressRecordsTest, LooksMatchAsSortedSetsInLookOrder) {
-    looks[1] = {kShoes};
-    looks[4] = {kTee, kHat};
-    looks[7] = {kTee, kHat};
+    learnLooks(0x1001, {{1, {kShoes}}, {4, {kTee, kHat}}, {7, {kTee, kHat}}});
     struct Case {
         std::vector<uint32_t> items;
         ModelKey model;
@@ -91,7 +80,7 @@ TEST_F(DressRecordsTest, LooksMatchAsSortedSetsInLookOrder) {
     for (const Case& c : {Case{{kTee, kHat}, 0x1001, 4}, Case{{kTee, kHat, kTee}, 0x1001, 4}, Case{{kShoes}, 0x1001, 1},
                           Case{{kTee}, 0x1001, -1}, Case{{}, 0x1001, -1}, Case{{kShoes}, 0x2002, -1}})
         EXPECT_EQ(dress_records::matchingLook(c.model, c.items), c.look);
-    wardrobe::slots().lookItems = {};
+    look_items::resetState();
     EXPECT_EQ(dress_records::matchingLook(0x1001, {kShoes}), -1);
 }
 

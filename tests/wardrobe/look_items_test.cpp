@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +16,6 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "game/story.h"
-#include "model_looks.h"
 #include "wardrobe_support.h"
 
 namespace {
@@ -170,6 +170,76 @@ TEST_F(LearningTest, AFileThatCantBeWrittenIsToldNotShownAsLearned) {
     EXPECT_EQ(lastNotification().rfind("Couldn't write look_items.ini: ", 0), 0u) << lastNotification();
     EXPECT_EQ(util::readText(look_items::lookItemsPath()), "# mine\n");
     EXPECT_EQ(pedsOfModel(), 1);
+}
+
+int notificationsWith(const char* text) {
+    int count = 0;
+    for (int i = 0; i < sim_notificationCount(); ++i) count += std::strstr(sim_notification(i), text) != nullptr;
+    return count;
+}
+
+// Pieces without keys of their own, none in the catalog: only a learned look can tell them apart.
+void wearLoose(const Entity& ped, uint32_t hat, uint32_t shoes) {
+    const SimPedPiece pieces[] = {{h("hats"), hat, 0, 0, 0}, {h("shoes"), shoes, 0, 0, 0}};
+    sim_setPedPieces(ped, pieces, 2);
+}
+
+TEST_F(LearningTest, ACaptureLearnsOnceAndKeepsTheClosestLook) {
+    struct Case {
+        const char* what;
+        uint32_t hat, shoes;
+        int look;
+        bool exact;
+        int matched;
+        std::vector<uint32_t> unsaveable;
+        const char* logged;  // after "copy npc: <name>"
+    };
+    const Case cases[] = {
+        {"every piece in a look, learned first", E, F, 2, true, 2, {}, " wears  look 2 (2 of 2 pieces)"},
+        {"half the pieces: about that look, not learned again", A, G, 0, false, 1, {},
+         " wears about look 0 (1 of 2 pieces)"},
+        {"no look holds half", G, G + 1, -1, false, 0, {G, G + 1}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim_clearTranscript();
+        const Entity ped = addPed(model);
+        made.push_back(ped);
+        wearLoose(ped, c.hat, c.shoes);
+        bool exact = !c.exact;
+        int matched = -1;
+        outfit::Outfit got;
+        runInWorker([&] { got = look_items::captureOutfit(ped, "copy npc", &exact, &matched); });
+        EXPECT_EQ(got.look, c.look);
+        EXPECT_EQ(exact, c.exact);
+        EXPECT_EQ(matched, c.matched);
+        EXPECT_EQ(got.unsaveable, c.unsaveable);
+        const int notices = &c == cases ? 1 : 0;
+        EXPECT_EQ(notificationsWith(": learning its model's looks (once, a few seconds)..."), notices);
+        EXPECT_EQ(linesWith("saved npc: learned 3 of 3 loaded looks of "), notices);
+        if (c.logged) {
+            const std::string line = lineWith("copy npc: ");
+            EXPECT_NE(line.find(c.logged), std::string::npos) << line;
+        } else {
+            EXPECT_EQ(linesWith("copy npc: "), 0);
+        }
+    }
+}
+
+TEST_F(LookItemsTest, APedWhoseModelHasNoLooksIsCapturedWithoutLearning) {
+    const Entity ped = addPed(0x1001);
+    made.push_back(ped);
+    wearLoose(ped, A, B);
+    bool exact = true;
+    int matched = -1;
+    outfit::Outfit got;
+    runInWorker([&] { got = look_items::captureOutfit(ped, "copy npc", &exact, &matched); });
+    EXPECT_EQ(got.look, -1);
+    EXPECT_EQ(got.unsaveable, (std::vector<uint32_t>{A, B}));
+    EXPECT_FALSE(exact);
+    EXPECT_EQ(matched, 0);
+    EXPECT_EQ(sim_notificationCount(), 0);
+    EXPECT_EQ(linesWith("saved npc"), 0);
 }
 
 }  // namespace

@@ -148,11 +148,6 @@ TEST(OutfitText, AHugeOutfitIsReadWhole) {
 constexpr uint32_t kLoose1 = 0x0BAD0001, kLoose2 = 0x0BAD0002, kLoose3 = 0x0BAD0003, kKeyed = 0x0BAD0010;
 
 struct OutfitOfTest : WardrobeTest {
-    wardrobe::ModelLooks looks;
-    void SetUp() override {
-        WardrobeTest::SetUp();
-        wardrobe::slots().lookItems = [this](ModelKey model) { return model == 0x1001 ? &looks : nullptr; };
-    }
     // Loose pieces have no key of their own; kKeyed and the catalog's kTee have one.
     static Entity pedWearing(std::vector<uint32_t> loose) {
         const Entity ped = addPed();
@@ -188,7 +183,8 @@ TEST_F(OutfitOfTest, TheLookHoldingEveryCandidateAndMostOfTheWornSetWins) {
         {"a look put on that isn't learned", {kLoose1}, {{1, {kLoose1}}}, true, 7, 1, {}, {}},
     };
     for (const LookCase& c : cases) {
-        looks = c.looks;
+        look_items::resetState();
+        learnLooks(0x1001, c.looks);
         const Entity ped = pedWearing(c.loose);
         if (c.lookPutOn >= 0) dress_records::pedDressRecord(ped).lookPutOn = c.lookPutOn;
         const outfit::Outfit got = outfit::outfitOf(ped, c.matchLook);

@@ -29,7 +29,6 @@ struct PedLooksTest : WardrobeTest {
     // Each test's model and look keys are its own, so what one test lets the game load no other sees.
     ModelKey model = 0;
     uint32_t lookKeys[2] = {};
-    wardrobe::ModelLooks learned;
     std::vector<Entity> made;
 
     void SetUp() override {
@@ -49,10 +48,6 @@ struct PedLooksTest : WardrobeTest {
             {h("pants"), kPants, 0, 0, 1}, {h("shoes"), kShoes, 0, 0, 1}, {h("hats"), kLookOnly, 0, 0, 0}};
         sim_setLookPieces(lookKeys[0], look0, 2);
         sim_setLookPieces(lookKeys[1], look1, 3);
-        wardrobe::slots().lookItems = [this](ModelKey m) { return m == model ? &learned : nullptr; };
-        wardrobe::slots().learnLook = [this](ModelKey m, int look, const std::vector<uint32_t>& items) {
-            if (m == model) learned[look] = items;
-        };
     }
     void TearDown() override {
         for (const Entity& e : made) sim_removeEntity(e);
@@ -92,7 +87,8 @@ TEST_F(PedLooksTest, ALookGoesOnAnNpcIsRecordedAndLearned) {
     EXPECT_TRUE(record->piecesPutOn.empty()) << "a whole look leaves no live piece of the wardrobe's";
     EXPECT_EQ(dress_records::snapshotItems(*record), (std::vector<uint32_t>{kTee, kOtherHat}));
     EXPECT_EQ(dress_records::lookPutOn(npc), 1);
-    EXPECT_EQ(learned[1], dress_records::sortedUnique({kPants, kShoes, kLookOnly}));
+    ASSERT_NE(look_items::modelLooks(model), nullptr);
+    EXPECT_EQ(look_items::modelLooks(model)->at(1), dress_records::sortedUnique({kPants, kShoes, kLookOnly}));
     EXPECT_EQ(dress_records::findRecord(other)->ownLook, 1);
     const std::string otherName = story_wardrobe::pedName(other);
     EXPECT_EQ(linesWith(("wardrobe: " + otherName + "'s own look was look 1").c_str()), 1);

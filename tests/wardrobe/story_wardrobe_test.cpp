@@ -295,8 +295,7 @@ namespace {
 using namespace wardrobe_support;
 
 TEST_F(StoryWardrobeTest, TheOutfitTextCarriesLivePiecesAndTheLookStillWorn) {
-    wardrobe::ModelLooks looks{{3, {kHat, kTee}}};
-    wardrobe::slots().lookItems = [&](ModelKey model) { return model == 0x1C1A ? &looks : nullptr; };
+    learnLooks(0x1C1A, {{3, {kHat, kTee}}});
     giveWardrobe(lucia, {{kTee, true}, {clothing::kLuciaBody, true}, {kBra, false}});
     dress(lucia, {{"tshirts", kTee}, {"hats", kHat}, {"shades", kShades}});
     story_wardrobe::fixedCharacter() = 2;

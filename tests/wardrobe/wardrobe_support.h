@@ -20,6 +20,7 @@
 #include "wardrobe/bodies.h"
 #include "wardrobe/clothing.h"
 #include "wardrobe/dress_records.h"
+#include "wardrobe/look_items.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/service.h"
 
@@ -171,14 +172,21 @@ struct WardrobeTest : ::testing::Test {
         bodies::resetState();
         story_wardrobe::resetState();
         dress_records::resetState();
+        look_items::resetState();
         useTestCatalog();
         sim_clearTranscript();
     }
     void TearDown() override {
         wardrobe::slots() = wardrobe::Slots{};
         clothing::resetState();
+        look_items::resetState();
         setGameAsKnown();
     }
 };
+
+// The model's looks as if learned, each replacing what the table held for it.
+inline void learnLooks(ModelKey model, const wardrobe::ModelLooks& looks) {
+    for (const auto& [look, items] : looks) look_items::learnLook(model, look, items);
+}
 
 }  // namespace wardrobe_support
