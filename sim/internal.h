@@ -647,9 +647,6 @@ void noteTask(uint64_t hash, const uint64_t* args, int count);
 // The phone up on a ped (sim/natives/phone_up.cpp).
 void registerPhoneUp();
 void resetPhoneUp();
-// The task log (sim/natives/task_log.cpp): every task a native gave a ped, oldest first.
-void logTask(const Entity& ped, uint64_t by, const Entity& target, const Vec3& offset, float value);
-void resetTaskLog();
 }  // namespace natives
 
 // ---- the areas' operations (each area's part of an entity is in the world record) ---------------

@@ -211,7 +211,6 @@ void reset() {
     resetScenarios();
     resetPedTasks();
     resetPhoneUp();
-    resetTaskLog();
 }
 
 }  // namespace natives

@@ -1553,14 +1553,16 @@ SIM_API void sim_setModelAnimal(ModelKey model, int marks);
 // ---- the task log: every order a ped was given through the task natives ------------------------
 // Each call of a native that gives a live ped an order (combat, flee 0x9202831602BAE8A5, hands up
 // 0x865806EF0D154CE6, cower 0x716F71EAC14E0161, wander 0xD8B095E444631F88, jump, stand still, going
-// to an entity, a scenario, either clear and either task lock) is a line of that ped's log, oldest
-// first, after the native did what it does. Flee, hands up, cower and wander end the ped's fight and
-// its scenario, as any other task does. Emptied with the natives at a reset.
+// to an entity's offset, a scenario, either clear, either task lock, the seat native and the
+// leave-vehicle request 0xC090DDB8AFB2AB20, which lets a seated ped out unless the game holds it in
+// its seat) is a line of that ped's log, oldest first, after the native did what it does. Flee, hands
+// up, cower and wander end the ped's fight and its scenario, as any other task does. Emptied with the
+// natives at a reset.
 struct SimPedTask {
     uint64_t native;
     uint64_t frame;     // the frame it was given in
     int words;          // how many words came after the ped's two (at most 16 kept)
-    uint64_t word[16];  // those words, as pushed
+    uint64_t word[16];  // those words, as pushed: whom it fights, goes to or flees from in the first two
 };
 SIM_API int sim_pedTaskCount(Entity ped);
 // 1 and the line at the index of the ped's log, 0 past its end.
@@ -1569,22 +1571,6 @@ SIM_API int sim_pedTask(Entity ped, int index, SimPedTask* out);
 // The phone-up native (ped, 0) answers 1 while the test holds the ped's phone up; no phone is up
 // after a reset.
 SIM_API void sim_setPhoneUp(Entity ped, int up);
-
-// ---- the task log: every task a ped was given -------------------------------------------------
-// The combat task, the go-to-offset task, stand still, both clear-tasks natives, the seat native and
-// the leave-vehicle request (0xC090DDB8AFB2AB20, which lets a seated ped out unless the game holds it
-// in its seat) each add a line for their ped, oldest first; reset with the natives.
-struct SimTaskEntry {
-    Entity ped;
-    uint64_t by;      // the native
-    Entity target;    // whom it fights or goes to; the seat native's vehicle
-    Vec3 offset;      // the go-to's point in the target's frame (w 0)
-    float value;      // the go-to's speed; the seat native's seat
-    uint64_t frame;   // the frame it was given in
-};
-SIM_API int sim_taskLogCount(Entity ped);
-// 1 and the ped's line at the index, 0 past the end.
-SIM_API int sim_taskLogEntry(Entity ped, int index, SimTaskEntry* out);
 
 // ---- a restart of the game -------------------------------------------------------------------
 // The game as sim_resetGame leaves it, run anew: the plug-ins stay loaded, GetProcessTimes gives the

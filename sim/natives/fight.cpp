@@ -192,7 +192,6 @@ void setHashField(const uint64_t* args, int count, uint64_t*) {
 void taskCombat(const uint64_t* args, int count, uint64_t*) {
     if (SimBodyState* state = stateAt(args, count)) state->combatTarget = natives::entityAt(args, count, 2);
     natives::endScenario(natives::entityAt(args, count, 0), kTaskCombat);
-    natives::logTask(natives::entityAt(args, count, 0), kTaskCombat, natives::entityAt(args, count, 2), Vec3{}, 0);
 }
 
 // Any other task (the native By), or clearing them, ends the fight and the scenario the ped plays.
@@ -200,24 +199,12 @@ template <uint64_t By>
 void endFight(const uint64_t* args, int count, uint64_t*) {
     if (SimBodyState* state = stateAt(args, count)) state->combatTarget = Entity{};
     natives::endScenario(natives::entityAt(args, count, 0), By);
-    if (By != kGoToEntityOffset) natives::logTask(natives::entityAt(args, count, 0), By, Entity{}, Vec3{}, 0);
-}
-
-// Ped, target, {x, y}, z, speed, then seven words: it goes to that point in the target's own frame.
-void goToEntityOffset(const uint64_t* args, int count, uint64_t* result) {
-    endFight<kGoToEntityOffset>(args, count, result);
-    Vec3 offset = natives::vectorAt(args, count, 4);
-    offset.z = natives::floatAt(args, count, 5);
-    offset.w = 0;
-    natives::logTask(natives::entityAt(args, count, 0), kGoToEntityOffset, natives::entityAt(args, count, 2), offset,
-                     natives::floatAt(args, count, 6));
 }
 
 // Ped, 0, 0: the request to leave its vehicle; the game lets a seated ped out where its vehicle is,
 // unless it holds it in its seat (sim_setPedKeepsSeat).
 void leaveVehicle(const uint64_t* args, int count, uint64_t*) {
     const Entity ped = natives::entityAt(args, count, 0);
-    natives::logTask(ped, kPedZeroZero, Entity{}, Vec3{}, 0);
     const world::Body* body = natives::bodyAt(args, count, 0);
     if (body && body->type == SIM_PED && !body->keepsSeat) world::leaveVehicle(ped);
 }
@@ -296,7 +283,7 @@ void registerFight() {
     add(kPedPed, 4, noEffect);
     add(kPedPedOne, 5, noEffect);
     add(kTaskCombat, 8, taskCombat);
-    add(kGoToEntityOffset, 14, goToEntityOffset);
+    add(kGoToEntityOffset, 14, endFight<kGoToEntityOffset>);
     add(kStandStill, 3, endFight<kStandStill>);
     add(kClearTasksOnFoot, 4, clearTasksAtOnce);
     add(kClearTasksInVehicle, 4, clearTasksInVehicle);

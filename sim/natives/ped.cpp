@@ -25,8 +25,6 @@ void vehiclePedIsIn(const uint64_t* args, int count, uint64_t* result) {
 
 // Ped, vehicle, seat (-1 the driver). A seat the vehicle doesn't have leaves everything as it was.
 void setPedIntoVehicle(const uint64_t* args, int count, uint64_t*) {
-    natives::logTask(natives::entityAt(args, count, 0), kSetPedIntoVehicle, natives::entityAt(args, count, 2),
-                     Vec3{}, static_cast<float>(static_cast<int32_t>(natives::u32At(args, count, 4))));
     world::seat(natives::entityAt(args, count, 0), natives::entityAt(args, count, 2),
                 static_cast<int32_t>(natives::u32At(args, count, 4)));
 }

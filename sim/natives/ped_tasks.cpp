@@ -1,8 +1,8 @@
 // The task log: every order a ped is given through the game's task natives (fighting, fleeing,
-// hands up, cowering, jumping, wandering, standing, going somewhere, scenarios, clearing its tasks
-// and locking them), kept per ped with the words it came with, oldest first. Also the task natives
-// that nothing else of the sim answers: fleeing, hands up, cowering and wandering end the ped's fight
-// and its scenario as any other task does.
+// hands up, cowering, jumping, wandering, standing, going somewhere, scenarios, clearing its tasks,
+// locking them, getting in a seat and getting out), kept per ped with the words it came with and
+// its frame, oldest first. Also the task natives that nothing else of the sim answers: fleeing,
+// hands up, cowering and wandering end the ped's fight and its scenario as any other task does.
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -34,6 +34,8 @@ constexpr uint64_t kTaskNatives[] = {
     0xFB1F984EF51BF79EULL,  // jump
     0xEDD6EAB0ADB4ABC9ULL,  // scenario in place
     0xCB50C32EB2E09E03ULL,  // scenario at a point
+    0x61E3F9C208A4F29DULL,  // into a seat
+    0xC090DDB8AFB2AB20ULL,  // leave the vehicle
 };
 
 // Reset with the natives.

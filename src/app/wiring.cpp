@@ -11,7 +11,6 @@
 #include "peds/bodyguard_recovery.h"
 #include "peds/bodyguards.h"
 #include "peds/animals.h"
-#include "peds/nearby_npcs.h"
 #include "peds/npc.h"
 #include "peds/saved_looks.h"
 #include "peds/service.h"
@@ -125,7 +124,6 @@ void fillSlots() {
     target.dressTargetLikeMe = ped_outfits::dressTargetLikeMe;
     target.dressMeLikeTarget = ped_outfits::dressMeLikeTarget;
     peds::slots().pushUndo = [] { bookmarks::pushUndo(); };
-    peds::slots().playAsNpc = nearby_npcs::queuePlayAsNpc;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

@@ -7,8 +7,8 @@
 // Owns nothing of its own: the selection and the rows' values are the NPC Inspector's (peds/npc.h).
 // Uses the entity helpers, creation and deletion (game/spawning.h), the task natives, the nearby
 // list, the story characters' peds (game/story.h), the bodyguards slot, the outfit variants, the
-// scenario list, the ped catalog's names, the peds slots (the undo list, Play as NPC), jobs::queue and
-// util::notify.
+// scenario list, the ped catalog's names, Play as NPC (peds/nearby_npcs.h), the peds slot of the undo
+// list, jobs::queue and util::notify.
 // Runs on the UI script (the rows); the clone and the outfit swap run as worker jobs.
 #include "core/types.h"
 #include "peds/npc.h"
@@ -31,7 +31,7 @@ void deleteSelected();
 void bringToMe();
 // The player (or the vehicle they drive) 2 m behind the ped, Undo Teleport coming back here.
 void goToPed();
-// Hands the ped to Play as NPC (the playAsNpc slot), which takes it over in a job.
+// Hands the ped to Play as NPC, which takes it over in a job.
 void playAsSelected();
 void giveWeapons();
 // Next (+1) or previous (-1) outfit variant: a job makes the variant where the ped stands, deletes

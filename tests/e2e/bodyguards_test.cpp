@@ -18,6 +18,7 @@
 #include "sim.h"
 #include "support/keypress.h"
 #include "support/session.h"
+#include "support/task_log.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ constexpr float kSlots[3][2] = {{-1.4f, -1.2f}, {1.4f, -1.2f}, {-2.4f, -2.6f}};
 ModelKey keyOf(const char* name) { return util::murmurLower(name); }
 
 using session::pedsOf;
+using task_log::Task;
+using task_log::tasksOf;
 
 SimBodyState stateOf(const Entity& e) {
     SimBodyState state{};
@@ -283,15 +286,6 @@ Entity pedAt(const Vec3& player, float east, float north) {
     return sim_addEntity(SIM_PED, kClerk, &at, 0);
 }
 
-// The ped's task-log lines of one native, oldest first.
-std::vector<SimTaskEntry> tasksOf(const Entity& ped, uint64_t native) {
-    std::vector<SimTaskEntry> found;
-    SimTaskEntry entry{};
-    for (int i = 0; sim_taskLogEntry(ped, i, &entry); ++i)
-        if (entry.by == native) found.push_back(entry);
-    return found;
-}
-
 TEST(Bodyguards, TwoGuardsDefendYouAgainstAShooterAndSplitOverTwoFoes) {
     const Vec3 player = start("bodyguards-defend", "", "");
     const std::vector<Entity> guards = hireTwo();
@@ -306,15 +300,16 @@ TEST(Bodyguards, TwoGuardsDefendYouAgainstAShooterAndSplitOverTwoFoes) {
 
     // The first guard goes for the only foe; the second keeps following.
     ASSERT_EQ(tasksOf(guards[0], kTaskCombat).size(), 1u);
-    EXPECT_EQ(tasksOf(guards[0], kTaskCombat)[0].target, shooter);
+    EXPECT_EQ(tasksOf(guards[0], kTaskCombat)[0].entity(0), shooter);
     EXPECT_EQ(stateOf(guards[0]).combatTarget, shooter);
     EXPECT_TRUE(tasksOf(guards[1], kTaskCombat).empty());
     ASSERT_FALSE(tasksOf(guards[1], kGoToEntityOffset).empty());
-    const SimTaskEntry follow = tasksOf(guards[1], kGoToEntityOffset).back();
-    EXPECT_EQ(follow.target, sim_playerPed());
-    EXPECT_FLOAT_EQ(follow.offset.x, 1.4f);
-    EXPECT_FLOAT_EQ(follow.offset.y, -1.2f);
-    EXPECT_FLOAT_EQ(follow.value, 1.0f) << "the player stands: walking pace";
+    // Whom it follows, the point in his frame as {x, y} and z, then the speed.
+    const Task follow = tasksOf(guards[1], kGoToEntityOffset).back();
+    EXPECT_EQ(follow.entity(0), sim_playerPed());
+    EXPECT_FLOAT_EQ(follow.vector(2).x, 1.4f);
+    EXPECT_FLOAT_EQ(follow.vector(2).y, -1.2f);
+    EXPECT_FLOAT_EQ(follow.number(4), 1.0f) << "the player stands: walking pace";
     // In a fight they leave the player's group, which the regroup doesn't undo while foes remain.
     for (const Entity& guard : guards) EXPECT_EQ(stateOf(guard).group, Entity{});
 
@@ -325,7 +320,7 @@ TEST(Bodyguards, TwoGuardsDefendYouAgainstAShooterAndSplitOverTwoFoes) {
     EXPECT_EQ(stateOf(guards[0]).combatTarget, shooter);
     EXPECT_EQ(stateOf(guards[1]).combatTarget, attacker);
     EXPECT_EQ(tasksOf(guards[0], kTaskCombat).size(), 1u) << "no new order for the same foe";
-    for (const Entity& guard : guards) EXPECT_TRUE(tasksOf(guard, kTaskCombat).back().target != bystander);
+    for (const Entity& guard : guards) EXPECT_TRUE(tasksOf(guard, kTaskCombat).back().entity(0) != bystander);
     EXPECT_EQ(sim_unknownNativeCount(), 0);
     EXPECT_EQ(sim_miscalledNativeCount(), 0);
 }
@@ -344,7 +339,7 @@ TEST(Bodyguards, AGuardBoardsYourCarAfterTwoAndAHalfSecondsAndIsPutBesideYouFour
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(sim_pedVehicle(guards[i]), car);
         EXPECT_EQ(sim_pedSeat(guards[i]), i) << "the first free seats";
-        const std::vector<SimTaskEntry> seated = tasksOf(guards[i], kSetPedIntoVehicle);
+        const std::vector<Task> seated = tasksOf(guards[i], kSetPedIntoVehicle);
         ASSERT_FALSE(seated.empty());
         EXPECT_GT(seated.back().frame - gotIn, 2.5 * kFramesPerSecond);
     }
@@ -530,7 +525,7 @@ TEST(Bodyguards, KeepUpPutsGuardsBackEveryFourSecondsAndTheyFollowAtYourPace) {
         for (const Entity& guard : guards) setSpeed(guard, pace[0]);
         sim_runFrames(static_cast<int>(1.5 * kFramesPerSecond));
         for (const Entity& guard : guards)
-            EXPECT_FLOAT_EQ(tasksOf(guard, kGoToEntityOffset).back().value, pace[1]) << pace[0];
+            EXPECT_FLOAT_EQ(tasksOf(guard, kGoToEntityOffset).back().number(4), pace[1]) << pace[0];
     }
 
     // 6 m away: one moving along gets no new order; one standing still is ordered again as it lags.

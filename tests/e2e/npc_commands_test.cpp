@@ -22,6 +22,7 @@ constexpr uint64_t kLockFirst = 0x9268240B607556B2ULL;
 constexpr uint64_t kLockSecond = 0xF043FD1068E2C789ULL;
 constexpr uint64_t kFlee = 0x9202831602BAE8A5ULL;
 constexpr uint64_t kScenario = 0xEDD6EAB0ADB4ABC9ULL;
+constexpr uint32_t kAmbient = 1;
 constexpr char kCatalog[] =
     "# the NPC commands test's catalog\n"
     "Shops|a_m_y_clerk_test|0x000000000C0FFEE5|name=Clerk\n";
@@ -33,11 +34,12 @@ struct Scene {
     Entity clerk;
 };
 
-// The player facing north with a clerk 6 m north of it, the only ped around, in a game whose settings let
-// experimental rows run; the scenarios file as given.
-Scene start(const char* name, const std::string& scenarios = "") {
+// The player (Jason when asked) facing north with a clerk of the street 6 m north of it, the only ped
+// around, in a game whose settings let experimental rows run; the scenarios file as given.
+Scene start(const char* name, const std::string& scenarios = "", bool asJason = false) {
     Scene s;
     s.folder = session::prepare(name, "experimental=1\n");
+    if (asJason) session::playAsJason();
     session::writeFile(s.folder, L"mods\\Quorvane\\peds.txt", kCatalog);
     if (!scenarios.empty()) session::writeFile(s.folder, L"mods\\Quorvane\\scenarios.txt", scenarios);
     sim_addModel(kClerk, SIM_PED, 0, 3);
@@ -45,6 +47,7 @@ Scene start(const char* name, const std::string& scenarios = "") {
     sim_setEntityHeading(sim_playerPed(), 0);
     const Vec3 at{s.player.x, s.player.y + 6, s.player.z, 0};
     s.clerk = sim_addEntity(SIM_PED, kClerk, &at, 0);
+    sim_setPopulationType(s.clerk, kAmbient);
     EXPECT_NE(session::start(s.folder), nullptr);
     sim_runFrames(30);
     session::openPage({"NPC Inspector"});
@@ -95,6 +98,17 @@ TEST(NpcCommands, FreezeBringAndSendTheSelectedPed) {
     session::choose("Lock Tasks");
     session::choose("Flee From You");
     EXPECT_EQ(tasksOf(s.clerk).size(), 4u) << "no lock with Lock Tasks off";
+    EXPECT_EQ(sim_unknownNativeCount(), 0);
+}
+
+TEST(NpcCommands, JasonPlaysAsTheSelectedPed) {
+    const Scene s = start("npc-commands-play-as", "", true);
+    const Entity jason = sim_playerPed();
+    session::choose("Actions");
+    session::choose("Play As Selected Ped");
+    ASSERT_TRUE(session::waitForNotification("You are now Clerk"));
+    EXPECT_TRUE(sim_playerPed() == s.clerk);
+    EXPECT_FALSE(sim_playerPed() == jason);
     EXPECT_EQ(sim_unknownNativeCount(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/files.h"
 #include "peds_support.h"
 #include "sim.h"
 #include "ui/menu.h"
@@ -184,6 +185,44 @@ TEST_F(NpcTest, ThePagesHoldTheirRowsInOrderAndTheCommandsHandedIn) {
     npc::select(ped);
     inspector.rows[9].action();
     EXPECT_EQ(dressed, std::vector<Entity>{ped});
+}
+
+// Reloading the scenarios gives the Scenario row the new labels, back on the first when the chosen
+// one is gone, and the one option that points at scenarios.txt when none are left.
+TEST_F(NpcTest, ReloadingTheScenariosRefillsTheScenarioRow) {
+    const std::wstring path = util::dataDir() + L"scenarios.txt";
+    ASSERT_TRUE(util::writeFile(path, "Smoke|0x10\nLean|0x11\nSit|0x12\n"));
+    npc::Commands& set = npc::commands();
+    set = npc::Commands{};
+    set.playScenario = [] {};
+    const menu::Menu& inspector = *menu::pageAt(npc::buildPages());
+    const menu::Menu& tasks = *menu::pageAt(inspector.rows[8].targetPage);
+    const auto scenarioRow = [&] {
+        for (const menu::Row& row : tasks.rows)
+            if (row.label == "Scenario") return row.options;
+        return std::vector<std::string>{"(no row)"};
+    };
+    EXPECT_EQ(scenarioRow(), (std::vector<std::string>{"Smoke", "Lean", "Sit"}));
+    const struct Case {
+        const char* file;
+        int chosen;
+        std::vector<std::string> options;
+        int after;
+    } cases[] = {
+        {"Wave|0x20\nSmoke|0x10\nLean|0x11\n", 2, {"Wave", "Smoke", "Lean"}, 2},
+        {"Wave|0x20\n", 2, {"Wave"}, 0},
+        {"# nothing left\n", 0, {"(none: see scenarios.txt)"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(util::writeFile(path, c.file));
+        npc::scenarioIndex() = c.chosen;
+        npc::reloadScenarios();
+        EXPECT_EQ(scenarioRow(), c.options);
+        EXPECT_EQ(npc::scenarioIndex(), c.after);
+    }
+    DeleteFileW(path.c_str());
+    set = npc::Commands{};
 }
 
 // With scanning off the step neither scans nor picks, while Next and Previous Ped scan on their own.
