@@ -18,7 +18,6 @@
 #include "travel/service.h"
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
-#include "wardrobe/extra_pieces.h"
 #include "wardrobe/outfit.h"
 #include "wardrobe/clothes_back.h"
 #include "wardrobe/outfit_dressing.h"
@@ -100,17 +99,7 @@ void fillSlots() {
     peds::slots().putLookOn = ped_looks::putLookOn;
     peds::slots().isLookSaved = saved_looks::isLookSaved;
     peds::slots().toggleSavedLook = saved_looks::toggleSavedLook;
-    wardrobe::Slots& undressingSlots = wardrobe::slots();
-    undressingSlots.stayUndressedOff = undressing::stayUndressedOff;
-    undressingSlots.stayUndressed = undressing::keptUndressed;
-    undressingSlots.takePieceOff = undressing::takePieceOff;
-    undressingSlots.takeOffEverything = undressing::takeOffEverything;
-    undressingSlots.stayUndressedSwitch = undressing::stayUndressedSwitch;
-    undressingSlots.stayUndressedChanged = undressing::stayUndressedChanged;
     peds::slots().stayUndressedOff = undressing::endStayUndressed;
-    wardrobe::slots().setExtraForStory = extra_pieces::setExtraForStory;
-    undressingSlots.stripPed = undressing::stripPed;
-    undressingSlots.targetStayUndressedChanged = undressing::targetStayUndressedChanged;
     wardrobe::Slots& target = wardrobe::slots();
     target.targetPed = ped_clothing::currentTarget;
     target.dressThisPed = ped_clothing::dressThisPed;

@@ -17,15 +17,11 @@
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_wardrobe.h"
+#include "wardrobe/undressing.h"
 
 namespace {
 
 std::string modelName(ModelKey model) { return models::displayName(ped_catalog::modelKeyText(model)); }
-
-void endStayUndressed(const char* reason) {
-    const auto& stayUndressedOff = wardrobe::slots().stayUndressedOff;
-    if (stayUndressedOff) stayUndressedOff(natives::player::playerPed(), reason);
-}
 
 bool refuseNonPedModel(ModelKey model, const std::string& name) {
     if (entities::isPedModel(model)) return false;
@@ -80,7 +76,7 @@ void becomeCopyOf(const Entity& ped) {
     bool exact = false;
     int matched = 0;
     const outfit::Outfit outfit = look_items::captureOutfit(ped, "copy npc", &exact, &matched);
-    endStayUndressed("you became a copy of an NPC");
+    undressing::endStayUndressed("you became a copy of an NPC");
     util::log("copy npc: %s (%s): look %d, %zu pieces", story_wardrobe::pedName(ped).c_str(),
               saved_npcs::modelTextOf(ped).c_str(), outfit.look, outfit.pieces.size());
     if (!outfit::hasOwnLook(outfit)) {
@@ -95,7 +91,7 @@ void becomeCopyOf(const Entity& ped) {
 void becomeSavedLook(ModelKey model, int look) {
     const std::string name = modelName(model);
     if (refuseNonPedModel(model, name)) return;
-    endStayUndressed("you became a saved look");
+    undressing::endStayUndressed("you became a saved look");
     if (!changeModel(model, name)) return;
     const Entity player = newPlayerPed();
     animalStep(player);
@@ -108,7 +104,7 @@ void becomeSavedNpc(int slot) {
         util::notify("Saved NPC %d is empty", slot);
         return;
     }
-    endStayUndressed("you became a saved NPC");
+    undressing::endStayUndressed("you became a saved NPC");
     if (outfit::hasOwnLook(saved.outfit)) {
         switchModelAndDress(saved.model, saved.outfit, util::format("saved NPC %d", slot));
         return;
@@ -131,7 +127,7 @@ void queueModelOutfitSwitch(ModelKey model, outfit::Outfit outfit, std::string l
         util::notify("Clothing for peds: %s", i18n::translate(reason).c_str());
         return;
     }
-    endStayUndressed("you changed into an outfit");
+    undressing::endStayUndressed("you changed into an outfit");
     const std::string job = i18n::translate("Changing model to") + " " + modelName;
     jobs::queue(job.c_str(), [model, outfit = std::move(outfit), label = std::move(label)]() {
         switchModelAndDress(model, outfit, label);

@@ -6,7 +6,7 @@
 // Owns nothing: the model change is the story manager's, the look the looks on a ped put on, the
 // outfit dressing the wardrobe's slot's.
 // Uses the story manager's model change, the outfit record, the learned looks, Saved NPCs and the
-// looks on a ped of this folder, the wardrobe's slots (Stay Undressed, the outfit dressing), the
+// looks on a ped and Stay Undressed of this folder, the wardrobe's slot of the outfit dressing, the
 // game's and the peds folder's animal slots, the ped catalog's names, the job queue and notifications.
 // Runs on the worker script inside jobs (they wait for the new player ped), queueModelOutfitSwitch on
 // the UI script.

@@ -89,6 +89,11 @@ BodyInfo targetBody() {
     return state.target;
 }
 
+void forgetTargetBody() {
+    state.targetPed = Entity{};
+    state.targetModel = 0;
+}
+
 void resetState() { state = State{}; }
 
 }  // namespace bodies

@@ -36,6 +36,8 @@ void buildSome();
 bool fitsStoryBody(const clothing::CatalogItem& row);
 // The body of the Clothing-for-peds target.
 BodyInfo targetBody();
+// The target's body is asked of the game again at the next question.
+void forgetTargetBody();
 
 // Forgets everything this module learned or was handed since load (each test starts from it).
 void resetState();

@@ -14,10 +14,12 @@
 #include "ui/menu.h"
 #include "ui/navigation.h"
 #include "ui/text_entry.h"
+#include "wardrobe/extra_pieces.h"
 #include "wardrobe/one_piece.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
 #include "wardrobe/story_wardrobe.h"
+#include "wardrobe/undressing.h"
 #include "wardrobe/wardrobe_pages.h"
 #include "wardrobe/worn.h"
 
@@ -82,14 +84,9 @@ std::string bodySentence(const clothing::CatalogItem& row) {
                            : std::string();
 }
 
-void setExtraForStory(bool forStory) {
-    const auto& slot = wardrobe::slots().setExtraForStory;
-    if (slot) slot(forStory);
-}
-
 // The Extra Pieces link's before-open: the pages serve the story character, or the target.
 std::function<void()> openExtraPieces(bool forStory) {
-    return [forStory] { setExtraForStory(forStory); };
+    return [forStory] { extra_pieces::setExtraForStory(forStory); };
 }
 
 bool targetBothGenders() {
@@ -133,8 +130,7 @@ void putPieceOnTarget(uint32_t item, std::string label) {
         util::notify("No character to dress");
         return;
     }
-    const auto& stayUndressedOff = wardrobe::slots().stayUndressedOff;
-    if (stayUndressedOff) stayUndressedOff(ped, "you put something on");
+    undressing::stayUndressedOff(ped, "you put something on");
     one_piece::queuePutPieceOnPed(ped, item);
 }
 

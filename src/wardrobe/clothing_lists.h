@@ -6,9 +6,9 @@
 //
 // Owns the category each category page lists, and the target's counts per category with the body
 // they were counted for.
-// Uses the catalog, the bodies, the story wardrobe and dressing, the worn pieces and one piece of
-// this folder, the wardrobe's slots (the target, its Both Genders, its dressing, the Extra Pieces
-// pages), the Wardrobe pages' switches and read-failure row, the menu and its text entry.
+// Uses the catalog, the bodies, the story wardrobe and dressing, the worn pieces, one piece and the
+// Extra Pieces pages of this folder, the wardrobe's slots (the target, its Both Genders, its
+// dressing), the Wardrobe pages' switches and read-failure row, the menu and its text entry.
 // Runs on the UI script; the rows' actions queue worker jobs.
 #include <cstdint>
 #include <span>

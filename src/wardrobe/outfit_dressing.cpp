@@ -17,6 +17,7 @@
 #include "wardrobe/ped_looks.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_wardrobe.h"
+#include "wardrobe/undressing.h"
 #include "wardrobe/worn.h"
 
 namespace {
@@ -330,10 +331,9 @@ LiveLookResult reputLiveLookPieces(const Entity& ped, const std::vector<uint32_t
     if (buildTime > 0) waitOutGrace(ped, buildTime, noLive ? kNoLiveGrace : kBuildGrace);
     waitForSettledLook(ped, kSettleSamples);
     if (noLive) return result;
-    const auto& takeOff = wardrobe::slots().takePieceOff;
     for (const story_wardrobe::LivePiece& live : story_wardrobe::storyLivePieces())
-        if (!holds(keep, live.item) && takeOff &&
-            takeOff(ped, pedName, live.item, live.category, clothing::itemLabel(live.item), true))
+        if (!holds(keep, live.item) &&
+            undressing::takePieceOff(ped, pedName, live.item, live.category, clothing::itemLabel(live.item), true))
             ++result.takenOff;
     double deadline = keep.empty() ? 0 : buildTime > 0 ? util::nowSeconds() + kReputWatch : util::nowSeconds();
     std::vector<uint32_t> putBack;

@@ -8,9 +8,9 @@
 //
 // Owns the time of the last one-build dress that the game ran.
 // Uses MetaPed (keys, components, pieces, removal, the dress sequence), the looks of game access, the
-// catalog, worn pieces, dress records, one piece and looks on a ped of this folder, the story
-// wardrobe's names and live pieces, the wardrobe's slots (Wear Their Look, the story outfit override,
-// undressing), the peds folder's Wear Their Look slot, the menu's page refresh, the clock, the log and
+// catalog, worn pieces, dress records, one piece, looks on a ped and undressing of this folder, the
+// story wardrobe's names and live pieces, the wardrobe's slots (Wear Their Look, the story outfit
+// override), the peds folder's Wear Their Look slot, the menu's page refresh, the clock, the log and
 // notifications.
 // Runs on the worker script inside a job: everything here waits.
 #include <cstdint>

@@ -21,6 +21,7 @@
 #include "wardrobe/ped_looks.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_wardrobe.h"
+#include "wardrobe/undressing.h"
 #include "wardrobe/wardrobe_pages.h"
 #include "wardrobe/worn.h"
 
@@ -85,17 +86,12 @@ void clearTargetStayUndressed(const Entity& ped) {
     if (found != dress_records::registry().end()) found->second.stayUndressed = 0;
 }
 
-void endStayUndressed(const Entity& ped, const char* reason) {
-    const auto& slot = wardrobe::slots().stayUndressedOff;
-    if (slot) slot(ped, reason);
-}
-
 // Dressing the target ends its Stay Undressed: the chosen ped's switch, else the character's.
 void stayUndressedOffForDressing(const Entity& ped, const char* reason) {
     if (state.mode == kChosenPed)
         clearTargetStayUndressed(ped);
     else
-        endStayUndressed(ped, reason);
+        undressing::stayUndressedOff(ped, reason);
 }
 
 void queueNamed(const char* verb, const std::string& name, std::function<void()> work) {
@@ -129,32 +125,26 @@ bool pieceWasPutOn(const Entity& ped, uint32_t item) {
 }
 
 void addStayUndressedRow(menu::Menu& page, const Entity& target) {
-    const wardrobe::Slots& slots = wardrobe::slots();
     if (state.mode == kPlayer) {
-        if (!slots.stayUndressedSwitch) return;
-        page.addToggle("Stay Undressed", slots.stayUndressedSwitch(),
+        page.addToggle("Stay Undressed", undressing::stayUndressedSwitch(),
                        "Keeps you undressed: clothes the game puts back are taken off again within half a second. "
                        "Switches itself off when you put something on or ask for the clothes back.",
                        [] {
-                           const wardrobe::Slots& now = wardrobe::slots();
                            const Entity player = natives::player::playerPed();
-                           if (*now.stayUndressedSwitch() && entities::entityExists(player))
+                           if (*undressing::stayUndressedSwitch() && entities::entityExists(player))
                                dress_records::snapshotLook(player);
-                           if (now.stayUndressedChanged) now.stayUndressedChanged();
+                           undressing::stayUndressedChanged();
                        })
             .markExperimental()
             .markNotRemembered();
         return;
     }
-    if (!slots.targetStayUndressedChanged || !one_piece::isPedAlive(target)) return;
+    if (!one_piece::isPedAlive(target)) return;
     state.stayUndressed = dress_records::pedDressRecord(target).stayUndressed != 0;
     page.addToggle("Stay Undressed", &state.stayUndressed,
                    "Keeps this ped undressed: clothes the game puts back are taken off again within half a second, "
                    "while the ped is around. Turning it on also takes everything off now.",
-                   [target] {
-                       const auto& changed = wardrobe::slots().targetStayUndressedChanged;
-                       if (changed) changed(target);
-                   })
+                   [target] { undressing::targetStayUndressedChanged(target); })
         .markExperimental()
         .markNotRemembered();
 }
@@ -233,12 +223,11 @@ void addTargetRows(menu::Menu& page) {
     page.addLink("Wearing Now", ids.liveWearing,
                  "Every piece on this ped, its own clothes included. Select one to take it off.", {})
         .setValueGetter(pieceCountText);
-    if (slots.stripPed)
-        page.addAction("Take Off Everything",
-                       "Takes every piece of clothing and every accessory off this ped, underwear included. Hair, "
-                       "face and body stay. A model with no body under its clothes only loses its accessories.",
-                       takeOffEverythingOnTarget)
-            .markExperimental();
+    page.addAction("Take Off Everything",
+                   "Takes every piece of clothing and every accessory off this ped, underwear included. Hair, "
+                   "face and body stay. A model with no body under its clothes only loses its accessories.",
+                   takeOffEverythingOnTarget)
+        .markExperimental();
     addStayUndressedRow(page, target);
     if (slots.putClothesBack)
         page.addAction("Put Clothes Back",
@@ -384,13 +373,8 @@ void takePieceOffTarget(uint32_t item, uint32_t category, std::string label) {
     Entity ped;
     std::string name;
     if (!resolveTarget(&ped, &name)) return;
-    if (!wardrobe::slots().takePieceOff) {
-        util::notify("%s: taking %s off isn't in this version yet", name.c_str(), label.c_str());
-        return;
-    }
     queueNamed("Undressing", name, [ped, name, item, category, label = std::move(label)] {
-        const auto& takePieceOff = wardrobe::slots().takePieceOff;
-        if (takePieceOff) takePieceOff(ped, name, item, category, label, false);
+        undressing::takePieceOff(ped, name, item, category, label, false);
     });
 }
 
@@ -398,10 +382,7 @@ void takeOffEverythingOnTarget() {
     Entity ped;
     std::string name;
     if (!resolveTarget(&ped, &name)) return;
-    jobs::queue(i18n::translate("Taking clothes off").c_str(), [ped, name] {
-        const auto& strip = wardrobe::slots().stripPed;
-        if (strip) strip(ped, name);
-    });
+    undressing::queueStripPed(ped, name);
 }
 
 void queuePutClothesBack() {
@@ -415,7 +396,7 @@ void putClothesBackOnTarget() {
     std::string name;
     if (!resolveTarget(&ped, &name)) return;
     if (state.mode == kPlayer)
-        endStayUndressed(ped, "you asked for the clothes back");
+        undressing::stayUndressedOff(ped, "you asked for the clothes back");
     else
         clearTargetStayUndressed(ped);
     queueClothesBackJob(ped, name);

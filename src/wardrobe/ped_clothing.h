@@ -8,10 +8,10 @@
 // Owns the target mode and the chosen ped, the page's Both Genders and Stay Undressed switches, and
 // the kept value texts (piece and look counts for 1 s, the look last put on for 0.25 s, each for the
 // ped it was taken for).
-// Uses the dressing engine of this folder (one piece, looks on a ped, worn pieces, dress records),
-// the story wardrobe's names (story_wardrobe::pedName names every ped here) and its story character,
-// the wardrobe's slots (undressing, clothes back, outfits of any ped), the peds folder's service
-// (nearby peds, the NPC Inspector's selection, starred looks), MetaPed's loader and the looks of
+// Uses the dressing engine of this folder (one piece, looks on a ped, worn pieces, dress records,
+// undressing), the story wardrobe's names (story_wardrobe::pedName names every ped here) and its
+// story character, the wardrobe's slots (clothes back, outfits of any ped), the peds folder's
+// service (nearby peds, the NPC Inspector's selection, starred looks), MetaPed's loader and the looks of
 // game access, the menu, the job queue, the clock, translation and notifications.
 // Runs on the UI script (rows, values, queueing); the jobs it queues run on the worker script and get
 // copies of the ped, its name and their arguments.

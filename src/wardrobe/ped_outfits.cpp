@@ -24,6 +24,7 @@
 #include "wardrobe/service.h"
 #include "wardrobe/story_outfits.h"
 #include "wardrobe/story_wardrobe.h"
+#include "wardrobe/undressing.h"
 #include "wardrobe/wardrobe_pages.h"
 #include "wardrobe/worn.h"
 
@@ -39,8 +40,7 @@ bool modeIsPlayer() { return ped_clothing::targetMode() == ped_clothing::kPlayer
 // the story character's quietly.
 void stayUndressedOff(const Entity& ped) {
     if (modeIsPlayer()) {
-        const auto& off = wardrobe::slots().stayUndressedOff;
-        if (off) off(ped, "you changed into an outfit");
+        undressing::stayUndressedOff(ped, "you changed into an outfit");
         return;
     }
     ped_clothing::targetStayUndressed() = false;
@@ -259,8 +259,7 @@ void dressMeLikeTarget() {
         util::notify("%s isn't wearing anything to copy", name.c_str());
         return;
     }
-    const auto& off = wardrobe::slots().stayUndressedOff;
-    if (off) off(player, "you put something on");
+    undressing::stayUndressedOff(player, "you put something on");
     const std::string playerName = story_wardrobe::pedName(player);
     const std::string label = util::format("%s's clothes", name.c_str());
     jobs::queue(dressingJob(playerName).c_str(),

@@ -6,8 +6,8 @@
 //
 // Owns nothing: the slots are the file's, the pick counter the story outfits'.
 // Uses outfits.ini, the story outfits' pick counter, the Clothing-for-peds target, the outfit record,
-// worn pieces, the dress records, one piece's alive test, the story wardrobe's names and becoming of
-// this folder, the wardrobe's slots (Stay Undressed, the outfit dressing),
+// worn pieces, the dress records, one piece's alive test, the story wardrobe's names, becoming and
+// Stay Undressed of this folder, the wardrobe's slot of the outfit dressing,
 // the bodyguards' test, the ped catalog's names, the menu, the job queue, translation, notifications
 // and the log.
 // Runs on the UI script (pages, actions, queueing); the jobs run on the worker script with copies of

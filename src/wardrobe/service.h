@@ -50,12 +50,6 @@ struct Slots {
     std::function<Entity()> targetPed;
     // The story Wardrobe page fills it: its Both Genders switch is on. Empty: off.
     std::function<bool()> bothGenders;
-    // Stay Undressed fills it: the ped's Stay Undressed ends, for the lower-case reason. Empty:
-    // nothing is ever kept undressed.
-    std::function<void(const Entity& ped, const char* reason)> stayUndressedOff;
-    // The dress records' housekeeping and the chosen peds' Stay Undressed fill it, run first in the
-    // wardrobe's frame step. Empty: nothing.
-    std::function<void(double now)> tickPeds;
     // The outfit record fills it: the text of the pieces worn 1:1, each element after a ",". Empty: "".
     std::function<std::string(const std::vector<metaped::Piece>& pieces)> exactPiecesText;
     // Wear Their Look fills these: the player wears another character's look; whose model and which
@@ -65,8 +59,6 @@ struct Slots {
     std::function<int()> wearLookDonorLook;
     // Wear Their Look fills it: it learns the pieces the player's own ped wears now. Empty: nothing.
     std::function<void(const Entity& ped)> learnOwnPieces;
-    // Stay Undressed fills it: the ped is kept undressed. Empty: no ped is.
-    std::function<bool(const Entity& ped)> stayUndressed;
     // The story outfit override fills it: the game dresses the story character from the wardrobe
     // again, not from a story outfit. Empty: nothing (no override is ever set).
     std::function<void()> clearOutfitOverride;
@@ -94,15 +86,6 @@ struct Slots {
     // The outfits file fills it: the story character's outfit as first seen on the Wardrobe page is
     // kept. Empty: nothing is kept.
     std::function<void()> recordOriginalOutfit;
-    // Undressing fills these: one piece off the ped, inside a job (true when its components changed);
-    // Take Off Everything for the player; the Stay Undressed switch and what its change starts. Empty:
-    // a piece can't be taken off (the user is told), and the other two rows are left out.
-    std::function<bool(const Entity& ped, std::string name, uint32_t item, uint32_t category, std::string label,
-                       bool quiet)>
-        takePieceOff;
-    std::function<void()> takeOffEverything;
-    std::function<bool*()> stayUndressedSwitch;
-    std::function<void()> stayUndressedChanged;
     // The story outfit override fills it: the Restore Story Outfit job's body. Empty: the row is left
     // out.
     std::function<void()> restoreStoryOutfit;
@@ -114,15 +97,8 @@ struct Slots {
     std::function<bool()> targetBothGenders;
     std::function<void(uint32_t item, std::string label)> putPieceOnTarget;
     std::function<void(uint32_t item, uint32_t category, std::string label)> takePieceOffTarget;
-    // The Extra Pieces pages fill it: whom they serve from now on, the story character (true) or the
-    // Clothing-for-peds target (false). Empty: nothing (their pages stay empty).
-    std::function<void(bool forStory)> setExtraForStory;
 
     // ---- what the Clothing-for-peds rows ask of the modules that come after them ----
-    // Undressing fills these: Take Off Everything on any ped, inside a job; the chosen ped's Stay
-    // Undressed switch changed (its dress record holds the flag). Empty: their rows are left out.
-    std::function<void(const Entity& ped, std::string name)> stripPed;
-    std::function<void(const Entity& ped)> targetStayUndressedChanged;
     // Putting clothes back fills it: the ped back in what it wore before the wardrobe's first change,
     // inside a job. Empty: the Put Clothes Back row is left out and the job isn't queued.
     std::function<void(const Entity& ped, std::string name)> putClothesBack;

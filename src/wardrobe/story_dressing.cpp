@@ -21,6 +21,7 @@
 #include "wardrobe/one_piece.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_wardrobe.h"
+#include "wardrobe/undressing.h"
 #include "wardrobe/worn.h"
 
 namespace story_dressing {
@@ -79,15 +80,7 @@ bool displaces(uint32_t item, uint32_t piece) {
     return ((dress_rules::slotMasks(item) >> 32) & (dress_rules::slotMasks(piece) & 0xFFFFFFFFULL)) != 0;
 }
 
-bool stayUndressedOn(const Entity& ped) {
-    const auto& stayUndressed = wardrobe::slots().stayUndressed;
-    return stayUndressed && stayUndressed(ped);
-}
-
-void endStayUndressed(const char* reason) {
-    const auto& stayUndressedOff = wardrobe::slots().stayUndressedOff;
-    if (stayUndressedOff) stayUndressedOff(story_wardrobe::wardrobePed(), reason);
-}
+void endStayUndressed(const char* reason) { undressing::stayUndressedOff(story_wardrobe::wardrobePed(), reason); }
 
 // The ped wears a wearable piece the catalog doesn't know outside the item's own categories: one run
 // of the dress sequence couldn't give it back.
@@ -147,7 +140,7 @@ PutOn putOnLive(const Entity& ped, uint32_t item, const std::string& label, std:
 // take goes on live. *displaced as putOnLive leaves it.
 PutOn putOnFirst(uint32_t item, const std::string& label, std::vector<uint32_t>* displaced) {
     const Entity ped = story_wardrobe::storyCharacterPed();
-    const bool open = one_piece::isPedAlive(ped) && metaped::dressingAvailable(nullptr) && !stayUndressedOn(ped) &&
+    const bool open = one_piece::isPedAlive(ped) && metaped::dressingAvailable(nullptr) && !undressing::keptUndressed(ped) &&
                       !story_wardrobe::wearsRecordedLook(ped, dress_records::lookPutOn(ped)) &&
                       !wearsWhatABuildLoses(ped, dress_rules::metapedCategoriesOf(item));
     if (open) return putOnLive(ped, item, label, displaced);
@@ -322,7 +315,7 @@ int32_t dressInPlace(bool keepOverride, const std::vector<uint32_t>& on, const s
         return kDressFailed;
     }
     const Entity ped = story_wardrobe::storyCharacterPed();
-    if (stayUndressedOn(ped)) return kStayUndressed;
+    if (undressing::keptUndressed(ped)) return kStayUndressed;
     if (!entities::entityExists(ped)) return kNotThere;
     std::string error;
     if (!metaped::available(&error)) {

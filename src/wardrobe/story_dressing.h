@@ -6,8 +6,8 @@
 //
 // Owns the items the game refused to add in this run, why the last dress in place failed and when it
 // last dressed.
-// Uses the story wardrobe, the catalog, the dress rules, worn pieces, dress records and one piece of
-// this folder, the wardrobe's slots (Stay Undressed, the story outfit override, the one-build
+// Uses the story wardrobe, the catalog, the dress rules, worn pieces, dress records, one piece and
+// Stay Undressed of this folder, the wardrobe's slots (the story outfit override, the one-build
 // dressing, Wear Their Look), MetaPed, the story-character manager's rebuild, the give-item task, the
 // job queue, the menu's page refresh, the clock, the log and notifications.
 // The checks before a job run on the UI script; everything else in a worker job (it waits).

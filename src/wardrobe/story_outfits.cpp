@@ -31,6 +31,7 @@
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
 #include "wardrobe/story_wardrobe.h"
+#include "wardrobe/undressing.h"
 #include "wardrobe/wardrobe_pages.h"
 #include "wardrobe/worn.h"
 
@@ -57,10 +58,7 @@ bool holds(const std::vector<uint32_t>& list, uint32_t item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-void endStayUndressed(const char* reason) {
-    const auto& stayUndressedOff = wardrobe::slots().stayUndressedOff;
-    if (stayUndressedOff) stayUndressedOff(story_wardrobe::wardrobePed(), reason);
-}
+void endStayUndressed(const char* reason) { undressing::stayUndressedOff(story_wardrobe::wardrobePed(), reason); }
 
 bool wearLookOnPlayer() {
     const auto& slot = wardrobe::slots().wearLookOnPlayer;
@@ -228,8 +226,7 @@ Shown showOutfit(const Entries& e, const Entity& ped, const std::vector<uint32_t
     story_dressing::clearLastDressTime();
     Shown s;
     s.target = ped;
-    const auto& stayUndressed = wardrobe::slots().stayUndressed;
-    const bool undressed = stayUndressed && stayUndressed(ped);
+    const bool undressed = undressing::keptUndressed(ped);
     if (e.look < 0 && off.empty() && on.empty() && !undressed && one_piece::isPedAlive(ped) &&
         dress_records::lookPutOn(ped) < 0 && story_wardrobe::wardrobeClothingOnLook(ped, nullptr)) {
         s.result = story_dressing::kDressedInPlace;

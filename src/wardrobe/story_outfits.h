@@ -6,7 +6,7 @@
 //
 // Owns the pick counter.
 // Uses outfits.ini, the story wardrobe and dressing, the dress records, worn pieces, the looks on a
-// ped and the becoming of this folder, the wardrobe's slots (Stay Undressed, the one-build dressing,
+// ped, the becoming and Stay Undressed of this folder, the wardrobe's slots (the one-build dressing,
 // Wear Their Look, the story outfit override), MetaPed, the story-character manager, the job queue,
 // the menu, the clock, translation, the log and notifications.
 // Runs on the UI script (pages, rows, requests); the wear job and the way back in worker jobs (they

@@ -9,6 +9,7 @@
 #include "game/metaped.h"
 #include "game/natives/player.h"
 #include "ui/navigation.h"
+#include "wardrobe/bodies.h"
 #include "wardrobe/dress_records.h"
 #include "wardrobe/one_piece.h"
 #include "wardrobe/ped_clothing.h"
@@ -235,9 +236,6 @@ void stayUndressedChanged() {
         util::notify("Stay Undressed: %s", i18n::translate(error).c_str());
         return;
     }
-    // Put Clothes Back dresses a model the player became from what it wore before this.
-    const Entity ped = playerPed();
-    if (entities::entityExists(ped)) dress_records::snapshotLook(ped);
     state.nextCheck = 0;
     state.windowStart = 0;
     state.count = 0;
@@ -327,6 +325,7 @@ void tickPeds(double now, const Entity& player) {
     }
     if (!entities::sameEntity(player, state.lastPlayerSeen)) {
         state.lastPlayerSeen = player;
+        bodies::forgetTargetBody();
         // The Clothing-for-peds pages that follow the player now dress another ped.
         if (navigation::menuOpen() && ped_clothing::targetMode() == ped_clothing::kPlayer) navigation::refreshPage();
     }

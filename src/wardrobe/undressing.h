@@ -7,8 +7,8 @@
 //
 // Owns the player's Stay Undressed switch and its times and count, the housekeeping time and the
 // player ped last seen.
-// Uses MetaPed (strip, plan, removal, components, pieces), the dress records, the one-piece wait for
-// a change, the story wardrobe's names and the Clothing-for-peds target (its mode, chosen ped and
+// Uses MetaPed (strip, plan, removal, components, pieces), the dress records, the target's body, the
+// one-piece wait for a change, the story wardrobe's names and the Clothing-for-peds target (its mode, chosen ped and
 // switch) of this folder, the job queue, the menu's page refresh, the log, notifications and
 // translation.
 // Runs on the two RiriVode scripts: the frame step and the actions on the UI script, the bodies of

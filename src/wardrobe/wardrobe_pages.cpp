@@ -23,6 +23,7 @@
 #include "wardrobe/story_dressing.h"
 #include "wardrobe/story_outfits.h"
 #include "wardrobe/story_wardrobe.h"
+#include "wardrobe/undressing.h"
 
 namespace wardrobe_pages {
 
@@ -60,8 +61,7 @@ bool playerIsAModel() {
 }
 
 void restoreStoryOutfit() {
-    const auto& stayUndressedOff = wardrobe::slots().stayUndressedOff;
-    if (stayUndressedOff) stayUndressedOff(story_wardrobe::wardrobePed(), "you restored the story outfit");
+    undressing::stayUndressedOff(story_wardrobe::wardrobePed(), "you restored the story outfit");
     jobs::queue(i18n::translate("Restoring the story outfit").c_str(), [] {
         const auto& restore = wardrobe::slots().restoreStoryOutfit;
         if (restore) restore();
@@ -79,23 +79,21 @@ void addStoryRows(menu::Menu& page) {
     page.addLink("Wearing Now", state.ids.wearing,
                  "Everything the character has on in the wardrobe. Select an item to take it off.", {})
         .setValueGetter(wornCountText);
-    if (slots.takeOffEverything)
-        page.addAction("Take Off Everything",
-                       "Takes every piece of clothing and every accessory off the character you control (Jason, "
-                       "Lucia or a model you became), underwear included; hair, face and body stay, and a model "
-                       "with no body under its clothes only loses its accessories. The wardrobe isn't changed: Put "
-                       "Clothes Back, a wardrobe change, a mission or a cutscene dresses them again.",
-                       slots.takeOffEverything)
-            .markExperimental();
-    if (slots.stayUndressedSwitch)
-        page.addToggle("Stay Undressed", slots.stayUndressedSwitch(),
-                       "Keeps whoever you control undressed: clothes the game puts back (a safe house or other "
-                       "interior, a respawn, some cutscenes) come off again within half a second. Turning it on "
-                       "takes everything off now; it switches itself off when you put something on, ask for the "
-                       "clothes back, or the game keeps fighting it.",
-                       slots.stayUndressedChanged)
-            .markExperimental()
-            .markNotRemembered();
+    page.addAction("Take Off Everything",
+                   "Takes every piece of clothing and every accessory off the character you control (Jason, "
+                   "Lucia or a model you became), underwear included; hair, face and body stay, and a model "
+                   "with no body under its clothes only loses its accessories. The wardrobe isn't changed: Put "
+                   "Clothes Back, a wardrobe change, a mission or a cutscene dresses them again.",
+                   undressing::takeOffEverything)
+        .markExperimental();
+    page.addToggle("Stay Undressed", undressing::stayUndressedSwitch(),
+                   "Keeps whoever you control undressed: clothes the game puts back (a safe house or other "
+                   "interior, a respawn, some cutscenes) come off again within half a second. Turning it on "
+                   "takes everything off now; it switches itself off when you put something on, ask for the "
+                   "clothes back, or the game keeps fighting it.",
+                   undressing::stayUndressedChanged)
+        .markExperimental()
+        .markNotRemembered();
     page.addAction("Put Clothes Back",
                    "Jason or Lucia: dressed again where they stand, in what their wardrobe says they wear. Another "
                    "model: pick it again in Model Changer.",
@@ -298,14 +296,9 @@ std::string storyLookCountText() {
 void queueTakePieceOff(uint32_t item, uint32_t category, std::string label) {
     const Entity ped = story_wardrobe::wardrobePed();
     const std::string name = story_wardrobe::characterName();
-    if (!wardrobe::slots().takePieceOff) {
-        util::notify("%s: taking %s off isn't in this version yet", name.c_str(), label.c_str());
-        return;
-    }
     const std::string job = i18n::translate("Undressing") + " " + name;
     jobs::queue(job.c_str(), [ped, name, item, category, label] {
-        const auto& takePieceOff = wardrobe::slots().takePieceOff;
-        if (takePieceOff) takePieceOff(ped, name, item, category, label, false);
+        undressing::takePieceOff(ped, name, item, category, label, false);
     });
 }
 

@@ -29,7 +29,7 @@ constexpr uint32_t kCopLooks[] = {0x10CB0000, 0x10CB0001};
 
 struct BecomingTest : WardrobeTest {
     Entity original;
-    std::vector<std::string> calls;
+    Seen seen;
 
     void SetUp() override {
         WardrobeTest::SetUp();
@@ -38,12 +38,10 @@ struct BecomingTest : WardrobeTest {
         story::forgetRuntimeState();
         saved_npcs::resetState();
         DeleteFileW(saved_npcs::savedNpcsPath().c_str());
-        wardrobe::slots().stayUndressedOff = [this](const Entity& ped, const char* reason) {
-            calls.push_back(std::string("undressed off ") + reason + (ped == sim_playerPed() ? "" : " (not the player)"));
-        };
+        seen = Seen{};
         wardrobe::slots().dressPed = [this](const Entity& ped, const std::string& name, const outfit::Outfit& outfit,
                                             const std::string& label) {
-            calls.push_back("dress " + name + " " + outfit::outfitText(outfit) + " as " + label +
+            seen.push("dress " + name + " " + outfit::outfitText(outfit) + " as " + label +
                             (ped == sim_playerPed() ? "" : " (not the player)"));
             return true;
         };
@@ -93,7 +91,7 @@ TEST_F(BecomingTest, ASavedLookChangesTheModelAndPutsTheLookOnTheNewPlayerPed) {
     EXPECT_EQ(sim_pedWornLook(player), kCopLooks[1]);
     EXPECT_EQ(itemsOn(player), (std::vector<uint32_t>{kPants, kShoes}));
     EXPECT_EQ(notified(std::string(kCopName) + " is in look 1"), 1);
-    EXPECT_EQ(calls, std::vector<std::string>{"undressed off you became a saved look"});
+    EXPECT_EQ(seen.all(), std::vector<std::string>{"undressed off you became a saved look"});
     ASSERT_EQ(became.size(), 1u);
     EXPECT_EQ(became[0], player);
 
@@ -103,10 +101,10 @@ TEST_F(BecomingTest, ASavedLookChangesTheModelAndPutsTheLookOnTheNewPlayerPed) {
     EXPECT_EQ(sim_entityModel(sim_playerPed()), kCop);
     EXPECT_EQ(notified(std::string(kCopName) + ": look 2 didn't go on: this model has looks 0 to 1"), 1);
 
-    calls.clear();
+    seen.clear();
     runInWorker([] { becoming::becomeSavedLook(0x00000000000ABCDEULL, 1); });
     EXPECT_EQ(notified("0x00000000000ABCDE is not a ped model in this game build"), 1);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(seen.all().empty());
 }
 
 TEST_F(BecomingTest, ASavedNpcIsDressedInItsOutfitOrBecomesItsModelAlone) {
@@ -114,11 +112,11 @@ TEST_F(BecomingTest, ASavedNpcIsDressedInItsOutfitOrBecomesItsModelAlone) {
     putFile("npc.1=0xC0FFEE1|look:2,-5\nnpc.2=0xC0FFEE1|?5\nnpc.4=0xABCDE|?5\n");
     runInWorker([] { becoming::becomeSavedNpc(3); });
     EXPECT_EQ(notified("Saved NPC 3 is empty"), 1);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(seen.all().empty());
 
     runInWorker([] { becoming::becomeSavedNpc(1); });
     EXPECT_EQ(sim_entityModel(sim_playerPed()), kCop);
-    EXPECT_EQ(calls, (std::vector<std::string>{"undressed off you became a saved NPC",
+    EXPECT_EQ(seen.all(), (std::vector<std::string>{"undressed off you became a saved NPC",
                                                std::string("dress ") + kCopName + " look:2,-00000005 as saved NPC 1"}));
     EXPECT_EQ(linesWith((std::string("wardrobe: became ") + kCopName + " for saved NPC 1").c_str()), 1);
     EXPECT_TRUE(became.empty());
@@ -154,15 +152,15 @@ TEST_F(BecomingTest, ACopyTakesThePedsModelAndWhatItWearsAndARefusedChangeSaysSo
     EXPECT_EQ(notified(std::string("You are now a copy of ") + kCopName +
                        ": Restore Original Character brings you back"),
               0);
-    EXPECT_EQ(calls, std::vector<std::string>{"undressed off you became a copy of an NPC"});
+    EXPECT_EQ(seen.all(), std::vector<std::string>{"undressed off you became a copy of an NPC"});
     EXPECT_EQ(linesWith((std::string("copy npc: ") + kCopName + " (0x000000000C0FFEE1): look -1, 1 pieces").c_str()), 1);
 
-    calls.clear();
+    seen.clear();
     sim_refusePedCreations(0);
     runInWorker([ped] { becoming::becomeCopyOf(ped); });
     EXPECT_EQ(sim_entityModel(sim_playerPed()), kCop);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1], std::string("dress ") + kCopName + " 000000007E570010:00000000,?0BAD0001 as a copy of " + kCopName);
+    ASSERT_EQ(seen.all().size(), 2u);
+    EXPECT_EQ(seen.all()[1], std::string("dress ") + kCopName + " 000000007E570010:00000000,?0BAD0001 as a copy of " + kCopName);
     EXPECT_EQ(notified(std::string("You are now a copy of ") + kCopName + ": Restore Original Character brings you back"),
               1);
     ASSERT_EQ(became.size(), 1u);
@@ -176,12 +174,12 @@ TEST_F(BecomingTest, AnOutfitOfAnotherModelIsWornThroughAJobNamedAfterIt) {
     outfit::Outfit outfit;
     outfit.look = 1;
     becoming::queueModelOutfitSwitch(kCop, outfit, "outfit 2", "Officer");
-    EXPECT_EQ(calls, std::vector<std::string>{"undressed off you changed into an outfit"});
+    EXPECT_EQ(seen.all(), std::vector<std::string>{"undressed off you changed into an outfit"});
     ASSERT_TRUE(jobs::busy());
     EXPECT_EQ(std::string(jobs::nextName()), "Changing model to Officer");
     for (int frame = 0; frame < 3000 && jobs::busy(); ++frame) sim_runFrames(1);
     EXPECT_EQ(sim_entityModel(sim_playerPed()), kCop);
-    EXPECT_EQ(calls.back(), std::string("dress ") + kCopName + " look:1 as outfit 2");
+    EXPECT_EQ(seen.all().back(), std::string("dress ") + kCopName + " look:1 as outfit 2");
 
     sim_refusePedCreations(1);
     runInWorker([] { becoming::switchModelAndDress(0x00000000000ABCDEULL, outfit::Outfit{}, "x"); });

@@ -8,6 +8,7 @@
 #include "core/jobs.h"
 #include "core/log.h"
 #include "ui/menu.h"
+#include "wardrobe/extra_pieces.h"
 #include "wardrobe/wardrobe_pages.h"
 #include "wardrobe_support.h"
 
@@ -33,7 +34,6 @@ std::string valueOf(const menu::Menu& page, const std::string& label) {
 }
 
 struct ClothingListsTest : WardrobeTest {
-    std::vector<bool> extraForStory;
     void SetUp() override {
         WardrobeTest::SetUp();
         wardrobe_pages::buildPages();
@@ -41,7 +41,7 @@ struct ClothingListsTest : WardrobeTest {
         wardrobe_pages::bothGenders() = false;
         clothing_lists::resetState();
         sim_setPedMale(sim_playerPed(), 1);
-        wardrobe::slots().setExtraForStory = [this](bool forStory) { extraForStory.push_back(forStory); };
+        extra_pieces::resetState();
     }
     menu::Menu liveLinks(uint32_t group, bodies::BodyInfo body) {
         menu::Menu page;
@@ -142,6 +142,7 @@ TEST_F(ClothingListsTest, EachClothingPageLinksTheExtraPiecesForWhomItServes) {
     clothing_lists::buildLiveClothingPage(live);
     menu::Menu story;
     clothing_lists::buildClothingPage(story);
+    std::vector<bool> servesStory;
     for (menu::Menu* page : {&live, &story}) {
         ASSERT_FALSE(page->rows.empty());
         const menu::Row& link = page->rows.back();
@@ -150,8 +151,12 @@ TEST_F(ClothingListsTest, EachClothingPageLinksTheExtraPiecesForWhomItServes) {
         EXPECT_EQ(link.availability, menu::Availability::Experimental);
         EXPECT_STREQ(link.newIn, "0.11.0");
         link.action();
+        // Only the story character's pages offer the test table's phone case.
+        menu::Menu extras;
+        extra_pieces::buildExtraPage(extras);
+        servesStory.push_back(rowOf(extras, "Phone Cases") != nullptr);
     }
-    EXPECT_EQ(extraForStory, (std::vector<bool>{false, true}));
+    EXPECT_EQ(servesStory, (std::vector<bool>{false, true}));
     EXPECT_NE(live.rows.back().description.find("(NPC and shop-display hats, glasses, shoes, bags...)"),
               std::string::npos);
     EXPECT_NE(story.rows.back().description.find("and the phone cases. They go on the live look (phone cases on "
@@ -220,17 +225,14 @@ TEST_F(ClothingListsTest, WithoutTheTargetsDressingThePlayersPedIsDressedLive) {
     sim_setPedMale(player, 1);
     dress(player, {{"hats", kHat}});
     knowPiece(kOtherHat, "hats");
-    std::vector<std::string> offs;
-    wardrobe::slots().stayUndressedOff = [&](const Entity& ped, const char* reason) {
-        offs.push_back(std::string(ped == player ? "player: " : "other: ") + reason);
-    };
+    Seen seen;
     menu::Menu page = openLiveCategory("Headwear");
     rowOf(page, "Test Hat")->action();
     EXPECT_EQ(linesWith("taking Test Hat off isn't in this version yet"), 1);
     EXPECT_FALSE(jobs::busy());
     rowOf(page, "Test Hat (Red)")->action();
     EXPECT_TRUE(jobs::busy()) << "the job Dressing";
-    EXPECT_EQ(offs, (std::vector<std::string>{"player: you put something on"}));
+    EXPECT_EQ(seen.all(), (std::vector<std::string>{"undressed off you put something on"}));
     for (int frame = 0; frame < 1200 && jobs::busy(); ++frame) sim_runFrames(1);
     const std::vector<uint32_t> on = itemsOn(player);
     EXPECT_NE(std::find(on.begin(), on.end(), kOtherHat), on.end());

@@ -113,6 +113,50 @@ TEST_F(ExtraPiecesTest, TheGroupListCountsWhatIsOfferedToWhomThePagesServe) {
     EXPECT_EQ(rowOf(groups(), headwear)->valueText(), "3");
 }
 
+// The story outfit pieces of both characters, 20 of Jason's and 25 of Lucia's, and a case for each.
+std::vector<clothing::ExtraPiece> storyPiecesTable() {
+    std::vector<clothing::ExtraPiece> rows = {{0x7E57E001, 0, -1, tKitCap, 0, 1, clothing::kKindPhoneCase},
+                                              {0x7E57E003, 0, -1, tKitCap, 0, 2, clothing::kKindPhoneCase}};
+    for (uint32_t n = 0; n < 45; ++n)
+        rows.push_back({0x7E571000 + n, 0x7E57CCCC, 9, tKitCap, 0, static_cast<uint8_t>(n < 20 ? 1 : 2),
+                        clothing::kKindStoryPiece});
+    return rows;
+}
+
+TEST_F(ExtraPiecesTest, StoryPiecesCountForTheBodyReadLastAndTheTargetNeverGetsPhoneCases) {
+    const std::vector<clothing::ExtraPiece> rows = storyPiecesTable();
+    clothing::setTables(clothing::Tables{kItems, rows, kTexts});
+    const Entity lucia = addPed();
+    sim_setPedMale(lucia, 0);
+    sim_setStoryPed(kLucia, lucia);
+    giveWardrobe(jason, {{clothing::kJasonBody, true}});
+    giveWardrobe(lucia, {{clothing::kLuciaBody, true}});
+    extra_pieces::setExtraForStory(true);
+    const struct Case {
+        int character;
+        const char* pieces;
+    } cases[] = {{1, "20"}, {2, "25"}};
+    for (const Case& c : cases) {
+        story_wardrobe::fixedCharacter() = c.character;
+        ASSERT_TRUE(story_wardrobe::readStoryWardrobe()) << story_wardrobe::cache().readError;
+        const menu::Menu list = groups();
+        EXPECT_EQ(labelsOf(list), (std::vector<std::string>{"Note", "Phone Cases", "Story Outfit Pieces"}));
+        EXPECT_EQ(rowOf(list, "Phone Cases")->valueText(), "1") << c.character;
+        EXPECT_EQ(rowOf(list, "Story Outfit Pieces")->valueText(), c.pieces) << c.character;
+    }
+
+    extra_pieces::setExtraForStory(false);
+    for (const Entity& story : {jason, lucia}) {
+        ped_clothing::dressThisPed(story);
+        ped_clothing::targetBothGenders() = true;
+        EXPECT_EQ(labelsOf(groups()), (std::vector<std::string>{"Note", "Story Outfit Pieces"}))
+            << "no phone cases for the target, even a story character's ped";
+        EXPECT_EQ(rowOf(groups(), "Story Outfit Pieces")->valueText(), "45");
+    }
+    sim_setStoryPed(kLucia, Entity{});
+    sim_clearInventoryTree(lucia);
+}
+
 TEST_F(ExtraPiecesTest, AGroupPageListsItsPiecesWithTheirPackAndBodyTag) {
     extra_pieces::setExtraForStory(false);
     ped_clothing::targetBothGenders() = true;

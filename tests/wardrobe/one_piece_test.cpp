@@ -289,13 +289,12 @@ TEST_F(OnePieceTest, QueueingAPieceNamesTheJobAfterThePed) {
     dress(npc, {{"tshirts", 0x7E57B010}});
     knowPiece(kHat, "hats");
     // The ped's Stay Undressed is its caller's to end, not the queue's.
-    std::vector<std::string> offs;
-    wardrobe::slots().stayUndressedOff = [&](const Entity&, const char* reason) { offs.push_back(reason); };
+    dress_records::pedDressRecord(npc).stayUndressed = 1;
     one_piece::queuePutPieceOnPed(npc, kHat);
     EXPECT_STREQ(jobs::nextName(), "Dressing 0x0000000000001001");
     for (int i = 0; i < 600 && jobs::busy(); ++i) sim_runFrames(1);
     EXPECT_EQ(lastNotification(), "0x0000000000001001: Test Hat");
-    EXPECT_EQ(offs, std::vector<std::string>{});
+    EXPECT_EQ(dress_records::pedDressRecord(npc).stayUndressed, 1);
     const Entity gone = ped();
     sim_removeEntity(gone);
     one_piece::queuePutPieceOnPed(gone, kHat);

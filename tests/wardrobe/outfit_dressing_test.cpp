@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "wardrobe/undressing.h"
+#include "core/log.h"
 #include "wardrobe/worn.h"
 #include "wardrobe_support.h"
 
@@ -377,18 +377,13 @@ TEST_F(StoryCharacterDressingTest, LiveLookRoundsWithNothingToKeepOnlyWait) {
 }
 
 TEST_F(StoryCharacterDressingTest, AKeptLivePieceIsPutBackAndOneNotKeptComesOff) {
-    std::vector<uint32_t> takenOff;
-    // Undressing's own piece taking, as the plug-in wires it.
-    wardrobe::slots().takePieceOff = [&](const Entity& ped, std::string name, uint32_t item, uint32_t category,
-                                         std::string label, bool quiet) {
-        EXPECT_TRUE(quiet);
-        takenOff.push_back(item);
-        return undressing::takePieceOff(ped, name, item, category, label, quiet);
-    };
+    const int told = sim_notificationCount();
     alsoWears("glasses", kShades);
     dress_records::pedDressRecord(lucia).piecesPutOn = {kShades, kHat};
     const outfit_dressing::LiveLookResult r = reput({kHat}, true);
-    EXPECT_EQ(takenOff, (std::vector<uint32_t>{kShades}));
+    EXPECT_EQ(linesWith("wardrobe: took "), 1);
+    EXPECT_EQ(linesWith(util::formatPlain("(%08X) off Lucia", kShades).c_str()), 1) << "only the piece not kept";
+    EXPECT_EQ(sim_notificationCount(), told) << "quietly";
     EXPECT_EQ(r.takenOff, 1u);
     EXPECT_EQ(r.rounds, 1u);
     EXPECT_EQ(r.putBack, 1u);

@@ -62,13 +62,9 @@ TEST_F(PedClothingTest, EachModeGetsItsRowsAndARowWhoseModuleIsMissingIsLeftOut)
     dress(chosen, {{"tshirts", kTee}});
     auto fillSlots = [] {
         wardrobe::Slots& slots = wardrobe::slots();
-        slots.stripPed = [](const Entity&, std::string) {};
-        slots.targetStayUndressedChanged = [](const Entity&) {};
         slots.putClothesBack = [](const Entity&, std::string) {};
         slots.dressTargetLikeMe = [] {};
         slots.dressMeLikeTarget = [] {};
-        static bool playerSwitch = false;
-        slots.stayUndressedSwitch = [] { return &playerSwitch; };
     };
     const std::vector<std::string> shared = {"Wearing Now", "Take Off Everything", "Stay Undressed",
                                              "Put Clothes Back", "Character Looks", "Clothing", "Hair & Body",
@@ -91,9 +87,9 @@ TEST_F(PedClothingTest, EachModeGetsItsRowsAndARowWhoseModuleIsMissingIsLeftOut)
         {"the story character, not there: no Stay Undressed", ped_clothing::kStoryCharacter, true,
          {"Ped", "Wearing Now", "Take Off Everything", "Put Clothes Back", "Character Looks", "Clothing",
           "Hair & Body", "Outfits", "Both Genders", "Note"}},
-        {"a chosen ped before undressing, clothes back and outfits", ped_clothing::kChosenPed, false,
-         {"Ped", "Select Nearest Ped", "Wearing Now", "Character Looks", "Clothing", "Hair & Body", "Outfits",
-          "Both Genders", "Note"}},
+        {"a chosen ped before clothes back and outfits", ped_clothing::kChosenPed, false,
+         {"Ped", "Select Nearest Ped", "Wearing Now", "Take Off Everything", "Stay Undressed", "Character Looks",
+          "Clothing", "Hair & Body", "Outfits", "Both Genders", "Note"}},
     };
     for (const Case& c : cases) {
         wardrobe::slots() = wardrobe::Slots{};
@@ -109,11 +105,7 @@ TEST_F(PedClothingTest, EachModeGetsItsRowsAndARowWhoseModuleIsMissingIsLeftOut)
 TEST_F(PedClothingTest, AChosenPedThatDiedStillNamesThePageAndEveryOperationSaysSelectOneFirst) {
     const Entity chosen = ped();
     dress(chosen, {{"tshirts", kTee}});
-    wardrobe::slots().stripPed = [](const Entity&, std::string) {};
     wardrobe::slots().putClothesBack = [](const Entity&, std::string) {};
-    wardrobe::slots().takePieceOff = [](const Entity&, std::string, uint32_t, uint32_t, std::string, bool) {
-        return true;
-    };
     ped_clothing::dressThisPed(chosen);
     sim_setPedDead(chosen, 1);
     menu::Menu character;

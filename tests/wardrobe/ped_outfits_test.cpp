@@ -27,7 +27,7 @@ constexpr uint32_t kLoose = 0x0BAD0001;
 
 struct PedOutfitsTest : WardrobeTest {
     Entity chosen;
-    std::vector<std::string> calls;
+    Seen seen;
     HANDLE held = INVALID_HANDLE_VALUE;
 
     void SetUp() override {
@@ -39,12 +39,10 @@ struct PedOutfitsTest : WardrobeTest {
         wardrobe::Slots& slots = wardrobe::slots();
         ped_clothing::resetState();
         ped_clothing::dressThisPed(chosen);
-        slots.stayUndressedOff = [this](const Entity& ped, const char* reason) {
-            calls.push_back(std::string("undressed off ") + reason + (ped == chosen ? " (chosen)" : ""));
-        };
+        seen = Seen{};
         slots.dressPed = [this](const Entity& ped, const std::string& name, const outfit::Outfit& outfit,
                                 const std::string& label) {
-            calls.push_back("dress " + name + " in " + label + ": " + outfit::outfitText(outfit) +
+            seen.push("dress " + name + " in " + label + ": " + outfit::outfitText(outfit) +
                             (ped == chosen ? " (chosen)" : ""));
             return true;
         };
@@ -95,11 +93,11 @@ TEST_F(PedOutfitsTest, JasonLuciaAndGuardsAreRefusedAnotherModelBeforeAnythingCh
     game::slots().isGuard = [guard](const Entity& ped) { return ped == guard; };
     for (const Entity refused : {lucia, guard}) {
         jobs::resetState();
-        calls.clear();
+        seen.clear();
         sim_clearTranscript();
         // A pick already waiting on the chosen ped of the slot's model.
         ped_outfits::wearOutfitSlot(1);
-        calls.clear();
+        seen.clear();
         const Entity waiting = chosen;
         chosen = refused;
         ped_clothing::dressThisPed(chosen);
@@ -107,13 +105,13 @@ TEST_F(PedOutfitsTest, JasonLuciaAndGuardsAreRefusedAnotherModelBeforeAnythingCh
         ped_outfits::wearOutfitSlot(2);
         EXPECT_EQ(notified(name + " can't be swapped for another model: pick an outfit of its own model"), 1) << name;
         EXPECT_EQ(notified("Changing into outfit 2..."), 0) << name;
-        EXPECT_TRUE(calls.empty()) << name << ": " << (calls.empty() ? "" : calls[0]);
+        EXPECT_TRUE(seen.all().empty()) << name << ": " << (seen.all().empty() ? "" : seen.all()[0]);
         EXPECT_EQ(jobs::queuedCount() + (std::string(jobs::runningName()).empty() ? 0 : 1), 1u) << name;
         chosen = waiting;
         ped_clothing::dressThisPed(chosen);
         runJobs();
-        ASSERT_EQ(calls.size(), 1u) << name;
-        EXPECT_EQ(calls[0], "dress " + story_wardrobe::pedName(chosen) + " in outfit 1: look:1 (chosen)") << name;
+        ASSERT_EQ(seen.all().size(), 1u) << name;
+        EXPECT_EQ(seen.all()[0], "dress " + story_wardrobe::pedName(chosen) + " in outfit 1: look:1 (chosen)") << name;
     }
     sim_removeEntity(lucia);
     sim_removeEntity(guard);
@@ -130,18 +128,18 @@ TEST_F(PedOutfitsTest, OnlyTheNewestPickTheQueueTookIsWorn) {
     ped_outfits::wearOutfitSlot(2);
     runJobs();
     const std::string name = story_wardrobe::pedName(chosen);
-    EXPECT_EQ(calls, (std::vector<std::string>{"dress " + name + " in outfit 2: look:2 (chosen)"}));
+    EXPECT_EQ(seen.all(), (std::vector<std::string>{"dress " + name + " in outfit 2: look:2 (chosen)"}));
     EXPECT_EQ(notified("Changing into outfit 1..."), 1);
 
     // A full queue refuses the newer pick, and the one waiting still runs.
-    calls.clear();
+    seen.clear();
     ped_outfits::wearOutfitSlot(1);
     while (jobs::queue("filler", [] {})) {
     }
     ped_outfits::wearOutfitSlot(2);
     runJobs();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], "dress " + name + " in outfit 1: look:1 (chosen)");
+    ASSERT_EQ(seen.all().size(), 1u);
+    EXPECT_EQ(seen.all()[0], "dress " + name + " in outfit 1: look:1 (chosen)");
 }
 
 TEST_F(PedOutfitsTest, AnEmptySlotAndAChosenPedOfAnotherModelQueueNothing) {
@@ -153,7 +151,7 @@ TEST_F(PedOutfitsTest, AnEmptySlotAndAChosenPedOfAnotherModelQueueNothing) {
                        " can't be swapped for another model in this version: pick an outfit of its own model"),
               1);
     EXPECT_FALSE(jobs::busy());
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(seen.all().empty());
 }
 
 TEST_F(PedOutfitsTest, SavingAndDeletingAreToldOnlyWhenTheFileWasWritten) {
@@ -254,33 +252,33 @@ TEST_F(PedOutfitsTest, TheCopiesDressTheTargetLikeThePlayerAndThePlayerLikeTheTa
     ped_outfits::dressMeLikeTarget();
     EXPECT_EQ(notified(name + " isn't wearing anything to copy"), 1);
     EXPECT_FALSE(jobs::busy());
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(seen.all().empty());
 
     wearKeyedTee(player);
     ped_outfits::dressTargetLikeMe();
     ASSERT_STREQ(jobs::nextName(), ("Dressing " + name).c_str());
     runJobs();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_TRUE(calls[0].starts_with("dress " + name + " in your clothes: ")) << calls[0];
-    EXPECT_TRUE(calls[0].ends_with(" (chosen)")) << calls[0];
+    ASSERT_EQ(seen.all().size(), 1u);
+    EXPECT_TRUE(seen.all()[0].starts_with("dress " + name + " in your clothes: ")) << seen.all()[0];
+    EXPECT_TRUE(seen.all()[0].ends_with(" (chosen)")) << seen.all()[0];
 
-    calls.clear();
+    seen.clear();
     sim_setPedPieces(player, nullptr, 0);
     wearKeyedTee(chosen);
     ped_outfits::dressMeLikeTarget();
     ASSERT_STREQ(jobs::nextName(), ("Dressing " + playerName).c_str());
     runJobs();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "undressed off you put something on");
-    EXPECT_TRUE(calls[1].starts_with("dress " + playerName + " in " + name + "'s clothes: ")) << calls[1];
+    ASSERT_EQ(seen.all().size(), 2u);
+    EXPECT_EQ(seen.all()[0], "undressed off you put something on");
+    EXPECT_TRUE(seen.all()[1].starts_with("dress " + playerName + " in " + name + "'s clothes: ")) << seen.all()[1];
 
     // Jason and Lucia dress from their wardrobe.
-    calls.clear();
+    seen.clear();
     sim_setStoryPed(kLucia, player);
     ped_outfits::dressMeLikeTarget();
     EXPECT_EQ(notified("Jason and Lucia dress from their wardrobe: become a model in Model Changer first"), 1);
     EXPECT_FALSE(jobs::busy());
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(seen.all().empty());
     sim_setStoryPed(kLucia, Entity{});
 }
 

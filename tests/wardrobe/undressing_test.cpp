@@ -137,6 +137,20 @@ TEST_F(UndressingTest, AChosenPedStaysUndressedUntilItDiesAndItsRecordGoesWhenIt
     EXPECT_EQ(dress_records::findRecord(ped), nullptr);
 }
 
+// A new player ped makes the target's body be asked again: the game may answer otherwise for it.
+TEST_F(UndressingTest, ANewPlayerPedForgetsTheTargetsBody) {
+    const Entity ped = addPed();
+    wardrobe::slots().targetPed = [ped] { return ped; };
+    sim_setPedMale(ped, 1);
+    undressing::tickPeds(1.0, sim_playerPed());
+    EXPECT_EQ(bodies::targetBody().mens, 1);
+    sim_setPedMale(ped, 0);
+    undressing::tickPeds(1.1, sim_playerPed());
+    EXPECT_EQ(bodies::targetBody().mens, 1) << "the same player ped: the kept answer";
+    undressing::tickPeds(1.2, ped);
+    EXPECT_EQ(bodies::targetBody().mens, 0);
+}
+
 // Another ped without body layers loses only its accessories; ending its Stay Undressed is quiet.
 TEST_F(UndressingTest, AChosenPedWithoutABodyLosesOnlyAccessoriesAndEndsQuietly) {
     const Entity ped = dressedPed(false);

@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "ui/menu.h"
 #include "wardrobe/story_dressing.h"
+#include "wardrobe/undressing.h"
 #include "wardrobe_support.h"
 
 namespace {
@@ -86,10 +87,10 @@ TEST_F(WardrobePagesTest, TheStoryRowsComeInTheirOrderAndTheSlotsPutInTheRowsOfL
     wardrobe::slots().setTargetMode = [&](int mode) { modes.push_back(mode); };
     wardrobe::slots().recordOriginalOutfit = [&] { ++originals; };
     menu::Menu page = built(wardrobe_pages::buildWardrobePage);
-    EXPECT_EQ(labels(page), (std::vector<std::string>{"Character", "Wearing Now", "Put Clothes Back", "Clothing",
-                                                      "Hair & Body", "Character Looks", "Outfits",
-                                                      "Wardrobe Items Only", "Both Genders", "Items Owned", "Note",
-                                                      "Catalog"}));
+    EXPECT_EQ(labels(page), (std::vector<std::string>{"Character", "Wearing Now", "Take Off Everything",
+                                                      "Stay Undressed", "Put Clothes Back", "Clothing", "Hair & Body",
+                                                      "Character Looks", "Outfits", "Wardrobe Items Only",
+                                                      "Both Genders", "Items Owned", "Note", "Catalog"}));
     EXPECT_EQ(modes, std::vector<int>{0}) << "the page dresses the player's own ped";
     EXPECT_EQ(originals, 1) << "a good read keeps the original outfit";
     EXPECT_EQ(valueOf(page, "Wearing Now"), "2") << "the body item never counts; a piece the catalog lacks does";
@@ -99,29 +100,22 @@ TEST_F(WardrobePagesTest, TheStoryRowsComeInTheirOrderAndTheSlotsPutInTheRowsOfL
     rowOf(page, "Character Looks")->action();
     EXPECT_EQ(modes, (std::vector<int>{0, 2})) << "Character Looks opens on the story character";
 
-    bool stayUndressed = false;
-    std::vector<std::string> steps;
-    wardrobe::slots().takeOffEverything = [] {};
-    wardrobe::slots().stayUndressedSwitch = [&] { return &stayUndressed; };
-    wardrobe::slots().stayUndressedOff = [&](const Entity& ped, const char* reason) {
-        EXPECT_TRUE(ped == lucia);
-        steps.push_back(std::string("off: ") + reason + (jobs::busy() ? " (job queued)" : ""));
-    };
-    wardrobe::slots().restoreStoryOutfit = [&] { steps.push_back(std::string("restore in ") + jobs::runningName()); };
+    Seen steps;
+    wardrobe::slots().restoreStoryOutfit = [&] { steps.push(std::string("restore in ") + jobs::runningName()); };
     page = built(wardrobe_pages::buildWardrobePage);
     EXPECT_EQ(labels(page), (std::vector<std::string>{"Character", "Wearing Now", "Take Off Everything",
                                                       "Stay Undressed", "Put Clothes Back", "Clothing", "Hair & Body",
                                                       "Character Looks", "Outfits", "Restore Story Outfit",
                                                       "Wardrobe Items Only", "Both Genders", "Items Owned", "Note",
                                                       "Catalog"}));
-    EXPECT_EQ(rowOf(page, "Stay Undressed")->toggle, &stayUndressed);
+    EXPECT_EQ(rowOf(page, "Stay Undressed")->toggle, undressing::stayUndressedSwitch());
     EXPECT_FALSE(rowOf(page, "Stay Undressed")->remembered);
     EXPECT_FALSE(rowOf(page, "Character")->remembered);
     rowOf(page, "Restore Story Outfit")->activate();
     EXPECT_STREQ(jobs::nextName(), "Restoring the story outfit");
     runJobs();
-    EXPECT_EQ(steps, (std::vector<std::string>{"off: you restored the story outfit",
-                                               "restore in Restoring the story outfit"}));
+    EXPECT_EQ(steps.all(), (std::vector<std::string>{"undressed off you restored the story outfit",
+                                                     "restore in Restoring the story outfit"}));
 
     // A wardrobe that can't be read keeps nothing and says so on top.
     sim_clearInventoryTree(lucia);
@@ -199,22 +193,12 @@ TEST_F(WardrobePagesTest, WearingNowListsTheLivePiecesThenTheWornCatalogPieces) 
     EXPECT_EQ(page.rows[1].description, bras + ". Select to take it off. Item 0x7E570030.");
     EXPECT_EQ(page.rows[1].valueText(), bras);
 
-    // Without undressing the live piece can't come off, and the user is told.
+    // The live piece comes off Lucia's ped in a job named after her, and she is told.
     page.rows[0].activate();
-    EXPECT_FALSE(jobs::busy());
-    EXPECT_EQ(lastNotification(), "Lucia: taking " + tee + " off isn't in this version yet");
-    std::vector<std::string> asked;
-    wardrobe::slots().takePieceOff = [&](const Entity& ped, std::string name, uint32_t item, uint32_t category,
-                                         std::string label, bool quiet) {
-        EXPECT_TRUE(ped == lucia);
-        asked.push_back(util::formatPlain("%s in %s: %s %08X %08X quiet %d", name.c_str(), jobs::runningName(),
-                                          label.c_str(), item, category, quiet));
-        return true;
-    };
-    page.rows[0].activate();
+    EXPECT_STREQ(jobs::nextName(), "Undressing Lucia");
     runJobs();
-    EXPECT_EQ(asked, std::vector<std::string>{util::formatPlain("Lucia in Undressing Lucia: %s 7E570011 %08X quiet 0",
-                                                                tee.c_str(), h("tshirts"))});
+    EXPECT_EQ(linesWith(util::formatPlain("wardrobe: took %s (7E570011) off Lucia ", tee.c_str()).c_str()), 1);
+    EXPECT_EQ(lastNotification(), "Lucia took off " + tee);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "wardrobe/look_items.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/service.h"
+#include "wardrobe/undressing.h"
 
 namespace wardrobe_support {
 
@@ -151,6 +152,35 @@ inline std::string lineWith(const char* text) {
     return "";
 }
 
+// What a dressing feature did, in order: the ends of the player's Stay Undressed ("undressed off"
+// and the reason, read from the log) and the calls its test's stubs add. The switch is on from the
+// start and after each clear, so that an end is logged.
+struct Seen {
+    std::vector<std::string> calls;
+    int logRead = 0;
+    Seen() { *undressing::stayUndressedSwitch() = true; }
+    void drain() {
+        static constexpr char kEnd[] = "wardrobe: stay undressed off: ";
+        if (logRead > sim_logCount()) logRead = 0;
+        for (; logRead < sim_logCount(); ++logRead)
+            if (const char* at = std::strstr(sim_logLine(logRead), kEnd))
+                calls.push_back(std::string("undressed off ") + (at + sizeof kEnd - 1));
+    }
+    void push(std::string call) {
+        drain();
+        calls.push_back(std::move(call));
+    }
+    const std::vector<std::string>& all() {
+        drain();
+        return calls;
+    }
+    void clear() {
+        drain();
+        calls.clear();
+        *undressing::stayUndressedSwitch() = true;
+    }
+};
+
 // Runs the work as a worker job until it ends, calling `each` after every frame; the frames it took.
 inline int runInWorker(std::function<void()> work, std::function<void(int frame)> each = {}) {
     if (!jobs::queue("test", std::move(work))) return -1;
@@ -173,11 +203,13 @@ struct WardrobeTest : ::testing::Test {
         story_wardrobe::resetState();
         dress_records::resetState();
         look_items::resetState();
+        undressing::resetState();
         useTestCatalog();
         sim_clearTranscript();
     }
     void TearDown() override {
         wardrobe::slots() = wardrobe::Slots{};
+        undressing::resetState();
         clothing::resetState();
         look_items::resetState();
         setGameAsKnown();
