@@ -11,7 +11,6 @@
 #include "peds/bodyguard_recovery.h"
 #include "peds/bodyguards.h"
 #include "peds/animals.h"
-#include "peds/nearby_npcs.h"
 #include "peds/npc.h"
 #include "peds/saved_looks.h"
 #include "peds/service.h"
@@ -116,19 +115,11 @@ void fillSlots() {
     undressingSlots.stripPed = undressing::stripPed;
     undressingSlots.targetStayUndressedChanged = undressing::targetStayUndressedChanged;
     wardrobe::Slots& target = wardrobe::slots();
-    target.targetPed = ped_clothing::currentTarget;
-    target.dressThisPed = ped_clothing::dressThisPed;
-    target.setTargetMode = ped_clothing::setTargetMode;
-    target.addTargetRows = ped_clothing::addTargetRows;
-    target.targetBothGenders = [] { return ped_clothing::targetBothGenders(); };
-    target.putPieceOnTarget = ped_clothing::putPieceOnTarget;
-    target.takePieceOffTarget = ped_clothing::takePieceOffTarget;
     peds::slots().dressThisPed = ped_clothing::dressThisPed;
     peds::slots().becomeCopyOf = becoming::becomeCopyOf;
     target.dressTargetLikeMe = ped_outfits::dressTargetLikeMe;
     target.dressMeLikeTarget = ped_outfits::dressMeLikeTarget;
     peds::slots().pushUndo = [] { bookmarks::pushUndo(); };
-    peds::slots().playAsNpc = nearby_npcs::queuePlayAsNpc;
 
     catalog::setCarryClassSource(carry::weaponClass);
 }

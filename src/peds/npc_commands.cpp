@@ -14,6 +14,7 @@
 #include "game/slots.h"
 #include "game/spawning.h"
 #include "game/story.h"
+#include "peds/nearby_npcs.h"
 #include "peds/outfit_variants.h"
 #include "peds/ped_catalog.h"
 #include "peds/scenarios.h"
@@ -95,7 +96,7 @@ npc::Commands commands() {
     c.remove = deleteSelected;
     c.bringToMe = bringToMe;
     c.goToPed = goToPed;
-    if (peds::slots().playAsNpc) c.playAs = playAsSelected;
+    c.playAs = playAsSelected;
     c.giveWeapons = giveWeapons;
     c.nextOutfit = [] { changeOutfitVariant(1); };
     c.previousOutfit = [] { changeOutfitVariant(-1); };
@@ -169,7 +170,7 @@ void goToPed() {
 
 void playAsSelected() {
     Entity ped;
-    if (selected(&ped) && peds::slots().playAsNpc) peds::slots().playAsNpc(ped);
+    if (selected(&ped)) nearby_npcs::queuePlayAsNpc(ped);
 }
 
 void giveWeapons() {

@@ -31,7 +31,7 @@ void deleteSelected();
 void bringToMe();
 // The player (or the vehicle they drive) 2 m behind the ped, Undo Teleport coming back here.
 void goToPed();
-// Hands the ped to Play as NPC (the playAsNpc slot), which takes it over in a job.
+// Hands the ped to Play as NPC, which takes it over in a job.
 void playAsSelected();
 void giveWeapons();
 // Next (+1) or previous (-1) outfit variant: a job makes the variant where the ped stands, deletes

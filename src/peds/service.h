@@ -92,9 +92,6 @@ struct Slots {
     // The wardrobe fills it: in a job, the player becomes a copy of the ped (its model, in what it
     // wears). Empty: the Copy Nearest NPC row is left out.
     std::function<void(const Entity& ped)> becomeCopyOf;
-    // Play as NPC queues its job "Switching to an NPC" that takes the ped over; false when the queue
-    // refused it. Empty: the NPC Inspector's Play As Selected Ped row is left out.
-    std::function<bool(const Entity& ped)> playAsNpc;
 
     // ---- travel ----
     // Records where the player (or the vehicle they drive) is as the newest Undo Teleport entry.

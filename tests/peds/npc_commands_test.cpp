@@ -180,20 +180,18 @@ TEST_F(Commands, PlayScenarioStartsTheChosenOneOrSaysThereAreNone) {
     scenarios::resetState();
 }
 
-// Play As Selected Ped is there while Play as NPC is, and hands it the selected ped.
-TEST_F(Commands, PlayAsHandsTheSelectedPedToPlayAsNpc) {
-    EXPECT_FALSE(npc_commands::commands().playAs);
-    std::vector<Entity> handed;
-    peds::slots().playAsNpc = [&](const Entity& ped) {
-        handed.push_back(ped);
-        return true;
-    };
+// Play As Selected Ped queues Play as NPC's take-over of the selected ped.
+TEST_F(Commands, PlayAsQueuesTheTakeOverOfTheSelectedPed) {
     const npc::Commands c = npc_commands::commands();
     ASSERT_TRUE(c.playAs);
+    c.playAs();
+    EXPECT_EQ(jobs::queuedCount(), 0u) << "nobody selected";
     const Entity ped = addPed(5, 0);
     npc::select(ped);
     c.playAs();
-    EXPECT_EQ(handed, std::vector<Entity>{ped});
+    ASSERT_EQ(jobs::queuedCount(), 1u);
+    EXPECT_STREQ(jobs::nextName(), "Switching to an NPC");
+    jobs::resetState();
 }
 
 TEST_F(Commands, FreezeBringAndGoToMoveAndPinThePed) {

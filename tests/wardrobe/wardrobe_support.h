@@ -20,6 +20,7 @@
 #include "wardrobe/bodies.h"
 #include "wardrobe/clothing.h"
 #include "wardrobe/dress_records.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/service.h"
 
@@ -171,11 +172,13 @@ struct WardrobeTest : ::testing::Test {
         bodies::resetState();
         story_wardrobe::resetState();
         dress_records::resetState();
+        ped_clothing::resetState();
         useTestCatalog();
         sim_clearTranscript();
     }
     void TearDown() override {
         wardrobe::slots() = wardrobe::Slots{};
+        ped_clothing::resetState();
         clothing::resetState();
         setGameAsKnown();
     }
