@@ -101,13 +101,6 @@ void fillSlots() {
     peds::slots().toggleSavedLook = saved_looks::toggleSavedLook;
     peds::slots().stayUndressedOff = undressing::endStayUndressed;
     wardrobe::Slots& target = wardrobe::slots();
-    target.targetPed = ped_clothing::currentTarget;
-    target.dressThisPed = ped_clothing::dressThisPed;
-    target.setTargetMode = ped_clothing::setTargetMode;
-    target.addTargetRows = ped_clothing::addTargetRows;
-    target.targetBothGenders = [] { return ped_clothing::targetBothGenders(); };
-    target.putPieceOnTarget = ped_clothing::putPieceOnTarget;
-    target.takePieceOffTarget = ped_clothing::takePieceOffTarget;
     peds::slots().dressThisPed = ped_clothing::dressThisPed;
     peds::slots().becomeCopyOf = becoming::becomeCopyOf;
     target.dressTargetLikeMe = ped_outfits::dressTargetLikeMe;

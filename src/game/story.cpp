@@ -393,7 +393,8 @@ void leavePedForStory(const Entity& oldPed, bool borrowed, const Entity& story) 
         state.standInPed = Entity{};
         return;
     }
-    if (borrowed) giveBackBorrowedPed(oldPed);
+    // An NPC the player took over goes back to the game where it stands: it was never ours to delete.
+    if (borrowed) return giveBackBorrowedPed(oldPed);
     if (!pedStoryCharacter(oldPed)) {
         rememberBecameModel(entities::entityModel(oldPed));
         Entity doomed = oldPed;

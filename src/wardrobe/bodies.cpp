@@ -5,6 +5,7 @@
 #include "game/metaped.h"
 #include "game/natives/ped.h"
 #include "game/natives/player.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/service.h"
 
@@ -78,8 +79,7 @@ bool fitsStoryBody(const clothing::CatalogItem& row) {
 }
 
 BodyInfo targetBody() {
-    const auto& slot = wardrobe::slots().targetPed;
-    const Entity ped = slot ? slot() : natives::player::playerPed();
+    const Entity ped = ped_clothing::currentTarget();
     if (!entities::entityExists(ped)) return BodyInfo{1, -1};
     const ModelKey model = entities::entityModel(ped);
     if (ped == state.targetPed && model == state.targetModel) return state.target;

@@ -16,6 +16,7 @@
 #include "ui/text_entry.h"
 #include "wardrobe/extra_pieces.h"
 #include "wardrobe/one_piece.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
 #include "wardrobe/story_wardrobe.h"
@@ -89,17 +90,6 @@ std::function<void()> openExtraPieces(bool forStory) {
     return [forStory] { extra_pieces::setExtraForStory(forStory); };
 }
 
-bool targetBothGenders() {
-    const auto& slot = wardrobe::slots().targetBothGenders;
-    return slot && slot();
-}
-
-// The ped the target's pages dress: the one its mode names, the player's until the target is there.
-Entity targetPed() {
-    const auto& slot = wardrobe::slots().targetPed;
-    return slot ? slot() : natives::player::playerPed();
-}
-
 // A piece the body has a version of: men's or women's by the body, one for both by its table.
 bool fitsBody(const clothing::CatalogItem& row, const bodies::BodyInfo& body) {
     if (row.body == 1) return body.mens;
@@ -113,32 +103,13 @@ bool listedForTarget(const clothing::CatalogItem& row, const bodies::BodyInfo& b
 }
 
 void countForTarget(const bodies::BodyInfo& body) {
-    const bool bothGenders = targetBothGenders();
+    const bool bothGenders = ped_clothing::targetBothGenders();
     const int key = (body.mens ? 1 : 0) | (bothGenders ? 2 : 0) | (4 * body.lookId + 4);
     if (key == state.countKey) return;
     state.countKey = key;
     state.targetCounts.fill(0);
     for (const clothing::CatalogItem& row : clothing::tables().items)
         if (row.category < kCategories && listedForTarget(row, body, bothGenders)) ++state.targetCounts[row.category];
-}
-
-void putPieceOnTarget(uint32_t item, std::string label) {
-    const auto& slot = wardrobe::slots().putPieceOnTarget;
-    if (slot) return slot(item, std::move(label));
-    const Entity ped = targetPed();
-    if (!one_piece::isPedAlive(ped)) {
-        util::notify("No character to dress");
-        return;
-    }
-    undressing::stayUndressedOff(ped, "you put something on");
-    one_piece::queuePutPieceOnPed(ped, item);
-}
-
-void takePieceOffTarget(uint32_t item, std::string label) {
-    const auto& slot = wardrobe::slots().takePieceOffTarget;
-    if (slot) return slot(item, 0, std::move(label));
-    util::notify("%s: taking %s off isn't in this version yet", story_wardrobe::pedName(targetPed()).c_str(),
-                 label.c_str());
 }
 
 void readAndTell(menu::Menu& page) {
@@ -270,11 +241,11 @@ void buildLiveCategoryPage(menu::Menu& page) {
     page.title = clothing::categoryLabel(state.targetCategory, body.mens);
     addSearchRows(page);
     const std::string filter = util::toLower(page.search);
-    const Entity ped = targetPed();
+    const Entity ped = ped_clothing::currentTarget();
     std::vector<uint32_t> worn;
     if (one_piece::isPedAlive(ped))
         for (const worn::PedPiece& piece : worn::pedPieces(ped, nullptr)) worn.push_back(piece.item);
-    const bool bothGenders = targetBothGenders();
+    const bool bothGenders = ped_clothing::targetBothGenders();
     for (const clothing::CatalogItem& row : clothing::tables().items) {
         if (!underChosen(row, state.targetCategory) || !listedForTarget(row, body, bothGenders)) continue;
         const std::string label = clothing::catalogLabel(row) + clothing::genderTag(row, bothGenders);
@@ -288,10 +259,11 @@ void buildLiveCategoryPage(menu::Menu& page) {
                                 : util::format("Select to put it on. Item 0x%08X.%s", item, body.c_str())) +
                            clothing::itemNotes(row),
                        [item, label, wearing] {
+                           // A worn piece comes off whatever category it is worn in.
                            if (wearing)
-                               takePieceOffTarget(item, label);
+                               ped_clothing::takePieceOffTarget(item, 0, label);
                            else
-                               putPieceOnTarget(item, label);
+                               ped_clothing::putPieceOnTarget(item, label);
                        })
             .setValueText(wearing ? i18n::translate("Wearing") : i18n::translate("Put On"));
     }

@@ -14,6 +14,7 @@
 #include "peds/service.h"
 #include "wardrobe/look_items.h"
 #include "wardrobe/one_piece.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/worn.h"
@@ -219,8 +220,7 @@ void dressAsSavedNpc(const Entity& ped, int slot) {
     if (!one_piece::isPedAlive(ped) || entities::entityModel(ped) != saved.model) return;
     const std::string name = story_wardrobe::pedName(ped);
     if (outfit::hasOwnLook(saved.outfit)) {
-        const auto& dressThisPed = wardrobe::slots().dressThisPed;
-        if (dressThisPed) dressThisPed(ped);
+        ped_clothing::dressThisPed(ped);
         outfit::dressPed(ped, name, saved.outfit, util::format("saved NPC %d", slot));
     } else if (!saved.outfit.unsaveable.empty()) {
         util::notify("%s: this slot has no look of its own: save it again (Right) to keep its look", name.c_str());

@@ -20,10 +20,6 @@
 #include "game/metaped.h"
 #include "wardrobe/outfit.h"
 
-namespace menu {
-struct Menu;
-}
-
 namespace wardrobe {
 
 // A model's learned looks: look number -> its sorted, repeat-free item hashes.
@@ -45,9 +41,6 @@ struct Reput {
 
 // A slot whose module isn't there stays empty, and its caller takes the answer written beside it.
 struct Slots {
-    // The Clothing-for-peds target fills it: the ped its mode names (the player's, the chosen one, the
-    // story character's). Empty: the player's ped, the mode it starts in.
-    std::function<Entity()> targetPed;
     // The story Wardrobe page fills it: its Both Genders switch is on. Empty: off.
     std::function<bool()> bothGenders;
     // The outfit record fills it: the text of the pieces worn 1:1, each element after a ",". Empty: "".
@@ -74,15 +67,8 @@ struct Slots {
     // went on. Empty: no outfit is put on, and the caller says that the outfit waits.
     std::function<bool(const Entity& ped, const std::string& name, const outfit::Outfit& outfit, const std::string& label)>
         dressPed;
-    // The Clothing-for-peds target fills it: the ped becomes the target. Empty: nothing.
-    std::function<void(const Entity& ped)> dressThisPed;
 
     // ---- what the Wardrobe pages ask of the modules that come after them ----
-    // The Clothing-for-peds target fills these: which ped its pages dress (0 the player's, 1 the
-    // chosen one, 2 the story character's), and its rows on a page. Empty: the mode stays the player's
-    // and no row is added.
-    std::function<void(int mode)> setTargetMode;
-    std::function<void(menu::Menu& page)> addTargetRows;
     // The outfits file fills it: the story character's outfit as first seen on the Wardrobe page is
     // kept. Empty: nothing is kept.
     std::function<void()> recordOriginalOutfit;
@@ -91,12 +77,6 @@ struct Slots {
     std::function<void()> restoreStoryOutfit;
 
     // ---- what the Clothing lists ask of the modules that come after them ----
-    // The Clothing-for-peds target fills these: its Both Genders switch is on (empty: off); one catalog
-    // piece put on or taken off the target as a job (empty: a piece goes on the player's ped through
-    // one_piece's job, and taking one off tells the user it isn't in this version yet).
-    std::function<bool()> targetBothGenders;
-    std::function<void(uint32_t item, std::string label)> putPieceOnTarget;
-    std::function<void(uint32_t item, uint32_t category, std::string label)> takePieceOffTarget;
 
     // ---- what the Clothing-for-peds rows ask of the modules that come after them ----
     // Putting clothes back fills it: the ped back in what it wore before the wardrobe's first change,

@@ -42,16 +42,6 @@ constexpr double kLookCountEvery = 1.0;
 
 void setBuilder(int page, void (*builder)(menu::Menu&)) { menu::pageAt(page)->builder = builder; }
 
-void setTargetMode(int mode) {
-    const auto& slot = wardrobe::slots().setTargetMode;
-    if (slot) slot(mode);
-}
-
-void addTargetRows(menu::Menu& page) {
-    const auto& slot = wardrobe::slots().addTargetRows;
-    if (slot) slot(page);
-}
-
 bool lastReadWasJason() { return story_wardrobe::cache().isJason == 1; }
 
 // The Wardrobe page while the player is the model it became: the target's rows for the player's ped.
@@ -111,7 +101,7 @@ void addStoryRows(menu::Menu& page) {
                  "in missions and cutscenes included. Changes the real Jason or Lucia where they stand; Put Clothes "
                  "Back or any wardrobe change dresses them from the wardrobe again. Save Current As keeps the look "
                  "with the outfit.",
-                 [] { setTargetMode(2); })
+                 [] { ped_clothing::setTargetMode(ped_clothing::kStoryCharacter); })
         .setValueGetter(storyLookCountText)
         .markExperimental()
         .setNewIn("0.11.0");
@@ -151,8 +141,8 @@ void addStoryRows(menu::Menu& page) {
 }
 
 void buildPedClothingPage(menu::Menu& page) {
-    setTargetMode(1);
-    addTargetRows(page);
+    ped_clothing::setTargetMode(ped_clothing::kChosenPed);
+    ped_clothing::addTargetRows(page);
 }
 
 }  // namespace
@@ -222,9 +212,9 @@ int buildPages() {
 }
 
 void buildWardrobePage(menu::Menu& page) {
-    setTargetMode(0);
+    ped_clothing::setTargetMode(ped_clothing::kPlayer);
     if (playerIsAModel()) {
-        addTargetRows(page);
+        ped_clothing::addTargetRows(page);
         return;
     }
     if (story_wardrobe::readStoryWardrobe()) {

@@ -56,6 +56,7 @@ TEST(NearbyNpcs, JasonPlaysAsTheOfficerInFrontAndComesBack) {
     ASSERT_TRUE(waitForNotification("You're yourself again"));
     EXPECT_TRUE(sim_playerPed() == jason);
     EXPECT_TRUE(sim_entityVisible(jason));
+    EXPECT_TRUE(sim_entityExists(officer)) << "they stay in the world";
     sim_unloadAllPlugins();
 }
 

@@ -2,7 +2,8 @@
 // Spawner's Clothing link makes the officer spawned last the target, and a piece from his Masks
 // page goes on him (the shipped catalog has no hat: its respirator is the head piece here), shown
 // in his Wearing Now as put on; his model's looks on Character Looks, Next Look putting the first
-// on; Select Nearest Ped makes the officer in front the target and the NPC Inspector's ped.
+// on; every row of a chosen ped's page, his mask taken off and put back; Select Nearest Ped makes
+// the officer in front the target and the NPC Inspector's ped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,14 +62,20 @@ bool wears(const Entity& ped, uint32_t item) {
     return false;
 }
 
-TEST(PedClothing, TheSpawnersClothingLinkPutsAMaskOnTheOfficerSpawnedLast) {
-    start("ped-clothing-spawned");
+// The officer spawned from the Ped Spawner's Police page, which stays open.
+void spawnOfficer(Entity* officer) {
     session::openPage({"Spawner", "Ped Spawner", "Police"});
     session::choose("Officer");
     ASSERT_TRUE(waitForNotification("Spawned Officer"));
     const std::vector<Entity> officers = session::pedsOf({kCop});
     ASSERT_EQ(officers.size(), 1u);
-    const Entity officer = officers[0];
+    *officer = officers[0];
+}
+
+TEST(PedClothing, TheSpawnersClothingLinkPutsAMaskOnTheOfficerSpawnedLast) {
+    start("ped-clothing-spawned");
+    Entity officer;
+    ASSERT_NO_FATAL_FAILURE(spawnOfficer(&officer));
     dressInBase(officer);
     keypress::tap(kKeys, VK_BACK, 1);
     session::choose("Clothing");
@@ -98,6 +105,32 @@ TEST(PedClothing, TheSpawnersClothingLinkPutsAMaskOnTheOfficerSpawnedLast) {
     sim_runFrames(30);
     EXPECT_EQ(session::drawnValue("Next Look"), "0 of 1");
     EXPECT_EQ(session::drawnValue("Look 0"), "Put On");
+    sim_unloadAllPlugins();
+}
+
+// With undressing, clothes back and the outfits of any ped in, the chosen ped's page has every row
+// of its mode; Take Off Everything takes his mask off and Put Clothes Back puts it on again.
+TEST(PedClothing, TheChosenPedsPageHasEveryRowAndItsUndressingWorks) {
+    start("ped-clothing-rows");
+    Entity officer;
+    ASSERT_NO_FATAL_FAILURE(spawnOfficer(&officer));
+    const uint32_t masked[] = {util::joaat("basetops"), 0x7E57B101, util::joaat("basebottoms"), 0x7E57B102,
+                               util::joaat("masks"), kRespirator};
+    sim_setPedComponents(officer, masked, 3);
+    keypress::tap(kKeys, VK_BACK, 1);
+    session::choose("Clothing");
+    for (const char* label : {"Ped", "Select Nearest Ped", "Wearing Now", "Take Off Everything", "Stay Undressed",
+                              "Put Clothes Back", "Character Looks", "Clothing", "Hair & Body", "Outfits",
+                              "Dress Like Me", "Dress Me Like This Ped", "Both Genders", "Note"}) {
+        ASSERT_TRUE(session::goToRow(kKeys, label)) << label;
+    }
+    EXPECT_EQ(session::drawnRows("Character"), 0) << "the player's row, not a chosen ped's";
+    session::choose("Take Off Everything");
+    for (int frame = 0; frame < 12 * kFramesPerSecond && wears(officer, kRespirator); ++frame) sim_runFrames(1);
+    EXPECT_FALSE(wears(officer, kRespirator));
+    session::choose("Put Clothes Back");
+    for (int frame = 0; frame < 12 * kFramesPerSecond && !wears(officer, kRespirator); ++frame) sim_runFrames(1);
+    EXPECT_TRUE(wears(officer, kRespirator));
     sim_unloadAllPlugins();
 }
 

@@ -666,7 +666,9 @@ TEST_F(StoryTest, PlayAsNpcAndGiveItBack) {
     EXPECT_TRUE(sim_playerPed() == home);
     expectPlayable();
     EXPECT_EQ(sim_handBackCount(), handBacks + 2);
+    EXPECT_TRUE(sim_entityExists(second)) << "handed back to the game, not deleted";
     sim_removeEntity(npc);
+    sim_removeEntity(second);
 }
 
 TEST_F(StoryTest, AModelChangeFromABorrowedNpcGivesItBackAndComesBesideIt) {

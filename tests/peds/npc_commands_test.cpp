@@ -180,14 +180,18 @@ TEST_F(Commands, PlayScenarioStartsTheChosenOneOrSaysThereAreNone) {
     scenarios::resetState();
 }
 
-// Play As Selected Ped queues Play as NPC's job for the selected ped (the take-over itself is driven
-// end to end).
+// Play As Selected Ped queues Play as NPC's take-over of the selected ped.
 TEST_F(Commands, PlayAsQueuesTheTakeOverOfTheSelectedPed) {
     const npc::Commands c = npc_commands::commands();
     ASSERT_TRUE(c.playAs);
-    npc::select(addPed(5, 0));
     c.playAs();
+    EXPECT_EQ(jobs::queuedCount(), 0u) << "nobody selected";
+    const Entity ped = addPed(5, 0);
+    npc::select(ped);
+    c.playAs();
+    ASSERT_EQ(jobs::queuedCount(), 1u);
     EXPECT_STREQ(jobs::nextName(), "Switching to an NPC");
+    jobs::resetState();
 }
 
 TEST_F(Commands, FreezeBringAndGoToMoveAndPinThePed) {

@@ -114,7 +114,7 @@ TEST_F(BodiesTest, TheTargetsBodyIsAskedOncePerPedAndModel) {
     bodies::targetBody();
     EXPECT_EQ(sim_nativeCallsOf(kSexTest) - asked, 2u);
     const Entity chosen = addPed();
-    wardrobe::slots().targetPed = [chosen] { return chosen; };
+    ped_clothing::dressThisPed(chosen);
     body = bodies::targetBody();
     EXPECT_EQ(body.mens, 1);
     EXPECT_EQ(body.lookId, -1);  // no MetaPed look

@@ -104,7 +104,7 @@ TEST_F(ClothingListsTest, TheTargetsLinksCountThePiecesOfItsBody) {
     menu::Menu hair = liveLinks(clothing::kHairAndBodyGroup, {1, -1});
     EXPECT_EQ(labelsOf(hair), (std::vector<std::string>{"Hairstyles", "Hair Color", "Other"}));
 
-    wardrobe::slots().targetBothGenders = [] { return true; };
+    ped_clothing::targetBothGenders() = true;
     EXPECT_EQ(valueOf(liveLinks(clothing::kClothingGroup, {1, -1}), "T-Shirts, Tanks & Long Sleeve Tops"), "4");
 }
 
@@ -118,7 +118,7 @@ TEST_F(ClothingListsTest, TheTargetsCountsAreKeptUntilItsBodyKeyChanges) {
     EXPECT_EQ(valueOf(liveLinks(clothing::kClothingGroup, {1, 0}), "Headwear"), "1") << "another look id";
     EXPECT_EQ(valueOf(liveLinks(clothing::kClothingGroup, {1, 1}), "Headwear"), "1");
     clothing::setTables(clothing::Tables{kItems, kExtras, kTexts});
-    wardrobe::slots().targetBothGenders = [] { return true; };
+    ped_clothing::targetBothGenders() = true;
     EXPECT_EQ(valueOf(liveLinks(clothing::kClothingGroup, {1, 1}), "Headwear"), "2") << "the switch";
     clothing::setTables(clothing::Tables{oneHat, kExtras, kTexts});
     EXPECT_EQ(valueOf(liveLinks(clothing::kClothingGroup, {0, 1}), "Headwear"), "1") << "another body";
@@ -167,8 +167,8 @@ TEST_F(ClothingListsTest, EachClothingPageLinksTheExtraPiecesForWhomItServes) {
     EXPECT_EQ(rowOf(body, "Extra Pieces"), nullptr);
 }
 
-// The player's ped as the target until the target is there: its worn hat first, by the search, then
-// put on or taken off through the target's slots.
+// The player's ped as the target in the mode the target starts in: its worn hat first, by the
+// search, then taken off or put on by the target's jobs.
 TEST_F(ClothingListsTest, TheTargetsCategoryPageListsWhatFitsWithWhatItWears) {
     const Entity player = sim_playerPed();
     sim_setPedMale(player, 1);
@@ -182,15 +182,20 @@ TEST_F(ClothingListsTest, TheTargetsCategoryPageListsWhatFitsWithWhatItWears) {
     EXPECT_EQ(rowOf(page, "Test Hat (Red)")->description, "Select to put it on. Item 0x7E570071. Men's.");
 
     std::vector<std::string> calls;
-    wardrobe::slots().putPieceOnTarget = [&](uint32_t item, std::string label) {
-        calls.push_back(util::formatPlain("on %08X ", item) + label);
-    };
-    wardrobe::slots().takePieceOffTarget = [&](uint32_t item, uint32_t category, std::string label) {
-        calls.push_back(util::formatPlain("off %08X %u ", item, category) + label);
+    wardrobe::slots().takePieceOff = [&](const Entity& ped, std::string, uint32_t item, uint32_t category,
+                                         std::string label, bool) {
+        calls.push_back(util::formatPlain(ped == player ? "off %08X %u " : "other %08X %u ", item, category) + label);
+        return true;
     };
     rowOf(page, "Test Hat")->action();
+    ASSERT_EQ(jobs::queuedCount(), 1u);
+    EXPECT_STREQ(jobs::nextName(), util::formatPlain("Undressing %s", story_wardrobe::pedName(player).c_str()).c_str());
+    for (int frame = 0; frame < 1200 && jobs::busy(); ++frame) sim_runFrames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"off 7E570070 0 Test Hat"}));
     rowOf(page, "Test Hat (Red)")->action();
-    EXPECT_EQ(calls, (std::vector<std::string>{"off 7E570070 0 Test Hat", "on 7E570071 Test Hat (Red)"}));
+    ASSERT_EQ(jobs::queuedCount(), 1u);
+    EXPECT_STREQ(jobs::nextName(), util::formatPlain("Dressing %s", story_wardrobe::pedName(player).c_str()).c_str());
+    jobs::resetState();
 
     menu::pageAt(menu::pageByKey("wardrobe_live_category"))->search = "RED";
     page = buildLiveCategory();
@@ -210,7 +215,7 @@ TEST_F(ClothingListsTest, TheTargetsOwnBothGendersListsTheOtherBodysPiecesTagged
     EXPECT_EQ(labelsOf(page), (std::vector<std::string>{"Search in T-Shirts, Tanks & Long Sleeve Tops",
                                                         "Test Tee (Red)", "Test Tee"}))
         << "the story page's switch isn't the target's";
-    wardrobe::slots().targetBothGenders = [] { return true; };
+    ped_clothing::targetBothGenders() = true;
     page = openLiveCategory("T-Shirts, Tanks & Long Sleeve Tops");
     EXPECT_EQ(labelsOf(page), (std::vector<std::string>{"Search in T-Shirts, Tanks & Long Sleeve Tops",
                                                         "Test Tee (Red) (Men's)", "Test Tee (Women's)", "Test Tee",
@@ -218,9 +223,9 @@ TEST_F(ClothingListsTest, TheTargetsOwnBothGendersListsTheOtherBodysPiecesTagged
     EXPECT_EQ(rowOf(page, "Test Tee")->description, "Select to put it on. Item 0x7E5700D0.");
 }
 
-// Without the target's dressing the player's own ped is dressed by one piece's job, and taking a
-// piece off says it isn't there yet.
-TEST_F(ClothingListsTest, WithoutTheTargetsDressingThePlayersPedIsDressedLive) {
+// Without undressing taking a piece off says it isn't there yet; a piece goes on the player's own ped
+// by the target's job, ending Stay Undressed first.
+TEST_F(ClothingListsTest, ACategoryRowDressesThePlayersOwnPedLive) {
     const Entity player = sim_playerPed();
     sim_setPedMale(player, 1);
     dress(player, {{"hats", kHat}});

@@ -221,8 +221,6 @@ TEST_F(SavedNpcsTest, ASpawnedPedOfTheSlotsModelIsDressedInItsOutfit) {
         dressed.push_back(name + "|" + outfit::outfitText(outfit) + "|" + label);
         return true;
     };
-    std::vector<Entity> targets;
-    wardrobe::slots().dressThisPed = [&](const Entity& ped) { targets.push_back(ped); };
     putFile("npc.1=0x1001|look:2,-5\nnpc.2=0x1001|?5\nnpc.3=0x2002|look:1\n");
     const Entity ped = addPed(0x1001);
     saved_npcs::dressAsSavedNpc(ped, 3);
@@ -231,8 +229,8 @@ TEST_F(SavedNpcsTest, ASpawnedPedOfTheSlotsModelIsDressedInItsOutfit) {
     EXPECT_EQ(sim_notificationCount(), 0);
     saved_npcs::dressAsSavedNpc(ped, 1);
     EXPECT_EQ(dressed, std::vector<std::string>{"0x0000000000001001|look:2,-00000005|saved NPC 1"});
-    ASSERT_EQ(targets.size(), 1u);
-    EXPECT_EQ(targets[0], ped);
+    EXPECT_EQ(ped_clothing::targetMode(), ped_clothing::kChosenPed) << "the Clothing pages dress it now";
+    EXPECT_EQ(ped_clothing::targetPed(), ped);
     saved_npcs::dressAsSavedNpc(ped, 2);
     EXPECT_EQ(dressed.size(), 1u);
     EXPECT_EQ(lastNotification(),

@@ -12,6 +12,7 @@
 
 #include "core/log.h"
 #include "ui/menu.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/story_dressing.h"
 #include "wardrobe/undressing.h"
 #include "wardrobe_support.h"
@@ -82,23 +83,23 @@ struct WardrobePagesTest : WardrobeTest {
 };
 
 TEST_F(WardrobePagesTest, TheStoryRowsComeInTheirOrderAndTheSlotsPutInTheRowsOfLaterModules) {
-    std::vector<int> modes;
     int originals = 0;
-    wardrobe::slots().setTargetMode = [&](int mode) { modes.push_back(mode); };
+    ped_clothing::setTargetMode(ped_clothing::kChosenPed);
     wardrobe::slots().recordOriginalOutfit = [&] { ++originals; };
     menu::Menu page = built(wardrobe_pages::buildWardrobePage);
     EXPECT_EQ(labels(page), (std::vector<std::string>{"Character", "Wearing Now", "Take Off Everything",
                                                       "Stay Undressed", "Put Clothes Back", "Clothing", "Hair & Body",
                                                       "Character Looks", "Outfits", "Wardrobe Items Only",
                                                       "Both Genders", "Items Owned", "Note", "Catalog"}));
-    EXPECT_EQ(modes, std::vector<int>{0}) << "the page dresses the player's own ped";
+    EXPECT_EQ(ped_clothing::targetMode(), ped_clothing::kPlayer) << "the page dresses the player's own ped";
     EXPECT_EQ(originals, 1) << "a good read keeps the original outfit";
     EXPECT_EQ(valueOf(page, "Wearing Now"), "2") << "the body item never counts; a piece the catalog lacks does";
     EXPECT_EQ(valueOf(page, "Items Owned"), "4");
     EXPECT_EQ(valueOf(page, "Note"), "EXP");
     EXPECT_EQ(valueOf(page, "Catalog"), util::formatPlain("%zu items", std::size(kItems)));
     rowOf(page, "Character Looks")->action();
-    EXPECT_EQ(modes, (std::vector<int>{0, 2})) << "Character Looks opens on the story character";
+    EXPECT_EQ(ped_clothing::targetMode(), ped_clothing::kStoryCharacter)
+        << "Character Looks opens on the story character";
 
     Seen steps;
     wardrobe::slots().restoreStoryOutfit = [&] { steps.push(std::string("restore in ") + jobs::runningName()); };

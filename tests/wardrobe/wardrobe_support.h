@@ -21,6 +21,7 @@
 #include "wardrobe/clothing.h"
 #include "wardrobe/dress_records.h"
 #include "wardrobe/look_items.h"
+#include "wardrobe/ped_clothing.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/service.h"
 #include "wardrobe/undressing.h"
@@ -204,12 +205,14 @@ struct WardrobeTest : ::testing::Test {
         dress_records::resetState();
         look_items::resetState();
         undressing::resetState();
+        ped_clothing::resetState();
         useTestCatalog();
         sim_clearTranscript();
     }
     void TearDown() override {
         wardrobe::slots() = wardrobe::Slots{};
         undressing::resetState();
+        ped_clothing::resetState();
         clothing::resetState();
         look_items::resetState();
         setGameAsKnown();
