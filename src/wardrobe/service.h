@@ -3,8 +3,8 @@
 // dresses them), and one catalog piece put on them or on any other ped as a job (the armour vest); and
 // the slots through which the wardrobe asks modules that come after it: its own later modules (the
 // Clothing-for-peds target, the story Wardrobe page's Both Genders, Stay Undressed and the dress
-// records' housekeeping, the learned looks, the outfit text, the story outfit override, the one-build
-// dressing) and other folders' (Wear Their Look).
+// records' housekeeping, the learned looks, the outfit text, the one-build dressing) and other
+// folders' (Wear Their Look).
 //
 // Owns the slot record (wardrobe/wardrobe.cpp); wardrobe/story_wardrobe.h, wardrobe/story_dressing.h
 // and wardrobe/one_piece.h own the rest.
@@ -69,9 +69,6 @@ struct Slots {
     std::function<void(const Entity& ped)> learnOwnPieces;
     // Stay Undressed fills it: the ped is kept undressed. Empty: no ped is.
     std::function<bool(const Entity& ped)> stayUndressed;
-    // The story outfit override fills it: the game dresses the story character from the wardrobe
-    // again, not from a story outfit. Empty: nothing (no override is ever set).
-    std::function<void()> clearOutfitOverride;
     // The one-build dressing fills it: the ped dressed in one run of the game's dress sequence with
     // the items, those of byHand put on by hand. Empty: not built in one (the wardrobe path runs).
     std::function<OneBuild(const Entity& ped, const std::vector<uint32_t>& items, const std::vector<uint32_t>& byHand)>
@@ -108,9 +105,6 @@ struct Slots {
     std::function<void()> takeOffEverything;
     std::function<bool*()> stayUndressedSwitch;
     std::function<void()> stayUndressedChanged;
-    // The story outfit override fills it: the Restore Story Outfit job's body. Empty: the row is left
-    // out.
-    std::function<void()> restoreStoryOutfit;
 
     // ---- what the Clothing lists ask of the modules that come after them ----
     // The Clothing-for-peds target fills these: its Both Genders switch is on (empty: off); one catalog
