@@ -27,7 +27,6 @@
 #include "wardrobe/ped_outfits.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
-#include "wardrobe/story_override.h"
 #include "wardrobe/undressing.h"
 #include "wardrobe/wardrobe_pages.h"
 #include "weapons/catalog.h"
@@ -79,8 +78,6 @@ void fillSlots() {
     peds::slots().onBecameAnimal = animals::onBecameAnimal;
     wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
     wardrobe::slots().recordOriginalOutfit = outfits_file::recordOriginalOutfit;
-    wardrobe::slots().clearOutfitOverride = story_override::clearOutfitOverride;
-    wardrobe::slots().restoreStoryOutfit = story_override::restoreStoryOutfit;
 
     wardrobe::Slots& dressing = wardrobe::slots();
     dressing.dressPed = outfit_dressing::dressPed;

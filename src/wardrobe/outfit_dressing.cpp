@@ -16,6 +16,7 @@
 #include "wardrobe/one_piece.h"
 #include "wardrobe/ped_looks.h"
 #include "wardrobe/service.h"
+#include "wardrobe/story_override.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/undressing.h"
 #include "wardrobe/worn.h"
@@ -272,7 +273,7 @@ OneBuildResult dressInOneBuild(const Entity& ped, const std::vector<uint32_t>& i
     std::vector<metaped::Component> before, after;
     metaped::components(ped, &before, nullptr);
     const std::vector<uint32_t> prevItems = worn::wornItems(ped);
-    if (const auto& clear = wardrobe::slots().clearOutfitOverride) clear();
+    story_override::clearOutfitOverride();
     std::string reason;
     if (!metaped::dress(ped, wanted, &reason)) {
         util::log("wardrobe: one build for %s refused: %s", whose(), reason.c_str());

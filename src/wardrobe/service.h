@@ -3,7 +3,7 @@
 // dresses them), and one catalog piece put on them or on any other ped as a job (the armour vest); and
 // the slots through which the wardrobe asks modules that come after it: its own later modules (the
 // Clothing-for-peds target, the story Wardrobe page's Both Genders, Stay Undressed and the dress
-// records' housekeeping, the outfit text, the story outfit override, the one-build dressing) and other
+// records' housekeeping, the outfit text, the one-build dressing) and other
 // folders' (Wear Their Look).
 //
 // Owns the slot record (wardrobe/wardrobe.cpp); wardrobe/story_wardrobe.h, wardrobe/story_dressing.h
@@ -52,9 +52,6 @@ struct Slots {
     std::function<int()> wearLookDonorLook;
     // Wear Their Look fills it: it learns the pieces the player's own ped wears now. Empty: nothing.
     std::function<void(const Entity& ped)> learnOwnPieces;
-    // The story outfit override fills it: the game dresses the story character from the wardrobe
-    // again, not from a story outfit. Empty: nothing (no override is ever set).
-    std::function<void()> clearOutfitOverride;
     // The one-build dressing fills it: the ped dressed in one run of the game's dress sequence with
     // the items, those of byHand put on by hand. Empty: not built in one (the wardrobe path runs).
     std::function<OneBuild(const Entity& ped, const std::vector<uint32_t>& items, const std::vector<uint32_t>& byHand)>
@@ -72,9 +69,6 @@ struct Slots {
     // The outfits file fills it: the story character's outfit as first seen on the Wardrobe page is
     // kept. Empty: nothing is kept.
     std::function<void()> recordOriginalOutfit;
-    // The story outfit override fills it: the Restore Story Outfit job's body. Empty: the row is left
-    // out.
-    std::function<void()> restoreStoryOutfit;
 
     // ---- what the Clothing lists ask of the modules that come after them ----
 

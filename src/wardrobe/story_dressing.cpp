@@ -20,6 +20,7 @@
 #include "wardrobe/dress_rules.h"
 #include "wardrobe/one_piece.h"
 #include "wardrobe/service.h"
+#include "wardrobe/story_override.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/undressing.h"
 #include "wardrobe/worn.h"
@@ -307,8 +308,7 @@ std::vector<uint32_t> takeOffInPlace(const Entity& ped, const std::vector<uint32
 }
 
 int32_t dressInPlace(bool keepOverride, const std::vector<uint32_t>& on, const std::vector<uint32_t>& off) {
-    const auto& clearOutfitOverride = wardrobe::slots().clearOutfitOverride;
-    if (!keepOverride && clearOutfitOverride) clearOutfitOverride();
+    if (!keepOverride) story_override::clearOutfitOverride();
     // Every failure leaves its own reason: the messages show it, never one of an earlier dressing.
     if (!story_wardrobe::readStoryWardrobe()) {
         state.dressError = story_wardrobe::cache().readError;

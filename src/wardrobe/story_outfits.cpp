@@ -30,6 +30,7 @@
 #include "wardrobe/ped_looks.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
+#include "wardrobe/story_override.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/undressing.h"
 #include "wardrobe/wardrobe_pages.h"
@@ -57,8 +58,6 @@ std::string savedValueText(const std::string& text) {
 bool holds(const std::vector<uint32_t>& list, uint32_t item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
-
-void endStayUndressed(const char* reason) { undressing::stayUndressedOff(story_wardrobe::wardrobePed(), reason); }
 
 bool wearLookOnPlayer() {
     const auto& slot = wardrobe::slots().wearLookOnPlayer;
@@ -251,8 +250,7 @@ Shown showOutfit(const Entries& e, const Entity& ped, const std::vector<uint32_t
         s.result = story_dressing::kDressedInPlace;
         return s;
     }
-    const auto& clearOverride = wardrobe::slots().clearOutfitOverride;
-    if (clearOverride) clearOverride();
+    story_override::clearOutfitOverride();
     if (ped_looks::putLookOnPed(ped, name, e.look, true)) {
         *changes += 1;
         s.result = story_dressing::kDressedInPlace;
@@ -448,7 +446,7 @@ void deleteStoryOutfit(std::string key, int n) {
 }
 
 void changeIntoStoryOutfit(std::string outfitText, std::string label) {
-    endStayUndressed("you changed into an outfit");
+    undressing::endStayUndressed("you changed into an outfit");
     util::notifyOnly("Changing into %s...", label.c_str());
     queuePick(util::format("Changing into %s", label.c_str()),
               [outfitText, label](int ticket) { wearStoryOutfit(outfitText, label, ticket); });
@@ -506,7 +504,8 @@ void wearStoryOutfit(std::string outfitText, std::string label, int ticket) {
 }
 
 void backToStoryOutfit(std::string outfitText, int n) {
-    endStayUndressed("you changed into an outfit");
+    // The player's own switch: from another model the story character's ped isn't the one kept undressed.
+    undressing::endStayUndressed("you changed into an outfit");
     jobs::queue(i18n::translate("Restoring your character").c_str(), [outfitText, n] {
         if (!story::restoreOriginalCharacter(nullptr)) {
             util::notify("Couldn't switch back (RiriVode.log)");

@@ -5,10 +5,10 @@
 // shares, story or any ped, by which only the newest request does any work.
 //
 // Owns the pick counter.
-// Uses outfits.ini, the story wardrobe and dressing, the dress records, worn pieces, the looks on a
-// ped, the becoming and Stay Undressed of this folder, the wardrobe's slots (the one-build dressing,
-// Wear Their Look, the story outfit override), MetaPed, the story-character manager, the job queue,
-// the menu, the clock, translation, the log and notifications.
+// Uses outfits.ini, the story wardrobe and dressing, the story outfit override, the dress records,
+// worn pieces, the outfit dressing, the looks on a ped, undressing's Stay Undressed and the becoming
+// of this folder, the wardrobe's Wear Their Look slots, MetaPed, the story-character manager, the job
+// queue, the menu, the clock, translation, the log and notifications.
 // Runs on the UI script (pages, rows, requests); the wear job and the way back in worker jobs (they
 // wait).
 #include <functional>

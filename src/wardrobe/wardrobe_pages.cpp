@@ -22,6 +22,7 @@
 #include "wardrobe/service.h"
 #include "wardrobe/story_dressing.h"
 #include "wardrobe/story_outfits.h"
+#include "wardrobe/story_override.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/undressing.h"
 
@@ -52,10 +53,7 @@ bool playerIsAModel() {
 
 void restoreStoryOutfit() {
     undressing::stayUndressedOff(story_wardrobe::wardrobePed(), "you restored the story outfit");
-    jobs::queue(i18n::translate("Restoring the story outfit").c_str(), [] {
-        const auto& restore = wardrobe::slots().restoreStoryOutfit;
-        if (restore) restore();
-    });
+    jobs::queue(i18n::translate("Restoring the story outfit").c_str(), story_override::restoreStoryOutfit);
 }
 
 void addStoryRows(menu::Menu& page) {
@@ -115,11 +113,10 @@ void addStoryRows(menu::Menu& page) {
             .markExperimental();
     page.addLink("Outfits", state.ids.outfits,
                  "Save what you're wearing, change back, or go back to the original outfit.", {});
-    if (slots.restoreStoryOutfit)
-        page.addAction("Restore Story Outfit",
-                       "Put back the mission outfit that was on before the first wardrobe change (the prison "
-                       "jumpsuit, for example).",
-                       restoreStoryOutfit);
+    page.addAction("Restore Story Outfit",
+                   "Put back the mission outfit that was on before the first wardrobe change (the prison jumpsuit, "
+                   "for example).",
+                   restoreStoryOutfit);
     page.addToggle("Wardrobe Items Only", &state.wardrobeItemsOnly,
                    "On: list what the character owns. Off: the whole catalog. Selecting a piece adds it if needed, "
                    "then puts it on or takes it off.",

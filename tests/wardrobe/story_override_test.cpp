@@ -91,4 +91,39 @@ TEST_F(StoryOverrideTest, AnOverrideThatCantBeKeptStaysOn) {
     EXPECT_EQ(kept(), "");
 }
 
+struct RestoreCase {
+    const char* what;
+    bool lookOnPlayer;  // Wear Their Look is on the player, and switching it off answers 1
+    bool lookAnyOn;     // a look of another character is on
+    const char* told;
+};
+
+// With nothing kept the restore sets nothing and says why: a look switched off, a look that is the
+// thing on, or no story outfit replaced yet.
+TEST_F(StoryOverrideTest, RestoreWithNothingKeptSaysWhy) {
+    const RestoreCase cases[] = {
+        {"a look switched off", true, true, "Wear Their Look is off: Lucia is back in their own look"},
+        {"a look on", false, true,
+         "That's a character's look, not a story outfit: Model Changer > Restore Original Character takes it off"},
+        {"nothing on", false, false, "No story outfit was replaced yet"},
+    };
+    for (const RestoreCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int restores = 0;
+        wardrobe::slots().wearLookOnPlayer = [&c] { return c.lookOnPlayer; };
+        wardrobe::slots().wearLookRestore = [&restores](bool byOutfit) {
+            EXPECT_TRUE(byOutfit);
+            ++restores;
+            return 1;
+        };
+        wardrobe::slots().wearLookAnyOn = [&c] { return c.lookAnyOn; };
+        sim_clearTranscript();
+        story_override::restoreStoryOutfit();
+        EXPECT_EQ(restores, c.lookOnPlayer ? 1 : 0);
+        ASSERT_GT(sim_notificationCount(), 0);
+        EXPECT_STREQ(sim_notification(sim_notificationCount() - 1), c.told);
+        EXPECT_EQ(linesWith("in place: "), 0) << "nothing set";
+    }
+}
+
 }  // namespace

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
 #include "core/log.h"
 #include "ui/menu.h"
 #include "wardrobe/ped_clothing.h"
+#include "wardrobe/outfits_file.h"
 #include "wardrobe/story_dressing.h"
 #include "wardrobe/undressing.h"
 #include "wardrobe_support.h"
@@ -89,8 +92,9 @@ TEST_F(WardrobePagesTest, TheStoryRowsComeInTheirOrderAndTheSlotsPutInTheRowsOfL
     menu::Menu page = built(wardrobe_pages::buildWardrobePage);
     EXPECT_EQ(labels(page), (std::vector<std::string>{"Character", "Wearing Now", "Take Off Everything",
                                                       "Stay Undressed", "Put Clothes Back", "Clothing", "Hair & Body",
-                                                      "Character Looks", "Outfits", "Wardrobe Items Only",
-                                                      "Both Genders", "Items Owned", "Note", "Catalog"}));
+                                                      "Character Looks", "Outfits", "Restore Story Outfit",
+                                                      "Wardrobe Items Only", "Both Genders", "Items Owned", "Note",
+                                                      "Catalog"}));
     EXPECT_EQ(ped_clothing::targetMode(), ped_clothing::kPlayer) << "the page dresses the player's own ped";
     EXPECT_EQ(originals, 1) << "a good read keeps the original outfit";
     EXPECT_EQ(valueOf(page, "Wearing Now"), "2") << "the body item never counts; a piece the catalog lacks does";
@@ -102,7 +106,6 @@ TEST_F(WardrobePagesTest, TheStoryRowsComeInTheirOrderAndTheSlotsPutInTheRowsOfL
         << "Character Looks opens on the story character";
 
     Seen steps;
-    wardrobe::slots().restoreStoryOutfit = [&] { steps.push(std::string("restore in ") + jobs::runningName()); };
     page = built(wardrobe_pages::buildWardrobePage);
     EXPECT_EQ(labels(page), (std::vector<std::string>{"Character", "Wearing Now", "Take Off Everything",
                                                       "Stay Undressed", "Put Clothes Back", "Clothing", "Hair & Body",
@@ -112,11 +115,12 @@ TEST_F(WardrobePagesTest, TheStoryRowsComeInTheirOrderAndTheSlotsPutInTheRowsOfL
     EXPECT_EQ(rowOf(page, "Stay Undressed")->toggle, undressing::stayUndressedSwitch());
     EXPECT_FALSE(rowOf(page, "Stay Undressed")->remembered);
     EXPECT_FALSE(rowOf(page, "Character")->remembered);
+    DeleteFileW(outfits_file::outfitsPath().c_str());
     rowOf(page, "Restore Story Outfit")->activate();
     EXPECT_STREQ(jobs::nextName(), "Restoring the story outfit");
+    EXPECT_EQ(steps.all(), (std::vector<std::string>{"undressed off you restored the story outfit"}));
     runJobs();
-    EXPECT_EQ(steps.all(), (std::vector<std::string>{"undressed off you restored the story outfit",
-                                                     "restore in Restoring the story outfit"}));
+    EXPECT_EQ(lastNotification(), "No story outfit was replaced yet") << "the restore ran as the job";
 
     // A wardrobe that can't be read keeps nothing and says so on top.
     sim_clearInventoryTree(lucia);
