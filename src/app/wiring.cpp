@@ -7,8 +7,6 @@
 #include "camera/noclip.h"
 #include "game/carry.h"
 #include "game/slots.h"
-#include "peds/bodyguard_fights.h"
-#include "peds/bodyguard_recovery.h"
 #include "peds/bodyguards.h"
 #include "peds/animals.h"
 #include "peds/npc.h"
@@ -59,9 +57,6 @@ void fillSlots() {
     game::slots().giveWeaponToPed = give::giveToPed;
     peds::slots().selectPed = npc::select;
     game::slots().isGuard = bodyguards::isGuard;
-    bodyguards::later().fightStep = bodyguard_fights::fightStep;
-    bodyguards::later().saveState = bodyguard_recovery::saveState;
-    bodyguards::later().takeBackAfterReload = bodyguard_recovery::takeBackAfterReload;
     peds::Slots& savedNpcs = peds::slots();
     savedNpcs.savedNpcCount = saved_npcs::savedNpcCount;
     savedNpcs.savedNpcModel = saved_npcs::savedNpcModel;

@@ -3,6 +3,7 @@
 #include "game/story.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 
@@ -51,8 +52,8 @@ constexpr float kSpawnRaise = 0.5f;
 constexpr int kModelWaitMs = 8000;
 constexpr int kControlLooks = 30;
 constexpr int kStepMs = 50;
-constexpr int kHandleLength = 33;
-constexpr size_t kHandleColon = 16;
+// An entity in state.ini: two words of 16 hexadecimal digits joined by a colon.
+constexpr size_t kHandleDigits = 16;
 constexpr uint32_t kLastAmbientPopulation = 5;
 
 // What the manager read, learned and keeps between frames: the two scripts', which never run at once.
@@ -134,10 +135,6 @@ void clearState() {
     state.runtime.borrowed = false;
     state.runtime.away = false;
 }
-std::string handleText(const Entity& e) {
-    return util::formatPlain("%016llX:%016llX", static_cast<unsigned long long>(e.w0),
-                             static_cast<unsigned long long>(e.w1));
-}
 unsigned long long w0(const Entity& e) { return e.w0; }
 unsigned long long w1(const Entity& e) { return e.w1; }
 unsigned long long key(ModelKey m) { return m; }
@@ -177,11 +174,10 @@ std::string writeKeys(const std::vector<ModelKey>& keys) {
     }
     return text;
 }
-// The entity written "%016llX:%016llX", null for any other text.
-Entity parseHandle(const std::string& text) {
-    if (text.size() != kHandleLength || text[kHandleColon] != ':') return Entity{};
-    return Entity{std::strtoull(text.substr(0, kHandleColon).c_str(), nullptr, 16),
-                  std::strtoull(text.substr(kHandleColon + 1).c_str(), nullptr, 16)};
+// The 16 characters from there are all hexadecimal digits (no sign, no blank that strtoull would skip).
+bool hexWord(const std::string& text, size_t from) {
+    return std::all_of(text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(from + kHandleDigits),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 }  // namespace
@@ -433,7 +429,7 @@ void takeOverUnfinishedRebuild(const util::Settings& file, const Entity& p) {
         util::log("restore state: the view held by a rebuild that didn't finish (camera handle %d) is let go", camera);
         changed = true;
     }
-    const Entity stand = parseHandle(file.get(kStandInKey, ""));
+    const Entity stand = story::parseRuntimeEntity(file.get(kStandInKey, ""));
     if (entities::sameEntity(stand, p)) {
         story::showPed(p);
         state.standInPed = p;
@@ -465,9 +461,18 @@ void forgetRuntimeState() { state = State{}; }
 
 std::wstring runtimeStatePath() { return util::dataDir() + L"state.ini"; }
 
-std::string runtimeEntityText(const Entity& entity) { return ::handleText(entity); }
+std::string runtimeEntityText(const Entity& entity) {
+    return util::formatPlain("%016llX:%016llX", static_cast<unsigned long long>(entity.w0),
+                             static_cast<unsigned long long>(entity.w1));
+}
 
-Entity parseRuntimeEntity(const std::string& text) { return ::parseHandle(text); }
+Entity parseRuntimeEntity(const std::string& text) {
+    if (text.size() != 2 * kHandleDigits + 1 || text[kHandleDigits] != ':' || !hexWord(text, 0) ||
+        !hexWord(text, kHandleDigits + 1))
+        return Entity{};
+    return Entity{std::strtoull(text.substr(0, kHandleDigits).c_str(), nullptr, 16),
+                  std::strtoull(text.substr(kHandleDigits + 1).c_str(), nullptr, 16)};
+}
 
 void writeRuntimeInt(const char* key, int value) { writeRuntimeText(key, util::formatPlain("%d", value)); }
 
@@ -519,7 +524,7 @@ void loadRuntimeState() {
               sameRun ? "this" : "an earlier", state.runtime.borrowed ? ", an NPC you took over" : "");
     if (!sameRun) return;
     takeOverUnfinishedRebuild(file, p);
-    const Entity e = parseHandle(pedText);
+    const Entity e = parseRuntimeEntity(pedText);
     if (!entities::entityIsSet(e)) return;
     if (entities::sameEntity(e, p)) {
         // The copy that hid it was gone before it saw the game hand it back: it is still hidden.
@@ -541,7 +546,7 @@ void saveRuntimeState() {
     util::Settings file;
     file.load(runtimeStatePath());
     const bool hidden = entities::entityIsSet(state.runtime.hiddenStoryPed);
-    file.set("original_ped", hidden ? handleText(state.runtime.hiddenStoryPed) : "");
+    file.set("original_ped", hidden ? runtimeEntityText(state.runtime.hiddenStoryPed) : "");
     file.set("original_char",
              state.runtime.away && state.runtime.originalCharacter
                  ? util::formatPlain("%08X", state.runtime.originalCharacter)
@@ -558,7 +563,7 @@ void saveRuntimeState() {
         file.set(util::formatPlain("story_model.%08X", id), writeKeys(theirs));
     }
     file.set("became_models", writeKeys(state.became));
-    file.set(kStandInKey, entities::entityIsSet(state.standInPed) ? handleText(state.standInPed) : "");
+    file.set(kStandInKey, entities::entityIsSet(state.standInPed) ? runtimeEntityText(state.standInPed) : "");
     file.setInt(kStandInViewKey, state.standInView);
     file.save(runtimeStatePath(), kStateHeader);
 }

@@ -118,7 +118,8 @@ int readRuntimeInt(const char* key, int def);
 // The same for a text (a list of handles, a model key).
 void writeRuntimeText(const char* key, const std::string& value);
 std::string readRuntimeText(const char* key, const std::string& def);
-// An entity as state.ini holds it ("%016llX:%016llX"), and back (null for any other text).
+// An entity as state.ini and the log lines write it ("%016llX:%016llX"), and back: null for any
+// other text, one with a blank, a sign or a digit more or less included.
 std::string runtimeEntityText(const Entity& entity);
 Entity parseRuntimeEntity(const std::string& text);
 // Several texts in one write, for keys that only mean something together.

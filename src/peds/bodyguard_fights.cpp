@@ -10,6 +10,7 @@
 #include "game/natives/player.h"
 #include "game/nearby.h"
 #include "game/spawning.h"
+#include "game/story.h"
 #include "peds/bodyguard_recovery.h"
 
 namespace {
@@ -87,7 +88,7 @@ bool living(const Guard& guard) { return guard.downAt == 0; }
 
 // A ped, or "-" for none, as the trace and dump write it.
 std::string handleText(const Entity& entity) {
-    return entities::entityIsSet(entity) ? bodyguard_recovery::pedText(entity) : "-";
+    return entities::entityIsSet(entity) ? story::runtimeEntityText(entity) : "-";
 }
 
 bool among(const std::vector<Entity>& list, const Entity& ped) {
@@ -577,8 +578,8 @@ void logState() {
     const double now = util::nowSeconds();
     const Entity player = natives::player::playerPed();
     const Entity group = natives::group::pedGroup(player);
-    util::log("bg: me %s rel %08X group %s wanted %d foes %zu build %u%s", bodyguard_recovery::pedText(player).c_str(),
-              natives::group::pedRelationshipGroup(player), bodyguard_recovery::pedText(group).c_str(),
+    util::log("bg: me %s rel %08X group %s wanted %d foes %zu build %u%s", story::runtimeEntityText(player).c_str(),
+              natives::group::pedRelationshipGroup(player), story::runtimeEntityText(group).c_str(),
               static_cast<int>(engine_build::playerWantedLevel()), bodyguards::foes().size(), getGameVersion(),
               engine_build::buildTableExact() ? "" : " (no table: using the newest)");
     for (const Foe& foe : bodyguards::foes())

@@ -1,8 +1,6 @@
 #include "peds/bodyguard_recovery.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 
 #include "core/clock.h"
 #include "core/log.h"
@@ -15,19 +13,8 @@
 
 namespace {
 
-constexpr size_t kWordDigits = 16;
-constexpr size_t kPieceLength = 2 * kWordDigits + 1;
 // A junk piece is logged no longer than this.
 constexpr size_t kShownLength = 40;
-
-bool hexDigits(const std::string& text, size_t from, size_t count) {
-    return std::all_of(text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(from + count),
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
-}
-
-uint64_t wordAt(const std::string& text, size_t from) {
-    return std::strtoull(text.substr(from, kWordDigits).c_str(), nullptr, 16);
-}
 
 // Why the ped a piece names can't be a guard again, null when it can.
 const char* refusalFor(const Entity& ped, const Entity& player, bool sameRun) {
@@ -53,31 +40,23 @@ std::vector<Piece> parseGuardList(const std::string& value) {
     for (const std::string& text : util::split(value, ',')) {
         Piece piece;
         piece.text = text;
-        if (text.size() != kPieceLength || text[kWordDigits] != ':' || !hexDigits(text, 0, kWordDigits) ||
-            !hexDigits(text, kWordDigits + 1, kWordDigits)) {
+        piece.ped = story::parseRuntimeEntity(text);
+        if (!entities::entityIsSet(piece.ped)) {
             piece.refusal = "not two 16-digit words";
-        } else {
-            piece.ped = Entity{wordAt(text, 0), wordAt(text, kWordDigits + 1)};
-            if (std::ranges::any_of(pieces, [&](const Piece& p) { return !p.refusal && p.ped == piece.ped; })) {
-                piece.ped = Entity{};
-                piece.refusal = "named twice";
-            }
+        } else if (std::ranges::any_of(pieces, [&](const Piece& p) { return !p.refusal && p.ped == piece.ped; })) {
+            piece.ped = Entity{};
+            piece.refusal = "named twice";
         }
         pieces.push_back(piece);
     }
     return pieces;
 }
 
-std::string pedText(const Entity& ped) {
-    return util::formatPlain("%016llX:%016llX", static_cast<unsigned long long>(ped.w0),
-                             static_cast<unsigned long long>(ped.w1));
-}
-
 std::string guardListText(const std::vector<bodyguards::Guard>& guards) {
     std::string text;
     for (const bodyguards::Guard& guard : guards) {
         if (!text.empty()) text += ",";
-        text += pedText(guard.ped);
+        text += story::runtimeEntityText(guard.ped);
     }
     return text;
 }

@@ -31,8 +31,6 @@ struct Piece {
 // The pieces of the key's value in order; a piece that isn't two 16-digit hexadecimal words joined by
 // ":" or names a ped an earlier piece named is refused. The empty value has none.
 std::vector<Piece> parseGuardList(const std::string& value);
-// A ped as the key and the log lines write it: "%016llX:%016llX".
-std::string pedText(const Entity& ped);
 // The key's value for the guards, down ones included, in list order.
 std::string guardListText(const std::vector<bodyguards::Guard>& guards);
 

@@ -14,6 +14,8 @@
 #include "game/nearby.h"
 #include "game/spawning.h"
 #include "game/story.h"
+#include "peds/bodyguard_fights.h"
+#include "peds/bodyguard_recovery.h"
 #include "peds/ped_catalog.h"
 #include "ui/menu.h"
 #include "ui/navigation.h"
@@ -82,20 +84,12 @@ struct State {
 };
 State state;
 
-bodyguards::Later laterParts;
-
 bool living(const bodyguards::Guard& guard) { return guard.downAt == 0; }
 
 // A guard the orders reach: not down and still in the world.
 bool reachable(const bodyguards::Guard& guard) { return living(guard) && entities::entityExists(guard.ped); }
 
 const char* typeTitle(int type) { return bodyguards::guardType(type).title; }
-
-// After every change of who is in the list: the open page shows it, and the later parts keep it.
-void membershipChanged() {
-    state.refreshRequested = true;
-    if (laterParts.saveState) laterParts.saveState();
-}
 
 void dropFoe(const Entity& ped) {
     std::erase_if(state.foes, [&](const bodyguards::Foe& foe) { return entities::sameEntity(foe.ped, ped); });
@@ -178,7 +172,7 @@ void hireJob(const HireRequest& request) {
         hired += result == kHired;
         police = police || result == kPolice;
     }
-    membershipChanged();
+    bodyguard_recovery::saveState();
     if (hired == 1)
         util::notify("Bodyguard ready (%d with you)", bodyguards::livingCount());
     else if (hired > 1)
@@ -239,7 +233,6 @@ engine::Point3 slotSpot(const Entity& around, int number) {
 }
 
 Settings& settings() { return state.settings; }
-Later& later() { return laterParts; }
 
 // ---- pages ----
 int buildPages() {
@@ -388,7 +381,7 @@ void recruitAimedPed() {
     setUpGuard(guard, true);
     state.guards.push_back(guard);
     dropFoe(ped);
-    membershipChanged();
+    bodyguard_recovery::saveState();
     util::notify("%s works for you now", name.c_str());
 }
 
@@ -462,7 +455,7 @@ void dismissAll() {
         if (entities::entityExists(guard.ped)) spawning::deleteEntity(guard.ped);
     state.guards.clear();
     state.foes.clear();
-    membershipChanged();
+    bodyguard_recovery::saveState();
 }
 
 void dismissFromMenu() {
@@ -565,7 +558,7 @@ void tick(double now, const Entity& player) {
     if (!state.takenBack) {
         if (!entities::entityExists(player)) return;
         state.takenBack = true;
-        if (laterParts.takeBackAfterReload) laterParts.takeBackAfterReload();
+        bodyguard_recovery::takeBackAfterReload();
     }
     if (state.refreshRequested) {
         state.refreshRequested = false;
@@ -579,7 +572,7 @@ void tick(double now, const Entity& player) {
         state.nextRegroupAt = now + kRegroupEvery;
         regroup();
     }
-    if (laterParts.fightStep) laterParts.fightStep(now);
+    bodyguard_fights::fightStep(now);
 }
 
 // The page stays registered, with the lists it shows.
@@ -587,7 +580,6 @@ void resetState() {
     const int page = state.page;
     state = State{};
     state.page = page;
-    laterParts = Later{};
 }
 
 }  // namespace bodyguards

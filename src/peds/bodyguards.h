@@ -9,11 +9,11 @@
 // regroup's clock, for the plug-in's run.
 // Uses the typed game face (game/engine.h), the combat profile of game/engine_build.h, creating
 // and deleting peds (game/spawning.h), the aim memory (game/nearby.h), the story characters
-// (game/story.h), the ped catalog's names and checks, the worker jobs, the menu and util::notify.
+// (game/story.h), the ped catalog's names and checks, the worker jobs, the menu, util::notify, the
+// fight step (bodyguard_fights) and the list kept for a reload (bodyguard_recovery).
 // Runs on the UI script (the page's rows and tick) and in the hire job on the worker script, which
 // never run at the same time; no lock.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,19 +95,6 @@ struct Settings {
 };
 Settings& settings();
 
-// What the later parts of the module carry out, filled by them when they come; empty, the guards are
-// only regrouped by tick, nothing is written for a reload and nothing is taken back after one.
-struct Later {
-    // The fight step after its regroup: downs and removals, foes, boarding, targets, following.
-    std::function<void(double now)> fightStep;
-    // Writes the guards for the next copy to take back after a reload.
-    std::function<void()> saveState;
-    // Takes back as guards the peds a copy before this one left in the world; tick runs it once, on
-    // the first frame with a player ped.
-    std::function<void()> takeBackAfterReload;
-};
-Later& later();
-
 // ---- pages ----
 // Registers the Bodyguards page once; its id.
 int buildPages();
@@ -166,7 +153,7 @@ bool takeFreeSeat(Guard& guard, const Entity& vehicle);
 void regroup();
 // The UI script's step: waits for the first player ped and takes the guards back after a reload, then
 // refreshes the open page a change asked for, and every 0.25 s with guards runs the fight step (its
-// regroup when the player changed or every 2 s, then the later parts').
+// regroup when the player changed or every 2 s, then the rest in bodyguard_fights).
 void tick(double now, const Entity& player);
 
 // ---- for the module's other files (the fights, the recovery after a reload) ----

@@ -3,9 +3,9 @@
 // player's group, the combat setup, Tough's health, the Gunslinger loadout), held and followed
 // again, brought over and dismissed; police models refused by the hire; a story character and a
 // police ped refused by Recruit Aimed Ped, another ped recruited; Clear Area leaving a guard. The
-// fights: two guards defending the player against a shooter and splitting over two foes, boarding the
-// player's car after 2.5 s and placed beside him 4 s after he got out, a guard that hurt the player
-// three times in 30 s sent away. After a reload the same guards taken back with their setup; a
+// fights: two guards defending the player against a shooter and splitting over two foes, stepping out
+// of his line of fire and regrouping when left behind, boarding the player's car after 2.5 s and
+// placed beside him 4 s after he got out, a guard that hurt the player three times in 30 s sent away. After a reload the same guards taken back with their setup; a
 // state.ini naming a dead ped, the player, junk, or peds of an earlier run of the game takes nothing
 // and deletes nothing.
 #include <gtest/gtest.h>
@@ -286,15 +286,21 @@ Entity pedAt(const Vec3& player, float east, float north) {
     return sim_addEntity(SIM_PED, kClerk, &at, 0);
 }
 
-TEST(Bodyguards, TwoGuardsDefendYouAgainstAShooterAndSplitOverTwoFoes) {
-    const Vec3 player = start("bodyguards-defend", "", "");
-    const std::vector<Entity> guards = hireTwo();
-    ASSERT_EQ(guards.size(), 2u);
+// A ped 20 m ahead of the player, shooting.
+Entity shooterAhead(const Vec3& player) {
     sim_addModel(kClerk, SIM_PED, 0, 3);
     const Entity shooter = pedAt(player, 0, 20);
     SimBodyState firing = stateOf(shooter);
     firing.flags |= SIM_SHOOTING;
     sim_setBodyState(shooter, &firing);
+    return shooter;
+}
+
+TEST(Bodyguards, TwoGuardsDefendYouAgainstAShooterAndSplitOverTwoFoes) {
+    const Vec3 player = start("bodyguards-defend", "", "");
+    const std::vector<Entity> guards = hireTwo();
+    ASSERT_EQ(guards.size(), 2u);
+    const Entity shooter = shooterAhead(player);
     const Entity bystander = pedAt(player, -10, 5);
     sim_runFrames(2 * kFightStepFrames);
 
@@ -323,6 +329,52 @@ TEST(Bodyguards, TwoGuardsDefendYouAgainstAShooterAndSplitOverTwoFoes) {
     for (const Entity& guard : guards) EXPECT_TRUE(tasksOf(guard, kTaskCombat).back().entity(0) != bystander);
     EXPECT_EQ(sim_unknownNativeCount(), 0);
     EXPECT_EQ(sim_miscalledNativeCount(), 0);
+}
+
+// In a fight: a guard with the player between it and its foe runs 2.2 m to the side away from him,
+// and takes its foe again 2 s later; left more than 7 m from their slots, both guards run back to them,
+// and one back at its slot takes its foe again.
+TEST(Bodyguards, InAFightAGuardStepsOutOfYourLineOfFireAndGuardsLeftBehindRegroup) {
+    const Vec3 player = start("bodyguards-aside", "", "");
+    const std::vector<Entity> guards = hireTwo();
+    ASSERT_EQ(guards.size(), 2u);
+    const Entity shooter = shooterAhead(player);
+    sim_runFrames(2 * kFightStepFrames);
+    ASSERT_EQ(tasksOf(guards[0], kTaskCombat).size(), 1u);
+
+    // 3 m behind the player, who stands between it and the shooter ahead.
+    const Vec3 behind{player.x, player.y - 3, player.z, 0};
+    sim_setEntityPosition(guards[0], &behind);
+    sim_runFrames(kFightStepFrames + 1);
+    const Task aside = tasksOf(guards[0], kGoToEntityOffset).back();
+    EXPECT_EQ(aside.entity(0), sim_playerPed());
+    EXPECT_NEAR(aside.vector(2).x, -2.2f, 1e-3f);
+    EXPECT_NEAR(aside.vector(2).y, -3.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(aside.number(4), 3.0f);
+    EXPECT_EQ(tasksOf(guards[0], kTaskCombat).size(), 1u) << "no combat order while stepping aside";
+    while (sim_frameIndex() < aside.frame + static_cast<uint64_t>(2.3 * kFramesPerSecond)) sim_runFrames(1);
+    EXPECT_EQ(tasksOf(guards[0], kTaskCombat).size(), 2u);
+    EXPECT_EQ(tasksOf(guards[0], kTaskCombat).back().entity(0), shooter);
+
+    // Back at its slot, then the player 10 m east.
+    const Vec3 slot{player.x + kSlots[0][0], player.y + kSlots[0][1], player.z, 0};
+    sim_setEntityPosition(guards[0], &slot);
+    const Vec3 east{player.x + 10, player.y, player.z, 0};
+    sim_setEntityPosition(sim_playerPed(), &east);
+    sim_runFrames(2 * kFramesPerSecond);
+    for (int i = 0; i < 2; ++i) {
+        const Task back = tasksOf(guards[i], kGoToEntityOffset).back();
+        EXPECT_EQ(back.entity(0), sim_playerPed()) << i;
+        EXPECT_FLOAT_EQ(back.vector(2).x, kSlots[i][0]) << i;
+        EXPECT_FLOAT_EQ(back.vector(2).y, kSlots[i][1]) << i;
+        EXPECT_FLOAT_EQ(back.number(4), 3.0f) << i;
+    }
+    EXPECT_EQ(tasksOf(guards[0], kTaskCombat).size(), 2u) << "no combat order while regrouping";
+    const Vec3 eastSlot{east.x + kSlots[0][0], east.y + kSlots[0][1], east.z, 0};
+    sim_setEntityPosition(guards[0], &eastSlot);
+    sim_runFrames(kFightStepFrames + 1);
+    EXPECT_EQ(tasksOf(guards[0], kTaskCombat).size(), 3u);
+    EXPECT_EQ(sim_unknownNativeCount(), 0);
 }
 
 TEST(Bodyguards, AGuardBoardsYourCarAfterTwoAndAHalfSecondsAndIsPutBesideYouFourSecondsAfterYouGetOut) {

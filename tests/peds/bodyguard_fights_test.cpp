@@ -1,12 +1,17 @@
 // The bodyguards' fights as product code: when a foe stops counting (gone, down, a guard; an ordered
 // one stays; else unseen for 8 s or beyond 105 m), the player in a guard's line of fire and the spot a
-// guard steps to, and a guard turning on the player put back twice and sent away the third time
-// within 30 s.
+// guard steps to, a guard turning on the player put back twice and sent away the third time within
+// 30 s, and the lab's traces: the fight lines every 2 s while there are foes, and the state dump.
 #include "peds/bodyguard_fights.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/ririvode.h"
+#include "game/story.h"
 
 #include "peds/bodyguards.h"
 #include "peds_support.h"
@@ -37,6 +42,22 @@ struct BodyguardFightsTest : PedsTest {
     Entity pedEast(float metres) {
         const Vec3 at{player.x + metres, player.y, player.z, 0};
         return sim_addEntity(SIM_PED, kModel, &at, 0);
+    }
+    // The log lines from that one on with the text, each from where the text begins.
+    static std::vector<std::string> linesFrom(int first, const std::string& start) {
+        std::vector<std::string> lines;
+        for (int i = first; i < sim_logCount(); ++i) {
+            const std::string line = sim_logLine(i);
+            if (const size_t at = line.find(start); at != std::string::npos) lines.push_back(line.substr(at));
+        }
+        return lines;
+    }
+    static std::string text(const Entity& e) { return story::runtimeEntityText(e); }
+    // The ped's side as the lines write it.
+    static std::string side(const Entity& e) {
+        SimBodyState state{};
+        sim_bodyState(e, &state);
+        return util::formatPlain("%08X", state.relationshipGroup);
     }
 };
 
@@ -144,6 +165,67 @@ TEST_F(BodyguardFightsTest, AGuardIsPutBackTwiceAndSentAwayTheThirdTimeWithinThi
         EXPECT_NE(line.find(c.keptLast ? "): put back on your side" : "): sent away"), std::string::npos)
             << line;
     }
+}
+
+// Switched on, the first lines come at the next fight step with foes (the foe list, then each guard
+// before it is handled), then not again for 2 s; none without foes, none once switched off.
+TEST_F(BodyguardFightsTest, TheFightTraceWritesItsLinesEveryTwoSecondsWhileThereAreFoes) {
+    bodyguards::Guard hired;
+    hired.ped = pedEast(2);
+    hired.name = "Guard";
+    bodyguards::guardList().push_back(hired);
+    const Entity foe = pedEast(12);
+    const std::string you = "bg fight: you " + text(sim_playerPed()) + " group ";
+    const std::string guardLine = "bg fight:   Guard " + text(hired.ped) + ": ours ";
+    int first = sim_logCount();
+    bodyguard_fights::setFightTrace(true);
+    EXPECT_EQ(linesFrom(first, "lab: bg trace on: bg fight lines every 2 s in a fight").size(), 1u);
+    bodyguard_fights::fightStep(100.0);
+    EXPECT_TRUE(linesFrom(first, "bg fight:").empty()) << "no foes";
+
+    bodyguards::foeList().push_back({foe, 100.0, true});
+    first = sim_logCount();
+    bodyguard_fights::fightStep(100.25);
+    const std::vector<std::string> foes = linesFrom(first, you);
+    ASSERT_EQ(foes.size(), 1u);
+    EXPECT_EQ(foes[0], you + side(sim_playerPed()) + "; foes: " + text(foe) + "(" +
+                           side(foe) + ", ordered)");
+    const std::vector<std::string> guards = linesFrom(first, guardLine);
+    ASSERT_EQ(guards.size(), 1u);
+    EXPECT_EQ(guards[0].rfind(guardLine + "-, game's - (nobody), firing 0, in that fight 0, sees it 0, group ", 0), 0u)
+        << guards[0];
+    first = sim_logCount();
+    bodyguard_fights::fightStep(102.0);
+    EXPECT_TRUE(linesFrom(first, "bg fight:").empty()) << "not within 2 s";
+    bodyguard_fights::fightStep(102.25);
+    ASSERT_EQ(linesFrom(first, guardLine).size(), 1u);
+    EXPECT_EQ(linesFrom(first, guardLine)[0].rfind(guardLine + text(foe) + ", game's " + text(foe) + " (ours), ", 0), 0u)
+        << linesFrom(first, guardLine)[0];
+
+    first = sim_logCount();
+    bodyguard_fights::setFightTrace(false);
+    EXPECT_EQ(linesFrom(first, "lab: bg trace off").size(), 1u);
+    bodyguard_fights::fightStep(110.0);
+    EXPECT_TRUE(linesFrom(first, "bg fight:").empty());
+}
+
+// Without guards the dump is the player's line and one line per foe.
+TEST_F(BodyguardFightsTest, TheStateDumpWithoutGuardsIsThePlayersLineAndOneLinePerFoe) {
+    const Entity foe = pedEast(12);
+    bodyguards::foeList().push_back({foe, util::nowSeconds(), true});
+    const int first = sim_logCount();
+    bodyguard_fights::logState();
+    const std::vector<std::string> lines = linesFrom(first, "bg");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("bg: me " + text(sim_playerPed()) + " rel " +
+                                 side(sim_playerPed()) + " group ",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find(util::formatPlain(" wanted 0 foes 1 build %u", getGameVersion())), std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind("bg:   foe " + text(foe) + " dist 12.0 hp ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(" ordered 1 seen 0.0 s ago"), std::string::npos) << lines[1];
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "core/clock.h"
@@ -19,6 +20,8 @@ using peds_support::PedsTest;
 constexpr ModelKey kModel = 0x00C1C1C1C1C1C1C3ULL;
 constexpr char kA[] = "0000000100000002:00000000ABCDEF12";
 constexpr char kB[] = "0000000100000003:1234567890ABCDEF";
+// The combat setup's health pair and ragdoll block, called once a setup.
+constexpr uint64_t kSetup[] = {0x66F8AD239EB25FDDULL, 0xE4B883B7859ACA96ULL};
 
 struct BodyguardRecoveryTest : PedsTest {
     void SetUp() override {
@@ -106,10 +109,15 @@ TEST_F(BodyguardRecoveryTest, OnlyLiveNpcsOfThisRunAreTakenBackAndNothingIsDelet
     const std::string list = text(npc) + "," + text(dead) + "," + text(player) + "," + text(car) + "," + text(gone) +
                              "," + text(npc) + "0," + text(npc);
     story::writeRuntimeTexts({{bodyguard_recovery::kKey, list}, {bodyguard_recovery::kSessionKey, util::sessionId()}});
+    uint64_t setups[std::size(kSetup)];
+    for (size_t i = 0; i < std::size(kSetup); ++i) setups[i] = sim_nativeCallsOf(kSetup[i]);
     const int from = sim_logCount();
     bodyguard_recovery::takeBackAfterReload();
     ASSERT_EQ(bodyguards::guards().size(), 1u);
     EXPECT_EQ(bodyguards::guards()[0].ped, npc);
+    // The combat setup twice: its own as it is taken back, and the regroup's after.
+    for (size_t i = 0; i < std::size(kSetup); ++i)
+        EXPECT_EQ(sim_nativeCallsOf(kSetup[i]), setups[i] + 2) << std::hex << kSetup[i];
     for (const Entity& e : {npc, dead, player, car}) EXPECT_TRUE(sim_entityExists(e));
     for (const std::string& line : {text(dead) + " not taken back: dead", text(player) + " not taken back: the player",
                                     text(car) + " not taken back: not a ped", text(gone) + " not taken back: gone",

@@ -8,7 +8,10 @@
 #include <iterator>
 #include <string>
 
+#include "core/clock.h"
 #include "core/hash.h"
+#include "game/story.h"
+#include "peds/bodyguard_recovery.h"
 #include "peds_support.h"
 
 namespace {
@@ -134,15 +137,30 @@ TEST_F(BodyguardsTest, ANewGuardIsSetUpInItsEightStepsInOrder) {
     sim_removeModel(0x00C1C1C1C1C1C1C1ULL);
 }
 
-// The take-back of the guards a copy before left waits for the player ped and runs once.
+// The take-back of the guards a copy before left waits for the player ped and runs once: a key naming
+// another ped later is not read again.
 TEST_F(BodyguardsTest, TheTakeBackWaitsForThePlayerPedAndRunsOnce) {
-    int takes = 0;
-    bodyguards::later().takeBackAfterReload = [&] { ++takes; };
+    constexpr ModelKey kModel = 0x00C1C1C1C1C1C1C4ULL;
+    sim_addModel(kModel, SIM_PED, 0, 0);
+    const Vec3 at{player.x + 4, player.y, player.z, 0};
+    const Entity first = sim_addEntity(SIM_PED, kModel, &at, 0);
+    const Entity second = sim_addEntity(SIM_PED, kModel, &at, 0);
+    const auto name = [](const Entity& ped) {
+        story::writeRuntimeTexts(
+            {{bodyguard_recovery::kKey, story::runtimeEntityText(ped)}, {bodyguard_recovery::kSessionKey, util::sessionId()}});
+    };
+    name(first);
     bodyguards::tick(1.0, Entity{});
-    EXPECT_EQ(takes, 0);
+    EXPECT_TRUE(bodyguards::guards().empty());
     bodyguards::tick(1.5, sim_playerPed());
+    ASSERT_EQ(bodyguards::guards().size(), 1u);
+    EXPECT_EQ(bodyguards::guards()[0].ped, first);
+    name(second);
     bodyguards::tick(2.0, sim_playerPed());
-    EXPECT_EQ(takes, 1);
+    ASSERT_EQ(bodyguards::guards().size(), 1u);
+    EXPECT_FALSE(bodyguards::isGuard(second));
+    for (const Entity& ped : {first, second}) sim_removeEntity(ped);
+    sim_removeModel(kModel);
 }
 
 }  // namespace
