@@ -24,10 +24,8 @@
 #include "wardrobe/outfit.h"
 #include "wardrobe/clothes_back.h"
 #include "wardrobe/outfit_dressing.h"
-#include "wardrobe/outfits_file.h"
 #include "wardrobe/ped_clothing.h"
 #include "wardrobe/ped_looks.h"
-#include "wardrobe/ped_outfits.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_override.h"
@@ -81,7 +79,6 @@ void fillSlots() {
     game::slots().playerIsAnimal = animals::playerIsAnimal;
     peds::slots().onBecameAnimal = animals::onBecameAnimal;
     wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
-    wardrobe::slots().recordOriginalOutfit = outfits_file::recordOriginalOutfit;
     wardrobe::slots().clearOutfitOverride = story_override::clearOutfitOverride;
     wardrobe::slots().restoreStoryOutfit = story_override::restoreStoryOutfit;
 
@@ -125,8 +122,6 @@ void fillSlots() {
     target.takePieceOffTarget = ped_clothing::takePieceOffTarget;
     peds::slots().dressThisPed = ped_clothing::dressThisPed;
     peds::slots().becomeCopyOf = becoming::becomeCopyOf;
-    target.dressTargetLikeMe = ped_outfits::dressTargetLikeMe;
-    target.dressMeLikeTarget = ped_outfits::dressMeLikeTarget;
     peds::slots().pushUndo = [] { bookmarks::pushUndo(); };
     peds::slots().playAsNpc = nearby_npcs::queuePlayAsNpc;
 

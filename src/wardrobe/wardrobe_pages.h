@@ -5,8 +5,8 @@
 // one live piece taken off the story character.
 //
 // Owns the pages' ids, the Wardrobe Items Only and Both Genders switches and the kept look count.
-// Uses the story wardrobe and dressing, the catalog and the slots of this folder (the target, the
-// outfits file, undressing, the story outfit override), MetaPed's looks, the story ped, the menu,
+// Uses the story wardrobe and dressing, the catalog, the outfits file and the slots of this folder
+// (the target, undressing, the story outfit override), MetaPed's looks, the story ped, the menu,
 // the job queue, the clock, translation and notifications.
 // Runs on the UI script (pages built at start-up, rows each time a page opens); the take-off runs in
 // a worker job.

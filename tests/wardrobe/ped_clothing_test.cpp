@@ -65,8 +65,6 @@ TEST_F(PedClothingTest, EachModeGetsItsRowsAndARowWhoseModuleIsMissingIsLeftOut)
         slots.stripPed = [](const Entity&, std::string) {};
         slots.targetStayUndressedChanged = [](const Entity&) {};
         slots.putClothesBack = [](const Entity&, std::string) {};
-        slots.dressTargetLikeMe = [] {};
-        slots.dressMeLikeTarget = [] {};
         static bool playerSwitch = false;
         slots.stayUndressedSwitch = [] { return &playerSwitch; };
     };
@@ -91,9 +89,9 @@ TEST_F(PedClothingTest, EachModeGetsItsRowsAndARowWhoseModuleIsMissingIsLeftOut)
         {"the story character, not there: no Stay Undressed", ped_clothing::kStoryCharacter, true,
          {"Ped", "Wearing Now", "Take Off Everything", "Put Clothes Back", "Character Looks", "Clothing",
           "Hair & Body", "Outfits", "Both Genders", "Note"}},
-        {"a chosen ped before undressing, clothes back and outfits", ped_clothing::kChosenPed, false,
+        {"a chosen ped before undressing and clothes back", ped_clothing::kChosenPed, false,
          {"Ped", "Select Nearest Ped", "Wearing Now", "Character Looks", "Clothing", "Hair & Body", "Outfits",
-          "Both Genders", "Note"}},
+          "Dress Like Me", "Dress Me Like This Ped", "Both Genders", "Note"}},
     };
     for (const Case& c : cases) {
         wardrobe::slots() = wardrobe::Slots{};

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
 #include "core/log.h"
 #include "ui/menu.h"
+#include "wardrobe/outfits_file.h"
 #include "wardrobe/story_dressing.h"
 #include "wardrobe_support.h"
 
@@ -82,16 +85,16 @@ struct WardrobePagesTest : WardrobeTest {
 
 TEST_F(WardrobePagesTest, TheStoryRowsComeInTheirOrderAndTheSlotsPutInTheRowsOfLaterModules) {
     std::vector<int> modes;
-    int originals = 0;
+    const auto original = [] { return outfits_file::loadOutfits().get("lucia_original", ""); };
+    DeleteFileW(outfits_file::outfitsPath().c_str());
     wardrobe::slots().setTargetMode = [&](int mode) { modes.push_back(mode); };
-    wardrobe::slots().recordOriginalOutfit = [&] { ++originals; };
     menu::Menu page = built(wardrobe_pages::buildWardrobePage);
     EXPECT_EQ(labels(page), (std::vector<std::string>{"Character", "Wearing Now", "Put Clothes Back", "Clothing",
                                                       "Hair & Body", "Character Looks", "Outfits",
                                                       "Wardrobe Items Only", "Both Genders", "Items Owned", "Note",
                                                       "Catalog"}));
     EXPECT_EQ(modes, std::vector<int>{0}) << "the page dresses the player's own ped";
-    EXPECT_EQ(originals, 1) << "a good read keeps the original outfit";
+    EXPECT_EQ(original(), "F31883A7,7E570030,7E57AAA1") << "a good read keeps the original outfit";
     EXPECT_EQ(valueOf(page, "Wearing Now"), "2") << "the body item never counts; a piece the catalog lacks does";
     EXPECT_EQ(valueOf(page, "Items Owned"), "4");
     EXPECT_EQ(valueOf(page, "Note"), "EXP");
@@ -125,8 +128,9 @@ TEST_F(WardrobePagesTest, TheStoryRowsComeInTheirOrderAndTheSlotsPutInTheRowsOfL
 
     // A wardrobe that can't be read keeps nothing and says so on top.
     sim_clearInventoryTree(lucia);
+    DeleteFileW(outfits_file::outfitsPath().c_str());
     page = built(wardrobe_pages::buildWardrobePage);
-    EXPECT_EQ(originals, 2) << "only the good reads";
+    EXPECT_EQ(original(), "") << "only the good reads";
     ASSERT_FALSE(page.rows.empty());
     EXPECT_EQ(page.rows[0].label, "Wardrobe");
     EXPECT_EQ(page.rows[0].valueText(), "unavailable");
