@@ -19,10 +19,8 @@
 #include "wardrobe/outfit.h"
 #include "wardrobe/clothes_back.h"
 #include "wardrobe/outfit_dressing.h"
-#include "wardrobe/outfits_file.h"
 #include "wardrobe/ped_clothing.h"
 #include "wardrobe/ped_looks.h"
-#include "wardrobe/ped_outfits.h"
 #include "wardrobe/saved_npcs.h"
 #include "wardrobe/service.h"
 #include "wardrobe/undressing.h"
@@ -72,7 +70,6 @@ void fillSlots() {
     game::slots().playerIsAnimal = animals::playerIsAnimal;
     peds::slots().onBecameAnimal = animals::onBecameAnimal;
     wardrobe::slots().bothGenders = [] { return wardrobe_pages::bothGenders(); };
-    wardrobe::slots().recordOriginalOutfit = outfits_file::recordOriginalOutfit;
 
     wardrobe::Slots& dressing = wardrobe::slots();
     dressing.dressPed = outfit_dressing::dressPed;
@@ -95,8 +92,6 @@ void fillSlots() {
     wardrobe::Slots& target = wardrobe::slots();
     peds::slots().dressThisPed = ped_clothing::dressThisPed;
     peds::slots().becomeCopyOf = becoming::becomeCopyOf;
-    target.dressTargetLikeMe = ped_outfits::dressTargetLikeMe;
-    target.dressMeLikeTarget = ped_outfits::dressMeLikeTarget;
     peds::slots().pushUndo = [] { bookmarks::pushUndo(); };
 
     catalog::setCarryClassSource(carry::weaponClass);

@@ -19,6 +19,7 @@
 #include "wardrobe/dress_records.h"
 #include "wardrobe/one_piece.h"
 #include "wardrobe/ped_looks.h"
+#include "wardrobe/ped_outfits.h"
 #include "wardrobe/service.h"
 #include "wardrobe/story_wardrobe.h"
 #include "wardrobe/undressing.h"
@@ -79,11 +80,6 @@ void tellNoTarget() {
     util::notify(state.mode == kChosenPed ? "No ped to dress: select one first" : "No character to dress");
 }
 
-// The chosen ped's switch and its record's flag, both off: dressing it ends its Stay Undressed.
-void clearTargetStayUndressed(const Entity& ped) {
-    state.stayUndressed = false;
-    const auto found = dress_records::registry().find(ped);
-    if (found != dress_records::registry().end()) found->second.stayUndressed = 0;
 }
 
 // Dressing the target ends its Stay Undressed: the chosen ped's switch, else the character's.
@@ -251,17 +247,17 @@ void addTargetRows(menu::Menu& page) {
                  "Saved outfits of any model, every piece 1:1: wear one, and a ped of another model becomes that "
                  "model in it. Save what this ped wears in any slot (15, more at the bottom).",
                  {});
-    if (chosen && slots.dressTargetLikeMe)
+    if (chosen)
         page.addAction("Dress Like Me",
                        "Puts what you're wearing on this ped. Pieces made for the other body are made for its body; "
                        "the ones that have no version for it are left out.",
-                       slots.dressTargetLikeMe)
+                       ped_outfits::dressTargetLikeMe)
             .markExperimental();
-    if (chosen && slots.dressMeLikeTarget)
+    if (chosen)
         page.addAction("Dress Me Like This Ped",
                        "Puts this ped's clothes on you, when you're a model from Peds (Jason and Lucia dress from "
                        "their wardrobe).",
-                       slots.dressMeLikeTarget)
+                       ped_outfits::dressMeLikeTarget)
             .markExperimental();
     page.addToggle("Both Genders", &state.bothGenders,
                    "Also list pieces made for the other gender (they may not fit). While it's on, every tagged piece "
@@ -434,6 +430,12 @@ void nextLookOnTarget() {
 
 bool& targetBothGenders() { return state.bothGenders; }
 bool& targetStayUndressed() { return state.stayUndressed; }
+
+void clearTargetStayUndressed(const Entity& ped) {
+    state.stayUndressed = false;
+    const auto found = dress_records::registry().find(ped);
+    if (found != dress_records::registry().end()) found->second.stayUndressed = 0;
+}
 
 std::string lookStateText(ModelKey model, int look) {
     const auto& isSaved = peds::slots().isLookSaved;

@@ -8,10 +8,11 @@
 // Owns the target mode and the chosen ped, the page's Both Genders and Stay Undressed switches, and
 // the kept value texts (piece and look counts for 1 s, the look last put on for 0.25 s, each for the
 // ped it was taken for).
-// Uses the dressing engine of this folder (one piece, looks on a ped, worn pieces, dress records,
-// undressing), the story wardrobe's names (story_wardrobe::pedName names every ped here) and its
-// story character, the wardrobe's slots (clothes back, outfits of any ped), the peds folder's
-// service (nearby peds, the NPC Inspector's selection, starred looks), MetaPed's loader and the looks of
+// Uses the dressing engine of this folder (one piece, looks on a ped, worn pieces, dress records),
+// the story wardrobe's names (story_wardrobe::pedName names every ped here) and its story character,
+// the copies between the player and the target of the outfits of any ped, the wardrobe's slots
+// (undressing, clothes back), the peds folder's service
+// (nearby peds, the NPC Inspector's selection, starred looks), MetaPed's loader and the looks of
 // game access, the menu, the job queue, the clock, translation and notifications.
 // Runs on the UI script (rows, values, queueing); the jobs it queues run on the worker script and get
 // copies of the ped, its name and their arguments.
@@ -72,6 +73,9 @@ bool& targetBothGenders();
 // The chosen ped's Stay Undressed switch as its row shows it: copied from the ped's dress record each
 // time the row is built, and cleared with the record's flag when the ped is dressed.
 bool& targetStayUndressed();
+// The switch and the ped's dress record flag, both off, without a word: dressing a ped that isn't the
+// player ends its Stay Undressed.
+void clearTargetStayUndressed(const Entity& ped);
 // A Look row's value: "Starred, Put On", "Put On", "Starred" or "".
 std::string lookStateText(ModelKey model, int look);
 

@@ -11,11 +11,12 @@
 #include "game/metaped.h"
 #include "game/natives/player.h"
 #include "game/slots.h"
+#include "game/story.h"
 #include "peds/service.h"
 #include "ui/menu.h"
 #include "ui/navigation.h"
 #include "wardrobe/becoming.h"
-#include "wardrobe/dress_records.h"
+#include "wardrobe/clothes_back.h"
 #include "wardrobe/one_piece.h"
 #include "wardrobe/outfit.h"
 #include "wardrobe/outfits_file.h"
@@ -43,9 +44,7 @@ void stayUndressedOff(const Entity& ped) {
         undressing::stayUndressedOff(ped, "you changed into an outfit");
         return;
     }
-    ped_clothing::targetStayUndressed() = false;
-    const auto found = dress_records::registry().find(ped);
-    if (found != dress_records::registry().end()) found->second.stayUndressed = 0;
+    ped_clothing::clearTargetStayUndressed(ped);
 }
 
 std::string modelName(ModelKey model) { return ped_catalog::modelKeyText(model); }
@@ -75,6 +74,22 @@ void queuePick(const std::string& job, std::function<void()> work) {
     });
 }
 
+// The way back from another model: the story character's own saved outfits, each worn once the player
+// is that character again. The row keeps the text as it is now, so a later save doesn't change it.
+void addStoryOutfitRows(menu::Menu& page, const util::Settings& ini) {
+    const std::string character = outfits_file::characterKey();
+    const std::string name = story_wardrobe::characterName();
+    const int count = outfits_file::slotCount(ini, character);
+    for (int n = 1; n <= count; ++n) {
+        const std::string text = ini.get(util::formatPlain("%s_%d", character.c_str(), n), "");
+        if (text.empty()) continue;
+        page.addAction(util::format("%s Outfit %d", name.c_str(), n),
+                       util::format("Back to %s, in their saved outfit %d.", name.c_str(), n),
+                       [text, n] { story_outfits::backToStoryOutfit(text, n); })
+            .setKey(util::formatPlain("%s Outfit %d", name.c_str(), n));
+    }
+}
+
 bool hasSavedPiece(const std::vector<metaped::Piece>& exact) {
     return std::any_of(exact.begin(), exact.end(), [](const metaped::Piece& piece) { return piece.keyOffset >= 0; });
 }
@@ -100,6 +115,7 @@ void buildPedOutfitsPage(menu::Menu& page) {
             .setKey(util::formatPlain("Outfit %d", n))
             .setValueText(slotValue(slot));
     }
+    if (modeIsPlayer() && story::isAwayFromStoryCharacter()) addStoryOutfitRows(page, ini);
     const wardrobe_pages::Ids& ids = wardrobe_pages::ids();
     page.addLink("Save Current As...", ids.outfitSave,
                  "Save what this ped wears, with its model, in any slot: every piece, 1:1.", {});
@@ -154,13 +170,8 @@ void wearOutfitSlot(int slot) {
     const bool sameModel = entities::entityModel(ped) == saved.model;
     const bool player = modeIsPlayer();
     // Refused before anything changes: the ped keeps its Stay Undressed and a waiting pick still runs.
-    if (!sameModel && !player) {
-        if (story_wardrobe::isJasonOrLucia(ped) || game::isGuard(ped)) {
-            util::notify("%s can't be swapped for another model: pick an outfit of its own model", name.c_str());
-            return;
-        }
-        util::notify("%s can't be swapped for another model in this version: pick an outfit of its own model",
-                     name.c_str());
+    if (!sameModel && !player && (story_wardrobe::isJasonOrLucia(ped) || game::isGuard(ped))) {
+        util::notify("%s can't be swapped for another model: pick an outfit of its own model", name.c_str());
         return;
     }
     stayUndressedOff(ped);
@@ -171,8 +182,12 @@ void wearOutfitSlot(int slot) {
         return;
     }
     const ModelKey model = saved.model;
-    queuePick(i18n::translate("Changing model to") + " " + modelName(model),
-              [model, outfit, label] { becoming::switchModelAndDress(model, outfit, label); });
+    const std::string job = i18n::translate("Changing model to") + " " + modelName(model);
+    if (!player) {
+        queuePick(job, [ped, model, outfit, label] { clothes_back::swapPed(ped, model, outfit, label); });
+        return;
+    }
+    queuePick(job, [model, outfit, label] { becoming::switchModelAndDress(model, outfit, label); });
 }
 
 void saveTargetOutfit(int slot) {

@@ -5,11 +5,11 @@
 // target (Dress Like Me, Dress Me Like This Ped).
 //
 // Owns nothing: the slots are the file's, the pick counter the story outfits'.
-// Uses outfits.ini, the story outfits' pick counter, the Clothing-for-peds target, the outfit record,
-// worn pieces, the dress records, one piece's alive test, the story wardrobe's names, becoming and
-// Stay Undressed of this folder, the wardrobe's slot of the outfit dressing,
-// the bodyguards' test, the ped catalog's names, the menu, the job queue, translation, notifications
-// and the log.
+// Uses outfits.ini, the story outfits' pick counter and their way back from another model, the
+// Clothing-for-peds target, the outfit record, worn pieces, one piece's alive test, the story
+// wardrobe's names, becoming and swapping a ped of this folder, the wardrobe's slots (Stay Undressed,
+// the outfit dressing), the story-character manager's "away" test, the bodyguards' test, the ped
+// catalog's names, the menu, the job queue, translation, notifications and the log.
 // Runs on the UI script (pages, actions, queueing); the jobs run on the worker script with copies of
 // the ped, its name and the outfit.
 #include <string>
@@ -28,8 +28,8 @@ void buildOutfitSavePage(menu::Menu& page);
 void buildOutfitDeletePage(menu::Menu& page);
 
 // Slot N on the target: dressed where it stands when it has the slot's model, else the player becomes
-// that model (a chosen ped of another model is refused: swapping a ped isn't in this version yet);
-// Jason, Lucia and bodyguards are refused before anything changes.
+// that model and any other ped is swapped where it stands for one of it; Jason, Lucia and bodyguards
+// are refused another model before anything changes.
 void wearOutfitSlot(int slot);
 // Saves what the target wears into slot N and says so only when outfits.ini was written.
 void saveTargetOutfit(int slot);

@@ -66,9 +66,6 @@ struct Slots {
         dressPed;
 
     // ---- what the Wardrobe pages ask of the modules that come after them ----
-    // The outfits file fills it: the story character's outfit as first seen on the Wardrobe page is
-    // kept. Empty: nothing is kept.
-    std::function<void()> recordOriginalOutfit;
 
     // ---- what the Clothing lists ask of the modules that come after them ----
 
@@ -76,10 +73,6 @@ struct Slots {
     // Putting clothes back fills it: the ped back in what it wore before the wardrobe's first change,
     // inside a job. Empty: the Put Clothes Back row is left out and the job isn't queued.
     std::function<void(const Entity& ped, std::string name)> putClothesBack;
-    // The outfits of any ped fill these: the target dressed like the player, the player like the
-    // target. Empty: their rows are left out.
-    std::function<void()> dressTargetLikeMe;
-    std::function<void()> dressMeLikeTarget;
     // ---- what the story outfits and the story outfit override ask of Wear Their Look ----
     // Wear Their Look fills these: every look of another character switched off and the played
     // character back in their own clothes (1 done, -1 the game keeps dressing them in the look, 0

@@ -17,6 +17,7 @@
 #include "wardrobe/clothing.h"
 #include "wardrobe/clothing_lists.h"
 #include "wardrobe/extra_pieces.h"
+#include "wardrobe/outfits_file.h"
 #include "wardrobe/ped_clothing.h"
 #include "wardrobe/ped_outfits.h"
 #include "wardrobe/service.h"
@@ -214,10 +215,7 @@ void buildWardrobePage(menu::Menu& page) {
         ped_clothing::addTargetRows(page);
         return;
     }
-    if (story_wardrobe::readStoryWardrobe()) {
-        const auto& record = wardrobe::slots().recordOriginalOutfit;
-        if (record) record();
-    }
+    if (story_wardrobe::readStoryWardrobe()) outfits_file::recordOriginalOutfit();
     addReadFailureRow(page);
     addStoryRows(page);
 }

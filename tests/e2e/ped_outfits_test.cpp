@@ -1,6 +1,8 @@
 // Outfits of any ped in the real plug-in, driven with keys and rows found by their labels: the
 // officer in front saved into slot 1 from his Outfits page, every piece 1:1, and another officer
-// dressed in it where he stands; an outfits.ini held open where it can be read, not replaced, refusing
+// dressed in it where he stands; an officer swapped where he stands for a beachgoer in her saved
+// outfit, the new ped chosen in his place; Jason as an officer going back to himself in his saved
+// outfit from his Outfits page; an outfits.ini held open where it can be read, not replaced, refusing
 // a save and Add More Slots with a message instead of a success.
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@ namespace {
 constexpr int kFramesPerSecond = 60;
 // The key of the name a_m_y_cop_01, as the game and outfits.ini give it.
 constexpr ModelKey kCop = 0x762EFBF9A9A19573ULL;
+// The same for a_f_y_beach_01.
+constexpr ModelKey kBeach = 0x9E204385B62A8323ULL;
 // Made-up pieces and categories of the test's own: what is saved 1:1 is whatever the ped wears.
 constexpr uint32_t kTops = 0x70A50001;
 constexpr uint32_t kHats = 0x4A750002;
@@ -40,22 +44,25 @@ bool waitForNotification(const std::string& text, int seconds = 10) {
 
 void start(const char* name, const std::string& outfits = "") {
     folder = session::prepare(name);
-    session::writeFile(folder, L"mods\\Quorvane\\peds.txt", "Police|a_m_y_cop_01|0x762EFBF9A9A19573|name=Officer\n");
+    session::writeFile(folder, L"mods\\Quorvane\\peds.txt",
+                       "Police|a_m_y_cop_01|0x762EFBF9A9A19573|name=Officer\n"
+                       "Beach|a_f_y_beach_01|0x9E204385B62A8323|name=Beachgoer\n");
     if (!outfits.empty()) session::writeFile(folder, kFile, outfits);
     session::playAsJason();
     sim_addModel(kCop, SIM_PED, 0, 3);
+    sim_addModel(kBeach, SIM_PED, 0, 3);
     for (const auto& [item, category] : {std::pair{kTee, kTops}, {kCap, kHats}, {kBeanie, kHats}})
         sim_addMetapedItem(item, category, 3, 0);
     ASSERT_NE(session::start(folder), nullptr);
     sim_runFrames(30);
 }
 
-// An officer 4 m in front of the player in the pieces, each {category, item, keyed}.
-Entity addOfficerAhead(std::initializer_list<SimPedPiece> pieces) {
+// A ped of the model 4 m in front of the player in the pieces, each {category, item, keyed}.
+Entity addAhead(ModelKey model, std::initializer_list<SimPedPiece> pieces) {
     const Vec3 at = session::positionOf(sim_playerPed());
     const float heading = sim_entityHeading(sim_playerPed());
     const Vec3 ahead{at.x - 4.0f * std::sin(heading), at.y + 4.0f * std::cos(heading), at.z, 0};
-    const Entity ped = sim_addEntity(SIM_PED, kCop, &ahead, 0);
+    const Entity ped = sim_addEntity(SIM_PED, model, &ahead, 0);
     sim_setPedPieces(ped, pieces.begin(), static_cast<int>(pieces.size()));
     return ped;
 }
@@ -69,24 +76,46 @@ std::vector<uint32_t> itemsOn(const Entity& ped) {
     return items;
 }
 
-// On the Clothing page: the officer in front becomes the target, and his Outfits page opens.
-void outfitsOfOfficerInFront() {
+// On the Clothing page: the ped in front, of that name, becomes the target, and its Outfits page opens.
+void outfitsOfPedInFront(const std::string& name = "Officer") {
     session::choose("Select Nearest Ped");
-    ASSERT_TRUE(waitForNotification("Clothing: now Officer"));
+    ASSERT_TRUE(waitForNotification("Clothing: now " + name));
     sim_runFrames(2);
     session::choose("Outfits");
 }
 
-void openOutfitsOfOfficerInFront() {
+void openOutfitsOfPedInFront(const std::string& name = "Officer") {
     session::openPage({"Spawner", "Ped Spawner"});
     session::choose("Clothing");
-    outfitsOfOfficerInFront();
+    outfitsOfPedInFront(name);
+}
+
+constexpr float kOfficerHeading = 2.0f;
+
+// From an Outfits page: the ped in front goes, an officer in a beanie alone takes its place (turned
+// another way), and slot 1 is chosen on his Outfits page; the officer.
+Entity officerInItsPlaceWearsSlotOne(const Entity& before) {
+    sim_removeEntity(before);
+    const Entity officer = addAhead(kCop, {{kHats, kBeanie, 0, 0, 1}});
+    sim_setEntityHeading(officer, kOfficerHeading);
+    keypress::tap(kKeys, VK_BACK, 2);
+    outfitsOfPedInFront();
+    sim_clearTranscript();
+    session::choose("Outfit 1");
+    EXPECT_EQ(session::notified("Changing into outfit 1..."), 1);
+    return officer;
+}
+
+// What the ped wears once it wears the items (sorted), or after 12 s.
+std::vector<uint32_t> itemsOnceWorn(const Entity& ped, const std::vector<uint32_t>& items) {
+    for (int frame = 0; frame < 12 * kFramesPerSecond && itemsOn(ped) != items; ++frame) sim_runFrames(1);
+    return itemsOn(ped);
 }
 
 TEST(PedOutfits, AnNpcsOutfitIsSavedAndAnotherPedOfItsModelIsDressedInIt) {
     start("ped-outfits-save-wear");
-    const Entity first = addOfficerAhead({{kTops, kTee, 0, 0, 1}, {kHats, kCap, 0, 0, 1}});
-    openOutfitsOfOfficerInFront();
+    const Entity first = addAhead(kCop, {{kTops, kTee, 0, 0, 1}, {kHats, kCap, 0, 0, 1}});
+    openOutfitsOfPedInFront();
     EXPECT_EQ(session::drawnValue("Outfit 1"), "empty");
     session::follow({"Save Current As...", "Outfit 1"});
     ASSERT_TRUE(waitForNotification("Saved outfit 1: Officer: 2 pieces, saved 1:1")) << [] {
@@ -107,18 +136,9 @@ TEST(PedOutfits, AnNpcsOutfitIsSavedAndAnotherPedOfItsModelIsDressedInIt) {
     EXPECT_NE(file.find("\nslot.1=a_m_y_cop_01|"), std::string::npos) << file;
     EXPECT_EQ(session::drawnValue("Outfit 1"), "Officer") << "the page was built again";
 
-    // Another officer, in a beanie alone, takes the first one's place in front.
-    sim_removeEntity(first);
-    const Entity second = addOfficerAhead({{kHats, kBeanie, 0, 0, 1}});
-    keypress::tap(kKeys, VK_BACK, 2);
-    outfitsOfOfficerInFront();
-    sim_clearTranscript();
-    session::choose("Outfit 1");
-    EXPECT_EQ(session::notified("Changing into outfit 1..."), 1);
+    const Entity second = officerInItsPlaceWearsSlotOne(first);
     ASSERT_GE(session::runUntilLogged("wardrobe: ", 0, 12 * kFramesPerSecond), 0);
-    for (int frame = 0; frame < 12 * kFramesPerSecond && itemsOn(second) != std::vector<uint32_t>{kCap, kTee}; ++frame)
-        sim_runFrames(1);
-    EXPECT_EQ(itemsOn(second), (std::vector<uint32_t>{kCap, kTee}));
+    EXPECT_EQ(itemsOnceWorn(second, {kCap, kTee}), (std::vector<uint32_t>{kCap, kTee}));
     EXPECT_EQ(session::logCount("wardrobe: Officer, 1:1 (pass 1): off none; on 70A50001:7E570010 4A750002:0BAD0001"),
               1);
     const std::vector<uint64_t> applied = session::lastNativeArgs(kApplyItem);
@@ -138,10 +158,63 @@ TEST(PedOutfits, AnNpcsOutfitIsSavedAndAnotherPedOfItsModelIsDressedInIt) {
     sim_unloadAllPlugins();
 }
 
+TEST(PedOutfits, AChosenPedIsSwappedWhereItStandsForAPedOfTheSlotsModelChosenInItsPlaceAndDressed) {
+    start("ped-outfits-swap");
+    // A ped the game makes of her model comes in a beanie of its own.
+    const SimPedPiece ownBeanie{kHats, kBeanie, 0, 0, 1};
+    sim_setModelPieces(kBeach, &ownBeanie, 1);
+    const Entity beachgoer = addAhead(kBeach, {{kTops, kTee, 0, 0, 1}, {kHats, kCap, 0, 0, 1}});
+    openOutfitsOfPedInFront("Beachgoer");
+    session::follow({"Save Current As...", "Outfit 1"});
+    ASSERT_TRUE(waitForNotification("Saved outfit 1: Beachgoer: 2 pieces, saved 1:1"));
+
+    const Entity officer = officerInItsPlaceWearsSlotOne(beachgoer);
+    const Vec3 spot = session::positionOf(officer);
+    ASSERT_GE(session::runUntilLogged("wardrobe: swapped Officer for Beachgoer for outfit 1", 0, 12 * kFramesPerSecond), 0);
+    EXPECT_FALSE(sim_entityExists(officer)) << "the officer is deleted";
+    const std::vector<Entity> swapped = session::pedsOf({kBeach});
+    ASSERT_EQ(swapped.size(), 1u);
+    const Entity fresh = swapped[0];
+    const Vec3 at = session::positionOf(fresh);
+    EXPECT_NEAR(at.x, spot.x, 0.01f);
+    EXPECT_NEAR(at.y, spot.y, 0.01f);
+    EXPECT_NEAR(sim_entityHeading(fresh), kOfficerHeading, 0.01f);
+    EXPECT_EQ(itemsOnceWorn(fresh, {kCap, kTee}), (std::vector<uint32_t>{kCap, kTee})) << "dressed in the saved outfit";
+
+    // She is the Clothing target and the NPC Inspector's ped now.
+    keypress::tap(kKeys, VK_BACK);
+    EXPECT_EQ(session::drawnValue("Ped"), "Beachgoer");
+    keypress::tap(kKeys, VK_BACK, 3);
+    keypress::tap(kKeys, session::kMenuKey);
+    sim_runFrames(30);
+    session::openPage({"NPC Inspector"});
+    EXPECT_EQ(session::drawnValue("Selected"), "Beachgoer");
+    sim_unloadAllPlugins();
+}
+
+TEST(PedOutfits, AsAModelThePlayersOutfitsPageTakesHimBackToJasonInHisSavedOutfit) {
+    start("ped-outfits-back-to-jason", "jason_2=7E570010\n");
+    const Entity jason = sim_playerPed();
+    session::openPage({"Player", "Model Changer", "Choose a Model", "Police"});
+    session::choose("Officer");
+    ASSERT_TRUE(waitForNotification("You are now Officer"));
+    ASSERT_FALSE(sim_playerPed() == jason);
+    keypress::tap(kKeys, VK_BACK, 4);
+    keypress::tap(kKeys, session::kMenuKey);
+    sim_runFrames(30);
+    session::openPage({"Player", "Wardrobe", "Outfits"});
+    EXPECT_EQ(session::drawnRows("Jason Outfit 1"), 0) << "no outfit 1 is saved";
+    sim_clearTranscript();
+    session::choose("Jason Outfit 2");
+    ASSERT_TRUE(waitForNotification("Changing into outfit 2...", 20));
+    EXPECT_TRUE(sim_playerPed() == jason) << "back to Jason before his outfit is asked for";
+    sim_unloadAllPlugins();
+}
+
 TEST(PedOutfits, AnOutfitsFileThatCantBeReplacedRefusesASaveAndMoreSlots) {
     start("ped-outfits-held", "count.slots=15\n");
-    addOfficerAhead({{kTops, kTee, 0, 0, 1}});
-    openOutfitsOfOfficerInFront();
+    addAhead(kCop, {{kTops, kTee, 0, 0, 1}});
+    openOutfitsOfPedInFront();
     const std::wstring path = folder + L"\\" + kFile;
     const HANDLE held =
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -63,8 +63,6 @@ TEST_F(PedClothingTest, EachModeGetsItsRowsAndARowWhoseModuleIsMissingIsLeftOut)
     auto fillSlots = [] {
         wardrobe::Slots& slots = wardrobe::slots();
         slots.putClothesBack = [](const Entity&, std::string) {};
-        slots.dressTargetLikeMe = [] {};
-        slots.dressMeLikeTarget = [] {};
     };
     const std::vector<std::string> shared = {"Wearing Now", "Take Off Everything", "Stay Undressed",
                                              "Put Clothes Back", "Character Looks", "Clothing", "Hair & Body",
@@ -87,9 +85,9 @@ TEST_F(PedClothingTest, EachModeGetsItsRowsAndARowWhoseModuleIsMissingIsLeftOut)
         {"the story character, not there: no Stay Undressed", ped_clothing::kStoryCharacter, true,
          {"Ped", "Wearing Now", "Take Off Everything", "Put Clothes Back", "Character Looks", "Clothing",
           "Hair & Body", "Outfits", "Both Genders", "Note"}},
-        {"a chosen ped before clothes back and outfits", ped_clothing::kChosenPed, false,
+        {"a chosen ped before clothes back", ped_clothing::kChosenPed, false,
          {"Ped", "Select Nearest Ped", "Wearing Now", "Take Off Everything", "Stay Undressed", "Character Looks",
-          "Clothing", "Hair & Body", "Outfits", "Both Genders", "Note"}},
+          "Clothing", "Hair & Body", "Outfits", "Dress Like Me", "Dress Me Like This Ped", "Both Genders", "Note"}},
     };
     for (const Case& c : cases) {
         wardrobe::slots() = wardrobe::Slots{};

@@ -11,6 +11,8 @@
 #include "core/files.h"
 #include "core/jobs.h"
 #include "game/slots.h"
+#include "game/story.h"
+#include "peds/service.h"
 #include "ui/menu.h"
 #include "wardrobe/outfits_file.h"
 #include "wardrobe/ped_clothing.h"
@@ -52,6 +54,7 @@ struct PedOutfitsTest : WardrobeTest {
         jobs::resetState();
         ped_clothing::resetState();
         game::slots() = game::Slots{};
+        peds::slots() = peds::Slots{};
         sim_removeEntity(chosen);
         DeleteFileW(outfits_file::outfitsPath().c_str());
         WardrobeTest::TearDown();
@@ -142,16 +145,101 @@ TEST_F(PedOutfitsTest, OnlyTheNewestPickTheQueueTookIsWorn) {
     EXPECT_EQ(seen.all()[0], "dress " + name + " in outfit 1: look:1 (chosen)");
 }
 
-TEST_F(PedOutfitsTest, AnEmptySlotAndAChosenPedOfAnotherModelQueueNothing) {
-    putFile("slot.1=0x0000000000001001|\nslot.2=0x0000000000002002|look:2\n");
+TEST_F(PedOutfitsTest, AnEmptySlotQueuesNothing) {
+    putFile("slot.1=0x0000000000001001|\n");
     ped_outfits::wearOutfitSlot(1);
     EXPECT_EQ(notified("Outfit 1 is empty"), 1);
-    ped_outfits::wearOutfitSlot(2);
-    EXPECT_EQ(notified(story_wardrobe::pedName(chosen) +
-                       " can't be swapped for another model in this version: pick an outfit of its own model"),
-              1);
+    EXPECT_EQ(notified("Changing into outfit 1..."), 0);
     EXPECT_FALSE(jobs::busy());
     EXPECT_TRUE(seen.all().empty());
+}
+
+TEST_F(PedOutfitsTest, AChosenPedOfAnotherModelIsSwappedWhereItStandsForOneOfThatModelInTheOutfit) {
+    knowPiece(kHat, "hats");
+    sim_addModel(kOtherModel, SIM_PED, 0, 3);
+    sim_setModelPieces(kOtherModel, nullptr, 0);
+    outfit::Outfit hat;
+    hat.pieces = {outfit::OutfitPiece{kHat, 0, -1}};
+    putFile("slot.2=0x0000000000002002|" + outfit::outfitText(hat) + "\n");
+    const Vec3 at{12, -30, 4, 0};
+    sim_setEntityPosition(chosen, &at);
+    sim_setEntityHeading(chosen, 1.25f);
+    ped_clothing::targetStayUndressed() = true;
+    Entity selected;
+    peds::slots().selectPed = [&selected](const Entity& ped) { selected = ped; };
+    const Entity old = chosen;
+
+    ped_outfits::wearOutfitSlot(2);
+    EXPECT_FALSE(ped_clothing::targetStayUndressed());
+    EXPECT_EQ(notified("Changing into outfit 2..."), 1);
+    ASSERT_STREQ(jobs::nextName(), "Changing model to 0x0000000000002002");
+    runJobs();
+    EXPECT_EQ(sim_entityModel(old), 0u) << "the old ped is gone";
+    ASSERT_EQ(sim_entityModel(selected), kOtherModel);
+    EXPECT_TRUE(ped_clothing::targetPed() == selected);
+    Vec3 now{};
+    sim_entityPosition(selected, &now);
+    EXPECT_NEAR(now.x, at.x, 0.01f);
+    EXPECT_NEAR(now.y, at.y, 0.01f);
+    EXPECT_NEAR(sim_entityHeading(selected), 1.25f, 0.01f);
+    EXPECT_EQ(itemsOn(selected), (std::vector<uint32_t>{kHat}));
+    EXPECT_EQ(linesWith("wardrobe: swapped 0x0000000000001001 for 0x0000000000002002 for outfit 2"), 1);
+    sim_removeEntity(selected);
+    sim_removeModel(kOtherModel);
+}
+
+// As another model the player can go back to the story character in one of their saved outfits; only
+// the player's own Outfits page offers it, and only while away.
+TEST_F(PedOutfitsTest, AwayFromTheStoryCharacterThePlayersPageOffersTheirSavedOutfits) {
+    DeleteFileW(story::runtimeStatePath().c_str());
+    story::forgetRuntimeState();
+    story_wardrobe::fixedCharacter() = 2;
+    putFile("slot.1=0x0000000000001001|look:1\nlucia_1=F31883A7,7E570030\nlucia_3=F31883A7\njason_2=7E570010\n");
+    const auto storyRows = [] {
+        menu::Menu page;
+        ped_outfits::buildPedOutfitsPage(page);
+        std::vector<std::string> rows;
+        for (const menu::Row& row : page.rows)
+            if (row.label.find(" Outfit ") != std::string::npos) rows.push_back(row.label + ": " + row.description);
+        return rows;
+    };
+    ped_clothing::setTargetMode(ped_clothing::kPlayer);
+    EXPECT_TRUE(storyRows().empty()) << "the player is the story character";
+
+    const Entity original = sim_playerPed();
+    sim_addModel(kOtherModel, SIM_PED, 0, 3);
+    ASSERT_GT(runInWorker([] { story::changeModel(kOtherModel); }), 0);
+    ASSERT_TRUE(story::isAwayFromStoryCharacter());
+    ped_clothing::setTargetMode(ped_clothing::kPlayer);
+    menu::Menu page;
+    ped_outfits::buildPedOutfitsPage(page);
+    std::vector<std::string> labels;
+    for (const menu::Row& row : page.rows) labels.push_back(row.label);
+    ASSERT_EQ(labels.size(), 21u);
+    EXPECT_EQ(labels[15], "Outfit 15");
+    EXPECT_EQ(labels[16], "Lucia Outfit 1");
+    EXPECT_EQ(labels[17], "Lucia Outfit 3");
+    EXPECT_EQ(labels[18], "Save Current As...");
+    EXPECT_EQ(page.rows[16].description, "Back to Lucia, in their saved outfit 1.");
+    EXPECT_EQ(page.rows[17].description, "Back to Lucia, in their saved outfit 3.");
+    for (const int mode : {ped_clothing::kChosenPed, ped_clothing::kStoryCharacter}) {
+        ped_clothing::setTargetMode(mode);
+        if (mode == ped_clothing::kStoryCharacter) sim_setStoryPed(kLucia, original);
+        EXPECT_TRUE(storyRows().empty()) << "mode " << mode;
+    }
+    sim_setStoryPed(kLucia, Entity{});
+
+    // The row goes back first, then asks for the outfit it was built with.
+    ped_clothing::setTargetMode(ped_clothing::kPlayer);
+    page.rows[17].action();
+    ASSERT_STREQ(jobs::nextName(), "Restoring your character");
+    runJobs();
+    EXPECT_TRUE(sim_playerPed() == original);
+    EXPECT_EQ(notified("Changing into outfit 3..."), 1);
+    jobs::resetState();
+    DeleteFileW(story::runtimeStatePath().c_str());
+    story::forgetRuntimeState();
+    sim_removeModel(kOtherModel);
 }
 
 TEST_F(PedOutfitsTest, SavingAndDeletingAreToldOnlyWhenTheFileWasWritten) {

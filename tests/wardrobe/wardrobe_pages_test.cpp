@@ -86,9 +86,9 @@ struct WardrobePagesTest : WardrobeTest {
 };
 
 TEST_F(WardrobePagesTest, TheStoryRowsComeInTheirOrderAndTheSlotsPutInTheRowsOfLaterModules) {
-    int originals = 0;
     ped_clothing::setTargetMode(ped_clothing::kChosenPed);
-    wardrobe::slots().recordOriginalOutfit = [&] { ++originals; };
+    const auto original = [] { return outfits_file::loadOutfits().get("lucia_original", ""); };
+    DeleteFileW(outfits_file::outfitsPath().c_str());
     menu::Menu page = built(wardrobe_pages::buildWardrobePage);
     EXPECT_EQ(labels(page), (std::vector<std::string>{"Character", "Wearing Now", "Take Off Everything",
                                                       "Stay Undressed", "Put Clothes Back", "Clothing", "Hair & Body",
@@ -96,7 +96,7 @@ TEST_F(WardrobePagesTest, TheStoryRowsComeInTheirOrderAndTheSlotsPutInTheRowsOfL
                                                       "Wardrobe Items Only", "Both Genders", "Items Owned", "Note",
                                                       "Catalog"}));
     EXPECT_EQ(ped_clothing::targetMode(), ped_clothing::kPlayer) << "the page dresses the player's own ped";
-    EXPECT_EQ(originals, 1) << "a good read keeps the original outfit";
+    EXPECT_EQ(original(), "F31883A7,7E570030,7E57AAA1") << "a good read keeps the original outfit";
     EXPECT_EQ(valueOf(page, "Wearing Now"), "2") << "the body item never counts; a piece the catalog lacks does";
     EXPECT_EQ(valueOf(page, "Items Owned"), "4");
     EXPECT_EQ(valueOf(page, "Note"), "EXP");
@@ -124,8 +124,9 @@ TEST_F(WardrobePagesTest, TheStoryRowsComeInTheirOrderAndTheSlotsPutInTheRowsOfL
 
     // A wardrobe that can't be read keeps nothing and says so on top.
     sim_clearInventoryTree(lucia);
+    DeleteFileW(outfits_file::outfitsPath().c_str());
     page = built(wardrobe_pages::buildWardrobePage);
-    EXPECT_EQ(originals, 2) << "only the good reads";
+    EXPECT_EQ(original(), "") << "only the good reads";
     ASSERT_FALSE(page.rows.empty());
     EXPECT_EQ(page.rows[0].label, "Wardrobe");
     EXPECT_EQ(page.rows[0].valueText(), "unavailable");
