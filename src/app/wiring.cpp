@@ -7,8 +7,8 @@
 #include "camera/noclip.h"
 #include "game/carry.h"
 #include "game/slots.h"
-#include "peds/bodyguards.h"
 #include "peds/animals.h"
+#include "peds/bodyguards.h"
 #include "peds/npc.h"
 #include "peds/saved_looks.h"
 #include "peds/service.h"
@@ -16,8 +16,8 @@
 #include "travel/service.h"
 #include "ui/slots.h"
 #include "wardrobe/becoming.h"
-#include "wardrobe/outfit.h"
 #include "wardrobe/clothes_back.h"
+#include "wardrobe/outfit.h"
 #include "wardrobe/outfit_dressing.h"
 #include "wardrobe/ped_clothing.h"
 #include "wardrobe/ped_looks.h"
@@ -29,10 +29,7 @@
 #include "weapons/give.h"
 
 // Empty until their modules come: addonCatalogLines, ui's themeAddons and the events' subscriber (the
-// addons); every slot of peds/service.h but the NPC Inspector's, playing as an animal's, the Saved NPCs'
-// store, becoming and the Clothing-for-peds target (Wear Their Look, the rest of the wardrobe) and of
-// wardrobe/service.h but the outfit text's, the target's, the outfit dressing's and putting clothes
-// back (the wardrobe's later modules, Wear Their Look).
+// addons), and Wear Their Look's slots of peds/service.h and wardrobe/service.h (the appearance folder).
 namespace wiring {
 
 void fillSlots() {
@@ -89,7 +86,6 @@ void fillSlots() {
     peds::slots().isLookSaved = saved_looks::isLookSaved;
     peds::slots().toggleSavedLook = saved_looks::toggleSavedLook;
     peds::slots().stayUndressedOff = undressing::endStayUndressed;
-    wardrobe::Slots& target = wardrobe::slots();
     peds::slots().dressThisPed = ped_clothing::dressThisPed;
     peds::slots().becomeCopyOf = becoming::becomeCopyOf;
     peds::slots().pushUndo = [] { bookmarks::pushUndo(); };

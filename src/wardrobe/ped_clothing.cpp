@@ -80,8 +80,6 @@ void tellNoTarget() {
     util::notify(state.mode == kChosenPed ? "No ped to dress: select one first" : "No character to dress");
 }
 
-}
-
 // Dressing the target ends its Stay Undressed: the chosen ped's switch, else the character's.
 void stayUndressedOffForDressing(const Entity& ped, const char* reason) {
     if (state.mode == kChosenPed)

@@ -58,7 +58,6 @@ void restoreStoryOutfit() {
 }
 
 void addStoryRows(menu::Menu& page) {
-    const wardrobe::Slots& slots = wardrobe::slots();
     // Automatic shows whose wardrobe it is: the choice shown is always a name.
     const char* automatic = story_wardrobe::isJason() ? "Jason" : "Lucia";
     page.addList("Character", &story_wardrobe::fixedCharacter(), {automatic, "Jason", "Lucia"},

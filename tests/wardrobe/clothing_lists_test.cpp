@@ -1,6 +1,7 @@
 #include "wardrobe/clothing_lists.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "ui/menu.h"
 #include "wardrobe/extra_pieces.h"
 #include "wardrobe/wardrobe_pages.h"
+#include "wardrobe/worn.h"
 #include "wardrobe_support.h"
 
 namespace {
@@ -181,17 +183,12 @@ TEST_F(ClothingListsTest, TheTargetsCategoryPageListsWhatFitsWithWhatItWears) {
     EXPECT_EQ(valueOf(page, "Test Hat (Red)"), "Put On");
     EXPECT_EQ(rowOf(page, "Test Hat (Red)")->description, "Select to put it on. Item 0x7E570071. Men's.");
 
-    std::vector<std::string> calls;
-    wardrobe::slots().takePieceOff = [&](const Entity& ped, std::string, uint32_t item, uint32_t category,
-                                         std::string label, bool) {
-        calls.push_back(util::formatPlain(ped == player ? "off %08X %u " : "other %08X %u ", item, category) + label);
-        return true;
-    };
     rowOf(page, "Test Hat")->action();
     ASSERT_EQ(jobs::queuedCount(), 1u);
     EXPECT_STREQ(jobs::nextName(), util::formatPlain("Undressing %s", story_wardrobe::pedName(player).c_str()).c_str());
     for (int frame = 0; frame < 1200 && jobs::busy(); ++frame) sim_runFrames(1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"off 7E570070 0 Test Hat"}));
+    const std::vector<uint32_t> worn = worn::wornItems(player);
+    EXPECT_EQ(std::count(worn.begin(), worn.end(), kHat), 0) << "the hat came off the player's ped";
     rowOf(page, "Test Hat (Red)")->action();
     ASSERT_EQ(jobs::queuedCount(), 1u);
     EXPECT_STREQ(jobs::nextName(), util::formatPlain("Dressing %s", story_wardrobe::pedName(player).c_str()).c_str());
@@ -223,8 +220,7 @@ TEST_F(ClothingListsTest, TheTargetsOwnBothGendersListsTheOtherBodysPiecesTagged
     EXPECT_EQ(rowOf(page, "Test Tee")->description, "Select to put it on. Item 0x7E5700D0.");
 }
 
-// Without undressing taking a piece off says it isn't there yet; a piece goes on the player's own ped
-// by the target's job, ending Stay Undressed first.
+// A piece goes on the player's own ped by the target's job, ending Stay Undressed first.
 TEST_F(ClothingListsTest, ACategoryRowDressesThePlayersOwnPedLive) {
     const Entity player = sim_playerPed();
     sim_setPedMale(player, 1);
@@ -232,9 +228,6 @@ TEST_F(ClothingListsTest, ACategoryRowDressesThePlayersOwnPedLive) {
     knowPiece(kOtherHat, "hats");
     Seen seen;
     menu::Menu page = openLiveCategory("Headwear");
-    rowOf(page, "Test Hat")->action();
-    EXPECT_EQ(linesWith("taking Test Hat off isn't in this version yet"), 1);
-    EXPECT_FALSE(jobs::busy());
     rowOf(page, "Test Hat (Red)")->action();
     EXPECT_TRUE(jobs::busy()) << "the job Dressing";
     EXPECT_EQ(seen.all(), (std::vector<std::string>{"undressed off you put something on"}));

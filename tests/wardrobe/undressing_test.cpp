@@ -140,7 +140,7 @@ TEST_F(UndressingTest, AChosenPedStaysUndressedUntilItDiesAndItsRecordGoesWhenIt
 // A new player ped makes the target's body be asked again: the game may answer otherwise for it.
 TEST_F(UndressingTest, ANewPlayerPedForgetsTheTargetsBody) {
     const Entity ped = addPed();
-    wardrobe::slots().targetPed = [ped] { return ped; };
+    ped_clothing::dressThisPed(ped);
     sim_setPedMale(ped, 1);
     undressing::tickPeds(1.0, sim_playerPed());
     EXPECT_EQ(bodies::targetBody().mens, 1);
